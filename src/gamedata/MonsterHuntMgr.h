@@ -107,6 +107,15 @@ public:
         return -1;
     }
     int32_t GetChosenBall() const { return m_chosenBall; }
+    // How many of a ball (0-2) the player owns, -1 no limit; 0 past the three.
+    int32_t GetCatchBallsOwned(int32_t index) const {
+        return index >= 0 && index < CATCH_BALLS ? m_ballsOwned[static_cast<size_t>(index)] : 0;
+    }
+    // A hunting card (0-2, items 101028-101030) is open while the player wears it.
+    bool IsHuntCardOpen(int32_t card) const {
+        return card >= 0 && card < static_cast<int32_t>(wornHuntItems.size()) &&
+               wornHuntItems[static_cast<size_t>(card)] != 0;
+    }
     // Makes the ball (-1 none) the chosen one and tells the server (3057).
     void ChooseCatchBall(int32_t index) {
         m_chosenBall = index >= 0 && index < CATCH_BALLS ? index : -1;

@@ -124,6 +124,10 @@ public:
     // Picks a random song of the list (the play style's) and asks the server for it (4000);
     // false, logged, when the list has no song that passes the level range.
     bool    RequestSong(int32_t list, uint8_t difficulty);
+    // Picks a random beat-battle song of the tempo band `band` (0-4, the record's beat-battle
+    // BPM range), keeps the band and asks for the song (4000 {1, song, 0, band}); false, logged,
+    // for a band past the five or one without songs.
+    bool    RequestRandomKXSong(uint8_t band);
     void    BeginGame();
     int32_t GetPlayerCount() const;  // occupied play seats
     uint32_t GetTeamCount() const;   // teams 0..3 among the play seats' players
@@ -190,7 +194,8 @@ public:
     uint8_t  m_songDlgModeIndex = ROOM_NONE;
     int32_t  m_teamBalance      = 0;
     uint8_t  m_levelRange       = ROOM_NONE;  // random-song level filter
-    uint8_t  m_bpmRange         = ROOM_NONE;
+    uint8_t  m_bpmRange         = ROOM_NONE;  // random beat-battle tempo band
+    uint8_t  m_kxRandomBand     = ROOM_NONE;  // the band of the last random beat-battle request
     int32_t  m_newLeanSong      = 0;
     int32_t  m_keyMusicSong     = 0;
     uint8_t  m_huntSubMode      = 0;

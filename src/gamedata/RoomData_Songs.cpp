@@ -162,3 +162,31 @@ bool CRoomData::RequestSong(int32_t list, uint8_t difficulty) {
     GameSend(request, 1);
     return true;
 }
+
+bool CRoomData::RequestRandomKXSong(uint8_t band) {
+    if (g_pSongListMgr == nullptr) {
+        MRV_LOG_WARNING("random beat-battle song request without song lists");
+        return false;
+    }
+    const auto& bands = g_pSongListMgr->GetKx().byBpm;
+    if (band >= bands.size()) {
+        MRV_LOG_WARNING("random beat-battle song request: tempo band %u past the %zu bands", band,
+                        bands.size());
+        return false;
+    }
+    const KxList& songs = bands[band];
+    const int32_t song =
+        songs.empty() ? -1 : songs[static_cast<size_t>(CrtRand()) % songs.size()]->GetId();
+    m_kxRandomBand = band;
+    if (song == -1) {
+        MRV_LOG_WARNING("random beat-battle song request: tempo band %u has no songs", band);
+        return false;
+    }
+    CMsg request(MSG_ROOM_SONG_REQUEST);
+    MsgWriteByte(request, 1);
+    request.WriteData(&song, 4);
+    MsgWriteByte(request, 0);
+    MsgWriteByte(request, band);
+    GameSend(request, 1);
+    return true;
+}

@@ -206,6 +206,7 @@
     X(PLAY_RESULTS, 4018) /* the song's results, also the room's item notice */      \
     X(ROOM_MODE_FLAG, 7522)                                                       \
     X(IDLE_CHECK, 9100)                                                           \
+    X(IDLE_ANSWER, 9101) /* u8 the chosen row 1-4, 255 none or out of time */     \
     X(IDLE_RESULT, 9102)                                                          \
     X(MISSION_TEXT, 14005)                                                        \
     X(ROOM_ENTER_DONE, 58003) /* no fields: the entry reply was read */           \

@@ -864,6 +864,31 @@ TEST(RoomSongPick, DrawsUntilALevelPassesAndAlwaysEnds) {
     EXPECT_FALSE(PickRoomSong({}, RoomSongTest::Normal, 0, 255, stuck).has_value());
 }
 
+// The random beat-battle song comes from the room's tempo band: a band past the five, or one
+// without songs, asks for nothing.
+TEST(RoomSongPick, ARandomBeatBattleSongIsDrawnFromItsTempoBand) {
+    CapturedLinks links;
+    CSongListMgr  songs;
+    CRoomData     room;
+    KxRow         slow, fast;
+    slow.Set<int32_t>(4, 11);
+    fast.Set<int32_t>(4, 12);
+    // The bands are built by the configuration; the test fills one by hand.
+    auto& bands = const_cast<KxLists&>(songs.GetKx()).byBpm;
+    bands[1]    = {&slow, &fast};
+    for (const uint8_t band : {uint8_t{5}, uint8_t{255}, uint8_t{2}}) {
+        SCOPED_TRACE(static_cast<int>(band));
+        EXPECT_FALSE(room.RequestRandomKXSong(band));
+    }
+    EXPECT_TRUE(links.sent.empty());
+    CrtSrand(1);  // the first draw is 41: the second song of two
+    ASSERT_TRUE(room.RequestRandomKXSong(1));
+    ASSERT_EQ(links.SentIds(), std::vector<uint16_t>{MSG_ROOM_SONG_REQUEST});
+    EXPECT_EQ(links.sent[0].body, (std::vector<uint8_t>{1, 12, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(links.sent[0].flag, 1);
+    EXPECT_EQ(room.m_kxRandomBand, 1);
+}
+
 TEST(RoomSongPick, AnEmptyListSendsNoRequest) {
     CapturedLinks links;
     CSongListMgr  songs;

@@ -107,9 +107,7 @@ CStateMatchRoom::~CStateMatchRoom() {
         g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (m_chatAttached && g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->Detach();
-    }
+    m_chat.Unbind();
 }
 
 uint32_t CStateMatchRoom::Now() const {
@@ -392,79 +390,19 @@ void CStateMatchRoom::UnlinkStage() {
 }
 
 void CStateMatchRoom::BindChat() {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
+    std::array<IChatSeatAvatar*, CHAT_SEATS> figures{};
+    for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        figures[static_cast<size_t>(seat)] = m_seatAvatars[seat].get();
     }
-    const auto list = [](const char* name) -> std::unique_ptr<IChatList> {
-        auto* const control = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(name);
-        return control != nullptr ? std::make_unique<CChatTextList>(*control) : nullptr;
-    };
-    m_chat                                               = list("ChatList");
-    m_friendChat                                         = list("FriendChatList");
-    m_familyChat                                         = list("FamilyChatList");
-    const std::weak_ptr<CStateMatchRoom* const> alive    = m_alive;
-    const auto                                  attached = [alive]() -> bool {
-        const auto room = alive.lock();
-        return room != nullptr && (*room)->m_chatAttached && g_pChatSysMgr != nullptr;
-    };
-    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
-        m_chatEdit = std::make_unique<CChatEditView>(*edit);
-        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([attached](Ctl2D::CCtlEventSink*) {
-            if (attached()) {
-                g_pChatSysMgr->OnEnterPressed();
-            }
-        }));
-    }
-    if (Ctl2D::CCtlEventSink* const send = Find("ChatSendButton")) {
-        send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
-                    g_pChatSysMgr->OnEnterPressed();
-                }
-            }));
-    }
-    // The three mode buttons stand side by side as tabs: each shows its list. They are not the
-    // manager's mode buttons, which take a shown friend or family button for that mode.
-    const char* const TABS[] = {"chatmode", "friendchatmode", "Familychatmode"};
-    for (size_t i = 0; i < std::size(TABS); ++i) {
-        if (Ctl2D::CCtlEventSink* const tab = Find(TABS[i])) {
-            tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (const auto room = alive.lock();
-                        room != nullptr && code == Ctl2D::CTL_CODE_CLICK) {
-                        (*room)->ShowChatTab(i);
-                    }
-                }));
-        }
-    }
-    if (g_pChatSysMgr != nullptr && m_chat != nullptr) {
-        ChatBinding binding;
-        binding.screen     = ChatScreen::MatchRoom;
-        binding.edit       = m_chatEdit.get();
-        binding.roomList   = m_chat.get();
-        binding.friendList = m_friendChat.get();
-        binding.familyList = m_familyChat.get();
-        for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
-            binding.avatars[static_cast<size_t>(seat)] = m_seatAvatars[seat].get();
-        }
-        g_pChatSysMgr->Attach(binding);
-        m_chatAttached = true;
-    }
-}
-
-void CStateMatchRoom::ShowChatTab(size_t tab) {
-    const std::array<IChatList*, 3> lists{m_chat.get(), m_friendChat.get(), m_familyChat.get()};
-    for (size_t i = 0; i < lists.size(); ++i) {
-        if (lists[i] != nullptr) {
-            lists[i]->Show(i == tab);
-        }
-    }
+    CRoomChatLink::Layout layout;
+    layout.screen   = ChatScreen::MatchRoom;
+    layout.lineList = "ChatList";
+    layout.role     = CRoomChatLink::ListRole::Room;
+    m_chat.Bind(layout, figures);
 }
 
 void CStateMatchRoom::AddChatLine(const std::string& gbk) {
-    if (m_chat != nullptr && g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->AppendLine(m_chat.get(), gbk, CHAT_LINE_COLOUR, nullptr, false);
-    }
+    m_chat.AddLine(gbk, CHAT_LINE_COLOUR, false);
 }
 
 void CStateMatchRoom::Render3D() {
@@ -482,14 +420,7 @@ void CStateMatchRoom::Render3D() {
 
 void CStateMatchRoom::Exit() {
     CloseDialogs();
-    if (m_chatAttached && g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->Detach();
-        m_chatAttached = false;
-    }
-    m_chat.reset();
-    m_friendChat.reset();
-    m_familyChat.reset();
-    m_chatEdit.reset();
+    m_chat.Unbind();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         if (m_seatAvatars[seat] != nullptr) {
             m_seatAvatars[seat]->SetSeatLabel(nullptr);
@@ -573,9 +504,7 @@ void CStateMatchRoom::MainStep() {
         CarryOutLeave();  // an entry that only leaves built nothing
         return;
     }
-    if (g_pChatSysMgr != nullptr && m_chatAttached) {
-        g_pChatSysMgr->Update();
-    }
+    m_chat.Update();
     if (m_stage) {
         UpdateMusicTitle();  // the stage room's title comes before its pets
     }

@@ -20,6 +20,7 @@
 #include "IState.h"
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
+#include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"
 #include "state/room/StateRoom.h"
 #include "system/TextureMgr.h"
@@ -325,7 +326,6 @@ private:
     void ApplySpectatorCamera();
     void RefreshIdleMotions();
     void SortSeatOverlays();
-    void ShowChatTab(size_t tab);  // 0 the room's lines, 1 friends', 2 the family's
 
     const bool                m_stage;
     std::function<int32_t(int32_t)>                       m_draw;
@@ -346,11 +346,7 @@ private:
     std::unique_ptr<CCamera>   m_camera;
     std::unique_ptr<CLightNode>  m_light;
     std::unique_ptr<CStageScene> m_scene;
-    std::unique_ptr<IChatList>   m_chat;
-    std::unique_ptr<IChatList>   m_friendChat;
-    std::unique_ptr<IChatList>   m_familyChat;
-    std::unique_ptr<IChatEdit>   m_chatEdit;
-    bool                         m_chatAttached = false;
+    CRoomChatLink                m_chat;
     CSeatPortraits                              m_portraits;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(MatchDialog::Count)> m_dialogs;
 

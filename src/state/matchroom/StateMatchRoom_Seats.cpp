@@ -241,9 +241,7 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     FillTag(seat, player);
     if (seat < PLAY_SEATS) {
         m_seatBubble[seat] = m_seatBubbles.BindSeat(seat, male, figure);
-        if (m_chatAttached && g_pChatSysMgr != nullptr) {
-            g_pChatSysMgr->SetSeatAvatar(static_cast<size_t>(seat), &figure);
-        }
+        m_chat.SetSeatAvatar(static_cast<size_t>(seat), &figure);
     }
     if (g_pSceneMgr != nullptr) {
         figure.LinkModels(g_pSceneMgr->GetRoot());
@@ -307,9 +305,7 @@ void CStateMatchRoom::RemoveSeat(int32_t seat) {
     if (seat < PLAY_SEATS) {
         m_seatBubbles.ClearSeat(seat);
         m_seatBubble[seat] = nullptr;
-        if (m_chatAttached && g_pChatSysMgr != nullptr) {
-            g_pChatSysMgr->SetSeatAvatar(static_cast<size_t>(seat), nullptr);
-        }
+        m_chat.SetSeatAvatar(static_cast<size_t>(seat), nullptr);
     }
     if (m_tags[seat].window != nullptr) {
         m_tags[seat].window->Show(false);

@@ -70,6 +70,7 @@ CStateRoom::~CStateRoom() {
     if (g_pRoomData != nullptr) {
         g_pRoomData->m_alchemyMaterial = ROOM_NONE;
     }
+    m_chat.Unbind();  // the manager lets go of the figures before they go
     m_roomDialog.reset();
     for (auto& dialog : m_dialogs) {
         dialog.reset();
@@ -153,11 +154,13 @@ void CStateRoom::Initialize() {
     SetUpInteractions();
     ShowSeats();
     ShowEntryPanels();
+    RefreshHuntPanel();
     BuildHonourPanel();
     hall::SendEmpty(MSG_ROOM_SEATS_BUILT);
     CMsg mail(MSG_MAIL_LIST_REQUEST);
     MsgWriteByte(mail, 0);
     hall::Send(mail);
+    BindChat();
     hall::SendEmpty(MSG_ROOM_CHAT_READY);
     AnnounceOwnEntrance();
     ShowKeyMusicRings();
@@ -284,6 +287,7 @@ void CStateRoom::UnlinkStage() {
 }
 
 void CStateRoom::Exit() {
+    m_chat.Unbind();
     m_roomDialog.reset();
     for (auto& dialog : m_dialogs) {
         dialog.reset();
@@ -335,6 +339,7 @@ void CStateRoom::MainStep() {
         CarryOutLeave();  // an entry without a seat built nothing and only leaves
         return;
     }
+    m_chat.Update();
     SendPeriodicRequests();
     CarryOutLeave();
     RunRoomDialog();

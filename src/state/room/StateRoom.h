@@ -22,6 +22,7 @@
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/PlayerTexts.h"
+#include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"
 #include "state/SeatPortraits.h"
 #include "state/room/CouplePhoto.h"
@@ -431,6 +432,7 @@ private:
     void OnReadyNotice();          // 4009
     void AnnounceEntrance(const CPlayerInfo& player);
     void AddStageLine(const std::string& text, uint32_t colour, bool bold);
+    void BindChat();  // the chat row, the tabs and the seats' figures to the chat manager
     void DrawRandomScene();
     void RefreshFreeMode();  // the room record's free-mode state, then the panel
 
@@ -514,6 +516,7 @@ private:
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(RoomDialog::Count)> m_dialogs;
     CFreeModePanel                 m_freeModePanel{[this] { ShowSongLevel(); }};
     std::unique_ptr<CChatTextList> m_allChat;        // AllChatList as the chat manager writes it
+    CRoomChatLink                  m_chat;           // the chat row bound to the chat manager
     std::array<std::string, SEATS> m_seatNicknames;  // kept for the leave line
 
     // The frame's periodic requests.
@@ -924,6 +927,22 @@ private:
     std::array<Ctl2D::CCtlLabel*, PLAY_SEATS>                              m_portraitBadges{};
     std::vector<std::pair<std::string, std::vector<TexFrame>>>             m_frameLists;
     std::vector<std::string>                                               m_unbuiltLogged;
+
+    // --- the cheer band and the hunting panel (StateRoom_Panels.cpp) ---------------------------
+public:
+    // The local player's cheer band: its count, and the pair of band pictures (or the colour
+    // letters) of its code, the first while the player can still act, the second once ready or
+    // watching.
+    void RefreshCheerband();
+    // A hunting room's cards, chosen catch ball and panels; the mode label of the other rooms.
+    void    RefreshHuntPanel();
+    uint8_t GetCheerLook() const { return m_cheerLook; }  // 1 the first band picture shows
+    // The entry put the anti-idle check into the state manager's pop-up slot.
+    bool HasOpenedAntiIdleCheck() const { return m_antiIdleOpened != 0; }
+
+private:
+    uint8_t m_cheerLook      = 0;
+    uint8_t m_antiIdleOpened = 0;
 };
 
 // The overhead plates' drawing order: seats without a figure first, then the figures from the

@@ -320,6 +320,7 @@ void CStateRoom::BuildSeatAvatars() {
             const Vec3 at = PLAY_SEAT_POINTS[seat];
             m_seatAvatars[seat]->SetPosition(at.x, at.y, at.z);
             m_seatBubbles.BindSeat(seat, player->gender != 0, *m_seatAvatars[seat]);
+            m_chat.SetSeatAvatar(static_cast<size_t>(seat), m_seatAvatars[seat].get());
             if (model != nullptr) {
                 model->SetPosition(at);
             }

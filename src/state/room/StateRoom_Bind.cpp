@@ -6,6 +6,7 @@
 // next frame, before any screen, figure or request of the room exists.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -14,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "MrvUIMgr.h"
+#include "avatar/RoomAvatar.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -184,10 +186,14 @@ void CStateRoom::RequestEntrySong() {
         room.m_playStyle = ENTRY_KEY_MUSIC;
     }
     if (m_partnerChannel == 0 && IsMaster()) {
-        const bool randomClass = room.m_levelRange != ROOM_NONE || room.m_bpmRange != ROOM_NONE;
+        const bool randomClass =
+            room.m_levelRange != ROOM_NONE || room.m_keyMusicLevelRange != ROOM_NONE;
         if (room.m_rawRoomKind != ENTRY_SUB_KIND_BEAT && room.m_roomKind != ROOM_KIND_NEW_LEAN &&
             randomClass) {
             room.RequestSong(room.m_playStyle, room.m_difficulty);
+        }
+        if (room.m_rawRoomKind == ENTRY_SUB_KIND_BEAT && room.m_bpmRange != ROOM_NONE) {
+            room.RequestRandomKXSong(room.m_bpmRange);
         }
     }
     if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
@@ -413,4 +419,19 @@ void CStateRoom::BindScreenControls() {
         }
     }
     LoadEntryFrameLists();
+}
+
+// The chat row goes to the chat manager with the play seats' figures; the all-players list is
+// the manager's main list, so the lines of every kind land there.
+void CStateRoom::BindChat() {
+    std::array<IChatSeatAvatar*, CHAT_SEATS> figures{};
+    for (size_t seat = 0; seat < figures.size(); ++seat) {
+        figures[seat] = m_seatAvatars[seat].get();
+    }
+    CRoomChatLink::Layout layout;
+    layout.screen      = ChatScreen::Room;
+    layout.lineList    = "AllChatList";
+    layout.role        = CRoomChatLink::ListRole::Main;
+    layout.loudspeaker = "LoudSpeaker";
+    m_chat.Bind(layout, figures);
 }

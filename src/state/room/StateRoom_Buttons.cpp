@@ -419,6 +419,7 @@ void CStateRoom::OnCatchBallArrow(Ctl2D::CCtlEventSink* sender) {
         }
     }
     hunt.ChooseCatchBall(ball);
+    RefreshHuntPanel();
 }
 
 void CStateRoom::OnNoticeClose(Ctl2D::CCtlEventSink* /*sender*/) {

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,6 +18,10 @@
 #include "2DControl/CtlListCtrl.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/FangGuaJiDlg.h"
+#include "gamedata/ItemInfo.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -126,9 +131,8 @@ void CStateRoom::ShowEntryNotices() {
         return;
     }
     CRoomData& room = *g_pRoomData;
-    if (room.m_idleCheckTime != 0 && m_antiIdleLogged == 0) {
-        m_antiIdleLogged = 1;
-        MRV_LOG_WARNING("the anti-idle picture check is pending, but its dialog is not built yet");
+    if (room.m_idleCheckTime != 0 && OpenAntiIdleCheck()) {
+        m_antiIdleOpened = 1;
     }
     const uint8_t     material = room.m_alchemyMaterial;
     const std::string notice   = RoomAlchemyNoticeText(material);
@@ -136,7 +140,8 @@ void CStateRoom::ShowEntryNotices() {
         MRV_LOG_WARNING("alchemy material %d is past the %zu materials; no notice shown",
                         static_cast<int>(material), std::size(ALCHEMY_MATERIALS));
     }
-    hall::Show("NoticeDlg", !notice.empty());
+    // The alchemy notice does not show under the check.
+    hall::Show("NoticeDlg", !notice.empty() && m_antiIdleOpened == 0);
     if (!notice.empty()) {
         if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("State-Label"))) {
             label->SetText(notice);
@@ -227,5 +232,154 @@ void CStateRoom::BuildHonourPanel() {
             view->Show(false);
             m_honourViews.push_back(view);
         }
+    }
+}
+
+// --- the cheer band ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t CHEER_BANDS        = 12;  // six pairs of band pictures
+constexpr int32_t CHEER_LETTERS_CODE = 100956;
+
+// The pair of band pictures of a cheer code: 100928-100933 their own, then three special bands;
+// -1 for a code without one.
+int32_t CheerbandPairOf(int32_t code) {
+    if (code >= 100928 && code <= 100933) {
+        return code - 100928;
+    }
+    switch (code) {
+        case 101150:
+            return 3;
+        case 101151:
+            return 4;
+        case 101198:
+            return 5;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+void CStateRoom::RefreshCheerband() {
+    for (int32_t k = 0; k < CHEER_BANDS; ++k) {
+        hall::Show(hall::Named("Cheerband%d", k), false);
+    }
+    hall::Show("colorletter1", false);
+    hall::Show("colorletter2", false);
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    auto* const amount = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CheerbandAmount"));
+    if (local == nullptr || local->roomItemCode == ITEM_CODE_EMPTY) {
+        if (amount != nullptr) {
+            amount->SetText("");
+        }
+        return;
+    }
+    if (amount != nullptr) {
+        amount->SetText(std::to_string(local->roomItemCount));
+    }
+    const int32_t code     = local->roomItemCode;
+    const int32_t pair     = CheerbandPairOf(code);
+    const bool    watching = g_pRoomData != nullptr && g_pRoomData->m_ownSeat >= PLAY_SEATS;
+    const bool    done     = (watching || local->readyByte != 0) && !IsMaster();
+    if (code == CHEER_LETTERS_CODE) {
+        hall::Show(done ? "colorletter2" : "colorletter1", true);
+        return;
+    }
+    if (pair < 0) {
+        return;  // a room item without a band
+    }
+    hall::Show(hall::Named("Cheerband%d", 2 * pair), !done);
+    hall::Show(hall::Named("Cheerband%d", 2 * pair + 1), done);
+    m_cheerLook = done ? 0 : 1;
+}
+
+// --- the hunting panel ------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t HUNT_PANEL_CARDS       = 3;
+constexpr int32_t HUNT_PANEL_LEFTOVER    = 38;  // a hunt's scene outlives its room
+constexpr int32_t HUNT_PANEL_PLAIN_SCENE = 30;
+constexpr int32_t HUNT_PANEL_NEW_LEAN    = 37;
+
+// The catalogue's name of an item, either currency; empty when the catalogue has none.
+std::string HuntItemName(int32_t code) {
+    if (g_pItemInfoMgr == nullptr) {
+        return {};
+    }
+    for (const uint8_t currency : {uint8_t{0}, uint8_t{1}}) {
+        const CItemInfo* info = g_pItemInfoMgr->FindForSale(code, currency);
+        if (info == nullptr) {
+            info = g_pItemInfoMgr->FindHidden(code, currency);
+        }
+        if (info != nullptr) {
+            return std::string(info->name, strnlen(info->name, sizeof info->name));
+        }
+    }
+    return {};
+}
+
+void SetHuntText(const char* name, const std::string& gbk) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
+        label->SetText(gbk);
+    }
+}
+
+}  // namespace
+
+void CStateRoom::RefreshHuntPanel() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    const bool hunt = room.m_roomKind == ROOM_KIND_MONSTER_HUNT;
+    hall::Show("HunterPanel", hunt);
+    hall::Show("NormalPanel", !hunt);
+    if (hunt) {
+        const CMonsterHuntMgr* const manager = g_pMonsterHuntMgr;
+        for (int32_t card = 0; card < HUNT_PANEL_CARDS; ++card) {
+            const bool open = manager != nullptr && manager->IsHuntCardOpen(card);
+            hall::Show(hall::Named("lbl_huntcard_open%d", card), open);
+            hall::Show(hall::Named("lbl_huntcard_close%d", card), !open);
+        }
+        const int32_t ball = manager != nullptr ? manager->GetChosenBall() : -1;
+        std::string   name, count;
+        if (ball >= 0) {
+            name = HuntItemName(CMonsterHuntMgr::CATCH_BALL_CODES[static_cast<size_t>(ball)]);
+            const int32_t n = manager->GetCatchBallsOwned(ball);
+            count           = n == -1 ? Gbk("∞") : "x" + std::to_string(n);
+        }
+        hall::Show("lbl_catchball", ball >= 0);
+        hall::Show("lbl_catchballname", ball >= 0);
+        if (Ctl2D::CCtlEventSink* const named = hall::Find("lbl_catchballname")) {
+            named->SetTipText(name);
+        }
+        SetHuntText("lbl_catchballcount", count);
+        for (const char* team : {"teamA", "teamB", "teamC", "teamFreedom"}) {
+            hall::Show(team, false);
+        }
+        hall::Show("WinRoomModeDegree", true);
+        SetHuntText("LbDegreeMode", Gbk("怪物狩猎"));
+        hall::Show("LbDegreeMode", true);
+        hall::Show("NewSign4Degree", true);
+        return;
+    }
+    if (room.m_roomKind == ROOM_KIND_NEW_LEAN) {
+        SetHuntText("LbDegreeMode", Gbk("炫彩模式"));
+        hall::Show("LbDegreeMode", true);
+        room.m_scene = m_sceneCopy = HUNT_PANEL_NEW_LEAN;
+        SetScene(HUNT_PANEL_NEW_LEAN, false);
+        return;
+    }
+    SetHuntText("LbDegreeMode", Gbk("天舞模式"));
+    hall::Show("LbDegreeMode",
+               room.m_roomKind == ROOM_KIND_BEAT_BATTLE || room.m_roomKind == ROOM_KIND_TEAM_NINE);
+    if (room.m_scene == HUNT_PANEL_LEFTOVER) {
+        room.m_scene = m_sceneCopy = HUNT_PANEL_PLAIN_SCENE;
+        room.m_randomScene         = 1;
+        SetScene(HUNT_PANEL_PLAIN_SCENE, true);
     }
 }

@@ -353,6 +353,9 @@ void CStateRoom::TakeDownSeat(int32_t seat) {
     if (m_seatAvatars[seat].get() == m_ownAvatar) {
         m_ownAvatar = nullptr;
     }
+    if (seat < PLAY_SEATS) {
+        m_chat.SetSeatAvatar(static_cast<size_t>(seat), nullptr);  // before the figure goes
+    }
     m_seatAvatars[seat].reset();
     if (seat < PLAY_SEATS) {
         m_seatBubbles.ClearSeat(seat);

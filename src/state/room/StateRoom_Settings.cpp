@@ -488,6 +488,13 @@ void CStateRoom::OnRoomInfoChanged() {
             hall::Send(mode);
         }
     }
+    RefreshHuntPanel();
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT && IsMaster()) {
+        const int32_t free = 0;  // a hunt is danced without teams
+        CMsg          team(MSG_ROOM_TEAM_REQUEST);
+        team.WriteData(&free, 4);
+        hall::Send(team);
+    }
     RefreshModePanel(room.m_savedTeamMode == 4 ? 0 : room.m_savedTeamMode, room.m_savedPlayStyle,
                      room.m_savedTeamMode4);
     ShowSongInfo();

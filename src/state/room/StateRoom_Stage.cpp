@@ -60,6 +60,10 @@ std::optional<EntranceLine> RoomEntranceLineOf(int32_t fame, const std::string& 
 }
 
 void CStateRoom::AddStageLine(const std::string& text, uint32_t colour, bool bold) {
+    if (m_chat.GetLineList() != nullptr) {
+        m_chat.AddLine(text, colour, bold);
+        return;
+    }
     if (m_allChat == nullptr && g_pMrvUIMgr != nullptr) {
         if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
             m_allChat = std::make_unique<CChatTextList>(*list);
@@ -80,7 +84,7 @@ void CStateRoom::AnnounceEntrance(const CPlayerInfo& player) {
         return;
     }
     hall::PlaySE(STAGE_ENTRANCE_SOUND);
-    // The room is not bound to the chat manager: its main list is the all-players list.
+    // The room's line list is the chat manager's main list.
     AddStageLine(line->text, line->colour, line->bold);
 }
 

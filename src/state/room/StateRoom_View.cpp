@@ -750,6 +750,7 @@ void CStateRoom::RefreshSeatPanel() {
     }
     RefreshSeatPlates();
     ShowSeatItemBadges();
+    RefreshCheerband();
     if (m_partnerChannel != 0) {
         hall::Enable("songselect", false);
         hall::Enable("changeroomname", false);

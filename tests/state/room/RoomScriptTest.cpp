@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/FreeModeState.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
@@ -696,6 +698,29 @@ TEST_F(RoomScript, ACountdownRoomStartsItsClockAtTheEntry) {
     EXPECT_TRUE(m_state->IsCountdownShown());
     EXPECT_EQ(m_state->GetCountdownDeadline(), m_now + ROOM_COUNTDOWN_MS);
     ExpectPassed();
+}
+
+// The room's chat row is the chat manager's: the line typed goes to the room, and the room's
+// echo lands in the all-players list.
+TEST_F(RoomScript, TheRoomsChatRowSendsTheLineAndShowsItsEcho) {
+    CChatSysMgr chat;
+    ChatHooks   hooks;
+    hooks.stateId  = [] { return 6; };
+    hooks.localNow = [this] { return m_now; };
+    chat.SetHooks(std::move(hooks));
+    m_instance.GetNetHandler()->AddHandler([&chat](CMsg& msg) {
+        msg.Clear();
+        chat.OnMsg(msg);
+    });
+    Start("chat", "room_entry.lua");
+    Type("ChatEdit", "hello");
+    Click("ChatSendButton");
+    EXPECT_TRUE(RunUntil([&] {
+        const std::vector<std::string> lines = ChatLines();
+        return std::find(lines.begin(), lines.end(), "player:hello") != lines.end();
+    })) << m_server->GetOutput();
+    ExpectPassed();
+    m_state.reset();  // before the chat manager goes
 }
 
 // Without a seat, or told to leave at once, the room sends nothing and goes to the hall.

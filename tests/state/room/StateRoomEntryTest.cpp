@@ -17,6 +17,7 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -475,6 +476,212 @@ TEST_F(RoomEntry, FirstLooksHideTheModeBadgesAndBossAndGreetTheHunter) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front().rfind("欢迎您进入狩猎模式等待房间", 0), 0u) << lines.front();
     EXPECT_EQ(hunt.GetHuntRoomEntries(), 1) << "the hunting manager is told once";
+}
+
+// The chat row is the chat manager's: a typed line goes to the room, a line said in the room
+// lands in the all-players list, the tabs show one list each, and once the room has left its
+// controls send nothing.
+TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
+    ChatHooks hooks;
+    hooks.stateId    = [] { return 6; };
+    hooks.localNow   = [this] { return m_now; };
+    hooks.localSeat  = [this] { return m_room.m_ownSeat; };
+    hooks.seatPlayer = [this](size_t seat) -> const CPlayerInfo* {
+        return seat < 16 ? m_room.m_seatPlayers[seat] : nullptr;
+    };
+    m_chat.SetHooks(std::move(hooks));
+    Enter();
+    Type("ChatEdit", Gbk("大家好"));
+    m_net->sent.clear();
+    Click("ChatSendButton");
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM})
+        << "the line goes to the room";
+
+    CMsg said(MSG_CHAT_ROOM_LINE);
+    said << Gbk("p0").c_str() << Gbk("你好").c_str();
+    said.Clear();
+    m_chat.OnMsg(said);
+    EXPECT_EQ(ChatLines(), std::vector<std::string>{"p0:你好"});
+
+    Click("friendchatmode");
+    EXPECT_TRUE(Shown("FriendChatList"));
+    EXPECT_TRUE(Enabled("FriendChatList"));
+    EXPECT_FALSE(Shown("AllChatList"));
+    Click("chatmode");
+    EXPECT_TRUE(Shown("AllChatList"));
+    EXPECT_FALSE(Shown("FriendChatList"));
+
+    // Leaving lets go of the chat: a line typed after it goes nowhere.
+    m_state->Exit();
+    if (m_ui.FindControl("ChatEdit") != nullptr) {
+        Type("ChatEdit", Gbk("还在吗"));
+        m_net->sent.clear();
+        Click("ChatSendButton");
+        EXPECT_TRUE(m_net->sent.empty()) << "the room let go of its chat";
+    }
+}
+
+TEST_F(RoomEntry, ABeatBattleMasterAsksForARandomSongOfItsTempoBand) {
+    CSongListMgr songs;
+    KxRow        row;
+    row.Set<int32_t>(4, 21);
+    const_cast<KxLists&>(songs.GetKx()).byBpm[3] = {&row};
+    m_room.m_rawRoomKind                         = 1;
+    m_room.m_bpmRange                            = 3;
+    for (const uint8_t own : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(static_cast<int>(own));
+        m_room.m_ownSeat = own;
+        m_net->sent.clear();
+        Enter();
+        const bool master = own == 0;
+        ASSERT_FALSE(m_net->sent.empty());
+        EXPECT_EQ(m_net->sent[0].GetID() == MSG_ROOM_SONG_REQUEST, master);
+        if (master) {
+            EXPECT_EQ(Body(m_net->sent[0]), (std::vector<uint8_t>{1, 21, 0, 0, 0, 0, 3}));
+        }
+        m_state.reset();
+    }
+}
+
+TEST_F(RoomEntry, TheCheerBandShowsThePairOfItsCodeByWhetherThePlayerCanStillAct) {
+    Sit(6);
+    const struct {
+        const char* name;
+        int32_t     code, count;
+        uint8_t     ownSeat;
+        uint8_t     ready;
+        const char* shown;  // the one picture shown, null none
+        const char* amount;
+    } cases[] = {
+        {"no band", ITEM_CODE_EMPTY, 0, 1, 0, nullptr, ""},
+        {"its own pair, first", 100930, 4, 1, 0, "Cheerband4", "4"},
+        {"ready: the second", 100930, 4, 1, 1, "Cheerband5", "4"},
+        {"the master stays first", 100930, 4, 0, 1, "Cheerband4", "4"},
+        {"a watcher: the second", 101198, 2, 6, 0, "Cheerband11", "2"},
+        {"a special band", 101151, 1, 1, 0, "Cheerband8", "1"},
+        {"the colour letters", 100956, 3, 1, 0, "colorletter1", "3"},
+        {"the colour letters, ready", 100956, 3, 1, 1, "colorletter2", "3"},
+        {"a room item without a band", 100934, 5, 1, 0, nullptr, "5"},
+    };
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_ownSeat    = c.ownSeat;
+        local.roomItemCode  = c.code;
+        local.roomItemCount = c.count;
+        local.readyByte     = c.ready;
+        Enter();
+        m_state->RefreshCheerband();
+        std::vector<std::string> names = {"colorletter1", "colorletter2"};
+        for (int32_t k = 0; k < 12; ++k) {
+            names.push_back("Cheerband" + std::to_string(k));
+        }
+        for (const std::string& name : names) {
+            EXPECT_EQ(Shown(name.c_str()), c.shown != nullptr && name == c.shown) << name;
+        }
+        EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("CheerbandAmount")->GetText()),
+                  c.amount);
+        m_state.reset();
+    }
+}
+
+TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPanel) {
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    hunt.wornHuntItems[1] = 101029;
+    hunt.SetCatchBallsOwned(0, 3);
+    hunt.ChooseCatchBall(0);
+    m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    Enter();
+    EXPECT_TRUE(Shown("HunterPanel"));
+    EXPECT_FALSE(Shown("NormalPanel"));
+    const bool open[3] = {false, true, false};
+    for (int32_t card = 0; card < 3; ++card) {
+        SCOPED_TRACE(card);
+        EXPECT_EQ(Shown(("lbl_huntcard_open" + std::to_string(card)).c_str()), open[card]);
+        EXPECT_EQ(Shown(("lbl_huntcard_close" + std::to_string(card)).c_str()), !open[card]);
+    }
+    EXPECT_TRUE(Shown("lbl_catchball"));
+    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("lbl_catchballcount")->GetText()),
+              "x3");
+    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("LbDegreeMode")->GetText()),
+              "怪物狩猎");
+    for (const char* team : {"teamA", "teamFreedom"}) {
+        EXPECT_FALSE(Shown(team)) << team;
+    }
+    m_state.reset();
+
+    // A plain room that kept a hunt's scene goes back to a random stage.
+    m_room.m_roomKind    = ROOM_KIND_NORMAL;
+    m_room.m_scene       = 38;
+    m_room.m_randomScene = 0;
+    Enter();
+    EXPECT_FALSE(Shown("HunterPanel"));
+    EXPECT_TRUE(Shown("NormalPanel"));
+    EXPECT_EQ(m_room.m_scene, 30);
+    EXPECT_EQ(m_room.m_randomScene, 1);
+}
+
+// The check takes the challenge from the record once; OK at once answers row 1, silence answers
+// 255 after 100 seconds, and a failure notice answers nothing.
+TEST_F(RoomEntry, APendingIdleCheckOpensItsDialogInThePopUpSlotAndItAnswersByItsRules) {
+    m_room.m_alchemyMaterial = 3;
+    m_room.m_idleCheckTime   = 5;
+    m_room.m_idleTargets     = {1, 2, 3, 4};
+    // A dialog left in the slot goes before the new one is made.
+    auto                              held     = std::make_unique<CFangGuaJiDlg>();
+    const std::weak_ptr<CDialogBase*> heldLife = held->GetLife();
+    m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, std::move(held));
+    Enter();
+    EXPECT_TRUE(m_state->HasOpenedAntiIdleCheck());
+    EXPECT_TRUE(heldLife.expired());
+    EXPECT_FALSE(Shown("NoticeDlg")) << "the alchemy notice does not show under the check";
+    auto* const check = dynamic_cast<CFangGuaJiDlg*>(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT));
+    ASSERT_NE(check, nullptr);
+    check->SetClock([this] { return m_now; });
+    m_net->sent.clear();
+    check->Run();  // builds it
+    EXPECT_TRUE(check->IsTestRunning());
+    EXPECT_EQ(m_room.m_idleCheckTime, 0u) << "one challenge, one dialog";
+    EXPECT_EQ(m_room.m_idleTargets[0], 255);
+    EXPECT_EQ(check->GetMarkedRow(), 1);
+    check->OnOk();
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_IDLE_ANSWER});
+    EXPECT_EQ(Body(m_net->sent[0]), std::vector<uint8_t>{1});
+    EXPECT_TRUE(check->IsClosed());
+
+    const struct {
+        uint32_t after;
+        bool     answered;
+        int32_t  left;
+    } times[] = {{0, false, 99}, {99999, false, 0}, {100000, true, -1}};
+    for (const auto& t : times) {
+        SCOPED_TRACE(t.after);
+        CFangGuaJiDlg quiet;
+        quiet.SetClock([this] { return m_now; });
+        quiet.Run();
+        quiet.SelectRow(3);
+        m_net->sent.clear();
+        m_now += t.after;
+        EXPECT_EQ(quiet.GetSecondsLeft(), t.left);
+        quiet.Run();
+        EXPECT_EQ(quiet.IsClosed(), t.answered);
+        if (t.answered) {
+            ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_IDLE_ANSWER});
+            EXPECT_EQ(Body(m_net->sent[0]), std::vector<uint8_t>{255}) << "out of time";
+        } else {
+            EXPECT_TRUE(m_net->sent.empty());
+        }
+    }
+
+    m_room.m_idleCheckFailed = 1;
+    CFangGuaJiDlg notice;
+    m_net->sent.clear();
+    notice.Run();
+    m_now += 200000;
+    notice.Run();
+    EXPECT_FALSE(notice.IsTestRunning());
+    EXPECT_TRUE(m_net->sent.empty()) << "a failure notice answers nothing";
+    EXPECT_EQ(m_room.m_idleCheckFailed, 0);
 }
 
 }  // namespace

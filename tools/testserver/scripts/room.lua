@@ -101,6 +101,8 @@ elseif case == "walk" then
   send(MSG.ROOM_WALK, {"byte", 0, "byte", 3, "byte", 1, "float", 30, "float", 0, "float", 40})
 elseif case == "hunt" then
   send(MSG.ROOM_TITLE, {"string", gbk("狩猎场"), "byte", 2, "string", ""})
+  -- The master's hunt is danced without teams.
+  expect(MSG.ROOM_TEAM_REQUEST, function(m) m:int("team", 0) m:done() end)
   expect_start()
   -- A hunt carries no dance-mat block: the flag, the keyboard block, the monster.
   send(MSG.ROOM_START_ACK, function(w)

@@ -8,6 +8,8 @@
 --   at_once      the room must be left at once (the test sets the record's flag): nothing is
 --                sent, and the client goes
 --   refused      the player's own seat is refused (state 3): nothing is sent, and the client goes
+--   chat         the plain entry, then the player's line in the room's chat comes back as the
+--                room's line from the player
 -- The test's room record holds no song lists, so no random scene or song is asked for here.
 
 local case = params.case or "normal"
@@ -37,6 +39,11 @@ elseif case == "partner" then
 elseif case == "countdown" then
   enter(1, 0, 9, {0, 0}, seated)
   expect_room_entry()
+elseif case == "chat" then
+  enter(1, 0, 0, {0, 0}, seated)
+  expect_room_entry()
+  expect(MSG.CHAT_ROOM, function(m) m:string("text", "hello") m:done() end)
+  send(MSG.CHAT_ROOM_LINE, {"string", "player", "string", "hello"})
 elseif case == "at_once" then
   enter(1, 0, 0, {0, 0}, seated)
   expect_close()

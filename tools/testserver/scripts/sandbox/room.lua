@@ -3,11 +3,19 @@
 -- each echoed as the room takes it. Requests answer for the player's seat (play_seat).
 
 -- The room master's random song (4000): the room takes it, mark and all, with its difficulty
--- and level range (4001).
+-- and level range (4001). A random beat-battle song names its tempo band (one byte) instead of
+-- a level range; the room takes it with no range.
 on(MSG.ROOM_SONG_REQUEST, function(m)
   m:byte("kind")
   local song = m:int("song")
   local difficulty = m:byte("difficulty")
+  if m:left() == 1 then
+    local band = m:byte("tempo band")
+    m:done()
+    log(string.format("random beat-battle song %d of tempo band %d", song, band))
+    send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", 255})
+    return
+  end
   local range = m:int("level range")
   m:done()
   send(MSG.ROOM_SONG, {"int", song, "byte", difficulty, "byte", range % 256})
@@ -372,3 +380,11 @@ function stage_visit()
     end)
   end)
 end
+
+-- The anti-idle check's answer (9101): any row passes (9102 with 1); out of time (255) fails.
+on(MSG.IDLE_ANSWER, function(m)
+  local row = m:byte("row")
+  m:done()
+  log("anti-idle answer " .. row)
+  send(MSG.IDLE_RESULT, {"byte", row == 255 and 0 or 1})
+end)

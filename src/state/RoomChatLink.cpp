@@ -1,0 +1,130 @@
+#include "state/RoomChatLink.h"
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlTextList.h"
+#include "MrvUIMgr.h"
+#include "state/ChatListView.h"
+
+namespace {
+
+constexpr const char* ROOM_CHAT_TABS[CRoomChatLink::TABS] = {"chatmode", "friendchatmode",
+                                                             "Familychatmode"};
+
+std::unique_ptr<IChatList> FindChatList(const char* name) {
+    auto* const control = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(name);
+    return control != nullptr ? std::make_unique<CChatTextList>(*control) : nullptr;
+}
+
+}  // namespace
+
+CRoomChatLink::CRoomChatLink() : m_alive(std::make_shared<CRoomChatLink* const>(this)) {}
+
+CRoomChatLink::~CRoomChatLink() {
+    Unbind();
+}
+
+void CRoomChatLink::Bind(const Layout&                                   layout,
+                         const std::array<IChatSeatAvatar*, CHAT_SEATS>& figures) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    Unbind();
+    m_lines                                            = FindChatList(layout.lineList);
+    m_friends                                          = FindChatList("FriendChatList");
+    m_family                                           = FindChatList("FamilyChatList");
+    const std::weak_ptr<CRoomChatLink* const> alive    = m_alive;
+    const auto                                attached = [alive]() -> bool {
+        const auto link = alive.lock();
+        return link != nullptr && (*link)->m_attached && g_pChatSysMgr != nullptr;
+    };
+    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+        m_edit = std::make_unique<CChatEditView>(*edit);
+        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([attached](Ctl2D::CCtlEventSink*) {
+            if (attached()) {
+                g_pChatSysMgr->OnEnterPressed();
+            }
+        }));
+    }
+    if (Ctl2D::CCtlEventSink* const send = g_pMrvUIMgr->FindControl("ChatSendButton")) {
+        send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
+                    g_pChatSysMgr->OnEnterPressed();
+                }
+            }));
+    }
+    if (layout.loudspeaker != nullptr) {
+        if (Ctl2D::CCtlEventSink* const speaker = g_pMrvUIMgr->FindControl(layout.loudspeaker)) {
+            m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
+        }
+    }
+    // The three mode buttons stand side by side as tabs: each shows its list. They are not the
+    // manager's mode buttons, which take a shown friend or family button for that mode.
+    for (size_t i = 0; i < TABS; ++i) {
+        if (Ctl2D::CCtlEventSink* const tab = g_pMrvUIMgr->FindControl(ROOM_CHAT_TABS[i])) {
+            tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (const auto link = alive.lock();
+                        link != nullptr && code == Ctl2D::CTL_CODE_CLICK) {
+                        (*link)->ShowTab(i);
+                    }
+                }));
+        }
+    }
+    if (g_pChatSysMgr == nullptr || m_lines == nullptr) {
+        return;
+    }
+    ChatBinding binding;
+    binding.screen      = layout.screen;
+    binding.edit        = m_edit.get();
+    binding.friendList  = m_friends.get();
+    binding.familyList  = m_family.get();
+    binding.loudspeaker = m_loudspeaker.get();
+    binding.avatars     = figures;
+    if (layout.role == ListRole::Main) {
+        binding.mainList = m_lines.get();
+    } else {
+        binding.roomList = m_lines.get();
+    }
+    g_pChatSysMgr->Attach(binding);
+    m_attached = true;
+}
+
+void CRoomChatLink::Unbind() {
+    if (m_attached && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Detach();
+    }
+    m_attached = false;
+    m_lines.reset();
+    m_friends.reset();
+    m_family.reset();
+    m_edit.reset();
+    m_loudspeaker.reset();
+}
+
+void CRoomChatLink::Update() {
+    if (m_attached && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Update();
+    }
+}
+
+void CRoomChatLink::SetSeatAvatar(size_t seat, IChatSeatAvatar* figure) {
+    if (m_attached && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->SetSeatAvatar(seat, figure);
+    }
+}
+
+void CRoomChatLink::ShowTab(size_t tab) {
+    const std::array<IChatList*, TABS> lists{m_lines.get(), m_friends.get(), m_family.get()};
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i] != nullptr) {
+            lists[i]->Show(i == tab);
+        }
+    }
+}
+
+void CRoomChatLink::AddLine(const std::string& gbk, uint32_t colour, bool bold) {
+    if (m_lines != nullptr && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->AppendLine(m_lines.get(), gbk, colour, nullptr, bold);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// The chat row of a waiting room (the normal room and the match rooms) bound to the chat
+// manager: the room's line list, the friend and family lists, the chat edit, the send button,
+// the three list tabs and the seats' figures. Enter in the edit and the send button send the
+// typed line; each tab shows its own list.
+//
+// The one rule: the controls' delegates hold only a weak handle of the link, so a press that
+// comes after the room let go of its chat does nothing, and the manager is detached before the
+// views it holds go.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "gamedata/ChatSysMgr.h"
+
+class CRoomChatLink {
+public:
+    // Which screen the room is and where its line list sits in the manager's binding: the
+    // waiting room's list is the manager's main list, the match rooms' is their room list.
+    enum class ListRole { Main, Room };
+    struct Layout {
+        ChatScreen  screen      = ChatScreen::Room;
+        const char* lineList    = "AllChatList";
+        ListRole    role        = ListRole::Main;
+        const char* loudspeaker = nullptr;  // its tooltip counts the loudspeakers; null none
+    };
+    static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"
+
+    CRoomChatLink();
+    ~CRoomChatLink();
+    CRoomChatLink(const CRoomChatLink&)            = delete;
+    CRoomChatLink& operator=(const CRoomChatLink&) = delete;
+
+    // Finds the controls on the current screen, binds them and attaches the manager (nothing
+    // without a manager or a line list). The figures are the play seats' (null empty).
+    void Bind(const Layout& layout, const std::array<IChatSeatAvatar*, CHAT_SEATS>& figures);
+    void Unbind();  // detaches and lets go of the views
+    void Update();  // every frame while bound
+    // A seat's figure came (or went: null) while the room stays bound.
+    void SetSeatAvatar(size_t seat, IChatSeatAvatar* figure);
+    void ShowTab(size_t tab);  // 0 the room's lines, 1 friends', 2 the family's
+    // A line of the room's own in the line list (GBK).
+    void AddLine(const std::string& gbk, uint32_t colour, bool bold);
+
+    bool       IsAttached() const { return m_attached; }
+    IChatList* GetLineList() const { return m_lines.get(); }
+
+private:
+    std::unique_ptr<IChatList>            m_lines;
+    std::unique_ptr<IChatList>            m_friends;
+    std::unique_ptr<IChatList>            m_family;
+    std::unique_ptr<IChatEdit>            m_edit;
+    std::unique_ptr<IChatButton>          m_loudspeaker;
+    bool                                  m_attached = false;
+    std::shared_ptr<CRoomChatLink* const> m_alive;
+};
