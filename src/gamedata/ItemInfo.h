@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr uint8_t CURRENCY_G         = 0;
@@ -38,6 +39,18 @@ public:
     void AddOwnPriceOption();                        // ownOption into the vector of its currency
     void InsertPriceOption(const CItemInfo& other);  // other's ownOption, kept ascending by price
     void FillOwnOption();                            // ownOption from the record's fields
+
+    // The price line of a single price (a negative index) or of option `optionIndex` of the
+    // list of the record's currency, the price at `discount` tenths (10 full price). An index
+    // past the list gives an empty text.
+    std::string FormatPriceText(int32_t optionIndex, float discount) const;
+    // The same line with the undiscounted (normal) price.
+    std::string FormatNormalPriceText(int32_t optionIndex) const;
+
+    // The "#" tag read as a number, 0 when it is none: the normal price of an offer on sale.
+    int32_t TagNumber() const;
+    // The on-sale badge: an offer on sale carries its normal price as its "#" tag.
+    bool IsOnSale() const { return hasTagText != 0; }
 
     int32_t                       recordId = -1;  // unique in the catalogue; the paging cursor
     int32_t                       code     = -1;

@@ -98,7 +98,7 @@ TEST_F(SampleTables, EveryTableLoads) {
 
     CProifoTable items;
     ASSERT_TRUE(items.Load());
-    EXPECT_EQ(items.Count(), 5);
+    EXPECT_EQ(items.Count(), 9);
     ASSERT_TRUE(items.Find(17380, text));
     EXPECT_EQ(text, IconvGbk("会飞的羽毛翅膀"));
 }

@@ -1051,11 +1051,12 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
         std::filesystem::remove(avi, ec);
 }
 
-// The mall, opened as a player does: the hall's menu to the shop street, then the mall's door.
+// The mall, opened as a player does: the hall's menu to the shop street, then the mall's door,
+// then the clothing tab with its page of coats filled.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
-    enum class Leg { Square, Menu, Street, Mall };
+    enum class Leg { Square, Menu, Street, Mall, Grid };
     Leg leg = Leg::Square;
     WalkToScreen(SCREEN_MALL, "walker",
                  [&leg](int settled) {
@@ -1083,12 +1084,27 @@ TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
                                  leg = Leg::Mall;
                              }
                              return false;
-                         case Leg::Mall:
+                         case Leg::Mall: {
+                             const auto* const shop = Current<CStateShop>();
+                             if (Running(STATE_SHOP) && shop != nullptr &&
+                                 !shop->IsCellLoadingSuppressed() && settled > 2) {
+                                 ClickControl("Shop_1");
+                                 leg = Leg::Grid;
+                             }
+                             return false;
+                         }
+                         case Leg::Grid:
                              break;
                      }
+                     // Every item of the page shown: one fill pass each.
                      const auto* const shop = Current<CStateShop>();
-                     return Running(STATE_SHOP) && shop != nullptr &&
-                            !shop->IsCellLoadingSuppressed() && settled > 2;
+                     if (shop == nullptr || shop->GetShownList() == nullptr) {
+                         return false;
+                     }
+                     const auto page = std::min<int32_t>(
+                         static_cast<int32_t>(shop->GetShownList()->size()),
+                         CStateShop::GRID_CELLS);
+                     return page > 0 && shop->GetCellsLoaded() >= page && settled > 2;
                  },
                  {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }

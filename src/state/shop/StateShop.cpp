@@ -9,6 +9,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlScrollBar.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -31,7 +32,9 @@
 #include "sound/SoundMgr.h"
 #include "state/MusicTitle.h"
 #include "state/shop/StateShop_local.h"
+#include "system/MeshResource.h"
 #include "system/PackFile.h"
+#include "system/Resource.h"
 #include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 
@@ -44,6 +47,7 @@ constexpr const char* SHOP_PICTURES[] = {"shop\\", "shopdlg\\", "Item2D_Pack_In_
 constexpr uint32_t SHOP_MALE_BODY      = 900001;
 constexpr uint32_t SHOP_FEMALE_BODY    = 900007;
 constexpr int32_t  SHOP_PREVIEW_MOTION = 21;
+constexpr int32_t  SHOP_STAR_TAB       = 9;  // the star items' section fills no grid
 
 // The exits, by `ShopExit`.
 constexpr ShopExitRule SHOP_EXITS[] = {
@@ -101,6 +105,10 @@ const ShopExitRule& GetShopExitRule(ShopExit exit) {
 }
 
 CStateShop::CStateShop() : m_catalogue(g_pItemInfoMgr) {
+    m_cells      = CShopCellSet::Of(m_grid, ShopCells::Grid);
+    m_meshLoader = [](const std::string& name) -> CMeshResource* {
+        return g_pResourceMgr != nullptr ? g_pResourceMgr->GetMesh(name) : nullptr;
+    };
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
     m_ownGender   = local != nullptr && local->gender != 0 ? 1 : 0;
@@ -132,6 +140,9 @@ CStateShop::~CStateShop() {
     }
     for (auto& dialog : m_dialogs) {
         dialog.reset();
+    }
+    for (CMeshResource* const mesh : m_preloadedMeshes) {
+        mesh->Release();
     }
 }
 
@@ -217,7 +228,7 @@ void CStateShop::BuildOtherGenderPreview() {
 }
 
 void CStateShop::MainStep() {
-    // The flash-sale countdown and the cells' zoom come with the grid and the flash-sale panel.
+    // The flash-sale countdown comes with the flash-sale panel.
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
@@ -238,6 +249,7 @@ void CStateShop::MainStep() {
     RunDialogs();
     CarryOutExit();
     StepCellLoading(now);
+    ZoomCells(now);
     UpdateMusicTitle();
 }
 
@@ -258,8 +270,8 @@ void CStateShop::StepCellLoading(uint32_t now) {
         return;
     }
     m_lastFillPass = now;
-    if (m_suppressCells == 0) {
-        RefreshGrid();
+    if (m_suppressCells == 0 && m_mainTab != SHOP_STAR_TAB) {
+        RefreshGrid(m_scroll != nullptr ? m_scroll->GetPosition() : 0);
     }
 }
 
@@ -330,11 +342,7 @@ void CStateShop::OnEscape() {
 }
 
 void CStateShop::OnItemListsBuilt() {
-    m_suppressCells = 0;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-    }
-    LaterHandler("OnCatalogueReady");
+    OnCatalogueReady();
 }
 
 CDialogBase* CStateShop::GetDialog(ShopDialog slot) const {
@@ -373,13 +381,4 @@ void CStateShop::UpdateMusicTitle() {
 void CStateShop::LaterHandler(const char* name) {
     m_lastLaterHandler = name;
     MRV_LOG_INFO("the shop's %s is not built yet", name);
-}
-
-void CStateShop::ClearGrid() {
-    LaterHandler("ClearGrid");
-}
-
-void CStateShop::RefreshGrid() {
-    ++m_cellsLoaded;
-    LaterHandler("RefreshGrid");
 }

@@ -14,11 +14,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "IState.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "state/shop/ShopCells.h"
 
 class CDialogBase;
+class CMeshResource;
 class CMsg;
 class CPlayerInfo;
 namespace Ctl2D {
@@ -69,6 +73,29 @@ const ShopExitRule& GetShopExitRule(ShopExit exit);
 // The category code each category button selects; 0 for a control that is none of them.
 uint32_t ShopCategoryOfButton(const std::string& name);
 
+// The bare skeleton a grid cell's view shows items on, by the shop's category and the shown
+// gender: the shop set (1..3) and whether it is the male one.
+struct ShopSkeleton {
+    int32_t set;
+    bool    male;
+    bool    operator==(const ShopSkeleton&) const = default;
+};
+ShopSkeleton ShopCellSkeleton(uint32_t category, bool male);
+
+// What the pointer entering a cell's try-on button does for its item: whether the view turns,
+// the sound effect it plays (-1 none) and whether the pet's voice plays.
+struct ShopHoverRule {
+    bool    turn;
+    int32_t effect;
+    bool    petVoice;
+    bool    operator==(const ShopHoverRule&) const = default;
+};
+ShopHoverRule ShopHoverRuleOf(int32_t code, int32_t category, ShopCells group);
+
+// Codes that load no mesh of their own; codes that cannot be given.
+bool ShopHasNoMesh(int32_t code);
+bool ShopIsUngiftable(int32_t code);
+
 class CStateShop final : public IState, public IItemListListener {
 public:
     static constexpr int32_t  MAIN_TABS     = 9;
@@ -99,7 +126,7 @@ public:
     void Render3D() override {}
     void RenderOverUI() override {}
 
-    void OnItemListsBuilt() override;  // the catalogue is ready: the wait ends
+    void OnItemListsBuilt() override;  // the catalogue is ready: OnCatalogueReady
 
     // --- the ways out ---
     void    LeaveFor(ShopExit exit);
@@ -116,6 +143,53 @@ public:
     void OnScroll();
     void RefreshList();
     void RefreshSubTypeLabels();
+
+    // --- the grid (StateShop_Grid.cpp) ---
+    static constexpr float    ZOOM_STEP   = 0.07f;
+    static constexpr int32_t  ZOOM_STEPS  = 4;
+    static constexpr uint32_t ZOOM_MS     = 15;
+    static constexpr uint32_t TURN_MS     = 10;
+    static constexpr int32_t  STRIP_ROWS  = 3;
+    static constexpr uint8_t  NO_MAIN_TAB = 255;
+
+    void        RefreshGrid(int32_t first);  // one fill pass of the grid from list index `first`
+    void        FillSetPage(int32_t first);  // one fill pass of the outfit cells or the packages
+    void        ClearGrid();
+    void        ResetStrip();
+    void        SelectCellSet(ShopCells which);
+    void        ResetScrollRange();  // also the reader of 5001
+    void        OnCatalogueReady();
+    void        OnListModeButton(Ctl2D::CCtlEventSink* sender);
+    void        OnSearch();
+    void        ShowOptionPrice(const CItemInfo& item, uint8_t currency, int32_t cell);
+    void        OnFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    void        OnRecommendFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    void        OnSuitFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    void        ZoomCells(uint32_t now);
+    static void StepZoom(const CShopCellSet& cells);
+    // The item a cell control of the set in force stands for: the grid's at the scroll
+    // position, clamped to the list's end; null for none.
+    const CItemInfo* CellItem(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks kind) const;
+    const ItemList*  ChooseList() const;  // the list the grid fills from; null for none
+
+    // The meshes the grid preloads come through here; tests count them.
+    using MeshLoader = std::function<CMeshResource*(const std::string& name)>;
+    void SetMeshLoader(MeshLoader loader) { m_meshLoader = std::move(loader); }
+
+    const CShopCellSet&          GetCellSet() const { return m_cells; }
+    bool                         IsSearchMode() const { return m_searchMode != 0; }
+    const std::vector<uint32_t>& GetPreloadedCodes() const { return m_preloadedCodes; }
+    Ctl2D::CCtlAvtShow*          GetTurningView() const { return m_turningView; }
+
+    // --- the recommendation strip (StateShop_Strip.cpp) ---
+    void            RecommendFor(int32_t code);
+    void            OnTryOn(Ctl2D::CCtlEventSink* sender);
+    void            OnBuy(Ctl2D::CCtlEventSink* sender);
+    void            OnGift(Ctl2D::CCtlEventSink* sender);
+    void            OnAddToBag(Ctl2D::CCtlEventSink* sender);
+    const ItemList& GetRecommended() const { return m_recommended; }
+    // The item the last cell action (buy, gift, bag, try-on) was for; null before any.
+    const CItemInfo* GetLastCellAction() const { return m_lastCellAction; }
 
     int32_t  GetMainTab() const { return m_mainTab; }
     uint32_t GetCategory() const { return m_category; }
@@ -175,7 +249,8 @@ private:
     void Bind(const std::string& name, std::function<void(Ctl2D::CCtlEventSink*)> click);
     void BindClick(const std::string& name, void (CStateShop::*handler)(Ctl2D::CCtlEventSink*));
     void OnCosmetologyPage(Ctl2D::CCtlEventSink* sender);
-    void OnListModeButton(Ctl2D::CCtlEventSink* sender);
+    void BindGridCells();
+    void BindStripRows();
 
     // --- the catalogue (StateShop_Catalogue.cpp) ---
     int32_t KeyOf(uint32_t category) const;  // base(category + shown gender) + offset + mode
@@ -193,9 +268,18 @@ private:
     // A handler whose screen part is not built yet: logged, and remembered for tests.
     void LaterHandler(const char* name);
 
-    // Grid passes (later): one fill pass counts here.
-    void ClearGrid();
-    void RefreshGrid();
+    // --- grid helpers ---
+    template <size_t N>
+    void ClearCells(ShopCellGroup<N>& cells, std::array<int32_t, N>& shown, int32_t set);
+    void FillCell(const CShopCellSet& cells, int32_t cell, const CItemInfo& item);
+    void ShowPriceLines(const CShopCellSet& cells, int32_t cell, const CItemInfo& item);
+    void PreloadItem(int32_t code);
+    bool IsPreloaded(int32_t code) const;
+    void HoverCell(const CShopCellSet& cells, ShopCells group, Ctl2D::CCtlEventSink* sender,
+                   bool leaving);
+    void StopTurning(const CShopCellSet& cells);
+    void CellAction(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks CShopCellSet::*kind,
+                    const char* handler);
 
     // The selection.
     int32_t                m_mainTab       = 0;
@@ -238,4 +322,23 @@ private:
     float                              m_discountFactor   = 10.0f;
     const char*                        m_lastLaterHandler = "";
     CItemInfoMgr*                      m_catalogue        = nullptr;  // the one registered with
+
+    // The grid, the strip and the outfit cells.
+    ShopCellGroup<GRID_CELLS>       m_grid;
+    ShopCellGroup<STRIP_ROWS>       m_strip;
+    ShopCellGroup<SET_CELLS>        m_suits;
+    std::array<int32_t, GRID_CELLS> m_gridShown{};  // the code each view shows, 0 none
+    std::array<int32_t, STRIP_ROWS> m_stripShown{};
+    std::array<int32_t, SET_CELLS>  m_suitShown{};
+    CShopCellSet                    m_cells;
+    uint8_t                         m_searchMode   = 0;
+    uint8_t                         m_savedMainTab = NO_MAIN_TAB;
+    std::vector<uint32_t>           m_preloadedCodes;
+    std::vector<CMeshResource*>     m_preloadedMeshes;  // one reference each
+    MeshLoader                      m_meshLoader;
+    std::vector<const CItemInfo*>   m_shoppingBag;
+    Ctl2D::CCtlAvtShow*             m_turningView = nullptr;
+    uint32_t                        m_lastZoom    = 0;
+    ItemList                        m_recommended;
+    const CItemInfo*                m_lastCellAction = nullptr;
 };

@@ -25,7 +25,6 @@ constexpr uint32_t SHOP_SUB_TYPE_COLOUR   = 0xFF93093C;
 constexpr uint32_t SHOP_CELL_NAME_COLOUR  = 0xFFF6F3FF;
 constexpr uint32_t SHOP_CELL_LEVEL_COLOUR = 0xFFFCCCE6;
 constexpr int32_t  SHOP_STAR_CELLS        = 8;
-constexpr int32_t  SHOP_STRIP_ROWS        = 3;
 constexpr int32_t  SHOP_FEATURED          = 4;
 
 // The control by name; a missing one is logged, as a broken installation.
@@ -163,10 +162,10 @@ void CStateShop::BindFlashSale() {
     }
     ShowExpected("AvtPet", false);
     ShowExpected("AvtBaby", false);
-    BindLaterHandler("chakan", "OnSearch");
+    Bind("chakan", [this](Ctl2D::CCtlEventSink*) { OnSearch(); });
     if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Expect("SearchEdit"))) {
-        edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>(
-            [this](Ctl2D::CCtlEventSink*) { LaterHandler("OnSearch"); }));
+        edit->m_onEnter.Add(
+            NewDelegateFn<Ctl2D::CCtlEventSink*>([this](Ctl2D::CCtlEventSink*) { OnSearch(); }));
     }
     // AvtMan holds the player's own gender, AvtWoman the other.
     const uint8_t other     = m_ownGender != 0 ? 0 : 1;
@@ -220,7 +219,7 @@ void CStateShop::BindCells() {
     ShowExpected("Shop_8", false);
     shop::SetChecked("Shop_6", true);
     BindLaterHandler("gouwuche", "OnOpenBag");
-    for (int32_t row = 1; row <= SHOP_STRIP_ROWS; ++row) {
+    for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
         ShowExpected(hall::Named("recommended_%d", row), false);
         for (const char* name :
              {"rmd_avt_%d", "rmd_name_%d", "rmd_priceold_%d", "rmd_price_%d", "rmd_lv_%d"}) {
@@ -231,7 +230,7 @@ void CStateShop::BindCells() {
         }
         for (const char* button : {"rmd_buy_%d", "rmd_present_%d", "rmd_shoppingbag_%d",
                                    "rmd_fit_%d", "rmd_bagcancel_%d"}) {
-            BindLaterHandler(hall::Named(button, row), "OnStripButton");
+            Expect(hall::Named(button, row));
         }
     }
     for (int32_t cell = 1; cell <= GRID_CELLS; ++cell) {
@@ -244,10 +243,10 @@ void CStateShop::BindCells() {
         for (const char* mark : {"new_%d", "up_%d", "hot_%d", "onsale_%d", "jinhua_%d"}) {
             ShowExpected(hall::Named(mark, cell), false);
         }
-        BindLaterHandler(hall::Named("buynormal_%d", cell), "OnBuy");
-        BindLaterHandler(hall::Named("presentnormal_%d", cell), "OnGift");
-        BindLaterHandler(hall::Named("shoppingbag_%d", cell), "OnAddToBag");
-        BindLaterHandler(hall::Named("fitnormal_%d", cell), "OnTryOn");
+        BindClick(hall::Named("buynormal_%d", cell), &CStateShop::OnBuy);
+        BindClick(hall::Named("presentnormal_%d", cell), &CStateShop::OnGift);
+        BindClick(hall::Named("shoppingbag_%d", cell), &CStateShop::OnAddToBag);
+        BindClick(hall::Named("fitnormal_%d", cell), &CStateShop::OnTryOn);
         // Named by the grid's and the suits' cells alike: one control, bound once.
         Expect(hall::Named("bagcancel_%d", cell));
     }
@@ -288,6 +287,7 @@ void CStateShop::BindCells() {
     }
     BindLaterHandler("buyElaborate", "OnBuyFeatured");
     BindLaterHandler("presentElaborate", "OnGiftFeatured");
+    BindGridCells();
 }
 
 void CStateShop::OnCosmetologyPage(Ctl2D::CCtlEventSink* sender) {

@@ -17,6 +17,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "platform/Clock.h"
 #include "state/shop/StateShop.h"
 #include "state/shop/StateShop_local.h"
 
@@ -369,6 +370,7 @@ void CStateShop::RefreshList() {
         }
     }
     m_cellsLoaded = 0;
+    m_searchMode  = 0;
     if (m_scroll != nullptr) {
         m_scroll->SetPageSize(SHOP_PAGE_ITEMS);
     }
@@ -426,7 +428,7 @@ void CStateShop::OnGenderClick(Ctl2D::CCtlEventSink* sender) {
     shop::SetChecked("female", gender == 0);
     const bool changed = gender != m_shownGender;
     m_shownGender      = gender;
-    LaterHandler("ResetStrip");
+    ResetStrip();
     for (int32_t cell = 1; cell <= GRID_CELLS; ++cell) {
         hall::Enable(hall::Named("shoppingbag_%d", cell), m_shownGender == m_ownGender);
     }
@@ -438,23 +440,13 @@ void CStateShop::OnGenderClick(Ctl2D::CCtlEventSink* sender) {
     }
 }
 
-void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
-    for (const char* mode : shop::LIST_MODE_BUTTONS) {
-        if (shop::Is(sender, mode)) {
-            m_listMode = shop::ListModeOfButton(mode);
-        }
-    }
-    for (const char* mode : shop::LIST_MODE_BUTTONS) {
-        shop::SetChecked(mode, shop::ListModeOfButton(mode) == m_listMode);
-    }
-    RefreshList();
-}
-
 void CStateShop::OnScroll() {
     if (shop::IsChecked("Shop_29")) {
         return;
     }
     m_cellsLoaded = 0;
     ClearGrid();
-    RefreshGrid();
+    RefreshGrid(m_scroll != nullptr ? m_scroll->GetPosition() : 0);
+    // That was this frame's pass: the main step's next one waits its full interval.
+    m_lastFillPass = ClockNowMs();
 }

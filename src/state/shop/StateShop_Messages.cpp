@@ -1,9 +1,9 @@
 // The shop's message dispatch. The shop reads the player record (2001), the worn items (5026),
-// a known player's flags (4528) and the answers passed on to a promoter or a student (4506,
-// 4516); the replies of the shop's later parts go to their handlers, which log until those parts
-// exist; any other message is offered to every open dialog in a fixed order, each rewound to
-// the start of its body, so that each takes only what it awaits. The award exchange dialog then
-// gets every message as well.
+// a known player's flags (4528), the answers passed on to a promoter or a student (4506, 4516)
+// and the catalogue's page notice (5001); the replies of the shop's later parts go to their
+// handlers, which log until those parts exist; any other message is offered to every open
+// dialog in a fixed order, each rewound to the start of its body, so that each takes only what
+// it awaits. The award exchange dialog then gets every message as well.
 
 #include <algorithm>
 #include <cstddef>
@@ -56,7 +56,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
     {63020, "OnStarItemBuyAck"},
     {MSG_VOUCHER_COUNT, "OnVoucherCountAck"},
-    {MSG_CATALOGUE_OTHER, "ResetScrollRange"},
     {5022, "UpdateDiscount"},
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
@@ -113,6 +112,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_ITEM_LIST:
                 break;  // the item dialog's; the shop has none
+            case MSG_CATALOGUE_OTHER:
+                ResetScrollRange();  // no fields: a page of the catalogue came in
+                break;
             default:
                 PassToDialogs(msg);
                 break;

@@ -9,12 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "CatalogueMsgs.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TableBuilder.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
@@ -92,6 +94,23 @@ TEST_F(ShopScript, OpensWithItsRequestsInOrderAndWearsWhatTheServerSays) {
     CPlayerInfo& me = *m_players.GetLocalPlayer();
     ASSERT_TRUE(RunUntil([&] { return me.worn[12] == 30001; })) << m_server->GetOutput();
     EXPECT_EQ(me.worn[2], 30002);
+    ExpectPassed();
+}
+
+TEST_F(ShopScript, PageNoticesWhileAPageFillsStartItAgainAndItStillFills) {
+    CItemInfoMgr catalogue;
+    catalogue.SetCacheDir(m_dir.Path());
+    LoadDressTableText("40000 a_man_hair.x\n40001 b_man_hair.x\n40002 c_man_hair.x\n");
+    std::vector<PageRecord> hairs;
+    for (int32_t i = 0; i < 3; ++i) {
+        hairs.push_back({100 + i, 40000 + i, "hair", 1});
+    }
+    catalogue.OnMsg(CataloguePage(hairs, 0).Get());
+    catalogue.OnMsg(SetPage(0, {}, 0).Get());
+    ASSERT_TRUE(catalogue.AreListsBuilt());
+    Start("shop_grid.lua");
+    Click("Shop_2");
+    EXPECT_TRUE(RunUntil([&] { return m_shop->GetCellsLoaded() == 3; })) << m_server->GetOutput();
     ExpectPassed();
 }
 

@@ -14,8 +14,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "CatalogueMsgs.h"
-#include "StateScreenFixture.h"
-#include "TableBuilder.h"
+#include "ShopFixture.h"
 #include "TestSupport.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/DressTables.h"
@@ -58,83 +57,7 @@ CMsg WornItems(const std::vector<uint32_t>& codes, std::optional<uint32_t> count
     return msg;
 }
 
-class StateShop : public CStateScreenFixture {
-protected:
-    StateShop() {
-        InstallShopLayout();
-        Install("StateCommunityHall/PopMenu.xml");
-        m_net->Connect("127.0.0.1", 9000);
-        ClearDressTables();
-        LoadDressTableText(
-            "30001 cap_man_pate.x\n30002 coat_woman_coat.x\n30003 long_man_hair.x\n"
-            "30004 short_man_hair.x\n");
-        std::string hairs;
-        for (int32_t code = 40000; code < 40025; ++code) {
-            hairs += std::to_string(code) + " h" + std::to_string(code) + "_man_hair.x\n";
-        }
-        LoadDressTableText(hairs);
-        m_catalogue.SetCacheDir(m_dir.Path());
-        CPlayerInfo local;
-        SetText(local.nickname, "player");
-        local.gender = 1;
-        local.FillDefaultParts();
-        m_players.AddPlayer(local, true, true);
-    }
-    ~StateShop() override {
-        m_shop.reset();
-        ClearDressTables();
-    }
-
-    void InstallShopLayout() {
-        const std::string layout =
-            ReadWholeFile(TestSourcePath("content/pack/Datas/UI/Shop/Shop.xml"));
-        const std::string list = ReadWholeFile(TestSourcePath("content/layouts/Shop/Shop.txt"));
-        std::string       expanded, error;
-        ASSERT_TRUE(ExpandNumberedControls(layout, list, expanded, error)) << error;
-        const std::optional<std::string> gbk = Utf8ToGbk(expanded);
-        ASSERT_TRUE(gbk.has_value());
-        Write("Shop/Shop.xml", *gbk);
-    }
-    // The catalogue built from records, as the server pages them.
-    void BuildCatalogue(const std::vector<PageRecord>& records) {
-        m_catalogue.OnMsg(CataloguePage(records, 0).Get());
-        m_catalogue.OnMsg(SetPage(0, {}, 0).Get());
-        ASSERT_TRUE(m_catalogue.AreListsBuilt());
-    }
-    void Open() {
-        m_shop = std::make_unique<CStateShop>();
-        m_shop->Load2DInterface();
-        m_shop->Initialize();
-        m_net->sent.clear();
-    }
-    void Step(uint32_t ms = 20) {
-        Frame(ms);
-        m_ui.RenderFade();
-        m_shop->MainStep();
-    }
-    void Deliver(CMsg msg) {
-        msg.Clear();
-        m_shop->OnMessage(msg);
-    }
-    void ClickOn(const std::string& name) {
-        Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
-        ASSERT_NE(control, nullptr) << name;
-        control->m_onCommand.Invoke(Ctl2D::CTL_CODE_CLICK, control, 0);
-    }
-    bool Enabled(const std::string& name) {
-        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
-        return control != nullptr && !control->IsDisabled();
-    }
-    bool Shown(const std::string& name) {
-        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
-        return control != nullptr && control->IsShownFlag();
-    }
-    CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
-
-    CPlayerInfoMgr              m_players;
-    CItemInfoMgr                m_catalogue;
-    std::unique_ptr<CStateShop> m_shop;
-};
+using StateShop = CShopFixture;
 
 TEST_F(StateShop, BothShopIdsBuildTheShop) {
     for (const int32_t id : {STATE_SHOP, STATE_SHOP_20}) {
@@ -271,8 +194,13 @@ TEST_F(StateShop, ACatalogueBuiltAfterTheShopIsGoneReachesNothing) {
 }
 
 TEST_F(StateShop, CellsFillOnePassPer500MsNineInAll) {
-    BuildCatalogue({{1, 30003, "hair", 1}});
+    std::vector<PageRecord> records;
+    for (int32_t i = 0; i < 20; ++i) {
+        records.push_back({100 + i, 40000 + i, "hair", 1});
+    }
+    BuildCatalogue(records);
     Open();
+    ClickOn("Shop_2");
     const int32_t start = m_shop->GetCellsLoaded();
     Step(499 - 20);
     Step(20);
