@@ -33,7 +33,7 @@ namespace {
 constexpr size_t   CLUB_PARTS    = 11;  // the scene's two materials and one per prop material
 constexpr int32_t  LIVE_EFFECTS  = 50;
 constexpr size_t   EXTRA_EFFECTS = 42;  // beside the club's 8 fixed emitters
-constexpr uint32_t FRAME_MS      = 20;  // one effect tick a frame
+constexpr uint32_t STAGE_FRAME_MS = 20;  // one effect tick a frame
 
 // The sample installation folder as the client runs from it, with the managers a stage frame
 // uses, on the recording device.
@@ -48,7 +48,7 @@ public:
         m_scene     = std::make_unique<CSceneMgr>();
         m_scene->ReserveBuckets();
         m_clock = CreateLocalTime();
-        m_clock->SetStep(FRAME_MS);
+        m_clock->SetStep(STAGE_FRAME_MS);
         m_clock->SetTime(1000);
         SetSceneClock(m_clock.get());
     }
@@ -95,7 +95,7 @@ void BM_SampleStageFrame(benchmark::State& state) {
     }
     bench.m_scene->GetRoot()->AddChild(club.GetSceneModel());
     for (auto _ : state) {
-        bench.Advance(FRAME_MS);
+        bench.Advance(STAGE_FRAME_MS);
         club.Update();
         bench.m_scene->Update();
         bench.m_scene->Render();
@@ -150,7 +150,7 @@ void BM_SampleStageWithEffectsFrame(benchmark::State& state) {
         extra[i].SetTransform({x, 20, z}, {}, {20, 20, 20});
     }
     for (int tick = 0; tick < 100; ++tick) {
-        bench.Advance(FRAME_MS);
+        bench.Advance(STAGE_FRAME_MS);
         club.Update();
         mgr.StepParticles();  // into the effects' steady state
     }
@@ -160,7 +160,7 @@ void BM_SampleStageWithEffectsFrame(benchmark::State& state) {
     }
     for (auto _ : state) {
         bench.m_recording->ClearCalls();
-        bench.Advance(FRAME_MS);
+        bench.Advance(STAGE_FRAME_MS);
         club.Update();
         mgr.StepParticles();
         bench.m_scene->Update();

@@ -27,6 +27,8 @@
 #include "system/KeyBindings.h"
 
 constexpr int32_t KX_TEST_SONG = 9001;
+// How far into its bar a press lands for each grade of the sample judge.
+constexpr uint32_t PERFECT = 20, GREAT = 100, COOL = 160, BAD = 240;
 
 class CFakeSongOutput final : public IKXSongOutput {
 public:

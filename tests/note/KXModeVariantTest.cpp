@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint32_t PERFECT = 20, GREAT = 100, COOL = 160, BAD = 240;
-
 class KXVariantTest : public KXRulesTest {
 protected:
     KXVariantTest() { SetSong(120.0f, 0.0f, 2, 90); }

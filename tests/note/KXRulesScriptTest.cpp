@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint32_t PERFECT = 20;
-
 class KXRulesScript : public KXRulesTest {
 protected:
     KXRulesScript() : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()) {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t W = 320, H = 240;
+constexpr uint32_t STAGE_W = 320, STAGE_H = 240;
 constexpr int      FRAMES                 = 5;
 constexpr uint32_t FRAME_MS               = 300;
 constexpr int      EFFECT_TICKS_PER_FRAME = FRAME_MS / 20;
@@ -45,7 +45,8 @@ void DrawClub(Effects effects, const std::filesystem::path& reference) {
     if (!context) {
         GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
     }
-    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*context, W, H, &error);
+    std::unique_ptr<CRenderDeviceGL> gl =
+        CRenderDeviceGL::Create(*context, STAGE_W, STAGE_H, &error);
     ASSERT_NE(gl, nullptr) << error;
     CSampleInstallation installation(TestGameDir());
     CRenderSysD3D       render;
