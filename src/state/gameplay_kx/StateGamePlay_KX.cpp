@@ -247,6 +247,8 @@ void CStateGamePlay_KX::Exit() {
     }
     m_seatWindows.fill(nullptr);
     m_giftPanels.fill(nullptr);
+    m_giftTotals = {};
+    m_giftGrid   = {};
     m_seatNameLabels.fill(nullptr);
     m_seatArrows.fill(nullptr);
     m_rules.reset();
