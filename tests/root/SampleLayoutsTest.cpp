@@ -25,7 +25,9 @@
 #include "MrvUIMgr.h"
 #include "TestPaths.h"
 #include "UITestSupport.h"
+#include "net/Msg.h"
 #include "platform/MrvException.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "system/ArcFile.h"
 #include "system/FontMgr.h"
 #include "system/PackFile.h"
@@ -454,4 +456,40 @@ TEST_F(SampleLayouts, TheWaitingRoomsFrameListsAreInTheUIPack) {
         EXPECT_EQ(frames.size(), list.frames) << list.path;
     }
     ResetCurrentPack();
+}
+
+// The beat-battle gift panels make their pictures by hand while the sub-mode's screen folder is
+// the current one: in every sub-mode and both gift events each of them is in a set the state
+// loads, and its textures are in the UI pack.
+TEST_F(SampleLayouts, TheBeatBattleGiftPanelsFindTheirPicturesInEverySubMode) {
+    for (uint8_t mode = 0; mode < 10; ++mode) {
+        for (const int32_t event : {1, 2}) {
+            SCOPED_TRACE("sub-mode " + std::to_string(mode) + ", event " + std::to_string(event));
+            KXPlayRoom room;
+            room.subMode   = mode;
+            room.eventMode = event;
+            CStateGamePlay_KX state(room);
+            state.Hooks().send = [](const CMsg&, int32_t) {};
+            state.LoadPics();
+            std::map<std::string, bool> looked;  // picture, found
+            m_pictures.SetLookupWatch([&](const std::string& picture, bool found) {
+                if (Lower(picture).find("\\hongbao\\") != std::string::npos) {
+                    looked[picture] = looked[picture] || found;
+                }
+            });
+            state.Load2DInterface();
+            m_pictures.SetLookupWatch({});
+            EXPECT_GT(looked.size(), 10u);
+            for (const auto& [picture, found] : looked) {
+                std::vector<TexFrame> frames;
+                if (found) {
+                    m_pictures.GetAnim(picture, &frames);
+                }
+                EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                                        [](const TexFrame& f) { return f.texture != 0; }))
+                    << picture << " is not in a loaded set, or its texture is missing";
+            }
+            state.Exit();
+        }
+    }
 }
