@@ -4,8 +4,10 @@
 // starts the song. The walk then types an arrow and presses Space once a bar, late in the bar,
 // as a player does, to the song's end; the sandbox's log shows a judgement (4080) for the bars
 // it pressed in, and its echoes (4081) put the player first on the rank board. The result
-// (4083) fills the result screen, whose save button and OK leave a replay of the song and lead
-// back to the room (3013).
+// (4083) fills the result screen, whose save button asks for a replay of the song. The player
+// shows red envelopes (festive_kind=1): the song's gifts (2111) save the replay, close the
+// result and stage the gifts, the player's received ones in its grid, and lead back to the room
+// (3013).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
+#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
@@ -24,6 +28,8 @@
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/ReplayFile.h"
 #include "note/KXMode.h"
+#include "platform/Gbk.h"
+#include "platform/SettingsStore.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
 namespace {
@@ -64,7 +70,7 @@ void PushKxKey(SDL_Scancode key) {
 
 class BeatBattleWalk : public CWalkFixture {};
 
-TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedReplay) {
+TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSavedReplay) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
@@ -72,8 +78,14 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedRepla
                                                                       {"stage_guest_ms", "0"},
                                                                       {"room_kind", "1"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        CSettingsStore settings;
+        settings.Load();
+        settings.Set(CGameConfig::FESTIVE_KIND_SETTING, "1");
+        ASSERT_TRUE(settings.Save());
+    }
 
-    enum class Step { Approach, Loading, Playing, Ending, Result, Closing, Back, Done };
+    enum class Step { Approach, Loading, Playing, Ending, Result, Gifts, Back, Done };
     CSongApproach     approach;
     Step              step         = Step::Approach;
     int32_t           lastBar      = -1;
@@ -83,6 +95,8 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedRepla
     bool              boardSeen    = false;  // an echo ranked the own seat
     bool              endMotions   = false;  // the ending reached its end motions
     int               resultFrames = 0;
+    bool              giftStage    = false;
+    std::string       firstGiver;  // the grid's first row, as the gift stage showed it
     std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
     std::vector<ReplayKXMoveBytes>              records;
     const WalkRun     run       = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
@@ -146,8 +160,8 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedRepla
                 }
                 break;
             case Step::Result: {
-                // The player reads the rows a moment once OK takes clicks, saves the replay and
-                // presses OK.
+                // The player reads the rows a moment once OK takes clicks and saves the replay;
+                // the gifts come before it presses OK.
                 const CStatisticDlg_KX* const result =
                     kx != nullptr ? kx->GetResultDialog() : nullptr;
                 if (result == nullptr || !KxControlTakesClicks("ok")) {
@@ -158,20 +172,26 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedRepla
                     ClickControl("saverecord");
                 } else if (resultFrames == 2 * KX_RESULT_READ_FRAMES) {
                     EXPECT_EQ(result->GetSaveReplay(), 1) << "the save button does nothing";
-                    // What the rules recorded, for the file to hold after OK.
+                    // What the rules recorded, for the file to hold.
                     for (const auto& list : kx->GetRules()->GetMoveSnapshots()) {
                         snapshots.push_back(KxRecordBytes(list));
                     }
                     records = KxRecordBytes(kx->GetRules()->GetMoveRecords());
-                    ClickControl("ok");
-                    step = Step::Closing;
+                    step    = Step::Gifts;
                 }
                 break;
             }
-            case Step::Closing:
-                if (kx == nullptr || kx->GetResultDialog() == nullptr ||
-                    kx->GetResultDialog()->IsFinished()) {
+            case Step::Gifts:
+                if (kx == nullptr) {
                     step = Step::Back;
+                    break;
+                }
+                giftStage = giftStage || kx->IsGiftDisplayRunning();
+                if (kx->IsGiftDisplayRunning() && kx->GetOwnPosition() < KX_PLAYER_SEATS_N) {
+                    const auto& row = kx->GetGiftGridRow(kx->GetOwnPosition(), 0);
+                    if (firstGiver.empty() && row.giver != nullptr && row.giver->IsShownFlag()) {
+                        firstGiver = row.giver->GetText();
+                    }
                 }
                 break;
             case Step::Back:
@@ -200,10 +220,13 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultAndSavedRepla
     EXPECT_TRUE(boardSeen) << "no echo reached the rank board";
     EXPECT_TRUE(endMotions) << "the ending skipped its end motions";
     EXPECT_NE(out.find("beat battle over: seat 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("beat battle gifts: 3"), std::string::npos) << out;
+    EXPECT_TRUE(giftStage) << "the gifts never took the stage";
+    EXPECT_EQ(GbkToUtf8(firstGiver), "小美") << "the grid never showed the first gift's giver";
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
 
-    // The save button left one replay of the song: the rules' move lists as they stood at the
-    // end, a record for every move the player typed.
+    // The save button asked for one replay of the song, which the gifts saved: the rules' move
+    // lists as they stood at the end, a record for every move the player typed.
     const std::filesystem::path        folder = m_home / "data" / "marivo" / "record";
     std::vector<std::filesystem::path> replays;
     if (std::filesystem::is_directory(folder)) {

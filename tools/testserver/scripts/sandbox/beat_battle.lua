@@ -38,16 +38,23 @@ function kx_song_started(delay)
   end)
 end
 
--- The gifts of the song (params.kx_gifts, 1 by default): the player gives 小美 a fat envelope
--- and receives two small ones from her and a fat one from 小丽; a client showing the red
--- envelopes (its settings' festive_kind=1) stages them, any other shows its result. With
--- kx_gifts=0 nobody gave a gift this song: the gift list comes empty.
+-- The gifts of the song (params.kx_gifts, 1 by default), a while after the result so that the
+-- player reads the rows first: the player gives 小美 a fat envelope and receives two small ones
+-- from her and a fat one from 小丽; a client showing the red envelopes (its settings'
+-- festive_kind=1) stages them, any other keeps its result. With kx_gifts=0 nobody gave a gift
+-- this song: the gift list comes empty at once.
 local KX_SMALL_ENVELOPE, KX_FAT_ENVELOPE = 100965, 100966
+local KX_GIFTS_AFTER_MS = 12000
 function kx_send_gifts()
   if params.kx_gifts == "0" then
     send(MSG.GIFT_RECORDS_REPEATED, {"dword", 0})
     return
   end
+  after(KX_GIFTS_AFTER_MS, kx_send_gift_records)
+end
+
+function kx_send_gift_records()
+  if not (current_room and current_room.kx) then return end  -- the room is gone
   local me = PROFILE_NICKNAME or ""
   local gifts = {
     {KX_FAT_ENVELOPE, me, gbk("小美"), 1},
