@@ -246,7 +246,6 @@ private:
     void EnterPlay();  // phase 0: recorder, ready
     void StartSong();
     void LeaveTo(int32_t state);
-    void StandIn(const char* what);
 
     // Messages and chat.
     void ReportReady();
@@ -435,6 +434,5 @@ private:
     bool                     m_giftSecondFx = false;
     std::unique_ptr<CCamera> m_giftCamera;
 
-    std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;
 };
