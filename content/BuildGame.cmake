@@ -83,6 +83,20 @@ run(${MODELC} lib ${SOURCE}/avatar/motionlib.txt ${SOURCE}/models/motionkinds.tx
 # Skeletons, motions and meshes through modelc, as models/models.txt lists them: gathered by
 # skeleton and kind, and written in one run of the tool each (its start costs more than a file).
 file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
+# The sample panda's (kind 1000121) beat-battle dances under the names the play state asks for
+# at each pet level: level 0's short and long moves and finish (shared by every kind), level 1's
+# own three, level 2's game moves 1 to 51 and its two finishes.
+foreach(name 000_Game_80_01 000_Game_80_02 000_Game_80_03 000_Game_160_01 000_Game_160_02
+        000_Game_160_03 000_Game_320_0 002_1_Game_80 002_1_Game_160 002_1_Game_320
+        002_2_game_101 002_2_game_102)
+  list(APPEND models "mot KXMotion xiongmao_bone_3 pet_dance ${name}.mot")
+endforeach()
+foreach(n RANGE 1 51)
+  string(LENGTH "${n}" digits)
+  math(EXPR zeros "3 - ${digits}")
+  string(REPEAT "0" ${zeros} pad)
+  list(APPEND models "mot KXMotion xiongmao_bone_3 pet_dance 002_2_Game_${pad}${n}.mot")
+endforeach()
 set(skeletons "")
 foreach(model ${models})
   separate_arguments(fields UNIX_COMMAND "${model}")
@@ -261,6 +275,8 @@ endforeach()
 include(${SOURCE}/NoteBoard.cmake)
 # The beat-battle display's pictures.
 include(${SOURCE}/KXMode.cmake)
+# The beat-battle gift panels' pictures, a set a sub-mode.
+include(${SOURCE}/KXGifts.cmake)
 run(${PACKBUILDER} ${GAME} ${STAGE}/pack)
 
 # Song lists: one "Songlist.dat" per play mode, under the music folders.

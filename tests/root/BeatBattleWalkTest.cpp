@@ -1,28 +1,57 @@
-// The whole client, headless, against the sandbox, into a beat-battle song: the walk creates a
-// room that the sandbox makes a beat-battle room (room_kind 1), starts it; the room's 4079 leads
-// into state 13, which loads, reports ready (4027), counts in on the server's 4028 and starts
-// the song. The walk then types an arrow and presses Space once a bar, late in the bar, as a
-// player does; the sandbox's log shows a judgement (4080) for the bars it pressed in, and its
-// echoes (4081) put the player first on the rank board.
+// The whole client, headless, against the sandbox, through a beat-battle song: the walk creates
+// a room that the sandbox makes a beat-battle room (room_kind 1), starts it; the room's 4079
+// leads into state 13, which loads, reports ready (4027), counts in on the server's 4028 and
+// starts the song. The walk then types an arrow and presses Space once a bar, late in the bar,
+// as a player does, to the song's end; the sandbox's log shows a judgement (4080) for the bars
+// it pressed in, and its echoes (4081) put the player first on the rank board. The result
+// (4083) fills the result screen, whose save button asks for a replay of the song. The player
+// shows red envelopes (festive_kind=1): the song's gifts (2111) save the replay, close the
+// result and stage the gifts, the player's received ones in its grid, and lead back to the room
+// (3013).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "2DControl/CtlLabel.h"
+#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/ReplayFile.h"
 #include "note/KXMode.h"
+#include "platform/Gbk.h"
+#include "platform/SettingsStore.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
 namespace {
 
-constexpr auto KX_WALK_LIMIT = std::chrono::seconds(90 * WALK_BUDGET_SCALE);
-constexpr int  KX_WALK_BARS  = 4;  // the bars the walk presses in
+// The sample song runs about a minute; loading and the results come on top.
+constexpr auto KX_WALK_LIMIT         = std::chrono::seconds(150 * WALK_BUDGET_SCALE);
+constexpr int  KX_RESULT_READ_FRAMES = 30;  // the player reads the rows before pressing
+
+// The rules' move lists as bytes, as the replay file keeps them.
+std::vector<ReplayKXMoveBytes> KxRecordBytes(const std::vector<KXMoveRecord>& records) {
+    std::vector<ReplayKXMoveBytes> bytes(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::memcpy(bytes[i].data(), &records[i], bytes[i].size());
+    }
+    return bytes;
+}
+
+bool KxControlTakesClicks(const char* name) {
+    const auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
+    return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
+}
 
 CStateGamePlay_KX* BeatBattleState() {
     return dynamic_cast<CStateGamePlay_KX*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
@@ -41,7 +70,7 @@ void PushKxKey(SDL_Scancode key) {
 
 class BeatBattleWalk : public CWalkFixture {};
 
-TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
+TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSavedReplay) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
@@ -49,15 +78,27 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
                                                                       {"stage_guest_ms", "0"},
                                                                       {"room_kind", "1"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        CSettingsStore settings;
+        settings.Load();
+        settings.Set(CGameConfig::FESTIVE_KIND_SETTING, "1");
+        ASSERT_TRUE(settings.Save());
+    }
 
-    enum class Step { Approach, Loading, Playing, Done };
+    enum class Step { Approach, Loading, Playing, Ending, Result, Gifts, Back, Done };
     CSongApproach     approach;
-    Step              step      = Step::Approach;
-    int32_t           lastBar   = -1;
-    int               pressed   = 0;
-    bool              typed     = false;
-    bool              readySeen = false;
-    bool              boardSeen = false;  // an echo ranked the own seat
+    Step              step         = Step::Approach;
+    int32_t           lastBar      = -1;
+    int               pressed      = 0;
+    bool              typed        = false;
+    bool              readySeen    = false;
+    bool              boardSeen    = false;  // an echo ranked the own seat
+    bool              endMotions   = false;  // the ending reached its end motions
+    int               resultFrames = 0;
+    bool              giftStage    = false;
+    std::string       firstGiver;  // the grid's first row, as the gift stage showed it
+    std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
+    std::vector<ReplayKXMoveBytes>              records;
     const WalkRun     run       = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
         CStateGamePlay_KX* const kx = BeatBattleState();
         switch (step) {
@@ -78,19 +119,19 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
                 break;
             case Step::Playing: {
                 if (kx == nullptr || kx->GetRules() == nullptr) {
-                    ADD_FAILURE() << "the song left before its bars";
+                    ADD_FAILURE() << "the song left before its end";
                     step = Step::Done;
                     break;
                 }
                 const CKXMode& rules = *kx->GetRules();
                 boardSeen            = boardSeen || (kx->GetOwnPosition() < KX_PLAYER_SEATS_N &&
                                           kx->GetDisplayedRanks()[kx->GetOwnPosition()] == 0);
-                const int32_t  bar   = rules.GetBar();
-                if (pressed == KX_WALK_BARS && bar > lastBar + 1) {
-                    step = Step::Done;  // the last pressed bar has been judged
+                if (kx->GetEndPhase() != 0) {
+                    step = Step::Ending;
+                    break;
                 }
-                if (pressed == KX_WALK_BARS || bar < rules.GetStartBar() ||
-                    bar > rules.GetEndBar()) {
+                const int32_t bar = rules.GetBar();
+                if (bar < rules.GetStartBar() || bar > rules.GetEndBar()) {
                     break;
                 }
                 // An arrow mid-bar, Space late in it, once a bar.
@@ -107,6 +148,58 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
                 }
                 break;
             }
+            case Step::Ending:
+                if (kx == nullptr) {
+                    ADD_FAILURE() << "the state left before its result";
+                    step = Step::Done;
+                    break;
+                }
+                endMotions = endMotions || kx->GetEndPhase() >= 4;
+                if (kx->GetResultDialog() != nullptr) {
+                    step = Step::Result;
+                }
+                break;
+            case Step::Result: {
+                // The player reads the rows a moment once OK takes clicks and saves the replay;
+                // the gifts come before it presses OK.
+                const CStatisticDlg_KX* const result =
+                    kx != nullptr ? kx->GetResultDialog() : nullptr;
+                if (result == nullptr || !KxControlTakesClicks("ok")) {
+                    break;
+                }
+                ++resultFrames;
+                if (resultFrames == KX_RESULT_READ_FRAMES) {
+                    ClickControl("saverecord");
+                } else if (resultFrames == 2 * KX_RESULT_READ_FRAMES) {
+                    EXPECT_EQ(result->GetSaveReplay(), 1) << "the save button does nothing";
+                    // What the rules recorded, for the file to hold.
+                    for (const auto& list : kx->GetRules()->GetMoveSnapshots()) {
+                        snapshots.push_back(KxRecordBytes(list));
+                    }
+                    records = KxRecordBytes(kx->GetRules()->GetMoveRecords());
+                    step    = Step::Gifts;
+                }
+                break;
+            }
+            case Step::Gifts:
+                if (kx == nullptr) {
+                    step = Step::Back;
+                    break;
+                }
+                giftStage = giftStage || kx->IsGiftDisplayRunning();
+                if (kx->IsGiftDisplayRunning() && kx->GetOwnPosition() < KX_PLAYER_SEATS_N) {
+                    const auto& row = kx->GetGiftGridRow(kx->GetOwnPosition(), 0);
+                    if (firstGiver.empty() && row.giver != nullptr && row.giver->IsShownFlag()) {
+                        firstGiver = row.giver->GetText();
+                    }
+                }
+                break;
+            case Step::Back:
+                if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat)) {
+                    EXPECT_EQ(g_pStateMgr->GetPreviousId(), KX_STATE_ID);
+                    step = Step::Done;
+                }
+                break;
             case Step::Done:
                 break;
         }
@@ -121,8 +214,44 @@ TEST_F(BeatBattleWalk, TheRoomsStartLeadsIntoTheSongAndEachPressedBarIsJudged) {
          it != std::sregex_iterator(); ++it) {
         ++judged;
     }
-    EXPECT_GE(judged, KX_WALK_BARS - 1) << out;
+    // The bar the song ends in may go unjudged.
+    EXPECT_GE(judged, pressed - 1) << out;
+    EXPECT_GT(pressed, 20) << "the song's bars went by unpressed";
     EXPECT_TRUE(boardSeen) << "no echo reached the rank board";
+    EXPECT_TRUE(endMotions) << "the ending skipped its end motions";
+    EXPECT_NE(out.find("beat battle over: seat 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("beat battle gifts: 3"), std::string::npos) << out;
+    EXPECT_TRUE(giftStage) << "the gifts never took the stage";
+    EXPECT_EQ(GbkToUtf8(firstGiver), "小美") << "the grid never showed the first gift's giver";
+    EXPECT_NE(out.find("left play"), std::string::npos) << out;
+
+    // The save button asked for one replay of the song, which the gifts saved: the rules' move
+    // lists as they stood at the end, a record for every move the player typed.
+    const std::filesystem::path        folder = m_home / "data" / "marivo" / "record";
+    std::vector<std::filesystem::path> replays;
+    if (std::filesystem::is_directory(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            replays.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(replays.size(), 1u) << "the save leaves one file and no temporary one";
+    const ReplayReadResult read = ReadReplayFile(replays[0], REPLAY_TAGS_BEAT_BATTLE);
+    ASSERT_TRUE(read.contents) << replays[0];
+    EXPECT_EQ(read.contents->snapshots, snapshots);
+    EXPECT_EQ(read.contents->moveRecords, records);
+    ASSERT_FALSE(records.empty());
+    int32_t typedDown = 0;
+    int32_t lastMs    = -1;
+    for (const ReplayKXMoveBytes& bytes : records) {
+        KXMoveRecord record;
+        std::memcpy(&record, bytes.data(), sizeof(record));
+        EXPECT_GE(record.songMs, lastMs) << "moves out of the song's order";
+        lastMs = record.songMs;
+        for (uint8_t k = 0; k < record.keyCount && k < KX_MOVE_KEYS; ++k) {
+            typedDown += record.keys[k] == 2 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(typedDown, 0) << "no recorded move holds the typed arrow";
 }
 
 }  // namespace

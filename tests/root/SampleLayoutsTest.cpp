@@ -25,7 +25,9 @@
 #include "MrvUIMgr.h"
 #include "TestPaths.h"
 #include "UITestSupport.h"
+#include "net/Msg.h"
 #include "platform/MrvException.h"
+#include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "system/ArcFile.h"
 #include "system/FontMgr.h"
 #include "system/PackFile.h"
@@ -460,4 +462,50 @@ TEST_F(SampleLayouts, TheWaitingRoomsFrameListsAreInTheUIPack) {
         EXPECT_EQ(frames.size(), list.frames) << list.path;
     }
     ResetCurrentPack();
+}
+
+// The beat-battle gift panels make their pictures by hand while the sub-mode's screen folder is
+// the current one: each picture Normal's panels ask for in both gift events is in a set the
+// state loads, with its textures, and every other sub-mode's gift set holds the same names.
+TEST_F(SampleLayouts, TheBeatBattleGiftPanelsFindTheirPicturesInEverySubMode) {
+    const std::string           normal = KXFilesOf(0).folder;
+    std::map<std::string, bool> names;  // below the sub-mode's folder; found as the state made it
+    for (const int32_t event : {1, 2}) {
+        SCOPED_TRACE("event " + std::to_string(event));
+        KXPlayRoom room;
+        room.eventMode = event;
+        CStateGamePlay_KX state(room);
+        state.Hooks().send = [](const CMsg&, int32_t) {};
+        state.LoadPics();
+        m_pictures.SetLookupWatch([&](const std::string& picture, bool found) {
+            if (Lower(picture).find("\\hongbao\\") != std::string::npos &&
+                Lower(picture).rfind(Lower(normal), 0) == 0) {
+                bool& was = names[picture.substr(normal.size())];
+                was       = was || found;
+            }
+        });
+        state.Load2DInterface();
+        m_pictures.SetLookupWatch({});
+        state.Exit();
+    }
+    EXPECT_GT(names.size(), 10u);
+    for (const auto& [name, found] : names) {
+        EXPECT_TRUE(found) << normal + name << " is in no set the state loaded";
+    }
+    for (uint8_t mode = 0; mode < 10; ++mode) {
+        const std::string folder = KXFilesOf(mode).folder;
+        try {
+            m_pictures.LoadPics(folder + "HongBao\\");
+        } catch (const CMrvException& e) {
+            ADD_FAILURE() << folder << ": " << e.what();
+            continue;
+        }
+        for (const auto& [name, found] : names) {
+            std::vector<TexFrame> frames;
+            m_pictures.GetAnim(folder + name, &frames);
+            EXPECT_TRUE(std::any_of(frames.begin(), frames.end(),
+                                    [](const TexFrame& f) { return f.texture != 0; }))
+                << folder + name << " is not in a loaded set, or its texture is missing";
+        }
+    }
 }

@@ -125,16 +125,6 @@ void CStateGamePlay_KX::LeaveTo(int32_t state) {
     }
 }
 
-void CStateGamePlay_KX::StandIn(const char* what) {
-    for (const std::string& logged : m_standInsLogged) {
-        if (logged == what) {
-            return;
-        }
-    }
-    m_standInsLogged.emplace_back(what);
-    MRV_LOG_INFO("beat battle: %s is not built yet", what);
-}
-
 uint32_t CStateGamePlay_KX::GetElapsedMs() const {
     return Now() - m_songStartTime;
 }
@@ -247,6 +237,8 @@ void CStateGamePlay_KX::Exit() {
     }
     m_seatWindows.fill(nullptr);
     m_giftPanels.fill(nullptr);
+    m_giftTotals = {};
+    m_giftGrid   = {};
     m_seatNameLabels.fill(nullptr);
     m_seatArrows.fill(nullptr);
     m_rules.reset();

@@ -47,6 +47,7 @@ namespace Ctl2D {
 class CCtlEventSink;
 class CCtlStatic;
 class CCtlLabel;
+class CCtlNumLabel;
 class ICtlEffect;
 }  // namespace Ctl2D
 
@@ -176,6 +177,25 @@ public:
     bool                IsGiftDisplayRunning() const { return m_giftRunning; }
     int32_t             GetGiftStep() const { return m_giftStep; }
     const KXGiftSplit&  GetGiftSplit() const { return m_giftSplit; }
+    // A gift panel's hand-made controls, by gift kind (0 kind B, 1 kind A): two rows of the
+    // others' totals and five rows of the own received gifts.
+    struct GiftTotalsRow {
+        std::array<Ctl2D::CCtlLabel*, 2>    picture{};
+        std::array<Ctl2D::CCtlNumLabel*, 2> count{};
+    };
+    struct GiftGridRow {
+        Ctl2D::CCtlLabel*                   giver = nullptr;
+        std::array<Ctl2D::CCtlNumLabel*, 2> count{};
+        std::array<Ctl2D::CCtlLabel*, 2>    icon{};
+    };
+    static constexpr size_t GIFT_GRID_ROWS = 5;
+
+    const GiftTotalsRow& GetGiftTotals(size_t panel, size_t row) const {
+        return m_giftTotals.at(panel).at(row);
+    }
+    const GiftGridRow& GetGiftGridRow(size_t panel, size_t row) const {
+        return m_giftGrid.at(panel).at(row);
+    }
     uint8_t             GetFinalePartner() const { return m_finalePartner; }
     const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
 
@@ -218,11 +238,14 @@ private:
     void StepCountIn(uint32_t normalNow);
     void StepCrazyPanel();
     void StepSongClock();
+    void ShrinkSmallDancers();
+    void PlayOpeningMotions();
+    // A special moment (event kind 13) of the seat standing at a position.
+    void RecordPositionEvent(uint32_t time, uint8_t position, uint8_t category, uint8_t index);
     void StepIntro();
     void EnterPlay();  // phase 0: recorder, ready
     void StartSong();
     void LeaveTo(int32_t state);
-    void StandIn(const char* what);
 
     // Messages and chat.
     void ReportReady();
@@ -238,6 +261,8 @@ private:
     void SaveReplay();
     void DistributeGifts(const std::vector<KXGift>& gifts);
     void StartGiftDisplay();
+    void ShowReceivedGift(uint8_t position, size_t row, const KXGift& gift);
+    void ShowGiftTotals(uint8_t ownPosition);
     void PlayCompanionEndMotion(CKXDancer& dancer, bool win);
     void ReturnToIdle(CKXDancer& dancer);
     bool StepFinale();  // true once phase 4 may move on
@@ -318,6 +343,8 @@ private:
     std::array<Ctl2D::CCtlLabel*, 6>             m_seatNameLabels{};
     std::array<Ctl2D::CCtlLabel*, 6>             m_seatArrows{};
     std::array<Ctl2D::CCtlStatic*, 6>            m_giftPanels{};
+    std::array<std::array<GiftTotalsRow, 2>, 6>            m_giftTotals{};
+    std::array<std::array<GiftGridRow, GIFT_GRID_ROWS>, 6> m_giftGrid{};
     std::vector<std::string>                     m_loadedFolders;
     // The seat windows' draw order, far to near (the last six entries hold seats).
     std::array<int32_t, 16> m_tagOrder{};
@@ -386,6 +413,7 @@ private:
     // The duet finale: the partner walks up to the leader before the end motions.
     bool     m_finale        = false;
     bool     m_finaleTimed   = false;
+    bool     m_finalePlayed  = false;  // until then dancers with the small-size mark stand small
     uint32_t m_finaleStart   = 0;
     uint8_t  m_finalePartner = KX_NO_POSITION;
     // The result: the latest one is kept until the dialog exists.
@@ -406,6 +434,5 @@ private:
     bool                     m_giftSecondFx = false;
     std::unique_ptr<CCamera> m_giftCamera;
 
-    std::vector<std::string> m_standInsLogged;
     std::vector<std::string> m_missing;
 };

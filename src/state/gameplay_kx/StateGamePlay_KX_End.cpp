@@ -222,7 +222,8 @@ void CStateGamePlay_KX::PlayEndMotions() {
             CMotionResource*         end  = nullptr;
             int32_t                  category = win ? 5 : 4;
             if (m_finale && !pets && (i == winnerPos || i == m_finalePartner)) {
-                category = i == winnerPos ? 42 : 43;
+                category       = i == winnerPos ? 42 : 43;
+                m_finalePlayed = true;
                 dancer->GetModel()->SetScale(1, 1, 1);
             } else if (pets && pet != nullptr && pet->stage != 0 && g_pMotionLib != nullptr) {
                 dancer->flying = 0;
@@ -237,9 +238,7 @@ void CStateGamePlay_KX::PlayEndMotions() {
             }
             dancer->PlayEndMotion(end, kKxEndFrameStep);
             PlayCompanionEndMotion(*dancer, win);
-            if (Recording()) {
-                m_recorder->RecordSeatEvent(t, i, win ? 5 : 4, 255, 0);
-            }
+            RecordPositionEvent(t, static_cast<uint8_t>(i), win ? 5 : 4, 255);
             if (dancer == m_ownDancer) {
                 PlaySE(win ? 13 : 14);
                 endSound = true;

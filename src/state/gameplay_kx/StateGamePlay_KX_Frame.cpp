@@ -6,6 +6,7 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+#include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 
 #include <cstdio>
@@ -84,6 +85,7 @@ void CStateGamePlay_KX::MainStep() {
                 }
             }
         }
+        ShrinkSmallDancers();
         DispatchPendingDances();
         if (m_room.subMode == 9) {
             CompareTeamBars();
@@ -107,6 +109,20 @@ void CStateGamePlay_KX::MainStep() {
             UpdateGameEnd();
         }
         StepResultDialog();
+    }
+}
+
+void CStateGamePlay_KX::ShrinkSmallDancers() {
+    // The finale's pair is drawn at full size from its start on, and so is everyone after it.
+    if (m_finalePlayed || g_pRoomData == nullptr) {
+        return;
+    }
+    for (const auto& dancer : m_dancers) {
+        const CPlayerInfo* const player =
+            dancer != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+        if (player != nullptr && player->smallSizeMark != 0 && dancer->GetModel() != nullptr) {
+            dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
+        }
     }
 }
 

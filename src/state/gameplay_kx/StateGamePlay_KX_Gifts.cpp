@@ -12,6 +12,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
@@ -244,7 +245,8 @@ void CStateGamePlay_KX::StepGiftDisplay() {
             }
             for (size_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
                 const auto&      given  = m_giftSplit.given[seat];
-                CKXDancer* const dancer = GetDancer(SeatToPosition(static_cast<uint8_t>(seat)));
+                const uint8_t    k      = SeatToPosition(static_cast<uint8_t>(seat));
+                CKXDancer* const dancer = GetDancer(k);
                 if (given.empty() || dancer == nullptr) {
                     continue;
                 }
@@ -255,12 +257,12 @@ void CStateGamePlay_KX::StepGiftDisplay() {
                 if (kind == KXGiftKind::None) {
                     continue;
                 }
-                ShowNamed(
-                    KxGiftSeatName(kindName(kind, "WinXiaoHongbaoup", "WinDaHongbaoup"), seat),
-                    true);
+                // The gift windows are named by the panel they were loaded into: the position's.
+                ShowNamed(KxGiftSeatName(kindName(kind, "WinXiaoHongbaoup", "WinDaHongbaoup"), k),
+                          true);
                 PlaySE(258);
                 if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(
-                        KxGiftSeatName(kindName(kind, "xiaohongbaonum", "dahongbaonum"), seat)))) {
+                        KxGiftSeatName(kindName(kind, "xiaohongbaonum", "dahongbaonum"), k)))) {
                     label->SetNumber(static_cast<int32_t>(given.size()));
                 }
             }
@@ -272,14 +274,15 @@ void CStateGamePlay_KX::StepGiftDisplay() {
                 return;
             }
             for (size_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
-                const auto& given = m_giftSplit.given[seat];
-                if (given.empty()) {
+                const auto&   given = m_giftSplit.given[seat];
+                const uint8_t k     = SeatToPosition(static_cast<uint8_t>(seat));
+                if (given.empty() || GetDancer(k) == nullptr) {
                     continue;
                 }
                 PlaySE(262);
                 StartFx(KxGiftSeatName(kindName(KXGiftKindOf(given.front().item),
                                                 "XiaohongbaoStart", "DahongbaoStart"),
-                                       seat) +
+                                       k) +
                         "1");
             }
             m_giftMost = m_giftSplit.mostReceived;
@@ -292,34 +295,24 @@ void CStateGamePlay_KX::StepGiftDisplay() {
             }
             m_giftInterval  = now;
             const auto seat = static_cast<size_t>(m_room.ownSeat);
-            if (seat < KX_PLAYER_SEATS_N) {
+            const uint8_t own  = seat < KX_PLAYER_SEATS_N
+                                     ? SeatToPosition(static_cast<uint8_t>(seat))
+                                     : KX_NO_POSITION;
+            if (own != KX_NO_POSITION) {
                 const auto& received = m_giftSplit.received[seat];
                 if (received.empty()) {
-                    ShowNamed(KxGiftSeatName("WinWuya", seat), true);
-                    StartFx(KxGiftSeatName("WuyaStart", seat));
+                    ShowNamed(KxGiftSeatName("WinWuya", own), true);
+                    StartFx(KxGiftSeatName("WuyaStart", own));
                     PlaySE(263);
                 } else if (m_giftRow < static_cast<int32_t>(received.size())) {
-                    // The grid of received gifts is not on the sample screens: the gift is told
-                    // in the log and its sound plays.
-                    const KXGift& gift = received[static_cast<size_t>(m_giftRow)];
-                    PlaySE(260);
-                    MRV_LOG_INFO("beat-battle gift %d from %s", int(gift.item),
-                                 GbkToUtf8(gift.giver).c_str());
-                    StandIn("the received gifts' grid and the other players' totals");
+                    ShowReceivedGift(own, static_cast<size_t>(m_giftRow),
+                                     received[static_cast<size_t>(m_giftRow)]);
                 }
             }
             ++m_giftRow;
             // The others' totals come with the last row; with no gifts received there is none.
             if (m_giftRow == m_giftMost) {
-                for (size_t other = 0; other < KX_PLAYER_SEATS_N; ++other) {
-                    if (other == seat ||
-                        GetDancer(SeatToPosition(static_cast<uint8_t>(other))) == nullptr ||
-                        !m_giftSplit.received[other].empty()) {
-                        continue;
-                    }
-                    ShowNamed(KxGiftSeatName("WinWuya", other), true);
-                    StartFx(KxGiftSeatName("WuyaStart", other));
-                }
+                ShowGiftTotals(own);
             }
             if (m_giftRow >= m_giftMost) {
                 next(3);
@@ -361,5 +354,62 @@ void CStateGamePlay_KX::StepGiftDisplay() {
             break;
         default:
             break;
+    }
+}
+
+void CStateGamePlay_KX::ShowReceivedGift(uint8_t position, size_t row, const KXGift& gift) {
+    if (position >= m_giftGrid.size() || row >= GIFT_GRID_ROWS) {
+        return;  // past the grid's rows a gift is counted, not shown
+    }
+    PlaySE(260);
+    const GiftGridRow& cell = m_giftGrid[position][row];
+    if (cell.giver != nullptr) {
+        cell.giver->SetText(gift.giver);  // plain text: a nickname is never a format
+        cell.giver->Show(true);
+    }
+    const KXGiftKind kind = KXGiftKindOf(gift.item);
+    if (kind == KXGiftKind::None) {
+        return;
+    }
+    const size_t i = kind == KXGiftKind::B ? 0 : 1;
+    playscreen::Show(cell.icon[i], true);
+    if (m_room.eventMode != 2 && cell.count[i] != nullptr) {
+        cell.count[i]->SetNumber(gift.count);
+        cell.count[i]->Show(true);
+    }
+}
+
+void CStateGamePlay_KX::ShowGiftTotals(uint8_t ownPosition) {
+    for (size_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
+        const uint8_t k = SeatToPosition(static_cast<uint8_t>(seat));
+        if (k == ownPosition || k >= m_giftTotals.size() || GetDancer(k) == nullptr) {
+            continue;
+        }
+        const auto& received = m_giftSplit.received[seat];
+        if (received.empty()) {
+            ShowNamed(KxGiftSeatName("WinWuya", k), true);
+            StartFx(KxGiftSeatName("WuyaStart", k));
+            continue;
+        }
+        // Kind B first, then kind A, each on a row of its own.
+        std::array<uint32_t, 2> counts{};
+        for (const KXGift& gift : received) {
+            const KXGiftKind kind = KXGiftKindOf(gift.item);
+            if (kind != KXGiftKind::None) {
+                ++counts[kind == KXGiftKind::B ? 0 : 1];
+            }
+        }
+        size_t row = 0;
+        for (size_t i = 0; i < counts.size(); ++i) {
+            if (counts[i] == 0) {
+                continue;
+            }
+            const GiftTotalsRow& line = m_giftTotals[k][row++];
+            playscreen::Show(line.picture[i], true);
+            if (line.count[i] != nullptr) {
+                line.count[i]->SetNumber(counts[i]);
+                line.count[i]->Show(true);
+            }
+        }
     }
 }

@@ -66,6 +66,8 @@ void CStateGamePlay_KX::LoadModePictures() {
     std::vector<std::string> folders = {files.folder, kKxChatFolder, files.statistics};
     if (m_room.eventMode == 1 || m_room.eventMode == 2) {
         folders.emplace_back(kKxGiftFolder);
+        // The gift panels' own pictures, named under the sub-mode's folder they are made in.
+        folders.push_back(std::string(files.folder) + "HongBao\\");
     }
     folders.emplace_back(kKxExpressions);
     if (g_pUIPicMgr == nullptr) {

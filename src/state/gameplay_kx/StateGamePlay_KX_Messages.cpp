@@ -6,14 +6,21 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+#include <algorithm>
+
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/KXDancer.h"
+#include "avatar/MotionLib.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "note/KXMode.h"
@@ -21,6 +28,7 @@
 #include "state/ChatListView.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
+#include "system/PackFile.h"
 
 using Ctl2D::CCtlEventSink;
 using namespace playscreen;
@@ -84,8 +92,80 @@ void CStateGamePlay_KX::OnGameStart(CMsg& msg) {
             }
         }
     }
-    if (m_room.subMode == 9 || KXPetMode(m_room.subMode)) {
-        StandIn("the opening motions of the family and pet sub-modes");
+    PlayOpeningMotions();
+}
+
+// The family's six step forward in their opening pose, team by team; in the pet sub-modes every
+// grown pet's owner and pet dance their opening together.
+void CStateGamePlay_KX::PlayOpeningMotions() {
+    const uint32_t elapsed = GetElapsedMs();
+    if (m_room.subMode == 9) {
+        for (size_t i = 0; i < 3; ++i) {
+            for (const uint8_t side : {0, 1}) {
+                const uint8_t    k      = SeatToPosition(m_room.familySeats[i + 3 * side]);
+                CKXDancer* const dancer = GetDancer(k);
+                if (dancer == nullptr) {
+                    continue;
+                }
+                if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
+                    dancer->PlayMotion(g_pMotionLib->GetMotion(58, 0, dancer->gender != 0));
+                }
+                RecordPositionEvent(elapsed, k, 58, side);
+            }
+        }
+        return;
+    }
+    if (!KXPetMode(m_room.subMode) || g_pRoomData == nullptr) {
+        return;
+    }
+    const int32_t count = std::min<int32_t>(m_playerCount, KX_PLAYER_SEATS_N);
+    for (int32_t k = 0; k < count; ++k) {
+        CKXDancer* const         dancer = GetDancer(static_cast<size_t>(k));
+        const CPlayerInfo* const player =
+            dancer != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+        const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+        if (pet == nullptr || pet->stage == 0) {
+            continue;
+        }
+        const bool male = dancer->gender != 0;
+        const auto kind = static_cast<uint32_t>(pet->kind);
+        dancer->ResetMotionFlags();
+        if (Recording()) {
+            m_recorder->RecordBeatEvent36(elapsed, dancer->seat);
+        }
+        SetCurrentPack("Datas\\KXMotion.bin");
+        if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
+            const std::string name = g_pMotionLib->GetPetPlayMotionName(9, kind, pet->stage, male);
+            CMotionResource* const motion = CMotionLib::LoadNamedMotion(name);
+            if (motion != nullptr) {
+                dancer->PlayMotion(motion);
+            } else {
+                MissingMotion(name);
+            }
+        }
+        if (CAvatarModel* const companion = dancer->GetCompanion()) {
+            companion->PlayPetMotion(19, kind, pet->stage, 0, 1, male);
+            if (const CAvatarLook* const baby = player->GetBaby();
+                baby != nullptr && g_pMotionLib) {
+                SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+                companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(5, baby->kind), 1, 1, 0, 0,
+                                      -1, -1);
+            }
+        }
+        ResetCurrentPack();
+    }
+}
+
+void CStateGamePlay_KX::RecordPositionEvent(uint32_t time, uint8_t position, uint8_t category,
+                                            uint8_t index) {
+    if (!Recording()) {
+        return;
+    }
+    for (uint8_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
+        if (SeatToPosition(seat) == position) {
+            m_recorder->RecordSeatEvent(time, seat, 13, category, index);
+            return;
+        }
     }
 }
 

@@ -15,6 +15,12 @@ KXPlayRoom KXPlayRoomOfRecord() {
     KXPlayRoom room;
     if (g_pGameConfig != nullptr) {
         room.eventMode = g_pGameConfig->m_flowerEventValue;
+        // The server's event value names no event of its own (3): the settings' festive kind
+        // says which gifts this client shows, as it does for the result screen.
+        const uint8_t festive = g_pGameConfig->GetFestiveKind();
+        if (room.eventMode != 1 && room.eventMode != 2 && (festive == 1 || festive == 2)) {
+            room.eventMode = festive;
+        }
     }
     if (g_pRoomData == nullptr) {
         return room;

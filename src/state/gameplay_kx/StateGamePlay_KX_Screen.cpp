@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
@@ -18,11 +19,14 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "avatar/AvatarModel.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/PackFile.h"
 
@@ -381,15 +385,18 @@ void CStateGamePlay_KX::BuildGiftPanels() {
         return made.release();  // the panel owns it
     };
     const auto number = [](Ctl2D::CCtlWindow* parent, const char* digits, const DevRect& rect,
-                           uint32_t count) {
+                           uint32_t count) -> Ctl2D::CCtlNumLabel* {
         auto made = std::make_unique<Ctl2D::CCtlNumLabel>();
-        if (parent != nullptr && made->Create(&rect, 3, digits, count, parent)) {
-            made->Show(false);
-            made.release();  // the panel owns it
+        if (parent == nullptr || !made->Create(&rect, 3, digits, count, parent)) {
+            return nullptr;
         }
+        made->Show(false);
+        return made.release();  // the panel owns it
     };
     for (int32_t s = 0; s < 6; ++s) {
         Ctl2D::CCtlStatic* const panel = m_giftPanels[s];
+        auto&                    totals = m_giftTotals[s];
+        auto&                    grid   = m_giftGrid[s];
         for (const int32_t b : {190, 240, 290, 340, 390, -85, -35}) {
             const DevRect rect =
                 b > 0 ? DevRect{-70, b - 100, 30, b} : DevRect{-65, b - 100, 35, b};
@@ -399,31 +406,42 @@ void CStateGamePlay_KX::BuildGiftPanels() {
             }
         }
         KxAdditive(label(panel, "HongBao\\hongbaoupeft.an", DevRect{-115, -256, 131, 0}, 1));
-        for (const int32_t y0 : {-128, -78}) {
+        for (size_t row = 0; row < totals.size(); ++row) {
+            const int32_t y0 = row == 0 ? -128 : -78;
             const DevRect pic =
                 red ? DevRect{-40, y0 - 12, 110, y0 + 238} : DevRect{-70, y0 - 17, 80, y0 + 228};
-            label(panel, red ? "HongBao\\otherdahongbao.an" : "HongBao\\otherqiaokeli.an", pic, 1);
-            label(panel, red ? "HongBao\\otherxiaohongbao.an" : "HongBao\\otherxianhua.an", pic, 1);
-            number(panel, red ? "HongBao\\otherdahongbaonum.an" : "HongBao\\qiaokelinum.an",
-                   DevRect{20, y0, 170, y0 + 258}, 1);
-            number(panel, red ? "HongBao\\otherxiaohongbaonum.an" : "HongBao\\xianhuanum.an",
-                   red ? DevRect{10, y0, 170, y0 + 258} : DevRect{20, y0, 170, y0 + 258}, 1);
+            totals[row].picture[0] = label(
+                panel, red ? "HongBao\\otherdahongbao.an" : "HongBao\\otherqiaokeli.an", pic, 1);
+            totals[row].picture[1] = label(
+                panel, red ? "HongBao\\otherxiaohongbao.an" : "HongBao\\otherxianhua.an", pic, 1);
+            totals[row].count[0] =
+                number(panel, red ? "HongBao\\otherdahongbaonum.an" : "HongBao\\qiaokelinum.an",
+                       DevRect{20, y0, 170, y0 + 258}, 1);
+            totals[row].count[1] =
+                number(panel, red ? "HongBao\\otherxiaohongbaonum.an" : "HongBao\\xianhuanum.an",
+                       red ? DevRect{10, y0, 170, y0 + 258} : DevRect{20, y0, 170, y0 + 258}, 1);
         }
-        for (int32_t y = 369; y >= 165; y -= 51) {
+        for (size_t row = 0; row < grid.size(); ++row) {
+            const int32_t y = 369 - 51 * static_cast<int32_t>(row);
             if (Ctl2D::CCtlLabel* const giver =
                     label(panel, "HongBao\\empty.an", DevRect{-15, y - 35, 85, y}, 1)) {
                 giver->SetSingleLine(false);
                 giver->SetFontWeight(700);
                 giver->SetTextColour(kKxGiverColour);
+                grid[row].giver = giver;
             }
-            number(panel, red ? "HongBao\\mydahongbaonum.an" : "HongBao\\qiaokelinum.an",
-                   DevRect{52, y - 12, 135, y + 30}, 2);
-            number(panel, red ? "HongBao\\myxiaohongbaonum.an" : "HongBao\\xianhuanum.an",
-                   DevRect{52, y - 12, 135, y + 30}, 2);
+            grid[row].count[0] =
+                number(panel, red ? "HongBao\\mydahongbaonum.an" : "HongBao\\qiaokelinum.an",
+                       DevRect{52, y - 12, 135, y + 30}, 2);
+            grid[row].count[1] =
+                number(panel, red ? "HongBao\\myxiaohongbaonum.an" : "HongBao\\xianhuanum.an",
+                       DevRect{52, y - 12, 135, y + 30}, 2);
             const DevRect icon =
                 red ? DevRect{-60, y - 55, 100, y + 165} : DevRect{-85, y - 50, 120, y + 155};
-            label(panel, red ? "HongBao\\dahongbaoopen.an" : "HongBao\\myqiaokeli.an", icon, 1);
-            label(panel, red ? "HongBao\\xiaohongbaoopen.an" : "HongBao\\myxianhua.an", icon, 1);
+            grid[row].icon[0] =
+                label(panel, red ? "HongBao\\dahongbaoopen.an" : "HongBao\\myqiaokeli.an", icon, 1);
+            grid[row].icon[1] = label(
+                panel, red ? "HongBao\\xiaohongbaoopen.an" : "HongBao\\myxianhua.an", icon, 1);
         }
     }
     for (int32_t s = 0; s < 6; ++s) {
@@ -562,12 +580,41 @@ void CStateGamePlay_KX::BuildCrazyGauge() {
 }
 
 void CStateGamePlay_KX::BuildPetShow() {
-    // The pet or baby model of the show comes with the dancers' avatars; the show itself is
-    // found and hidden, and the reactions are asked of it.
-    Show(Find("PetShow"), false);
-    const CPlayerInfo* const local =
+    // The local player's pet, then its baby (the baby wins when it has both), built into the
+    // show; the show stays hidden until a reaction asks for it.
+    auto* const        view = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("PetShow"));
+    CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    if (local != nullptr && (local->GetCurrentPet() != nullptr || local->GetBaby() != nullptr)) {
-        StandIn("the pet show's model (PlacePetShow)");
+    if (view != nullptr && local != nullptr) {
+        if (CAvatarInfo* const pet = local->GetCurrentPet()) {
+            SetCurrentPack("Datas\\PetAvatar.bin");
+            view->SetViewMode(5);
+            view->SetModelKeepMode(CreatePetModel(*pet, false, 1));
+            const PetViewPlacement place = PetPlacement(pet->kind, pet->stage);
+            view->SetModelOffset(place.modelOffset.x, place.modelOffset.y, place.modelOffset.z);
+            view->rootScale = place.companionScale;
+            if (view->mainModel != nullptr) {
+                view->mainModel->SetScale(place.nodeScale, place.nodeScale, place.nodeScale);
+            }
+            SetCurrentPack("Datas\\petmotion.bin");
+            if (pet->stage != 0) {
+                view->SetPetMotionEx(22, pet->kind, 1, 1, pet->stage);
+            } else {
+                view->SetPetMotion(6, pet->kind, 1, 1);
+            }
+        }
+        if (CAvatarLook* const baby = local->GetBaby()) {
+            SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");
+            view->SetViewMode(5);
+            view->SetModelKeepMode(CreateBabyModel(*baby));
+            view->SetModelOffset(0, 0, 0);
+            view->rootScale = 2.0f;
+            if (view->mainModel != nullptr) {
+                view->mainModel->SetScale(2.5f, 2.5f, 2.5f);
+            }
+            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+            view->SetBabyMotion(1, baby->kind, 1, 1);
+        }
     }
+    Show(view, false);
 }

@@ -5,13 +5,17 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "avatar/KXDancer.h"
 #include "gamedata/DomTable.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "system/ArcFile.h"
+#include "system/PackFile.h"
 
 namespace {
 
@@ -256,6 +260,41 @@ TEST(KXMotions, TheCompanionsNamesFollowThePetsLevelAndKind) {
     EXPECT_EQ(KXPetFinishNames(1, 1000150)[2], "1000150_dance.mot");
     EXPECT_EQ(KXPetFinishNames(3, 1000150)[0], "w_001975.mot");
     EXPECT_EQ(KXPetFinishNames(2, 1000125)[0], "");
+}
+
+// The sample installation's beat-battle pack holds every motion the stage asks for: the three
+// finishes, and the sample panda's (kind 1000121) move and finish at each of its levels.
+TEST(KXMotions, TheSamplePackHoldsTheFinishesAndThePandasDancesAtEveryLevel) {
+    const std::filesystem::path oldDir = std::filesystem::current_path();
+    std::filesystem::current_path(TestGameDir());
+    CaptureStartDirectory();
+    CArcFile::StartArc("Datas");
+    LoadDomTables();
+    const CDomTable* const steps = GetDomTable(static_cast<int>(DomKind::Step));
+    ASSERT_NE(steps, nullptr);
+    const KXStepMotionNames names = KXBuildStepMotionNames(*steps);
+    SetCurrentPack("Datas\\KXMotion.bin");
+    const auto inPack = [](const std::string& name) {
+        CPackFile file;
+        return !name.empty() && file.Open(name);
+    };
+    for (const char* finish : KX_FINISH_MOTIONS) {
+        EXPECT_TRUE(inPack(finish)) << finish;
+    }
+    for (const uint8_t level : {0, 1, 2, 3}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        for (const auto& [move, own] : names.own) {
+            const std::string name = KXPetStepMotionName(names, level, 1000121, move);
+            EXPECT_TRUE(inPack(name)) << "move " << move << ": " << name;
+        }
+        for (const std::string& name : KXPetFinishNames(level, 1000121)) {
+            EXPECT_TRUE(inPack(name)) << name;
+        }
+    }
+    ResetCurrentPack();
+    ReleaseDomTables();
+    CArcFile::EndArc();
+    std::filesystem::current_path(oldDir);
 }
 
 TEST(KXMotions, QueuedMovesWaitForTheirHalfBarAndTheConsumedOnesGo) {

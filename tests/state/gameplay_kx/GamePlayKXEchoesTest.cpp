@@ -380,30 +380,60 @@ TEST(KXActivityPrizes, AtMostAPairIsKept) {
 
 // --- the rank board -------------------------------------------------------------------------
 
-TEST(KXRankBoard, TiesGoToTheLowerPositionAndTeamsRankByLeaders) {
-    KXRankInput in;
-    in.count              = 3;
-    in.scores             = {300, 500, 300, 0, 0, 0};
-    const KXRankBoard one = KXRankDancers(in);
-    EXPECT_EQ((std::array<uint8_t, 3>{one.shown[0], one.shown[1], one.shown[2]}),
-              (std::array<uint8_t, 3>{1, 0, 2}));
-
-    in.count              = 4;
-    in.scores             = {300, 500, 100, 200, 0, 0};
-    in.teamLayout         = 1;
-    in.group              = {0, 1, 0, 1, 255, 255};
-    in.leaders            = {0, 1, -1};
-    const KXRankBoard two = KXRankDancers(in);
-    EXPECT_EQ(two.shown[1], 0);
-    EXPECT_EQ(two.shown[3], 1);
-    EXPECT_EQ(two.shown[0], 2);
-    EXPECT_EQ(two.shown[2], 3);
-
-    // Three teams, one without its leader: two-team display from then on.
-    in.teamLayout           = 3;
-    const KXRankBoard three = KXRankDancers(in);
-    EXPECT_EQ(three.teamLayout, 1);
-    EXPECT_EQ(three.shown, two.shown);
+// The rank board's rules by team layout: ties go to the lower position; two teams put the
+// better leader first and its mates behind it; teams of three order each team's mates by score
+// behind the team's place (the family by its totals); three teams order their leaders, and a
+// team without its leader turns the board into two teams.
+TEST(KXRankBoard, EachTeamLayoutRanksByItsRules) {
+    constexpr uint8_t N = 255;
+    struct Case {
+        const char*                            name;
+        uint8_t                                layout;
+        int32_t                                count;
+        std::array<int32_t, KX_PLAYER_SEATS_N> scores;
+        std::array<uint8_t, KX_PLAYER_SEATS_N> group;
+        std::array<int32_t, 3>                 leaders;
+        std::array<uint8_t, KX_PLAYER_SEATS_N> shown;
+        std::array<int32_t, 2>                 places;  // of teams 0 and 1
+        uint8_t                                layoutAfter;
+        bool                                   family = false;
+        int32_t                                totalA = 0, totalB = 0;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"alone, a tie", 0, 3, {300, 500, 300}, {N, N, N, N, N, N}, {-1, -1, -1},
+         {1, 0, 2, N, N, N}, {0, 1}, 0},
+        {"two teams of two", 1, 4, {300, 500, 100, 200}, {0, 1, 0, 1, N, N}, {0, 1, -1},
+         {2, 0, 3, 1, N, N}, {1, 0}, 1},
+        {"two teams, one leader left", 1, 4, {300, 500, 100, 200}, {0, 1, 0, 1, N, N},
+         {0, -1, -1}, {0, N, 1, N, N, N}, {0, 1}, 1},
+        {"two teams of three", 2, 6, {300, 500, 400, 600, 200, 100}, {0, 0, 0, 1, 1, 1},
+         {0, 3, -1}, {3, 4, 5, 0, 1, 2}, {1, 0}, 2},
+        {"the family by its totals", 2, 6, {300, 500, 400, 600, 200, 100}, {0, 0, 0, 1, 1, 1},
+         {0, 3, -1}, {0, 1, 2, 3, 4, 5}, {0, 1}, 2, true, 1000, 500},
+        {"three teams of two", 3, 6, {100, 50, 300, 10, 200, 20}, {0, 0, 1, 1, 2, 2},
+         {0, 2, 4}, {4, 5, 0, 1, 2, 3}, {2, 0}, 3},
+        {"three teams, one leader left", 3, 4, {300, 500, 100, 200}, {0, 1, 0, 1, N, N},
+         {0, 1, -1}, {2, 0, 3, 1, N, N}, {1, 0}, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXRankInput in;
+        in.count             = c.count;
+        in.scores            = c.scores;
+        in.group             = c.group;
+        in.leaders           = c.leaders;
+        in.teamLayout        = c.layout;
+        in.family            = c.family;
+        in.teamScoreA        = c.totalA;
+        in.teamScoreB        = c.totalB;
+        const KXRankBoard rb = KXRankDancers(in);
+        EXPECT_EQ(rb.shown, c.shown);
+        EXPECT_EQ(rb.teamPlaces[0], c.places[0]);
+        EXPECT_EQ(rb.teamPlaces[1], c.places[1]);
+        EXPECT_EQ(rb.teamLayout, c.layoutAfter);
+    }
 }
 
 // --- the end of the song --------------------------------------------------------------------

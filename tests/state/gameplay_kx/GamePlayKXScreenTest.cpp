@@ -192,6 +192,100 @@ TEST_F(GamePlayKXScreen, TheGiftStageTakesTheFirstListWithGifts) {
     state->Exit();
 }
 
+// Seats 0, 2, 3 and 5 stand at positions 0 to 3: the gift windows are those of the positions'
+// panels. The own player received six gifts: five rows of the grid show giver, kind and count
+// (the count only with red envelopes), the sixth is counted and not shown; with the last row
+// the others show their totals by kind, kind B first, or that they received nothing.
+TEST_F(GamePlayKXScreen, TheGiftGridShowsTheOwnGiftsAndTheOthersTheirTotals) {
+    constexpr uint32_t A = 100965, B = 100966;
+    struct Gift {
+        uint32_t    item;
+        const char* giver;
+        const char* receiver;
+        uint8_t     count;
+    };
+    const std::vector<Gift> gifts = {
+        {A, "p2", "p0", 3}, {B, "p2", "p0", 1}, {A, "p2", "p0", 2},
+        {B, "p2", "p0", 1}, {A, "p2", "p0", 1}, {B, "p2", "p0", 1},
+        {B, "p0", "p2", 1}, {A, "p5", "p3", 1}, {B, "p2", "p3", 1},
+    };
+    for (const int32_t event : {1, 2}) {
+        SCOPED_TRACE("event " + std::to_string(event));
+        KXPlayRoom                 room;
+        std::array<CPlayerInfo, 6> players;
+        room.eventMode = event;
+        for (const uint8_t s : {0, 2, 3, 5}) {
+            SetText(players[s].nickname, "p" + std::to_string(s));
+            m_room.m_seatPlayers[s] = &players[s];
+            m_room.m_seatStates[s]  = SEAT_OCCUPIED;
+        }
+        uint32_t now       = 1000;
+        auto     state     = Build(room);
+        state->Hooks().now = [&now] { return now; };
+        std::vector<int32_t> sounds;
+        state->Hooks().playSE = [&sounds](int32_t i) { sounds.push_back(i); };
+        state->LoadAvatars();
+        ASSERT_EQ(state->SeatToPosition(5), 3);
+        CMsg           msg(MSG_GIFT_RECORDS);
+        const uint32_t n = static_cast<uint32_t>(gifts.size());
+        msg.WriteData(&n, sizeof(n));
+        for (const Gift& g : gifts) {
+            msg.WriteData(&g.item, sizeof(g.item));
+            msg << g.giver << g.receiver;
+            msg.WriteData(&g.count, sizeof(g.count));
+        }
+        msg.Clear();
+        state->OnMessage(msg);
+        ASSERT_TRUE(state->IsGiftDisplayRunning());
+        for (int i = 0; i < 2000 && state->GetGiftStep() < 3; ++i) {
+            now += 50;
+            Frame(50);
+            state->StepGiftDisplay();
+        }
+        ASSERT_EQ(state->GetGiftStep(), 3);
+        // The givers at positions 1 (seat 2), 0 and 3 (seat 5) held up their first gift's kind.
+        EXPECT_TRUE(Shown(*state, "WinXiaoHongbaoup1"));
+        EXPECT_FALSE(Shown(*state, "WinXiaoHongbaoup2"));
+        EXPECT_TRUE(Shown(*state, "WinDaHongbaoup0"));
+        EXPECT_TRUE(Shown(*state, "WinXiaoHongbaoup3"));
+
+        EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 260), 5);
+        for (size_t row = 0; row < CStateGamePlay_KX::GIFT_GRID_ROWS; ++row) {
+            SCOPED_TRACE(row);
+            const auto& cell = state->GetGiftGridRow(0, row);
+            ASSERT_NE(cell.giver, nullptr);
+            EXPECT_TRUE(cell.giver->IsShownFlag());
+            EXPECT_EQ(cell.giver->GetText(), "p2");
+            const size_t kind = gifts[row].item == B ? 0 : 1;
+            EXPECT_TRUE(cell.icon[kind]->IsShownFlag());
+            EXPECT_FALSE(cell.icon[1 - kind]->IsShownFlag());
+            EXPECT_EQ(cell.count[kind]->IsShownFlag(), event == 1);
+            if (event == 1) {
+                EXPECT_EQ(cell.count[kind]->GetShownValue(), gifts[row].count);
+            }
+            EXPECT_FALSE(state->GetGiftGridRow(1, row).giver->IsShownFlag());
+        }
+        // Seat 2 received a big one only; seat 3 both kinds; seat 5 nothing.
+        const auto& onlyB = state->GetGiftTotals(1, 0);
+        EXPECT_TRUE(onlyB.picture[0]->IsShownFlag());
+        EXPECT_FALSE(onlyB.picture[1]->IsShownFlag());
+        EXPECT_EQ(onlyB.count[0]->GetShownValue(), 1);
+        EXPECT_FALSE(state->GetGiftTotals(1, 1).picture[1]->IsShownFlag());
+        EXPECT_TRUE(state->GetGiftTotals(2, 0).picture[0]->IsShownFlag());
+        EXPECT_TRUE(state->GetGiftTotals(2, 1).picture[1]->IsShownFlag());
+        EXPECT_TRUE(state->GetGiftTotals(2, 1).count[1]->IsShownFlag());
+        EXPECT_FALSE(state->GetGiftTotals(3, 0).picture[0]->IsShownFlag());
+        EXPECT_TRUE(Shown(*state, "WinWuya3"));
+        EXPECT_FALSE(Shown(*state, "WinWuya1"));
+        EXPECT_FALSE(Shown(*state, "WinWuya0"));
+        EXPECT_FALSE(state->GetGiftTotals(0, 0).picture[0]->IsShownFlag());
+        state->Exit();
+        for (const uint8_t s : {0, 2, 3, 5}) {
+            m_room.m_seatPlayers[s] = nullptr;
+        }
+    }
+}
+
 TEST_F(GamePlayKXScreen, OnlyTheTwoEventModesBuildGiftPanels) {
     for (const int32_t event : {0, 1, 2, 3}) {
         SCOPED_TRACE(event);

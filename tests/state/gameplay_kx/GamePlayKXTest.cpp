@@ -12,6 +12,7 @@
 
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -204,6 +205,30 @@ TEST(KXCountIn, AStartAlreadyPastShowsTheLogoAtOnceAndStartsTheSongOnTime) {
         rig.state.MainStep();
         EXPECT_EQ(rig.state.GetPlayPhase(), 5);
     }
+}
+
+// The family's opening: at the start every member steps forward in its opening pose, the
+// three pairs in turn, side A's before side B's, each recorded as a special moment (kind 13,
+// category 58, the side) of its seat.
+TEST(KXCountIn, TheFamilysOpeningIsRecordedPairByPair) {
+    KXPlayRoom room;
+    room.subMode     = 9;
+    room.players     = 6;
+    room.familySeats = {5, 3, 1, 4, 2, 0};
+    room.seated.fill(true);
+    KXStateRig rig(room);
+    rig.state.MainStep();
+    rig.state.MainStep();
+    ASSERT_NE(rig.state.GetRecorder(), nullptr);
+    rig.Start(rig.normal + 1000);
+    std::vector<std::pair<uint8_t, uint8_t>> opened;  // seat, side
+    for (const ReplayEvent& e : rig.state.GetRecorder()->GetEvents()) {
+        if (e.kind == 13 && e.b2 == 58) {
+            opened.emplace_back(e.seat, e.b3);
+        }
+    }
+    EXPECT_EQ(opened, (std::vector<std::pair<uint8_t, uint8_t>>{
+                          {5, 0}, {4, 1}, {3, 0}, {2, 1}, {1, 0}, {0, 1}}));
 }
 
 // As the song starts, a player with a pet hears it change (142); an onlooker with one never

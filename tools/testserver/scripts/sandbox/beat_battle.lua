@@ -3,7 +3,7 @@
 -- with 4079 and a seed; the play side (sandbox/play.lua) answers the client's ready (4027) with
 -- the start time (4028) two seconds on. Each judgement the rules send is logged and echoed back
 -- (4081) with a score by grade, so the player's dancer dances its moves; once the song is over
--- the result (4083) comes with the own row, then an empty gift list (2116).
+-- the result (4083) comes with the own row, then the song's gift list (2111, or an empty 2116).
 
 KX_MODE = tonumber(params.kx_mode) or 0
 KX_SONG = 501
@@ -34,9 +34,38 @@ function kx_song_started(delay)
       "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", score, "byte", 1,
       "word", 0, "word", 0, "int", 120, "int", 0, "byte", 0, "int", 0, "byte", 0, "byte", 0,
       "int", 0, "int", 0, "int", 0, "byte", 0, "byte", 0})
-    -- Nobody gave a gift this song: the gift list comes empty.
-    send(MSG.GIFT_RECORDS_REPEATED, {"dword", 0})
+    kx_send_gifts()
   end)
+end
+
+-- The gifts of the song (params.kx_gifts, 1 by default), a while after the result so that the
+-- player reads the rows first: the player gives 小美 a fat envelope and receives two small ones
+-- from her and a fat one from 小丽; a client showing the red envelopes (its settings'
+-- festive_kind=1) stages them, any other keeps its result. With kx_gifts=0 nobody gave a gift
+-- this song: the gift list comes empty at once.
+local KX_SMALL_ENVELOPE, KX_FAT_ENVELOPE = 100965, 100966
+local KX_GIFTS_AFTER_MS = 12000
+function kx_send_gifts()
+  if params.kx_gifts == "0" then
+    send(MSG.GIFT_RECORDS_REPEATED, {"dword", 0})
+    return
+  end
+  after(KX_GIFTS_AFTER_MS, kx_send_gift_records)
+end
+
+function kx_send_gift_records()
+  if not (current_room and current_room.kx) then return end  -- the room is gone
+  local me = PROFILE_NICKNAME or ""
+  local gifts = {
+    {KX_FAT_ENVELOPE, me, gbk("小美"), 1},
+    {KX_SMALL_ENVELOPE, gbk("小美"), me, 2},
+    {KX_FAT_ENVELOPE, gbk("小丽"), me, 1},
+  }
+  send(MSG.GIFT_RECORDS, function(w)
+    w:dword(#gifts)
+    for _, g in ipairs(gifts) do w:dword(g[1]):string(g[2]):string(g[3]):byte(g[4]) end
+  end)
+  log(string.format("beat battle gifts: %d", #gifts))
 end
 
 on(MSG.KX_JUDGEMENT, function(m)
