@@ -376,7 +376,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                 break;
             case Step::Inviting: {
                 auto* const dialog =
-                    room() != nullptr ? dynamic_cast<CInterMotionDlg*>(room()->GetRoomDialog()) : nullptr;
+                    room() != nullptr
+                        ? dynamic_cast<CInterMotionDlg*>(room()->GetDialog(RoomDialog::InterMotion))
+                        : nullptr;
                 auto* const motions =
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("dongzuoitem");
                 if (dialog != nullptr && dialog->IsOpened() && motions != nullptr) {

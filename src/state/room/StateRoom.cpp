@@ -16,11 +16,8 @@
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
-#include "dialog/couple/CarnieDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
-#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
@@ -342,8 +339,10 @@ void CStateRoom::MainStep() {
     m_chat.Update();
     SendPeriodicRequests();
     CarryOutLeave();
+    StepOwnPet();
     RunRoomDialog();
     RunDialogSlots();
+    ServePopupRequests();  // what it opens runs from the next frame
     if (m_adventurePending != 0 && !IsAdventureResultHeld()) {
         ShowAdventureResult();
     }
@@ -383,7 +382,10 @@ void CStateRoom::MainStep() {
             avatar->UpdateStatusEffects();
             avatar->UpdateWalk();
             avatar->Update();
-            avatar->UpdateMotion();
+            // A room being left starts no new motion: the figures hold as the screen fades.
+            if (m_nextState == -1) {
+                avatar->UpdateMotion();
+            }
         }
     }
     StepSeatHelpers();
@@ -408,6 +410,10 @@ void CStateRoom::SendPeriodicRequests() {
         m_mailStamp      = now;
         m_babyStamp      = now;
         m_greetingStamp  = now;
+        // The entry built the own figure with the pet the player had then.
+        const CPlayerInfo* const own =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        m_ownPetShown = own != nullptr && own->GetCurrentPet() != nullptr ? 1 : 0;
     }
     if (m_itemShowPending != 0 &&
         (m_itemShowAskedOnce == 0 || ClockElapsed(m_itemShowAsked, now) >= ROOM_ITEM_SHOW_ASK_MS)) {
@@ -452,19 +458,76 @@ void CStateRoom::OpenDialog(RoomDialog slot, std::unique_ptr<CDialogBase> dialog
 }
 
 void CStateRoom::RunDialogSlots() {
-    for (auto& dialog : m_dialogs) {
-        if (dialog == nullptr) {
+    // A dialog that another's closing opens runs from the next frame.
+    std::array<const CDialogBase*, static_cast<size_t>(RoomDialog::Count)> open{};
+    for (size_t i = 0; i < m_dialogs.size(); ++i) {
+        open[i] = m_dialogs[i].get();
+    }
+    for (size_t i = 0; i < m_dialogs.size(); ++i) {
+        std::unique_ptr<CDialogBase>& dialog = m_dialogs[i];
+        if (dialog == nullptr || dialog.get() != open[i]) {
             continue;
         }
         dialog->Run();
         if (dialog != nullptr && dialog->IsClosed()) {
-            const bool mail = &dialog == &m_dialogs[static_cast<size_t>(RoomDialog::Mail)];
-            dialog.reset();
-            if (mail) {
-                ShowMailMark();  // what was read there may have been the last unread mail
-            }
+            // Out of its slot first: what its closing opens may use the slot again.
+            OnDialogClosed(static_cast<RoomDialog>(i), std::move(dialog));
         }
     }
+}
+
+void CStateRoom::OnDialogClosed(RoomDialog slot, std::unique_ptr<CDialogBase> done) {
+    switch (slot) {
+        case RoomDialog::Mail:
+            done.reset();
+            ShowMailMark();  // what was read there may have been the last unread mail
+            return;
+        case RoomDialog::Carnie:
+            done.reset();
+            OpenCarnivalFollowUp();
+            break;
+        case RoomDialog::HouseCabinet:
+        case RoomDialog::AvtDepart:
+            StepWardrobeChain(slot, std::move(done));
+            break;
+        default:
+            done.reset();
+            break;
+    }
+    // A dialog over the panels may have changed what the seats show.
+    RefreshSeatView();
+}
+
+bool CStateRoom::IsAnyOpen(std::initializer_list<RoomDialog> slots) const {
+    for (const RoomDialog slot : slots) {
+        if (GetDialog(slot) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CStateRoom::AnyDialogOpen() const {
+    if (m_roomDialog != nullptr) {
+        return true;
+    }
+    for (const auto& dialog : m_dialogs) {
+        if (dialog != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The outing's result waits while a dialog of the panels, the mail or a carnival follow-up
+// is open.
+bool CStateRoom::IsAdventureResultHeld() const {
+    return m_roomDialog != nullptr ||
+           IsAnyOpen({RoomDialog::PetInfo, RoomDialog::RiskResult, RoomDialog::Options,
+                      RoomDialog::Item, RoomDialog::Invite, RoomDialog::PlayerInformation,
+                      RoomDialog::BabyInfo, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
+                      RoomDialog::Mail, RoomDialog::ExchangeAward, RoomDialog::InterMotion,
+                      RoomDialog::Refine, RoomDialog::Rainbow});
 }
 
 void CStateRoom::OnBossNotice(CMsg& msg) {
@@ -498,11 +561,7 @@ void CStateRoom::RunRoomDialog() {
         if (g_pSoundMgr != nullptr && dynamic_cast<CMusicSelDlg*>(m_roomDialog.get()) != nullptr) {
             g_pSoundMgr->PauseBGM(false);
         }
-        const bool carnival = dynamic_cast<CCarnieDlg*>(m_roomDialog.get()) != nullptr;
         m_roomDialog.reset();
-        if (carnival) {
-            OpenCarnivalFollowUp();
-        }
         RefreshSeatView();
     }
 }
@@ -523,7 +582,16 @@ void CStateRoom::CarryOutLeave() {
         return;
     }
     m_roomDialog.reset();
-    OpenDialog(RoomDialog::Mail, nullptr);
+    // The boss notice, the puzzle pieces, the wings, the bangles, the carnival's hub, the
+    // help, the interaction and the house's task board go with the room at its exit.
+    for (const RoomDialog slot :
+         {RoomDialog::Refine, RoomDialog::Rainbow, RoomDialog::Mail, RoomDialog::HouseCabinet,
+          RoomDialog::AvtDepart, RoomDialog::CohabitHouseInfo, RoomDialog::Options,
+          RoomDialog::PetInfo, RoomDialog::RiskResult, RoomDialog::BabyInfo, RoomDialog::Item,
+          RoomDialog::PlayerInformation, RoomDialog::Invite, RoomDialog::Cheerband,
+          RoomDialog::ExchangeAward}) {
+        OpenDialog(slot, nullptr);
+    }
     CloseGardenDialogs();
     if (m_backgroundRequest != 0 && g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(m_nextState);
@@ -565,13 +633,19 @@ void CStateRoom::OnLeaveEffectEnd(Ctl2D::ICtlEffect* /*effect*/) {
 }
 
 void CStateRoom::OnEscape() {
-    if (auto* const options = dynamic_cast<COptionDlg*>(m_roomDialog.get())) {
+    if (auto* const options = dynamic_cast<COptionDlg*>(GetDialog(RoomDialog::Options))) {
         options->CloseUnsaved();  // the volumes it found come back
         return;
     }
     if (m_roomDialog != nullptr) {
         m_roomDialog->Close();
         return;
+    }
+    for (const auto& dialog : m_dialogs) {
+        if (dialog != nullptr) {
+            dialog->Close();
+            return;
+        }
     }
     OnLeaveButton(hall::Find("leaveroom"));
 }
@@ -602,9 +676,9 @@ void CStateRoom::OnModeButton(Ctl2D::CCtlEventSink* /*sender*/) {
 }
 
 void CStateRoom::OnSettingButton(Ctl2D::CCtlEventSink* /*sender*/) {
-    // One room dialog at a time, as the song and mode dialogs.
-    if (m_roomDialog == nullptr) {
-        m_roomDialog = std::make_unique<COptionDlg>();
+    // Open options stay as they are: a second press would lose what they hold.
+    if (GetDialog(RoomDialog::Options) == nullptr) {
+        OpenDialog(RoomDialog::Options, std::make_unique<COptionDlg>());
     }
 }
 
@@ -620,7 +694,7 @@ void CStateRoom::RefreshSeatView() {
 // dialogs; the pet dialog alone has the pet change before the room.
 void CStateRoom::OnMessage(CMsg& msg) {
     if (msg.GetID() == MSG_OWN_PET_CHANGED) {
-        if (auto* const pets = dynamic_cast<CPetInfoDlg*>(m_roomDialog.get())) {
+        if (CDialogBase* const pets = GetDialog(RoomDialog::PetInfo)) {
             msg.Clear();
             pets->OnMsg(&msg);
             msg.Clear();
@@ -637,23 +711,40 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
             dialog->OnMsg(&msg);
         }
     };
-    // The award exchange hears the room only while no dialog of the room's own takes it.
-    auto* const exchange = dynamic_cast<CExchangeAwardDlg*>(m_roomDialog.get());
-    const bool  pets     = dynamic_cast<CPetInfoDlg*>(m_roomDialog.get()) != nullptr;
-    const bool  firstGroup =
-        (m_roomDialog != nullptr && exchange == nullptr) || GetDialog(RoomDialog::Mail) != nullptr;
-    if (firstGroup) {
-        pass(GetDialog(RoomDialog::Mail));
-        if (!(pets && msg.GetID() == MSG_OWN_PET_CHANGED)) {
-            pass(exchange == nullptr ? m_roomDialog.get() : nullptr);
+    // While a dialog of the first group is open, the award exchange hears nothing.
+    const bool songs = dynamic_cast<const CMusicSelDlg*>(m_roomDialog.get()) != nullptr;
+    if (songs ||
+        IsAnyOpen({RoomDialog::PlayerInformation, RoomDialog::Invite, RoomDialog::Item,
+                   RoomDialog::Cheerband, RoomDialog::PetInfo, RoomDialog::Mail,
+                   RoomDialog::HouseCabinet, RoomDialog::Options, RoomDialog::CohabitHouseInfo,
+                   RoomDialog::BabyInfo, RoomDialog::Refine, RoomDialog::Rainbow,
+                   RoomDialog::EventInquiry, RoomDialog::Chinbang, RoomDialog::BangleSystem})) {
+        for (const RoomDialog slot :
+             {RoomDialog::Refine, RoomDialog::Rainbow, RoomDialog::Mail, RoomDialog::HouseCabinet,
+              RoomDialog::CohabitHouseInfo, RoomDialog::EventInquiry}) {
+            pass(GetDialog(slot));
         }
+        pass(songs ? m_roomDialog.get() : nullptr);
+        for (const RoomDialog slot : {RoomDialog::PlayerInformation, RoomDialog::Invite,
+                                      RoomDialog::Item, RoomDialog::Cheerband}) {
+            pass(GetDialog(slot));
+        }
+        if (msg.GetID() != MSG_OWN_PET_CHANGED) {  // the pet dialog had it first
+            pass(GetDialog(RoomDialog::PetInfo));
+        }
+        pass(GetDialog(RoomDialog::BabyInfo));
+        pass(GetDialog(RoomDialog::Options));
     } else {
-        pass(exchange);
+        pass(GetDialog(RoomDialog::ExchangeAward));
     }
-    // The garden's own dialog hears every message.
+    // These hear every message.
+    pass(GetDialog(RoomDialog::CohabitTask));
     pass(GetGardenDialog(GardenSlot::Plant));
-    pass(GetDialog(RoomDialog::Pieces));
-    pass(GetDialog(RoomDialog::TheBoss));
+    for (const RoomDialog slot :
+         {RoomDialog::Carnie, RoomDialog::Pieces, RoomDialog::TheBoss, RoomDialog::AvtDepart,
+          RoomDialog::Chinbang, RoomDialog::BangleSystem}) {
+        pass(GetDialog(slot));
+    }
     msg.Clear();
 }
 

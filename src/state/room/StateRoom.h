@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,8 +191,35 @@ std::string RoomExpressionFile(int32_t set, uint8_t first, uint8_t second);
 constexpr size_t ROOM_NAME_CUT = 49;
 
 // The room's dialogs beside the song and mode dialogs' room dialog, one slot each: run every
-// frame, deleted once closed, handed every message after the room's own handling.
-enum class RoomDialog : int32_t { Mail, TheBoss, Pieces, Count };
+// frame, deleted once closed, handed every message after the room's own handling. Opening a
+// slot deletes its old dialog first; the slots do not wait for each other.
+enum class RoomDialog : int32_t {
+    Mail,
+    TheBoss,
+    Pieces,
+    Chinbang,      // the wings' growth
+    BangleSystem,  // bangle smithing
+    ExchangeAward,
+    PetInfo,
+    Item,
+    Invite,
+    HouseCabinet,  // the wardrobe
+    AvtDepart,     // the wardrobe's item depart
+    Carnie,        // the carnival hub
+    Refine,        // alchemy
+    Rainbow,
+    CohabitHouseInfo,
+    BabyInfo,
+    CohabitTask,
+    PlayerInformation,
+    Options,
+    MoveUpHelp,  // the mode help
+    InterMotion,
+    Cheerband,
+    RiskResult,  // the partner pet's outing result
+    EventInquiry,
+    Count
+};
 
 // The effect the voice item worn in the tenth slot greets the room with; 0 for none.
 int32_t RoomGreetingVoice(const CPlayerInfo& player);
@@ -286,6 +314,7 @@ public:
     // A slot's dialog; opening deletes the slot's old dialog first.
     CDialogBase* GetDialog(RoomDialog slot) const;
     void         OpenDialog(RoomDialog slot, std::unique_ptr<CDialogBase> dialog);
+    bool         AnyDialogOpen() const;  // the room dialog or any slot's
 
     // The frame's requests and the seats coming and going.
     bool                  IsItemShowPending() const { return m_itemShowPending != 0; }
@@ -444,10 +473,16 @@ private:
     void ShowMailMark();          // after the mail closes: the notes flash for an unread mail
     void OpenCarnivalFollowUp();  // after the carnival closes: the dialog its request names
     void CloseGardenDialogs();    // as the room is left
+    void ServePopupRequests();    // the state manager's pop-up: one request a frame
+    void StepOwnPet();            // the own figure follows the local player's pet
+    void StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase> done);
 
     // StateRoom.cpp: the frame's requests, the dialog slots, the message's forwarding.
     void SendPeriodicRequests();
     void RunDialogSlots();
+    // What a slot's closing starts; the closed dialog is handed over to be read and deleted.
+    void OnDialogClosed(RoomDialog slot, std::unique_ptr<CDialogBase> done);
+    bool IsAnyOpen(std::initializer_list<RoomDialog> slots) const;
     void OnBossNotice(CMsg& msg);  // 2168
     void RouteMessage(CMsg& msg);
     void ForwardToDialogs(CMsg& msg);
@@ -531,6 +566,7 @@ private:
     uint32_t m_greetingStamp          = 0;  // the first frame's
     uint8_t  m_greetingDone           = 0;
     int32_t  m_greetingVoice          = 0;  // the effect the greeting played, 0 for none
+    uint8_t  m_ownPetShown            = 0;  // whether the own figure was last given a pet
 
     // The overhead plate of each seat, kept above its figure's head.
     struct SeatOverhead {
@@ -631,9 +667,7 @@ private:
     void OnPetActionAck(CMsg& msg);      // 11029
     void ShowAdventureResult();
     // The outing's result waits while the room or the mail shows a dialog.
-    bool IsAdventureResultHeld() const {
-        return m_roomDialog != nullptr || GetDialog(RoomDialog::Mail) != nullptr;
-    }
+    bool IsAdventureResultHeld() const;
     void RedressOwnSeat();
     // Dresses a figure again from its record; the old wings and tail go first.
     static void RedressFigure(const CPlayerInfo& player, CAvatarModel* model, bool bigWings);

@@ -2,8 +2,8 @@
 // special modes, the slide of the room's interface, the chat record panel and the small
 // switches of the battle item, prize and catch-ball panels.
 //
-// The one rule: the room holds one dialog. A button deletes the dialog it holds before it makes
-// its own, so no dialog is ever dropped while it still sits on the UI manager's stack.
+// The one rule: each dialog has its slot. A button deletes its slot's dialog before it makes
+// a new one, so no dialog is ever dropped while it still sits on the UI manager's stack.
 
 #include <array>
 #include <memory>
@@ -61,14 +61,20 @@ std::unique_ptr<CDialogBase> Make() {
 
 struct FeatureButton {
     const char* control;
+    RoomDialog  slot;
     DialogMaker make;
 };
 constexpr FeatureButton FEATURE_BUTTONS[] = {
-    {"WingButton", &Make<CChinbangDlg>},       {"BangleButton", &Make<CBangleSystemDlg>},
-    {"roomexchange", &Make<CExchangeAwardDlg>}, {"RoomPet", &Make<CPetInfoDlg>},
-    {"tools", &Make<CItemDlg>},                {"invite", &Make<CInviteDlg>},
-    {"NotesButton", &Make<CMailDlg>},          {"NotesButtonFlash", &Make<CMailDlg>},
-    {"ClosetButton", &Make<CHouseCabinetDlg>}, {"roomangel", &Make<CCarnieDlg>},
+    {"WingButton", RoomDialog::Chinbang, &Make<CChinbangDlg>},
+    {"BangleButton", RoomDialog::BangleSystem, &Make<CBangleSystemDlg>},
+    {"roomexchange", RoomDialog::ExchangeAward, &Make<CExchangeAwardDlg>},
+    {"RoomPet", RoomDialog::PetInfo, &Make<CPetInfoDlg>},
+    {"tools", RoomDialog::Item, &Make<CItemDlg>},
+    {"invite", RoomDialog::Invite, &Make<CInviteDlg>},
+    {"NotesButton", RoomDialog::Mail, &Make<CMailDlg>},
+    {"NotesButtonFlash", RoomDialog::Mail, &Make<CMailDlg>},
+    {"ClosetButton", RoomDialog::HouseCabinet, &Make<CHouseCabinetDlg>},
+    {"roomangel", RoomDialog::Carnie, &Make<CCarnieDlg>},
 };
 
 template <class... T>
@@ -164,51 +170,39 @@ void CStateRoom::OnFeatureButton(Ctl2D::CCtlEventSink* sender) {
         if (!IsSender(sender, button.control)) {
             continue;
         }
-        std::unique_ptr<CDialogBase> dialog = button.make();
-        if (dynamic_cast<CMailDlg*>(dialog.get()) != nullptr) {
-            // The mail has a slot of its own: the mail poll waits while it is open.
-            OpenDialog(RoomDialog::Mail, std::move(dialog));
-            return;
-        }
-        // The old dialog leaves the UI manager's stack before the new one joins it.
-        SetRoomDialog(nullptr);
-        SetRoomDialog(std::move(dialog));
+        OpenDialog(button.slot, button.make());
         return;
     }
 }
 
 void CStateRoom::OnCohabitInfoButton(Ctl2D::CCtlEventSink* /*sender*/) {
-    if (HoldsOneOf<CCohabitHouseInfoDlg>(m_roomDialog.get())) {
-        SetRoomDialog(nullptr);
-    }
+    OpenDialog(RoomDialog::CohabitHouseInfo, nullptr);
     const CPlayerInfo* const master =
         g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(g_pRoomData->m_masterSeat) : nullptr;
     if (master != nullptr) {
-        SetRoomDialog(nullptr);
-        SetRoomDialog(std::make_unique<CCohabitHouseInfoDlg>(std::string(TextOf(master->nickname))));
+        OpenDialog(RoomDialog::CohabitHouseInfo,
+                   std::make_unique<CCohabitHouseInfoDlg>(std::string(TextOf(master->nickname))));
     }
 }
 
 // --- the mode help ----------------------------------------------------------------------------
 
 bool CStateRoom::IsHelpBlocked() const {
-    return HoldsOneOf<CMusicSelDlg, CRoomNameEditDlg, CPetInfoDlg, COptionDlg, CItemDlg, CInviteDlg,
-                      CPlayerInformationDlg, CCheerbandDlg, CExchangeAwardDlg, CBabyInfoDlg>(
-        m_roomDialog.get());
+    return HoldsOneOf<CMusicSelDlg, CRoomNameEditDlg>(m_roomDialog.get()) ||
+           IsAnyOpen({RoomDialog::PetInfo, RoomDialog::Options, RoomDialog::Item,
+                      RoomDialog::Invite, RoomDialog::PlayerInformation, RoomDialog::Cheerband,
+                      RoomDialog::ExchangeAward, RoomDialog::BabyInfo});
 }
 
 void CStateRoom::CloseModeHelp() {
-    if (HoldsOneOf<CMoveUpHelpDlg>(m_roomDialog.get())) {
-        SetRoomDialog(nullptr);
-    }
+    OpenDialog(RoomDialog::MoveUpHelp, nullptr);
 }
 
 void CStateRoom::OpenModeHelp(Ctl2D::CCtlEventSink* /*sender*/) {
     if (IsHelpBlocked()) {
         return;
     }
-    SetRoomDialog(nullptr);
-    SetRoomDialog(std::make_unique<CMoveUpHelpDlg>());
+    OpenDialog(RoomDialog::MoveUpHelp, std::make_unique<CMoveUpHelpDlg>());
 }
 
 void CStateRoom::RestartModeHelp(uint8_t teamMode, uint8_t playStyle) {
@@ -437,7 +431,7 @@ void CStateRoom::OnHouseScenePointer(int32_t x, int32_t y) {
 // --- every frame ------------------------------------------------------------------------------
 
 void CStateRoom::PollOptionsWindowMode() {
-    auto* const options = dynamic_cast<COptionDlg*>(m_roomDialog.get());
+    auto* const options = dynamic_cast<COptionDlg*>(GetDialog(RoomDialog::Options));
     if (options == nullptr || !options->IsWindowModeChanged()) {
         return;
     }

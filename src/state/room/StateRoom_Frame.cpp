@@ -7,17 +7,26 @@
 
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
+#include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
+#include "dialog/house/AvtDepartDlg.h"
+#include "dialog/house/HouseCabinetDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
+#include "dialog/shop/ItemDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -25,6 +34,7 @@
 #include "sound/SoundMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -224,18 +234,88 @@ void CStateRoom::OpenCarnivalFollowUp() {
     g_pDialogRequest->action = 0;
     switch (kind) {
         case 6:
-            SetRoomDialog(nullptr);
-            SetRoomDialog(std::make_unique<CRefineDlg>());
+            OpenDialog(RoomDialog::Refine, std::make_unique<CRefineDlg>());
             break;
         case 7:
             OpenDialog(RoomDialog::Pieces, std::make_unique<CPiecesDlg>());
             break;
         case 10:
-            SetRoomDialog(nullptr);
-            SetRoomDialog(std::make_unique<CRainbowDlg>());
+            OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
             break;
         default:
             MRV_LOG_INFO("the carnival's follow-up %d has no dialog yet", kind);
             break;
     }
+}
+
+// The hub's buttons ask for the items, the partner pet, alchemy, the wardrobe or the event
+// inquiry; the first one asked is opened as its button in the room would, and the hub closes.
+void CStateRoom::ServePopupRequests() {
+    CDialogBase* const popup = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
+    if (asked == nullptr || popup->IsClosed()) {
+        return;
+    }
+    for (size_t request = 0; request < IPopupRequests::Count; ++request) {
+        if (asked->requests[request] == 0) {
+            continue;
+        }
+        asked->requests[request] = 0;
+        popup->MarkClosed();
+        switch (request) {
+            case IPopupRequests::Items:
+                OpenDialog(RoomDialog::Item, std::make_unique<CItemDlg>());
+                break;
+            case IPopupRequests::PartnerPet:
+                OpenDialog(RoomDialog::PetInfo, std::make_unique<CPetInfoDlg>());
+                break;
+            case IPopupRequests::Refine:
+                OpenDialog(RoomDialog::Refine, std::make_unique<CRefineDlg>());
+                break;
+            case IPopupRequests::Wardrobe:
+                OpenDialog(RoomDialog::HouseCabinet, std::make_unique<CHouseCabinetDlg>());
+                break;
+            default:
+                OpenDialog(RoomDialog::EventInquiry, std::make_unique<CEventInquiresDlg>());
+                break;
+        }
+        return;
+    }
+}
+
+// A pet that comes or goes between the room's messages (fed, sent out, taken back) shows on
+// the own figure at the next frame. The picture loader may be reading the pet's pictures.
+void CStateRoom::StepOwnPet() {
+    if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS) {
+        return;
+    }
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const uint8_t pet = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+    if (pet == m_ownPetShown) {
+        return;
+    }
+    m_ownPetShown = pet;
+    const std::lock_guard<std::recursive_mutex> lock(GetPicLock());
+    RefreshSeatPet(g_pRoomData->m_ownSeat, pet);
+}
+
+// A wardrobe that closes asking for a split opens the depart dialog with the chosen item; the
+// depart dialog, once done, opens a fresh wardrobe.
+void CStateRoom::StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase> done) {
+    if (slot == RoomDialog::AvtDepart) {
+        done.reset();
+        OpenDialog(RoomDialog::HouseCabinet, std::make_unique<CHouseCabinetDlg>());
+        return;
+    }
+    auto* const cabinet = dynamic_cast<CHouseCabinetDlg*>(done.get());
+    if (cabinet == nullptr || cabinet->GetDepartRequest().asked == 0) {
+        return;
+    }
+    CHouseCabinetDlg::DepartRequest& request = cabinet->GetDepartRequest();
+    request.asked                            = 0;
+    auto depart =
+        std::make_unique<CAvtDepartDlg>(request.itemCode, request.shown, request.selected);
+    done.reset();
+    OpenDialog(RoomDialog::AvtDepart, std::move(depart));
 }

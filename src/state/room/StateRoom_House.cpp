@@ -233,15 +233,13 @@ void CStateRoom::OnHouseObjectPicked(int32_t index) {
         SitOnSofa();
     } else if (index == row.baby) {
         if (IsOwnHouse()) {
-            SetRoomDialog(nullptr);
-            SetRoomDialog(std::make_unique<CBabyInfoDlg>());
+            OpenDialog(RoomDialog::BabyInfo, std::make_unique<CBabyInfoDlg>());
         } else {
             hall::Box(2, "请到您自己的同居屋查看宝宝信息");
         }
     } else if (index == row.taskBoard && IsOwnHouse() &&
-               dynamic_cast<CCohabitTaskDlg*>(m_roomDialog.get()) == nullptr) {
-        SetRoomDialog(nullptr);
-        SetRoomDialog(std::make_unique<CCohabitTaskDlg>());
+               GetDialog(RoomDialog::CohabitTask) == nullptr) {
+        OpenDialog(RoomDialog::CohabitTask, std::make_unique<CCohabitTaskDlg>());
     }
 }
 

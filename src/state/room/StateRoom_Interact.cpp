@@ -182,11 +182,11 @@ void CStateRoom::CopyInteractionFlags() {
 }
 
 void CStateRoom::OpenInterMotionDlg() {
-    if (m_roomDialog != nullptr) {
-        return;  // one room dialog at a time
+    if (GetDialog(RoomDialog::InterMotion) != nullptr) {
+        return;  // the open one keeps its choice
     }
     CopyInteractionFlags();
-    m_roomDialog = std::make_unique<CInterMotionDlg>(m_busyCopy, m_popTarget);
+    OpenDialog(RoomDialog::InterMotion, std::make_unique<CInterMotionDlg>(m_busyCopy, m_popTarget));
 }
 
 // --- the invited player's side ------------------------------------------------------------------

@@ -261,12 +261,11 @@ int32_t CStateRoom::SeatOfNickname(const std::string& nickname, int32_t seats) c
 
 void CStateRoom::UseSelectedItem() {
     const CDialogBase* const open = m_roomDialog.get();
-    if (dynamic_cast<const CMusicSelDlg*>(open) != nullptr || dynamic_cast<const CRoomNameEditDlg*>(open) != nullptr ||
-        dynamic_cast<const CPetInfoDlg*>(open) != nullptr || dynamic_cast<const COptionDlg*>(open) != nullptr ||
-        dynamic_cast<const CItemDlg*>(open) != nullptr || dynamic_cast<const CInviteDlg*>(open) != nullptr ||
-        dynamic_cast<const CPlayerInformationDlg*>(open) != nullptr ||
-        dynamic_cast<const CCheerbandDlg*>(open) != nullptr || dynamic_cast<const CMoveUpHelpDlg*>(open) != nullptr ||
-        dynamic_cast<const CMailDlg*>(open) != nullptr || dynamic_cast<const CExchangeAwardDlg*>(open) != nullptr) {
+    if (dynamic_cast<const CMusicSelDlg*>(open) != nullptr ||
+        dynamic_cast<const CRoomNameEditDlg*>(open) != nullptr ||
+        IsAnyOpen({RoomDialog::PetInfo, RoomDialog::Options, RoomDialog::Item, RoomDialog::Invite,
+                   RoomDialog::PlayerInformation, RoomDialog::Cheerband, RoomDialog::MoveUpHelp,
+                   RoomDialog::Mail, RoomDialog::ExchangeAward})) {
         return;
     }
     if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS) {
@@ -289,8 +288,8 @@ void CStateRoom::UseSelectedItem() {
             g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnUseItemOnAllAnswer));
         }
     } else if (local->roomItemIsBand != 0) {
-        SetRoomDialog(nullptr);
-        SetRoomDialog(std::make_unique<CCheerbandDlg>(static_cast<uint32_t>(local->roomItemCode)));
+        OpenDialog(RoomDialog::Cheerband,
+                   std::make_unique<CCheerbandDlg>(static_cast<uint32_t>(local->roomItemCode)));
     }
 }
 

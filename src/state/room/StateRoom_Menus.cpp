@@ -165,13 +165,9 @@ void CStateRoom::OnPopEntry(int32_t entry) {
         case Info: {
             const CPlayerInfo* const known =
                 g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(m_popTarget) : nullptr;
-            if (dynamic_cast<CPlayerInformationDlg*>(m_roomDialog.get()) != nullptr) {
-                m_roomDialog.reset();
-            }
-            if (m_roomDialog == nullptr) {
-                m_roomDialog = std::make_unique<CPlayerInformationDlg>(
-                    m_popTarget, known != nullptr ? known->gender : 1);
-            }
+            OpenDialog(RoomDialog::PlayerInformation,
+                       std::make_unique<CPlayerInformationDlg>(
+                           m_popTarget, known != nullptr ? known->gender : 1));
             break;
         }
         case PrivateChat:
@@ -220,12 +216,8 @@ void CStateRoom::OnDelBlacklistConfirm(int32_t button) {
 // --- clicks and picks ----------------------------------------------------------------------------
 
 void CStateRoom::OpenPlayerInfo(const CPlayerInfo& player) {
-    if (dynamic_cast<CPlayerInformationDlg*>(m_roomDialog.get()) != nullptr) {
-        m_roomDialog.reset();
-    }
-    if (m_roomDialog == nullptr) {
-        m_roomDialog = std::make_unique<CPlayerInformationDlg>(NameOf(player), player.gender);
-    }
+    OpenDialog(RoomDialog::PlayerInformation,
+               std::make_unique<CPlayerInformationDlg>(NameOf(player), player.gender));
 }
 
 void CStateRoom::SendKick(int32_t seat, bool wide) {
@@ -302,7 +294,7 @@ void CStateRoom::PickSeatAvatars() {
         avatar->petClickListeners.Add(queue(&CStateRoom::m_petPicks));
     }
     // Not through an open box or dialog: the click was theirs.
-    if (g_pInputMgr == nullptr || m_roomDialog != nullptr ||
+    if (g_pInputMgr == nullptr || AnyDialogOpen() ||
         (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr)) {
         return;
     }

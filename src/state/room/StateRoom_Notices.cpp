@@ -16,9 +16,10 @@
 #include "dialog/DialogBase.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/InterMotionTable.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
-#include "gamedata/InterMotionTable.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -209,8 +210,8 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
 
 void CStateRoom::ShowAdventureResult() {
     m_adventurePending = 0;
-    MRV_LOG_INFO("pet outing brought %d entries; the result dialog does not exist yet",
-                 m_adventure.count);
+    OpenDialog(RoomDialog::RiskResult,
+               std::make_unique<CRiskResultDlg>(m_adventure.count, m_adventure.items));
 }
 
 void CStateRoom::OnPetStatusAck(CMsg& msg) {
@@ -313,11 +314,8 @@ void CStateRoom::OnRainbowState(CMsg& msg) {
                                                values[0], values[1], values[2]};
         g_pPlayerInfoMgr->m_rainbowTaskTime = Now();
     }
-    // The dialog reads the state it opens on; it never pushes another room dialog aside.
-    if (m_roomDialog == nullptr || dynamic_cast<CRainbowDlg*>(m_roomDialog.get()) != nullptr) {
-        SetRoomDialog(nullptr);
-        SetRoomDialog(std::make_unique<CRainbowDlg>());
-    }
+    // The dialog reads the state it opens on: an open one makes way for a fresh one.
+    OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
 }
 
 void CStateRoom::OnChartByte(CMsg& msg) {

@@ -367,7 +367,8 @@ TEST_F(RoomInteractScript, AnInvitationFromTheDialogStartsTheHugForBoth) {
     Start("invite", "room_interact.lua");
     m_state->OpenPlayerPopMenu(0);
     m_state->OnPopEntry(8);  // the interaction motion entry
-    auto* const dialog = dynamic_cast<CInterMotionDlg*>(m_state->GetRoomDialog());
+    auto* const dialog =
+        dynamic_cast<CInterMotionDlg*>(m_state->GetDialog(RoomDialog::InterMotion));
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(RunUntil([&] { return dialog->IsOpened(); }));
     m_ui.FindControlAs<Ctl2D::CCtlReportList>("dongzuoitem")->SelectItem(4);

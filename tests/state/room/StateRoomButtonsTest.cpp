@@ -136,13 +136,13 @@ TEST_F(RoomButtons, TheDrumHelpOpensByItselfUntilItsBoxIsTicked) {
     m_config.SetHelpFlag(HelpFlag::Drum, 1);
     Enter();
     RunEffects();
-    ASSERT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+    ASSERT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetDialog(RoomDialog::MoveUpHelp)), nullptr);
     Click("CheckMoveUpHelp");
     EXPECT_EQ(m_config.GetHelpFlag(HelpFlag::Drum), 0);
 
     Enter();
     RunEffects();
-    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
     EXPECT_TRUE(Shown("ButtonMoveUpHelp"));
 }
 
@@ -172,11 +172,12 @@ TEST_F(RoomButtons, EachModeOpensTheHelpByItsOwnFlagPlayStyleFirst) {
         }
         Enter();
         RunEffects();
-        EXPECT_EQ(m_state->GetRoomDialog(), nullptr) << "every flag off";
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr) << "every flag off";
         m_config.SetHelpFlag(c.on, 1);
         Enter();
         RunEffects();
-        EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+        EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetDialog(RoomDialog::MoveUpHelp)),
+                  nullptr);
         EXPECT_EQ(Shown("ButtonMoveUpHelp"), c.helpButton);
     }
     // A plain room's help effect takes the button away.
@@ -185,7 +186,7 @@ TEST_F(RoomButtons, EachModeOpensTheHelpByItsOwnFlagPlayStyleFirst) {
     m_room.m_teamMode  = 0;
     Enter();
     RunEffects();
-    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
     EXPECT_FALSE(Shown("ButtonMoveUpHelp"));
 }
 
@@ -197,32 +198,61 @@ TEST_F(RoomButtons, TheHelpButtonWaitsForTheSongAndOptionsAndASecondClickReplace
     ASSERT_NE(dynamic_cast<CMusicSelDlg*>(m_state->GetRoomDialog()), nullptr);
     Click("ButtonMoveUpHelp");
     EXPECT_NE(dynamic_cast<CMusicSelDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
 
     Enter();
     Click("setting");
     Click("ButtonMoveUpHelp");
-    EXPECT_NE(dynamic_cast<COptionDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<COptionDlg*>(m_state->GetDialog(RoomDialog::Options)), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::MoveUpHelp), nullptr);
 
     Enter();
     Click("ButtonMoveUpHelp");
-    const CDialogBase* const first = m_state->GetRoomDialog();
+    const CDialogBase* const first = m_state->GetDialog(RoomDialog::MoveUpHelp);
     ASSERT_NE(dynamic_cast<const CMoveUpHelpDlg*>(first), nullptr);
     const std::weak_ptr<CDialogBase*> life = first->GetLife();
     Click("ButtonMoveUpHelp");
     EXPECT_TRUE(life.expired()) << "the first help is deleted";
-    EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<CMoveUpHelpDlg*>(m_state->GetDialog(RoomDialog::MoveUpHelp)), nullptr);
 }
 
-TEST_F(RoomButtons, AFeatureButtonDeletesTheHeldDialogBeforeItOpensItsOwn) {
+// Each feature button opens into its own slot: the dialogs of other slots stay, a second press
+// deletes the slot's first dialog before its new one joins the stack.
+TEST_F(RoomButtons, EachFeatureButtonOpensItsOwnSlotAndReplacesOnlyItsOwnDialog) {
+    const struct {
+        const char* button;
+        RoomDialog  slot;
+    } cases[] = {
+        {"WingButton", RoomDialog::Chinbang},
+        {"BangleButton", RoomDialog::BangleSystem},
+        {"roomexchange", RoomDialog::ExchangeAward},
+        {"RoomPet", RoomDialog::PetInfo},
+        {"tools", RoomDialog::Item},
+        {"invite", RoomDialog::Invite},
+        {"NotesButton", RoomDialog::Mail},
+        {"roomangel", RoomDialog::Carnie},
+        {"setting", RoomDialog::Options},
+    };
     Enter();
-    Click("ButtonMoveUpHelp");
-    const std::weak_ptr<CDialogBase*> help = m_state->GetRoomDialog()->GetLife();
+    Click("songselect");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(c.button);
+        ASSERT_NE(m_state->GetDialog(c.slot), nullptr);
+    }
+    ASSERT_NE(dynamic_cast<CMusicSelDlg*>(m_state->GetRoomDialog()), nullptr) << "the song stays";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        EXPECT_NE(m_state->GetDialog(c.slot), nullptr) << "a later button left it";
+    }
+    const std::weak_ptr<CDialogBase*> wings = m_state->GetDialog(RoomDialog::Chinbang)->GetLife();
     Click("WingButton");
-    EXPECT_TRUE(help.expired());
-    EXPECT_NE(dynamic_cast<CChinbangDlg*>(m_state->GetRoomDialog()), nullptr);
-    Step();  // the stand-in closes at once and is freed
+    EXPECT_TRUE(wings.expired()) << "the first wings dialog is deleted";
+    EXPECT_NE(dynamic_cast<CChinbangDlg*>(m_state->GetDialog(RoomDialog::Chinbang)), nullptr);
+    Step();  // the stand-ins close at once and are freed
     Step();
-    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::Chinbang), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::PetInfo), nullptr);
 }
 
 TEST_F(RoomButtons, TheRoomTakesTheOptionsNewWindowModeOnceAndClearsIt) {
@@ -230,7 +260,7 @@ TEST_F(RoomButtons, TheRoomTakesTheOptionsNewWindowModeOnceAndClearsIt) {
     m_config.SetFullScreen(0);
     Enter();
     Click("setting");
-    auto* const options = dynamic_cast<COptionDlg*>(m_state->GetRoomDialog());
+    auto* const options = dynamic_cast<COptionDlg*>(m_state->GetDialog(RoomDialog::Options));
     ASSERT_NE(options, nullptr);
     Step();
     RunEffects();
@@ -239,7 +269,7 @@ TEST_F(RoomButtons, TheRoomTakesTheOptionsNewWindowModeOnceAndClearsIt) {
     ASSERT_TRUE(options->IsWindowModeChanged());
     Step();
     EXPECT_FALSE(options->IsWindowModeChanged());
-    EXPECT_EQ(m_state->GetRoomDialog(), options) << "the options stay open";
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::Options), options) << "the options stay open";
 }
 
 TEST_F(RoomButtons, ShowingTheInterfaceAgainShowsTheFierceBattleItemPanelOnAPlaySeatOnly) {
@@ -712,11 +742,11 @@ TEST_F(RoomButtons, TheRainbowStateAndTheChartByteAreKeptAsTheyCome) {
     Deliver(Message(MSG_RAINBOW_TASK, {I32(-1)}));
     EXPECT_EQ(BoxText(), "数据库错误");
     EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::Rainbow), nullptr);
     Deliver(Message(MSG_RAINBOW_TASK, {I32(0), U8(9), U8(8), U8(7), U8(6), I32(50), I32(60), I32(70)}));
     EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{9, 8, 7, 6, 50, 60, 70}));
     EXPECT_EQ(m_players.m_rainbowTaskTime, m_now);
-    EXPECT_NE(dynamic_cast<CRainbowDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<CRainbowDlg*>(m_state->GetDialog(RoomDialog::Rainbow)), nullptr);
     Deliver(Message(MSG_ROOM_CHART_BYTE, {U8(200)}));
     EXPECT_EQ(m_room.m_chartByte, 200);
     Deliver(Message(MSG_ROOM_CHART_BYTE));

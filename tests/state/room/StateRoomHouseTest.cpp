@@ -234,13 +234,15 @@ TEST_F(RoomHouse, TheBabyAndTheTaskBoardAnswerInTheOwnHouseOnly) {
     Enter();
     Click(6);
     EXPECT_EQ(BoxText(), "") << "the own baby opens its dialog";
-    EXPECT_NE(dynamic_cast<CBabyInfoDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<CBabyInfoDlg*>(m_state->GetDialog(RoomDialog::BabyInfo)), nullptr);
     EXPECT_TRUE(m_state->HasTaskBoard());
     Click(4);
-    CDialogBase* const tasks = m_state->GetRoomDialog();
+    CDialogBase* const tasks = m_state->GetDialog(RoomDialog::CohabitTask);
     EXPECT_NE(dynamic_cast<CCohabitTaskDlg*>(tasks), nullptr) << "the board opens the tasks";
+    EXPECT_NE(m_state->GetDialog(RoomDialog::BabyInfo), nullptr) << "the baby's stays beside it";
     Click(4);
-    EXPECT_EQ(m_state->GetRoomDialog(), tasks) << "an open task dialog stays the one";
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::CohabitTask), tasks)
+        << "an open task dialog stays the one";
 }
 
 TEST_F(RoomHouse, ATaskDoneTurnsTheBoardToDoneInTheOwnHouseOnly) {

@@ -730,9 +730,11 @@ TEST_F(RoomInteract, TheMastersDoubleClickKicksAndASingleClickOpensTheInformatio
 
     m_state->OnAvatarCtlClick(2);
     Step(300);
-    EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::PlayerInformation), nullptr);
     Step(300);
-    EXPECT_NE(dynamic_cast<CPlayerInformationDlg*>(m_state->GetRoomDialog()), nullptr);
+    EXPECT_NE(
+        dynamic_cast<CPlayerInformationDlg*>(m_state->GetDialog(RoomDialog::PlayerInformation)),
+        nullptr);
 }
 
 // --- promoters ---------------------------------------------------------------------------------------

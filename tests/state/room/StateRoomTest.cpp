@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +18,17 @@
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/activity/ExchangeAwardDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/couple/CarnieDlg.h"
+#include "dialog/house/AvtDepartDlg.h"
+#include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
@@ -1328,22 +1333,24 @@ TEST_F(StateRoom, SongAndModeButtonsOpenTheirDialogsOnlyWhenTheyMay) {
         m_ui.CloseMessageBox();
         Enter();
         Click(c.button);
-        CDialogBase* const open = m_state->GetRoomDialog();
+        const bool         options = std::string(c.button) == "setting";
+        CDialogBase* const open =
+            options ? m_state->GetDialog(RoomDialog::Options) : m_state->GetRoomDialog();
         EXPECT_EQ(open != nullptr, c.opens);
         EXPECT_EQ(BoxText(), c.box);
         if (open == nullptr) {
             continue;
         }
-        const bool song    = std::string(c.button) == "songselect";
-        const bool options = std::string(c.button) == "setting";
+        const bool song = std::string(c.button) == "songselect";
         EXPECT_EQ(dynamic_cast<CMusicSelDlg*>(open) != nullptr, song);
         EXPECT_EQ(dynamic_cast<COptionDlg*>(open) != nullptr, options);
         EXPECT_EQ(m_state->IsModeDialogOpen(), !song && !options);
-        // While it is open no button makes another.
+        // While it is open no button makes another in its place.
         Click("songselect");
         Click("changeroomname");
         Click("setting");
-        EXPECT_EQ(m_state->GetRoomDialog(), open);
+        EXPECT_EQ(options ? m_state->GetDialog(RoomDialog::Options) : m_state->GetRoomDialog(),
+                  open);
     }
 }
 
@@ -1689,6 +1696,10 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     }
     EXPECT_FALSE(m_state->IsAdventurePending());
     EXPECT_EQ(m_state->GetAdventureItems()[0], 1090901);
+    auto* const result = dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(RoomDialog::RiskResult));
+    ASSERT_NE(result, nullptr) << "the result shows in its dialog";
+    EXPECT_EQ(result->GetCodes()[0], 1090901);
+    m_state->OpenDialog(RoomDialog::RiskResult, nullptr);
 
     // The mail, in its own slot, holds the result as the room dialog does.
     auto        mail  = std::make_unique<CClosingDialog>();
@@ -1979,20 +1990,49 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     Enter();
     auto        exchange = std::make_unique<CCountingDlg<CExchangeAwardDlg>>();
     auto* const counted  = exchange.get();
-    m_state->SetRoomDialog(std::move(exchange));
+    m_state->OpenDialog(RoomDialog::ExchangeAward, std::move(exchange));
     Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
     EXPECT_EQ(counted->ids.size(), 1u);
-    m_state->OpenDialog(RoomDialog::Mail, std::make_unique<CMailDlg>());
-    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
-    EXPECT_EQ(counted->ids.size(), 1u) << "the mail is open";
+    // Each dialog of the first group holds the exchange's messages back while it is open;
+    // the song dialog does, the mode dialog and the boss notice do not.
+    const struct {
+        const char*           name;
+        std::function<void()> open, close;
+        bool                  holds;
+    } cases[] = {
+        {"the mail", [&] { m_state->OpenDialog(RoomDialog::Mail, std::make_unique<CMailDlg>()); },
+         [&] { m_state->OpenDialog(RoomDialog::Mail, nullptr); }, true},
+        {"the options",
+         [&] { m_state->OpenDialog(RoomDialog::Options, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::Options, nullptr); }, true},
+        {"the wings",
+         [&] { m_state->OpenDialog(RoomDialog::Chinbang, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::Chinbang, nullptr); }, true},
+        {"the song", [&] { m_state->SetRoomDialog(std::make_unique<CMusicSelDlg>()); },
+         [&] { m_state->SetRoomDialog(nullptr); }, true},
+        {"the mode", [&] { m_state->SetRoomDialog(std::make_unique<CRoomNameEditDlg>()); },
+         [&] { m_state->SetRoomDialog(nullptr); }, false},
+        {"the boss",
+         [&] { m_state->OpenDialog(RoomDialog::TheBoss, std::make_unique<CClosingDialog>()); },
+         [&] { m_state->OpenDialog(RoomDialog::TheBoss, nullptr); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = counted->ids.size();
+        c.open();
+        Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+        EXPECT_EQ(counted->ids.size(), before + (c.holds ? 0u : 1u));
+        c.close();
+    }
 
     auto        pets     = std::make_unique<CCountingDlg<CPetInfoDlg>>();
     auto* const petCount = pets.get();
-    m_state->SetRoomDialog(std::move(pets));
-    m_state->OpenDialog(RoomDialog::Mail, nullptr);
+    m_state->OpenDialog(RoomDialog::PetInfo, std::move(pets));
     Deliver(CMsg(MSG_OWN_PET_CHANGED));
     EXPECT_EQ(petCount->ids, (std::vector<uint16_t>{MSG_OWN_PET_CHANGED}))
         << "once, before the room";
+    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    EXPECT_EQ(petCount->ids.size(), 2u) << "other messages after the room";
 }
 
 // --- the frame's seat and screen work --------------------------------------------------------
@@ -2083,14 +2123,120 @@ TEST_F(StateRoomFrame, SeatMarksFollowMasterOwnSeatAndReadyUntilTheRoomIsLeft) {
             EXPECT_FALSE(Shown(name)) << name;
         }
     }
-    // Once the room is left, the marks stay as they were.
+    // A figure at rest looks for its next idle each frame while the room stays.
+    CRoomAvatar* const figure = m_state->GetSeatAvatar(2);
+    ASSERT_NE(figure, nullptr);
+    figure->randomIdleCheckTime = 0xFFFFFFFFu;
+    Step();
+    ASSERT_NE(figure->randomIdleCheckTime, 0xFFFFFFFFu);
+    // Once the room is left, the marks stay as they were and no figure starts a motion.
     Deliver(CMsg(MSG_ROOM_REMOVED));
     ASSERT_NE(m_state->GetNextState(), -1);
     m_seats[2].readyByte = 0;
     m_room.m_masterSeat  = 2;
+    figure->randomIdleCheckTime = 0xFFFFFFFFu;
     Step();
     EXPECT_TRUE(Shown("charready2"));
     EXPECT_FALSE(Shown("master2"));
+    EXPECT_EQ(figure->randomIdleCheckTime, 0xFFFFFFFFu);
+}
+
+// The activity hub as the state manager holds it, with its request bytes.
+class CHubPopup final : public CDialogBase, public IPopupRequests {};
+
+TEST_F(StateRoomFrame, TheHubsFirstRequestOpensItsDialogOnceAndClosesTheHub) {
+    const struct {
+        IPopupRequests::Request request;
+        RoomDialog              slot;
+    } cases[] = {
+        {IPopupRequests::Items, RoomDialog::Item},
+        {IPopupRequests::PartnerPet, RoomDialog::PetInfo},
+        {IPopupRequests::Refine, RoomDialog::Refine},
+        {IPopupRequests::Wardrobe, RoomDialog::HouseCabinet},
+        {IPopupRequests::EventInquiry, RoomDialog::EventInquiry},
+    };
+    Sit(0);
+    Sit(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.request));
+        Enter();
+        auto        hub   = std::make_unique<CHubPopup>();
+        auto* const asked = hub.get();
+        asked->requests.fill(1);
+        for (size_t before = 0; before < c.request; ++before) {
+            asked->requests[before] = 0;
+        }
+        m_states.SetPopup(0, std::move(hub));
+        Step();
+        EXPECT_NE(m_state->GetDialog(c.slot), nullptr);
+        EXPECT_EQ(asked->requests[c.request], 0) << "cleared";
+        EXPECT_TRUE(asked->IsClosed());
+        for (size_t after = c.request + 1; after < IPopupRequests::Count; ++after) {
+            EXPECT_EQ(asked->requests[after], 1) << "one request a frame";
+        }
+        // The closed hub waits for the state manager to delete it; its other bytes open nothing.
+        m_state->OpenDialog(c.slot, nullptr);
+        Step();
+        for (const auto& other : cases) {
+            if (other.slot != c.slot) {
+                EXPECT_EQ(m_state->GetDialog(other.slot), nullptr);
+            }
+        }
+        m_states.SetPopup(0, nullptr);
+    }
+    // Any other pop-up asks nothing.
+    Enter();
+    m_states.SetPopup(0, std::make_unique<CClosingDialog>());
+    Step();
+    EXPECT_FALSE(m_state->AnyDialogOpen());
+    m_states.SetPopup(0, nullptr);
+}
+
+TEST_F(StateRoomFrame, AWardrobeAskingForASplitOpensTheDepartDialogThenAFreshWardrobe) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    auto                             cabinet = std::make_unique<CHouseCabinetDlg>();
+    CHouseCabinetDlg::DepartRequest& request = cabinet->GetDepartRequest();
+    request.asked                            = 1;
+    request.itemCode                         = 17379;
+    request.shown.resize(2);
+    request.shown[1].code = 17379;
+    request.selected      = 1;
+    m_state->OpenDialog(RoomDialog::HouseCabinet, std::move(cabinet));
+    Step();  // the wardrobe's stand-in closes at once
+    auto* const depart = dynamic_cast<CAvtDepartDlg*>(m_state->GetDialog(RoomDialog::AvtDepart));
+    ASSERT_NE(depart, nullptr);
+    EXPECT_EQ(depart->GetItemCode(), 17379);
+    EXPECT_EQ(depart->GetSelected(), 1);
+    ASSERT_EQ(depart->GetItems().size(), 2u);
+    EXPECT_EQ(depart->GetItems()[1].code, 17379);
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::HouseCabinet), nullptr);
+    Step();  // the depart dialog is done: a fresh wardrobe
+    EXPECT_EQ(m_state->GetDialog(RoomDialog::AvtDepart), nullptr);
+    EXPECT_NE(dynamic_cast<CHouseCabinetDlg*>(m_state->GetDialog(RoomDialog::HouseCabinet)),
+              nullptr);
+    Step();  // a wardrobe closing without a request ends the chain
+    EXPECT_FALSE(m_state->AnyDialogOpen());
+}
+
+TEST_F(StateRoomFrame, TheOwnFigureTakesThePetTheLocalPlayerGetsBetweenMessages) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Step();
+    const CRoomAvatar* const own = m_state->GetSeatAvatar(1);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(own->GetPetNameTag(), nullptr);
+    for (CPlayerInfo* const player : {m_players.GetLocalPlayer(), &m_seats[1]}) {
+        auto pet  = std::make_unique<CAvatarInfo>();
+        pet->kind = 1000121;
+        player->SetPet(0, std::move(pet));
+        player->SetCurrentPet(0);
+    }
+    EXPECT_EQ(own->GetPetNameTag(), nullptr);
+    Step();
+    EXPECT_NE(own->GetPetNameTag(), nullptr) << "the next frame gives the figure its pet";
 }
 
 TEST_F(StateRoomFrame, ModeBadgesTheSongButtonAndTheWatchedOnlyChannelFollowTheRecord) {
@@ -2192,16 +2338,19 @@ TEST_F(StateRoomFrame, TheCarnivalOpensTheDialogItsRequestNamesOnceItCloses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);
         Click("roomangel");
-        ASSERT_NE(dynamic_cast<CCarnieDlg*>(m_state->GetRoomDialog()), nullptr);
+        ASSERT_NE(dynamic_cast<CCarnieDlg*>(m_state->GetDialog(RoomDialog::Carnie)), nullptr);
         request.action = c.kind;
-        Step();  // the stand-in closes at once; the pieces run and close in the same frame
+        Step();  // the stand-in closes at once; its follow-up runs from the next frame
         EXPECT_EQ(request.action, 0) << "acted on once";
-        EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetRoomDialog()) != nullptr, c.refine);
-        EXPECT_EQ(dynamic_cast<CRainbowDlg*>(m_state->GetRoomDialog()) != nullptr, c.rainbow);
-        EXPECT_EQ(m_state->GetRoomDialog() != nullptr, c.refine || c.rainbow);
-        Step();  // the follow-up stand-ins close too
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::Carnie), nullptr);
+        EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetDialog(RoomDialog::Refine)) != nullptr,
+                  c.refine);
+        EXPECT_EQ(dynamic_cast<CRainbowDlg*>(m_state->GetDialog(RoomDialog::Rainbow)) != nullptr,
+                  c.rainbow);
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::Pieces) != nullptr, c.kind == 7);
         EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
-        EXPECT_EQ(m_state->GetDialog(RoomDialog::Pieces), nullptr);
+        Step();  // the follow-up stand-ins close too
+        EXPECT_FALSE(m_state->AnyDialogOpen());
     }
 }
 
