@@ -186,6 +186,8 @@ struct PlayGameInfo {
     std::array<uint8_t, 6> bubbleBytes{};
 };
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info);
+// The game info's date of this moment on the local clock, in `PlayGameInfo::date`'s order.
+std::array<int32_t, 6> PlayGameDateNow();
 // The rounds' block: the same fields to the speed index, the date as month, day and two-digit
 // year, and nothing after the time.
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info);

@@ -155,6 +155,14 @@ uint32_t PlayReminder(const std::function<uint32_t()>& draw, int32_t songSeconds
     return PLAY_NO_REMINDER;
 }
 
+std::array<int32_t, 6> PlayGameDateNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm           local{};
+    localtime_r(&now, &local);
+    return {local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
+            local.tm_hour,       local.tm_min,     local.tm_sec};
+}
+
 std::array<uint8_t, PLAY_GAME_INFO_BYTES> BuildPlayGameInfo(const PlayGameInfo& info) {
     std::array<uint8_t, PLAY_GAME_INFO_BYTES> block{};
     Put<uint32_t>(block, 0, PLAY_GAME_INFO_BYTES);
@@ -329,15 +337,11 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
     info.teamLayout   = m_room.teamLayout;
     info.roomName     = m_room.roomName;
     info.speedIndex   = m_room.speedIndex;
-    const std::time_t now = std::time(nullptr);
-    std::tm           local{};
-    localtime_r(&now, &local);
-    info.date       = {local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour,       local.tm_min,     local.tm_sec};
-    info.beatLength = m_beatLength;
-    info.keyMusic   = m_room.bytes.channelMode == 2 ? 2 : 0;
-    info.subKind    = m_room.bytes.subKind;
-    m_gameInfo      = BuildPlayGameInfo(info);
+    info.date         = PlayGameDateNow();
+    info.beatLength   = m_beatLength;
+    info.keyMusic     = m_room.bytes.channelMode == 2 ? 2 : 0;
+    info.subKind      = m_room.bytes.subKind;
+    m_gameInfo        = BuildPlayGameInfo(info);
 
     m_recorder = std::make_unique<CReplayRecorder>();
     m_recorder->Reset();

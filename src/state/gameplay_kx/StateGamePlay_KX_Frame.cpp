@@ -26,6 +26,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "world/StageScene.h"
 
@@ -161,7 +162,7 @@ void CStateGamePlay_KX::EnterPlay() {
     info.ownSeat     = m_room.ownSeat;
     info.subMode     = m_room.subMode;
     info.teamLayout  = m_room.teamLayout;
-    info.date        = KXGameDateNow();
+    info.date        = PlayGameDateNow();
     info.seed        = m_room.seed;
     info.familySeats = m_room.familySeats;
     m_gameInfo       = BuildKXGameInfo(info);

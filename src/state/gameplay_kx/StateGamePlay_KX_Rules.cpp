@@ -4,8 +4,6 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 
-#include <ctime>
-
 #include "GameConfig.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -163,14 +161,6 @@ std::array<uint8_t, KX_GAME_INFO_BYTES> BuildKXGameInfo(const KXGameInfo& info) 
     block.roomValue   = info.seed;
     block.bubbleBytes = info.familySeats;
     return BuildPlayGameInfo(block);
-}
-
-std::array<int32_t, 6> KXGameDateNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm           local{};
-    localtime_r(&now, &local);
-    return {local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
-            local.tm_hour,       local.tm_min,     local.tm_sec};
 }
 
 KXCombo KXComboOf(uint8_t run) {

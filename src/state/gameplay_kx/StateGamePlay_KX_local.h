@@ -101,7 +101,6 @@ struct KXGameInfo {
 };
 std::array<uint8_t, KX_GAME_INFO_BYTES> BuildKXGameInfo(const KXGameInfo& info);
 // Two-digit year, month, day, hour, minute, second of the local time now.
-std::array<int32_t, 6> KXGameDateNow();
 
 // The combo digits of a PERFECT run: none shown for run 1; one digit to 10; two to 100; above
 // that the digits keep what they show.

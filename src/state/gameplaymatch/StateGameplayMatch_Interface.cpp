@@ -99,7 +99,6 @@ void CStateGameplayMatch::Load2DInterface() {
     m_screen->Bind(m_screenServices, m_session->hooks);
     m_screen->Load2DInterface();
     BindScreenServices();
-    CPlayScreen& screen = *m_screen;
     // The mode panel by team mode: PK shows its own head, the others the plain one.
     ShowModePanel();
     if (m_stage) {

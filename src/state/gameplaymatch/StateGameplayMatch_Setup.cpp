@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -18,6 +17,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
@@ -202,12 +202,8 @@ void CStateGameplayMatch::SetupRecorder() {
     info.teamKind         = m_room.teamKind;
     info.roomName         = m_room.roomName;
     info.speedIndex       = m_room.speedIndex;
-    const std::time_t now = std::time(nullptr);
-    std::tm           local{};
-    localtime_r(&now, &local);
-    info.date      = {local.tm_year % 100, local.tm_mon + 1, local.tm_mday,
-                      local.tm_hour,       local.tm_min,     local.tm_sec};
-    info.msPerBeat = m_msPerBeat;
+    info.date             = PlayGameDateNow();
+    info.msPerBeat        = m_msPerBeat;
     m_gameInfo     = BuildMatchGameInfo(info);
 
     m_replay = std::make_unique<CReplayRecorder>();
