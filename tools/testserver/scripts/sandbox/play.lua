@@ -136,7 +136,7 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   hunt_report()
   local id = m:id()
   local hits = p + c + b + miss
-  if PLAY_STYLE ~= 3 and not round_report(group, next_s, hits) then
+  if PLAY_STYLE ~= 3 and not round_report(group, next_s, life, p, c, b, miss) then
     echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
     echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
   end
@@ -303,11 +303,14 @@ function start_rounds(players)
   local left, right = round_pair(0)
   if play_seat ~= left and play_seat ~= right then dance_round(0, PLAY_START_DELAY_MS) end
 end
--- A report of the player in its round: the other contestant follows it.
-function round_report(group, next_s, hits)
+-- A report of the player in its round comes back for its own seat, as every seat's does, and
+-- the other contestant follows it.
+function round_report(group, next_s, life, p, c, b, miss)
   if rounds == nil then return false end
   local left, right = round_pair(rounds.index)
   local other = play_seat == left and right or left
+  local hits = p + c + b + miss
+  echo(MSG.PLAY_REPORT, play_seat, group, next_s, life, p, c, b, miss)
   round_echo(other, group, next_s * 0.9, math.max(hits - 2, 0), math.min(hits, 2))
   return true
 end
