@@ -640,7 +640,7 @@ void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
         }
     }
     const int32_t previous   = m_listMode;
-    const auto    hidePanels = [this] {
+    const auto    hidePanels = [] {
         for (const char* panel : shop::PANELS) {
             hall::Show(panel, false);
         }
