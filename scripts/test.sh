@@ -2,7 +2,7 @@
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
 # UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side (two
-# test processes or one fuzz target per core). The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
+# release test processes, one sanitizer test process or one fuzz target per core). The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
 # default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
 # most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
@@ -121,6 +121,9 @@ stage "release tests" ctest --preset release -j "$test_jobs"
 # The sample installation folder is the release build's: the sanitizers would only make its
 # same bytes again, several times slower (the tools' own tests and fuzz targets run under them).
 stage "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
-stage "asan tests" ctest --preset asan -j "$test_jobs"
+# Under the sanitizers the tests keep the cores busy (measured at some 95 % on two cores), and two
+# a core slowed the walks' clients below the test server's wall clock, which ends songs and
+# sends their gifts on time: the client then missed them. One a core.
+stage "asan tests" ctest --preset asan -j "$jobs"
 stage "fuzzing" fuzz
 echo "all tests passed"
