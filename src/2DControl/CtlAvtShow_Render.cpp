@@ -226,6 +226,13 @@ Frame PartFrame(int32_t slot, bool male) {
     return male ? Frame{row.male, row.scale} : Frame{row.female, row.femaleX};
 }
 
+// A layout's size and scale can put an edge past the int range (a negative width read as
+// unsigned): the edge holds at the range's end; a NaN scale gives 0.
+int32_t ScreenEdge(float at) {
+    constexpr float LIMIT = 2147483520.0f;  // the largest float below 2^31
+    return std::isnan(at) ? 0 : static_cast<int32_t>(std::clamp(at, -LIMIT, LIMIT));
+}
+
 }  // namespace
 
 void CCtlAvtShow::SetMotions(IAvtShowMotions* motions) {
@@ -259,10 +266,10 @@ void CCtlAvtShow::Tick() {
     }
     const auto w = static_cast<float>(static_cast<uint32_t>(GetWidth()));
     const auto h = static_cast<float>(static_cast<uint32_t>(GetHeight()));
-    screenRect.left   = static_cast<int32_t>(m_x - w * (m_scaleX - 1) * 0.5f);
-    screenRect.top    = static_cast<int32_t>(m_y - h * (m_scaleY - 1) * 0.5f);
-    screenRect.right  = static_cast<int32_t>(w * m_scaleX + m_x);
-    screenRect.bottom = static_cast<int32_t>(h * m_scaleY + m_y);
+    screenRect.left   = ScreenEdge(m_x - w * (m_scaleX - 1) * 0.5f);
+    screenRect.top    = ScreenEdge(m_y - h * (m_scaleY - 1) * 0.5f);
+    screenRect.right  = ScreenEdge(w * m_scaleX + m_x);
+    screenRect.bottom = ScreenEdge(h * m_scaleY + m_y);
 }
 
 void CCtlAvtShow::UpdateMotions() {

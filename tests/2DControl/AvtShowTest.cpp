@@ -554,3 +554,14 @@ TEST_F(AvtShowLibraryMotions, TheLoadedLibraryServesThePreviewsMotions) {
 }
 
 }  // namespace
+
+// A layout's negative width reads as a huge unsigned size: the screen rectangle's edges hold at
+// the int range instead of overflowing it.
+TEST_F(AvtShow, AnOutOfRangeSizeHoldsTheScreenRectangleInRange) {
+    const DevRect rect{0, 0, -10, 300};
+    CCtlAvtShow   show;
+    show.Create("", &rect, nullptr);
+    show.Tick();
+    EXPECT_EQ(show.screenRect.right, 2147483520);
+    EXPECT_EQ(show.screenRect.bottom, 300);
+}
