@@ -106,7 +106,8 @@ enum Screen : size_t {
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
     SCREEN_MATCH_ROOM,
-    SCREEN_MATCH_PLAY,  // on the match room's road
+    SCREEN_MATCH_PLAY,   // on the match room's road
+    SCREEN_MATCH_STAGE,  // the stage match's play screen, on the stage room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
@@ -202,6 +203,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                    })},
     // Only the leave button is compared: the camera, the lights and the dancers move on the
     // clock as the recorded dance plays.
+    // The stage match counting in its first round, compared as the match is (the round label,
+    // the ranking's head, the life gauge, the score and the chat line) and by its map of steps.
+    {"match_stage", MaskAllBut({
+                        {170, 40, 590, 120},
+                        {474, 10, 668, 36},
+                        {600, 50, 792, 110},
+                        {56, 574, 288, 592},
+                        {308, 560, 460, 590},
+                        {474, 568, 790, 592},
+                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
@@ -703,6 +714,23 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "0"},
+                   {"stage_guest_ms", "0"}});
+}
+
+// The stage channel's room starts its match on the server's countdown; the stage match's screen is
+// captured as its first round counts in.
+class ScreenshotMatchStageWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
+    const auto match = [](int settled) {
+        const auto* const match = Current<CStateGameplayMatch>();
+        return Running(MATCH_STAGE_STATE_ID) && match != nullptr && match->GetCurRound() == 0 &&
+               match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
+    };
+    WalkToScreens("stager", {{SCREEN_MATCH_STAGE, match, {}}},
+                  {{"match_room_ms", "1000"},
+                   {"match_walk_ms", "0"},
+                   {"match_start_ms", "1000"},
                    {"stage_guest_ms", "0"}});
 }
 
