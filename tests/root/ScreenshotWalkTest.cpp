@@ -108,6 +108,7 @@ enum Screen : size_t {
     SCREEN_MATCH_ROOM,
     SCREEN_MATCH_PLAY,   // on the match room's road
     SCREEN_MATCH_STAGE,  // the stage match's play screen, on the stage room's road
+    SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
@@ -213,6 +214,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},
                     })},
+    // A ShowTime match counting in its first round, compared as the match is and by its banner.
+    {"match_show", MaskAllBut({
+                       {250, 130, 550, 190},
+                       {474, 10, 668, 36},
+                       {600, 50, 792, 110},
+                       {56, 574, 288, 592},
+                       {308, 560, 460, 590},
+                       {474, 568, 790, 592},
+                   })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
@@ -732,6 +742,23 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "1000"},
                    {"stage_guest_ms", "0"}});
+}
+
+// A match room of team mode 4 plays ShowTime: its screen is captured as the first round counts in.
+class ScreenshotMatchShowWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
+    const auto match = [](int settled) {
+        const auto* const match = Current<CStateGameplayMatch>();
+        return Running(MATCH_STATE_ID) && match != nullptr && match->GetCurRound() == 0 &&
+               match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
+    };
+    WalkToScreens("matcher", {{SCREEN_MATCH_SHOW, match, {}}},
+                  {{"match_room_ms", "1000"},
+                   {"match_walk_ms", "0"},
+                   {"match_start_ms", "1000"},
+                   {"stage_guest_ms", "0"},
+                   {"game_kind", "4"}});
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers
