@@ -907,6 +907,14 @@ CCtlStatic* CMrvUIMgr::GetSubLayer(int32_t index) const {
     return index >= 0 && index < UI_LAYER_COUNT ? m_subLayers[index] : nullptr;
 }
 
+void CMrvUIMgr::ClearSubLayers() {
+    for (CCtlStatic* const root : m_subLayers) {
+        if (root != nullptr) {
+            root->DeleteChildren();
+        }
+    }
+}
+
 bool CMrvUIMgr::SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]) {
     CCtlStatic* const layer = m_layers[UI_LAYER_PLAY_PIECES].get();
     std::array<bool, UI_LAYER_COUNT> seen{};

@@ -187,6 +187,9 @@ public:
     // Layers.
     Ctl2D::CCtlStatic* GetLayerRoot(int32_t index) const;
     Ctl2D::CCtlStatic* GetSubLayer(int32_t index) const;
+    // Deletes what the states made in the sub-layers (name tags, hand-made windows), which
+    // outlast the state that made them.
+    void ClearSubLayers();
     // Links the sub-layers in that order, the first drawn first; anything but a permutation of
     // 0..15 is refused.
     bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]);

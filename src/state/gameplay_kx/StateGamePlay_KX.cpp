@@ -229,11 +229,7 @@ void CStateGamePlay_KX::Exit() {
     UnbindControls();
     // The hand-made windows live in the overlay roots, which outlast the state.
     if (g_pMrvUIMgr != nullptr) {
-        for (int32_t k = 0; k < 16; ++k) {
-            if (Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetSubLayer(k)) {
-                root->DeleteChildren();
-            }
-        }
+        g_pMrvUIMgr->ClearSubLayers();
     }
     m_seatWindows.fill(nullptr);
     m_giftPanels.fill(nullptr);

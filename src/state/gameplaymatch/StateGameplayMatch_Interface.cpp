@@ -308,11 +308,7 @@ void CStateGameplayMatch::DropScreen() {
     m_screenServices       = PlayServices{};
     m_screen.reset();
     if (g_pMrvUIMgr != nullptr) {
-        for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
-            if (Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetSubLayer(i)) {
-                root->DeleteChildren();
-            }
-        }
+        g_pMrvUIMgr->ClearSubLayers();
     }
 }
 
