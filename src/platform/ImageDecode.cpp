@@ -89,7 +89,9 @@ bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {
+bool CDecodedPicture::Decode(const uint8_t* data, size_t size, std::string* error) {
+    m_pixels.reset();
+    m_width = m_height = 0;
     if (!data || size == 0 || size > static_cast<size_t>(INT_MAX)) {
         if (error) {
             *error = "empty picture";
@@ -139,17 +141,48 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::str
         }
         return false;
     }
-    DecodedImage result;
-    result.width  = static_cast<uint32_t>(w);
-    result.height = static_cast<uint32_t>(h);
-    result.bgra.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    for (size_t i = 0, n = result.bgra.size(); i < n; i += 4) {
-        result.bgra[i + 0] = pixels[i + 2];
-        result.bgra[i + 1] = pixels[i + 1];
-        result.bgra[i + 2] = pixels[i + 0];
-        result.bgra[i + 3] = pixels[i + 3];
-    }
+    m_pixels.reset(pixels);
+    m_width  = static_cast<uint32_t>(w);
+    m_height = static_cast<uint32_t>(h);
+    return true;
+}
+
+void CDecodedPicture::FreePixels::operator()(uint8_t* pixels) const {
     stbi_image_free(pixels);
+}
+
+void CDecodedPicture::CopyPadded(uint8_t* out, uint32_t width, uint32_t height,
+                                 size_t pitch) const {
+    const uint32_t rows    = std::min(m_height, height);
+    const uint32_t columns = std::min(m_width, width);
+    for (uint32_t y = 0; y < rows; ++y) {
+        const uint8_t* from = m_pixels.get() + static_cast<size_t>(y) * m_width * 4;
+        uint8_t*       to   = out + y * pitch;
+        for (uint32_t x = 0; x < columns; ++x, from += 4, to += 4) {
+            uint32_t rgba;  // R, G, B, A in memory: swap R and B
+            std::memcpy(&rgba, from, 4);
+            const uint32_t bgra =
+                (rgba & 0xFF00FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
+            std::memcpy(to, &bgra, 4);
+        }
+        std::memset(to, 0, static_cast<size_t>(width - columns) * 4);
+    }
+    for (uint32_t y = rows; y < height; ++y) {
+        std::memset(out + y * pitch, 0, static_cast<size_t>(width) * 4);
+    }
+}
+
+bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {
+    CDecodedPicture picture;
+    if (!picture.Decode(data, size, error)) {
+        return false;
+    }
+    DecodedImage result;
+    result.width  = picture.Width();
+    result.height = picture.Height();
+    result.bgra.resize(static_cast<size_t>(result.width) * result.height * 4);
+    picture.CopyPadded(result.bgra.data(), result.width, result.height,
+                       static_cast<size_t>(result.width) * 4);
     *image = std::move(result);
     return true;
 }
@@ -160,16 +193,4 @@ uint32_t PowerOfTwoAtLeast(uint32_t n) {
         result *= 2;
     }
     return result;
-}
-
-std::vector<uint8_t> PadImage(const DecodedImage& image, uint32_t width, uint32_t height) {
-    std::vector<uint8_t> padded(static_cast<size_t>(width) * height * 4, 0);
-    const uint32_t       rows     = image.height < height ? image.height : height;
-    const uint32_t       columns  = image.width < width ? image.width : width;
-    const size_t         rowBytes = static_cast<size_t>(columns) * 4;
-    for (uint32_t y = 0; y < rows; ++y) {
-        std::memcpy(&padded[static_cast<size_t>(y) * width * 4],
-                    &image.bgra[static_cast<size_t>(y) * image.width * 4], rowBytes);
-    }
-    return padded;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,31 @@ constexpr uint32_t IMAGE_MAX_SIDE            = 8192;
 constexpr uint64_t IMAGE_MAX_PIXELS          = 4096 * 4096;
 constexpr uint64_t IMAGE_MAX_PIXELS_PER_BYTE = 8448;
 
-// False with the reason in *error for a damaged picture or one beyond the caps.
+// A picture decoded into the decoder's own buffer, copied out once, straight to where it goes:
+// loading a screen's pictures is mostly moving their bytes, so no copy in between.
+class CDecodedPicture {
+public:
+    // False with the reason in *error for a damaged picture or one beyond the caps.
+    bool Decode(const uint8_t* data, size_t size, std::string* error);
+
+    uint32_t Width() const { return m_width; }
+    uint32_t Height() const { return m_height; }
+
+    // Writes the picture in device order at the top left of an area of `width` x `height`
+    // pixels whose rows lie `pitch` bytes apart; what the picture does not cover is zero.
+    void CopyPadded(uint8_t* out, uint32_t width, uint32_t height, size_t pitch) const;
+
+private:
+    struct FreePixels {
+        void operator()(uint8_t* pixels) const;
+    };
+    std::unique_ptr<uint8_t, FreePixels> m_pixels;  // RGBA, top row first
+    uint32_t                             m_width  = 0;
+    uint32_t                             m_height = 0;
+};
+
+// The same into a DecodedImage of the picture's own size.
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error);
 
 // The smallest power of two not below n (1 for 0).
 uint32_t PowerOfTwoAtLeast(uint32_t n);
-
-// The image placed at the top left of a padded area of `width` x `height`, the rest zero.
-std::vector<uint8_t> PadImage(const DecodedImage& image, uint32_t width, uint32_t height);

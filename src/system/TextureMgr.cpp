@@ -126,15 +126,15 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
         m_surfaceWidth  = dds.width;
         m_surfaceHeight = dds.height;
     } else {
-        DecodedImage image;
-        if (!DecodeImage(data, size, &image, &error)) {
+        CDecodedPicture image;
+        if (!image.Decode(data, size, &error)) {
             MRV_LOG_ERROR("bad picture %s: %s", nameForLog.c_str(), error.c_str());
             return false;
         }
         // The engine's texture coordinates expect power-of-two surfaces with the picture at
         // the top left.
-        const uint32_t width  = PowerOfTwoAtLeast(image.width);
-        const uint32_t height = PowerOfTwoAtLeast(image.height);
+        const uint32_t width  = PowerOfTwoAtLeast(image.Width());
+        const uint32_t height = PowerOfTwoAtLeast(image.Height());
         m_texture             = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
         if (m_texture == 0) {
             MRV_LOG_ERROR("no texture of %ux%u for %s", width, height, nameForLog.c_str());
@@ -142,13 +142,12 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
         }
         const LockedRect locked = m_device->LockTexture(m_texture, 0, 0);
         if (locked.bits) {
-            const std::vector<uint8_t> padded = PadImage(image, width, height);
-            std::memcpy(locked.bits, padded.data(), padded.size());
+            image.CopyPadded(static_cast<uint8_t*>(locked.bits), width, height, locked.pitch);
             m_device->UnlockTexture(m_texture, 0);
         }
         m_format        = TexFormat::A8R8G8B8;
-        m_imageWidth    = image.width;
-        m_imageHeight   = image.height;
+        m_imageWidth    = image.Width();
+        m_imageHeight   = image.Height();
         m_surfaceWidth  = width;
         m_surfaceHeight = height;
     }

@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+#include <algorithm>
 #include <string>
 
 #include "PicSetCompiler.h"
@@ -93,9 +94,17 @@ TEST(ImageDecode, DecodesToDeviceOrderAndPads) {
     EXPECT_EQ(image.bgra[0], 0x33 / 2);
     EXPECT_EQ(image.bgra[2], 0x11 / 2);
     EXPECT_EQ(image.bgra[3], 0x80);
-    const std::vector<uint8_t> padded = PadImage(image, 4, 4);
-    EXPECT_EQ(padded.size(), 64u);
-    EXPECT_EQ(padded[3 * 4 + 3], 0);  // beyond the picture
+    // Padded onto a surface whose rows are wider than its pixels: the rest is zero, and the
+    // bytes past each row's pixels are left alone.
+    CDecodedPicture picture;
+    ASSERT_TRUE(picture.Decode(Bytes(png), png.size(), &error)) << error;
+    std::vector<uint8_t> surface(4 * 20, 0xEE);  // 4 rows of 4 pixels, 20 bytes a row
+    picture.CopyPadded(surface.data(), 4, 4, 20);
+    EXPECT_TRUE(std::equal(surface.begin(), surface.begin() + 12, image.bgra.begin()));
+    EXPECT_EQ(surface[12], 0);                                   // beyond the picture's columns
+    EXPECT_EQ(surface[16], 0xEE);                                // past the row's pixels
+    EXPECT_TRUE(std::equal(surface.begin() + 20, surface.begin() + 32, image.bgra.begin() + 12));
+    EXPECT_EQ(std::count(surface.begin() + 40, surface.end(), 0), 32);  // rows 2 and 3
     EXPECT_EQ(PowerOfTwoAtLeast(3), 4u);
     EXPECT_EQ(PowerOfTwoAtLeast(64), 64u);
     EXPECT_FALSE(DecodeImage(Bytes(png), png.size() / 2, &image, &error));
