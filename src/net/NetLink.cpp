@@ -42,7 +42,7 @@ void MoveFrames(std::vector<CMsg>& from, std::vector<CMsg>& to) {
 
 CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::native_handle_type fd,
                      std::unique_ptr<CWireSession> session, std::vector<CMsg> early,
-                     std::string label)
+                     std::string label, std::shared_ptr<LinkNews> news)
     : m_work(asio::make_work_guard(m_io)),
       m_socket(m_io),
       m_watch(m_io),
@@ -50,6 +50,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
       m_session(std::move(session)),
       m_label(std::move(label)),
       m_readBuf(LINK_READ_SIZE),
+      m_news(std::move(news)),
       m_received(std::move(early)) {
     asio::error_code ec;
     m_socket.assign(protocol, fd, ec);
@@ -77,7 +78,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
         m_io.run();
         const std::lock_guard guard(m_recvLock);
         m_threadDone = true;
-        m_recvCv.notify_all();
+        NotifyReceivers();
     });
 }
 
@@ -111,7 +112,7 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
             ReserveReceivedLocked(m_received.size() + m_opened.size());
             MoveFrames(m_opened, m_received);
             m_hasReceived.store(true, std::memory_order_release);
-            m_recvCv.notify_all();
+            NotifyReceivers();
         }
         // Backpressure: the socket is not read again until the frames have been taken.
         pause        = ReceivedCostLocked() >= LINK_RECEIVE_CAP;
@@ -248,7 +249,7 @@ bool CWireLink::MarkClosed(const std::string& why, bool isError) {
         MRV_LOG_INFO("%s: %s", m_label.c_str(), why.c_str());
     }
     m_connected.store(false, std::memory_order_release);
-    m_recvCv.notify_all();
+    NotifyReceivers();
     return true;
 }
 
@@ -386,6 +387,13 @@ size_t CWireLink::ReceivedCostLocked() const {
 bool CWireLink::IsReadPaused() const {
     const std::lock_guard guard(m_recvLock);
     return m_readPaused;
+}
+
+void CWireLink::NotifyReceivers() {
+    m_recvCv.notify_all();
+    if (m_news) {
+        m_news->Post();
+    }
 }
 
 bool CWireLink::WaitReceived(uint32_t timeoutMs) {

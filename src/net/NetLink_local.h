@@ -33,10 +33,27 @@ constexpr size_t   LINK_SEND_CAP          = size_t{8} << 20;
 constexpr uint32_t LINK_FRAME_DEADLINE_MS = 60000;
 constexpr size_t   LINK_TIME_SAMPLE_CAP   = 64;  // samples nobody took; the oldest go first
 
+// Wakes one thread that serves many links when any of them has news (frames, or its end), so
+// that it can sleep until then instead of looking at each link again and again.
+struct LinkNews {
+    std::mutex              lock;
+    std::condition_variable cv;
+    bool                    pending = false;
+
+    void Post() {
+        {
+            const std::lock_guard guard(lock);
+            pending = true;
+        }
+        cv.notify_all();
+    }
+};
+
 class CWireLink {
 public:
     CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::native_handle_type fd,
-              std::unique_ptr<CWireSession> session, std::vector<CMsg> early, std::string label);
+              std::unique_ptr<CWireSession> session, std::vector<CMsg> early, std::string label,
+              std::shared_ptr<LinkNews> news = nullptr);
     ~CWireLink();
     CWireLink(const CWireLink&)            = delete;
     CWireLink& operator=(const CWireLink&) = delete;
@@ -74,6 +91,7 @@ private:
     bool MarkClosed(const std::string& why, bool isError);  // any thread; true the first time
     void Disconnect(const std::string& why, bool isError);  // I/O thread
     void ShutDown();                                        // I/O thread
+    void   NotifyReceivers();                               // m_recvLock held
     size_t ReceivedCostLocked() const;                      // m_recvLock held
     void   ReserveReceivedLocked(size_t frames);            // m_recvLock held
 
@@ -94,8 +112,9 @@ private:
     std::vector<uint8_t> m_answer;  // the session never answers once open
     std::vector<CMsg>    m_opened;  // I/O thread scratch
 
-    mutable std::mutex      m_recvLock;
-    std::condition_variable m_recvCv;
+    mutable std::mutex        m_recvLock;
+    std::condition_variable   m_recvCv;
+    std::shared_ptr<LinkNews> m_news;  // told whenever m_recvCv is
     std::vector<CMsg>       m_received;
     size_t                  m_receivedHeap  = 0;  // the queued frames' buffers
     bool                    m_readPaused    = false;

@@ -136,15 +136,20 @@ struct CNetListener::Impl {
     std::condition_variable               cv;
     std::deque<std::unique_ptr<CNetPeer>> ready;
     std::vector<std::string>              failures;
+    // Shared with the links handed out, which may outlive the listener.
+    const std::shared_ptr<LinkNews> news = std::make_shared<LinkNews>();
 };
 
 // A client whose handshake failed: logged, and kept for the server to report.
 void CNetListener::Impl::Failed(const CPendingPeer& pending, const std::string& why) {
     MRV_LOG_WARNING("%s: %s", pending.label.c_str(), why.c_str());
-    const std::lock_guard guard(lock);
-    if (failures.size() < 1000) {
-        failures.push_back(pending.label + ": " + why);
+    {
+        const std::lock_guard guard(lock);
+        if (failures.size() < 1000) {
+            failures.push_back(pending.label + ": " + why);
+        }
     }
+    news->Post();
 }
 
 // A failed accept leaves the connection in the queue, where the next accept fails the same at
@@ -274,11 +279,14 @@ void CNetListener::Impl::Finish(const std::shared_ptr<CPendingPeer>& pending) {
         return;
     }
     auto link = std::make_unique<CWireLink>(protocol, fd, std::move(pending->session),
-                                            std::move(pending->early), pending->label);
+                                            std::move(pending->early), pending->label, news);
     std::unique_ptr<CNetPeer> peer(new CNetPeer(std::move(link)));
-    const std::lock_guard     guard(lock);
-    ready.push_back(std::move(peer));
-    cv.notify_all();
+    {
+        const std::lock_guard guard(lock);
+        ready.push_back(std::move(peer));
+        cv.notify_all();
+    }
+    news->Post();
 }
 
 CNetListener::CNetListener(const ServerIdentity& identity, const std::string& address,
@@ -338,4 +346,28 @@ std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {
     std::unique_ptr<CNetPeer> peer = std::move(m_impl->ready.front());
     m_impl->ready.pop_front();
     return peer;
+}
+
+std::unique_ptr<CNetPeer> CNetListener::WaitPeerOrNews(uint32_t timeoutMs) {
+    const auto takeReady = [this]() -> std::unique_ptr<CNetPeer> {
+        const std::lock_guard guard(m_impl->lock);
+        if (m_impl->ready.empty()) {
+            return nullptr;
+        }
+        std::unique_ptr<CNetPeer> peer = std::move(m_impl->ready.front());
+        m_impl->ready.pop_front();
+        return peer;
+    };
+    // A client handed over before an earlier news was taken does not wait for the next one.
+    if (std::unique_ptr<CNetPeer> peer = takeReady()) {
+        return peer;
+    }
+    LinkNews& news = *m_impl->news;
+    {
+        std::unique_lock lock(news.lock);
+        news.cv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [&news] { return news.pending; });
+        news.pending = false;
+    }
+    return takeReady();
 }

@@ -65,6 +65,10 @@ public:
 
     // The next client whose handshake is done; nullptr when none comes in time.
     std::unique_ptr<CNetPeer> WaitPeer(uint32_t timeoutMs);
+    // The same, but nullptr as soon as there is other news: a handshake failed, or a client
+    // this listener handed out has frames or has gone. A server that serves its clients on one
+    // thread sleeps here between rounds.
+    std::unique_ptr<CNetPeer> WaitPeerOrNews(uint32_t timeoutMs);
 
     size_t GetAcceptErrors() const;  // accepts that failed, such as with no descriptor left
 

@@ -151,6 +151,35 @@ TEST_F(NetConnection, MessagesTravelBothWaysInOrder) {
     }
 }
 
+// A server that serves its clients on one thread sleeps until one of them has news: it wakes for
+// frames, for a client's end and for a new client, each long before the wait's end.
+TEST_F(NetConnection, AServerWaitingForNewsWakesForFramesAnEndAndANewClient) {
+    ConnectBoth();
+    EXPECT_EQ(m_listener.WaitPeerOrNews(0), nullptr);  // takes the news of the handshake
+    static constexpr uint32_t LONG_MS = 60000;
+    const auto         waitNews = [this] {
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CNetPeer> peer = m_listener.WaitPeerOrNews(LONG_MS);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(LONG_MS));
+        return peer;
+    };
+
+    m_client->Send(Numbered(7, 70), 0, 0);
+    EXPECT_EQ(waitNews(), nullptr);
+    CMsg msg;
+    EXPECT_TRUE(m_peer->Receive(msg, 0));
+    EXPECT_EQ(msg.GetID(), 7u);
+
+    std::unique_ptr<INetHandler> second = CreateWirelink();
+    ASSERT_TRUE(second->Connect("127.0.0.1", m_listener.GetPort()));
+    EXPECT_NE(waitNews(), nullptr);
+
+    m_client->Close();
+    while (m_peer->IsConnected()) {
+        EXPECT_EQ(waitNews(), nullptr);
+    }
+}
+
 TEST_F(NetConnection, FramesSplitOrBatchedOrOfTheLargestSizeAllArrive) {
     ConnectBoth();
     CMsg                       largest(42);

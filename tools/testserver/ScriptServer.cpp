@@ -10,7 +10,9 @@
 
 namespace {
 
-constexpr uint32_t POLL_MS = 2;  // the peers offer no wake-up, so the loop looks this often
+// The loop sleeps until a client has news or a script's timer is due; at the longest this long,
+// so that the stop signal and the silent clients' limit are seen in time.
+constexpr uint32_t POLL_MS = 50;
 // Messages of one client handled in one round of the loop: a client that floods waits its turn.
 constexpr int MESSAGES_PER_ROUND = 64;
 
@@ -92,12 +94,15 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
     }
     m_host.SetStopFlag(&stop);
 
+    bool more = false;  // a client's messages were left for the next round
     while (!stop.load()) {
         uint64_t       now  = NowMs();
         const uint64_t next = m_host.NextDeadline();
         const uint32_t wait =
-            next <= now ? 0 : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
-        if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeer(wait)) {
+            more || next <= now ? 0
+                                : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
+        more = false;
+        if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeerOrNews(wait)) {
             if (MakeRoom(clients, NowMs())) {
                 auto    client = std::make_unique<Client>(std::move(peer));
                 Client& joined = *client;
@@ -119,10 +124,10 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         for (const std::unique_ptr<Client>& client : clients) {
             const bool connected = client->peer->IsConnected();
             int        handled   = 0;
-            bool       more      = false;
+            bool       left      = false;  // messages remain for the next round
             while (!m_host.IsOver(client->number)) {
                 if (handled == MESSAGES_PER_ROUND) {
-                    more = true;
+                    left = more = true;
                     break;
                 }
                 if (!client->peer->Receive(msg, 0)) {
@@ -139,7 +144,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
                       now);
                 continue;
             }
-            if (!connected && !client->left && !more) {
+            if (!connected && !client->left && !left) {
                 client->left = true;
                 m_host.ClientLeft(client->number, client->peer->GetError(), now);
             }
