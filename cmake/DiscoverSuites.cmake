@@ -1,5 +1,5 @@
-# Run after a test program is built: lists its GoogleTest suites and writes one CTest test for
-# each, which CTest includes when it runs.
+# Run after a test program is built: lists its GoogleTest suites and writes the CTest tests that
+# run them, which CTest includes when it runs.
 # -DEXE=program -DOUTPUT=file.cmake -DENVIRONMENT=a=1|b=2 -DSERIAL=TRUE|FALSE -DCOST=n -DTIMEOUT=seconds
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT ${TIMEOUT})
@@ -11,16 +11,55 @@ string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 string(REPLACE ";" "\\;" environment "${environment}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(text "")
+# add_suites(SUITE...): one CTest test that runs the suites in one process. A suite alone names
+# its test; a group is named after its program and labelled with its suites (`ctest -L Suite`).
+get_filename_component(program "${EXE}" NAME)
+set(groups 0)
+function(add_suites)
+  list(LENGTH ARGN count)
+  if(count EQUAL 1)
+    set(name "${ARGN}")
+    set(labels "")
+  else()
+    math(EXPR groups "${groups} + 1")
+    set(groups ${groups} PARENT_SCOPE)
+    set(name "${program}#${groups}")
+    list(JOIN ARGN ";" labels)
+    set(labels " LABELS \"${labels}\"")
+  endif()
+  list(TRANSFORM ARGN APPEND ".*")
+  list(JOIN ARGN ":" filter)
+  string(APPEND text
+         "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
+         "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
+         " RUN_SERIAL ${SERIAL} COST ${COST}${labels})\n")
+  set(text "${text}" PARENT_SCOPE)
+endfunction()
+# Starting a test program (its shared libraries, the sanitizers' set-up and leak check) costs
+# more than most suites' tests: short suites run SHARD to a process. A walk or a script suite
+# runs the client or the test server for tens of seconds and keeps a process, and a test of its
+# own, so that the run spreads them over the cores.
+set(SHARD 8)
+set(group "")
 foreach(line IN LISTS lines)
   # Suites start a line and end with a dot; tests are indented under them.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    string(APPEND text
-           "add_test([==[${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-           "set_tests_properties([==[${suite}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-           " RUN_SERIAL ${SERIAL} COST ${COST})\n")
+    if(suite MATCHES "(Walk|Script)$" OR COST GREATER 0)
+      add_suites(${suite})
+    else()
+      list(APPEND group ${suite})
+      list(LENGTH group count)
+      if(count EQUAL SHARD)
+        add_suites(${group})
+        set(group "")
+      endif()
+    endif()
   endif()
 endforeach()
+if(group)
+  add_suites(${group})
+endif()
 if(text STREQUAL "")
   message(FATAL_ERROR "${EXE} lists no test suite")
 endif()

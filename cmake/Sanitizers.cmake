@@ -15,4 +15,7 @@ if(MARIVO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Programs at fixed addresses: the sanitizers' and the fuzzer's tables would otherwise give
+  # each of the hundreds of test processes a run starts some 700,000 relocations to apply.
+  add_link_options(-no-pie)
 endif()
