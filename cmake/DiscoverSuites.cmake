@@ -11,11 +11,12 @@ string(REPLACE "|" ";" environment "${ENVIRONMENT}")
 string(REPLACE ";" "\\;" environment "${environment}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(text "")
-# add_suites(SUITE...): one CTest test that runs the suites in one process. A suite alone names
-# its test; a group is named after its program and labelled with its suites (`ctest -L Suite`).
+# add_suites(COST SUITE...): one CTest test that runs the suites in one process. A suite alone
+# names its test; a group is named after its program and labelled with its suites
+# (`ctest -L Suite`).
 get_filename_component(program "${EXE}" NAME)
 set(groups 0)
-function(add_suites)
+function(add_suites cost)
   list(LENGTH ARGN count)
   if(count EQUAL 1)
     set(name "${ARGN}")
@@ -32,33 +33,37 @@ function(add_suites)
   string(APPEND text
          "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-         " RUN_SERIAL ${SERIAL} COST ${COST}${labels})\n")
+         " RUN_SERIAL ${SERIAL} COST ${cost}${labels})\n")
   set(text "${text}" PARENT_SCOPE)
 endfunction()
 # Starting a test program (its shared libraries, the sanitizers' set-up and leak check) costs
-# more than most suites' tests: short suites run SHARD to a process. A walk or a script suite
-# runs the client or the test server for tens of seconds and keeps a process, and a test of its
-# own, so that the run spreads them over the cores.
+# more than most suites' tests: short suites run SHARD to a process. A walk, a script or a server
+# suite runs the client or the test server for tens of seconds and keeps a process, and a test of
+# its own, started before the short ones so that none of them ends the run alone.
 set(SHARD 8)
+set(long_cost ${COST})
+if(long_cost LESS 100)
+  set(long_cost 100)
+endif()
 set(group "")
 foreach(line IN LISTS lines)
   # Suites start a line and end with a dot; tests are indented under them.
   if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
     set(suite "${CMAKE_MATCH_1}")
-    if(suite MATCHES "(Walk|Script)$" OR COST GREATER 0)
-      add_suites(${suite})
+    if(suite MATCHES "(Walk|Script|Server)$" OR COST GREATER 0)
+      add_suites(${long_cost} ${suite})
     else()
       list(APPEND group ${suite})
       list(LENGTH group count)
       if(count EQUAL SHARD)
-        add_suites(${group})
+        add_suites(${COST} ${group})
         set(group "")
       endif()
     endif()
   endif()
 endforeach()
 if(group)
-  add_suites(${group})
+  add_suites(${COST} ${group})
 endif()
 if(text STREQUAL "")
   message(FATAL_ERROR "${EXE} lists no test suite")

@@ -222,7 +222,9 @@ uint32_t TexLevelPitch(TexFormat format, uint32_t width);
 uint32_t TexLevelSize(TexFormat format, uint32_t width, uint32_t height);
 
 namespace DevUsage {
-enum : uint32_t { RenderTarget = 1, Dynamic = 2, WriteOnly = 4 };
+// FilledWhole: the creator writes every level whole before the texture is drawn, so its storage
+// is not cleared first.
+enum : uint32_t { RenderTarget = 1, Dynamic = 2, WriteOnly = 4, FilledWhole = 8 };
 }
 namespace DevLock {
 enum : uint32_t { ReadOnly = 1, Discard = 2, NoOverwrite = 4 };
@@ -485,9 +487,19 @@ protected:
     virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
                                    uint8_t* bgra)                                        = 0;
 
+    // Bytes whose new elements are left as they come (a texture's creator may fill them all).
+    struct UninitAllocator : std::allocator<uint8_t> {
+        template <class U>
+        struct rebind {
+            using other = std::allocator<U>;
+        };
+        void construct(uint8_t* at) { ::new (static_cast<void*>(at)) uint8_t; }
+        void construct(uint8_t* at, uint8_t value) { *at = value; }
+    };
+    using TexBytes = std::vector<uint8_t, UninitAllocator>;
     struct TextureObj {
-        TextureDesc                       desc;
-        std::vector<std::vector<uint8_t>> levels;
+        TextureDesc           desc;
+        std::vector<TexBytes> levels;
         uint32_t                          gpuName    = 0;      // backend's name, 0 until uploaded
         uint32_t                          lockedMask = 0;      // bit per locked level
         bool                              dirty      = false;  // owner-thread change to upload

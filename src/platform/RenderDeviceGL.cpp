@@ -796,7 +796,7 @@ void CRenderDeviceGL::DoUploadTexture(TextureObj& texture) {
     for (uint32_t level = 0; level < desc.levels; ++level) {
         const auto                  w = static_cast<GLsizei>(std::max(1u, desc.width >> level));
         const auto                  h = static_cast<GLsizei>(std::max(1u, desc.height >> level));
-        const std::vector<uint8_t>& bytes = texture.levels[level];
+        const auto&                 bytes = texture.levels[level];
         if (TexFormatIsCompressed(desc.format)) {
             glCompressedTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), format.internalFormat,
                                    w, h, 0, static_cast<GLsizei>(bytes.size()), bytes.data());

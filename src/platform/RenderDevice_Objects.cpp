@@ -66,7 +66,11 @@ TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     for (uint32_t level = 0; level < texture->desc.levels; ++level) {
         const uint32_t w = std::max(1u, desc.width >> level);
         const uint32_t h = std::max(1u, desc.height >> level);
-        texture->levels.emplace_back(TexLevelSize(desc.format, w, h), 0);
+        if (desc.usage & DevUsage::FilledWhole) {
+            texture->levels.emplace_back(TexLevelSize(desc.format, w, h));
+        } else {
+            texture->levels.emplace_back(TexLevelSize(desc.format, w, h), 0);
+        }
     }
     texture->pending = !IsOwnerThread();
     texture->dirty   = !texture->pending;

@@ -107,7 +107,7 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
             return false;
         }
         const TextureDesc desc{dds.width, dds.height, static_cast<uint32_t>(dds.levels.size()),
-                               dds.format, 0};
+                               dds.format, DevUsage::FilledWhole};
         m_texture = m_device->CreateTexture(desc);
         if (m_texture == 0) {
             MRV_LOG_ERROR("no texture of %ux%u for %s", dds.width, dds.height, nameForLog.c_str());
@@ -135,7 +135,8 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
         // the top left.
         const uint32_t width  = PowerOfTwoAtLeast(image.Width());
         const uint32_t height = PowerOfTwoAtLeast(image.Height());
-        m_texture             = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
+        m_texture = m_device->CreateTexture(
+            {width, height, 1, TexFormat::A8R8G8B8, DevUsage::FilledWhole});
         if (m_texture == 0) {
             MRV_LOG_ERROR("no texture of %ux%u for %s", width, height, nameForLog.c_str());
             return false;
