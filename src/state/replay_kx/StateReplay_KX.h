@@ -61,6 +61,8 @@ public:
     // Seams for tests.
     bool                            HasFailed() const { return m_failed; }
     bool                            IsEnding() const { return m_ending; }
+    // When the recorded music start played (the local clock), 0 before.
+    uint32_t                        GetMusicStartedAt() const { return m_musicStartedAt; }
     const ReplayHeader&             GetReplayHeader() const { return m_header; }
     const std::vector<ReplayEvent>& GetReplayEvents() const { return m_events; }
     const KXSeatMove&               GetSeatMove(size_t seat) const { return m_seatMoves.at(seat); }
@@ -117,4 +119,5 @@ private:
     bool                                      m_ending    = false;
     bool                                      m_left      = false;
     uint32_t                                  m_fadeStart = 0;
+    uint32_t                                  m_musicStartedAt = 0;
 };

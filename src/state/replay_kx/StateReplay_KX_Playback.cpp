@@ -429,7 +429,8 @@ void CStateReplay_KX::StartReplayMusic() {
     if (m_recorder) {
         m_recorder->StartPlayback();
     }
-    m_playPhase = 4;
+    m_musicStartedAt = Now();
+    m_playPhase      = 4;
 }
 
 void CStateReplay_KX::UpdateStagePositions() {
