@@ -27,6 +27,7 @@
 #include "state/replay_kx/StateReplay_KX_local.h"
 
 class CPlayerInfo;
+struct DancerCompanion;
 
 class CStateReplay_KX : public CStateGamePlay_KX {
 public:
