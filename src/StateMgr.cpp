@@ -16,6 +16,7 @@
 #include "state/developer/StateDebugMenu.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "state/replay_kx/StateReplay_KX.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchlobby/StateMatchLobby.h"
@@ -76,7 +77,7 @@ CStateMgr::CStateMgr() {
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
-    m_table[19] = {"CStateReplay_KX", nullptr};
+    m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
     m_table[20] = {"CStateShop", MakeState<CStateShop>};
     m_table[23] = {"CStateFamilyCenter", nullptr};
     m_table[24] = {"CStateFamilyRoom", nullptr};

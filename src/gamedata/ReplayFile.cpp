@@ -767,8 +767,10 @@ ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, Repla
     for (uint32_t i = 0; i < players && r.Ok(); ++i) {
         uint32_t seat   = 0;
         auto     player = ReadPlayer(r, layout, tag, &seat);
+        // A seat's second block takes the place of the first.
         if (r.Ok() && c.players[seat]) {
-            r.Fail("two player blocks for seat " + std::to_string(seat));
+            MRV_LOG_WARNING("replay: two player blocks for seat %u; the later one is kept",
+                            static_cast<unsigned>(seat));
         }
         if (r.Ok()) {
             c.players[seat] = std::move(player);

@@ -117,6 +117,62 @@ KXMoveRecord KXMoveRecord::Of(const CDanceMove& move, int32_t songMs) {
     return record;
 }
 
+std::optional<CDanceMove> KXToDanceMove(const KXMoveRecord& record) {
+    if (record.keyCount > KX_MOVE_KEYS) {
+        MRV_LOG_WARNING("beat-battle replay: a recorded move of %u keys, at most %d: dropped",
+                        static_cast<unsigned>(record.keyCount), KX_MOVE_KEYS);
+        return std::nullopt;
+    }
+    CDanceMove move;
+    move.keyCount = record.keyCount;
+    for (int32_t i = 0; i < KX_MOVE_KEYS; ++i) {
+        move.keys[i]  = record.keys[i];
+        move.times[i] = record.times[i];
+    }
+    move.spare       = record.spare;
+    move.marks       = record.marks;
+    move.headMatched = record.headMatched;
+    move.petKeys     = record.petKeys;
+    move.petMarks    = record.petMarks;
+    return move;
+}
+
+void CKXMode::SetRecordedMoves(std::vector<std::vector<KXMoveRecord>> snapshots,
+                               std::vector<KXMoveRecord>              records) {
+    m_moveSnapshots = std::move(snapshots);
+    m_moveRecords   = std::move(records);
+}
+
+void CKXMode::FeedRecordedMoves(int32_t songMs) {
+    const auto due = [songMs](const KXMoveRecord& r) { return r.songMs <= songMs; };
+    for (auto list = m_moveSnapshots.begin(); list != m_moveSnapshots.end(); ++list) {
+        if (std::none_of(list->begin(), list->end(), due)) {
+            continue;
+        }
+        m_moveList.clear();
+        for (const KXMoveRecord& record : *list) {
+            if (auto move = KXToDanceMove(record)) {
+                m_moveList.push_back(*move);
+            }
+        }
+        m_moveSnapshots.erase(list);
+        break;
+    }
+    const auto record = std::find_if(m_moveRecords.begin(), m_moveRecords.end(), due);
+    if (record != m_moveRecords.end()) {
+        if (auto move = KXToDanceMove(*record)) {
+            m_currentMove = *move;
+        }
+        m_moveRecords.erase(record);
+    }
+}
+
+void CKXMode::SetRecordedLevel(int32_t level, bool finishMode, bool finishReady) {
+    *m_level      = level;
+    m_finishMode  = finishMode;
+    m_finishReady = finishReady;
+}
+
 bool KXSameMove(const CDanceMove& a, const CDanceMove& b) {
     return a.keyCount == b.keyCount && std::equal(a.keys, a.keys + KX_MOVE_KEYS, b.keys) &&
            std::equal(a.times, a.times + KX_MOVE_KEYS, b.times) && a.spare == b.spare &&

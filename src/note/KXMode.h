@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,10 @@ struct KXMoveRecord {
     static KXMoveRecord Of(const CDanceMove& move, int32_t songMs);
 };
 static_assert(sizeof(KXMoveRecord) == KX_MOVE_RECORD);
+
+// A recorded move as the move it was (names empty, number 0); nothing (logged) for a record
+// whose key count passes the arrays.
+std::optional<CDanceMove> KXToDanceMove(const KXMoveRecord& record);
 
 // Whether two moves show alike: the number and the names do not count.
 bool KXSameMove(const CDanceMove& a, const CDanceMove& b);
@@ -135,6 +140,20 @@ public:
     // Set by the replay state: the rules then only draw, with the recorded gauge.
     void SetReplayMode(bool on) { m_replayMode = on; }
     void SetRecordedGauge(float gauge) { m_recordedGauge = gauge; }
+    // What a replay feeds: the recorded move lists, taken as the song time reaches them, and
+    // the recorded display states.
+    void SetRecordedMoves(std::vector<std::vector<KXMoveRecord>> snapshots,
+                          std::vector<KXMoveRecord>              records);
+    // At most one snapshot list a frame becomes the move list; the first due record the
+    // current move.
+    void         FeedRecordedMoves(int32_t songMs);
+    void         SetMovesShown(bool shown) { m_movesShown = shown; }
+    void         SetRecordedLevel(int32_t level, bool finishMode, bool finishReady);
+    virtual void SetRecordedPetTurn(bool /*turn*/) {}
+    // The crazy stages' rule events 6 to 9.
+    virtual void                   SetRecordedCrazyStage(uint8_t /*event*/) {}
+    const std::vector<CDanceMove>& GetMoveList() const { return m_moveList; }
+    const CDanceMove&              GetCurrentMove() const { return m_currentMove; }
 
     int32_t  GetBar() const { return m_bar; }
     int32_t  GetHalfBar() const { return m_halfBar; }

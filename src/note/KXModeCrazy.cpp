@@ -135,3 +135,24 @@ void CKXModeCrazy::DrawIndicator(float) {
     m_beatDisplay->DrawLevelIndicator(m_finishMode, *m_level, gauge, m_finishReady,
                                       m_replayMode ? 1.0f : m_gaugeScale);
 }
+
+void CKXModeCrazy::SetRecordedCrazyStage(uint8_t event) {
+    switch (event) {
+        case 6:
+            m_crazyStage1 = true;
+            break;
+        case 7:
+            m_crazyStage2 = true;
+            m_crazyStage1 = false;
+            break;
+        case 8:
+            m_crazyStage2 = false;
+            m_crazyStage3 = true;
+            break;
+        case 9:
+            m_crazyStage3 = false;
+            break;
+        default:
+            break;
+    }
+}

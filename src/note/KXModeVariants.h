@@ -156,6 +156,10 @@ public:
 
     void Judge(int32_t value) override { RunJudgement(value); }
     bool IsCrazyFlag() const { return m_crazyFlag; }
+    void                SetRecordedCrazyStage(uint8_t event) override;
+    std::array<bool, 3> GetCrazyStages() const {
+        return {m_crazyStage1, m_crazyStage2, m_crazyStage3};
+    }
 
 private:
     int32_t StartLevel() const override { return 6; }
@@ -181,6 +185,7 @@ public:
 
     void Judge(int32_t value) override { RunJudgement(value); }
     bool IsPetTurn() const { return m_petTurn; }
+    void SetRecordedPetTurn(bool turn) override { m_petTurn = turn; }
 
 private:
     int32_t StartLevel() const override { return 1; }

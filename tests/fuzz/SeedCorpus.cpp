@@ -773,6 +773,46 @@ void AddReplayPlaybackSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The beat-battle replay's playback: a state of each of four sub-modes, and the events each
+// plays: the music start, judgements, a bonus, local grades, rule events, seat moves and the end.
+void AddReplayKXSeeds(CSeedWriter& seeds) {
+    const auto event = [](uint8_t seat, int32_t kind, uint8_t b1, uint8_t b2, uint8_t b3,
+                          int32_t p1, int32_t p4, int32_t p5, int32_t p6) {
+        ReplayEvent e;
+        e.seat = seat;
+        e.kind = kind;
+        e.b1 = b1, e.b2 = b2, e.b3 = b3;
+        e.p1 = p1, e.p4 = p4, e.p5 = p5, e.p6 = p6;
+        std::array<uint8_t, REPLAY_EVENT_BYTES> record{};
+        EncodeReplayEvent(e, record.data());
+        return Bytes(record.begin(), record.end());
+    };
+    const int32_t bonus = ReplayFloatBits(255.0f);
+    for (const uint8_t mode : {uint8_t{0}, uint8_t{5}, uint8_t{7}, uint8_t{9}}) {
+        const std::vector<Bytes> events = {
+            event(0, 26, 0, 0, 0, 0, 0, 0, 0),   event(0, 29, 0, 3, 0, 0, 12, 100, 1),
+            event(1, 29, 4, 0, 0, 0, 12, 0, 1),  event(0, 29, 2, 255, 255, bonus, 300, 2, 255),
+            event(0, 30, 1, 4, 2, 0, 0, 0, 0),   event(0, 28, 5, 0, 0, 0, 0, 0, 0),
+            event(0, 28, 6, 1, 0, 0, 0, 0, 0),   event(0, 31, 9, 1, 1, 0, 0, 0, 0),
+            event(0, 33, 0, 1, 0, 0, 5, 50, 2),  event(2, 2, 0, 0, 0, bonus, 0, 0, 0),
+            event(3, 13, 0, 4, 255, 0, 0, 0, 0), event(4, 1, 0, 0, 0, 0, 0, 0, 0),
+            event(255, 7, 0, 0, 0, 0, 0, 0, 0),
+        };
+        Bytes bytes = {mode, static_cast<uint8_t>(events.size())};
+        for (const Bytes& e : events) {
+            bytes.insert(bytes.end(), e.begin(), e.end());
+        }
+        Bytes move(136, 0);
+        move[4] = 4;
+        for (uint8_t k = 0; k < 4; ++k) {
+            move[5 + k] = static_cast<uint8_t>(2 + 2 * k);
+        }
+        bytes.insert(bytes.end(), move.begin(), move.end());
+        seeds.Add("fuzz_replay_kx_playback", "mode" + std::to_string(mode), bytes);
+        seeds.Add("fuzz_replay_kx_playback", "build" + std::to_string(mode), Bytes{0xFF, mode});
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
@@ -792,5 +832,6 @@ int main(int argc, char** argv) {
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);
+    AddReplayKXSeeds(seeds);
     return seeds.Failed() ? 1 : 0;
 }

@@ -7,36 +7,83 @@
 // (4083) fills the result screen, whose save button asks for a replay of the song. The player
 // shows red envelopes (festive_kind=1): the song's gifts (2111) save the replay, close the
 // result and stage the gifts, the player's received ones in its grid, and lead back to the room
-// (3013).
+// (3013). Back in the room the player watches the saved replay (state 19) for a while: the
+// own seat's grades and score and the shown moves come at the recorded times, within a frame;
+// its exit button leads back to the room.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
 #include "GameConfig.h"
+#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "avatar/KXDancer.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/ReplayFile.h"
 #include "note/KXMode.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 #include "platform/SettingsStore.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
+#include "state/replay_kx/StateReplay_KX.h"
 
 namespace {
 
 // The sample song runs about a minute; loading and the results come on top.
-constexpr auto KX_WALK_LIMIT         = std::chrono::seconds(150 * WALK_BUDGET_SCALE);
+constexpr auto KX_WALK_LIMIT         = std::chrono::seconds(180 * WALK_BUDGET_SCALE);
 constexpr int  KX_RESULT_READ_FRAMES = 30;  // the player reads the rows before pressing
+// How long the player watches the replay, and a frame of the walk's clock.
+constexpr uint32_t KX_REPLAY_WATCH_MS = 16000;
+constexpr uint32_t KX_FRAME_MS        = 1000 / WALK_FRAME_RATE + 1;
+
+// What the saved file says the replay shows of a seat once `elapsed` ms have passed since its
+// music started: the grades of every seat's judgements (MISS aside) and the seat's score.
+struct KxReplayShown {
+    std::vector<int32_t> grades;
+    int32_t              score = 0;
+};
+KxReplayShown KxShownAt(const ReplayContents& file, uint8_t seat, uint32_t elapsed) {
+    const uint32_t base = ReplayGetU32(file.header.data(), REPLAY_AT_TIME_BASE);
+    KxReplayShown  shown;
+    for (const ReplayEvent& e : file.events) {
+        const bool bonus = e.p6 == 255 && ReplayBitsFloat(e.p1) == 255.0f;
+        if (e.kind != 29 || bonus || e.time < base || e.time - base > elapsed) {
+            continue;
+        }
+        if (e.b1 < 4) {
+            shown.grades.push_back(e.b1);
+        }
+        if (e.seat == seat && e.b1 <= 4) {
+            shown.score += e.p5;
+        }
+    }
+    return shown;
+}
+// The keys of the last recorded move due at `songMs` (none before the first).
+std::vector<uint8_t> KxMoveDueAt(const std::vector<ReplayKXMoveBytes>& records, int32_t songMs) {
+    std::vector<uint8_t> keys;
+    for (const ReplayKXMoveBytes& bytes : records) {
+        KXMoveRecord record;
+        std::memcpy(&record, bytes.data(), sizeof(record));
+        if (record.songMs <= songMs && record.keyCount <= KX_MOVE_KEYS) {
+            keys.assign(record.keys, record.keys + record.keyCount);
+        }
+    }
+    return keys;
+}
 
 // The rules' move lists as bytes, as the replay file keeps them.
 std::vector<ReplayKXMoveBytes> KxRecordBytes(const std::vector<KXMoveRecord>& records) {
@@ -85,7 +132,18 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSaved
         ASSERT_TRUE(settings.Save());
     }
 
-    enum class Step { Approach, Loading, Playing, Ending, Result, Gifts, Back, Done };
+    enum class Step {
+        Approach,
+        Loading,
+        Playing,
+        Ending,
+        Result,
+        Gifts,
+        Back,
+        Replay,
+        ReplayBack,
+        Done
+    };
     CSongApproach     approach;
     Step              step         = Step::Approach;
     int32_t           lastBar      = -1;
@@ -99,6 +157,11 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSaved
     std::string       firstGiver;  // the grid's first row, as the gift stage showed it
     std::vector<std::vector<ReplayKXMoveBytes>> snapshots;
     std::vector<ReplayKXMoveBytes>              records;
+    std::optional<ReplayContents>               saved;             // the file the replay plays
+    int                                         replayFrames = 0;  // checked against the file
+    int                                         replayJudged = 0;
+    int32_t                                     lastSongMs   = 0;
+    bool                                        replayMoved  = false;  // a recorded move shown
     const WalkRun     run       = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
         CStateGamePlay_KX* const kx = BeatBattleState();
         switch (step) {
@@ -197,6 +260,77 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSaved
             case Step::Back:
                 if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat)) {
                     EXPECT_EQ(g_pStateMgr->GetPreviousId(), KX_STATE_ID);
+                    // The saved game, played as the house television's stand-in plays it.
+                    const auto folder = m_home / "data" / "marivo" / "record";
+                    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                        ReplayReadResult read =
+                            ReadReplayFile(entry.path(), REPLAY_TAGS_BEAT_BATTLE);
+                        if (read.contents) {
+                            saved = std::move(read.contents);
+                            g_pGameConfig->m_replayName = entry.path().filename().string();
+                        }
+                    }
+                    if (!saved) {
+                        ADD_FAILURE() << "no replay was saved to watch";
+                        step = Step::Done;
+                        break;
+                    }
+                    g_pStateMgr->RequestState(STATE_REPLAY_KX);
+                    step = Step::Replay;
+                }
+                break;
+            case Step::Replay: {
+                auto* const replay = Current<CStateReplay_KX>();
+                if (replay == nullptr || !Running(STATE_REPLAY_KX)) {
+                    break;
+                }
+                if (replay->HasFailed()) {
+                    ADD_FAILURE() << "the saved replay could not be played";
+                    step = Step::Done;
+                    break;
+                }
+                const uint32_t         started = replay->GetMusicStartedAt();
+                const CKXDancer* const own =
+                    replay->SeatDancer(saved->header[REPLAY_INFO_OWN_SEAT]);
+                if (started == 0 || own == nullptr || replay->GetRules() == nullptr) {
+                    break;
+                }
+                const uint32_t elapsed = g_pInstanceMgr->GetLocalTime()->GetTime() - started;
+                const uint8_t  seat = saved->header[REPLAY_INFO_OWN_SEAT];
+                // What is shown was due at this frame's time, or at the frame's before.
+                const KxReplayShown due = KxShownAt(*saved, seat, elapsed);
+                const KxReplayShown late =
+                    KxShownAt(*saved, seat, elapsed >= KX_FRAME_MS ? elapsed - KX_FRAME_MS : 0);
+                const auto& grades = replay->GetJudgedGrades();
+                const bool  onTime =
+                    (grades == due.grades || grades == late.grades) &&
+                    (own->kxJudgeScore == due.score || own->kxJudgeScore == late.score);
+                EXPECT_TRUE(onTime) << "at " << elapsed << " ms the replay shows " << grades.size()
+                                    << " grades and score " << own->kxJudgeScore << ", the file "
+                                    << due.grades.size() << " and " << due.score;
+                const int32_t              songMs = replay->GetRules()->GetSongMs();
+                const CDanceMove&          move = replay->GetRules()->GetCurrentMove();
+                const std::vector<uint8_t> shown(
+                                              move.keys, move.keys + std::min<uint32_t>(move.keyCount, KX_MOVE_KEYS));
+                const auto now = KxMoveDueAt(saved->moveRecords, songMs);
+                const auto before = KxMoveDueAt(saved->moveRecords, lastSongMs);
+                const bool moveOnTime = shown == now || shown == before;
+                EXPECT_TRUE(moveOnTime)
+                    << "at song time " << songMs << " the replay shows a move of " << shown.size()
+                    << " keys";
+                replayMoved  = replayMoved || !shown.empty();
+                lastSongMs   = songMs;
+                replayJudged = static_cast<int>(grades.size());
+                ++replayFrames;
+                if (!onTime || !moveOnTime || elapsed >= KX_REPLAY_WATCH_MS) {
+                    ClickControl("ReplayExit");
+                    step = Step::ReplayBack;
+                }
+                break;
+            }
+            case Step::ReplayBack:
+                if (Running(STATE_ROOM)) {
+                    EXPECT_EQ(g_pStateMgr->GetPreviousId(), STATE_REPLAY_KX);
                     step = Step::Done;
                 }
                 break;
@@ -252,6 +386,9 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSaved
         }
     }
     EXPECT_GT(typedDown, 0) << "no recorded move holds the typed arrow";
+    EXPECT_GT(replayFrames, 0) << "the replay never played the saved game";
+    EXPECT_GT(replayJudged, 0) << "the replay showed none of the recorded judgements";
+    EXPECT_TRUE(replayMoved) << "the replay showed none of the recorded moves";
 }
 
 }  // namespace

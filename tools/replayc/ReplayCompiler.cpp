@@ -123,6 +123,14 @@ public:
                 h[145] = static_cast<uint8_t>(n[0]);  // 2: a pet show
             } else if (field == "beat") {
                 ReplayPutU32(h, 140, u32(0));
+            } else if (field == "seed") {
+                ReplayPutU32(h, 152, u32(0));
+            } else if (field == "layout") {
+                h[43] = static_cast<uint8_t>(n[0]);
+            } else if (field == "family" && need(6)) {
+                for (size_t i = 0; i < 6; ++i) {
+                    h[180 + i] = static_cast<uint8_t>(n[i]);
+                }
             } else if (field == "time" && need(6)) {
                 for (size_t i = 0; i < 6; ++i) {
                     ReplayPutU32(h, REPLAY_INFO_DATE + 4 * i, u32(i));
@@ -235,6 +243,28 @@ public:
             ReplayKXMoveBytes record{};
             record.fill(static_cast<uint8_t>(list.size()));
             list.push_back(record);
+        } else if ((key == "kxsnapshot" && need(2) && n[0] >= 0 && n[0] < 1000) ||
+                   (key == "kxrecord" && need(1))) {
+            // A move the rules showed: its song time and its keys.
+            const bool   snapshot = key == "kxsnapshot";
+            const size_t first    = snapshot ? 2 : 1;
+            if (n.size() - first > 22) {
+                *why = "a move has at most 22 keys";
+                return false;
+            }
+            ReplayKXMoveBytes record{};
+            ReplayPutU32(record.data(), 0, u32(first - 1));
+            record[4] = static_cast<uint8_t>(n.size() - first);
+            for (size_t i = first; i < n.size(); ++i) {
+                record[5 + i - first] = static_cast<uint8_t>(n[i]);
+            }
+            ReplayPutU32(record.data(), 116, 0xFFFFFFFFu);  // no spare key
+            if (snapshot) {
+                c.snapshots.resize(std::max(c.snapshots.size(), static_cast<size_t>(n[0]) + 1));
+                c.snapshots[static_cast<size_t>(n[0])].push_back(record);
+            } else {
+                c.moveRecords.push_back(record);
+            }
         } else if (key == "record") {
             ReplayKXMoveBytes record{};
             record.fill(static_cast<uint8_t>(c.moveRecords.size()));

@@ -6,7 +6,8 @@
 //   tag N                      the file's tag, 1..13 (13 when not given)
 //   info FIELD VALUE...        game-info fields: players, seat, scene, song, teammode, playkind,
 //                              roommode (2: a pet show), room (the rest of the line), time
-//                              (yy mm dd hh mm ss), beat
+//                              (yy mm dd hh mm ss), beat, seed, layout (byte 43), family
+//                              (the six family seats)
 //   music ROUND ID             the music of a round; "rounds" is how many
 //   rounds N
 //   position SEAT X Y Z        the seat's avatar position
@@ -18,6 +19,7 @@
 //   worn SEAT SLOT CODE, trail SEAT CODE, style SEAT FLAG1 FLAG2
 //   playerpet SEAT KIND NAME STAGE, baby SEAT KIND NAME
 //   snapshot LIST, record      beat-battle move records (each filled with its own index)
+//   kxsnapshot LIST MS KEY..., kxrecord MS KEY...   a move the rules showed at song time MS
 //
 // The layout follows the tag and the file date, as the readers choose it.
 

@@ -198,6 +198,11 @@ void CStateGamePlay_KX::Exit() {
     if (m_keySourceSet && g_pKeyBindings != nullptr) {
         g_pKeyBindings->SetSourceFilter(m_savedKeySource);
     }
+    ReleasePlay();
+    Send(CMsg(MSG_PLAY_LEFT), 1);
+}
+
+void CStateGamePlay_KX::ReleasePlay() {
     // The stage and the cameras go before the camera manager could draw through them again.
     if (m_stage && m_stageAttached && g_pSceneMgr != nullptr && g_pSceneMgr->GetRoot() != nullptr &&
         m_stage->GetSceneModel() != nullptr) {
@@ -245,5 +250,4 @@ void CStateGamePlay_KX::Exit() {
         g_pSoundMgr->StopSE(1);
         g_pSoundMgr->FreeEffects();
     }
-    Send(CMsg(MSG_PLAY_LEFT), 1);
 }

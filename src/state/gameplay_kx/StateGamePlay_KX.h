@@ -76,7 +76,7 @@ public:
     uint8_t SeatToPosition(uint8_t seat) const { return KXSeatToPosition(m_seatPositions, seat); }
 
     // The interface's key window: Q for an onlooker, F2 for the cameras, then the chat history.
-    void OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink* sender);
+    virtual void OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEventSink* sender);
 
     // The rules' events.
     void OnLocalJudgement(int32_t* grade, uint8_t* run, int32_t* move);
@@ -128,6 +128,8 @@ public:
     const std::array<int32_t, 3>& GetLeadSeats() const { return m_leadSeats; }
     // Puts the players on the stage; the frame step calls it once when the play begins.
     void LoadAvatars();
+    // The player record of a seat: the room's in live play, the file's in a replay.
+    virtual CPlayerInfo* SeatPlayer(uint8_t seat) const;
     // The dance moves: the names once per game, the queue every frame of the song.
     void LoadMotions();
     void QueueDance(const KXPendingDance& dance);
@@ -136,7 +138,7 @@ public:
                        uint8_t kind);
     const std::vector<KXPendingDance>& GetPendingDances() const { return m_pendingDances; }
     // The rules of the sub-mode, made on the calling thread (the mode thread in the game).
-    void CreateModeRules();
+    virtual void CreateModeRules();
 
     // The server's echoes, scores and results.
     void OnJudgeEcho(CMsg& msg);
@@ -150,7 +152,7 @@ public:
     void                        UpdateRankBoard();
     // Every frame: the leaders (or the family's dancing pair) to the front, the dancers and
     // their name plates; then the name plates drawn far to near.
-    void UpdateStagePositions();
+    virtual void UpdateStagePositions();
     // The onlookers' names, whenever they change.
     void RefreshObserverNames();
     // The pictures over the dancers' heads, a frame every 200 ms.
@@ -199,7 +201,21 @@ public:
     uint8_t             GetFinalePartner() const { return m_finalePartner; }
     const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
 
-private:
+protected:
+    // What a replay of the screen changes: the exit button, no chat, no pet show.
+    virtual bool IsReplay() const { return false; }
+    virtual void OnReplayExit(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/,
+                              uint32_t /*data*/) {}
+    // The motion category the losing family's other dancers play after a compared half bar.
+    virtual int32_t TeamLoserCategory(const CKXDancer& /*dancer*/) const { return 0; }
+    // The camera sets of the stage, loaded on the main thread once the mode thread has ended.
+    virtual void LoadStageCameras();
+    // What Exit releases that a replay releases too: the stage, the dancers, the screen, the
+    // rules, the pictures and the sounds.
+    void ReleasePlay();
+    // The dancers, their companions and their name plates, drawn far to near.
+    void UpdateDancersAndTags();
+
     // Loading.
     void StartModeLoading();
     void LoadModePictures();

@@ -151,13 +151,17 @@ KXPlaceInput CStateGamePlay_KX::PlaceInput() const {
     in.subMode     = m_room.subMode;
     in.formation   = KXFormation(m_room.options);
     in.familySeats = m_room.familySeats;
+    const bool records = g_pRoomData != nullptr || IsReplay();
     for (uint8_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
-        const CPlayerInfo* const player =
-            g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
-        in.seated[seat] = g_pRoomData != nullptr ? player != nullptr : m_room.seated[seat];
+        const CPlayerInfo* const player = SeatPlayer(seat);
+        in.seated[seat]                 = records ? player != nullptr : m_room.seated[seat];
         in.teams[seat]  = player != nullptr ? player->teamByte : m_room.teams[seat];
     }
     return in;
+}
+
+CPlayerInfo* CStateGamePlay_KX::SeatPlayer(uint8_t seat) const {
+    return g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
 }
 
 namespace {
@@ -201,7 +205,8 @@ CAvatarModel* CStateGamePlay_KX::BuildCompanion(CPlayerInfo& player, bool idle) 
 }
 
 void CStateGamePlay_KX::LoadAvatars() {
-    m_playerCount = g_pRoomData != nullptr ? g_pRoomData->GetPlayerCount() : m_room.players;
+    m_playerCount =
+        g_pRoomData != nullptr && !IsReplay() ? g_pRoomData->GetPlayerCount() : m_room.players;
     if (g_pTextureMgr != nullptr && m_trailTextures.empty()) {
         SetCurrentPack("Datas\\3DEft.bin");
         for (const char* const picture : kKxTrailPictures) {
@@ -215,8 +220,7 @@ void CStateGamePlay_KX::LoadAvatars() {
     for (size_t k = 0; k < plan.dancers.size() && k < m_dancers.size(); ++k) {
         const KXPlacedDancer& place = plan.dancers[k];
         const uint8_t         seat  = place.seat;
-        CPlayerInfo* const    player =
-            g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        CPlayerInfo* const    player    = SeatPlayer(seat);
         CAvatarModel* model     = nullptr;
         CAvatarModel* companion = nullptr;
         uint8_t       gender    = 0;

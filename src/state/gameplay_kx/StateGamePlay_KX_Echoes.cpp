@@ -506,7 +506,8 @@ void CStateGamePlay_KX::CompareTeamBars() {
         }
         if (CKXDancer* const dancer = GetDancer(SeatToPosition(seat));
             dancer != nullptr && dancer->GetModel() != nullptr) {
-            dancer->PlayMotion(g_pMotionLib->GetRandomMotion(0, dancer->gender != 0));
+            dancer->PlayMotion(
+                g_pMotionLib->GetRandomMotion(TeamLoserCategory(*dancer), dancer->gender != 0));
         }
     }
 }

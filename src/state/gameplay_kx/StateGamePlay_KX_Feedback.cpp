@@ -98,14 +98,16 @@ void CStateGamePlay_KX::ShowLocalGrade(int32_t grade, uint8_t run, int32_t move,
             digit("NumCombo3", combo.digits == 2, combo.second);
         }
     }
-    if ((grade == 0 || grade == 4) && !pet && !KXPetMode(m_room.subMode)) {
+    // A replay shows the pictures; the companion and the gauge played their own events.
+    if ((grade == 0 || grade == 4) && !pet && !KXPetMode(m_room.subMode) && !IsReplay()) {
         ReactCompanion(grade, run);
     }
     for (const int32_t sound : KXGradeSounds(grade, run)) {
         PlaySE(sound);
     }
     ShowSparkles(grade, move);
-    if (!pet && m_rules && (m_rules->GetLevel() == 10 || m_rules->GetLevel() == 11)) {
+    if (!pet && !IsReplay() && m_rules &&
+        (m_rules->GetLevel() == 10 || m_rules->GetLevel() == 11)) {
         FeedCrazyGauge(grade);
     }
 }

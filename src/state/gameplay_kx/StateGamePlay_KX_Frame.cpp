@@ -115,12 +115,11 @@ void CStateGamePlay_KX::MainStep() {
 
 void CStateGamePlay_KX::ShrinkSmallDancers() {
     // The finale's pair is drawn at full size from its start on, and so is everyone after it.
-    if (m_finalePlayed || g_pRoomData == nullptr) {
+    if (m_finalePlayed) {
         return;
     }
     for (const auto& dancer : m_dancers) {
-        const CPlayerInfo* const player =
-            dancer != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+        const CPlayerInfo* const player = dancer != nullptr ? SeatPlayer(dancer->seat) : nullptr;
         if (player != nullptr && player->smallSizeMark != 0 && dancer->GetModel() != nullptr) {
             dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
         }

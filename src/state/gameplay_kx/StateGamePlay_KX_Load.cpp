@@ -232,6 +232,10 @@ void CStateGamePlay_KX::AttachStage() {
         m_stage->GetSceneModel() != nullptr) {
         g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
     }
+    LoadStageCameras();
+}
+
+void CStateGamePlay_KX::LoadStageCameras() {
     if (g_pCameraMgr == nullptr) {
         return;
     }

@@ -285,8 +285,7 @@ void CStateGamePlay_KX::PlayDanceMove(uint8_t position, int32_t shownMove, uint8
     if (dancer == nullptr) {
         return;
     }
-    const CPlayerInfo* const player =
-        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+    const CPlayerInfo* const player = SeatPlayer(dancer->seat);
     const float              speed = KXDanceSpeed(m_room.bpm);
     const uint32_t           from  = start > 0 ? static_cast<uint32_t>(start) : 0;
     const CAvatarInfo* const pet   = player != nullptr ? player->GetCurrentPet() : nullptr;

@@ -142,6 +142,10 @@ void CStateGamePlay_KX::UnbindControls() {
             keys != nullptr && g_pMrvUIMgr->FindControl("ShortCutWin") == keys) {
             keys->m_onKeyDown.Remove(NewDelegate(this, &CStateGamePlay_KX::OnKeyDown));
         }
+        if (CCtlEventSink* const leave = Control("ReplayExit");
+            leave != nullptr && g_pMrvUIMgr->FindControl("ReplayExit") == leave) {
+            leave->m_onCommand.Remove(NewDelegate(this, &CStateGamePlay_KX::OnReplayExit));
+        }
     }
     m_controls.clear();
     m_effects.clear();
@@ -158,15 +162,25 @@ void CStateGamePlay_KX::Load2DInterface() {
     }
     g_pMrvUIMgr->LoadScreen(m_layout.c_str());
 
-    Show(Find("ReplayExit", false), false);
+    // Only a replay shows the button that leaves it.
+    CCtlEventSink* const leave = Find("ReplayExit", IsReplay());
+    Show(leave, IsReplay());
+    if (leave != nullptr && IsReplay()) {
+        leave->m_onCommand.Add(NewDelegate(this, &CStateGamePlay_KX::OnReplayExit));
+    }
     if (CCtlEventSink* const keys = Find("ShortCutWin")) {
         keys->m_onKeyDown.Add(NewDelegate(this, &CStateGamePlay_KX::OnKeyDown));
     }
     BuildSongLabels();
     BuildRankAndChat();
-    Show(Find("AudiLabel"), m_room.ownSeat >= KX_PLAYER_SEATS_N);
+    Show(Find("AudiLabel"), m_room.ownSeat >= KX_PLAYER_SEATS_N && !IsReplay());
     Show(Find("WinLogo"), false);
-    Show(Find(files.logo), true);
+    // A replay shows the logo when its recorded moment comes; its sub-mode 4 has none.
+    if (!IsReplay()) {
+        Show(Find(files.logo), true);
+    } else if (m_room.subMode != 4) {
+        Show(Find(files.logo), false);
+    }
     FindFx("ScaleLogoIn");
     FindFx("ScaleLogoOut", KXFxBinding::Finished);
     FindFx("AlphaLogoOut");
@@ -188,7 +202,9 @@ void CStateGamePlay_KX::Load2DInterface() {
     if (KXCrazyMode(m_room.subMode)) {
         BuildCrazyGauge();
     }
-    BuildPetShow();
+    if (!IsReplay()) {
+        BuildPetShow();
+    }
     SetPicFolder(m_savedFolder);
     ResetCurrentPack();
 }
@@ -233,11 +249,13 @@ void CStateGamePlay_KX::BuildRankAndChat() {
     Find("lookerTitle");
     RefreshObserverNames();
 
-    Find("winchat");
-    if (CCtlEventSink* const send = Find("ChatSendButton")) {
+    // A replay's chat controls are plain pictures: nothing is said in a recorded game.
+    Show(Find("winchat"), !IsReplay());
+    if (CCtlEventSink* const send = Find("ChatSendButton"); send != nullptr && !IsReplay()) {
         send->m_onCommand.Add(NewDelegate(this, &CStateGamePlay_KX::OnLoudspeakerClick));
     }
-    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find("ChatEdit"))) {
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find("ChatEdit"));
+        edit != nullptr && !IsReplay()) {
         edit->m_onEnter.Add(NewDelegate(this, &CStateGamePlay_KX::OnChatEnter));
     }
     for (const char* name : {"ChatList", "FriendChatList", "FamilyChatList"}) {
@@ -248,7 +266,7 @@ void CStateGamePlay_KX::BuildRankAndChat() {
         }
         list->SetExpressions(true);
         Shadow(list, 1, kKxChatShadow);
-        if (!main) {
+        if (!main || IsReplay()) {
             list->Show(false);
             list->Enable(false);
         }
@@ -326,9 +344,13 @@ void CStateGamePlay_KX::BuildFinishGroups() {
     for (const char* name : labels) {
         CCtlEventSink* const label = Find(name);
         KxAdditive(label);
-        Show(label, true);
+        // A replay's finish label keeps what its layout says.
+        if (!IsReplay() || KXPetMode(m_room.subMode)) {
+            Show(label, true);
+        }
     }
-    if (!KXFreeStyleMode(m_room.subMode)) {
+    // The family's replay plays under the Normal rules, which show no free style.
+    if (!KXFreeStyleMode(m_room.subMode) || (IsReplay() && m_room.subMode == 9)) {
         return;
     }
     Show(Find("WinEftFreeStyle"), false);
@@ -347,6 +369,24 @@ void CStateGamePlay_KX::BuildFinishGroups() {
 }
 
 void CStateGamePlay_KX::BuildScores() {
+    if (IsReplay()) {
+        // The replay rolls the own score in every sub-mode (the family's screen may have none);
+        // the family's side totals wait for their scores, the pets' scores show from the start.
+        Rolling(Find("myscore", m_room.subMode != 9));
+        if (m_room.subMode == 9) {
+            for (int32_t n = 1; n <= 3; ++n) {
+                Show(Find(KxNumbered("PKscore1_team", n)), false);
+                Show(Find(KxNumbered("PKscore2_team", n)), false);
+            }
+            Show(Find("myscore"), false);
+        } else if (KXPetMode(m_room.subMode)) {
+            CCtlEventSink* const pet = Find("mypetscore");
+            Rolling(pet);
+            Show(pet, true);
+            Show(Find("petmark"), true);
+        }
+        return;
+    }
     if (m_room.subMode == 9) {
         for (int32_t n = 1; n <= 3; ++n) {
             Show(Find(KxNumbered("PKscore1_team", n)), false);

@@ -197,19 +197,20 @@ void CStateGamePlay_KX::UpdateStagePositions() {
         }
     }
 
-    // The dancers, their companions and their name plates.
+    UpdateDancersAndTags();
+}
+
+void CStateGamePlay_KX::UpdateDancersAndTags() {
     std::array<std::optional<float>, KX_PLAYER_SEATS_N> depth{};
-    const CRoomData* const                              room = g_pRoomData;
     for (uint8_t seat = 0; seat < KX_PLAYER_SEATS_N; ++seat) {
-        CKXDancer* const dancer = dancerOf(seat);
+        CKXDancer* const dancer = GetDancer(SeatToPosition(seat));
         if (dancer == nullptr) {
             continue;
         }
         dancer->Update();
         if (KXPetMode(m_room.subMode)) {
             DancerCompanion companion;
-            if (const CPlayerInfo* const player =
-                    room != nullptr ? room->GetSeatPlayer(seat) : nullptr) {
+            if (const CPlayerInfo* const player = SeatPlayer(seat)) {
                 if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
                     companion.petKind  = pet->kind;
                     companion.petLevel = pet->stage;
