@@ -18,6 +18,8 @@
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
 
+namespace fuzz_arc_entry {
+
 namespace {
 
 uint32_t Le32(const uint8_t* at) {
@@ -75,7 +77,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
@@ -135,3 +137,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CArcFile::EndArc();
     return 0;
 }
+
+}  // namespace fuzz_arc_entry

@@ -9,6 +9,8 @@
 #include "system/ArcFile.h"
 #include "system/Descramble.h"
 
+namespace fuzz_arc_index {
+
 namespace {
 
 uint32_t Le32(const uint8_t* at) {
@@ -18,7 +20,7 @@ uint32_t Le32(const uint8_t* at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> bytes(data, data + size);
     if (size >= ARC_HEADER_SIZE) {
         const uint64_t sections[] = {uint64_t{ARC_ENTRY_SIZE} * Le32(data + 4), Le32(data + 8),
@@ -48,3 +50,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     index.FindEntry("DATAS\\UI\\LOGIN.XML");
     return 0;
 }
+
+}  // namespace fuzz_arc_index

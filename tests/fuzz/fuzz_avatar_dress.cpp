@@ -6,7 +6,9 @@
 
 #include "state/developer/StateAvatarShow.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_avatar_dress {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const SAvatarShowDress& entry : ParseAvatarShowDress(text)) {
         const bool knownPart = (entry.partCode >= 0 && entry.partCode <= 5) ||
@@ -18,3 +20,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_avatar_dress

@@ -16,6 +16,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_catalogue_messages {
+
 namespace {
 
 constexpr uint16_t kCatalogueIds[] = {
@@ -57,7 +59,7 @@ void Deliver(CatalogueWorld& world, uint8_t selector, const uint8_t* body, size_
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CatalogueWorld world;
     size_t         at = 0;
     while (at + 2 <= size) {
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_catalogue_messages

@@ -21,6 +21,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_chat_messages {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -78,7 +80,7 @@ void Deliver(World& world, uint8_t selector, const uint8_t* body, size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World  world;
     size_t at = 0;
     while (at + 2 <= size) {
@@ -89,3 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_chat_messages

@@ -6,10 +6,14 @@
 
 #include "system/CursorMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_cursor_bmp {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SdlSurfacePtr picture = CursorSurfaceFromBmp(std::span<const uint8_t>(data, size));
     if (picture && (picture->w <= 0 || picture->h <= 0)) {
         __builtin_trap();
     }
     return 0;
 }
+
+}  // namespace fuzz_cursor_bmp

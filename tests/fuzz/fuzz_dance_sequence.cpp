@@ -6,7 +6,9 @@
 
 #include "avatar/DanceSequence.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_dance_sequence {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CDanceSequence sequence;
     if (!sequence.LoadFromMemory(std::span<const uint8_t>(data, size), "fuzz")) {
         if (sequence.GetGroupCount() != 0) {
@@ -27,3 +29,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_dance_sequence

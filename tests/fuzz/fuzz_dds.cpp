@@ -6,7 +6,9 @@
 #include "platform/DdsReader.h"
 #include "platform/ImageDecode.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_dds {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     DdsImage    image;
     std::string error;
     if (ReadDds(data, size, 0, &image, &error)) {
@@ -21,3 +23,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_dds

@@ -8,7 +8,9 @@
 #include "note/KXDancePool.h"
 #include "note/KXKeySeq.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_dom_table {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> bytes(data, size);
     CDomTable                      table;
     table.Parse(bytes, "Step_Info.dom", true, STEP_RECORD_BYTES);
@@ -42,3 +44,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_dom_table

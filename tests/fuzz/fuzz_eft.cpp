@@ -13,6 +13,8 @@
 #include "world/EffectMgr.h"
 #include "world/EftFile.h"
 
+namespace fuzz_eft {
+
 namespace {
 
 constexpr int TICKS = 8;
@@ -31,7 +33,7 @@ struct Rig {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig* const rig = new Rig;  // never destroyed: libFuzzer may exit from any thread
     rig->recorder->ClearCalls();
     CEffectMgr& mgr = rig->mgr;
@@ -49,3 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_eft

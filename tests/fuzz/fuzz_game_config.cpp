@@ -6,6 +6,8 @@
 
 #include "GameConfig.h"
 
+namespace fuzz_game_config {
+
 namespace {
 
 class CNullKeys : public IKeyBindingSink {
@@ -32,7 +34,7 @@ void SetUpOnce() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetUpOnce();
     static CNullKeys  s_keys;
     static CNullSound s_sound;
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     config.ApplyDrumKeys();
     return 0;
 }
+
+}  // namespace fuzz_game_config

@@ -6,7 +6,9 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_gbk {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     GbkToUtf8(text);
     GbkToUpper(text);
@@ -20,3 +22,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GbkPrevPos(text, size);
     return 0;
 }
+
+}  // namespace fuzz_gbk

@@ -17,6 +17,8 @@
 #include "net/MsgIds.h"
 #include "state/hall/StateCommunityHall.h"
 
+namespace fuzz_hall_messages {
+
 namespace {
 
 constexpr uint16_t HALL_FUZZ_IDS[] = {
@@ -59,7 +61,7 @@ struct CHallWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
@@ -87,3 +89,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hall.OnMessage(msg);
     return 0;
 }
+
+}  // namespace fuzz_hall_messages

@@ -5,7 +5,9 @@
 
 #include "system/HierarchyResource.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_hierarchy {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CHierarchyResource hierarchy;
     std::string        error;
     if (!hierarchy.LoadFromMemory(data, size, false, 0, &error)) {
@@ -19,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     copy->Release();
     return 0;
 }
+
+}  // namespace fuzz_hierarchy

@@ -16,6 +16,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_house_messages {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -35,7 +37,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) {
         return 0;
@@ -75,3 +77,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_house_messages

@@ -10,6 +10,8 @@
 #include "avatar/ItemEffectTables.h"
 #include "system/HierarchyResource.h"
 
+namespace fuzz_item_effect_tables {
+
 namespace {
 
 CAvatarModel& FuzzModel() {
@@ -31,7 +33,7 @@ CAvatarModel& FuzzModel() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (int table = 0; table < 4; ++table) {
         std::string_view texts[4] = {};
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_item_effect_tables

@@ -14,6 +14,8 @@
 #include "net/MsgIds.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
+namespace fuzz_kx_echoes {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -52,7 +54,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World& world = *new World;
     if (size < 1) {
         return 0;
@@ -82,3 +84,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.now += 16 + selector;
     return 0;
 }
+
+}  // namespace fuzz_kx_echoes

@@ -20,6 +20,8 @@
 #include "system/InputEvent.h"
 #include "system/KeyBindings.h"
 
+namespace fuzz_kx_rules {
+
 namespace {
 
 // Grades -2..6 by the phase; a miss that answers anything from 0 to 6.
@@ -59,7 +61,7 @@ constexpr uint8_t KEYS[] = {0x39, 0x39, 0x48, 0x50, 0x4B, 0x4D, 0x47, 0x49, 0x4F
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) {
         return 0;
     }
@@ -122,3 +124,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_kx_rules

@@ -7,7 +7,9 @@
 #include "2DControl/XMLInterfacePharse.h"
 #include "MrvUIMgr.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_layout {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CMrvUIMgr* const ui = [] {
         auto* made = new CMrvUIMgr;  // lives for the process, as the client's does
         made->Initialize();
@@ -22,3 +24,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     layer->DeleteChildren();
     return 0;
 }
+
+}  // namespace fuzz_layout

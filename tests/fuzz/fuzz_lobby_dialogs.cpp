@@ -14,6 +14,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_lobby_dialogs {
+
 namespace {
 
 constexpr uint16_t kIds[] = {MSG_ROOM_INFO,          MSG_CHANNEL_USERS,      MSG_FRIEND_LIST,
@@ -34,7 +36,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) {
         return 0;
@@ -66,3 +68,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_lobby_dialogs

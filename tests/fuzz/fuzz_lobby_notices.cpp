@@ -17,6 +17,8 @@
 #include "net/MsgIds.h"
 #include "state/lobby/StateLobby.h"
 
+namespace fuzz_lobby_notices {
+
 namespace {
 
 constexpr uint16_t LOBBY_NOTICE_FUZZ_IDS[] = {
@@ -49,7 +51,7 @@ struct CLobbyNoticeWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeepFuzzListsSmall(world.items, world.mails);
     return 0;
 }
+
+}  // namespace fuzz_lobby_notices

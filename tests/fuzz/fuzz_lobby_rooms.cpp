@@ -10,6 +10,8 @@
 #include "net/MsgIds.h"
 #include "state/LobbyRoomList.h"
 
+namespace fuzz_lobby_rooms {
+
 namespace {
 
 constexpr uint16_t kIds[] = {MSG_ROOM_LIST,       MSG_ROOM_ADDED,          MSG_ROOM_REPLACED,
@@ -32,7 +34,7 @@ void Deliver(CLobbyRoomList& list, CMsg& msg) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CLobbyRoomList lists[] = {CLobbyRoomList(RoomOrder::DiamondFirst),
                                      CLobbyRoomList(RoomOrder::DiamondThenHundred)};
     if (size < 1) {
@@ -65,3 +67,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_lobby_rooms

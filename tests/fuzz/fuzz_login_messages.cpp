@@ -15,6 +15,8 @@
 #include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
 
+namespace fuzz_login_messages {
+
 namespace {
 
 constexpr uint16_t LOGIN_FUZZ_IDS[] = {
@@ -33,7 +35,7 @@ struct CLoginWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
@@ -52,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     selection.OnMessage(msg);
     return 0;
 }
+
+}  // namespace fuzz_login_messages

@@ -19,6 +19,8 @@
 #include "net/MsgIds.h"
 #include "state/matchlobby/StateMatchLobby.h"
 
+namespace fuzz_match_lobby {
+
 namespace {
 
 struct CMatchLobbyWorld {
@@ -39,7 +41,7 @@ struct CMatchLobbyWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeepFuzzListsSmall(world.items, world.mails);
     return 0;
 }
+
+}  // namespace fuzz_match_lobby

@@ -16,6 +16,8 @@
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
+namespace fuzz_match_play {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -58,7 +60,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World& world = *new World;
     if (size < 1) {
         return 0;
@@ -90,3 +92,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.MainStep();
     return 0;
 }
+
+}  // namespace fuzz_match_play

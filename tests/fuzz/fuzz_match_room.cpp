@@ -21,6 +21,8 @@
 #include "platform/InputKeys.h"
 #include "state/matchroom/StateMatchRoom.h"
 
+namespace fuzz_match_room {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -105,7 +107,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kept for the whole run: the figures must not outlive their engine's pools at exit.
     static World& world = *new World;
     if (size < 1) {
@@ -139,3 +141,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.state->MainStep();
     return 0;
 }
+
+}  // namespace fuzz_match_room

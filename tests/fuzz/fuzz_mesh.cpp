@@ -6,7 +6,9 @@
 
 #include "system/MeshResource.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_mesh {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMeshResource mesh;
     std::string   error;
     // The first byte picks the long-note mode, as the note preview loads its meshes.
@@ -26,3 +28,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_mesh

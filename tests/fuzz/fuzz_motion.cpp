@@ -9,6 +9,8 @@
 #include "system/MotionPlayer.h"
 #include "system/MotionResource.h"
 
+namespace fuzz_motion {
+
 namespace {
 
 std::string ChainHrc() {
@@ -28,7 +30,7 @@ std::string ChainHrc() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMotionResource motion;
     std::string     error;
     if (!motion.LoadFromMemory(data, size, false, 0, &error)) {
@@ -51,3 +53,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player.Update(33);
     return 0;
 }
+
+}  // namespace fuzz_motion

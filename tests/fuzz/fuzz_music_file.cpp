@@ -9,7 +9,9 @@
 #include "platform/AudioDecoder.h"
 #include "sound/SysMusic.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_music_file {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < MUSIC_LEADING_SIZE) {
         return 0;
     }
@@ -30,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)DecodeWholeSound(std::vector<uint8_t>(data, data + size), "fuzz.ogg");
     return 0;
 }
+
+}  // namespace fuzz_music_file

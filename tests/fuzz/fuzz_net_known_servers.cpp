@@ -5,7 +5,9 @@
 
 #include "net/KnownServers.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_net_known_servers {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (const KnownServer& entry : ParseKnownServers(text)) {
         if (entry.port == 0 || !IsValidServerHost(entry.host)) {
@@ -14,3 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_net_known_servers

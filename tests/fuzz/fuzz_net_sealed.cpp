@@ -19,6 +19,8 @@
 #include "net/Msg.h"
 #include "net/WireSession.h"
 
+namespace fuzz_net_sealed {
+
 namespace {
 
 struct CWorld {
@@ -43,7 +45,7 @@ uint16_t ReadU16(const uint8_t* at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CWorld world;
     if (size < 1) {
         return 0;
@@ -95,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_net_sealed

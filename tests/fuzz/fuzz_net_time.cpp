@@ -11,6 +11,8 @@
 #include "platform/Clock.h"
 #include "platform/ClockSync.h"
 
+namespace fuzz_net_time {
+
 namespace {
 
 uint16_t ReadU16(const uint8_t* at) {
@@ -19,7 +21,7 @@ uint16_t ReadU16(const uint8_t* at) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CClockSync sync;
     uint32_t   local   = 0xFFFF0000u;  // near the wrap, so it is crossed
     uint32_t   lastNow = 0;
@@ -52,3 +54,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_net_time

@@ -9,7 +9,9 @@
 #include "note/NewNote.h"
 #include "platform/MrvException.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_note_chart {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 4) {
         return 0;
     }
@@ -50,3 +52,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     note.ParseNuvoChart("", bytes);  // no bank beside it: fails after parsing
     return 0;
 }
+
+}  // namespace fuzz_note_chart

@@ -10,6 +10,8 @@
 #include "note/NewNote.h"
 #include "platform/LocalTime.h"
 
+namespace fuzz_note_messages {
+
 namespace {
 
 class CFuzzJudge final : public IJudgeScript {
@@ -47,7 +49,7 @@ const std::vector<uint8_t>& ChartPayload(int variant) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
@@ -138,3 +140,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     note.ReleaseChart();
     return 0;
 }
+
+}  // namespace fuzz_note_messages

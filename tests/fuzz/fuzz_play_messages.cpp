@@ -17,6 +17,8 @@
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
+namespace fuzz_play_messages {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -84,7 +86,7 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static std::unique_ptr<CPlaySession> song = NewSong(0);
     if (size < 1) {
         return 0;
@@ -125,3 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     song->OnMessage(msg);
     return 0;
 }
+
+}  // namespace fuzz_play_messages

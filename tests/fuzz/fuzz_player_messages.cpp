@@ -11,6 +11,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_player_messages {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -34,7 +36,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) {
         return 0;
@@ -68,3 +70,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_player_messages

@@ -11,6 +11,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_player_panel {
+
 namespace {
 
 struct CPanelWorld {
@@ -25,7 +27,7 @@ struct CPanelWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) {
         return 0;
     }
@@ -40,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     panel.Update();
     return 0;
 }
+
+}  // namespace fuzz_player_panel

@@ -7,6 +7,8 @@
 
 #include "gamedata/ItemInfo.h"
 
+namespace fuzz_price_text {
+
 namespace {
 
 class Bytes {
@@ -30,7 +32,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes     in(data, size);
     CItemInfo record;
     record.currency  = in.Take<uint8_t>();
@@ -59,3 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_price_text

@@ -9,7 +9,9 @@
 #include "gamedata/ReplayFile.h"
 #include "gamedata/ReplayRecorder.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_replay_file {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static constexpr int32_t kDates[] = {0,      81218,  81219,  81229,  81230,
                                          121219, 121220, 130129, 130130, 130424,
                                          130425, REPLAY_NEWEST_DATE};
@@ -47,3 +49,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_replay_file

@@ -18,6 +18,7 @@
 #include "note/KXMode.h"
 #include "state/replay_kx/StateReplay_KX.h"
 
+namespace fuzz_replay_kx_playback {
 namespace {
 
 constexpr int32_t kSong = 501;
@@ -81,7 +82,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World& world = *new World;
     if (size < 2) {
         return 0;
@@ -116,3 +117,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.UpdateStagePositions();
     return 0;
 }
+
+}  // namespace fuzz_replay_kx_playback

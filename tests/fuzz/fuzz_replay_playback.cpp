@@ -14,6 +14,8 @@
 #include "gamedata/SongListMgr.h"
 #include "state/replay/StateReplay.h"
 
+namespace fuzz_replay_playback {
+
 namespace {
 
 class CFuzzScene final : public IReplayScene {
@@ -57,7 +59,7 @@ private:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
@@ -129,3 +131,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_pRoomData = before;
     return 0;
 }
+
+}  // namespace fuzz_replay_playback

@@ -10,6 +10,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_room_dialogs {
+
 namespace {
 
 constexpr uint16_t kIds[] = {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY,
@@ -23,7 +25,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) {
         return 0;
@@ -40,3 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.dialog.OnMsg(&msg);
     return 0;
 }
+
+}  // namespace fuzz_room_dialogs

@@ -20,6 +20,8 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+namespace fuzz_room_messages {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -100,7 +102,7 @@ void FeedNoticeReaders(World& world, uint8_t reader, const uint8_t* data, size_t
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World world;
     if (size < 1) {
         return 0;
@@ -131,3 +133,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_room_messages

@@ -20,6 +20,8 @@
 #include "net/MsgIds.h"
 #include "state/room/StateRoom.h"
 
+namespace fuzz_room_state {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -91,7 +93,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kept for the whole run: the figures' billboards must not outlive their engine's pools at exit.
     static World& world = *new World;
     if (size < 1) {
@@ -125,3 +127,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.state->OnHouseObjectPicked(selector % 12);
     return 0;
 }
+
+}  // namespace fuzz_room_state

@@ -22,6 +22,8 @@
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 
+namespace fuzz_router {
+
 namespace {
 
 // Measures every byte 7 pixels wide and draws nothing.
@@ -72,7 +74,7 @@ struct CWorld {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) {
         return 0;
     }
@@ -95,3 +97,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ParseRecommendation(std::string(reinterpret_cast<const char*>(data), size), items);
     return 0;
 }
+
+}  // namespace fuzz_router

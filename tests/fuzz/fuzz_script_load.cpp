@@ -7,6 +7,8 @@
 #include "script/JudgeScript.h"
 #include "script/ScriptRegistry.h"
 
+namespace fuzz_script_load {
+
 namespace {
 
 CScriptHost& FuzzHost() {
@@ -25,7 +27,7 @@ CScriptHost& FuzzHost() {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScriptHost&           host = FuzzHost();
     static CScriptRegistry registry(host);
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -60,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CScriptHost::Destroy(script);
     return 0;
 }
+
+}  // namespace fuzz_script_load

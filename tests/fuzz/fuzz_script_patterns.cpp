@@ -10,6 +10,8 @@
 
 #include "script/ScriptSandbox.h"
 
+namespace fuzz_script_patterns {
+
 namespace {
 
 const char* const CALLS[] = {
@@ -54,7 +56,7 @@ bool Run(lua_State* L, CScriptSandbox* sandbox, const char* call, const std::str
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CScriptSandbox* const sandbox = [] {
         ScriptSandboxLimits limits;
         limits.instructions = 200000;
@@ -91,3 +93,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lua_gc(plain, LUA_GCCOLLECT, 0);
     return 0;
 }
+
+}  // namespace fuzz_script_patterns

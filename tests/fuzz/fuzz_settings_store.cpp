@@ -5,7 +5,9 @@
 
 #include "platform/SettingsStore.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_settings_store {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CSettingsStore         store("unused");
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     store.Parse(text);
@@ -16,3 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_settings_store

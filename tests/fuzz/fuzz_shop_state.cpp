@@ -16,6 +16,8 @@
 #include "net/MsgIds.h"
 #include "state/shop/StateShop.h"
 
+namespace fuzz_shop_state {
+
 namespace {
 
 constexpr uint16_t kIds[] = {
@@ -47,7 +49,7 @@ struct World {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static World& world = *new World;
     if (size < 1) {
         return 0;
@@ -62,3 +64,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.state->MainStep();
     return 0;
 }
+
+}  // namespace fuzz_shop_state

@@ -8,7 +8,9 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_song_config {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CSongListMgr    songs;
     static CChunkAssembler assembler(4096);
     if (size < 1) {
@@ -36,3 +38,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_song_config

@@ -8,6 +8,8 @@
 
 #include "testserver/ServerScriptHost.h"
 
+namespace fuzz_testserver_reader {
+
 namespace {
 
 const char* const SCRIPT = R"(
@@ -40,7 +42,7 @@ public:
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One script state for the run (a fresh one costs two thirds of the speed): the script keeps
     // nothing outside the handler's locals, and each input has a session of its own.
     static CNullClient       client;
@@ -60,3 +62,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.CloseSession(session);
     return 0;
 }
+
+}  // namespace fuzz_testserver_reader

@@ -10,6 +10,8 @@
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 
+namespace fuzz_text_layout {
+
 namespace {
 
 struct Rig {
@@ -27,7 +29,7 @@ struct Rig {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig rig;
     rig.recorder->ClearCalls();
     CFontD3DWin* const font = rig.fonts.GetFontByHandle(0);
@@ -44,3 +46,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    0xFFFFFFFF, data[3] % 3, 0xFF000000, data[3] % 4);
     return 0;
 }
+
+}  // namespace fuzz_text_layout

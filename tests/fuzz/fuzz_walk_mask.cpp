@@ -8,7 +8,9 @@
 
 #include "world/WalkMask.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_walk_mask {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWalkMask   mask;
     std::string error;
     if (mask.ReadFrom(data, size, &error)) {
@@ -33,3 +35,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+}  // namespace fuzz_walk_mask

@@ -7,7 +7,9 @@
 #include "platform/LogMgr.h"
 #include "platform/WavReader.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace fuzz_wav_reader {
+
+int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     if (const std::optional<SWavSound> sound = ReadWav(bytes, "fuzz.wav")) {
         // The samples must lie inside the input.
@@ -19,3 +21,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)DecodeWholeSound(bytes, "fuzz.wav");
     return 0;
 }
+
+}  // namespace fuzz_wav_reader

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ExpectAt.h"
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
@@ -17,12 +18,6 @@
 #include "state/gameplay/StateGameplay_Dancers.h"
 
 namespace {
-
-void ExpectAt(const Vec3& got, const Vec3& want) {
-    EXPECT_FLOAT_EQ(got.x, want.x);
-    EXPECT_FLOAT_EQ(got.y, want.y);
-    EXPECT_FLOAT_EQ(got.z, want.z);
-}
 
 PlaySeatPlanInput Seats(std::initializer_list<uint8_t> seats, PlayStage stage = PlayStage::Solo) {
     PlaySeatPlanInput in;

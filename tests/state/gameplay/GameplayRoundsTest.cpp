@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DanceWriter.h"
+#include "SentMessage.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -255,12 +256,6 @@ TEST(PlayRoundsPure, LoverRanksPutTheMatsFirstAndTheCouplesByTheirSums) {
 }
 
 // --- the session's rounds ------------------------------------------------------------------
-
-struct Sent {
-    uint16_t             id;
-    int32_t              flag;
-    std::vector<uint8_t> body;
-};
 
 // Six groups of two beats, each two seconds long.
 const CDanceSequence& SixGroups() {

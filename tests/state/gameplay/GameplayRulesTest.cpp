@@ -10,30 +10,15 @@
 #include <optional>
 #include <vector>
 
+#include "SentMessage.h"
 #include "avatar/Dancer.h"
 #include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/RoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 
 namespace {
-
-struct Sent {
-    uint16_t             id;
-    int32_t              flag;
-    std::vector<uint8_t> body;
-
-    template <typename T>
-    T At(size_t offset) const {
-        T value{};
-        EXPECT_LE(offset + sizeof(T), body.size());
-        if (offset + sizeof(T) <= body.size()) {
-            std::memcpy(&value, body.data() + offset, sizeof(T));
-        }
-        return value;
-    }
-};
 
 class PlayRulesTest : public ::testing::Test {
 protected:

@@ -23,9 +23,10 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
-#include "avatar/AvatarModel.h"
 #include "NoticeFixture.h"
+#include "SentMessage.h"
 #include "TestSupport.h"
+#include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "net/MsgIds.h"
@@ -36,19 +37,7 @@
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 
-// fontconfig keeps its configuration for the life of the process (the sample pictures' words
-// are drawn with it).
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
-
 namespace {
-
-struct Sent {
-    uint16_t             id;
-    int32_t              flag;
-    std::vector<uint8_t> body;
-};
 
 void SetThresholds(CDancer& dancer) {
     dancer.gaugeThreshold[0] = 100;

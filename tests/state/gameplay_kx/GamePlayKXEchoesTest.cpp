@@ -56,7 +56,7 @@ CMsg EchoMsg(const Echo& e) {
     return b.Msg(MSG_KX_JUDGEMENT_ECHO);
 }
 
-KXPlayRoom Room(std::initializer_list<uint8_t> seats, uint8_t own = 0) {
+KXPlayRoom EchoRoom(std::initializer_list<uint8_t> seats, uint8_t own = 0) {
     KXPlayRoom room;
     for (const uint8_t s : seats) {
         room.seated[s] = true;
@@ -115,7 +115,7 @@ TEST(KXEchoes, EchoesScoreByModeAndQueueEveryJudgedMoveButAMiss) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KXPlayRoom room = Room({0, 1});
+        KXPlayRoom room = EchoRoom({0, 1});
         room.subMode    = c.subMode;
         room.teamLayout = c.teamLayout;
         Rig  rig(room);
@@ -133,7 +133,7 @@ TEST(KXEchoes, EchoesScoreByModeAndQueueEveryJudgedMoveButAMiss) {
 }
 
 TEST(KXEchoes, TheQueuedMoveCarriesTheEchoAndItsKind) {
-    Rig  rig(Room({0, 1}));
+    Rig  rig(EchoRoom({0, 1}));
     Echo e;
     e.seat = 1, e.move = 17, e.halfBar = -2, e.level = 5;
     rig.Feed(EchoMsg(e));
@@ -153,7 +153,7 @@ TEST(KXEchoes, TheQueuedMoveCarriesTheEchoAndItsKind) {
 }
 
 TEST(KXEchoes, ShortOrBadEchoesChangeNothing) {
-    Rig  rig(Room({0, 1}));
+    Rig  rig(EchoRoom({0, 1}));
     CMsg full = EchoMsg(Echo{.seat = 1});
     Body cut;
     cut.bytes.assign(full.GetBody(), full.GetBody() + 25);
@@ -168,7 +168,7 @@ TEST(KXEchoes, ShortOrBadEchoesChangeNothing) {
 }
 
 TEST(KXEchoes, PetEchoesAndBonusesScoreTheirDancer) {
-    KXPlayRoom room = Room({0, 1});
+    KXPlayRoom room = EchoRoom({0, 1});
     room.subMode    = 7;
     Rig  rig(room);
     Body pet;
@@ -192,7 +192,7 @@ TEST(KXEchoes, PetEchoesAndBonusesScoreTheirDancer) {
 }
 
 TEST(KXEchoes, TheFamilyTotalsFollowTheSides) {
-    KXPlayRoom room  = Room({0, 1, 2, 3});
+    KXPlayRoom room  = EchoRoom({0, 1, 2, 3});
     room.subMode     = 9;
     room.familySeats = {0, 1, 255, 2, 3, 255};
     Rig rig(room);
@@ -204,7 +204,7 @@ TEST(KXEchoes, TheFamilyTotalsFollowTheSides) {
 }
 
 TEST(KXEchoes, APairOfOneHalfBarIsComparedOnceItsDancesHaveStarted) {
-    KXPlayRoom room  = Room({0, 1});
+    KXPlayRoom room  = EchoRoom({0, 1});
     room.subMode     = 9;
     room.familySeats = {0, 4, 255, 1, 5, 255};
     Rig rig(room);
@@ -217,7 +217,7 @@ TEST(KXEchoes, APairOfOneHalfBarIsComparedOnceItsDancesHaveStarted) {
     EXPECT_EQ(rig.state.GetJudgedGrades().size(), 3u);  // its dances still wait
     // Seats without a dancer queue no dance: their pair is compared at once, equal or not.
     for (const uint8_t grade : {uint8_t{2}, uint8_t{0}}) {
-        KXPlayRoom empty  = Room({});
+        KXPlayRoom empty  = EchoRoom({});
         empty.subMode     = 9;
         empty.familySeats = {4, 255, 255, 5, 255, 255};
         Rig other(empty);
@@ -262,7 +262,7 @@ TEST(KXResult, RowsComeTeamZeroFirstElseByTheTeamsBestRank) {
 }
 
 TEST(KXResult, AResultBeforeTheDialogWaitsForItAndBadEntriesAreSkipped) {
-    KXPlayRoom room = Room({0, 1, 2});
+    KXPlayRoom room = EchoRoom({0, 1, 2});
     room.teams      = {0, 0, 4, 0, 0, 0};
     Rig  rig(room);
     Body b;
@@ -310,7 +310,7 @@ TEST(KXResult, ThePetLayoutReadsThePetFields) {
 // --- seats, leaving and prizes ------------------------------------------------------------
 
 TEST(KXSeatLeave, AnotherSeatLeavingTakesItsDancerAndTheOwnIsFoundAgain) {
-    Rig rig(Room({0, 1, 2}, 2));
+    Rig rig(EchoRoom({0, 1, 2}, 2));
     rig.Feed(EchoMsg(Echo{.seat = 0}));
     rig.Feed(EchoMsg(Echo{.seat = 2}));
     rig.Feed(Body{}.Put<uint8_t>(0).Msg(MSG_ROOM_PLAYER_LEFT));
@@ -329,7 +329,7 @@ TEST(KXSeatLeave, AnotherSeatLeavingTakesItsDancerAndTheOwnIsFoundAgain) {
 }
 
 TEST(KXLeaveAnswer, AGrantedLeaveFadesASecondFirstARefusedOneStays) {
-    Rig rig(Room({0}));
+    Rig rig(EchoRoom({0}));
     rig.Feed(Body{}.Put<uint32_t>(1).Msg(MSG_ROOM_LEAVE_REPLY));
     rig.now += 5000;
     rig.state.StepLeaveFade();
@@ -370,7 +370,7 @@ TEST(KXActivityPrizes, AtMostAPairIsKept) {
         EXPECT_EQ(kept, c.kept);
     }
     // The notice's two forms.
-    Rig rig(Room({0}));
+    Rig rig(EchoRoom({0}));
     rig.Feed(Body{}.Put<int32_t>(1).Put<int32_t>(77).Msg(MSG_ACTIVITY_PRIZE));
     rig.Feed(Body{}.Put<int32_t>(5).Put<uint8_t>(3).Put<uint8_t>(4).Msg(MSG_ACTIVITY_PRIZE));
     rig.Feed(Body{}.Put<int32_t>(4).Put<uint8_t>(3).Msg(MSG_ACTIVITY_PRIZE));  // short
@@ -450,7 +450,7 @@ TEST(KXEnd, TheFamilyResultAndTheLevelFlag) {
 }
 
 TEST(KXEnd, DancersWithoutEndMotionsDoNotHoldTheResult) {
-    Rig     rig(Room({0, 1}, 1));
+    Rig     rig(EchoRoom({0, 1}, 1));
     uint8_t over = 1;
     rig.state.OnSongOverEvent(&over);
     EXPECT_EQ(rig.state.GetEndPhase(), 1);
@@ -497,7 +497,7 @@ TEST(KXEnd, TheFinalesPartnerIsTheOneLowestScorerBelowTheLeader) {
 TEST(KXEnd, TheFinalePartnerWalksUpBeforeTheEndMotions) {
     for (const int32_t lowest : {200, 300}) {
         SCOPED_TRACE(lowest);
-        KXPlayRoom room = Room({0, 1, 2, 3});
+        KXPlayRoom room = EchoRoom({0, 1, 2, 3});
         room.finale     = true;
         Rig                          rig(room);
         uint8_t                      over = 1;
@@ -529,7 +529,7 @@ TEST(KXEnd, TheFinalePartnerWalksUpBeforeTheEndMotions) {
 }
 
 TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
-    Rig rig(Room({0, 1}));
+    Rig rig(EchoRoom({0, 1}));
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2147483647}));
     rig.Feed(EchoMsg(Echo{.seat = 1, .score = 2}));
     EXPECT_EQ(rig.state.GetDancer(1)->totalScore, -2147483647);
@@ -589,7 +589,7 @@ TEST(KXGifts, EachSeatKeepsWhatItGaveAndReceived) {
 }
 
 TEST(KXGifts, WithoutGiftPanelsAListWithRecordsActsAsEmpty) {
-    KXPlayRoom room = Room({0, 1});
+    KXPlayRoom room = EchoRoom({0, 1});
     room.eventMode  = 1;
     Rig rig(room);
     rig.Feed(

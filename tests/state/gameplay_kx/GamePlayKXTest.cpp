@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "SentMessage.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayRecorder.h"
@@ -20,12 +21,6 @@
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 
 namespace {
-
-struct Sent {
-    uint16_t             id;
-    int32_t              flag;
-    std::vector<uint8_t> body;
-};
 
 // A state on a room of its own, its clocks and sends driven by the test.
 struct KXStateRig {

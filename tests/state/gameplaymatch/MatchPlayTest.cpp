@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "DanceWriter.h"
+#include "ExpectAt.h"
+#include "SentMessage.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
@@ -22,12 +24,6 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
 namespace {
-
-struct Sent {
-    uint16_t             id;
-    int32_t              flag;
-    std::vector<uint8_t> body;
-};
 
 // `count` groups of two beats each, one second a group.
 const CDanceSequence& TwoBeatGroups(uint32_t count) {
@@ -765,12 +761,6 @@ protected:
     CRoomData   record;
     CPlayerInfo players[PLAY_SEATS];
 };
-
-void ExpectAt(const Vec3& got, const Vec3& want) {
-    EXPECT_FLOAT_EQ(got.x, want.x);
-    EXPECT_FLOAT_EQ(got.y, want.y);
-    EXPECT_FLOAT_EQ(got.z, want.z);
-}
 
 // The start builds a dancer and a replay dancer for every seated player, dressed by the match's
 // rules and placed in its formation, and a recorder that knows them; once, however many starts

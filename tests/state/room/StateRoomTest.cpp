@@ -14,6 +14,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
+#include "OutfitMessage.h"
 #include "OwnItemMessages.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
@@ -945,23 +946,6 @@ TEST_F(StateRoom, SceneMarkersShowOnlyWhatTheValueNames) {
 }  // namespace
 
 namespace {
-
-CMsg Outfit(uint8_t seat, std::initializer_list<int32_t> items, int32_t count = -1) {
-    CMsg msg(MSG_ROOM_OUTFIT);
-    for (const uint8_t b : {seat, uint8_t{2}, uint8_t{1}}) {
-        MsgWriteByte(msg, b);
-    }
-    for (int32_t i = 0; i < 4; ++i) {
-        const int32_t none = 0x7FFFFFFF;
-        msg.WriteData(&none, 4);
-    }
-    const int32_t n = count >= 0 ? count : static_cast<int32_t>(items.size());
-    msg.WriteData(&n, 4);
-    for (const int32_t code : items) {
-        msg.WriteData(&code, 4);
-    }
-    return msg;
-}
 
 TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
     LoadDressTableText("16569 a_man_hand.x\n17379 b_man_wing.x\n");
