@@ -10,14 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
 #include "NoticeFixture.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
@@ -371,6 +378,66 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     const Ctl2D::ICtlEffect* const in = g_pMrvUIMgr->FindEffect("Start1");
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(in->IsFinished());
+}
+
+// F2 walks the five fixed views and back to the automatic cameras; Ctrl+Q leaves a watcher only;
+// a chat line goes out with the play's flag 0, and each friend list replaces the names the
+// friend chat walks.
+TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
+    CPlayerInfoMgr  infos;
+    CChatExprParser parser;
+    CChatSysMgr     chat;
+    CFriendNameList friends;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    std::vector<std::pair<uint16_t, int32_t>> sent;
+    const auto                                build = [&](uint8_t seat) -> CStateGameplayMatch& {
+        MatchPlayRoom r;
+        r.ownSeat                  = seat;
+        CStateGameplayMatch& match = Build(r, false, false);
+        MatchServices        svc;
+        svc.now = [&now] { return now; };
+        svc.send = [&sent](CMsg& msg, int32_t flag) { sent.emplace_back(msg.GetID(), flag); };
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.Initialize();
+        sent.clear();
+        return match;
+    };
+    CStateGameplayMatch& watcher = build(9);
+    CPlayScreen&         keys    = *watcher.GetScreen();
+    for (int32_t press = 0; press < 6; ++press) {
+        EXPECT_TRUE(keys.OnKey(KC_F2, 0));
+        EXPECT_EQ(keys.cameraChoice, press < 5 ? press : -1) << press;
+    }
+    EXPECT_TRUE(keys.OnKey(KC_Q, 0x8));
+    EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_ROOM_LEAVE, 1}}));
+
+    CStateGameplayMatch& player = build(0);
+    EXPECT_FALSE(player.GetScreen()->OnKey(KC_Q, 0x8));
+    EXPECT_TRUE(sent.empty());
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->GetTextEngine()->SetText("hello");
+    player.OnChatEnter();
+    EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_CHAT_ROOM, 0}}));
+    EXPECT_EQ(player.GetScreen()->chatHistory, std::vector<std::string>{"hello"});
+
+    for (int round = 0; round < 2; ++round) {
+        CMsg list(MSG_FRIEND_LIST);
+        PlayWrite<int32_t>(list, 0);
+        PlayWrite<int32_t>(list, 2);
+        for (const char* name : {"ann", "bob"}) {
+            list << std::string(name);
+            PlayWrite<uint16_t>(list, 0);
+            PlayWrite<int32_t>(list, 0);
+        }
+        list.Clear();
+        friends.OnMsg(list);
+        list.Clear();
+        player.OnMessage(list);
+    }
+    EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
 }
 
 }  // namespace
