@@ -16,7 +16,11 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -438,6 +442,68 @@ TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
         player.OnMessage(list);
     }
     EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
+}
+
+// Chat while dancing against the chat script: a room line and a whisper; after two friend lists
+// the friend line goes to the player's own name first, then once to the one friend online.
+TEST_F(MatchScreenTest, ChatLinesReachTheServerAndEachFriendListReplacesTheNames) {
+    const CTempDir   home;
+    const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+    CInstanceMgr     instance;
+    CTestServer      server(
+             TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "match_chat.lua"));
+    INetHandler* const client = instance.GetNetHandler();
+    CPlayerInfoMgr     infos;
+    CChatExprParser    parser;
+    CChatSysMgr        chat;
+    CFriendNameList    friends;
+    uint32_t           now = 100000;
+    parser.SetClock([&now] { return now; });
+    const std::pair<const char*, uint8_t> known[] = {{"me", 1}, {"ann", 0}, {"bob", 1}};
+    for (const auto& [name, online] : known) {
+        CPlayerInfo player;
+        std::strcpy(player.nickname, name);
+        player.isOnline = online;
+        infos.AddPlayer(player, std::strcmp(name, "me") == 0, true);
+    }
+    CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+    MatchServices        svc;
+    svc.now  = [&now] { return now; };
+    svc.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    match.SetServices(std::move(svc));
+    match.Load2DInterface();
+    match.Initialize();
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    const auto say = [&](const std::string& line) {
+        now += 3000;
+        edit->GetTextEngine()->SetText(line.c_str());
+        match.OnChatEnter();
+    };
+    int         pings   = 0;
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            if (++pings == 1) {
+                Control("FriendChatList")->Show(true);
+                say("hey");
+            }
+            return;
+        }
+        if (msg.GetID() == MSG_FRIEND_LIST) {
+            msg.Clear();
+            friends.OnMsg(msg);
+        }
+        msg.Clear();
+        match.OnMessage(msg);
+    });
+    RunScriptSession(server, *client, [&] {
+        say("hello");
+        say("[amy] hi");
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(pings, 2);
+    EXPECT_EQ(match.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
 }
 
 }  // namespace

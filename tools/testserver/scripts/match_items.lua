@@ -44,5 +44,6 @@ end)
 
 send(MSG.PLAY_ITEM_STRUCK, {"byte", 1, "byte", 2, "byte", 5, "byte", 0})
 send(MSG.PLAY_ITEM_ENDED, {"byte", 2, "byte", 5})
+on(MSG.PLAY_REPORT, nil)
 send(10000)
 expect(10001, function(m) m:done() end)

@@ -32,5 +32,6 @@ expect(MSG.PLAY_SHOWTIME_START, function(m)
   m:done()
   if first < 1 or count < 1 then error("a show of no groups") end
 end)
+on(MSG.PLAY_REPORT, nil)
 send(10000)
 expect(10001, function(m) m:done() end)
