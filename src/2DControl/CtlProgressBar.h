@@ -56,6 +56,8 @@ public:
                         const Vec3& scale);
 
     int32_t                      GetPos() const { return m_pos; }
+    int32_t                      GetMin() const { return m_min; }
+    int32_t                      GetMax() const { return m_max; }
     bool                         IsReached() const { return m_reached; }
     const std::string&           GetLabelText() const;
     const std::string&           GetStaticText() const { return m_staticText; }

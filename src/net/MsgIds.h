@@ -267,6 +267,8 @@
     X(PLAY_ITEM_USED, 4049) /* u8 user seat, u8 target seat, u8 item, u8 flag */  \
     X(PLAY_ITEM_ENDED, 4051) /* u8 seat, u8 item */                               \
     X(PLAY_ITEM_STRUCK, 4053) /* as PLAY_ITEM_USED */                             \
+    X(MATCH_ITEM_ACTS, 4052) /* u8 caster seat, u8 own seat, u8 item, u8 flag */  \
+    X(MATCH_ITEM_OVER, 4050) /* u8 own seat, u8 item, u8 hit percent */           \
     X(PLAY_DEFENCE_COUNT, 4055) /* u8 seat, u8 item kind, u8 count */            \
     X(MONSTER_LIFE, 12302) /* i32 life */                                         \
     X(MONSTER_STRIKE, 12303) /* u8 percent */                                     \

@@ -722,6 +722,10 @@ void AddMatchPlaySeeds(CSeedWriter& seeds) {
         {"echo", MSG_PLAY_ECHO, echo},
         {"stage_out", MSG_MATCH_STAGE_OUT, CBody().Byte(2).Byte(0).Byte(0).Byte(1).Byte(1)},
         {"special_notes", MSG_MATCH_SPECIAL_NOTES_ACK, notes},
+        {"other_show", MSG_PLAY_SEAT_POWER, CBody().Int(0).Byte(1).Byte(1).Byte(2).Byte(2)},
+        {"item_cast", MSG_PLAY_ITEM_USED, CBody().Byte(1).Byte(0).Byte(4).Byte(0)},
+        {"item_seen", MSG_PLAY_ITEM_STRUCK, CBody().Byte(0).Byte(1).Byte(5).Byte(0)},
+        {"item_over", MSG_PLAY_ITEM_ENDED, CBody().Byte(1).Byte(5)},
     };
     for (const auto& m : messages) {
         const Bytes& body = m.body.Get();

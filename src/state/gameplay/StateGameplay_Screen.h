@@ -110,6 +110,8 @@ struct PlayScreenLinks {
     std::function<bool()> waitingPlayer;
     // The shared message box for a spectator leaving.
     std::function<void(const std::string& gbk)> messageBox;
+    // A match's own item and show key (Space, or Enter on the dance mat): true when it was used.
+    std::function<bool()> actionKey;
 };
 
 // F2's fixed views of the stage (they live as long as the link), and the shared message box.

@@ -27,6 +27,7 @@ constexpr uint32_t kModifierLeave = 0x8;
 constexpr int32_t  kLifeFloor         = -150;
 constexpr int32_t  kHealedLife        = 1000;
 constexpr int32_t  kLastCamera        = 5;
+constexpr int32_t  kLastMatchCamera     = 4;
 constexpr uint8_t  kMaxNoteFactor     = 5;
 constexpr uint32_t kShowTimeLength[3] = {8000, 12000, 18000};  // ms by level
 constexpr int32_t  kSoundOwnItemWarning = 100;
@@ -59,7 +60,10 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             if (s.subKind == 2 && !huntCamera) {
                 return false;
             }
-            cameraChoice = cameraChoice >= kLastCamera ? -1 : cameraChoice + 1;
+            // A match has five fixed views before the automatic cameras come back.
+            cameraChoice = cameraChoice >= (s.match != 0 ? kLastMatchCamera : kLastCamera)
+                               ? -1
+                               : cameraChoice + 1;
             PlayCall(m_links.fixCamera, cameraChoice >= 0, cameraChoice);
             return true;
         case KC_F3:
@@ -96,6 +100,9 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             }
             return false;
         case KC_SPACE: {
+            if (s.match != 0 && m_links.actionKey) {
+                return m_links.actionKey();
+            }
             if (s.subKind == 2 && !s.spectator) {
                 UseHuntTool();
             }
@@ -126,6 +133,9 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                 }
                 chatActive = true;
                 return true;
+            }
+            if (s.match != 0 && m_links.actionKey) {
+                return m_links.actionKey();
             }
             if (s.gameKind == 5 && !s.spectator) {
                 for (int32_t slot = 0; slot < 3; ++slot) {

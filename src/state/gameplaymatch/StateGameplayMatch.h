@@ -12,7 +12,8 @@
 // whole match runs headless against a script.
 //
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
-// (_Frame) and the message dispatch (_Messages).
+// (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
+// gauge (_Gauges) and the chat while dancing (_Chat).
 
 #include <array>
 #include <cstdint>
@@ -31,13 +32,17 @@
 
 class CDanceSequence;
 class CNoteBoard;
+class CPlayChat;
+class CChatEditView;
+class CChatTextList;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
 class CReplayRecorder;
 class CStageScene;
 namespace Ctl2D {
+class CCtlEventSink;
 class CCtlSprite;
-}
+}  // namespace Ctl2D
 struct MatchDancerPlace;
 class CPlayScreen;
 struct PlayScreenLinks;
@@ -167,7 +172,49 @@ struct MatchServices {
     // The closing fade: started, and whether the screen has gone dark.
     std::function<void(uint32_t ms)> fadeOut;
     std::function<bool()>            fadedOut;
+    // The item in a note item slot of the round being played, which taking empties (0 none).
+    std::function<uint8_t(int32_t slot)> takeItem;
 };
+
+// The item battle's casts on the local player: the attack waiting to act (its item, caster and
+// flag, when it came), when it began to act, and when the own self item began.
+struct MatchItemState {
+    uint8_t  used = 0, user = 255, flag = 0;
+    uint32_t useStart = 0, attackStart = 0, effectStart = 0;
+};
+// ShowTime's own show: the level the energy reached (255 none), the show asked for and, once
+// the dance has left the group it was asked in, when it began. The other seats' shows are the
+// session's power dances.
+struct MatchShowState {
+    uint8_t  level      = 255;
+    bool     active     = false;
+    uint32_t askedGroup = 0;
+    uint32_t startMs = 0, ms = 0;
+    int32_t  score  = 0;
+    bool     warn3s = false, warn700 = false;
+};
+
+// How far a show reaches: from group `first` on, whole groups are added until `threshold` ms
+// are reached, a group has no beats or the dance has no more groups. `stop` is the group where
+// the sum stopped: the last added, or the first that could not be.
+struct MatchShowSpan {
+    uint32_t ms   = 0;
+    uint32_t stop = 0;
+};
+MatchShowSpan MatchShowLength(const CDanceSequence* sequence, uint32_t first, int32_t msPerBeat,
+                              int32_t threshold);
+// The life gauge's glow: hidden at -150 and below, else at the fill's end but not left of the
+// gauge; the full mark from 1000 on.
+struct MatchLifeGlow {
+    bool    shown = false;
+    float   x     = 0.0f;
+    int32_t value = 0;
+    bool    full  = false;
+};
+MatchLifeGlow MatchLifeGlowAt(int32_t life, float gaugeX, float gaugeWidth, float glowWidth,
+                              int32_t rangeMin, int32_t rangeMax);
+// The hits of an attack's time in percent; 0 when no note was judged.
+uint8_t MatchHitPercent(uint32_t hits, uint32_t notes);
 
 class CStateGameplayMatch : public IState {
 public:
@@ -246,6 +293,20 @@ public:
     bool                            IsChartStarted() const;  // the round's chart runs
     const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
 
+    // --- keys, item battle and ShowTime (_Items) --------------------------------------------
+    // Space, or Enter on the dance mat: an item slot in item battle, a show in ShowTime.
+    bool OnActionKey();
+    // Slot 0 attacks the player ranked just ahead, 2 the one just behind, 1 is the self item.
+    bool                  UseItem(uint8_t slot);
+    bool                  StartShow();
+    const MatchItemState& GetItems() const { return m_items; }
+    const MatchShowState& GetShow() const { return m_show; }
+    // --- chat while dancing (_Chat) -----------------------------------------------------------
+    void                            OnChatEnter();
+    void                            SendChat();
+    void                            OnFriendNames();
+    const std::vector<std::string>& GetFriendNames() const;
+
 protected:
     struct Round {
         MatchRoundData         data;
@@ -306,6 +367,30 @@ protected:
     void OnPlayStart(CMsg& msg);
     void OnStageOut(CMsg& msg);
     void LogLaterMessage(uint16_t id);
+
+    // --- items and shows (_Items), the displays (_Gauges), the chat (_Chat) -----------------
+    void    OnItemCast(CMsg& msg);
+    void    OnItemSeen(CMsg& msg);
+    void    OnItemOver(CMsg& msg);
+    void    OnOtherShow(CMsg& msg);
+    void    ReflectAttack(uint8_t selfItem, uint8_t attack, uint8_t caster);
+    void    SendItemUse(uint8_t target, uint8_t item, uint8_t flag);
+    int32_t RankNeighbour(int32_t offset) const;
+    int32_t ShowThreshold(uint8_t level) const;
+    uint8_t TakeItem(uint8_t slot);
+    void    ShowSeatItem(uint8_t seat);
+    void    ShowTargetView(uint8_t seat);
+    void    BeginOwnShow();
+    void    EndOwnShow();
+    void    StepItems(uint32_t now);
+    void    StepShow(uint32_t now);
+    void    StepOtherShows();
+    void    StepLifeGauge();
+    void    StepPlayDisplays();
+    void    SetItemBars(int32_t range, int32_t value);
+    void    BindChat();
+    void    UnbindChat();
+    void    OnChatEditEnter(Ctl2D::CCtlEventSink* sender);
 
     // --- the setup (_Setup) ----------------------------------------------------------------
     void LoadSetupPictures();
@@ -400,6 +485,13 @@ protected:
     std::array<bool, PLAY_SEATS>        m_tagShown{};
     PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
     std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
+    // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
+    MatchItemState                 m_items;
+    MatchShowState                 m_show;
+    std::unique_ptr<CPlayChat>     m_chat;
+    std::unique_ptr<CChatEditView> m_chatEdit;
+    std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
+    bool                           m_chatBound = false;
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.

@@ -46,6 +46,7 @@ void CStateGameplayMatch::MainStep() {
             break;
         default:
             StepPlay();
+            StepPlayDisplays();
             break;
     }
     if (m_session->dancerCount > 0) {
@@ -122,6 +123,7 @@ void CStateGameplayMatch::StepCountIn() {
 
 void CStateGameplayMatch::StartRound() {
     m_phase                  = MATCH_PHASE_STARTED;
+    m_session->phase         = PLAY_PHASE_CHART;
     const std::string& music = m_rounds[m_curRound].song.music;
     if (m_svc.loadMusic && !music.empty()) {
         m_svc.loadMusic(music);
@@ -159,7 +161,8 @@ void CStateGameplayMatch::StepPlay() {
             }
             return;
         }
-        m_phase = MATCH_PHASE_OVER;
+        m_phase          = MATCH_PHASE_OVER;
+        m_session->phase = PLAY_PHASE_OVER;
         BeginMatchEnd();
         return;
     }
@@ -171,6 +174,7 @@ void CStateGameplayMatch::StepPlay() {
             s.recorder->RecordEvent(now - m_playStartMs, -1, int32_t(MUSIC_EVENT));
         }
         m_phase      = MATCH_PHASE_PLAYING;
+        s.phase      = PLAY_PHASE_PLAYING;  // the screen's item and show displays run
         s.groupTimer = now;
         if (s.sequence != nullptr && s.sequence->GetGroupCount() > 0) {
             const float duration = s.sequence->GetGroupDuration(0);

@@ -127,6 +127,7 @@ PlayScreenLinks CStateGameplayMatch::ScreenLinks() {
             board->StartItemEffect(item);
         }
     };
+    links.actionKey     = [this] { return OnActionKey(); };
     links.stopNoteBlink = [this] {
         if (CNoteBoard* const board = Board(m_curRound)) {
             board->StopNoteBlink();
@@ -292,11 +293,13 @@ void CStateGameplayMatch::RaiseScreen() {
     if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_screen->Control("ShortCutWin"))) {
         SetEditFocus(*edit);
     }
+    BindChat();
 }
 
 // The screen goes before the layer roots that hold its name tags are emptied: its destructor
 // unbinds its listeners from the controls still standing.
 void CStateGameplayMatch::DropScreen() {
+    UnbindChat();
     PlayHooks& hooks       = m_session->hooks;
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;

@@ -70,7 +70,21 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
         case MSG_MISSION_TEXT:
             ShowMissionText(msg);
             return;
+        case MSG_PLAY_SEAT_POWER:
+            OnOtherShow(msg);
+            return;
+        case MSG_PLAY_ITEM_USED:
+            OnItemCast(msg);
+            return;
+        case MSG_PLAY_ITEM_STRUCK:
+            OnItemSeen(msg);
+            return;
+        case MSG_PLAY_ITEM_ENDED:
+            OnItemOver(msg);
+            return;
         case MSG_FRIEND_LIST:
+            OnFriendNames();
+            return;
         case MSG_MATCH_ITEM_RESULT:
         case MSG_ROOM_LEAVE_REPLY:
         case MSG_ROOM_PLAYER_LEFT:
@@ -84,8 +98,7 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
     }
 }
 
-// Results, items, leaving and chat come with the match's result screen; until then each is
-// said once.
+// Results and leaving come with the match's result screen; until then each is said once.
 void CStateGameplayMatch::LogLaterMessage(uint16_t id) {
     if (std::find(m_loggedIds.begin(), m_loggedIds.end(), id) != m_loggedIds.end()) {
         return;

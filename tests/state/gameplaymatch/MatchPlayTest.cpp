@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -925,6 +928,319 @@ TEST_F(MatchSetupTest, ThreeTeamsWithoutAThirdLeaderRankAsTwo) {
     ExpectAt(At(1).basePosition, {20, 0, 0});  // team 2 on the second side
     ExpectAt(At(2).basePosition, {-100, 0, 50});
     EXPECT_EQ(state->GetTeamPlaces()[2], -1);
+}
+
+// --- item battle and ShowTime
+// ---------------------------------------------------------------------
+
+// Three dancers of an item battle ranked by their scores: seat 2 leads, the own seat 0 is second,
+// seat 5 last. The note engine's item slots are the test's.
+class MatchItemsTest : public MatchSetupTest {
+protected:
+    void Start(uint8_t teamMode, uint8_t showTime = 0, uint8_t ownSeat = 0) {
+        MatchPlayRoom room;
+        room.teamMode = teamMode;
+        room.showTime = showTime;
+        room.ownSeat  = ownSeat;
+        Seat({{0, "ann", 0, 0}, {2, "bo", 0, 0}, {5, "cy", 0, 0}}, room);
+        MatchServices svc = Services();
+        svc.takeItem      = [this](int32_t slot) {
+            return std::exchange(slots[size_t(slot)], uint8_t{0});
+        };
+        state->SetServices(std::move(svc));
+        PlayRoundZero();
+        At(0).score = 200;
+        At(2).score = 300;
+        At(5).score = 100;
+        state->MainStep();
+        sent.clear();
+    }
+    std::vector<Sent> Of(uint16_t id) const {
+        std::vector<Sent> out;
+        std::copy_if(sent.begin(), sent.end(), std::back_inserter(out),
+                     [id](const Sent& s) { return s.id == id; });
+        return out;
+    }
+    std::array<uint8_t, 3> slots{};
+};
+
+// Slot 0 strikes the player just ahead, slot 2 the one just behind, each once; one already
+// struck refuses and the item stays; the leader's slot 0 item is spent without a word.
+TEST_F(MatchItemsTest, SlotsStrikeTheNeighboursAndTheLeadersItemIsSpent) {
+    Start(5);
+    ASSERT_EQ(state->GetSlotRanks()[0], 1);
+    slots = {3, 0, 6};
+    EXPECT_TRUE(state->OnActionKey());
+    EXPECT_TRUE(state->OnActionKey());
+    EXPECT_FALSE(state->OnActionKey()) << "all slots empty";
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_ITEM_REWARD);
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{0, 2, 3, 0}));
+    EXPECT_EQ(sent[0].flag, 0);
+    EXPECT_EQ(sent[1].body, (std::vector<uint8_t>{0, 5, 6, 0}));
+
+    sent.clear();
+    At(2).activeItem = 4;
+    slots            = {3, 0, 0};
+    EXPECT_FALSE(state->UseItem(0));
+    EXPECT_EQ(slots[0], 3) << "a struck player refuses the item, which stays";
+    EXPECT_TRUE(sent.empty());
+
+    At(2).activeItem = 0;
+    At(0).score      = 900;  // the own seat leads: nobody ahead
+    state->MainStep();
+    sent.clear();
+    EXPECT_TRUE(state->UseItem(0));
+    EXPECT_EQ(slots[0], 0);
+    EXPECT_TRUE(sent.empty()) << "the leader's item is spent silently";
+
+    // A spectator's key does nothing.
+    Start(5, 0, 9);
+    slots = {3, 3, 3};
+    EXPECT_FALSE(state->OnActionKey());
+    EXPECT_TRUE(sent.empty());
+}
+
+// A self item counters the attack waiting on the local player: 4054 always, then the bounce
+// strikes the player ahead and the return the caster, each flagged as reflected, and only at a
+// playing seat; a shield only cancels. The counter held when the attack comes works the same.
+TEST_F(MatchItemsTest, ReflectionsNeedATargetBelowSixElseOnly4054) {
+    struct Case {
+        const char*          name;
+        uint8_t              self;
+        uint8_t              caster;
+        bool                 heldBefore;  // the counter held when the attack comes
+        std::vector<uint8_t> reflected;   // the 4048 body, empty for none
+    } const cases[] = {
+        {"return to the caster", 14, 5, false, {0, 5, 4, 1}},
+        {"bounce ahead", 13, 5, false, {0, 2, 4, 1}},
+        {"shield", 12, 5, false, {}},
+        {"return to a watcher", 14, 7, false, {}},
+        {"held return", 14, 5, true, {0, 5, 4, 1}},
+        {"held bounce", 13, 7, true, {0, 2, 4, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(5);
+        if (c.heldBefore) {
+            At(0).secondItem = c.self;
+        }
+        Receive(Message(MSG_PLAY_ITEM_USED, c.caster, uint8_t(0), uint8_t(4), uint8_t(0)));
+        if (!c.heldBefore) {
+            EXPECT_EQ(state->GetItems().used, 4);
+            slots = {0, c.self, 0};
+            EXPECT_TRUE(state->UseItem(1));
+            EXPECT_EQ(state->GetItems().used, 0) << "the attack is cancelled";
+            ASSERT_FALSE(Of(MSG_PLAY_ITEM_REWARD).empty());
+            EXPECT_EQ(Of(MSG_PLAY_ITEM_REWARD)[0].body, (std::vector<uint8_t>{0, 0, c.self, 0}));
+        }
+        EXPECT_EQ(Of(MSG_PLAY_PILL_REPORT).size(), 1u);
+        const std::vector<Sent> casts     = Of(MSG_PLAY_ITEM_REWARD);
+        const bool              reflected = !casts.empty() && casts.back().body.back() == 1;
+        EXPECT_EQ(reflected, !c.reflected.empty());
+        if (reflected) {
+            EXPECT_EQ(casts.back().body, c.reflected);
+        }
+    }
+    // A reflected attack is not reflected again: it lands.
+    Start(5);
+    At(0).secondItem = 14;
+    Receive(Message(MSG_PLAY_ITEM_USED, uint8_t(5), uint8_t(0), uint8_t(4), uint8_t(1)));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(state->GetItems().used, 4);
+}
+
+// An attack acts 2000 ms after it came (4052), runs 8000 ms and reports the share of notes hit
+// meanwhile (4050); a self item runs 20000 ms and reports 0.
+TEST_F(MatchItemsTest, AnAttackActsAtTwoSecondsAndReportsItsHits) {
+    struct Case {
+        uint32_t judged, hits;
+        uint8_t  percent;
+    } const cases[] = {{0, 0, 0}, {4, 3, 75}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.judged);
+        Start(5);
+        Receive(Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(0), uint8_t(4), uint8_t(0)));
+        clock += 1999;
+        state->MainStep();
+        EXPECT_TRUE(Of(MSG_MATCH_ITEM_ACTS).empty()) << "not at 1999 ms";
+        clock += 1;
+        state->MainStep();
+        ASSERT_EQ(Of(MSG_MATCH_ITEM_ACTS).size(), 1u);
+        EXPECT_EQ(Of(MSG_MATCH_ITEM_ACTS)[0].body, (std::vector<uint8_t>{2, 0, 4, 0}));
+        EXPECT_EQ(At(0).activeItem, 4);
+        state->GetSession().rules.itemJudgements = c.judged;
+        state->GetSession().rules.itemHits       = c.hits;
+        clock += 7999;
+        state->MainStep();
+        EXPECT_TRUE(Of(MSG_MATCH_ITEM_OVER).empty());
+        clock += 1;
+        state->MainStep();
+        ASSERT_EQ(Of(MSG_MATCH_ITEM_OVER).size(), 1u);
+        EXPECT_EQ(Of(MSG_MATCH_ITEM_OVER)[0].body, (std::vector<uint8_t>{0, 4, c.percent}));
+        EXPECT_EQ(At(0).activeItem, 0);
+    }
+    sent.clear();
+    slots = {0, 15, 0};
+    EXPECT_TRUE(state->UseItem(1));
+    EXPECT_EQ(At(0).secondItem, 15);
+    slots = {0, 12, 0};
+    EXPECT_FALSE(state->UseItem(1)) << "one self item at a time";
+    EXPECT_EQ(slots[1], 12);
+    clock += 19999;
+    state->MainStep();
+    EXPECT_TRUE(Of(MSG_MATCH_ITEM_OVER).empty());
+    clock += 1;
+    state->MainStep();
+    ASSERT_EQ(Of(MSG_MATCH_ITEM_OVER).size(), 1u);
+    EXPECT_EQ(Of(MSG_MATCH_ITEM_OVER)[0].body, (std::vector<uint8_t>{0, 15, 0}));
+    EXPECT_EQ(At(0).secondItem, 0);
+}
+
+// What everybody sees (4053) and the ends (4051) change the other seats' items; a seat above 5,
+// an item past 15, a short message or a cast outside play changes nothing.
+TEST_F(MatchItemsTest, CastsAndEndsOfOtherSeatsAndWhatIsIgnored) {
+    Start(5);
+    Receive(Message(MSG_PLAY_ITEM_STRUCK, uint8_t(0), uint8_t(2), uint8_t(5), uint8_t(0)));
+    EXPECT_EQ(At(2).activeItem, 5);
+    Receive(Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(5), uint8_t(13), uint8_t(0)));
+    EXPECT_EQ(At(5).secondItem, 13);
+    Receive(Message(MSG_PLAY_ITEM_ENDED, uint8_t(2), uint8_t(5)));
+    Receive(Message(MSG_PLAY_ITEM_ENDED, uint8_t(5), uint8_t(13)));
+    EXPECT_EQ(At(2).activeItem, 0);
+    EXPECT_EQ(At(5).secondItem, 0);
+
+    const CMsg ignored[] = {
+        Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(6), uint8_t(4), uint8_t(0)),
+        Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(0), uint8_t(16), uint8_t(0)),
+        Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(0), uint8_t(4)),
+        Message(MSG_PLAY_ITEM_STRUCK, uint8_t(0), uint8_t(9), uint8_t(5), uint8_t(0)),
+        Message(MSG_PLAY_ITEM_STRUCK, uint8_t(0), uint8_t(2)),
+        Message(MSG_PLAY_ITEM_ENDED, uint8_t(7), uint8_t(5)),
+        Message(MSG_PLAY_ITEM_ENDED, uint8_t(2)),
+    };
+    for (const CMsg& m : ignored) {
+        SCOPED_TRACE(m.GetID());
+        Receive(m);
+        EXPECT_EQ(state->GetItems().used, 0);
+        EXPECT_EQ(At(2).activeItem, 0);
+    }
+    EXPECT_TRUE(sent.empty());
+    // Outside item battle the same cast is nobody's business.
+    Start(0);
+    Receive(Message(MSG_PLAY_ITEM_USED, uint8_t(2), uint8_t(0), uint8_t(4), uint8_t(0)));
+    EXPECT_EQ(state->GetItems().used, 0);
+}
+
+// A show reaches from the group after the current one until its level's length; its report
+// names the groups it spans; no second show while one runs, none before a level is reached.
+TEST_F(MatchItemsTest, AShowSpansItsGroupsAndNeverTwoAtOnce) {
+    Start(0, 1);
+    CDancer& own = At(0);
+    EXPECT_FALSE(state->StartShow()) << "no level reached";
+    own.gaugeThreshold[0] = 100;
+    own.gaugeThreshold[1] = 200;
+    own.gaugeThreshold[2] = 300;
+    own.gauge             = 150;
+    state->MainStep();
+    EXPECT_EQ(state->GetShow().level, 0);
+    state->GetSession().rules.judgementLog = {1, 2, 3, 0, 1};
+    ASSERT_TRUE(state->OnActionKey());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].id, MSG_PLAY_SHOWTIME_START);
+    // Two-second groups: 8000 ms are groups 1..4.
+    EXPECT_EQ(sent[0].body, (std::vector<uint8_t>{1, 4, 0, 5, 0, 0, 0, 0b00111001, 0b01}));
+    EXPECT_EQ(state->GetShow().ms, 8000u);
+    EXPECT_EQ(state->GetShow().score, 50);
+    EXPECT_FALSE(state->StartShow()) << "a show runs";
+    EXPECT_EQ(sent.size(), 1u);
+
+    // It begins with the next group and drains the energy back to where it started; each
+    // warning sounds once.
+    clock += 2000;
+    state->MainStep();
+    ASSERT_NE(state->GetShow().startMs, 0u);
+    EXPECT_EQ(own.gauge, 150);
+    clock += 4000;
+    state->MainStep();
+    EXPECT_EQ(own.gauge, 100);
+    clock += 4000;
+    state->MainStep();
+    EXPECT_FALSE(state->GetShow().active);
+    EXPECT_EQ(own.gauge, 50);
+}
+
+// The sums stop at the dance's last group; the other seats' shows keep to seats 0..5 and
+// levels 0..2.
+TEST_F(MatchItemsTest, ShowSumsStopAtTheLastGroupAndOtherShowsAreChecked) {
+    const CDanceSequence& three = TwoBeatGroups(3);
+    struct Case {
+        const char*           name;
+        const CDanceSequence* dance;
+        uint32_t              first;
+        int32_t               msPerBeat, threshold;
+        uint32_t              ms, stop;
+    } const cases[] = {
+        {"reaches", &TwoBeatGroups(6), 1, 1000, 8000, 8000, 4},
+        {"past the last group", &three, 1, 1000, 8000, 4000, 2},
+        {"from past the end", &three, 3, 1000, 8000, 0, 2},
+        {"no beat length", &three, 1, 0, 8000, 0, 1},
+        {"no dance", nullptr, 1, 1000, 8000, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MatchShowSpan span = MatchShowLength(c.dance, c.first, c.msPerBeat, c.threshold);
+        EXPECT_EQ(span.ms, c.ms);
+        EXPECT_EQ(span.stop, c.stop);
+    }
+
+    Start(0, 1);
+    const CPlaySession& s = state->GetSession();
+    // Level 0's 8000 ms from the group after the first: groups 2..5.
+    Receive(
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(2), uint8_t(1), uint8_t(4), uint8_t(0)));
+    const PlaySeatPower& power = s.powers[s.seatSlot[2]];
+    EXPECT_EQ(power.motion, 0);
+    EXPECT_EQ(power.duration, 8000u);
+    EXPECT_EQ(power.endGroup, 5);
+    const CMsg ignored[] = {
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(5), uint8_t(1), uint8_t(4), uint8_t(3)),
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(6), uint8_t(1), uint8_t(4), uint8_t(1)),
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(0), uint8_t(1), uint8_t(4), uint8_t(1)),
+        Message(MSG_PLAY_SEAT_POWER, int32_t(1), uint8_t(5), uint8_t(1), uint8_t(4), uint8_t(1)),
+        Message(MSG_PLAY_SEAT_POWER, int32_t(0), uint8_t(5), uint8_t(1)),
+    };
+    for (const CMsg& m : ignored) {
+        Receive(m);
+    }
+    EXPECT_EQ(s.powers[s.seatSlot[5]].motion, PLAY_NO_MOTION);
+    EXPECT_EQ(s.powers[s.seatSlot[0]].motion, PLAY_NO_MOTION);
+}
+
+TEST(MatchPlayDisplays, LifeGlowFullMarkAndHitShare) {
+    struct Case {
+        int32_t life;
+        bool    shown;
+        float   x;
+        bool    full;
+    } const cases[] = {
+        {-150, false, 0, false}, {-149, true, 100, false}, {999, true, 323, false},
+        {1000, true, 324, true}, {-400, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        // A gauge of 230 at x 100, a glow 20 wide over the range 0..1000.
+        const MatchLifeGlow glow = MatchLifeGlowAt(c.life, 100.0f, 230.0f, 20.0f, 0, 1000);
+        EXPECT_EQ(glow.shown, c.shown);
+        EXPECT_EQ(glow.full, c.full);
+        if (c.shown) {
+            EXPECT_FLOAT_EQ(glow.x, c.x);
+            EXPECT_EQ(glow.value, 700 + c.life);
+        }
+    }
+    EXPECT_EQ(MatchHitPercent(0, 0), 0);
+    EXPECT_EQ(MatchHitPercent(3, 4), 75);
+    EXPECT_EQ(MatchHitPercent(9, 4), 100);
 }
 
 // The last song ends in the dancers' poses, then the closing fade, then the match lobby, once.

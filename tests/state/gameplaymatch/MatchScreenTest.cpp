@@ -10,14 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
+#include "TestSupport.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendNameList.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
@@ -367,6 +378,128 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     const Ctl2D::ICtlEffect* const in = g_pMrvUIMgr->FindEffect("Start1");
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(in->IsFinished());
+}
+
+// F2 walks the five fixed views and back to the automatic cameras; Ctrl+Q leaves a watcher only;
+// a chat line goes out with the play's flag 0, and each friend list replaces the names the
+// friend chat walks.
+TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
+    CPlayerInfoMgr  infos;
+    CChatExprParser parser;
+    CChatSysMgr     chat;
+    CFriendNameList friends;
+    uint32_t        now = 100000;
+    parser.SetClock([&now] { return now; });
+    std::vector<std::pair<uint16_t, int32_t>> sent;
+    const auto                                build = [&](uint8_t seat) -> CStateGameplayMatch& {
+        MatchPlayRoom r;
+        r.ownSeat                  = seat;
+        CStateGameplayMatch& match = Build(r, false, false);
+        MatchServices        svc;
+        svc.now = [&now] { return now; };
+        svc.send = [&sent](CMsg& msg, int32_t flag) { sent.emplace_back(msg.GetID(), flag); };
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.Initialize();
+        sent.clear();
+        return match;
+    };
+    CStateGameplayMatch& watcher = build(9);
+    CPlayScreen&         keys    = *watcher.GetScreen();
+    for (int32_t press = 0; press < 6; ++press) {
+        EXPECT_TRUE(keys.OnKey(KC_F2, 0));
+        EXPECT_EQ(keys.cameraChoice, press < 5 ? press : -1) << press;
+    }
+    EXPECT_TRUE(keys.OnKey(KC_Q, 0x8));
+    EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_ROOM_LEAVE, 1}}));
+
+    CStateGameplayMatch& player = build(0);
+    EXPECT_FALSE(player.GetScreen()->OnKey(KC_Q, 0x8));
+    EXPECT_TRUE(sent.empty());
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->GetTextEngine()->SetText("hello");
+    player.OnChatEnter();
+    EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_CHAT_ROOM, 0}}));
+    EXPECT_EQ(player.GetScreen()->chatHistory, std::vector<std::string>{"hello"});
+
+    for (int round = 0; round < 2; ++round) {
+        CMsg list(MSG_FRIEND_LIST);
+        PlayWrite<int32_t>(list, 0);
+        PlayWrite<int32_t>(list, 2);
+        for (const char* name : {"ann", "bob"}) {
+            list << std::string(name);
+            PlayWrite<uint16_t>(list, 0);
+            PlayWrite<int32_t>(list, 0);
+        }
+        list.Clear();
+        friends.OnMsg(list);
+        list.Clear();
+        player.OnMessage(list);
+    }
+    EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
+}
+
+// Chat while dancing against the chat script: a room line and a whisper; after two friend lists
+// the friend line goes to the player's own name first, then once to the one friend online.
+TEST_F(MatchScreenTest, ChatLinesReachTheServerAndEachFriendListReplacesTheNames) {
+    const CTempDir   home;
+    const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+    CInstanceMgr     instance;
+    CTestServer      server(
+             TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "match_chat.lua"));
+    INetHandler* const client = instance.GetNetHandler();
+    CPlayerInfoMgr     infos;
+    CChatExprParser    parser;
+    CChatSysMgr        chat;
+    CFriendNameList    friends;
+    uint32_t           now = 100000;
+    parser.SetClock([&now] { return now; });
+    const std::pair<const char*, uint8_t> known[] = {{"me", 1}, {"ann", 0}, {"bob", 1}};
+    for (const auto& [name, online] : known) {
+        CPlayerInfo player;
+        std::strcpy(player.nickname, name);
+        player.isOnline = online;
+        infos.AddPlayer(player, std::strcmp(name, "me") == 0, true);
+    }
+    CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+    MatchServices        svc;
+    svc.now  = [&now] { return now; };
+    svc.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+    match.SetServices(std::move(svc));
+    match.Load2DInterface();
+    match.Initialize();
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
+    ASSERT_NE(edit, nullptr);
+    const auto say = [&](const std::string& line) {
+        now += 3000;
+        edit->GetTextEngine()->SetText(line.c_str());
+        match.OnChatEnter();
+    };
+    int         pings   = 0;
+    const auto* handler = client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            if (++pings == 1) {
+                Control("FriendChatList")->Show(true);
+                say("hey");
+            }
+            return;
+        }
+        if (msg.GetID() == MSG_FRIEND_LIST) {
+            msg.Clear();
+            friends.OnMsg(msg);
+        }
+        msg.Clear();
+        match.OnMessage(msg);
+    });
+    RunScriptSession(server, *client, [&] {
+        say("hello");
+        say("[amy] hi");
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(pings, 2);
+    EXPECT_EQ(match.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 -- account "matcher" into a match channel (area 5) and "stager" into a stage match channel
 -- (area 6); there the countdown runs 60 s, the bonus is 500, and a few seconds after the
 -- lobby's countdown request the server seats the player in a match room of its own (an
--- accepted 2005), which sandbox/match_room.lua fills.
+-- accepted 2005), which sandbox/match_room.lua fills. The accounts "itemer" and "shower" go
+-- to the match channel too, and their match rooms are an item battle and a ShowTime match.
 --
 -- params: match_room_ms milliseconds from 12025 (partner) or 2500 (match) to the room
 --         (default 3000; 0 none)
 
 local MATCH_ROOM_MS = tonumber(params.match_room_ms) or 3000
-local CHALLENGE_AREAS = {match = 7, matcher = 5, stager = 6}
+local CHALLENGE_AREAS = {match = 7, matcher = 5, stager = 6, itemer = 5, shower = 5}
+-- The room's team mode for these accounts: 5 an item battle, 4 ShowTime (the room record's
+-- show-time form of team mode 0).
+local MATCH_ROOM_MODES = {itemer = 5, shower = 4}
 local CHALLENGE_CHANNEL = 0
 local match_challenged = false
 match_channel_kind = nil  -- the channel kind the account was sent into
@@ -25,6 +29,7 @@ function match_after_hall_entry()
   end
   match_challenged = true
   match_channel_kind = area
+  GAME_KIND = MATCH_ROOM_MODES[PROFILE_NICKNAME] or GAME_KIND
   send(MSG.PARTNER_CHALLENGE, {"word", area, "word", CHALLENGE_CHANNEL})
 end
 

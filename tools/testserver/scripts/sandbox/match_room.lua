@@ -130,9 +130,31 @@ on(MSG.MATCH_SONG_ASK, function(m)
     if current_room and current_room.game_kind == 5 then w:byte(0):byte(0) end
   end)
 end)
+-- While an item battle plays, 阿强 casts an attack at the player and one at 小美, whose
+-- effect ends a while later; in a ShowTime match 阿强 starts a show of two groups.
+local MATCH_CAST_MS = 9000
+local function match_play_events(room)
+  if room.game_kind == 5 then
+    every(MATCH_CAST_MS, function()
+      if current_room ~= room then return end
+      send(MSG.PLAY_ITEM_USED, {"byte", 1, "byte", 0, "byte", 3, "byte", 0})
+      send(MSG.PLAY_ITEM_STRUCK, {"byte", 1, "byte", 2, "byte", 5, "byte", 0})
+      after(6000, function()
+        if current_room == room then send(MSG.PLAY_ITEM_ENDED, {"byte", 2, "byte", 5}) end
+      end)
+    end)
+  elseif room.game_kind == 4 then
+    after(MATCH_CAST_MS, function()
+      if current_room ~= room then return end
+      send(MSG.PLAY_SEAT_POWER, {"int", 0, "byte", 1, "byte", 3, "byte", 2, "byte", 0})
+    end)
+  end
+end
+
 on(MSG.MATCH_SONGS_LOADED, function(m)
   m:done()
   log("match songs loaded")
+  if current_room then match_play_events(current_room) end
   send(MSG.MATCH_READY, function(w)
     for i = 0, 5 do w:byte(i == 0 and 0 or 255):dword(0):byte(0) end
   end)

@@ -248,9 +248,10 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
     return
   end
   local seat, target, item = m:byte("seat"), m:byte("target"), m:byte("item")
-  m:byte("zero", 0)
+  local reflected = m:byte("flag")
   m:done()
-  log(string.format("item %d from seat %d at seat %d", item, seat, target))
+  log(string.format("item %d from seat %d at seat %d%s", item, seat, target,
+                    reflected == 1 and ", reflected" or ""))
   items_used = items_used + 1
   -- The item strikes its target, and its effect there ends a few seconds later.
   send(MSG.PLAY_ITEM_STRUCK, {"byte", seat, "byte", target, "byte", item, "byte", 0})
@@ -259,6 +260,19 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   end)
 end)
 on(MSG.PLAY_PILL_REPORT, function(m) m:done() log("pills reported or an item countered") end)
+-- A match's item battle: an attack began to act on the player (4052) and an item's effect on
+-- it ended (4050), with the share of notes hit meanwhile.
+on(MSG.MATCH_ITEM_ACTS, function(m)
+  local caster, seat, item = m:byte("caster"), m:byte("seat"), m:byte("item")
+  m:byte("flag")
+  m:done()
+  log(string.format("item %d from seat %d acts on seat %d", item, caster, seat))
+end)
+on(MSG.MATCH_ITEM_OVER, function(m)
+  local seat, item, percent = m:byte("seat"), m:byte("item"), m:byte("percent")
+  m:done()
+  log(string.format("item %d on seat %d over, %d%% hit", item, seat, percent))
+end)
 
 -- The rounds of PK and family battles: each round result the client has seen to its end (4021)
 -- brings the next round three seconds on on the server's clock (4022; past the last round it

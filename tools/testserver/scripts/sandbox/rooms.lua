@@ -168,7 +168,8 @@ function create_sandbox_room(name)
   end)
   send_room_title()
   stage_visit()  -- sandbox/room.lua: a sample player comes to watch a while later
-  if GAME_KIND == 5 then seat_item_rival() end
+  -- A match room seats its own sample players (sandbox/match_room.lua).
+  if GAME_KIND == 5 and not in_match_room() then seat_item_rival() end
   if GAME_KIND == 1 or GAME_KIND == 7 then seat_round_rivals() end
   if GAME_KIND == 2 then seat_lovers() end  -- sandbox/room.lua
 end
