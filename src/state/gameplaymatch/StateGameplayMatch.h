@@ -12,7 +12,7 @@
 // whole match runs headless against a script.
 //
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
-// (_Frame) and the message dispatch (_Messages).
+// (_Frame), the message dispatch (_Messages) and the end with its result screens (_End).
 
 #include <array>
 #include <cstdint>
@@ -24,6 +24,8 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "dialog/statis/StatisticStageDlg.h"
 #include "net/Msg.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -245,6 +247,10 @@ public:
     CNoteBoard*                     GetBoard() const;        // the round being played's
     bool                            IsChartStarted() const;  // the round's chart runs
     const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
+    // The end's result screens (_End); null while none is held.
+    CStatisticDlg*      GetResultDialog() const { return m_statDlg.get(); }
+    CStatisticStageDlg* GetStageDialog() const { return m_stageStatDlg.get(); }
+    bool                HasEarlyResults() const { return m_earlyResults.has_value(); }
 
 protected:
     struct Round {
@@ -326,6 +332,18 @@ protected:
     void StepMatchEnd();
     void OpenResults();
     void StepClosingFade();
+    // The end's results and leaving (_End).
+    std::string SeatName(uint8_t seat) const;
+    void        OnResults(CMsg& msg);
+    void        OnItemResult(CMsg& msg);
+    void        OnLeaveReply(CMsg& msg);
+    void        OnPlayerLeft(CMsg& msg);
+    void        OnStageRanks(CMsg& msg);
+    void        OnStageResult(CMsg& msg);
+    void        OpenStageDialog(bool matchOver);
+    bool        StepResultDialog();
+    bool        StepStageDialog();
+    void        StepStageFade();
 
     const bool                    m_stage;
     MatchPlayRoom                 m_room;
@@ -392,6 +410,12 @@ protected:
     int32_t                      m_nextState     = -1;
     bool                         m_nextRequested = false;
     std::array<bool, PLAY_SEATS> m_idleAfterPose{};
+    // The result screens, a 4018 that came before the screen, the stage's rows by seat.
+    std::unique_ptr<CStatisticDlg>       m_statDlg;
+    std::unique_ptr<CStatisticStageDlg>  m_stageStatDlg;
+    std::optional<CMsg>                  m_earlyResults;
+    std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
+    uint8_t                              m_stageResultShown = 0;
     // The screen: the dance play's, on the match's layouts; what it shows of the seats.
     std::unique_ptr<CPlayScreen>        m_screen;
     PlayServices                        m_screenServices;
@@ -482,9 +506,6 @@ std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32
 // The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
 // 0 for anyone else, whose portrait keeps its picture.
 uint32_t MatchOpponentPortrait(std::string_view nickname);
-// The end of a match: the state its closing fade leads to while the result screen is not there.
-constexpr int32_t MATCH_END_STATE = 4;  // the match lobby
-
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
 

@@ -70,13 +70,31 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
         case MSG_MISSION_TEXT:
             ShowMissionText(msg);
             return;
-        case MSG_FRIEND_LIST:
         case MSG_MATCH_ITEM_RESULT:
+            OnItemResult(msg);
+            return;
         case MSG_ROOM_LEAVE_REPLY:
+            OnLeaveReply(msg);
+            return;
         case MSG_ROOM_PLAYER_LEFT:
+            OnPlayerLeft(msg);
+            return;
         case MSG_PLAY_RESULTS:
+            if (!m_stage) {
+                OnResults(msg);
+            }
+            return;
         case MSG_MATCH_STAGE_RESULT:
+            if (m_stage) {
+                OnStageResult(msg);
+            }
+            return;
         case MSG_MATCH_STAGE_RANKS:
+            if (m_stage) {
+                OnStageRanks(msg);
+            }
+            return;
+        case MSG_FRIEND_LIST:
             LogLaterMessage(id);
             return;
         default:
@@ -84,7 +102,7 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
     }
 }
 
-// Results, items, leaving and chat come with the match's result screen; until then each is
+// Chat comes with the match's chat line; until then each such message is
 // said once.
 void CStateGameplayMatch::LogLaterMessage(uint16_t id) {
     if (std::find(m_loggedIds.begin(), m_loggedIds.end(), id) != m_loggedIds.end()) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -937,10 +938,91 @@ TEST_F(MatchSetupTest, ThreeTeamsWithoutAThirdLeaderRankAsTwo) {
     EXPECT_EQ(state->GetTeamPlaces()[2], -1);
 }
 
-// The last song ends in the dancers' poses, then the closing fade, then the match lobby, once.
-TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
+// A match play 4018: records of seat, rank, score and level gain in the plain form.
+struct ResultRecord {
+    uint8_t  seat;
+    uint8_t  rank;
+    uint32_t score;
+    uint8_t  levelUp;
+};
+CMsg MatchResults(std::initializer_list<ResultRecord> records) {
+    CMsg msg = Message(MSG_PLAY_RESULTS, int32_t(records.size()));
+    for (const ResultRecord& r : records) {
+        PlayWrite<uint8_t>(msg, r.seat);
+        for (uint32_t v : {1u, 2u, 3u, 4u, 5u, r.score}) {
+            PlayWrite<uint32_t>(msg, v);
+        }
+        PlayWrite<uint8_t>(msg, r.rank);
+        PlayWrite<uint32_t>(msg, 0);  // two 16-bit values
+        PlayWrite<uint32_t>(msg, 100);
+        PlayWrite<uint32_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, r.levelUp);
+        PlayWrite<uint32_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, 1);  // no online-time notice
+        for (int i = 0; i < 3; ++i) {
+            PlayWrite<uint32_t>(msg, 0);
+        }
+        PlayWrite<uint16_t>(msg, 0);
+    }
+    return msg;
+}
+
+// The last song ends in the dancers' poses, then the result screen: a 4018 that came before it
+// is kept and handed over as it opens (a cut one changes nothing); once the screen has closed
+// and the fade is dark, the screen's next state, once.
+TEST_F(MatchSetupTest, TheLastSongEndsInPosesThenTheResultScreen) {
     MatchPlayRoom room;
-    Seat({{0, "ann", 0, 0}, {1, "bo", 0, 0}}, room);
+    room.inputDevice = 1;
+    Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}}, room);
+    players[0].level = 10;
+    players[1].level = 20;
+    PlayRoundZero();
+    for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+        Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+    }
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    Receive(MatchResults({{1, 1, 900, 0}, {0, 2, 100, 2}}));
+    Receive(MatchResults({{1, 1, 900, 1}, {0, 2, 100, 3}}));  // the latest is kept
+    EXPECT_TRUE(state->HasEarlyResults());
+    EXPECT_EQ(players[0].level, 10) << "kept, not yet applied";
+    chartDone = true;
+    sent.clear();
+    state->MainStep();
+    EXPECT_TRUE(SentIds().empty()) << "no report after the last song";
+    EXPECT_NE(state->GetEndStep(), 0);
+    EXPECT_EQ(state->GetResultDialog(), nullptr) << "the poses come first";
+    for (int frame = 0; frame < 4 && state->GetResultDialog() == nullptr; ++frame) {
+        state->MainStep();
+    }
+    CStatisticDlg* const dlg = state->GetResultDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(state->HasEarlyResults());
+    EXPECT_EQ(players[0].level, 13);
+    EXPECT_EQ(players[1].level, 21);
+    CMsg cut(MSG_PLAY_RESULTS);
+    CMsg whole = MatchResults({{0, 1, 1, 5}});
+    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
+    Receive(std::move(cut));
+    EXPECT_EQ(players[0].level, 13);
+    EXPECT_TRUE(fades.empty());
+    dlg->OnOk(0, nullptr, 0);
+    const int32_t next = dlg->GetNextState();
+    state->MainStep();
+    EXPECT_TRUE(requests.empty()) << "not before the screen is dark";
+    dark = true;
+    state->MainStep();
+    state->MainStep();
+    EXPECT_EQ(requests, std::vector<int32_t>{next});
+    EXPECT_EQ(state->GetResultDialog(), nullptr);
+}
+
+// A match begun alone in team mode 0 opens its results without poses.
+TEST_F(MatchSetupTest, ALoneMatchOpensItsResultsWithoutPoses) {
+    MatchPlayRoom room;
+    Seat({{0, "ann", 0, 1}}, room);
     PlayRoundZero();
     for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
         Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
@@ -949,21 +1031,51 @@ TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
     state->OnSongStart();
     state->MainStep();
     chartDone = true;
-    sent.clear();
     state->MainStep();
-    EXPECT_TRUE(SentIds().empty()) << "no report after the last song";
-    EXPECT_NE(state->GetEndStep(), 0);
-    for (int frame = 0; frame < 4 && fades.empty(); ++frame) {
-        state->MainStep();
-    }
+    EXPECT_EQ(state->GetEndStep(), 0);
+    EXPECT_NE(state->GetResultDialog(), nullptr);
+}
+
+// Players leave: the last dancer takes a leaver's slot so the slots stay packed from 0; a
+// watching seat only counts in the replay; the own seat's leaving goes to the web page; before
+// the setup nothing is touched. Leave granted (3006 {0}) fades out to the hall.
+TEST_F(MatchSetupTest, LeaversKeepTheSlotsPackedAndTheOwnLeavingGoesToTheWebPage) {
+    MatchPlayRoom room;
+    room.ownSeat = 0;
+    Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}, {3, "cy", 0, 1}}, room);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(1)));  // still loading: ignored
+    PlayRoundZero();
+    CPlaySession& s = state->GetSession();
+    ASSERT_EQ(s.dancerCount, 3u);
+    CDancer* const cy = s.DancerAtSeat(3);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(1)));
+    EXPECT_EQ(s.dancerCount, 2u);
+    EXPECT_EQ(s.seatSlot[1], PLAY_NO_SLOT);
+    EXPECT_EQ(s.seatSlot[3], 1) << "the last dancer moved into the freed slot";
+    EXPECT_EQ(s.slots[1].get(), cy);
+    EXPECT_EQ(s.slots[2], nullptr);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(3)));  // the last one: no gap to close
+    EXPECT_EQ(s.dancerCount, 1u);
+    EXPECT_EQ(s.slots[1], nullptr);
+    EXPECT_NE(s.slots[0], nullptr);
+    const std::vector<ReplayEvent>& events = state->GetRecorder()->GetEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const ReplayEvent& e) { return e.kind == 1; }),
+              2)
+        << "each leaver recorded";
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(9)));  // a watcher: no dancer, no slot
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(200)));
+    Receive(Message(MSG_ROOM_PLAYER_LEFT));  // short
+    EXPECT_EQ(s.dancerCount, 1u);
+    EXPECT_TRUE(requests.empty());
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(0)));
+    EXPECT_EQ(requests, std::vector<int32_t>{17});
+
+    Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(5)));
+    EXPECT_TRUE(fades.empty());
+    Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(0)));
     EXPECT_EQ(fades, std::vector<uint32_t>{1000});
-    EXPECT_EQ(state->GetNextState(), MATCH_END_STATE);
-    state->MainStep();
-    EXPECT_TRUE(requests.empty()) << "not before the screen is dark";
-    dark = true;
-    state->MainStep();
-    state->MainStep();
-    EXPECT_EQ(requests, std::vector<int32_t>{MATCH_END_STATE});
+    EXPECT_EQ(state->GetNextState(), 16);
 }
 
 TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
