@@ -19,10 +19,12 @@
 namespace {
 
 constexpr uint16_t kIds[] = {
-    MSG_MATCH_SONG_DATA, MSG_MATCH_READY,      MSG_MATCH_STAGE_READY,
-    MSG_PLAY_START,      MSG_PLAY_NEXT_ROUND,  MSG_MATCH_SPECIAL_NOTES_ACK,
-    MSG_PLAY_ECHO,       MSG_PLAY_SEAT_RANK,   MSG_PLAY_SEAT_MILESTONE,
-    MSG_MATCH_STAGE_OUT, MSG_PLAY_UNUSED_BYTE, MSG_ROOM_PLAYER_LEFT,
+    MSG_MATCH_SONG_DATA,   MSG_MATCH_READY,       MSG_MATCH_STAGE_READY,
+    MSG_PLAY_START,        MSG_PLAY_NEXT_ROUND,   MSG_MATCH_SPECIAL_NOTES_ACK,
+    MSG_PLAY_ECHO,         MSG_PLAY_SEAT_RANK,    MSG_PLAY_SEAT_MILESTONE,
+    MSG_MATCH_STAGE_OUT,   MSG_PLAY_UNUSED_BYTE,  MSG_ROOM_PLAYER_LEFT,
+    MSG_PLAY_RESULTS,      MSG_MATCH_STAGE_RANKS, MSG_MATCH_STAGE_RESULT,
+    MSG_MATCH_ITEM_RESULT, MSG_ROOM_LEAVE_REPLY,
 };
 
 struct World {
@@ -31,6 +33,7 @@ struct World {
         MatchPlayRoom room;
         room.teamMode    = shape % 7;
         room.teamKind    = (shape >> 3) % 5;
+        room.showTime    = (shape >> 5) & 1;
         room.keyMode     = (shape & 0x40) != 0 ? 2 : 0;
         room.inputDevice = (shape >> 6) % 3;
         room.ownSeat     = shape % 8;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -21,6 +22,7 @@
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_End.h"
 
 namespace {
 
@@ -1076,6 +1078,111 @@ TEST_F(MatchSetupTest, LeaversKeepTheSlotsPackedAndTheOwnLeavingGoesToTheWebPage
     Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(0)));
     EXPECT_EQ(fades, std::vector<uint32_t>{1000});
     EXPECT_EQ(state->GetNextState(), 16);
+}
+
+// The stage ranking's rows: a rank less one, moved down past earlier rows of the same place;
+// ranks past the fifth row and empty seats make no row; the unranked take the places after the
+// ranked ones in seat order, seat 0 (the opponent) never.
+TEST(MatchPlayStage, RankRowsTakeTheirPlacesAndTheUnrankedFollow) {
+    using Row = MatchStageRankRow;
+    struct Case {
+        const char*                                    name;
+        std::vector<Row>                               rows;
+        std::array<bool, 6>                            held;
+        std::vector<std::tuple<uint8_t, int32_t, int>> want;  // seat, row, stars
+    };
+    const std::array<bool, 6> all{true, true, true, true, true, true};
+    const Case                cases[] = {
+                       {"ranks in order", {{1, 5, 1, 0}, {2, 3, 2, 0}}, all, {{1, 0, 5}, {2, 1, 3}}},
+                       {"a shared rank moves down",
+                        {{1, 5, 1, 0}, {2, 4, 1, 0}, {3, 3, 1, 0}},
+                        all,
+                        {{1, 0, 5}, {2, 1, 4}, {3, 2, 3}}},
+                       {"rank 6 and rank 0 make no row",
+                        {{1, 5, 6, 0}, {2, 5, 0, 0}, {3, 2, 5, 0}},
+                        all,
+                        {{3, 4, 2}}},
+                       {"the unranked follow in seat order, never the opponent",
+                        {{0, 1, 255, 0}, {4, 2, 255, 0}, {2, 5, 1, 0}},
+                        {true, true, true, false, true, false},
+                        {{2, 0, 5}, {1, 1, 0}, {4, 2, 2}}},
+                       {"an empty seat's row is dropped",
+                        {{5, 5, 1, 0}, {9, 5, 2, 0}},
+                        {true, true, false, false, false, false},
+                        {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::tuple<uint8_t, int32_t, int>> got;
+        for (const MatchStagePlace& p : PlaceMatchStageRanks(c.rows, c.held)) {
+            got.emplace_back(p.seat, p.row, p.a);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+// The stage's result (4060) opens the stage dialog for the round played; going on plays on,
+// giving up and leaving puts the own dancer down, asks to leave (3005) and fades out, and the
+// dark screen tells the server (1009) and goes to the web page. The ranking (4063) opens the
+// final table; cut messages open nothing.
+TEST_F(MatchSetupTest, TheStageDialogOpensOnTheResultAndItsChoicesLeadOnOrOut) {
+    MatchPlayRoom room;
+    room.ownSeat = 1;
+    Seat({{0, "npc", 0, 1}, {1, "ann", 0, 1}}, room, true);
+    PlayRoundZero();
+    const auto result = [](uint8_t ownResult, int32_t count) {
+        CMsg msg = Message(MSG_MATCH_STAGE_RESULT, count);
+        for (uint8_t seat = 0; seat < 2; ++seat) {
+            PlayWrite<uint8_t>(msg, seat);
+            for (int i = 0; i < 6; ++i) {
+                PlayWrite<int32_t>(msg, 100 * i);
+            }
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<int32_t>(msg, 30);
+            PlayWrite<uint8_t>(msg, 1);
+            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+        }
+        return msg;
+    };
+    Receive(result(1, 3));  // more records than the body holds
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    Receive(result(1, 2));
+    ASSERT_NE(state->GetStageDialog(), nullptr);
+    EXPECT_EQ(state->GetStageDialog()->GetStageIndex(), 0);
+    EXPECT_FALSE(state->GetStageDialog()->IsMatchOver());
+    state->GetStageDialog()->OnContinue(0, nullptr, 0);
+    state->MainStep();
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    EXPECT_GT(At(1).life, DANCER_LIFE_FLOOR) << "going on keeps the dancer";
+
+    Receive(Message(MSG_MATCH_STAGE_RANKS, uint8_t(2), uint8_t(1), uint8_t(5), uint8_t(1)));
+    EXPECT_EQ(state->GetStageDialog(), nullptr) << "a cut ranking opens nothing";
+    CMsg ranks = Message(MSG_MATCH_STAGE_RANKS, uint8_t(1));
+    for (uint8_t b : {1, 5, 1, 0, 1}) {
+        PlayWrite<uint8_t>(ranks, b);
+    }
+    PlayWrite<int32_t>(ranks, 800);
+    Receive(std::move(ranks));
+    ASSERT_NE(state->GetStageDialog(), nullptr);
+    EXPECT_TRUE(state->GetStageDialog()->IsMatchOver());
+    EXPECT_EQ(state->GetStageDialog()->GetRevealStep(), 1);
+    EXPECT_EQ(state->GetStageDialog()->GetWon(), 1) << "the own row, ranked, five stars";
+
+    sent.clear();
+    state->GetStageDialog()->OnStageOver(0, nullptr, 0);
+    state->GetStageDialog()->OnLeaveAnswer(3);
+    state->MainStep();
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    EXPECT_EQ(At(1).life, DANCER_LIFE_FLOOR);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_LEAVE});
+    EXPECT_EQ(fades, std::vector<uint32_t>{1000});
+    EXPECT_TRUE(requests.empty());
+    sent.clear();
+    dark = true;
+    state->MainStep();
+    state->MainStep();
+    const std::vector<uint16_t> ids = SentIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SERVER_LEAVE), 1);
+    EXPECT_EQ(requests, std::vector<int32_t>{17});
 }
 
 TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
