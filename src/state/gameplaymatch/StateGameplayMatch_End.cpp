@@ -421,6 +421,10 @@ void CStateGameplayMatch::OnStageResult(CMsg& msg) {
     if (!records) {
         return;
     }
+    // A dialog closed this very frame is settled first: its choice still counts.
+    if (m_stageStatDlg && m_stageStatDlg->IsClosed()) {
+        StepStageDialog();
+    }
     if (m_resultStep == 0 && !IsSpectator()) {
         m_resultStep = 1;
         m_stageStatDlg.reset();
