@@ -919,7 +919,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
                 step = Step::Results;
             }
         } else if (step == Step::Results) {
-            const auto* const match = Current<CStateGameplayMatch>();
+            const auto* const          match = Current<CStateGameplayMatch>();
             const CStatisticDlg* const results =
                 Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
             if (results != nullptr && results->GetRevealed() >= 1) {
