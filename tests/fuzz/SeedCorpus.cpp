@@ -711,6 +711,48 @@ void AddMatchPlaySeeds(CSeedWriter& seeds) {
     for (int i = 0; i < 600; ++i) {
         notes.Byte(uint8_t(i));
     }
+    // The match's results: two records, with the ShowTime or item-battle fields.
+    const auto results = [](bool showTime, bool items) {
+        CBody body;
+        body.Int(2);
+        for (uint8_t seat = 0; seat < 2; ++seat) {
+            body.Byte(seat).Int(10).Int(5).Int(1).Int(2).Int(30).Int(9000 - seat).Byte(seat + 1);
+            body.Word(0).Word(0).Int(5000).Int(70).Byte(1).Int(0).Byte(0);
+            if (showTime) {
+                body.Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Int(900);
+            }
+            if (items) {
+                body.Word(44);
+            }
+            body.Byte(0).Int(300).Int(7).Int(0).Byte(0).Byte(0);
+        }
+        return body;
+    };
+    CBody stageRanks;
+    stageRanks.Byte(3);
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        stageRanks.Byte(seat)
+            .Byte(5 - seat)
+            .Byte(seat == 2 ? 255 : 1)
+            .Byte(0)
+            .Byte(seat)
+            .Int(100 * seat);
+    }
+    CBody stageResult;
+    stageResult.Int(2);
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        stageResult.Byte(seat)
+            .Int(1)
+            .Int(2)
+            .Int(3)
+            .Int(4)
+            .Int(5)
+            .Int(600)
+            .Byte(0)
+            .Int(130)
+            .Byte(0)
+            .Byte(seat);
+    }
     const struct {
         const char* name;
         uint16_t    id;
@@ -726,6 +768,14 @@ void AddMatchPlaySeeds(CSeedWriter& seeds) {
         {"item_cast", MSG_PLAY_ITEM_USED, CBody().Byte(1).Byte(0).Byte(4).Byte(0)},
         {"item_seen", MSG_PLAY_ITEM_STRUCK, CBody().Byte(0).Byte(1).Byte(5).Byte(0)},
         {"item_over", MSG_PLAY_ITEM_ENDED, CBody().Byte(1).Byte(5)},
+        {"results", MSG_PLAY_RESULTS, results(false, false)},
+        {"results_show_time", MSG_PLAY_RESULTS, results(true, false)},
+        {"results_item_battle", MSG_PLAY_RESULTS, results(false, true)},
+        {"stage_ranks", MSG_MATCH_STAGE_RANKS, stageRanks},
+        {"stage_result", MSG_MATCH_STAGE_RESULT, stageResult},
+        {"item_result", MSG_MATCH_ITEM_RESULT, CBody().Int(0).Byte(3).Byte(7).Byte(11).Int(5)},
+        {"player_left", MSG_ROOM_PLAYER_LEFT, CBody().Byte(1).Byte(0).Byte(0)},
+        {"leave_reply", MSG_ROOM_LEAVE_REPLY, CBody().Int(0)},
     };
     for (const auto& m : messages) {
         const Bytes& body = m.body.Get();

@@ -27,6 +27,8 @@ constexpr uint16_t kIds[] = {
     MSG_MATCH_STAGE_OUT, MSG_PLAY_UNUSED_BYTE, MSG_ROOM_PLAYER_LEFT,
     MSG_PLAY_SEAT_POWER, MSG_PLAY_ITEM_USED,   MSG_PLAY_ITEM_ENDED,
     MSG_PLAY_ITEM_STRUCK, MSG_FRIEND_LIST,
+    MSG_PLAY_RESULTS, MSG_MATCH_STAGE_RANKS, MSG_MATCH_STAGE_RESULT,
+    MSG_MATCH_ITEM_RESULT, MSG_ROOM_LEAVE_REPLY,
 };
 
 struct World {
@@ -35,6 +37,7 @@ struct World {
         MatchPlayRoom room;
         room.teamMode    = shape % 7;
         room.teamKind    = (shape >> 3) % 5;
+        room.showTime    = (shape >> 5) & 1;
         room.keyMode     = (shape & 0x40) != 0 ? 2 : 0;
         room.inputDevice = (shape >> 6) % 3;
         room.ownSeat     = shape % 8;

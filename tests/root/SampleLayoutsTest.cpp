@@ -98,6 +98,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
+    {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},  // the award panels share one place
+    {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},

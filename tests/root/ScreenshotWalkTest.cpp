@@ -871,7 +871,8 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
 // says it has them, is started and counts in each round on the server's clock. A player plays
 // the five rounds on the lane keys, each round's on its own board, the combo running on from
 // round to round, and the match is over after the fifth song; every song but the last is
-// reported done once.
+// reported done once. After the dancers' poses the result screen opens and the server's results
+// (sent after the fifth song, kept when they come before the screen) fill its rows.
 TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -880,7 +881,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
                                                       {"match_start_ms", "3000"},
                                                       {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Room, Match, Done };
+    enum class Step { Selection, Room, Match, Results, Done };
     Step                   step = Step::Selection;
     CSelectionApproach     selection("matcher");
     CNotePlayer            player;
@@ -915,6 +916,13 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
             }
             if (match->GetCurRound() == 4 && match->GetPhase() == MATCH_PHASE_OVER) {
                 EXPECT_EQ(match->GetSongId(4), 7u);
+                step = Step::Results;
+            }
+        } else if (step == Step::Results) {
+            const auto* const          match = Current<CStateGameplayMatch>();
+            const CStatisticDlg* const results =
+                Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
+            if (results != nullptr && results->GetRevealed() >= 1) {
                 step = Step::Done;
             }
         }
@@ -935,6 +943,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
         ++done;
     }
     EXPECT_EQ(done, 4u) << out;
+    EXPECT_NE(out.find("match results"), std::string::npos) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

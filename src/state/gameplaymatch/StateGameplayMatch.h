@@ -13,7 +13,7 @@
 //
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
 // (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
-// gauge (_Gauges) and the chat while dancing (_Chat).
+// gauge (_Gauges), the chat while dancing (_Chat) and the end with its result screens (_End).
 
 #include <array>
 #include <cstdint>
@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "dialog/statis/StatisticStageDlg.h"
 #include "net/Msg.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -292,6 +294,10 @@ public:
     CNoteBoard*                     GetBoard() const;        // the round being played's
     bool                            IsChartStarted() const;  // the round's chart runs
     const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
+    // The end's result screens (_End); null while none is held.
+    CStatisticDlg*      GetResultDialog() const { return m_statDlg.get(); }
+    CStatisticStageDlg* GetStageDialog() const { return m_stageStatDlg.get(); }
+    bool                HasEarlyResults() const { return m_earlyResults.has_value(); }
 
     // --- keys, item battle and ShowTime (_Items) --------------------------------------------
     // Space, or Enter on the dance mat: an item slot in item battle, a show in ShowTime.
@@ -366,7 +372,6 @@ protected:
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
     void OnStageOut(CMsg& msg);
-    void LogLaterMessage(uint16_t id);
 
     // --- items and shows (_Items), the displays (_Gauges), the chat (_Chat) -----------------
     void    OnItemCast(CMsg& msg);
@@ -411,6 +416,18 @@ protected:
     void StepMatchEnd();
     void OpenResults();
     void StepClosingFade();
+    // The end's results and leaving (_End).
+    std::string SeatName(uint8_t seat) const;
+    void        OnResults(CMsg& msg);
+    void        OnItemResult(CMsg& msg);
+    void        OnLeaveReply(CMsg& msg);
+    void        OnPlayerLeft(CMsg& msg);
+    void        OnStageRanks(CMsg& msg);
+    void        OnStageResult(CMsg& msg);
+    void        OpenStageDialog(bool matchOver);
+    bool        StepResultDialog();
+    bool        StepStageDialog();
+    void        StepStageFade();
 
     const bool                    m_stage;
     MatchPlayRoom                 m_room;
@@ -438,7 +455,6 @@ protected:
     std::array<Round, MATCH_ROUNDS>                                     m_rounds{};
     std::vector<MatchTimedEvent>                                        m_timedEvents;
     std::array<std::array<uint16_t, MATCH_SPECIAL_NOTES>, MATCH_ROUNDS> m_specialNotes{};
-    std::vector<uint16_t>                                               m_loggedIds;
 
     // The engine's rounds: a board and a dance each, and the boards' one sound output.
     std::array<std::unique_ptr<CNoteBoard>, MATCH_ROUNDS>     m_boards;
@@ -477,6 +493,12 @@ protected:
     int32_t                      m_nextState     = -1;
     bool                         m_nextRequested = false;
     std::array<bool, PLAY_SEATS> m_idleAfterPose{};
+    // The result screens, a 4018 that came before the screen, the stage's rows by seat.
+    std::unique_ptr<CStatisticDlg>       m_statDlg;
+    std::unique_ptr<CStatisticStageDlg>  m_stageStatDlg;
+    std::optional<CMsg>                  m_earlyResults;
+    std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
+    uint8_t                              m_stageResultShown = 0;
     // The screen: the dance play's, on the match's layouts; what it shows of the seats.
     std::unique_ptr<CPlayScreen>        m_screen;
     PlayServices                        m_screenServices;
@@ -574,9 +596,6 @@ std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32
 // The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
 // 0 for anyone else, whose portrait keeps its picture.
 uint32_t MatchOpponentPortrait(std::string_view nickname);
-// The end of a match: the state its closing fade leads to while the result screen is not there.
-constexpr int32_t MATCH_END_STATE = 4;  // the match lobby
-
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
 

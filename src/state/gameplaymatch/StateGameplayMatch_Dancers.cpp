@@ -274,7 +274,6 @@ constexpr int32_t  kMatchWinPose     = 5;
 constexpr int32_t  kMatchItemWinPose = 35;
 constexpr int32_t  kMatchLosePose    = 4;
 constexpr int32_t  kMatchEndIdle     = 21;
-constexpr uint32_t kMatchFadeMs      = 1000;
 
 void MatchPose(CDancer& dancer, int32_t category) {
     if (g_pMotionLib == nullptr) {
@@ -524,20 +523,6 @@ void CStateGameplayMatch::StepMatchEnd() {
             return;
         default:
             return;
-    }
-}
-
-// Until the match has its result screen, its end fades out to the match lobby.
-void CStateGameplayMatch::OpenResults() {
-    if (m_nextState >= 0) {
-        return;
-    }
-    MRV_LOG_INFO("the match is over; its results are not shown yet, it ends in the match lobby");
-    m_nextState = MATCH_END_STATE;
-    if (m_svc.fadeOut) {
-        m_svc.fadeOut(kMatchFadeMs);
-    } else if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(kMatchFadeMs);
     }
 }
 

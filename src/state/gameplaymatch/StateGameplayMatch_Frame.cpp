@@ -29,6 +29,10 @@ void CStateGameplayMatch::MainStep() {
         default:
             break;
     }
+    StepStageFade();
+    if (StepResultDialog()) {
+        return;
+    }
     StepHeadBillboards();
     if (m_stageScene) {
         m_stageScene->Update();

@@ -86,25 +86,32 @@ void CStateGameplayMatch::OnMessage(CMsg& msg) {
             OnFriendNames();
             return;
         case MSG_MATCH_ITEM_RESULT:
+            OnItemResult(msg);
+            return;
         case MSG_ROOM_LEAVE_REPLY:
+            OnLeaveReply(msg);
+            return;
         case MSG_ROOM_PLAYER_LEFT:
+            OnPlayerLeft(msg);
+            return;
         case MSG_PLAY_RESULTS:
+            if (!m_stage) {
+                OnResults(msg);
+            }
+            return;
         case MSG_MATCH_STAGE_RESULT:
+            if (m_stage) {
+                OnStageResult(msg);
+            }
+            return;
         case MSG_MATCH_STAGE_RANKS:
-            LogLaterMessage(id);
+            if (m_stage) {
+                OnStageRanks(msg);
+            }
             return;
         default:
             return;
     }
-}
-
-// Results and leaving come with the match's result screen; until then each is said once.
-void CStateGameplayMatch::LogLaterMessage(uint16_t id) {
-    if (std::find(m_loggedIds.begin(), m_loggedIds.end(), id) != m_loggedIds.end()) {
-        return;
-    }
-    m_loggedIds.push_back(id);
-    MRV_LOG_INFO("match play does not handle message %u yet", unsigned(id));
 }
 
 void CStateGameplayMatch::OnPlayStart(CMsg& msg) {

@@ -15,7 +15,11 @@
 #include "TestSupport.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
 namespace {
@@ -193,6 +197,232 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         client->RemoveHandler(handler);
         EXPECT_TRUE(pressed);
     }
+}
+
+// A match of seated players run here, its rounds' messages fed by the test, while the server's
+// script closes it: the state sends to the server only once connected.
+class MatchEndScript {
+public:
+    MatchEndScript(const MatchPlayRoom& room, std::initializer_list<uint8_t> seats,
+                   CInstanceMgr& instance, bool stage = false)
+        : client(instance.GetNetHandler()) {
+        PasRecord pas;
+        pas.headerValue = 4;
+        for (int g = 0; g < 6; ++g) {
+            pas.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
+        }
+        const std::string bytes = EncodePas(pas);
+        EXPECT_TRUE(sequence.LoadFromMemory(
+            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "end"));
+        for (const uint8_t seat : seats) {
+            CPlayerInfo& p = players[seat];
+            SetText(p.nickname, "p" + std::to_string(seat));
+            p.level                    = 10;
+            p.teamByte                 = room.teamMode == 1 ? uint8_t(1 + seat % 2) : 0;
+            p.inputDevice              = 1;
+            record.m_seatPlayers[seat] = &p;
+        }
+        MatchPlayRoom r = room;
+        r.playerCount   = uint32_t(seats.size());
+        state           = std::make_unique<CStateGameplayMatch>(r, stage);
+        MatchServices svc;
+        svc.now       = [this] { return now; };
+        svc.serverNow = [this] { return now; };
+        svc.send      = [this](CMsg& msg, int32_t flag) {
+            ids.push_back(msg.GetID());
+            if (client->IsConnected()) {
+                client->Send(msg, flag);
+            }
+        };
+        svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+            MatchRoundSong song;
+            song.chartSeconds = 8;
+            song.measures     = 2;
+            song.sequence     = &sequence;
+            return std::optional<MatchRoundSong>(song);
+        };
+        svc.setup     = [this] { state->SetupMatch(); };
+        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stopChart = [](uint8_t) { return 0; };
+        svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
+        svc.fadedOut  = [this] { return dark; };
+        svc.request   = [this](int32_t next) { requests.push_back(next); };
+        state->SetServices(std::move(svc));
+        GameLinks links;
+        links.send = [this](const CMsg& msg, int flag) {
+            ids.push_back(msg.GetID());
+            if (client->IsConnected()) {
+                CMsg copy = msg;
+                client->Send(copy, flag);
+            }
+        };
+        SetGameLinks(std::move(links));
+    }
+    ~MatchEndScript() { SetGameLinks({}); }
+
+    void Receive(CMsg msg) {
+        msg.Clear();
+        state->OnMessage(msg);
+    }
+    // Round 0 loaded, started and playing.
+    void PlayRoundZero() {
+        state->MainStep();
+        for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+            CMsg           data(MSG_MATCH_SONG_DATA);
+            const int32_t  error = 0;
+            const uint32_t song  = 10 + r;
+            data.WriteData(&error, 4).WriteData(&song, 4);
+            MsgWriteByte(data, 0);
+            const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+            data.WriteData(blocks.data(), blocks.size());
+            Receive(std::move(data));
+        }
+        state->MainStep();
+        CMsg ready(MSG_MATCH_READY);
+        for (int i = 0; i < 6; ++i) {
+            const uint32_t time = 0;
+            MsgWriteByte(ready, 255);
+            ready.WriteData(&time, 4);
+            MsgWriteByte(ready, 0);
+        }
+        Receive(std::move(ready));
+        CMsg           start(MSG_PLAY_START);
+        const uint32_t at = now - 10;  // already reached
+        start.WriteData(&at, 4);
+        Receive(std::move(start));
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+    }
+    // The last song played out, the poses struck: the result screen opens.
+    void PlayToTheEnd() {
+        for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+            CMsg           next(MSG_PLAY_NEXT_ROUND);
+            const uint32_t at = now - 10;
+            next.WriteData(&at, 4);
+            Receive(std::move(next));
+        }
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        chartDone = true;
+        for (int frame = 0; frame < 8 && state->GetResultDialog() == nullptr; ++frame) {
+            now += 500;  // ShowTime's poses wait a second
+            state->MainStep();
+        }
+    }
+
+    INetHandler*                         client;
+    CRoomData                            record;
+    CPlayerInfo                          players[PLAY_SEATS];
+    CDanceSequence                       sequence;
+    std::unique_ptr<CStateGameplayMatch> state;
+    std::vector<uint16_t>                ids;
+    std::vector<uint32_t>                fades;
+    std::vector<int32_t>                 requests;
+    uint32_t                             now       = 5000;
+    bool                                 chartDone = false, dark = false;
+};
+
+void HandToState(INetHandler* client, CStateGameplayMatch& state, CMsg& msg) {
+    if (msg.GetID() == 10000) {
+        client->Send(CMsg(10001), 0);
+        return;
+    }
+    msg.Clear();
+    state.OnMessage(msg);
+}
+
+// The server's results come before the result screen in each team mode's form and are handed
+// over once it opens; a leaver's slot is taken by the last dancer; leave granted fades out to
+// the hall.
+TEST(MatchPlayScript, EarlyResultsOfEachFormReachTheResultScreen) {
+    struct Case {
+        uint8_t teamMode, showTime;
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{5, 0}}) {
+        SCOPED_TRACE(int(c.teamMode) * 10 + c.showTime);
+        const CTempDir   home;
+        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+        CInstanceMgr     instance;
+        MatchPlayRoom    room;
+        room.teamMode = c.teamMode;
+        room.showTime = c.showTime;
+        MatchEndScript match(room, {0, 1, 2}, instance);
+        match.PlayRoundZero();
+        TestServerOptions options;
+        options.params = {{"team_mode", std::to_string(c.teamMode)},
+                          {"show_time", std::to_string(c.showTime)}};
+        CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                                  "match_results.lua"),
+                           options);
+        INetHandler* const client = match.client;
+        const auto*        handler =
+            client->AddHandler([&](CMsg& msg) { HandToState(client, *match.state, msg); });
+        RunScriptSession(server, *client, {}, [&] { match.state->MainStep(); });
+        client->RemoveHandler(handler);
+
+        CPlaySession& s = match.state->GetSession();
+        EXPECT_TRUE(match.state->HasEarlyResults());
+        EXPECT_EQ(match.players[0].level, 10) << "kept for the screen";
+        EXPECT_EQ(s.dancerCount, 2u);
+        EXPECT_EQ(s.seatSlot[2], PLAY_NO_SLOT);
+        EXPECT_EQ(match.state->GetNextState(), 16);
+        EXPECT_EQ(match.fades, std::vector<uint32_t>{1000});
+
+        match.PlayToTheEnd();
+        ASSERT_NE(match.state->GetResultDialog(), nullptr);
+        EXPECT_FALSE(match.state->HasEarlyResults());
+        EXPECT_EQ(match.players[0].level, 12);
+        EXPECT_EQ(match.players[2].level, 11);
+    }
+}
+
+// A stage match closed by the server: the stage dialog opens on each stage's result, the first
+// time the player goes on, the second gives up and leaves once the ranking is in.
+TEST(MatchPlayScript, TheStageDialogGoesOnThenGivesUpAndLeaves) {
+    const CTempDir   home;
+    const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+    CInstanceMgr     instance;
+    MatchPlayRoom    room;
+    room.ownSeat = 1;
+    MatchEndScript match(room, {0, 1}, instance, true);
+    match.PlayRoundZero();
+    CTestServer        server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                                     "match_stage_results.lua"));
+    INetHandler* const client = match.client;
+    const auto*        handler =
+        client->AddHandler([&](CMsg& msg) { HandToState(client, *match.state, msg); });
+    // Each dialog says it is shown (4016) as it is built: the count names the dialog up.
+    long decidedFor = 0;
+    bool answered   = false;
+    RunScriptSession(server, *client, {}, [&] {
+        // The fade the leaving starts is dark at once.
+        match.dark = match.dark ||
+                     std::count(match.ids.begin(), match.ids.end(), uint16_t(MSG_ROOM_LEAVE)) > 0;
+        match.state->MainStep();
+        CStatisticStageDlg* const dlg = match.state->GetStageDialog();
+        if (dlg == nullptr || !dlg->IsCreated()) {
+            return;
+        }
+        const long dialogs =
+            std::count(match.ids.begin(), match.ids.end(), uint16_t(MSG_PLAY_DANCE_END));
+        if (dialogs != decidedFor) {
+            decidedFor = dialogs;
+            if (dialogs == 1) {
+                dlg->OnContinue(0, nullptr, 0);
+            } else {
+                dlg->OnStageOver(0, nullptr, 0);
+            }
+        } else if (dialogs == 2 && !answered && dlg->GetRevealStep() >= 1) {
+            answered = true;
+            dlg->OnLeaveAnswer(3);
+        }
+    });
+    client->RemoveHandler(handler);
+    EXPECT_EQ(decidedFor, 2);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(match.requests, std::vector<int32_t>{17});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <tuple>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -25,6 +26,7 @@
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/gameplaymatch/StateGameplayMatch_End.h"
 
 namespace {
 
@@ -1245,8 +1247,91 @@ TEST(MatchPlayDisplays, LifeGlowFullMarkAndHitShare) {
 
 // The last song ends in the dancers' poses, then the closing fade, then the match lobby, once.
 TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
+// A match play 4018: records of seat, rank, score and level gain in the plain form.
+struct ResultRecord {
+    uint8_t  seat;
+    uint8_t  rank;
+    uint32_t score;
+    uint8_t  levelUp;
+};
+CMsg MatchResults(std::initializer_list<ResultRecord> records) {
+    CMsg msg = Message(MSG_PLAY_RESULTS, int32_t(records.size()));
+    for (const ResultRecord& r : records) {
+        PlayWrite<uint8_t>(msg, r.seat);
+        for (uint32_t v : {1u, 2u, 3u, 4u, 5u, r.score}) {
+            PlayWrite<uint32_t>(msg, v);
+        }
+        PlayWrite<uint8_t>(msg, r.rank);
+        PlayWrite<uint32_t>(msg, 0);  // two 16-bit values
+        PlayWrite<uint32_t>(msg, 100);
+        PlayWrite<uint32_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, r.levelUp);
+        PlayWrite<uint32_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, 0);
+        PlayWrite<uint8_t>(msg, 1);  // no online-time notice
+        for (int i = 0; i < 3; ++i) {
+            PlayWrite<uint32_t>(msg, 0);
+        }
+        PlayWrite<uint16_t>(msg, 0);
+    }
+    return msg;
+}
+
+// The last song ends in the dancers' poses, then the result screen: a 4018 that came before it
+// is kept and handed over as it opens (a cut one changes nothing); once the screen has closed
+// and the fade is dark, the screen's next state, once.
+TEST_F(MatchSetupTest, TheLastSongEndsInPosesThenTheResultScreen) {
     MatchPlayRoom room;
-    Seat({{0, "ann", 0, 0}, {1, "bo", 0, 0}}, room);
+    room.inputDevice = 1;
+    Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}}, room);
+    players[0].level = 10;
+    players[1].level = 20;
+    PlayRoundZero();
+    for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+        Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+    }
+    state->MainStep();
+    state->OnSongStart();
+    state->MainStep();
+    Receive(MatchResults({{1, 1, 900, 0}, {0, 2, 100, 2}}));
+    Receive(MatchResults({{1, 1, 900, 1}, {0, 2, 100, 3}}));  // the latest is kept
+    EXPECT_TRUE(state->HasEarlyResults());
+    EXPECT_EQ(players[0].level, 10) << "kept, not yet applied";
+    chartDone = true;
+    sent.clear();
+    state->MainStep();
+    EXPECT_TRUE(SentIds().empty()) << "no report after the last song";
+    EXPECT_NE(state->GetEndStep(), 0);
+    EXPECT_EQ(state->GetResultDialog(), nullptr) << "the poses come first";
+    for (int frame = 0; frame < 4 && state->GetResultDialog() == nullptr; ++frame) {
+        state->MainStep();
+    }
+    CStatisticDlg* const dlg = state->GetResultDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_FALSE(state->HasEarlyResults());
+    EXPECT_EQ(players[0].level, 13);
+    EXPECT_EQ(players[1].level, 21);
+    CMsg cut(MSG_PLAY_RESULTS);
+    CMsg whole = MatchResults({{0, 1, 1, 5}});
+    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
+    Receive(std::move(cut));
+    EXPECT_EQ(players[0].level, 13);
+    EXPECT_TRUE(fades.empty());
+    dlg->OnOk(0, nullptr, 0);
+    const int32_t next = dlg->GetNextState();
+    state->MainStep();
+    EXPECT_TRUE(requests.empty()) << "not before the screen is dark";
+    dark = true;
+    state->MainStep();
+    state->MainStep();
+    EXPECT_EQ(requests, std::vector<int32_t>{next});
+    EXPECT_EQ(state->GetResultDialog(), nullptr);
+}
+
+// A match begun alone in team mode 0 opens its results without poses.
+TEST_F(MatchSetupTest, ALoneMatchOpensItsResultsWithoutPoses) {
+    MatchPlayRoom room;
+    Seat({{0, "ann", 0, 1}}, room);
     PlayRoundZero();
     for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
         Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
@@ -1255,21 +1340,156 @@ TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
     state->OnSongStart();
     state->MainStep();
     chartDone = true;
-    sent.clear();
     state->MainStep();
-    EXPECT_TRUE(SentIds().empty()) << "no report after the last song";
-    EXPECT_NE(state->GetEndStep(), 0);
-    for (int frame = 0; frame < 4 && fades.empty(); ++frame) {
-        state->MainStep();
-    }
+    EXPECT_EQ(state->GetEndStep(), 0);
+    EXPECT_NE(state->GetResultDialog(), nullptr);
+}
+
+// Players leave: the last dancer takes a leaver's slot so the slots stay packed from 0; a
+// watching seat only counts in the replay; the own seat's leaving goes to the web page; before
+// the setup nothing is touched. Leave granted (3006 {0}) fades out to the hall.
+TEST_F(MatchSetupTest, LeaversKeepTheSlotsPackedAndTheOwnLeavingGoesToTheWebPage) {
+    MatchPlayRoom room;
+    room.ownSeat = 0;
+    Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}, {3, "cy", 0, 1}}, room);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(1)));  // still loading: ignored
+    PlayRoundZero();
+    CPlaySession& s = state->GetSession();
+    ASSERT_EQ(s.dancerCount, 3u);
+    CDancer* const cy = s.DancerAtSeat(3);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(1)));
+    EXPECT_EQ(s.dancerCount, 2u);
+    EXPECT_EQ(s.seatSlot[1], PLAY_NO_SLOT);
+    EXPECT_EQ(s.seatSlot[3], 1) << "the last dancer moved into the freed slot";
+    EXPECT_EQ(s.slots[1].get(), cy);
+    EXPECT_EQ(s.slots[2], nullptr);
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(3)));  // the last one: no gap to close
+    EXPECT_EQ(s.dancerCount, 1u);
+    EXPECT_EQ(s.slots[1], nullptr);
+    EXPECT_NE(s.slots[0], nullptr);
+    const std::vector<ReplayEvent>& events = state->GetRecorder()->GetEvents();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const ReplayEvent& e) { return e.kind == 1; }),
+              2)
+        << "each leaver recorded";
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(9)));  // a watcher: no dancer, no slot
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(200)));
+    Receive(Message(MSG_ROOM_PLAYER_LEFT));  // short
+    EXPECT_EQ(s.dancerCount, 1u);
+    EXPECT_TRUE(requests.empty());
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(0)));
+    EXPECT_EQ(requests, std::vector<int32_t>{17});
+
+    Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(5)));
+    EXPECT_TRUE(fades.empty());
+    Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(0)));
     EXPECT_EQ(fades, std::vector<uint32_t>{1000});
-    EXPECT_EQ(state->GetNextState(), MATCH_END_STATE);
+    EXPECT_EQ(state->GetNextState(), 16);
+}
+
+// The stage ranking's rows: a rank less one, moved down past earlier rows of the same place;
+// ranks past the fifth row and empty seats make no row; the unranked take the places after the
+// ranked ones in seat order, seat 0 (the opponent) never.
+TEST(MatchPlayStage, RankRowsTakeTheirPlacesAndTheUnrankedFollow) {
+    using Row = MatchStageRankRow;
+    struct Case {
+        const char*                                    name;
+        std::vector<Row>                               rows;
+        std::array<bool, 6>                            held;
+        std::vector<std::tuple<uint8_t, int32_t, int>> want;  // seat, row, stars
+    };
+    const std::array<bool, 6> all{true, true, true, true, true, true};
+    const Case                cases[] = {
+                       {"ranks in order", {{1, 5, 1, 0}, {2, 3, 2, 0}}, all, {{1, 0, 5}, {2, 1, 3}}},
+                       {"a shared rank moves down",
+                        {{1, 5, 1, 0}, {2, 4, 1, 0}, {3, 3, 1, 0}},
+                        all,
+                        {{1, 0, 5}, {2, 1, 4}, {3, 2, 3}}},
+                       {"rank 6 and rank 0 make no row",
+                        {{1, 5, 6, 0}, {2, 5, 0, 0}, {3, 2, 5, 0}},
+                        all,
+                        {{3, 4, 2}}},
+                       {"the unranked follow in seat order, never the opponent",
+                        {{0, 1, 255, 0}, {4, 2, 255, 0}, {2, 5, 1, 0}},
+                        {true, true, true, false, true, false},
+                        {{2, 0, 5}, {1, 1, 0}, {4, 2, 2}}},
+                       {"an empty seat's row is dropped",
+                        {{5, 5, 1, 0}, {9, 5, 2, 0}},
+                        {true, true, false, false, false, false},
+                        {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::tuple<uint8_t, int32_t, int>> got;
+        for (const MatchStagePlace& p : PlaceMatchStageRanks(c.rows, c.held)) {
+            got.emplace_back(p.seat, p.row, p.a);
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
+// The stage's result (4060) opens the stage dialog for the round played; going on plays on,
+// giving up and leaving puts the own dancer down, asks to leave (3005) and fades out, and the
+// dark screen tells the server (1009) and goes to the web page. The ranking (4063) opens the
+// final table; cut messages open nothing.
+TEST_F(MatchSetupTest, TheStageDialogOpensOnTheResultAndItsChoicesLeadOnOrOut) {
+    MatchPlayRoom room;
+    room.ownSeat = 1;
+    Seat({{0, "npc", 0, 1}, {1, "ann", 0, 1}}, room, true);
+    PlayRoundZero();
+    const auto result = [](uint8_t ownResult, int32_t count) {
+        CMsg msg = Message(MSG_MATCH_STAGE_RESULT, count);
+        for (uint8_t seat = 0; seat < 2; ++seat) {
+            PlayWrite<uint8_t>(msg, seat);
+            for (int i = 0; i < 6; ++i) {
+                PlayWrite<int32_t>(msg, 100 * i);
+            }
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<int32_t>(msg, 30);
+            PlayWrite<uint8_t>(msg, 1);
+            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+        }
+        return msg;
+    };
+    Receive(result(1, 3));  // more records than the body holds
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    Receive(result(1, 2));
+    ASSERT_NE(state->GetStageDialog(), nullptr);
+    EXPECT_EQ(state->GetStageDialog()->GetStageIndex(), 0);
+    EXPECT_FALSE(state->GetStageDialog()->IsMatchOver());
+    state->GetStageDialog()->OnContinue(0, nullptr, 0);
     state->MainStep();
-    EXPECT_TRUE(requests.empty()) << "not before the screen is dark";
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    EXPECT_GT(At(1).life, DANCER_LIFE_FLOOR) << "going on keeps the dancer";
+
+    Receive(Message(MSG_MATCH_STAGE_RANKS, uint8_t(2), uint8_t(1), uint8_t(5), uint8_t(1)));
+    EXPECT_EQ(state->GetStageDialog(), nullptr) << "a cut ranking opens nothing";
+    CMsg ranks = Message(MSG_MATCH_STAGE_RANKS, uint8_t(1));
+    for (uint8_t b : {1, 5, 1, 0, 1}) {
+        PlayWrite<uint8_t>(ranks, b);
+    }
+    PlayWrite<int32_t>(ranks, 800);
+    Receive(std::move(ranks));
+    ASSERT_NE(state->GetStageDialog(), nullptr);
+    EXPECT_TRUE(state->GetStageDialog()->IsMatchOver());
+    EXPECT_EQ(state->GetStageDialog()->GetRevealStep(), 1);
+    EXPECT_EQ(state->GetStageDialog()->GetWon(), 1) << "the own row, ranked, five stars";
+
+    sent.clear();
+    state->GetStageDialog()->OnStageOver(0, nullptr, 0);
+    state->GetStageDialog()->OnLeaveAnswer(3);
+    state->MainStep();
+    EXPECT_EQ(state->GetStageDialog(), nullptr);
+    EXPECT_EQ(At(1).life, DANCER_LIFE_FLOOR);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_LEAVE});
+    EXPECT_EQ(fades, std::vector<uint32_t>{1000});
+    EXPECT_TRUE(requests.empty());
+    sent.clear();
     dark = true;
     state->MainStep();
     state->MainStep();
-    EXPECT_EQ(requests, std::vector<int32_t>{MATCH_END_STATE});
+    const std::vector<uint16_t> ids = SentIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_SERVER_LEAVE), 1);
+    EXPECT_EQ(requests, std::vector<int32_t>{17});
 }
 
 TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {

@@ -160,3 +160,116 @@ on(MSG.MATCH_SONGS_LOADED, function(m)
   end)
   if match_channel_kind == 6 then send(MSG.MATCH_STAGE_READY) end
 end)
+
+-- The end of a match. A match's results (4018) follow its last song (params.match_results_ms
+-- after the fourth song's end is reported, by default the next round's count-in, its ten-second
+-- song and two seconds more), whether or not the player's result screen is up yet: the client
+-- keeps them for it. The player gains a level.
+--
+-- A stage match's stage ends (4021) in its result (4060), the player passing. Going on
+-- (4056 {1}) knocks nobody out (4057) and names the next stage's start (4022); giving up
+-- (4056 {0}) brings the final ranking (4063), and the player may then leave (3005, answered by
+-- sandbox/room.lua). The fifth stage's result and the ranking follow its song by themselves.
+local MATCH_RESULTS_MS = tonumber(params.match_results_ms) or 15000
+local MATCH_NEXT_STAGE_MS = 3000
+
+local function match_play_seats()
+  local seats = {}
+  for _, s in ipairs(current_room.seats) do
+    if s[1] < 6 then seats[#seats + 1] = s[1] end
+  end
+  table.sort(seats)
+  return seats
+end
+
+local function send_match_results()
+  if not in_match_room() then return end
+  local seats = match_play_seats()
+  local own = play_seat or 0
+  log("match results")
+  send(MSG.PLAY_RESULTS, function(w)
+    w:int(#seats)
+    for i, seat in ipairs(seats) do
+      w:byte(seat):int(120 - 10 * i):int(20):int(3):int(2):int(90):int(96000 - 7000 * i)
+      w:byte(i):word(0):short(0):int(24000 + 100 * i):int(50)
+      w:byte(seat == own and 1 or 0):int(0):byte(0)
+      if current_room.game_kind == 4 then  -- ShowTime
+        w:byte(1):byte(1):byte(0):byte(1):byte(255):int(300)
+      end
+      if current_room.game_kind == 5 then w:word(20) end
+      w:byte(1):int(45):int(0):int(0):byte(0):byte(0)  -- no online-time notice
+    end
+  end)
+end
+
+local function send_stage_result()
+  local seats = match_play_seats()
+  local own = play_seat or 0
+  log(string.format("stage %d result", current_room.stage or 0))
+  send(MSG.MATCH_STAGE_RESULT, function(w)
+    w:int(#seats)
+    for _, seat in ipairs(seats) do
+      w:byte(seat):int(60):int(20):int(3):int(2):int(60):int(52000 + 1000 * seat)
+      w:byte(0):int(45):byte(1):byte(seat == own and 1 or 0)
+    end
+  end)
+end
+
+-- Stars for each seat and the player first; the opponent in seat 0 takes no rank.
+local function send_stage_ranks()
+  local seats = match_play_seats()
+  local own = play_seat or 0
+  log("stage ranking")
+  send(MSG.MATCH_STAGE_RANKS, function(w)
+    w:byte(#seats)
+    local rank = 2
+    for _, seat in ipairs(seats) do
+      local place = seat == own and 1 or rank
+      if seat ~= own then rank = rank + 1 end
+      w:byte(seat):byte(seat == own and 5 or 3):byte(seat == 0 and 255 or place):byte(0)
+      w:byte(seat == 0 and 255 or place):int(seat == own and 3200 or 800)
+    end
+  end)
+end
+
+-- Called by sandbox/play.lua when a song's end is reported (4021): true when the stage match
+-- takes it, in place of the next round's start.
+function match_round_done()
+  if not in_match_room() then return false end
+  local room = current_room
+  room.rounds_done = (room.rounds_done or 0) + 1
+  if match_channel_kind == 5 then
+    if room.rounds_done == 4 then
+      after(MATCH_RESULTS_MS, function()
+        if current_room == room then send_match_results() end
+      end)
+    end
+    return false
+  end
+  room.stage = room.rounds_done
+  send_stage_result()
+  return true
+end
+
+on(MSG.STAGE_DECISION, function(m)
+  local go_on = m:byte("go on")
+  m:done()
+  if not in_match_room() then return end
+  local room = current_room
+  log(go_on == 1 and "stage goes on" or "stage given up")
+  if go_on ~= 1 then
+    send_stage_ranks()
+    return
+  end
+  send(MSG.MATCH_STAGE_OUT, {"byte", 0})
+  send(MSG.PLAY_NEXT_ROUND, {"dword", (math.floor(clock()) + MATCH_NEXT_STAGE_MS) % 4294967296})
+  if room.rounds_done == 4 then
+    -- The fifth stage reports no end: its result and the ranking follow its song.
+    after(MATCH_RESULTS_MS, function()
+      if current_room ~= room then return end
+      room.stage = 5
+      send_stage_result()
+      send_stage_ranks()
+    end)
+  end
+end)

@@ -342,6 +342,7 @@ end
 on(MSG.PLAY_ROUND_DONE, function(m)
   m:done()
   log("round result seen")
+  if match_round_done and match_round_done() then return end
   if rounds and rounds.index < rounds.count then
     local left, right = round_pair(rounds.index)
     send(MSG.PLAY_ROUND_FINISHED, {"byte", left})
