@@ -67,6 +67,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
+    // The check or its notice, one at a time.
+    {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayFamily\\GamePlayFamily.xml", Rest::NotYet},  // the rounds' plate by code
@@ -411,23 +413,32 @@ TEST_F(SampleLayouts, EveryTextFitsAndTheLayoutsNoCodeArrangesDoNotOverlap) {
     }
 }
 
-// The mode help stacks its pages on one spot and shows one: each page alone, with the box and
-// OK under it, must not overlap.
+// Layouts that stack their pages on one spot and show one: each page alone, with what lies
+// under every page, must not overlap. The mode help shows one mode's page over its box and OK;
+// the anti-idle check shows its rows or its notice.
 TEST_F(SampleLayouts, TheModeHelpsPagesDoNotOverlapShownOneAtATime) {
-    const std::string layout = "MoveUpHelp\\MoveUpHelp.xml";
-    std::vector<Named> named;
-    ASSERT_TRUE(Load(layout, &named));
-    const char* const pages[] = {"WinMoveUp",  "WinDrum",    "WinKX",  "WinBubble",
-                                 "WinMonster", "WinNewLean", "WinPic1"};
-    for (const char* shown : pages) {
-        SCOPED_TRACE(shown);
-        for (const char* page : pages) {
-            Ctl2D::CCtlEventSink* const control = m_ui.FindControl(page);
-            ASSERT_NE(control, nullptr) << page;
-            control->Show(std::string_view(page) == shown);
-        }
-        for (const std::string& overlap : LayoutCheck::FindOverlaps(Screen(), layout)) {
-            ADD_FAILURE() << overlap;
+    const struct {
+        const char*              layout;
+        std::vector<const char*> pages;
+    } stacks[] = {
+        {"MoveUpHelp\\MoveUpHelp.xml",
+         {"WinMoveUp", "WinDrum", "WinKX", "WinBubble", "WinMonster", "WinNewLean", "WinPic1"}},
+        {"FangGuaJiDlg\\FangGuaJiDlg.xml", {"WinFangGuaJiSelect", "WinFangGuaJiKick"}},
+    };
+    for (const auto& stack : stacks) {
+        const std::string  layout = stack.layout;
+        std::vector<Named> named;
+        ASSERT_TRUE(Load(layout, &named));
+        for (const char* shown : stack.pages) {
+            SCOPED_TRACE(layout + ": " + shown);
+            for (const char* page : stack.pages) {
+                Ctl2D::CCtlEventSink* const control = m_ui.FindControl(page);
+                ASSERT_NE(control, nullptr) << page;
+                control->Show(std::string_view(page) == shown);
+            }
+            for (const std::string& overlap : LayoutCheck::FindOverlaps(Screen(), layout)) {
+                ADD_FAILURE() << overlap;
+            }
         }
     }
 }

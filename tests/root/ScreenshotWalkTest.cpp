@@ -45,6 +45,7 @@
 #include "WalkSupport.h"
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -113,6 +114,7 @@ enum Screen : size_t {
     SCREEN_MALL,
     SCREEN_BEAT_BATTLE,  // a walk of its own
     SCREEN_SONG_LOVERS,  // a walk of its own
+    SCREEN_ANTI_IDLE,    // on the beat battle's road
     SCREEN_COUNT
 };
 
@@ -242,6 +244,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},
                     })},
+    // The anti-idle check over the room it opened in: only the dialog is compared, without its
+    // countdown, which a slow machine may take past a second.
+    {"anti_idle",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{180, 92, 620, 508}});
+         masks.push_back({270, 468, 304, 496});
+         return masks;
+     }()},
 };
 
 // The sandbox's parameters with no invitation, visitor or notices: they come on the server's
@@ -1176,49 +1186,87 @@ TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.
 class ScreenshotBeatBattleWalk : public ScreenshotWalk {};
 
+// On the way, the sandbox puts the anti-idle check as the room is created: the room opens it,
+// the player picks the right row and answers, and the reward's notice is closed before the start.
 TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
-    enum class Leg { Hall, Lobby, Confirm, Room, Song };
-    Leg leg     = Leg::Hall;
-    int playing = 0;
-    WalkToScreen(SCREEN_BEAT_BATTLE, "walker",
-                 [&](int settled) {
-                     IState* const state = g_pStateMgr->GetState();
-                     auto* const   lobby = dynamic_cast<CStateLobby*>(state);
-                     switch (leg) {
-                         case Leg::Hall:
-                             if (HallSquareArrived() && settled > 2) {
-                                 g_pStateMgr->RequestState(STATE_LOBBY);
-                                 leg = Leg::Lobby;
-                             }
-                             return false;
-                         case Leg::Lobby:
-                             if (Running(STATE_LOBBY) && lobby != nullptr &&
-                                 lobby->GetRooms().IsComplete() && settled > 2) {
-                                 PushClick(CREATE_ROOM);
-                                 leg = Leg::Confirm;
-                             }
-                             return false;
-                         case Leg::Confirm:
-                             if (lobby != nullptr && lobby->GetCreateDlg() != nullptr &&
-                                 lobby->GetCreateDlg()->IsOpened()) {
-                                 PushClick(CREATE_OK);
-                                 leg = Leg::Room;
-                             }
-                             return false;
-                         case Leg::Room:
-                             if (Running(STATE_ROOM) && settled > 2) {
-                                 PushClick(ROOM_START);
-                                 leg = Leg::Song;
-                             }
-                             return false;
-                         case Leg::Song:
-                             break;
-                     }
-                     const auto* const kx = dynamic_cast<CStateGamePlay_KX*>(state);
-                     playing = kx != nullptr && kx->GetPlayPhase() == 5 ? playing + 1 : 0;
-                     return playing > 90;  // the logo has gone
-                 },
-                 {{"room_notices_ms", "0"}, {"stage_guest_ms", "0"}, {"room_kind", "1"}});
+    enum class Leg { Hall, Lobby, Confirm, Check, Answered, Room, Song };
+    Leg        leg      = Leg::Hall;
+    int        playing  = 0;
+    const auto checkDlg = [] {
+        return dynamic_cast<CFangGuaJiDlg*>(g_pStateMgr->GetPopup(CFangGuaJiDlg::POPUP_SLOT));
+    };
+    const auto toTheCheck = [&](int settled) {
+        IState* const state = g_pStateMgr->GetState();
+        auto* const   lobby = dynamic_cast<CStateLobby*>(state);
+        switch (leg) {
+            case Leg::Hall:
+                if (HallSquareArrived() && settled > 2) {
+                    g_pStateMgr->RequestState(STATE_LOBBY);
+                    leg = Leg::Lobby;
+                }
+                return false;
+            case Leg::Lobby:
+                if (Running(STATE_LOBBY) && lobby != nullptr && lobby->GetRooms().IsComplete() &&
+                    settled > 2) {
+                    PushClick(CREATE_ROOM);
+                    leg = Leg::Confirm;
+                }
+                return false;
+            case Leg::Confirm:
+                if (lobby != nullptr && lobby->GetCreateDlg() != nullptr &&
+                    lobby->GetCreateDlg()->IsOpened()) {
+                    PushClick(CREATE_OK);
+                    leg = Leg::Check;
+                }
+                return false;
+            default: {
+                const CFangGuaJiDlg* const check = checkDlg();
+                return Running(STATE_ROOM) && check != nullptr && check->IsCreated() &&
+                       check->IsTestRunning() && settled > 2;
+            }
+        }
+    };
+    const auto answer = [&] {
+        // Row 1 is marked as the check opens; the right row is the second.
+        EXPECT_EQ(checkDlg()->GetMarkedRow(), 1);
+        ClickControl("FangGuaJiCheck2");
+        ClickControl("FangGuaJiOk");
+        leg = Leg::Answered;
+    };
+    const auto toTheSong = [&](int settled) {
+        IState* const state = g_pStateMgr->GetState();
+        switch (leg) {
+            case Leg::Answered: {
+                // The right row earns the reward's notice, whose OK leaves the room as it was.
+                const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                if (checkDlg() == nullptr && box != nullptr && box->IsOpened() &&
+                    GbkToUtf8(box->GetText()) == "谢谢参与防外挂活动，您已获得100G币") {
+                    EXPECT_EQ(g_pMrvUIMgr->FindControl("FangGuaJiOk"), nullptr)
+                        << "the check's layer went with it";
+                    ClickControl("Dialog-Close");
+                    leg = Leg::Room;
+                }
+                return false;
+            }
+            case Leg::Room:
+                if (Running(STATE_ROOM) && g_pMrvUIMgr->GetMessageBox() == nullptr && settled > 2) {
+                    PushClick(ROOM_START);
+                    leg = Leg::Song;
+                }
+                return false;
+            default:
+                break;
+        }
+        const auto* const kx = dynamic_cast<CStateGamePlay_KX*>(state);
+        playing              = kx != nullptr && kx->GetPlayPhase() == 5 ? playing + 1 : 0;
+        return playing > 90;  // the logo has gone
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_ANTI_IDLE, toTheCheck, answer}, {SCREEN_BEAT_BATTLE, toTheSong, {}}},
+                  {{"room_notices_ms", "0"},
+                   {"stage_guest_ms", "0"},
+                   {"room_kind", "1"},
+                   {"idle_check", "1"}});
 }
 
 // A lover room of three couples: the sandbox seats the player's partner and two sample couples

@@ -5,6 +5,9 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -25,6 +28,15 @@ std::string RowButtonName(int32_t row) {
     return "FangGuaJiCheck" + std::to_string(row);
 }
 
+// A picture control shows the emblem numbered `picture` whole; the folder is the emblems'.
+void ShowEmblem(const std::string& name, uint8_t picture) {
+    auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>(name) : nullptr;
+    if (control != nullptr && control->GetBackground() != nullptr) {
+        control->GetBackground()->SetAnimation("big" + std::to_string(picture) + ".an");
+    }
+}
+
 void ShowControl(const char* name, bool shown) {
     if (Ctl2D::CCtlEventSink* const control =
             g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
@@ -36,7 +48,12 @@ void ShowControl(const char* name, bool shown) {
 
 CFangGuaJiDlg::CFangGuaJiDlg() = default;
 
-CFangGuaJiDlg::~CFangGuaJiDlg() = default;
+CFangGuaJiDlg::~CFangGuaJiDlg() {
+    // The check has a layer of its own, which takes input while every other layer waits.
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->ClearLayer13();
+    }
+}
 
 uint32_t CFangGuaJiDlg::Now() const {
     if (m_clock) {
@@ -52,7 +69,7 @@ void CFangGuaJiDlg::Create() {
     if (g_pMrvUIMgr != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            g_pMrvUIMgr->LoadDialogLayout(LAYOUT, false);
+            g_pMrvUIMgr->LoadLayer13(LAYOUT);
         } catch (const CMrvException& e) {
             // The rules still run: the check times out and answers as the server expects.
             MRV_LOG_WARNING("the anti-idle check has no layout: %s", e.what());
@@ -70,9 +87,7 @@ void CFangGuaJiDlg::Create() {
             kick->m_onCommand.Add(
                 NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
         }
-        if (auto* const count = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("FangGuaJiNum")) {
-            count->SetText("30");
-        }
+        Ctl2D::SetControlNumber(g_pMrvUIMgr->FindControl("FangGuaJiNum"), 30);
     }
     if (g_pRoomData == nullptr) {
         return;
@@ -88,10 +103,17 @@ void CFangGuaJiDlg::Create() {
     if (g_pMrvUIMgr != nullptr) {
         ShowControl("WinFangGuaJiSelect", true);
         ShowControl("WinFangGuaJiKick", false);
+        SetPicFolder("Emblem\\");  // and left so
         for (int32_t row = 1; row <= ROWS; ++row) {
             if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(RowButtonName(row))) {
                 button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                     [this, row](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { SelectRow(row); }));
+            }
+            const auto k = static_cast<size_t>(row - 1);
+            ShowEmblem("FangGuaJiTarget" + std::to_string(row), room.m_idleTargets[k]);
+            for (int32_t column = 1; column <= ROWS; ++column) {
+                ShowEmblem("FangGuaJiSource" + std::to_string(row) + std::to_string(column),
+                           room.m_idleSources[k][static_cast<size_t>(column - 1)]);
             }
         }
     }
@@ -169,9 +191,7 @@ void CFangGuaJiDlg::Update() {
         return;
     }
     if (g_pMrvUIMgr != nullptr) {
-        if (auto* const count = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("FangGuaJiNum")) {
-            count->SetText(std::to_string(left));
-        }
+        Ctl2D::SetControlNumber(g_pMrvUIMgr->FindControl("FangGuaJiNum"), left);
     }
 }
 

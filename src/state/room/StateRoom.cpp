@@ -18,6 +18,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
@@ -47,8 +48,8 @@
 namespace {
 
 // The room's own pictures and those of its dialogs; the expressions are loaded for the whole run.
-constexpr const char* ROOM_PICTURES[]      = {"room\\", "RoomDlg\\", "OptionDlg\\", "InterMotion\\",
-                                              "Bubble2\\"};
+constexpr const char* ROOM_PICTURES[]      = {"room\\",        "RoomDlg\\", "OptionDlg\\",
+                                              "InterMotion\\", "Bubble2\\", "FangGuaJiDlg\\"};
 constexpr const char* ROOM_LEAVE_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
 
 }  // namespace
@@ -314,6 +315,10 @@ void CStateRoom::Exit() {
         g_pRoomData->m_ring2 = 0;
     }
     UnlinkStage();
+    // The anti-idle check draws from the room's pictures, which leave with it.
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+    }
     m_couplePhoto.Release();
     m_portraits.Release();
     m_stage.reset();

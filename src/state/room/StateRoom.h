@@ -324,8 +324,6 @@ public:
     const CFreeModePanel& GetFreeModePanel() const { return m_freeModePanel; }
     void                  ShowSongLevel();  // the song's level at the room's difficulty
 
-    // The drop-item switch of the settings, which the options dialog does not keep yet.
-    void SetDropItemSwitch(uint8_t value) { m_dropItemSwitch = value; }
     // The song pool's draws of a team-mode start; the C run time's by default.
     void SetDraw(std::function<int32_t(int32_t)> draw) { m_draw = std::move(draw); }
     // The local clock in ms; the instance manager's by default.
@@ -602,7 +600,6 @@ private:
     int32_t  m_dropItemCurrency  = 0;
     int32_t  m_dropAnswerPending = 0;
     int32_t  m_dropAnswer        = 0;
-    uint8_t  m_dropItemSwitch    = 0;
     uint32_t m_countdownDeadline = 0;
     uint8_t  m_countdownShown    = 0;
     int32_t  m_countdownTicks    = ROOM_COUNTDOWN_TICKS;

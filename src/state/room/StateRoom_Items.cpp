@@ -830,7 +830,7 @@ void CStateRoom::RefreshPrizePanel() {
     if (g_pRoomData == nullptr) {
         return;
     }
-    if (!RoomDropGateApplies(m_dropItemSwitch)) {
+    if (!RoomDropGateApplies()) {
         ClearDropItemChoice();
         return;
     }

@@ -332,7 +332,10 @@ void CStateRoom::RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t t
     hall::Show("winItem", itemPanel);
     hall::Enable("winItem", itemPanel);
     RefreshItemPanel();
-    RefreshPrizePanel();
+    // Without the flower event the prize panel stays as the entry built it.
+    if (g_pGameConfig != nullptr && g_pGameConfig->m_flowerEventValue == 3) {
+        RefreshPrizePanel();
+    }
     switch (room.m_roomKind) {
         case ROOM_KIND_MONSTER_HUNT:
             for (const char* panel : {"WinRoomModeQel", "WinRoomModeKX", "WinRoomModeNUVO"}) {

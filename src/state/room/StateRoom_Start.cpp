@@ -360,7 +360,7 @@ uint8_t CStateRoom::CurrencyCode(bool packAsFifty) const {
 }
 
 bool CStateRoom::PassDropItemGate(bool readying) {
-    if (!RoomDropGateApplies(m_dropItemSwitch)) {
+    if (!RoomDropGateApplies()) {
         return true;
     }
     if (readying) {
@@ -417,7 +417,7 @@ bool CStateRoom::PassDropItemGate(bool readying) {
 }
 
 void CStateRoom::OnDropItemAnswer(int32_t button) {
-    if (!RoomDropGateApplies(m_dropItemSwitch)) {
+    if (!RoomDropGateApplies()) {
         return;
     }
     m_dropAnswerPending = 1;

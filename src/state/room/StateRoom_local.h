@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "GameConfig.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 
@@ -48,10 +49,11 @@ inline const SongRecord* FindRoomSong(const CRoomData& room) {
 inline constexpr int32_t ROOM_DROP_PRICES[4][3] = {
     {0, 0, 0}, {20000, 150, 2}, {20000, 150, 2}, {150000, 1000, 12}};
 
-// Whether the drop-item choice applies to the room: the switch is on and the room plain or a
-// couple room.
-inline bool RoomDropGateApplies(uint8_t dropSwitch) {
-    if (dropSwitch != 3 || g_pRoomData == nullptr) {
+// Whether the drop-item choice applies to the room: the flower event is on (the hall's settings
+// texts set the switch to 3) and the room plain or a couple room.
+inline bool RoomDropGateApplies() {
+    if (g_pGameConfig == nullptr || g_pGameConfig->m_flowerEventValue != 3 ||
+        g_pRoomData == nullptr) {
         return false;
     }
     const CRoomData& r = *g_pRoomData;

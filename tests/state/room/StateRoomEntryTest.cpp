@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -208,17 +210,30 @@ TEST_F(RoomEntry, ACountdownRoomWithSevenCandidatesAsksForNoScene) {
     }
 }
 
+// The master of a key-music room with a random class draws its first song from the key-music
+// songs (the only one here: number 7, level 5 in the middle difficulty) before anything else.
 TEST_F(RoomEntry, AKeyMusicMasterNamesTheRingsAndAPartnerChannelLocksItsButtons) {
-    m_room.m_ownSeat   = 0;
-    m_room.m_playStyle = 6;
-    m_room.m_ring1     = 0x10;
-    m_room.m_ring2     = 0;
+    CSongListMgr songs;
+    SongRecord   song{};
+    song.SetNumber(7);
+    song.Set<uint16_t>(476 + 2, 5);
+    const_cast<SongList&>(songs.GetMode(SongMode::Nuvo).available) = {&song};
+    m_room.m_ownSeat                                               = 0;
+    m_room.m_playStyle                                             = 6;
+    m_room.m_levelRange                                            = 1;
+    m_room.m_difficulty                                            = 1;
+    m_room.m_ring1                                                 = 0x10;
+    m_room.m_ring2                                                 = 0;
     Enter();
     std::vector<uint16_t> expected = PLAIN_ENTRY;
     expected.insert(expected.begin() + 4, MSG_ROOM_RINGS_REQUEST);
+    expected.insert(expected.begin(), MSG_ROOM_SONG_REQUEST);
     ASSERT_EQ(m_net->SentIds(), expected);
-    EXPECT_EQ(Body(m_net->sent[4]), (std::vector<uint8_t>{0x74, 0x8A, 0x01, 0, 0, 0, 0, 0}))
+    EXPECT_EQ(Body(m_net->sent[0]), (std::vector<uint8_t>{0, 0x06, 0, 0, 0x01, 1, 1, 0, 0, 0}))
+        << "the room's kind, song 7 marked, the room's difficulty and the class";
+    EXPECT_EQ(Body(m_net->sent[5]), (std::vector<uint8_t>{0x74, 0x8A, 0x01, 0, 0, 0, 0, 0}))
         << "100980, then 0 for no ring";
+    m_room.m_levelRange = ROOM_NONE;
     EXPECT_TRUE(Shown("win_nvm_ring"));
     m_state.reset();
 
@@ -334,6 +349,52 @@ TEST_F(RoomEntry, PanelsFollowTheModeTheReleaseChoiceAndTheKeyMusicHitEffect) {
         EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("isAuto")->IsChecked(), !c.notAuto);
         EXPECT_EQ(Shown("NUVO_hiteft0"), c.keyMusicEffect);
         EXPECT_EQ(Shown("hiteft5"), !c.keyMusicEffect);
+        m_state.reset();
+    }
+}
+
+// The angel-flower panel starts on "none" with the four pictures' lines; the flower event
+// (service 3) shows it only in the plain modes, a channel of kind 8 never, and whatever it
+// decides the room asks for the flower values once.
+TEST_F(RoomEntry, TheAngelFlowerPanelFollowsTheEventAndTheModeAndAsksOnce) {
+    const char* const lines[] = {
+        "关闭：游戏过程中将不会掉落特殊notes。",
+        "天使花束：选择后游戏中会掉落天使花束notes，击中后可以在结算时赠送给同局的异性。（赠送成功"
+        "将扣取费用）。",
+        "普通寻宝袋：双击打开有机会得到1把钥匙和1个宝箱",
+        "高级寻宝袋：双击打开有机会得到10把钥匙和5个宝箱",
+    };
+    const struct {
+        const char* name;
+        uint16_t    channelKind;
+        int32_t     service;
+        uint8_t     modeFlag;
+        bool        shown;
+    } cases[] = {
+        {"the event in a plain room", 0, 3, 0, true},
+        {"the event with the mode flag", 0, 3, 1, false},
+        {"no event: left as built", 0, 2, 1, true},
+        {"a channel of kind 8", 8, 3, 0, false},
+    };
+    Install("Tips/sample.xml");  // the pictures' tip windows
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_channelKind        = c.channelKind;
+        m_config.m_flowerEventValue = c.service;
+        m_room.m_modeFlag7522       = c.modeFlag;
+        m_room.m_teamMode           = 0;
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(Shown("AngleFlowerPanel"), c.shown);
+        const std::vector<uint16_t> ids = m_net->SentIds();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), MSG_ROOM_ANGEL_FLOWER_REQUEST), 1);
+        for (int32_t kind = 0; kind < 4; ++kind) {
+            const std::string name = "AFitemPic_" + std::to_string(kind);
+            EXPECT_EQ(Shown(name.c_str()), kind == 0) << name;
+            const Ctl2D::CCtlEventSink* const picture = m_ui.FindControl(name);
+            ASSERT_TRUE(picture != nullptr && picture->GetTipWindow() != nullptr) << name;
+            EXPECT_EQ(GbkToUtf8(picture->GetTipWindow()->GetText()), lines[kind]) << name;
+        }
         m_state.reset();
     }
 }

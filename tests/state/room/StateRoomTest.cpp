@@ -439,7 +439,7 @@ TEST_F(StateRoom, TheDropQuestionHoldsTheStartUntilItIsAnswered) {
     m_room.m_ownSeat = 0;
     Enter();
     SkipFirstFrame();
-    m_state->SetDropItemSwitch(3);
+    m_config.m_flowerEventValue = 3;  // the hall heard of the flower event
     Click("AFitemRight");  // the flowers, paid in G
     m_state->OnStartButtonClick(nullptr);
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_NOTE_SPEED});

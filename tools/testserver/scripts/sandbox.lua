@@ -33,6 +33,8 @@
 --                    "match", "matcher" and "stager": sandbox/match_lobby.lua; default 3000)
 --         match_walk_ms milliseconds between the match room's walkers' turns (default 1500;
 --                    0: they stand)
+--         idle_check 1: the anti-idle check is put to the player as it enters its first room
+--                    (the account "idle" has it without the parameter; sandbox/room.lua)
 --         stage_guest_ms milliseconds from the first room entry to a sample player coming to
 --                    watch (default 20000, or 0 with room_notices_ms=0; 0: none);
 --                    stage_guest_stay_ms how long it stays (default 8000)

@@ -381,10 +381,33 @@ function stage_visit()
   end)
 end
 
--- The anti-idle check's answer (9101): any row passes (9102 with 1); out of time (255) fails.
+-- The anti-idle check (9100), put once to the account "idle" (or with params.idle_check=1 to
+-- any) as it enters its first room, just before the room's reply, so the room's entry opens it:
+-- four targets, the big emblems 1, 6, 11 and 12, and four rows of the same four emblems, of
+-- which the second stands in the targets' order.
+local IDLE_TARGETS = {1, 6, 11, 12}
+local IDLE_ROWS = {{6, 1, 12, 11}, {1, 6, 11, 12}, {11, 12, 1, 6}, {12, 11, 6, 1}}
+local IDLE_RIGHT_ROW = 2
+local idle_check_put = false
+function idle_check_before_entry()
+  if idle_check_put or not (params.idle_check == "1" or PROFILE_NICKNAME == "idle") then
+    return
+  end
+  idle_check_put = true
+  log("the anti-idle check is put")
+  send(MSG.IDLE_CHECK, function(w)
+    for _, picture in ipairs(IDLE_TARGETS) do w:byte(picture) end
+    for _, row in ipairs(IDLE_ROWS) do
+      for _, picture in ipairs(row) do w:byte(picture) end
+    end
+  end)
+end
+
+-- The anti-idle check's answer (9101): the right row passes (9102 with 1); another row, or out
+-- of time (255), fails.
 on(MSG.IDLE_ANSWER, function(m)
   local row = m:byte("row")
   m:done()
   log("anti-idle answer " .. row)
-  send(MSG.IDLE_RESULT, {"byte", row == 255 and 0 or 1})
+  send(MSG.IDLE_RESULT, {"byte", row == IDLE_RIGHT_ROW and 1 or 0})
 end)

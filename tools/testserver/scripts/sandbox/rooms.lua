@@ -155,6 +155,7 @@ function create_sandbox_room(name)
   play_seat = 0
   current_room = {number = number, name = name, game_kind = GAME_KIND, hunt = ROOM_KIND == 2,
                   kx = ROOM_KIND == 1, seats = {{0, PROFILE_NICKNAME, 0, 1}}}
+  idle_check_before_entry()  -- sandbox/room.lua
   send(MSG.ROOM_CREATE_REPLY, function(w)
     w:int(0)
     if ROOM_KIND == 1 then  -- a beat-battle room (sandbox/beat_battle.lua)
@@ -213,6 +214,7 @@ on(MSG.ROOM_JOIN, function(m)
   end
   play_seat = 1
   start_sample_item_show()
+  idle_check_before_entry()
   -- A beat-battle room seats both in no team, so that the pair can start it.
   local team_a, team_b = room.kx and 0 or 1, room.kx and 0 or 2
   current_room = {number = number, name = room.name, game_kind = room.game_kind or 0,
