@@ -19,6 +19,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "state/HeartDisplay.h"

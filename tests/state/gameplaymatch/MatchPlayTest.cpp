@@ -1245,8 +1245,6 @@ TEST(MatchPlayDisplays, LifeGlowFullMarkAndHitShare) {
     EXPECT_EQ(MatchHitPercent(9, 4), 100);
 }
 
-// The last song ends in the dancers' poses, then the closing fade, then the match lobby, once.
-TEST_F(MatchSetupTest, TheLastSongFadesOutToTheMatchLobby) {
 // A match play 4018: records of seat, rank, score and level gain in the plain form.
 struct ResultRecord {
     uint8_t  seat;
