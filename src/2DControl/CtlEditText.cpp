@@ -482,6 +482,12 @@ EditDrawPlan CCtlEditText::BuildDrawPlan(uint32_t nowMs) {
 }
 
 void CCtlEditText::Draw() {
+    // An empty box without the typing focus shows nothing: no plan, so an idle screen with one
+    // allocates nothing.
+    Sync();
+    if (m_display.empty() && !(TakesTyping() && !m_owner.IsDisabled())) {
+        return;
+    }
     const EditDrawPlan plan   = BuildDrawPlan(UINowMs());
     const int32_t      height = std::max(1, m_owner.GetHeight());
     const int32_t      lineHeight = m_singleLine ? height : LineHeight();

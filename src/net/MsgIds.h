@@ -411,6 +411,7 @@
     X(BAG_BULLETIN_REQUEST, 5023)                                                   \
     X(BAG_BULLETIN, 5024)                                                           \
     X(SHOP_WORN_ITEMS, 5026) /* u32 n, n x u32 item code */                         \
+    X(PET_DISCOUNT, 5022) /* u8 status, i32 value in tenths */                      \
     X(SHOP_BALANCE_REQUEST, 5028)                                                   \
     X(SHOP_BALANCE, 5029) /* i32 result; 0: i32 H balance */                        \
     X(FLASH_SALE_POLL, 59004)                                                       \

@@ -13,6 +13,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "ArchiveFixture.h"
 #include "avatar/AvatarModel.h"
+#include "gamedata/DressTables.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 #include "system/PackFile.h"
@@ -161,6 +162,43 @@ TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
     EXPECT_EQ(device.GetRenderState(RenderState::ZEnable), 0u);
     EXPECT_EQ(device.GetTextureStageState(0, TextureStageState::AlphaOp),
               static_cast<uint32_t>(DevTexOp::Modulate));
+}
+
+// A grid cell of the mall: the item's display mesh (the dress table's name with "_" before the
+// dot) on the shop's bare skeleton, framed by its part. The sample data once lacked those names
+// and every cell stayed empty.
+TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    m_sys = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+    Ctl2D::CCtlAvtShow::CreateHierarchy();
+    ASSERT_TRUE(LoadDressTable());
+
+    m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
+    const DevRect rect{100, 100, 220, 190};
+    ASSERT_TRUE(m_show->Create("", &rect, nullptr));
+    SetCurrentPack("Datas\\Avatar.bin");
+    m_show->ShowItem(1247, 1);
+    ResetCurrentPack();
+    ASSERT_NE(m_show->mainModel, nullptr);
+    const Frame frame  = Draw();
+    size_t      figure = 0;
+    for (int32_t y = 100; y < 190; ++y) {
+        for (int32_t x = 100; x < 220; ++x) {
+            figure += frame.At(x, y) != kBackground ? 1 : 0;
+        }
+    }
+    Ctl2D::CCtlAvtShow::ReleaseHierarchy();
+    ClearDressTables();
+    EXPECT_GT(figure, 120 * 90 / 20u) << "the coat fills a good part of the cell";
 }
 
 }  // namespace

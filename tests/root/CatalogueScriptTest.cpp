@@ -130,9 +130,9 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
     EXPECT_EQ(mgr.GetStamp(), 20261216);
-    EXPECT_EQ(mgr.GetAllItems().size(), 36u);  // the love-test items among them
-    EXPECT_EQ(mgr.GetForSaleSets().size(), 4u);
-    EXPECT_EQ(mgr.GetSetContents().size(), 4u);
+    EXPECT_EQ(mgr.GetAllItems().size(), 39u);  // the love-test items among them
+    EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
+    EXPECT_EQ(mgr.GetSetContents().size(), 5u);
     EXPECT_TRUE(mgr.IsPill(100002));
     ASSERT_EQ(items.items.size(), 12u);
     EXPECT_EQ(items.permanentCodes, (std::vector<int32_t>{1101, 1301, 100876}));

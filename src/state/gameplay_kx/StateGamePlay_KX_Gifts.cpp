@@ -24,6 +24,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"

@@ -173,7 +173,7 @@ void CStateShop::Load2DInterface() {
         hall::Box(0, "请稍候……");
         m_suppressCells = 1;
     }
-    LaterHandler("BuildPetPreviews");
+    BuildPetPreviews();
     hall::SendEmpty(MSG_FLASH_SALE_POLL);
 }
 
@@ -246,6 +246,8 @@ void CStateShop::MainStep() {
             m_adventurePending = 0;
         }
     }
+    StepDiscountNotice(now);
+    StepPetTalk(now);
     RunDialogs();
     CarryOutExit();
     StepCellLoading(now);
@@ -368,6 +370,9 @@ void CStateShop::Exit() {
     }
     if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
         g_pStateMgr->SetPopup(1, nullptr);
+    }
+    if (auto* const pet = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtPet"))) {
+        pet->shownPet = nullptr;  // the copy goes with the shop
     }
     m_avtShows.fill(nullptr);
     m_currentShow = nullptr;

@@ -21,6 +21,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "state/shop/ShopCells.h"
 
+class CAvatarInfo;
 class CDialogBase;
 class CMeshResource;
 class CMsg;
@@ -90,6 +91,10 @@ struct ShopHoverRule {
     bool    petVoice;
     bool    operator==(const ShopHoverRule&) const = default;
 };
+// The price factor a discount card gives (10.0 for any other code); `listed` says whether the
+// card is one of the table's.
+float ShopCardDiscount(int32_t cardCode, bool* listed);
+
 ShopHoverRule ShopHoverRuleOf(int32_t code, int32_t category, ShopCells group);
 
 // Codes that load no mesh of their own; codes that cannot be given.
@@ -204,6 +209,22 @@ public:
     // The list the grid pages through, null for none (the home page, a missing list).
     const ItemList* GetShownList() const { return m_shownList; }
 
+    // --- the pet companion and the discount (StateShop_Pet.cpp) ---
+    static constexpr int32_t  PET_TAB            = 5;
+    static constexpr uint8_t  NO_DISCOUNT_STATUS = 254;
+    static constexpr uint32_t DISCOUNT_NOTICE_MS = 6000;
+
+    void    UpdateDiscount(CMsg& msg);  // 5022
+    void    RecomputeDiscount();
+    void    BuildPetPreviews();
+    void    StepDiscountNotice(uint32_t now);
+    void    StepPetTalk(uint32_t now);
+    bool    IsPetDiscountActive() const { return m_petDiscountActive != 0; }
+    uint8_t GetPetDiscountStatus() const { return m_petDiscountStatus; }
+    // The pet `AvtPet` shows: the shop's own copy of the player's pet or of a tried pet.
+    const CAvatarInfo* GetPreviewPet() const { return m_previewPet.get(); }
+    bool               IsPetTriedOn() const { return m_petTriedOn != 0; }
+
     // --- the worn and tried-on tables, per gender (0 female, 1 male) ---
     uint32_t GetWorn(uint8_t gender, size_t entry) const {
         return m_worn[gender & 1][entry % WORN_ENTRIES];
@@ -237,6 +258,12 @@ private:
     void CarryOutExit();
     void StepCellLoading(uint32_t now);
     void BuildOtherGenderPreview();
+
+    // --- the pet (StateShop_Pet.cpp) ---
+    static const CAvatarInfo* CurrentPet();  // the player's, read afresh: records get replaced
+    void                      TakePlayerPet();
+    void                      ShowPetPreview();
+    void                      OnPetStateAck(CMsg& msg);
 
     // --- the screen (StateShop_Bind.cpp) ---
     void BindControls();
@@ -341,4 +368,16 @@ private:
     uint32_t                        m_lastZoom    = 0;
     ItemList                        m_recommended;
     const CItemInfo*                m_lastCellAction = nullptr;
+
+    // The pet companion and the discount.
+    uint32_t                     m_petCycleStart         = 0;
+    uint32_t                     m_discountNoticeTime    = 0;
+    uint8_t                      m_discountNoticePending = 0;
+    uint8_t                      m_petSteps              = 0;
+    uint8_t                      m_bargainSteps          = 0;
+    uint8_t                      m_petDiscountActive     = 0;
+    int32_t                      m_petDiscountValue      = 0;
+    uint8_t                      m_petDiscountStatus     = NO_DISCOUNT_STATUS;
+    std::unique_ptr<CAvatarInfo> m_previewPet;
+    uint8_t                      m_petTriedOn = 0;
 };

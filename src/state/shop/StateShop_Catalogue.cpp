@@ -158,6 +158,8 @@ void CStateShop::SelectMainTab() {
     for (const char* name : {"M", "G", "male", "female"}) {
         hall::Enable(name, true);
     }
+    // The pet stands beside the catalogue on the pets' tab only.
+    hall::Show("AvtPet", m_mainTab == PET_TAB && m_previewPet != nullptr);
 }
 
 void CStateShop::ShowGenderPreview(uint8_t gender) {

@@ -49,14 +49,12 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_RING_CHANGE_ASK, "OnRingChangeAsk"},
     {MSG_RING_CHANGE_RESULT, "OnRingChangeResult"},
     {MSG_PET_ADVENTURE, "OnPetAdventureAck"},
-    {MSG_PET_STATE, "OnPetStateAck"},
     {MSG_COHABIT_INVITE_RESULT, "OnCohabitInviteResult"},
     {MSG_COHABIT_INVITE, "OnCohabitInvite"},
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
     {63020, "OnStarItemBuyAck"},
     {MSG_VOUCHER_COUNT, "OnVoucherCountAck"},
-    {5022, "UpdateDiscount"},
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
@@ -112,6 +110,12 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_ITEM_LIST:
                 break;  // the item dialog's; the shop has none
+            case MSG_PET_DISCOUNT:
+                UpdateDiscount(msg);
+                break;
+            case MSG_PET_STATE:
+                OnPetStateAck(msg);
+                break;
             case MSG_CATALOGUE_OTHER:
                 ResetScrollRange();  // no fields: a page of the catalogue came in
                 break;
@@ -145,6 +149,11 @@ void CStateShop::OnPlayerInfoAck() {
     SetMoney("Mmine", local->mMoney);
     SetMoney("Pmine", local->pMoney);
     SetMoney("Jmine", local->goldLeaves);
+    // The player data replaced its pets: the shown pet is taken afresh unless a tried one stands.
+    if (m_petTriedOn == 0) {
+        TakePlayerPet();
+    }
+    RecomputeDiscount();
     LaterHandler("ResetPreview");
 }
 

@@ -65,13 +65,13 @@ void CStateShop::BindStripRows() {
     wrap("rmd_present_%d", &CStateShop::OnGift);
     wrap("rmd_shoppingbag_%d", &CStateShop::OnAddToBag);
     wrap("rmd_fit_%d", &CStateShop::OnTryOn);
+    // The pointer moving over a row's bag-cancel button does what the grid's does, which is
+    // nothing yet, with the strip's cells in force.
     for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
-        if (auto* const cancel = dynamic_cast<Ctl2D::CCtlButton*>(
-                hall::Find(hall::Named("rmd_bagcancel_%d", row)))) {
-            cancel->m_onHover.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
-                [this](Ctl2D::CCtlEventSink*, int32_t) {
+        if (Ctl2D::CCtlEventSink* const cancel = hall::Find(hall::Named("rmd_bagcancel_%d", row))) {
+            cancel->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+                [this](Ctl2D::CCtlEventSink*, int32_t, int32_t) {
                     SelectCellSet(ShopCells::Strip);
-                    LaterHandler("OnBagCancelOver");
                     SelectCellSet(ShopCells::Grid);
                 }));
         }

@@ -422,6 +422,12 @@ TEST_F(ShopStrip, UnknownCodesAreSkippedAndTheStripActsAsTheGrid) {
     EXPECT_EQ(m_shop->GetLastCellAction()->code, 30003);
     EXPECT_EQ(m_shop->GetCellSet().isGrid, 1);
     EXPECT_EQ(m_shop->GetCellSet().count, CStateShop::GRID_CELLS);
+    // Moving over a row's bag-cancel button leaves the grid in force and the last action.
+    Ctl2D::CCtlEventSink* const cancel = m_ui.FindControl("rmd_bagcancel_1");
+    ASSERT_NE(cancel, nullptr);
+    cancel->m_onMouseMove.Invoke(cancel, 3, 3);
+    EXPECT_EQ(m_shop->GetCellSet().isGrid, 1);
+    EXPECT_EQ(m_shop->GetLastCellAction()->code, 30003);
     ClickOn("buynormal_2");
     EXPECT_EQ(m_shop->GetLastCellAction()->code, 40001);
 }

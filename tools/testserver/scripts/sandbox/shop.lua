@@ -1,12 +1,19 @@
 -- The sandbox's mall: the moneys and the H-coin balance it asks for as it opens (5028: 2087
 -- and 5029), the voucher count (63442: 63443, two vouchers) and the flash sale, which is over
 -- for the day (59004: 59005, phase 8). The bag's bulletin (5023) is the hall's, the item list
--- (7000) the player's.
+-- (7000) the player's. The pet discount is granted at 8.5 as the mall opens (5022), and the
+-- pet's status (11018, from any screen) is hungry and glad: satiety 30, mood 80 (11019).
 
 on(MSG.SHOP_BALANCE_REQUEST, function(m)
   m:done()
   send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
   send(MSG.SHOP_BALANCE, {"int", 0, "int", 60})
+  send(MSG.PET_DISCOUNT, {"byte", 0, "int", 85})
+end)
+
+on(MSG.PET_STATE_REQUEST, function(m)
+  m:done()
+  send(MSG.PET_STATE, {"byte", 0, "int", 0, "short", 30, "short", 80, "short", 0})
 end)
 
 on(MSG.VOUCHER_COUNT_REQUEST, function(m)
