@@ -208,8 +208,6 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
 
 namespace {
 
-constexpr int32_t  ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t  ITEM_BIG_SPEAKER   = 100140;
 constexpr int32_t  ITEM_SPECIAL_WEAR  = 100985;
 constexpr uint16_t KIND_PARTNER       = 48;
 constexpr uint16_t KIND_KEEPS_COUNT   = 38;
