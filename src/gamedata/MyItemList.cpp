@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "GameLinks.h"
+#include "ItemIds_local.h"
 #include "ItemText_local.h"
 #include "MonsterHuntMgr.h"
 #include "PartnerMgr.h"

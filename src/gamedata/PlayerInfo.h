@@ -16,9 +16,6 @@
 #include <string_view>
 
 constexpr int32_t ITEM_CODE_EMPTY = 0x7fffffff;
-// The loudspeakers, whose counts the record keeps.
-constexpr int32_t ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t ITEM_BIG_SPEAKER   = 100140;
 
 constexpr size_t  PLAYER_BASE_PARTS       = 21;   // slots 0..5 used
 constexpr size_t  PLAYER_NAMED_SLOTS      = 21;   // worn slots 0..20 have a fixed meaning

@@ -2,6 +2,7 @@
 #include "HouseRoomData.h"
 
 #include "GameLinks.h"
+#include "ItemIds_local.h"
 #include "VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"

@@ -6,6 +6,7 @@
 #include "PlayerNotices.h"
 
 #include "DressTables.h"
+#include "ItemIds_local.h"
 #include "Notices_local.h"
 #include "PlayerInfo.h"
 #include "PlayerInfoMgr.h"
