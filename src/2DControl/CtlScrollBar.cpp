@@ -6,6 +6,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlPicture.h"
+#include "2DControl/PictureName_local.h"
 #include "2DControl/UIPicFolder.h"
 #include "system/UIPicMgr.h"
 
@@ -27,10 +28,6 @@ void PlaceEmptyPart(CCtlWindow* part, const DevRect& rect, CCtlWindow* parent) {
     part->m_y        = static_cast<float>(rect.top);
     part->m_sizeRect = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
     parent->AddChild(part);
-}
-
-const char* OrNull(const std::string& text) {
-    return text.empty() ? nullptr : text.c_str();
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "2DControl/IUIMgr.h"
+#include "2DControl/PictureName_local.h"
 #include "2DControl/XMLInterfacePharse_local.h"
 #include "system/FontMgr.h"
 #include "system/UIPicMgr.h"
@@ -50,10 +51,6 @@ enum class Built {
 
 Built MadeIf(bool created) {
     return created ? Built::Made : Built::CreateFailed;
-}
-
-const char* OrNull(const std::string& text) {
-    return text.empty() ? nullptr : text.c_str();
 }
 
 // "left", "center", "right" (exactly); anything else keeps the value.

@@ -71,7 +71,7 @@ constexpr BubblePattern kBubblePatterns[] = {
 };
 constexpr size_t kBubbleListCount = std::size(kBubblePatterns);
 
-struct Tables {
+struct ChoiceTables {
     std::array<std::vector<std::string>, kChooserCount>    choices;
     std::vector<std::string>                               maleSkeletons;
     std::vector<std::string>                               femaleSkeletons;
@@ -79,9 +79,9 @@ struct Tables {
     std::array<std::vector<std::string>, kBubbleListCount> bubbles;
 };
 
-const Tables& GetTables() {
-    static const Tables tables = [] {
-        Tables built;
+const ChoiceTables& GetChoiceTables() {
+    static const ChoiceTables tables = [] {
+        ChoiceTables built;
         for (size_t i = 0; i < kChooserCount; ++i) {
             built.choices[i] = GbkList(kChoosers[i].names);
         }
@@ -117,7 +117,7 @@ int AvatarChoiceCount(AvatarChooser chooser) {
 }
 
 std::span<const std::string> AvatarChoiceNames(AvatarChooser chooser) {
-    return GetTables().choices[ChooserIndex(chooser)];
+    return GetChoiceTables().choices[ChooserIndex(chooser)];
 }
 
 const std::string& AvatarChoiceName(AvatarChooser chooser, int gender, int choice) {
@@ -129,10 +129,10 @@ const std::string& AvatarChoiceName(AvatarChooser chooser, int gender, int choic
 }
 
 std::span<const std::string> MaleSkeletonFiles() {
-    return GetTables().maleSkeletons;
+    return GetChoiceTables().maleSkeletons;
 }
 std::span<const std::string> FemaleSkeletonFiles() {
-    return GetTables().femaleSkeletons;
+    return GetChoiceTables().femaleSkeletons;
 }
 
 const std::string& FigureSkeletonFile(int gender, int skeletonByte) {
@@ -140,7 +140,7 @@ const std::string& FigureSkeletonFile(int gender, int skeletonByte) {
 }
 
 std::span<const std::string> PetSkeletonFiles() {
-    return GetTables().petSkeletons;
+    return GetChoiceTables().petSkeletons;
 }
 
 const std::string& PetSkeletonFile(int32_t petCode) {
@@ -148,7 +148,7 @@ const std::string& PetSkeletonFile(int32_t petCode) {
 }
 
 std::span<const std::string> BubblePictures(BubblePictureList list) {
-    return GetTables().bubbles[BubbleListIndex(list)];
+    return GetChoiceTables().bubbles[BubbleListIndex(list)];
 }
 
 const std::string& BubblePicture(BubblePictureList list, int bubbleKind) {

@@ -77,7 +77,7 @@ static_assert(std::size(kAngelBadgeSteps) == 11);
 
 constexpr std::string_view kDifficulties[] = {"EASY", "NORMAL", "HARD"};
 
-struct Tables {
+struct DialogTables {
     std::vector<std::string>             itemKinds;
     std::vector<std::string>             medals;
     std::vector<GradeExchangeRow>        grades;
@@ -88,9 +88,9 @@ struct Tables {
     std::vector<std::string>             difficulties;
 };
 
-const Tables& GetTables() {
-    static const Tables tables = [] {
-        Tables built;
+const DialogTables& GetDialogTables() {
+    static const DialogTables tables = [] {
+        DialogTables built;
         built.itemKinds = GbkList(kItemKinds);
         built.medals    = GbkList(kMedals);
         for (const GradeSource& row : kGrades) {
@@ -112,21 +112,21 @@ const Tables& GetTables() {
 }  // namespace
 
 std::span<const std::string> ItemKindNames() {
-    return GetTables().itemKinds;
+    return GetDialogTables().itemKinds;
 }
 const std::string& ItemKindName(int row) {
     return TextAtIndex(ItemKindNames(), row);
 }
 
 std::span<const std::string> MedalNames() {
-    return GetTables().medals;
+    return GetDialogTables().medals;
 }
 const std::string& MedalName(int row) {
     return TextAtIndex(MedalNames(), row);
 }
 
 std::span<const GradeExchangeRow> GradeExchangeRows() {
-    return GetTables().grades;
+    return GetDialogTables().grades;
 }
 
 const GradeExchangeRow* GradeExchangeRowAt(int row) {
@@ -138,32 +138,32 @@ const GradeExchangeRow* GradeExchangeRowAt(int row) {
 }
 
 std::span<const std::string> ActivityHubPlaceNames() {
-    return GetTables().places;
+    return GetDialogTables().places;
 }
 const std::string& ActivityHubPlaceName(int row) {
     return TextAtIndex(ActivityHubPlaceNames(), row);
 }
 
 std::span<const std::string> StarAgencyUnlockHints() {
-    return GetTables().unlockHints;
+    return GetDialogTables().unlockHints;
 }
 const std::string& StarAgencyUnlockHint(int row) {
     return TextAtIndex(StarAgencyUnlockHints(), row);
 }
 
 std::span<const StarAgencyAttributeHint> StarAgencyAttributeHints() {
-    return GetTables().attributes;
+    return GetDialogTables().attributes;
 }
 
 std::span<const std::string> AngelBadgeStepNames() {
-    return GetTables().angelSteps;
+    return GetDialogTables().angelSteps;
 }
 const std::string& AngelBadgeStepName(int step) {
     return TextAtIndex(AngelBadgeStepNames(), step);
 }
 
 std::span<const std::string> DifficultyNames() {
-    return GetTables().difficulties;
+    return GetDialogTables().difficulties;
 }
 const std::string& DifficultyName(int difficultyByte) {
     return TextAtIndex(DifficultyNames(), difficultyByte);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kTitleGroupSize = 20;
 
-struct KindTables {
+struct HonourKindTables {
     std::map<int32_t, std::vector<HonourTitleRow>> tables;
     std::vector<int32_t>                           order;  // the kinds in the order added
 };
@@ -26,9 +26,9 @@ std::vector<HonourTitleRow> PuzzleTable() {
     };
 }
 
-const KindTables& Kinds() {
-    static const KindTables kinds = [] {
-        KindTables built;
+const HonourKindTables& HonourKinds() {
+    static const HonourKindTables kinds = [] {
+        HonourKindTables built;
         built.tables[CHonourTitle::KIND_PUZZLE] = PuzzleTable();
         built.order.push_back(CHonourTitle::KIND_PUZZLE);
         return built;
@@ -42,8 +42,8 @@ CHonourTitle::CHonourTitle(const CPlayerInfo* player, int32_t kind)
     : m_player(player), m_kind(kind) {}
 
 const std::vector<HonourTitleRow>* CHonourTitle::FindTable() const {
-    const auto at = Kinds().tables.find(m_kind);
-    return at != Kinds().tables.end() ? &at->second : nullptr;
+    const auto at = HonourKinds().tables.find(m_kind);
+    return at != HonourKinds().tables.end() ? &at->second : nullptr;
 }
 
 uint8_t CHonourTitle::GetLevel() const {
@@ -71,10 +71,10 @@ const HonourTitleRow* CHonourTitle::GetWornTitle() const {
     }
     const size_t group = static_cast<size_t>((value - kHonourTitleFirstValue) / kTitleGroupSize);
     const size_t row   = static_cast<size_t>(value % kTitleGroupSize);
-    if (group >= Kinds().order.size()) {
+    if (group >= HonourKinds().order.size()) {
         return nullptr;
     }
-    const std::vector<HonourTitleRow>&       table = Kinds().tables.at(Kinds().order[group]);
+    const std::vector<HonourTitleRow>& table = HonourKinds().tables.at(HonourKinds().order[group]);
     const std::vector<HonourTitleRow>* const own   = FindTable();
     if (own != nullptr && own != &table) {
         return nullptr;

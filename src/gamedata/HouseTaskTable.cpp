@@ -44,7 +44,7 @@ constexpr int     kFirstDailyKind = 5;
 constexpr int32_t kDailyExp       = 100;
 constexpr int32_t kDailyG         = 75;
 
-struct Tables {
+struct HouseTaskTables {
     std::vector<HouseTaskRow>                guide;
     std::array<std::vector<HouseTaskRow>, 3> daily;  // kinds 5, 6, 7
 };
@@ -59,9 +59,9 @@ std::vector<HouseTaskRow> DailyRows(uint8_t kind, std::span<const std::string_vi
     return rows;
 }
 
-const Tables& GetTables() {
-    static const Tables tables = [] {
-        Tables built;
+const HouseTaskTables& GetHouseTaskTables() {
+    static const HouseTaskTables tables = [] {
+        HouseTaskTables built;
         for (size_t i = 0; i < std::size(kGuideTexts); ++i) {
             built.guide.push_back({static_cast<int32_t>(i) + 1, 0, Gbk(kGuideTexts[i]),
                                    kGuideExperience[i], kHouseTaskNoReward, kHouseTaskNoReward,
@@ -78,11 +78,11 @@ const Tables& GetTables() {
 }  // namespace
 
 std::span<const HouseTaskRow> GuideHouseTasks() {
-    return GetTables().guide;
+    return GetHouseTaskTables().guide;
 }
 
 std::span<const HouseTaskRow> DailyHouseTasks(int kind) {
-    const auto& daily = GetTables().daily;
+    const auto& daily = GetHouseTaskTables().daily;
     if (kind < kFirstDailyKind || kind >= kFirstDailyKind + static_cast<int>(daily.size())) {
         return {};
     }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "GameLinks.h"
+#include "ItemIds_local.h"
 #include "ItemText_local.h"
 #include "MonsterHuntMgr.h"
 #include "PartnerMgr.h"
@@ -208,8 +209,6 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
 
 namespace {
 
-constexpr int32_t  ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t  ITEM_BIG_SPEAKER   = 100140;
 constexpr int32_t  ITEM_SPECIAL_WEAR  = 100985;
 constexpr uint16_t KIND_PARTNER       = 48;
 constexpr uint16_t KIND_KEEPS_COUNT   = 38;

@@ -100,7 +100,7 @@ constexpr HarvestSource kHarvestRewards[] = {
 };
 static_assert(std::size(kHarvestRewards) == 20);
 
-struct Tables {
+struct PlantTableSet {
     std::vector<std::string>   houseNames;
     std::vector<std::string>   dialogNames;
     std::vector<std::string>   roomNames;
@@ -112,9 +112,9 @@ struct Tables {
     std::vector<HarvestReward> harvest;
 };
 
-const Tables& GetTables() {
-    static const Tables tables = [] {
-        Tables built;
+const PlantTableSet& GetPlantTableSet() {
+    static const PlantTableSet tables = [] {
+        PlantTableSet built;
         built.houseNames   = GbkList(kHousePlantNames);
         built.dialogNames  = GbkList(kPlantDialogPlantNames);
         built.roomNames    = GbkList(kRoomPlantNames);
@@ -151,28 +151,28 @@ std::optional<size_t> PlantRowOfType(int plantType) {
 }
 
 std::span<const std::string> HousePlantNames() {
-    return GetTables().houseNames;
+    return GetPlantTableSet().houseNames;
 }
 std::span<const std::string> PlantDialogPlantNames() {
-    return GetTables().dialogNames;
+    return GetPlantTableSet().dialogNames;
 }
 std::span<const std::string> RoomPlantNames() {
-    return GetTables().roomNames;
+    return GetPlantTableSet().roomNames;
 }
 std::span<const std::string> HousePlantProducts() {
-    return GetTables().products;
+    return GetPlantTableSet().products;
 }
 std::span<const std::string> HousePlantDescriptions() {
-    return GetTables().descriptions;
+    return GetPlantTableSet().descriptions;
 }
 std::span<const std::string> GrowthStageNames() {
-    return GetTables().stages;
+    return GetPlantTableSet().stages;
 }
 std::span<const std::string> SeedKindNames() {
-    return GetTables().seedKinds;
+    return GetPlantTableSet().seedKinds;
 }
 std::span<const std::string> SeedProducts() {
-    return GetTables().seedProducts;
+    return GetPlantTableSet().seedProducts;
 }
 
 const std::string& HousePlantName(int plantType) {
@@ -208,7 +208,7 @@ const std::string& SeedProduct(int seedChoice) {
 }
 
 std::span<const HarvestReward> HarvestRewards() {
-    return GetTables().harvest;
+    return GetPlantTableSet().harvest;
 }
 
 const std::string& HarvestRewardText(int32_t rewardCode) {

@@ -2,6 +2,7 @@
 #include "HouseRoomData.h"
 
 #include "GameLinks.h"
+#include "ItemIds_local.h"
 #include "VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int32_t kSmallSpeaker = 100000;
-constexpr int32_t kBigSpeaker   = 100140;
 constexpr size_t  kSpeakerSlot  = 3;
 constexpr size_t  kConsumeSlot  = 2;
 // The consumables of use slot 2, in the order of the record's counters.
@@ -259,9 +258,9 @@ void CPlayerInfoMgr::ConsumeSpeakerUse(bool smallSpeakerChosen) {
     }
     CPlayerInfo& local   = *m_localPlayer;
     UseSlot&     speaker = local.useSlots[kSpeakerSlot];
-    if (speaker.code == kSmallSpeaker && smallSpeakerChosen) {
+    if (speaker.code == ITEM_SMALL_SPEAKER && smallSpeakerChosen) {
         UseOne(local.smallSpeakerCount, speaker);
-    } else if (speaker.code == kBigSpeaker && !smallSpeakerChosen) {
+    } else if (speaker.code == ITEM_BIG_SPEAKER && !smallSpeakerChosen) {
         UseOne(local.bigSpeakerCount, speaker);
     }
     UseSlot& consumable = local.useSlots[kConsumeSlot];

@@ -6,6 +6,7 @@
 #include "PlayerNotices.h"
 
 #include "DressTables.h"
+#include "ItemIds_local.h"
 #include "Notices_local.h"
 #include "PlayerInfo.h"
 #include "PlayerInfoMgr.h"
@@ -17,7 +18,7 @@
 namespace {
 
 // A count of entries of at least `entryBytes` each that fits in what is left.
-bool CountFits(const CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
+bool EntriesFit(const CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
     if (msg.IsBad() || count < 0 ||
         static_cast<uint64_t>(count) * entryBytes > msg.GetRemaining()) {
         MRV_LOG_WARNING("%s %u promises %d entries in %zu bytes; ignored", what, msg.GetID(), count,
@@ -37,7 +38,7 @@ std::optional<PlayerNameList> ReadNames(CMsg& msg, bool friendFields, const char
         return list;
     }
     const int32_t count = NoticeRead<int32_t>(msg);
-    if (!CountFits(msg, count, friendFields ? 1 + 1 + 1 + 4 : 1, what)) {
+    if (!EntriesFit(msg, count, friendFields ? 1 + 1 + 1 + 4 : 1, what)) {
         return std::nullopt;
     }
     list.names.resize(static_cast<size_t>(count));
@@ -54,9 +55,6 @@ std::optional<PlayerNameList> ReadNames(CMsg& msg, bool friendFields, const char
     }
     return list;
 }
-
-constexpr int32_t ITEM_SMALL_SPEAKER = 100000;
-constexpr int32_t ITEM_BIG_SPEAKER   = 100140;
 
 }  // namespace
 
@@ -156,7 +154,7 @@ std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg) {
         player->baseParts[part] = NoticeRead<int32_t>(msg);
     }
     const int32_t count = NoticeRead<int32_t>(msg);
-    if (!CountFits(msg, count, 4, "partner record")) {
+    if (!EntriesFit(msg, count, 4, "partner record")) {
         return std::nullopt;
     }
     std::vector<int32_t> worn(static_cast<size_t>(count));

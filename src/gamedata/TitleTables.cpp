@@ -164,14 +164,14 @@ static_assert(std::size(kFameTitles) == 15 && std::size(kFameConditions) == 15);
 static_assert(std::size(kNewYearTitles) == 4 && std::size(kNewYearConditions) == 4);
 static_assert(std::size(kValentineTitles) == 4 && std::size(kValentineConditions) == 4);
 
-struct KindTables {
+struct TitleKindTables {
     std::vector<std::string> titles;
     std::vector<std::string> conditions;
 };
 
-const std::array<KindTables, kTitleKindCount>& Tables() {
-    static const std::array<KindTables, kTitleKindCount> tables = [] {
-        std::array<KindTables, kTitleKindCount> built;
+const std::array<TitleKindTables, kTitleKindCount>& TitleTablesByKind() {
+    static const std::array<TitleKindTables, kTitleKindCount> tables = [] {
+        std::array<TitleKindTables, kTitleKindCount> built;
         for (size_t i = 0; i < kTitleKindCount; ++i) {
             built[i].titles     = GbkList(kKindSources[i].titles);
             built[i].conditions = GbkList(kKindSources[i].conditions);
@@ -181,20 +181,20 @@ const std::array<KindTables, kTitleKindCount>& Tables() {
     return tables;
 }
 
-const KindTables& TablesOf(TitleKind kind) {
+const TitleKindTables& TitleTablesOf(TitleKind kind) {
     // A kind outside the enum cannot come from a title value; treat it as the level titles.
     const size_t index = static_cast<size_t>(kind);
-    return Tables()[index < kTitleKindCount ? index : 0];
+    return TitleTablesByKind()[index < kTitleKindCount ? index : 0];
 }
 
 }  // namespace
 
 std::span<const std::string> TitleTexts(TitleKind kind) {
-    return TablesOf(kind).titles;
+    return TitleTablesOf(kind).titles;
 }
 
 std::span<const std::string> TitleConditions(TitleKind kind) {
-    return TablesOf(kind).conditions;
+    return TitleTablesOf(kind).conditions;
 }
 
 const std::string& TitleText(TitleKind kind, size_t row) {

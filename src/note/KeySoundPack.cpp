@@ -4,17 +4,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "note/Bytes_local.h"
 #include "platform/LogMgr.h"
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using notebytes::Get16;
+using notebytes::Get32;
 
 bool TagIs(const char* tag, const char* three) {
     for (int i = 0; i < 3; ++i) {

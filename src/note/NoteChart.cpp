@@ -4,19 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "note/Bytes_local.h"
 #include "platform/LogMgr.h"
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
+using notebytes::Get32;
+using notebytes::Put32;
+
 float GetFloat(const uint8_t* p) {
     const uint32_t bits = Get32(p);
     float          value;

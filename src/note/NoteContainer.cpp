@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "note/Bytes_local.h"
 #include "note/Crc32.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
@@ -10,10 +11,7 @@
 
 namespace {
 
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+using notebytes::Get32;
 
 bool HeaderIsSound(const uint8_t* header, uint64_t expectedSize) {
     return Get32(header) == NOTE_CONTAINER_MAGIC && Get32(header + 4) == NOTE_CONTAINER_VERSION &&

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "note/Bytes_local.h"
 #include "platform/LogMgr.h"
 
 namespace {
@@ -17,22 +18,10 @@ constexpr uint32_t OGG_ENCODE_FRAMES = 1024;
 // memory.
 constexpr size_t OGG_DECODE_MAX_BYTES = 64u << 20;
 
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-    }
-}
+using notebytes::Get16;
+using notebytes::Get32;
+using notebytes::Put16;
+using notebytes::Put32;
 
 void AppendPage(const ogg_page& page, std::vector<uint8_t>& out, uint32_t& written) {
     out.insert(out.end(), page.header, page.header + page.header_len);

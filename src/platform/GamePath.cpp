@@ -28,7 +28,7 @@ bool IsAscii(std::string_view text) {
     return true;
 }
 
-char FoldAscii(char c) {
+char FoldAsciiChar(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
@@ -38,7 +38,7 @@ bool EqualFolded(std::string_view a, std::string_view b) {
         return false;
     }
     for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) {
+        if (FoldAsciiChar(a[i]) != FoldAsciiChar(b[i])) {
             return false;
         }
     }

@@ -107,7 +107,7 @@ bool CheckFolder(const std::filesystem::path& folder, bool own, std::string* err
     return why == nullptr;
 }
 
-bool Fail(std::string* error, const std::string& what) {
+bool FailErrno(std::string* error, const std::string& what) {
     if (error != nullptr) {
         *error = what + ": " + strerror(errno);
     }
@@ -158,7 +158,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     std::string tmp = path.string() + ".tmp-XXXXXX";
     const int   fd  = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        return Fail(error, "cannot create " + tmp);
+        return FailErrno(error, "cannot create " + tmp);
     }
     size_t done = 0;
     while (done < bytes.size()) {
@@ -167,7 +167,7 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
             continue;
         }
         if (n <= 0) {
-            Fail(error, "cannot write " + tmp);
+            FailErrno(error, "cannot write " + tmp);
             close(fd);
             unlink(tmp.c_str());
             return false;
@@ -178,12 +178,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     const bool synced = fchmod(fd, static_cast<mode_t>(mode)) == 0 && fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!synced || !closed) {
-        Fail(error, "cannot flush " + tmp);
+        FailErrno(error, "cannot flush " + tmp);
         unlink(tmp.c_str());
         return false;
     }
     if (rename(tmp.c_str(), path.c_str()) != 0) {
-        Fail(error, "cannot rename to " + path.string());
+        FailErrno(error, "cannot rename to " + path.string());
         unlink(tmp.c_str());
         return false;
     }
@@ -191,12 +191,12 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, 
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     const int                   dirFd  = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) {
-        return Fail(error, "cannot open " + folder.string() + " to sync it");
+        return FailErrno(error, "cannot open " + folder.string() + " to sync it");
     }
     const bool folderSynced = fsync(dirFd) == 0;
     close(dirFd);
     if (!folderSynced) {
-        return Fail(error, "cannot sync " + folder.string());
+        return FailErrno(error, "cannot sync " + folder.string());
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "system/HwBufferMgrD3D.h"
 #include "system/RenderStateBatchMgrD3D.h"
+#include "system/TextureMgr.h"
 #include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
 
@@ -32,15 +33,6 @@ namespace {
 constexpr uint32_t RECORD_WIDTH         = 800;
 constexpr uint32_t RECORD_HEIGHT        = 600;
 constexpr int32_t  TEXTURE_KIND_DYNAMIC = 2;
-
-// The largest power of two strictly below the side; 1 and 2 give 1.
-uint32_t PowerOfTwoBelow(uint32_t side) {
-    uint32_t result = 1;
-    while (result * 2 < side) {
-        result *= 2;
-    }
-    return result;
-}
 
 }  // namespace
 

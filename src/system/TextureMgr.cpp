@@ -8,6 +8,7 @@
 #include "platform/LogMgr.h"
 #include "system/MemFile.h"
 #include "system/PackFile.h"
+#include "system/PackRead_local.h"
 
 CTextureMgr* g_pTextureMgr = nullptr;
 
@@ -18,12 +19,6 @@ uint16_t s_generation = 0;  // the last generation handed out; guarded by the ma
 uint16_t NextGeneration() {
     s_generation = s_generation == 0xFFFF ? 1 : static_cast<uint16_t>(s_generation + 1);
     return s_generation;
-}
-
-bool ReadWhole(CPackFile& file, std::vector<uint8_t>* bytes) {
-    bytes->resize(file.GetSize());
-    return bytes->empty() ||
-           file.Read(bytes->data(), static_cast<uint32_t>(bytes->size())) == bytes->size();
 }
 
 // The extension after the last '.', lower case; empty without one.

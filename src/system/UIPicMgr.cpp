@@ -9,6 +9,7 @@
 #include "platform/MrvException.h"
 #include "system/MemFile.h"
 #include "system/PackFile.h"
+#include "system/PackRead_local.h"
 #include "system/UIPicPreloader.h"
 #include "system/UIPicSet.h"
 
@@ -32,12 +33,6 @@ constexpr const char* SHUTDOWN_SETS[] = {
     "angel\\",          "PiecesDlg\\",    "RainbowDlg\\",   "TheBossDlg\\",
     "CertificateDlg\\", "ChibangDlg\\",   "BangleSystem\\", "LoveTreeSys\\",
 };
-
-bool ReadWhole(CPackFile& file, std::vector<uint8_t>* bytes) {
-    bytes->resize(file.GetSize());
-    return bytes->empty() ||
-           file.Read(bytes->data(), static_cast<uint32_t>(bytes->size())) == bytes->size();
-}
 
 std::string AsciiLower(const std::string& name) {
     std::string lower = name;

@@ -8,13 +8,13 @@
 
 namespace {
 
-ServerIdentity TestIdentity(uint8_t fill) {
+ServerIdentity SessionIdentity(uint8_t fill) {
     std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
     seed.fill(fill);
     return ServerIdentity::FromSeed(seed);
 }
 
-CMsg Numbered(uint16_t id, uint32_t value) {
+CMsg NumberedWithText(uint16_t id, uint32_t value) {
     CMsg msg(id);
     msg.WriteData(&value, 4);
     msg << "text";
@@ -23,7 +23,7 @@ CMsg Numbered(uint16_t id, uint32_t value) {
 
 // A client and a server session with the handshake done.
 struct SessionPair {
-    explicit SessionPair(const ServerIdentity& identity = TestIdentity(1)) : server(identity) {
+    explicit SessionPair(const ServerIdentity& identity = SessionIdentity(1)) : server(identity) {
         std::vector<uint8_t> hello;
         std::vector<uint8_t> answer;
         std::vector<CMsg>    none;
@@ -48,15 +48,15 @@ bool Deliver(CWireSession& to, const std::vector<uint8_t>& bytes, std::vector<CM
 }
 
 TEST(WireSession, SealedFramesRoundTripBothWaysAndHideTheBody) {
-    SessionPair pair(TestIdentity(7));
-    EXPECT_EQ(pair.client.GetServerKey(), TestIdentity(7).publicKey);
+    SessionPair pair(SessionIdentity(7));
+    EXPECT_EQ(pair.client.GetServerKey(), SessionIdentity(7).publicKey);
 
     std::vector<uint8_t> wire;
     for (uint32_t i = 0; i < 3; ++i) {
-        ASSERT_TRUE(
-            pair.client.Seal(Numbered(static_cast<uint16_t>(100 + i), 0xABCD0000 + i), wire));
+        ASSERT_TRUE(pair.client.Seal(
+            NumberedWithText(static_cast<uint16_t>(100 + i), 0xABCD0000 + i), wire));
     }
-    const CMsg sample = Numbered(100, 0xABCD0000);
+    const CMsg sample = NumberedWithText(100, 0xABCD0000);
     EXPECT_EQ(wire.size(), 3 * (sample.GetSize() + WIRE_TAG_SIZE));
     EXPECT_EQ(wire[0], sample.GetSize());  // the plain size leads the sealed frame
     EXPECT_EQ(std::search(wire.begin(), wire.end(), sample.GetBody(),
@@ -93,8 +93,8 @@ TEST(WireSession, TamperedReplayedOrReorderedFramesEndTheSession) {
         SessionPair          pair;
         std::vector<uint8_t> first;
         std::vector<uint8_t> second;
-        ASSERT_TRUE(pair.client.Seal(Numbered(1, 11), first));
-        ASSERT_TRUE(pair.client.Seal(Numbered(2, 22), second));
+        ASSERT_TRUE(pair.client.Seal(NumberedWithText(1, 11), first));
+        ASSERT_TRUE(pair.client.Seal(NumberedWithText(2, 22), second));
         std::vector<uint8_t> stream;
         switch (attack) {
             case Attack::FlipSize:
@@ -140,7 +140,7 @@ TEST(WireSession, TamperedReplayedOrReorderedFramesEndTheSession) {
 TEST(WireSession, TheServersAnswerCarriesItsClock) {
     CManualClockScope    clock(0xFFFFFFF0u);
     CWireSession         client;
-    CWireSession         server(TestIdentity(4), 0x25);
+    CWireSession         server(SessionIdentity(4), 0x25);
     std::vector<uint8_t> hello;
     std::vector<uint8_t> answer;
     std::vector<CMsg>    got;
@@ -168,7 +168,7 @@ TEST(WireSession, AServerAnswerThatDoesNotProveItsKeyIsRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CWireSession         client;
-        CWireSession         server(TestIdentity(3));
+        CWireSession         server(SessionIdentity(3));
         std::vector<uint8_t> hello;
         std::vector<uint8_t> answer;
         std::vector<CMsg>    got;
@@ -182,7 +182,7 @@ TEST(WireSession, AServerAnswerThatDoesNotProveItsKeyIsRefused) {
     // An answer recorded for another client's hello cannot be replayed.
     CWireSession         first;
     CWireSession         second;
-    CWireSession         server(TestIdentity(3));
+    CWireSession         server(SessionIdentity(3));
     std::vector<uint8_t> hello;
     std::vector<uint8_t> answer;
     std::vector<CMsg>    got;
@@ -194,7 +194,7 @@ TEST(WireSession, AServerAnswerThatDoesNotProveItsKeyIsRefused) {
 
 TEST(WireSession, HandshakeBytesMayArriveOneByOneWithFramesBehindThem) {
     CWireSession         client;
-    CWireSession         server(TestIdentity(4));
+    CWireSession         server(SessionIdentity(4));
     std::vector<uint8_t> hello;
     std::vector<uint8_t> answer;
     std::vector<CMsg>    got;
@@ -202,7 +202,7 @@ TEST(WireSession, HandshakeBytesMayArriveOneByOneWithFramesBehindThem) {
     for (const uint8_t byte : hello) {
         ASSERT_TRUE(server.Receive(&byte, 1, answer, got));
     }
-    ASSERT_TRUE(server.Seal(Numbered(9, 99), answer));  // a frame right behind the answer
+    ASSERT_TRUE(server.Seal(NumberedWithText(9, 99), answer));  // a frame right behind the answer
     for (const uint8_t byte : answer) {
         std::vector<uint8_t> none;
         ASSERT_TRUE(client.Receive(&byte, 1, none, got));
@@ -224,7 +224,7 @@ TEST(WireSession, BadMessagesAreNotSealed) {
 }
 
 TEST(WireSession, KeysConvertToHexAndBack) {
-    const ServerKey   key = TestIdentity(9).publicKey;
+    const ServerKey   key = SessionIdentity(9).publicKey;
     const std::string hex = ServerKeyToHex(key);
     EXPECT_EQ(hex.size(), 64u);
     ServerKey back{};

@@ -21,7 +21,7 @@ SBankSample Tone(uint16_t number, bool second, double hz, uint16_t bits = 16,
     return sample;
 }
 
-void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+void WriteBankBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
     WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
@@ -273,14 +273,14 @@ level 0 measures 2 time 10
 1 lane3 L2 . E0 .
 )");
     const SServerContainer chartFile = WrapServerContainer(BuildChartPayload(chart), 11, 12);
-    WriteBytes(ChartPathForSong(song, false), chartFile.file);
+    WriteBankBytes(ChartPathForSong(song, false), chartFile.file);
     std::vector<uint8_t> bankPayload;
     std::string          error;
     ASSERT_TRUE(BuildBankPayload({Tone(0, false, 300), Tone(1, false, 400), Tone(0, true, 500),
                                   Tone(1, true, 600), Tone(2, true, 700)},
                                  SBankOptions{}, bankPayload, error));
     const SServerContainer bankFile = WrapServerContainer(bankPayload, 21, 22);
-    WriteBytes(BankPathForChart(ChartPathForSong(song, false)), bankFile.file);
+    WriteBankBytes(BankPathForChart(ChartPathForSong(song, false)), bankFile.file);
 
     for (const uint32_t option : {0u, LANE_OPTION_MIRROR, LANE_OPTION_PER_MEASURE}) {
         SNoteRoomInputs room;
@@ -310,7 +310,7 @@ TEST(KeySoundTest, TutorialAndDanceLoadFromFiles) {
     CTempDir          dir;
     const std::string song  = (dir / "walk.ogg").string();
     const STextChart  chart = ChartFromText("tempo 100\nlevel 0 measures 1\n0 lane0 1 . 1 .\n");
-    WriteBytes(ChartPathForSong(song, false), WrapOwnContainer(BuildChartPayload(chart), 1, 2));
+    WriteBankBytes(ChartPathForSong(song, false), WrapOwnContainer(BuildChartPayload(chart), 1, 2));
     CNewNote tutorial;
     ASSERT_TRUE(tutorial.LoadNote(song.c_str()));
     EXPECT_EQ(tutorial.GetAssignedNotes(), 2);
@@ -318,7 +318,7 @@ TEST(KeySoundTest, TutorialAndDanceLoadFromFiles) {
     SNoteRoomInputs room;
     room.keyMode                  = 5;  // six keys: the "newGn" chart
     const SServerContainer server = WrapServerContainer(BuildChartPayload(chart), 3, 4);
-    WriteBytes(ChartPathForSong(song, true), server.file);
+    WriteBankBytes(ChartPathForSong(song, true), server.file);
     CNewNote dance;
     dance.SetRoomInputs(room);
     ASSERT_TRUE(dance.LoadNote(song.c_str(), server.header.data()));

@@ -7,7 +7,7 @@
 
 namespace {
 
-class CTestRoom : public IInputRoomSource {
+class CBindingsRoom : public IInputRoomSource {
 public:
     uint8_t GetPlayMode() const override { return 0; }
     bool    IsInPlay() const override { return inPlay; }
@@ -111,7 +111,7 @@ TEST(KeyBindingsTest, TranslateKeepsTheEventsOfTheChosenSource) {
 }
 
 TEST(KeyBindingsTest, CountsBoundKeyDownsOnlyWhileInPlay) {
-    CTestRoom    room;
+    CBindingsRoom room;
     CKeyBindings bindings;
     bindings.InstallMatDefaults();
     bindings.SetBinding(KC_J, KC_J);

@@ -21,7 +21,7 @@ constexpr const char* ARM_SKELETON =
 void Append(std::string& bytes, const void* data, size_t size) {
     bytes.append(static_cast<const char*>(data), size);
 }
-void AppendU32(std::string& bytes, uint32_t v) {
+void AppendMotionU32(std::string& bytes, uint32_t v) {
     Append(bytes, &v, 4);
 }
 void AppendF32(std::string& bytes, float v) {
@@ -232,12 +232,12 @@ TEST_F(Motion, TracksOfBonesTheHierarchyLacksAreSkipped) {
 std::string HandMadeHrc() {
     std::string bytes = "hierarchy\0\0\0";
     bytes.resize(12);
-    AppendU32(bytes, 2);
+    AppendMotionU32(bytes, 2);
     for (int b = 0; b < 2; ++b) {
         const float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, b * 5.0f, 0, 1};
         Append(bytes, matrix, 64);
-        AppendU32(bytes, b == 0 ? 1 : 0);  // first child
-        AppendU32(bytes, 0);               // next sibling
+        AppendMotionU32(bytes, b == 0 ? 1 : 0);  // first child
+        AppendMotionU32(bytes, 0);               // next sibling
         bytes.append(12, '\x7F');          // not read
         char name[28] = {};
         std::strcpy(name, b == 0 ? "Root" : "B");
@@ -294,9 +294,9 @@ TEST(HierarchyReader, RefusesDamagedFiles) {
 // One track for bone 1: two rotation keys (w stored negated), no scale, one translation key.
 std::string HandMadeMot(float length) {
     std::string bytes(12, 'm');
-    AppendU32(bytes, 1);
+    AppendMotionU32(bytes, 1);
     for (const uint32_t v : {1u, 0u, 2u, 0u, 1u}) {
-        AppendU32(bytes, v);
+        AppendMotionU32(bytes, v);
     }
     for (const float v : {0.0f, 0.0f, 0.0f, -1.0f, 0.0f}) {  // identity at frame 0
         AppendF32(bytes, v);

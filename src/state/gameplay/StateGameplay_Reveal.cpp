@@ -19,7 +19,7 @@ constexpr uint8_t  kHallSubKind = 3;
 constexpr float    kFacingFront = 0.0f;    // direction 2
 constexpr float    kFacingPair  = 270.0f;  // direction 3
 
-uint32_t CountOf(const std::vector<PlayGift>& gifts, PlayGiftKind kind, size_t upTo) {
+uint32_t CountGifts(const std::vector<PlayGift>& gifts, PlayGiftKind kind, size_t upTo) {
     uint32_t n = 0;
     for (size_t i = 0; i < gifts.size() && i < upTo; ++i) {
         n += PlayGiftKindOf(gifts[i].code) == kind ? 1 : 0;
@@ -115,8 +115,8 @@ void CPlayGiftReveal::ShowOthersTotals() {
         if (got.empty()) {
             m_view.ShowCrow(slot);
         } else {
-            m_view.ShowTotals(slot, CountOf(got, PlayGiftKind::First, got.size()),
-                              CountOf(got, PlayGiftKind::Second, got.size()));
+            m_view.ShowTotals(slot, CountGifts(got, PlayGiftKind::First, got.size()),
+                              CountGifts(got, PlayGiftKind::Second, got.size()));
         }
     }
 }
@@ -207,7 +207,7 @@ void CPlayGiftReveal::StepA(uint32_t now) {
         if (Dancing(local) && m_index < m_setup.slots[local].received.size()) {
             const auto&        got  = m_setup.slots[local].received;
             const PlayGiftKind kind = PlayGiftKindOf(got[m_index].code);
-            m_view.ShowLocalGift(kind, m_index, CountOf(got, kind, m_index + 1));
+            m_view.ShowLocalGift(kind, m_index, CountGifts(got, kind, m_index + 1));
         }
         if (m_setup.festiveKind == 0 || m_setup.festiveKind == 1) {
             ++m_index;

@@ -117,12 +117,6 @@ std::vector<uint8_t> PackJudgementLog(const std::vector<uint8_t>& log) {
 
 namespace playscreen {
 
-void Show(CCtlEventSink* control, bool show) {
-    if (control != nullptr) {
-        control->Show(show);
-    }
-}
-
 void Disable(CCtlEventSink* control) {
     if (control != nullptr) {
         control->Enable(false);

@@ -17,6 +17,7 @@
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/RenderSysD3D.h"
 
+using Ctl2D::CCtlEventSink;
 using namespace playscreen;
 
 namespace {

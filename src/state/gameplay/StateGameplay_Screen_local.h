@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "state/hall/StateCommunityHall_local.h"
+
 namespace Ctl2D {
 class CCtlEventSink;
 class ICtlEffect;
@@ -11,7 +13,7 @@ class ICtlEffect;
 
 namespace playscreen {
 
-void Show(Ctl2D::CCtlEventSink* control, bool show);
+using hall::Show;  // one helper of the name wherever the state folders' files meet
 void Disable(Ctl2D::CCtlEventSink* control);
 void Move(Ctl2D::CCtlEventSink* control, float dx, float dy);
 void Place(Ctl2D::CCtlEventSink* control, float x, float y);

@@ -43,7 +43,7 @@ void SetButtonSounds(const std::string& name, bool hover, bool click) {
     }
 }
 
-void SetTip(Ctl2D::CCtlEventSink* control, const char* utf8) {
+void SetControlTip(Ctl2D::CCtlEventSink* control, const char* utf8) {
     if (control != nullptr) {
         control->SetTipText(Gbk(utf8));
     }
@@ -143,7 +143,7 @@ void CStateCommunityHall::BindAreaControls() {
         if (button == nullptr) {
             continue;  // the area buttons are used only when found
         }
-        SetTip(button, b.tip != nullptr ? b.tip : "");
+        SetControlTip(button, b.tip != nullptr ? b.tip : "");
         if (b.shown >= 0) {
             button->Show(b.shown != 0);
         }
@@ -246,7 +246,7 @@ void CStateCommunityHall::BindLobbyControls() {
     }
     SetButtonSounds("AvtShow", false, false);
     SetButtonSounds("ListShow", false, false);
-    SetTip(hall::Find("Pet"), "伙伴");
+    SetControlTip(hall::Find("Pet"), "伙伴");
     hall::Show("Bubble", false);
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         hall::Show(name, false);
@@ -281,7 +281,7 @@ void CStateCommunityHall::BindLobbyControls() {
     BindPlayerLists();
 
     if (Ctl2D::CCtlEventSink* const back = Expected("returnlubbysel")) {
-        SetTip(back, "返回");
+        SetControlTip(back, "返回");
         back->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnReturnToSquare(); }));
     }
@@ -297,14 +297,14 @@ void CStateCommunityHall::BindLobbyControls() {
     }
     hall::Show("charY", false);
     m_duanwei = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("charduanwei"));
-    SetTip(hall::Find("help"), "帮助");
+    SetControlTip(hall::Find("help"), "帮助");
     hall::Show("qingMiDu", false);
     hall::Show("NotesButtonFlash", false);
     hall::Enable("NotesButtonFlash", false);
     hall::Enable("qiuckintoroom", false);
     hall::Show("actandprize", true);
     hall::Enable("actandprize", true);
-    SetTip(hall::Find("setting"), "赛事查询");
+    SetControlTip(hall::Find("setting"), "赛事查询");
     hall::Show("setting", false);
 
     const char* const LOBBY_EFFECTS[] = {"tranwin11", "tranwin12", "tranwin21",
@@ -321,7 +321,7 @@ void CStateCommunityHall::BindLobbyControls() {
     hall::Enable("roomscroll", false);
     hall::Show("win3", false);
 
-    SetTip(hall::Find("lobbyBoss"), "世界boss");
+    SetControlTip(hall::Find("lobbyBoss"), "世界boss");
     hall::Show("lobbyBoss", false);
     struct LobbyButton {
         const char* name;
@@ -342,7 +342,7 @@ void CStateCommunityHall::BindLobbyControls() {
             continue;
         }
         if (b.tip != nullptr) {
-            SetTip(button, b.tip);
+            SetControlTip(button, b.tip);
         }
         BindClick(button, b.name, b.click);
         if (limited) {

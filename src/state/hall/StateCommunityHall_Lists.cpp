@@ -30,7 +30,8 @@ constexpr const char* HALL_PIC_MAT   = "StateCommunityHall\\twt.an";
 constexpr const char* HALL_PIC_SHAKE = "StateCommunityHall\\shakehand.an";
 
 // Cell pictures are named from the picture root, whatever folder the last layout left.
-bool SetPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column, const std::string& name) {
+bool SetListPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                    const std::string& name) {
     return SetPlayerCellPicture(list, row, column, name);
 }
 
@@ -46,7 +47,7 @@ bool IsMatPlayer(const CPlayerInfo& player) {
     return player.listPlacement == 0;  // 1 keyboard, 0 dance mat
 }
 
-bool IsHighLevel(const CPlayerInfo& player) {
+bool IsHighLevelPlayer(const CPlayerInfo& player) {
     return player.level >= 196;
 }
 
@@ -81,7 +82,7 @@ void CStateCommunityHall::SetLevelCell(int32_t level, bool hidden, int32_t row, 
 
 void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                           Ctl2D::CCtlReportList& list) const {
-    SetPicture(list, row, column, HALL_PIC_EMPTY);
+    SetListPicture(list, row, column, HALL_PIC_EMPTY);
     const int32_t intimacy = player.sortKey;
     struct Step {
         int32_t     below;
@@ -98,7 +99,7 @@ void CStateCommunityHall::SetIntimacyCell(const CPlayerInfo& player, int32_t row
         }
     }
     if (!shown) {
-        SetPicture(list, row, column, HALL_PIC_SHAKE);
+        SetListPicture(list, row, column, HALL_PIC_SHAKE);
     }
     char tip[64];
     std::snprintf(tip, sizeof tip, "%s%d", Gbk("我与该好友亲密度:").c_str(), intimacy);
@@ -124,7 +125,7 @@ void CStateCommunityHall::SetIntimacyTotalCell(const CPlayerInfo& player, int32_
             break;
         }
     }
-    SetPicture(list, row, column, picture);
+    SetListPicture(list, row, column, picture);
     char tip[64];
     std::snprintf(tip, sizeof tip, "%s%d", Gbk("在线好友亲密度总值:").c_str(), total);
     list.SetItemKey(row, tip);
@@ -153,11 +154,11 @@ void CStateCommunityHall::SetBadgeCell(const CPlayerInfo& player, int32_t row, i
     if (badge >= HALL_BADGE_FIRST && badge <= HALL_BADGE_LAST) {
         char picture[48];
         std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", badge);
-        SetPicture(list, row, column, picture);
+        SetListPicture(list, row, column, picture);
     } else if (IsMatPlayer(player)) {
-        SetPicture(list, row, column, HALL_PIC_MAT);
+        SetListPicture(list, row, column, HALL_PIC_MAT);
     } else {
-        SetPicture(list, row, column, "Item2D_PackUse\\empty.an");
+        SetListPicture(list, row, column, "Item2D_PackUse\\empty.an");
     }
 }
 
@@ -169,7 +170,7 @@ void CStateCommunityHall::SetLocationCell(const CPlayerInfo& player, int32_t row
 void CStateCommunityHall::SetNameCell(const CPlayerInfo& player, int32_t row, int32_t column,
                                       Ctl2D::CCtlReportList& list, bool levelColour) const {
     ::SetNameCell(Name(player), row, column, list,
-                  levelColour && IsHighLevel(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
+                  levelColour && IsHighLevelPlayer(player) ? HALL_COLOUR_HIGH_LEVEL : 0);
 }
 
 void CStateCommunityHall::FillUserRow(const CPlayerInfo& player, int32_t row) {
@@ -278,7 +279,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
         SetLocationCell(*player, row, 3, *m_blackList);
         m_blackList->SetCellColor(row, 4, HALL_COLOUR_BACK);
         if (IsMatPlayer(*player)) {
-            SetPicture(*m_blackList, row, 4, HALL_PIC_MAT);
+            SetListPicture(*m_blackList, row, 4, HALL_PIC_MAT);
         }
     }
     CMsg request(MSG_BADGE_REQUEST);
@@ -301,10 +302,10 @@ void CStateCommunityHall::OnChannelLeaveAck(CMsg& msg) {
         RefreshFamilyList();
     }
     if (const int32_t row = FindRow(m_blackList, name); row >= 0) {
-        SetPicture(*m_blackList, row, 1, HALL_PIC_EMPTY);
+        SetListPicture(*m_blackList, row, 1, HALL_PIC_EMPTY);
         m_blackList->SetItemText(row, 2, "");
         m_blackList->SetItemText(row, 3, "");
-        SetPicture(*m_blackList, row, 4, HALL_PIC_EMPTY);
+        SetListPicture(*m_blackList, row, 4, HALL_PIC_EMPTY);
         m_blackList->SetCellColor(row, 4, HALL_COLOUR_LEFT);
     }
     player->inChannel = 0;
@@ -380,7 +381,7 @@ void CStateCommunityHall::OnFriendListAck(CMsg& msg) {
                 }
                 SetNameCell(*player, row, 4, *m_friendList, false);
                 if (IsMatPlayer(*player)) {
-                    SetPicture(*m_friendList, row, 4, HALL_PIC_MAT);
+                    SetListPicture(*m_friendList, row, 4, HALL_PIC_MAT);
                 }
                 SetIntimacyCell(*player, row, 2, *m_friendList);
                 SetLocationCell(*player, row, 3, *m_friendList);
@@ -478,7 +479,7 @@ void CStateCommunityHall::AddBlackRow(const std::string& name) {
         SetLocationCell(*player, row, 3, *m_blackList);
         SetNameCell(*player, row, 4, *m_blackList, true);
         if (IsMatPlayer(*player)) {
-            SetPicture(*m_blackList, row, 4, HALL_PIC_MAT);
+            SetListPicture(*m_blackList, row, 4, HALL_PIC_MAT);
         }
     } else {
         m_blackList->SetItemText(row, 4, name.c_str(), 0, HALL_COLOUR_OFFLINE);
@@ -541,7 +542,7 @@ void CStateCommunityHall::RefreshFamilyList() {
         const int32_t row = m_familyList->AddItem(member.name.c_str());
         SetNameCell(*player, row, 4, *m_familyList, true);
         if (IsMatPlayer(*player)) {
-            SetPicture(*m_familyList, row, 4, HALL_PIC_MAT);
+            SetListPicture(*m_familyList, row, 4, HALL_PIC_MAT);
         }
         SetLevelCell(*player, row, 2, *m_familyList);
         SetLocationCell(*player, row, 3, *m_familyList);

@@ -58,7 +58,7 @@ constexpr size_t   SETTING_TEXT_MAX = 259;  // bytes a settings text keeps
 constexpr int32_t  SETTINGS_PLAY_KIND = 3;
 constexpr int32_t  FAMILY_ITEM_BASE = 601;
 
-uint32_t NoticeNow() {
+uint32_t HallNoticeNow() {
     return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
                ? g_pInstanceMgr->GetLocalTime()->GetTime()
                : 0;
@@ -94,7 +94,7 @@ void CStateCommunityHall::Announce(const CPlayerInfo& local) {
         return;
     }
     CPlayerInfoMgr& players = *g_pPlayerInfoMgr;
-    const uint32_t  now     = NoticeNow();
+    const uint32_t  now     = HallNoticeNow();
     const bool      rested  = players.m_hasAnnounced == 0 ||
                         ClockElapsed(players.m_lastAnnounceMs, now) > ANNOUNCE_INTERVAL_MS;
     if (rested && players.m_announceAllowed != 0 && m_announcePending != 0) {
@@ -186,7 +186,7 @@ void CStateCommunityHall::UpdateMusicTitle() {
         return;
     }
     CSysMusic&     music   = *g_pSysMusic;
-    const uint32_t elapsed = ClockElapsed(music.GetStartTime(), NoticeNow());
+    const uint32_t elapsed = ClockElapsed(music.GetStartTime(), HallNoticeNow());
     if (elapsed <= MUSIC_BANNER_MS && music.IsBannerPending()) {
         hall::Restart(m_lobbyEffects[8]);  // tranwin52
         if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
@@ -289,7 +289,7 @@ void CStateCommunityHall::OnBossStateAck(CMsg& msg) {
         return;
     }
     if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->SetBossState(values[0], values[1], values[2], NoticeNow());
+        g_pPlayerInfoMgr->SetBossState(values[0], values[1], values[2], HallNoticeNow());
     }
     // One notice at a time: a second announcement replaces the first.
     OpenDialog(HallDialog::SecondBossNotice, std::make_unique<CTheBossDlg>());

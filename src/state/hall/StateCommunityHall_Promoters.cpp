@@ -16,24 +16,8 @@
 
 namespace {
 
-bool Short(const CMsg& msg, const char* what) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
-        return true;
-    }
-    return false;
-}
-
 std::string Cut(const std::string& name) {
     return GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1);
-}
-
-void SendName(uint16_t id, const std::string& name, int flag) {
-    CMsg msg(id);
-    msg << name;
-    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-    }
 }
 
 void SendLater(const CMsg& msg) {
@@ -56,24 +40,24 @@ bool ReadAnswer(CMsg& msg, std::string& name, uint8_t& refused, uint8_t& code) {
         MsgReadByte(msg, code);
     }
     name = Cut(name);
-    return !Short(msg, "a promoter answer");
+    return !hall::Short(msg, "a promoter answer");
 }
 
 }  // namespace
 
 void CStateCommunityHall::OnPopBtnInvite() {
-    SendName(MSG_STUDENT_ENLIST, m_menuPlayer, 0);
+    hall::SendName(MSG_STUDENT_ENLIST, m_menuPlayer, 0);
 }
 
 void CStateCommunityHall::OnPopBtnJoin() {
-    SendName(MSG_STUDENT_APPLY, m_menuPlayer, 1);
+    hall::SendName(MSG_STUDENT_APPLY, m_menuPlayer, 1);
 }
 
 void CStateCommunityHall::OnPromoterRecruitAck(CMsg& msg) {
     m_lastRoute  = "OnPromoterRecruitAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "a recruit reply") || !PopMenuExists()) {
+    if (hall::Short(msg, "a recruit reply") || !PopMenuExists()) {
         return;
     }
     if (code == 0) {
@@ -91,7 +75,7 @@ void CStateCommunityHall::OnPromoterInvite(CMsg& msg) {
     int32_t     value = 0;
     msg >> name;
     msg.ReadData(&value, 4);
-    if (Short(msg, "a promoter invitation")) {
+    if (hall::Short(msg, "a promoter invitation")) {
         return;
     }
     m_promoterInviter = Cut(name);
@@ -136,7 +120,7 @@ void CStateCommunityHall::OnStudentApplyAck(CMsg& msg) {
     m_lastRoute  = "OnStudentApplyAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "a student application reply") || !PopMenuExists()) {
+    if (hall::Short(msg, "a student application reply") || !PopMenuExists()) {
         return;
     }
     hall::Box(1, code == 0 ? "学员申请已经发送，请等待推广员回应" : "学员申请失败");
@@ -147,7 +131,7 @@ void CStateCommunityHall::OnStudentApply(CMsg& msg) {
     m_lastRoute = "OnStudentApply";
     std::string name;
     msg >> name;
-    if (Short(msg, "a student application")) {
+    if (hall::Short(msg, "a student application")) {
         return;
     }
     m_studentApplicant = Cut(name);

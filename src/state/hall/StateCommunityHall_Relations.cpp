@@ -44,7 +44,7 @@ struct PopButton {
     const char* name;
     void (CStateCommunityHall::*click)();
 };
-constexpr PopButton POP_BUTTONS[] = {
+constexpr PopButton HALL_POP_BUTTONS[] = {
     {"PopBtn_Info", &CStateCommunityHall::OnPopBtnInfo},
     {"Pop_BabyInfo", &CStateCommunityHall::OnPopBabyInfo},
     {"PopBtn_PrivateChat", &CStateCommunityHall::OnPopBtnPrivateChat},
@@ -106,14 +106,6 @@ const char* FindText(const CodeText (&table)[N], int32_t code) {
     return it != std::end(table) ? it->text : nullptr;
 }
 
-bool Short(const CMsg& msg, const char* what) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
-        return true;
-    }
-    return false;
-}
-
 CPlayerInfo* Known(const std::string& name) {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
 }
@@ -125,15 +117,6 @@ CPlayerInfo* Local() {
 std::string LocalName() {
     const CPlayerInfo* const local = Local();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
-}
-
-// Flag 1 sends at once; 0 may wait for the end of the frame.
-void SendName(uint16_t id, const std::string& name, int flag = 1) {
-    CMsg msg(id);
-    msg << name;
-    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-    }
 }
 
 Ctl2D::CCtl3StateButton* Tab(int32_t tab) {
@@ -209,7 +192,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
     }
     if (tab == HALL_TAB_ALL) {
         hall::SendEmpty(MSG_NOBLES_STATE_REQUEST);
-        SendName(MSG_NOBLES_TARGET_REQUEST, m_menuPlayer);
+        hall::SendName(MSG_NOBLES_TARGET_REQUEST, m_menuPlayer);
     }
     m_menuRow = row;
     if (g_pMrvUIMgr == nullptr) {
@@ -224,7 +207,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
         return;
     }
     ResetCurrentPack();
-    for (const PopButton& b : POP_BUTTONS) {
+    for (const PopButton& b : HALL_POP_BUTTONS) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(b.name)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this, click = b.click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -262,7 +245,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
         hall::Show("PopBtn_PrivateChat", true);
         hall::Show("Pop_BabyInfo", false);
     } else {
-        for (const PopButton& b : POP_BUTTONS) {
+        for (const PopButton& b : HALL_POP_BUTTONS) {
             hall::Show(b.name, false);
         }
         hall::Show("PopBtn_Info", true);
@@ -275,7 +258,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
     }
     // The shown buttons close up under each other and the menu fits them.
     float y = POP_MARGIN;
-    for (const PopButton& b : POP_BUTTONS) {
+    for (const PopButton& b : HALL_POP_BUTTONS) {
         if (Ctl2D::CCtlEventSink* const control = hall::Find(b.name);
             control != nullptr && control->IsShownFlag()) {
             if (auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(control)) {
@@ -343,11 +326,11 @@ void CStateCommunityHall::OnPopBtnPrivateChat() {
 }
 
 void CStateCommunityHall::OnPopBtnAddFriend() {
-    SendName(MSG_FRIEND_ADD, m_menuPlayer);
+    hall::SendName(MSG_FRIEND_ADD, m_menuPlayer);
 }
 
 void CStateCommunityHall::OnPopBtnDelFriend() {
-    SendName(MSG_FRIEND_REMOVE, m_menuPlayer);
+    hall::SendName(MSG_FRIEND_REMOVE, m_menuPlayer);
 }
 
 void CStateCommunityHall::OnPopBtnSendMail() {
@@ -364,7 +347,7 @@ void CStateCommunityHall::OnPopBtnAddBlacklist() {
         g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
                 if (answer == NOTICE_OK) {
-                    SendName(MSG_BLACKLIST_ADD, name);
+                    hall::SendName(MSG_BLACKLIST_ADD, name);
                 }
             }));
     }
@@ -376,18 +359,18 @@ void CStateCommunityHall::OnPopBtnDelBlacklist() {
         g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
                 if (answer == NOTICE_OK) {
-                    SendName(MSG_BLACKLIST_REMOVE, name);
+                    hall::SendName(MSG_BLACKLIST_REMOVE, name);
                 }
             }));
     }
 }
 
 void CStateCommunityHall::OnPopBtnConfuse() {
-    SendName(MSG_NOBLES_CONFUSE, m_menuPlayer, 0);
+    hall::SendName(MSG_NOBLES_CONFUSE, m_menuPlayer, 0);
 }
 
 void CStateCommunityHall::OnPopBtnRescue() {
-    SendName(MSG_NOBLES_RESCUE, m_menuPlayer, 0);
+    hall::SendName(MSG_NOBLES_RESCUE, m_menuPlayer, 0);
 }
 
 void CStateCommunityHall::ListenToBox(void (CStateCommunityHall::*answer)(int32_t)) {
@@ -485,7 +468,7 @@ void CStateCommunityHall::OnFriendAddedAck(CMsg& msg) {
     // The router keeps no friend-added queue; the hall keeps the names for its notice.
     std::string name;
     msg >> name;
-    if (Short(msg, "a friend-added notice") || name.empty()) {
+    if (hall::Short(msg, "a friend-added notice") || name.empty()) {
         return;
     }
     m_friendAdded.push_back(GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1));
@@ -497,7 +480,7 @@ void CStateCommunityHall::OnBlackListAck(CMsg& msg) {
     m_lastRoute    = "OnBlackListAck";
     int32_t result = 0, count = 0;
     msg.ReadData(&result, 4);
-    if (Short(msg, "the blacklist") || result != 0) {
+    if (hall::Short(msg, "the blacklist") || result != 0) {
         return;
     }
     msg.ReadData(&count, 4);
@@ -510,7 +493,7 @@ void CStateCommunityHall::OnBlackListAck(CMsg& msg) {
     for (std::string& name : names) {
         msg >> name;
     }
-    if (Short(msg, "the blacklist")) {
+    if (hall::Short(msg, "the blacklist")) {
         return;
     }
     if (m_blackList == nullptr) {
@@ -528,12 +511,12 @@ void CStateCommunityHall::OnRightsGameInfoAck(CMsg& msg) {
     m_lastRoute  = "OnRightsGameInfoAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "the nobles record") || code != 0) {
+    if (hall::Short(msg, "the nobles record") || code != 0) {
         return;
     }
     NoblesOwnRecord own{};
     msg.ReadData(own.data(), sizeof own);
-    if (!Short(msg, "the nobles record")) {
+    if (!hall::Short(msg, "the nobles record")) {
         m_noblesOwn = own;
     }
 }
@@ -542,12 +525,12 @@ void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
     m_lastRoute  = "OnRightsGameTargetAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "the nobles target") || code != 0) {
+    if (hall::Short(msg, "the nobles target") || code != 0) {
         return;
     }
     NoblesTargetRecord target{};
     msg.ReadData(target.data(), sizeof target);
-    if (Short(msg, "the nobles target")) {
+    if (hall::Short(msg, "the nobles target")) {
         return;
     }
     m_noblesTarget        = target;
@@ -570,7 +553,7 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
     m_lastRoute  = confuse ? "OnConfuseAck" : "OnRescueAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "a nobles result")) {
+    if (hall::Short(msg, "a nobles result")) {
         return;
     }
     if (const char* const text =
@@ -665,7 +648,7 @@ void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
     if (!msg.IsBad() && (code == 0 || code == 1)) {
         msg >> name;
     }
-    if (Short(msg, "a shared-house answer")) {
+    if (hall::Short(msg, "a shared-house answer")) {
         return;
     }
     name = GbkTruncate(name, COHABIT_INVITER_BYTES - 1);
@@ -700,7 +683,7 @@ void CStateCommunityHall::OnCohabitInvite(CMsg& msg) {
     uint8_t     byte = 0;
     msg >> inviter;
     MsgReadByte(msg, byte);
-    if (Short(msg, "a shared-house invitation")) {
+    if (hall::Short(msg, "a shared-house invitation")) {
         return;
     }
     m_cohabitInviter = GbkTruncate(inviter, COHABIT_INVITER_BYTES - 1);
@@ -730,7 +713,7 @@ void CStateCommunityHall::OnCohabitJoinAck(CMsg& msg) {
     m_lastRoute  = "OnCohabitJoinAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "a shared-house join")) {
+    if (hall::Short(msg, "a shared-house join")) {
         return;
     }
     if (code == 0) {
@@ -747,7 +730,7 @@ void CStateCommunityHall::OnCohabitHouseReady(CMsg& msg) {
     m_lastRoute  = "OnCohabitHouseReady";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "the shared house")) {
+    if (hall::Short(msg, "the shared house")) {
         return;
     }
     if (code != 0) {
@@ -787,7 +770,7 @@ void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
     m_lastRoute  = "OnCohabitRoomAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "the shared-house description")) {
+    if (hall::Short(msg, "the shared-house description")) {
         return;
     }
     if (code == 0 && g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == 2) {
@@ -820,7 +803,7 @@ void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
         SetText(post.postText1, GbkTruncate(text1, POST_TEXT1_BYTES - 1));
         SetText(post.postText2, GbkTruncate(text2, POST_TEXT2_BYTES - 1));
     }
-    if (Short(msg, "the roommate posts") || g_pPostCache == nullptr) {
+    if (hall::Short(msg, "the roommate posts") || g_pPostCache == nullptr) {
         return;
     }
     const std::string own = LocalName();
@@ -837,7 +820,7 @@ void CStateCommunityHall::OnPlantListAck(CMsg& msg) {
     m_lastRoute  = "OnPlantListAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (Short(msg, "the garden")) {
+    if (hall::Short(msg, "the garden")) {
         return;
     }
     if (code == -1) {
@@ -883,7 +866,7 @@ void CStateCommunityHall::OnPlantListAck(CMsg& msg) {
     }
     uint8_t tail[5] = {};
     msg.ReadData(tail, sizeof tail);
-    if (Short(msg, "the garden")) {
+    if (hall::Short(msg, "the garden")) {
         return;
     }
     StageHouseData().plants[0] = first;

@@ -12,14 +12,32 @@
 #include "MrvUIMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 
 namespace hall {
 
-inline void Send(const CMsg& msg) {
+// Flag 1 sends at once; 0 may wait for the end of the frame.
+inline void Send(const CMsg& msg, int32_t flag = 1) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, 1);
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
     }
+}
+
+// A message of a player's name alone.
+inline void SendName(uint16_t id, const std::string& name, int32_t flag = 1) {
+    CMsg msg(id);
+    msg << name;
+    Send(msg, flag);
+}
+
+// True (logged as `what`) when the message came short.
+inline bool Short(const CMsg& msg, const char* what) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
+        return true;
+    }
+    return false;
 }
 
 inline void SendEmpty(uint16_t id) {

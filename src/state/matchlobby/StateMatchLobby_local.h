@@ -15,6 +15,7 @@
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"
+#include "state/hall/StateCommunityHall_local.h"
 
 namespace matchlobby {
 
@@ -23,22 +24,14 @@ constexpr int32_t BOX_OK     = 1;
 constexpr int32_t BOX_YES_NO = 3;
 constexpr int32_t BOX_ASK    = 6;  // its listener gets 3 to accept
 
-inline void Send(const CMsg& msg, int32_t flag = 1) {
-    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-    }
-}
-
-// A box of that kind with a GBK text taken as is; the waiting box shows its picture.
-inline void BoxGbk(int32_t kind, const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == BOX_WAIT ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
-    }
-}
-inline void Box(int32_t kind, const char* utf8) {
-    BoxGbk(kind, Gbk(utf8));
-}
+// The hall's helpers, so that one name means one helper wherever the state folders meet.
+using hall::Box;
+using hall::BoxGbk;
+using hall::Find;
+using hall::Named;
+using hall::PlaySE;
+using hall::Send;
+using hall::Show;
 
 // The open box's answer goes to `answer` while the lobby behind `alive` still exists.
 template <class Lobby, class Answer>
@@ -55,37 +48,11 @@ void ListenToBox(const std::shared_ptr<Lobby* const>& alive, Answer answer) {
         }));
 }
 
-inline void PlaySE(int32_t id) {
-    if (g_pSoundMgr != nullptr) {
-        g_pSoundMgr->PlaySE(id, 1, 0);
-    }
-}
-
-// A control's name with its numbers in place of each "%d", first to last; never a format.
-inline std::string Named(std::string name, int32_t a, int32_t b = 0) {
-    for (const int32_t value : {a, b}) {
-        const size_t at = name.find("%d");
-        if (at != std::string::npos) {
-            name.replace(at, 2, std::to_string(value));
-        }
-    }
-    return name;
-}
-
-inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
 template <class T>
 T* FindAs(const std::string& name) {
     return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
 }
 
-inline void Show(const std::string& name, bool show) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(show);
-    }
-}
 inline void ShowEnable(const std::string& name, bool on) {
     if (Ctl2D::CCtlEventSink* const control = Find(name)) {
         control->Show(on);

@@ -235,7 +235,7 @@ void CStateMatchRoom::RenewCamera() {
         g_pCameraMgr->UseDefaultCamera();
     }
     m_camera = std::make_unique<CCamera>();
-    m_camera->InitLookAt(ROOM_EYE, ROOM_TARGET);
+    m_camera->InitLookAt(ROOM_CAMERA_EYE, ROOM_CAMERA_TARGET);
     g_pCameraMgr->ChangeCamera(m_camera.get());
 }
 
@@ -294,18 +294,18 @@ void CStateMatchRoom::ShowEntryLabels() {
         return;
     }
     const CRoomData& room = *g_pRoomData;
-    SetLabel("servername", room.m_serverName);
-    SetLabel("channelnum", room.m_channelName);
-    SetLabel("roomid", std::to_string(room.m_roomNumber));
-    SetLabel("roomname", room.m_roomName);
+    SetNamedLabel("servername", room.m_serverName);
+    SetNamedLabel("channelnum", room.m_channelName);
+    SetNamedLabel("roomid", std::to_string(room.m_roomNumber));
+    SetNamedLabel("roomname", room.m_roomName);
     for (int32_t i = 0; i < 4; ++i) {
-        SetLabel(Named("matchmode%d", i), Gbk(MATCH_MODES[i]));
+        SetNamedLabel(Named("matchmode%d", i), Gbk(MATCH_MODES[i]));
         // The stage room has no mode labels; a mode past the four shows none.
         Show(Named("matchmode%d", i), !m_stage && room.m_matchGameMode == i);
     }
     const int32_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
     if (direction >= 0 && direction < 3) {
-        SetLabel("CurChose", Gbk(DIRECTIONS[direction]));
+        SetNamedLabel("CurChose", Gbk(DIRECTIONS[direction]));
     }
     for (int32_t scene = 0; scene <= 36; ++scene) {
         Show(Named("scene%d", scene), scene == room.m_scene);
@@ -588,7 +588,8 @@ void CStateMatchRoom::PollPet() {
 }
 
 void CStateMatchRoom::StepAvatars() {
-    const Vec3 eye = g_pCameraMgr != nullptr ? g_pCameraMgr->GetActiveCamera()->GetEye() : ROOM_EYE;
+    const Vec3 eye =
+        g_pCameraMgr != nullptr ? g_pCameraMgr->GetActiveCamera()->GetEye() : ROOM_CAMERA_EYE;
     const bool picking = !ModalOpen();
     for (int32_t seat = 0; seat < SEATS; ++seat) {
         CRoomAvatar* const avatar = m_seatAvatars[seat].get();
@@ -632,7 +633,7 @@ void CStateMatchRoom::StepNoteDirection() {
     if ((style >= 2 && style <= 4) || subKind == 1) {
         // These modes play with the default direction, and the stored choice goes back to it.
         Enable("chose", false);
-        SetLabel("CurChose", Gbk("默认"));
+        SetNamedLabel("CurChose", Gbk("默认"));
         if (g_pGameConfig != nullptr) {
             g_pGameConfig->SetNoteDirection(0);
         }
@@ -640,7 +641,7 @@ void CStateMatchRoom::StepNoteDirection() {
         Enable("chose", true);
         const int32_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
         if (direction >= 0 && direction < 3) {
-            SetLabel("CurChose", Gbk(DIRECTIONS[direction]));
+            SetNamedLabel("CurChose", Gbk(DIRECTIONS[direction]));
         }
     }
 }

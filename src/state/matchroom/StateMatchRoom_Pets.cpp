@@ -61,10 +61,6 @@ bool Whole(const CMsg& msg) {
     return true;
 }
 
-CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 CPlayerInfo* SeatPlayer(int32_t seat) {
     return g_pRoomData != nullptr && seat >= 0 && seat < CStateMatchRoom::SEATS
                ? g_pRoomData->GetSeatPlayer(seat)
@@ -172,7 +168,7 @@ void CStateMatchRoom::OnMyPetStatsAck(CMsg& msg) {
     if (!status) {
         return;
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
@@ -184,7 +180,7 @@ void CStateMatchRoom::OnMyPetStatsAck(CMsg& msg) {
 
 void CStateMatchRoom::OnMyPetLookAck(CMsg& msg) {
     const std::optional<PetLevel> look  = ReadPetLevel(msg);
-    const CPlayerInfo* const      local = LocalPlayer();
+    const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const      pet   = look && local != nullptr ? ApplyPetLevel(*look, *local)
                                                                    : nullptr;
     if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
@@ -202,7 +198,7 @@ void CStateMatchRoom::OnMyPetWordAck(CMsg& msg) {
     if (!Whole(msg) || g_pRoomData == nullptr) {
         return;
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     SayPetWord(GetSeatAvatar(g_pRoomData->m_ownSeat),
                local != nullptr ? local->GetCurrentPet() : nullptr, index);
 }
@@ -258,7 +254,7 @@ void CStateMatchRoom::OnPetAdventureAck(CMsg& msg) {
     const std::optional<PetAdventure> adventure = ReadPetAdventure(msg);
     if (adventure) {
         if (adventure->result == 0 && adventure->kind == 1) {
-            if (CPlayerInfo* const local = LocalPlayer()) {
+            if (CPlayerInfo* const local = LocalPlayerRecord()) {
                 local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
                                                      static_cast<uint32_t>(adventure->gold));
             }
@@ -308,7 +304,7 @@ void CStateMatchRoom::OpenMotionPopMenu() {
         });
     m_motionPicks.clear();
     const CPlayerInfo* const player = SeatPlayer(seat);
-    const CPlayerInfo* const local  = LocalPlayer();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     if (player == nullptr || local == nullptr ||
         TextOf(player->nickname) != TextOf(local->nickname) || local->GetCurrentPet() == nullptr ||
         !HasPetActionMenu(local->GetCurrentPet()->kind) || player->GetCurrentPet() == nullptr ||
@@ -360,7 +356,7 @@ void CStateMatchRoom::OpenMotionPopMenu() {
 void CStateMatchRoom::OnMotionListClick(int32_t row) {
     Show("combo", true);
     Show("Pop_Menu", true);
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
     if ((row != 0 && row != 1) || pet == nullptr || g_pMrvUIMgr == nullptr) {
         return;
@@ -385,5 +381,5 @@ void CStateMatchRoom::OnMotionListClick(int32_t row) {
 }
 
 void CStateMatchRoom::OnMotionChosen(int32_t index) {
-    SendPetActionOfButton(LocalPlayer(), index);
+    SendPetActionOfButton(LocalPlayerRecord(), index);
 }

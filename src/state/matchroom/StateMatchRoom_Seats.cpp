@@ -42,7 +42,7 @@ namespace {
 
 constexpr uint16_t LEVEL_NONE          = 0xFFFF;
 constexpr uint8_t  FIRST_GROUP_END     = 140;  // the match room knows the titles below it
-constexpr uint32_t WORN_TITLE_COLOUR   = 0xFFFF7487u;
+constexpr uint32_t TITLE_COLOUR_WORN   = 0xFFFF7487u;
 constexpr int32_t  PLANT_TIP_FRAMES[4] = {1, 0, 3, 2};
 
 constexpr Vec3 SPECTATOR_POINTS[11] = {
@@ -82,7 +82,8 @@ std::vector<TexFrame> AnimFrames(const char* name) {
     return frames;
 }
 
-void ShowFrame(Ctl2D::CCtlStatic* picture, const std::vector<TexFrame>& frames, size_t index) {
+void ShowPictureFrame(Ctl2D::CCtlStatic* picture, const std::vector<TexFrame>& frames,
+                      size_t index) {
     if (picture == nullptr || index >= frames.size()) {
         return;
     }
@@ -274,15 +275,15 @@ void CStateMatchRoom::FillTag(int32_t seat, const CPlayerInfo& player) {
     tag.level->SetTextColour(colour);
     const std::vector<TexFrame> emblems = AnimFrames("Emblem\\Emblem_Small.an");
     if (player.hasFamily != 0 && player.familyEmblem != -1) {
-        ShowFrame(tag.emblem, emblems, static_cast<size_t>(player.familyEmblem));
+        ShowPictureFrame(tag.emblem, emblems, static_cast<size_t>(player.familyEmblem));
     } else if (!emblems.empty()) {
-        ShowFrame(tag.emblem, emblems, emblems.size() - 1);
+        ShowPictureFrame(tag.emblem, emblems, emblems.size() - 1);
     }
     if (m_stage) {
         const std::vector<TexFrame> tips = AnimFrames("PlantTip\\planttip.an");
         for (int32_t j = 0; j < 4; ++j) {
             if (player.plantTips[j] != 0) {
-                ShowFrame(tag.tips[j], tips, static_cast<size_t>(PLANT_TIP_FRAMES[j]));
+                ShowPictureFrame(tag.tips[j], tips, static_cast<size_t>(PLANT_TIP_FRAMES[j]));
                 tag.tipFrames[j] = PLANT_TIP_FRAMES[j];
             }
         }
@@ -403,14 +404,14 @@ void CStateMatchRoom::RefreshSeatNames() {
     const std::vector<TexFrame> teams = AnimFrames("Room\\Team.an");
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        SetLabel(Named("AvatarName%d", seat),
-                 player != nullptr ? std::string(TextOf(player->nickname)) : std::string());
+        SetNamedLabel(Named("AvatarName%d", seat),
+                      player != nullptr ? std::string(TextOf(player->nickname)) : std::string());
         if (!(m_stage && seat == 0)) {
             Show(Named("master%d", seat), false);
         }
         if (player != nullptr) {
-            ShowFrame(dynamic_cast<Ctl2D::CCtlStatic*>(Find(Named("AvatarName%d", seat))), teams,
-                      player->teamByte);
+            ShowPictureFrame(dynamic_cast<Ctl2D::CCtlStatic*>(Find(Named("AvatarName%d", seat))),
+                             teams, player->teamByte);
         }
     }
     // A worn photo sticker would show on the seat; the sample has no sticker pictures.
@@ -449,7 +450,7 @@ void CStateMatchRoom::ShowTagTitle(int32_t seat, const CPlayerInfo& player) {
         const CHonourTitle honour(&player, 0x7FFFFFFF);
         if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
             title       = worn->title;
-            titleColour = WORN_TITLE_COLOUR;
+            titleColour = TITLE_COLOUR_WORN;
         }
     }
     label->SetText(title);

@@ -43,42 +43,40 @@ namespace {
 
 constexpr const char* POP_LAYOUT = "Room\\PopMenu.xml";
 // The match room's entries, in the order their listeners are bound.
-constexpr const char* POP_BUTTONS[] = {
+constexpr const char* MATCH_ROOM_POP_BUTTONS[] = {
     "PopBtn_Info",     "PopBtn_PrivateChat",  "PopBtn_AddFriend",   "PopBtn_DelFriend",
     "PopBtn_SendMail", "PopBtn_AddBlacklist", "PopBtn_DelBlacklist"};
-enum PopEntry { Info, PrivateChat, AddFriend, DelFriend, SendMail, AddBlacklist, DelBlacklist };
+enum MatchRoomPopEntry {
+    PopInfo,
+    PopPrivateChat,
+    PopAddFriend,
+    PopDelFriend,
+    PopSendMail,
+    PopAddBlacklist,
+    PopDelBlacklist
+};
 // The waiting room's entries the shared layout also holds; a match room never offers them.
 constexpr const char* WAITING_ROOM_ONLY[] = {"Pop_BabyInfo", "PopBtn_InterMotion",
                                              "PopBtn_Certificate"};
-constexpr int32_t     BOX_OK              = 1;
-constexpr int32_t     BOX_YES_NO          = 3;
+constexpr int32_t     OK_BOX              = 1;
+constexpr int32_t     YES_NO_BOX          = 3;
 constexpr int32_t     ANSWER_YES          = 1;
 constexpr uint8_t     UNKNOWN_GENDER      = 1;
 constexpr const char* NO_MAIL_TEXT        = "游戏等待房间禁止发送短信";
 
 void NoticeBox(const std::string& gbk) {
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(BOX_OK, 0, 0, 0);
+        g_pMrvUIMgr->OpenMessageBox(OK_BOX, 0, 0, 0);
         g_pMrvUIMgr->SetMessageString(gbk);
     }
 }
 
-void SendName(uint16_t id, const std::string& gbkName) {
-    CMsg msg(id);
-    msg << gbkName;
-    Send(msg);
-}
-
-CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
-std::string LocalName() {
-    const CPlayerInfo* const local = LocalPlayer();
+std::string OwnNickname() {
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 
-CPlayerInfo* KnownPlayer(const std::string& gbkName) {
+CPlayerInfo* FindKnownPlayer(const std::string& gbkName) {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(gbkName) : nullptr;
 }
 
@@ -118,7 +116,7 @@ void CStateMatchRoom::BindSocialControls() {
             rows->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
                 [alive, rows](Ctl2D::CCtlEventSink*, int32_t row) {
                     if (alive.lock() != nullptr) {
-                        StartRoomWhisper(rows->GetItemKey(row), LocalName());
+                        StartRoomWhisper(rows->GetItemKey(row), OwnNickname());
                     }
                 }));
         }
@@ -287,10 +285,10 @@ void CStateMatchRoom::BuildPopMenu() {
         return;
     }
     const std::weak_ptr<CStateMatchRoom* const>               alive = m_alive;
-    std::array<Ctl2D::CCtlEventSink*, std::size(POP_BUTTONS)> buttons{};
+    std::array<Ctl2D::CCtlEventSink*, std::size(MATCH_ROOM_POP_BUTTONS)> buttons{};
     int32_t                                                   maxX = 0, maxY = 0;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]         = ui.FindControl(POP_BUTTONS[i]);
+        buttons[i]         = ui.FindControl(MATCH_ROOM_POP_BUTTONS[i]);
         auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(buttons[i]);
         if (sprite == nullptr) {
             continue;
@@ -308,23 +306,23 @@ void CStateMatchRoom::BuildPopMenu() {
     for (const char* name : WAITING_ROOM_ONLY) {
         Show(ui.FindControl(name), false);
     }
-    for (const int32_t e : {AddFriend, DelFriend, AddBlacklist, DelBlacklist}) {
+    for (const int32_t e : {PopAddFriend, PopDelFriend, PopAddBlacklist, PopDelBlacklist}) {
         Show(buttons[e], false);
     }
-    if (const CPlayerInfo* const known = KnownPlayer(m_popTarget)) {
-        Show(buttons[known->isBlacklisted != 0 ? DelBlacklist : AddBlacklist], true);
-        Show(buttons[known->isFriend != 0 ? DelFriend : AddFriend], true);
+    if (const CPlayerInfo* const known = FindKnownPlayer(m_popTarget)) {
+        Show(buttons[known->isBlacklisted != 0 ? PopDelBlacklist : PopAddBlacklist], true);
+        Show(buttons[known->isFriend != 0 ? PopDelFriend : PopAddFriend], true);
     }
-    if (m_popTarget == LocalName()) {
-        Show(buttons[Info], true);
-        for (const int32_t e :
-             {PrivateChat, AddFriend, DelFriend, SendMail, AddBlacklist, DelBlacklist}) {
+    if (m_popTarget == OwnNickname()) {
+        Show(buttons[PopInfo], true);
+        for (const int32_t e : {PopPrivateChat, PopAddFriend, PopDelFriend, PopSendMail,
+                                PopAddBlacklist, PopDelBlacklist}) {
             Show(buttons[e], false);
         }
     }
     // The shared layout lists every entry of both rooms: the shown ones close up from the top.
     ShowRoomPopMenu(ui.FindControlAs<Ctl2D::CCtlStatic>("Pop_SPMenu"), buttons,
-                    buttons[DelBlacklist], maxX, maxY);
+                    buttons[PopDelBlacklist], maxX, maxY);
 }
 
 void CStateMatchRoom::OnPopEntry(int32_t entry) {
@@ -332,35 +330,35 @@ void CStateMatchRoom::OnPopEntry(int32_t entry) {
         g_pMrvUIMgr->HidePopMenu();
     }
     switch (entry) {
-        case Info: {
-            const CPlayerInfo* const known = KnownPlayer(m_popTarget);
+        case PopInfo: {
+            const CPlayerInfo* const known = FindKnownPlayer(m_popTarget);
             OpenDialog(MatchDialog::PlayerInfo,
                        std::make_unique<CPlayerInformationDlg>(
                            m_popTarget, known != nullptr ? known->gender : UNKNOWN_GENDER));
             break;
         }
-        case PrivateChat:
-            StartRoomWhisper(m_popTarget, LocalName());
+        case PopPrivateChat:
+            StartRoomWhisper(m_popTarget, OwnNickname());
             break;
-        case AddFriend:
+        case PopAddFriend:
             SendName(MSG_FRIEND_ADD, m_popTarget);
             break;
-        case DelFriend:
+        case PopDelFriend:
             SendName(MSG_FRIEND_REMOVE, m_popTarget);
             break;
-        case SendMail:
-            hall::Box(BOX_OK, NO_MAIL_TEXT);
+        case PopSendMail:
+            hall::Box(OK_BOX, NO_MAIL_TEXT);
             break;
-        case AddBlacklist:
-        case DelBlacklist: {
-            const CPlayerInfo* const known    = KnownPlayer(m_popTarget);
+        case PopAddBlacklist:
+        case PopDelBlacklist: {
+            const CPlayerInfo* const known    = FindKnownPlayer(m_popTarget);
             const bool               friendOf = known != nullptr && known->isFriend != 0;
-            const char* const text = entry == DelBlacklist ? "确定要将该玩家从黑名单中删除吗？"
+            const char* const text = entry == PopDelBlacklist ? "确定要将该玩家从黑名单中删除吗？"
                                      : friendOf ? "确定要将该好友放入黑名单吗？"
                                                 : "确定要将该玩家加入黑名单吗？";
             const uint16_t request =
-                entry == DelBlacklist ? MSG_BLACKLIST_REMOVE : MSG_BLACKLIST_ADD;
-            hall::Box(BOX_YES_NO, text);
+                entry == PopDelBlacklist ? MSG_BLACKLIST_REMOVE : MSG_BLACKLIST_ADD;
+            hall::Box(YES_NO_BOX, text);
             if (CNoticeDlg* const box =
                     g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
                 const std::weak_ptr<CStateMatchRoom* const> alive = m_alive;
@@ -420,7 +418,7 @@ void CStateMatchRoom::OnDelBlackListAck(CMsg& msg) {
 }
 
 void CStateMatchRoom::OnItemListAck() {
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }

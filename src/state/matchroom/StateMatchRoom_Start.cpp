@@ -40,8 +40,8 @@ constexpr int32_t     PK_SECONDS        = 150;
 constexpr int32_t     STATE_MATCH       = 11;
 constexpr int32_t     STATE_STAGE       = 12;
 constexpr int32_t     STATE_SONG        = 10;
-constexpr const char* TEAM_BUTTONS[]    = {"teamFreedom", "teamA", "teamB", "teamC"};
-constexpr const char* DIRECTION_TEXTS[] = {"向上", "倾斜", "向下"};
+constexpr const char* MATCH_TEAM_BUTTONS[]    = {"teamFreedom", "teamA", "teamB", "teamC"};
+constexpr const char* MATCH_DIRECTION_TEXTS[] = {"向上", "倾斜", "向下"};
 constexpr const char* SHOWTIME_TEAMS  = "ShowTime模式不能组队游戏，请检查组队情况";
 constexpr const char* FEW_SONGS       = "可以抽取的歌曲不足，无法开局！";
 constexpr const char* START_REFUSED[] = {nullptr, "无法开局,有人尚未准备!",
@@ -178,7 +178,7 @@ void CStateMatchRoom::BindStartControls() {
                 }));
         }
     };
-    for (const char* team : TEAM_BUTTONS) {
+    for (const char* team : MATCH_TEAM_BUTTONS) {
         bind(team, [](CStateMatchRoom* room, Ctl2D::CCtlEventSink* s) { room->OnTeamButton(s); });
     }
     for (const char* arrow : {"eftpre", "eftnext"}) {
@@ -247,12 +247,12 @@ void CStateMatchRoom::OnHitEffectArrow(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateMatchRoom::ClearTeamButtons() {
-    for (const char* name : TEAM_BUTTONS) {
+    for (const char* name : MATCH_TEAM_BUTTONS) {
         if (CheckBox(name) == nullptr) {
             return;
         }
     }
-    for (const char* name : TEAM_BUTTONS) {
+    for (const char* name : MATCH_TEAM_BUTTONS) {
         Press(name, false);
     }
 }
@@ -262,13 +262,13 @@ void CStateMatchRoom::SetTeam(int32_t team) {
         MRV_LOG_WARNING("team %d has no button; none is pressed", team);
         return;
     }
-    Press(TEAM_BUTTONS[team], true);
+    Press(MATCH_TEAM_BUTTONS[team], true);
 }
 
 void CStateMatchRoom::OnTeamButton(Ctl2D::CCtlEventSink* sender) {
     int32_t team = -1;
     for (int32_t i = 0; i < TEAMS; ++i) {
-        if (sender != nullptr && sender == Find(TEAM_BUTTONS[i])) {
+        if (sender != nullptr && sender == Find(MATCH_TEAM_BUTTONS[i])) {
             team = i;
         }
     }
@@ -352,17 +352,17 @@ void CStateMatchRoom::OnSpeedArrow(Ctl2D::CCtlEventSink* sender) {
     }
     const bool up                 = sender != nullptr && sender == Find("songnext");
     g_pRoomData->m_noteSpeedIndex = StepRoomNoteSpeed(g_pRoomData->m_noteSpeedIndex, up);
-    SetLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
+    SetNamedLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
 }
 
 void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
-    if (index < 0 || index >= static_cast<int32_t>(std::size(DIRECTION_TEXTS))) {
+    if (index < 0 || index >= static_cast<int32_t>(std::size(MATCH_DIRECTION_TEXTS))) {
         return;
     }
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->SetNoteDirection(static_cast<uint8_t>(index));
     }
-    SetLabel("CurChose", Gbk(DIRECTION_TEXTS[index]));
+    SetNamedLabel("CurChose", Gbk(MATCH_DIRECTION_TEXTS[index]));
     Show("chose_list", false);
 }
 
@@ -372,10 +372,10 @@ void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
 // The match names the song: the room shows a fixed text, and the player's own speed.
 void CStateMatchRoom::OnSongChangeAck() {
     if (g_pRoomData != nullptr) {
-        SetLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
+        SetNamedLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
     }
-    SetLabel("songname", Gbk(" 赛事指定歌曲 "));
-    SetLabel("songid", " ");
+    SetNamedLabel("songname", Gbk(" 赛事指定歌曲 "));
+    SetNamedLabel("songid", " ");
 }
 
 void CStateMatchRoom::OnSceneChangeAck() {

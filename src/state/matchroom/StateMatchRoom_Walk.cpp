@@ -30,7 +30,7 @@ using namespace matchroom;
 
 namespace {
 
-constexpr float PAN_UNITS_PER_MS = 0.02f * 3.0f;
+constexpr float CAMERA_PAN_PER_MS = 0.02f * 3.0f;
 constexpr float PAN_MIN_X = -300.0f, PAN_MAX_X = 258.0f;
 constexpr float PAN_MIN_Z = -70.0f, PAN_MAX_Z = 70.0f;
 constexpr float TARGET_RAISE = 50.0f;
@@ -52,7 +52,7 @@ bool MatchRoomFigureShown(float figureZ, float eyeZ) {
 }
 
 Vec3 MatchRoomPanFocus(Vec3 focus, int32_t direction, uint32_t dt) {
-    const float step = static_cast<float>(dt) * PAN_UNITS_PER_MS;
+    const float step = static_cast<float>(dt) * CAMERA_PAN_PER_MS;
     switch (direction) {
         case 0:
             focus.z += step;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 namespace matchroom {
@@ -18,19 +19,24 @@ using hall::Named;
 using hall::PlaySE;
 using hall::Send;
 using hall::SendEmpty;
+using hall::SendName;
 using hall::Show;
 
 constexpr uint32_t CHAT_LINE_COLOUR = 0xFF72C2FF;
 constexpr uint32_t EMPTY_TITLE      = 0xFFFF80C0;
-constexpr Vec3     ROOM_EYE{0.0f, 65.0f, -240.0f};
-constexpr Vec3     ROOM_TARGET{0.0f, 20.0f, 200.0f};
+constexpr Vec3     ROOM_CAMERA_EYE{0.0f, 65.0f, -240.0f};
+constexpr Vec3     ROOM_CAMERA_TARGET{0.0f, 20.0f, 200.0f};
 constexpr uint8_t  OWN_CLOTHES     = 255;
 constexpr uint8_t  OWN_CLOTHES_TOO = 254;
 
-inline void SetLabel(const std::string& name, const std::string& text) {
+inline void SetNamedLabel(const std::string& name, const std::string& text) {
     if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find(name))) {
         label->SetText(text);
     }
+}
+
+inline CPlayerInfo* LocalPlayerRecord() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.

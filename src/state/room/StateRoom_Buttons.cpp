@@ -91,13 +91,13 @@ bool AllFinished(const char* const (&names)[3]) {
     return true;
 }
 
-void SetChecked(const char* name, bool checked) {
+void SetButtonChecked(const char* name, bool checked) {
     if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name))) {
         box->SetChecked(checked);
     }
 }
 
-bool IsSender(const Ctl2D::CCtlEventSink* sender, const char* name) {
+bool IsButtonSender(const Ctl2D::CCtlEventSink* sender, const char* name) {
     return sender != nullptr && sender == hall::Find(name);
 }
 
@@ -167,7 +167,7 @@ void CStateRoom::BindButtons() {
 
 void CStateRoom::OnFeatureButton(Ctl2D::CCtlEventSink* sender) {
     for (const FeatureButton& button : FEATURE_BUTTONS) {
-        if (!IsSender(sender, button.control)) {
+        if (!IsButtonSender(sender, button.control)) {
             continue;
         }
         OpenDialog(button.slot, button.make());
@@ -317,10 +317,10 @@ void CStateRoom::OnCloseRecord(Ctl2D::CCtlEventSink* /*sender*/) {
 }
 
 void CStateRoom::OnChatListClick(Ctl2D::CCtlEventSink* sender) {
-    if (IsSender(sender, "RecordChatList")) {
+    if (IsButtonSender(sender, "RecordChatList")) {
         SetRecordActive(true);
-    } else if (IsSender(sender, "AllChatList") || IsSender(sender, "FriendChatList") ||
-               IsSender(sender, "FamilyChatList")) {
+    } else if (IsButtonSender(sender, "AllChatList") || IsButtonSender(sender, "FriendChatList") ||
+               IsButtonSender(sender, "FamilyChatList")) {
         SetRecordActive(false);
     }
 }
@@ -352,8 +352,8 @@ void CStateRoom::OnChatLineClick() {
 // --- the panel switches -----------------------------------------------------------------------
 
 void CStateRoom::OnItemTypeToggle(Ctl2D::CCtlEventSink* sender) {
-    const bool hide = IsSender(sender, "Itemhide");
-    if (!hide && !IsSender(sender, "Itemshow")) {
+    const bool hide = IsButtonSender(sender, "Itemhide");
+    if (!hide && !IsButtonSender(sender, "Itemshow")) {
         return;
     }
     hall::Show("winItemtype", !hide);
@@ -376,18 +376,18 @@ void CStateRoom::OnRoleButton(Ctl2D::CCtlEventSink* /*sender*/) {
 
 void CStateRoom::OnReleaseModeButton(Ctl2D::CCtlEventSink* sender) {
     CPlayerInfo* const local = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    const bool manual = IsSender(sender, "notAuto");
-    if (local == nullptr || (!manual && !IsSender(sender, "isAuto"))) {
+    const bool         manual = IsButtonSender(sender, "notAuto");
+    if (local == nullptr || (!manual && !IsButtonSender(sender, "isAuto"))) {
         return;
     }
     local->manualItemFlag = manual ? 1 : 0;
-    SetChecked("notAuto", manual);
-    SetChecked("isAuto", !manual);
+    SetButtonChecked("notAuto", manual);
+    SetButtonChecked("isAuto", !manual);
 }
 
 void CStateRoom::OnPrizeInfoToggle(Ctl2D::CCtlEventSink* sender) {
-    const bool hide = IsSender(sender, "AFinfoHide");
-    if (!hide && !IsSender(sender, "AFinfoShow")) {
+    const bool hide = IsButtonSender(sender, "AFinfoHide");
+    if (!hide && !IsButtonSender(sender, "AFinfoShow")) {
         return;
     }
     hall::Show("AFinfo", !hide);
@@ -406,9 +406,9 @@ void CStateRoom::OnCatchBallArrow(Ctl2D::CCtlEventSink* sender) {
     CMonsterHuntMgr& hunt = *g_pMonsterHuntMgr;
     int32_t          ball = -1;
     if (hunt.HasCatchBall()) {
-        if (IsSender(sender, "btn_catchball_next")) {
+        if (IsButtonSender(sender, "btn_catchball_next")) {
             ball = hunt.StepCatchBall(true);
-        } else if (IsSender(sender, "btn_catchball_prev")) {
+        } else if (IsButtonSender(sender, "btn_catchball_prev")) {
             ball = hunt.StepCatchBall(false);
         }
     }

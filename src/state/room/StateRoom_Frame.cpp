@@ -53,7 +53,7 @@ void SetLabelText(const std::string& name, const std::string& text) {
     }
 }
 
-void SetTip(const std::string& name, const std::string& text) {
+void SetFrameTip(const std::string& name, const std::string& text) {
     if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
         control->SetTipText(text);
     }
@@ -106,7 +106,7 @@ void CStateRoom::ShowSeatInfo() {
         }
         if (player == nullptr) {
             SetLabelText("AvatarAngelValue" + n, "");
-            SetTip("AvatarAngelValue" + n, "");
+            SetFrameTip("AvatarAngelValue" + n, "");
             continue;
         }
         if (!admiration) {
@@ -121,13 +121,14 @@ void CStateRoom::ShowSeatInfo() {
             }
             const int32_t intimacy = room.m_friendIntimacy[i];
             SetLabelText("FriendValue" + n, std::to_string(intimacy));
-            SetTip("FriendValue" + n, Gbk("爱慕值：" + std::to_string(value) +
-                                          "    \n我与该好友亲密度: " + std::to_string(intimacy)));
+            SetFrameTip("FriendValue" + n,
+                        Gbk("爱慕值：" + std::to_string(value) +
+                            "    \n我与该好友亲密度: " + std::to_string(intimacy)));
             hall::Show("FriendValue" + n, true);
             hall::Show("Friend" + n, true);
             break;
         }
-        SetTip("AvatarAngelValue" + n, Gbk("爱慕值：" + std::to_string(value)));
+        SetFrameTip("AvatarAngelValue" + n, Gbk("爱慕值：" + std::to_string(value)));
     }
 }
 

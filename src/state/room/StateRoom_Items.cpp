@@ -109,20 +109,20 @@ constexpr RingWindow RING_WINDOWS[] = {
     {0x100000u, "nvm_ring_5", "面板上半部分被黑暗笼罩，NOTES将从屏幕中间出现（只在普通或自由模式中有效）"},
     {0x1000000u, "nvm_ring_6", "整个面板都将被黑暗笼罩，只能看清中间很小区域（只在普通或自由模式中有效）"},
 };
-constexpr const char* RING_ARROWS[] = {"nvm_ring1_left", "nvm_ring1_right", "nvm_ring2_left",
-                                       "nvm_ring2_right"};
+constexpr const char* ITEM_RING_ARROWS[] = {"nvm_ring1_left", "nvm_ring1_right", "nvm_ring2_left",
+                                            "nvm_ring2_right"};
 
-std::string Numbered(const char* stem, int32_t n) {
+std::string NumberedName(const char* stem, int32_t n) {
     return stem + std::to_string(n);
 }
 
-void SetLabel(const std::string& name, const std::string& gbk) {
+void SetItemLabel(const std::string& name, const std::string& gbk) {
     if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
         label->SetText(gbk);
     }
 }
 
-void SetTip(const std::string& name, const char* utf8) {
+void SetItemTip(const std::string& name, const char* utf8) {
     if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
         control->SetTipText(utf8 != nullptr ? Gbk(utf8) : std::string());
     }
@@ -147,7 +147,7 @@ void ShowRoomPicture(const char* name, const std::string& picture) {
 }
 
 // "ItemType<n>_a.an" of a button's item, the empty picture for none.
-std::string BattleItemPicture(int32_t button) {
+std::string RoomBattleItemPicture(int32_t button) {
     return button >= 0 && button < BATTLE_BUTTONS ? "ItemType" + std::to_string(button) + "_a.an"
                                                   : "ItemType_empty.an";
 }
@@ -155,18 +155,18 @@ const char* BattleItemText(int32_t button) {
     return button >= 0 && button < BATTLE_BUTTONS ? BATTLE_ITEMS[button].text : nullptr;
 }
 
-CPlayerInfo* LocalPlayer() {
+CPlayerInfo* LocalPlayerInfo() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
 
-bool IsSender(const Ctl2D::CCtlEventSink* sender, const std::string& name) {
+bool IsItemSender(const Ctl2D::CCtlEventSink* sender, const std::string& name) {
     return sender != nullptr && sender == hall::Find(name);
 }
 
 // The button number a sender names among "type0".."type14"; -1 for none.
 int32_t BattleButtonOf(const Ctl2D::CCtlEventSink* sender) {
     for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
-        if (IsSender(sender, Numbered("type", i))) {
+        if (IsItemSender(sender, NumberedName("type", i))) {
             return i;
         }
     }
@@ -186,7 +186,7 @@ void CStateRoom::BindItemControls() {
         }
     };
     for (int32_t i = 0; i < BATTLE_BUTTONS; ++i) {
-        bind(Numbered("type", i), &CStateRoom::OnItemPanelClick);
+        bind(NumberedName("type", i), &CStateRoom::OnItemPanelClick);
     }
     for (const char* name : {"sellattack", "selldefend", "sellfree"}) {
         bind(name, &CStateRoom::OnItemPanelClick);
@@ -195,11 +195,11 @@ void CStateRoom::BindItemControls() {
     bind("AFitemRight", &CStateRoom::OnDropItemArrow);
     bind("AFUseLeft", &CStateRoom::OnDropCurrencyArrow);
     bind("AFUseRight", &CStateRoom::OnDropCurrencyArrow);
-    for (const char* name : RING_ARROWS) {
+    for (const char* name : ITEM_RING_ARROWS) {
         bind(name, &CStateRoom::OnRingArrow);
     }
     for (int32_t kind = 0; kind < 4; ++kind) {
-        SetTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
+        SetItemTip("AFitemPic_" + std::to_string(kind), DROP_TIPS[kind]);
     }
     // The chosen items' pictures lie over their buttons and let the clicks through.
     for (const char* picture : {"attacktype", "defendtype", "freetype"}) {
@@ -207,11 +207,11 @@ void CStateRoom::BindItemControls() {
     }
     // The roles show only in the battle modes, which the panel's refresh decides.
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        hall::Show(Numbered("attacker", seat), false);
-        hall::Show(Numbered("defender", seat), false);
+        hall::Show(NumberedName("attacker", seat), false);
+        hall::Show(NumberedName("defender", seat), false);
     }
     for (const RingWindow& ring : RING_WINDOWS) {
-        SetTip(ring.window, ring.tip);
+        SetItemTip(ring.window, ring.tip);
     }
     for (const char* name : {"nvm_ring_name1", "nvm_ring_name2"}) {
         hall::Show(name, true);
@@ -220,7 +220,7 @@ void CStateRoom::BindItemControls() {
         hall::Show("AngleFlowerPanel", false);
     }
     // The item slot: without a choice of its own the first room item owned is the one F4 uses.
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = LocalPlayerInfo();
     if (local != nullptr && local->roomItemCode == ITEM_CODE_EMPTY && g_pMyItemList != nullptr) {
         for (const CMyItem& item : g_pMyItemList->items) {
             const bool band = (item.code >= 100928 && item.code <= 100933) || item.code == 101150 ||
@@ -272,7 +272,7 @@ void CStateRoom::UseSelectedItem() {
         hall::Box(1, "对不起，旁观玩家无法使用该道具~");
         return;
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerInfo();
     if (local == nullptr || local->roomItemCode == ITEM_CODE_EMPTY) {
         return;
     }
@@ -294,7 +294,7 @@ void CStateRoom::UseSelectedItem() {
 }
 
 void CStateRoom::OnUseItemOnAllAnswer(int32_t button) {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerInfo();
     if (button != 3 || local == nullptr) {
         return;
     }
@@ -354,7 +354,7 @@ void CStateRoom::OnItemUseAck(CMsg& msg) {
         MRV_LOG_WARNING("item use reply %u is short; ignored", msg.GetID());
         return;
     }
-    if (CPlayerInfo* const local = LocalPlayer()) {
+    if (CPlayerInfo* const local = LocalPlayerInfo()) {
         local->roomItemCount = left;
         if (left == 0) {
             local->roomItemCode = ITEM_CODE_EMPTY;
@@ -606,7 +606,7 @@ void CStateRoom::OnItemShow(CMsg& msg) {
         MRV_LOG_WARNING("item show %u names seat %u or is short; ignored", msg.GetID(), seat);
         return;
     }
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = LocalPlayerInfo();
     if (local != nullptr) {
         local->itemShowFlag = on;
     }
@@ -700,13 +700,13 @@ uint8_t CStateRoom::GetItemShowState(int32_t seat) const {
 // --- the battle item panel --------------------------------------------------------------------
 
 void CStateRoom::RefreshItemPanel() {
-    SetTip("isAuto", "自动释放为：每满100个COMBO释放一次");
-    SetTip("notAuto", "手动释放为：玩家按空格键直接释放");
+    SetItemTip("isAuto", "自动释放为：每满100个COMBO释放一次");
+    SetItemTip("notAuto", "手动释放为：玩家按空格键直接释放");
     if (g_pRoomData == nullptr) {
         return;
     }
     const CRoomData&         room  = *g_pRoomData;
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local  = LocalPlayerInfo();
     const bool               fierce = room.m_teamMode == 5;
     if (!fierce && room.m_teamMode != 11) {
         return;
@@ -717,38 +717,39 @@ void CStateRoom::RefreshItemPanel() {
         if (fierce) {
             std::snprintf(price, sizeof price, "%dG", BATTLE_ITEMS[i].price);
         }
-        SetLabel(Numbered("price", i), price);
-        SetTip(Numbered("type", i), !fierce && i < DEFENCE_BUTTONS ? "此类道具不可选" : BATTLE_ITEMS[i].text);
+        SetItemLabel(NumberedName("price", i), price);
+        SetItemTip(NumberedName("type", i),
+                   !fierce && i < DEFENCE_BUTTONS ? "此类道具不可选" : BATTLE_ITEMS[i].text);
     }
     // The second free slot has no place in a fierce battle.
     hall::Show("sellfree", !fierce);
     hall::Show("freetype", !fierce);
     const auto slot = [](const char* picture, const char* button, int32_t item) {
-        ShowRoomPicture(picture, BattleItemPicture(item));
-        SetTip(button, BattleItemText(item));
+        ShowRoomPicture(picture, RoomBattleItemPicture(item));
+        SetItemTip(button, BattleItemText(item));
     };
     if (fierce) {
         const int32_t attack  = local != nullptr && local->attackItem != 0 ? local->attackItem + 2 : -1;
         const int32_t defence = local != nullptr && local->defenceItemKind != 0 ? local->defenceItemKind - 1 : -1;
         slot("attacktype", "sellattack", attack);
         slot("defendtype", "selldefend", defence);
-        SetLabel("GB_remain", local != nullptr ? std::to_string(local->gMoney) : std::string());
+        SetItemLabel("GB_remain", local != nullptr ? std::to_string(local->gMoney) : std::string());
     } else {
         const auto free = [&room](size_t i) { return room.m_freeItems[i] == 255 ? -1 : room.m_freeItems[i] + 2; };
         slot("attacktype", "sellattack", free(0));
         slot("freetype", "sellfree", free(1));
         slot("defendtype", "selldefend", free(2));
-        SetLabel("GB_remain", "");
+        SetItemLabel("GB_remain", "");
     }
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CPlayerInfo* const player = room.GetSeatPlayer(seat);
         const bool shown = player != nullptr && (!fierce || m_uiDisplayMode == 2);
-        hall::Show(Numbered("defender", seat), shown && player->battleRole != 0);
-        hall::Show(Numbered("attacker", seat), shown && player->battleRole == 0);
+        hall::Show(NumberedName("defender", seat), shown && player->battleRole != 0);
+        hall::Show(NumberedName("attacker", seat), shown && player->battleRole == 0);
         if (shown && seat == room.m_ownSeat) {
-            SetTip("juese", player->battleRole != 0
-                                ? "防御角色玩家对战中，一定条件下触发或接受干扰效果，时间较短"
-                                : "攻击角色玩家对战中，一定条件下触发或接受干扰效果，时间较长");
+            SetItemTip("juese", player->battleRole != 0
+                                    ? "防御角色玩家对战中，一定条件下触发或接受干扰效果，时间较短"
+                                    : "攻击角色玩家对战中，一定条件下触发或接受干扰效果，时间较长");
         }
     }
 }
@@ -760,11 +761,11 @@ void CStateRoom::OnItemPanelClick(Ctl2D::CCtlEventSink* sender) {
     CRoomData&    room   = *g_pRoomData;
     const int32_t button = BattleButtonOf(sender);
     if (room.m_teamMode == 11) {
-        if (IsSender(sender, "sellattack")) {
+        if (IsItemSender(sender, "sellattack")) {
             room.m_freeItems[0] = 255;
-        } else if (IsSender(sender, "sellfree")) {
+        } else if (IsItemSender(sender, "sellfree")) {
             room.m_freeItems[1] = 255;
-        } else if (IsSender(sender, "selldefend")) {
+        } else if (IsItemSender(sender, "selldefend")) {
             room.m_freeItems[2] = 255;
         } else if (button >= DEFENCE_BUTTONS) {
             const auto empty = std::find(room.m_freeItems.begin(), room.m_freeItems.end(), 255);
@@ -776,9 +777,9 @@ void CStateRoom::OnItemPanelClick(Ctl2D::CCtlEventSink* sender) {
     }
     // Buying spends G money: the security password holds the request. Nothing changes here
     // until the server answers.
-    if (IsSender(sender, "sellattack")) {
+    if (IsItemSender(sender, "sellattack")) {
         GameSend(CMsg(MSG_BATTLE_ATTACK_SELL), 0);
-    } else if (IsSender(sender, "selldefend")) {
+    } else if (IsItemSender(sender, "selldefend")) {
         GameSend(CMsg(MSG_BATTLE_DEFENCE_SELL), 0);
     } else if (button >= 0) {
         const bool defence = button < DEFENCE_BUTTONS;
@@ -801,7 +802,7 @@ void CStateRoom::OnBattleItemAck(CMsg& msg, bool attack) {
         MRV_LOG_WARNING("battle item reply %u is short; ignored", msg.GetID());
         return;
     }
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = LocalPlayerInfo();
     if (result != 0 || local == nullptr) {
         return;
     }
@@ -862,7 +863,7 @@ void CStateRoom::ShowDropPrice() {
     } else if (currency >= 0 && currency <= 2) {
         text = std::to_string(ROOM_DROP_PRICES[kind][currency]) + (currency == 0 ? " G" : currency == 1 ? " M" : " P");
     }
-    SetLabel("AFitemNum", text);
+    SetItemLabel("AFitemNum", text);
 }
 
 void CStateRoom::ShowDropItemPanel() {
@@ -886,9 +887,9 @@ void CStateRoom::OnDropItemArrow(Ctl2D::CCtlEventSink* sender) {
         return;
     }
     CRoomData& room = *g_pRoomData;
-    if (IsSender(sender, "AFitemLeft")) {
+    if (IsItemSender(sender, "AFitemLeft")) {
         m_dropItemKind = m_dropItemKind <= 0 ? 3 : m_dropItemKind - 1;
-    } else if (IsSender(sender, "AFitemRight")) {
+    } else if (IsItemSender(sender, "AFitemRight")) {
         m_dropItemKind = m_dropItemKind >= 3 ? 0 : m_dropItemKind + 1;
     } else {
         return;
@@ -911,12 +912,12 @@ void CStateRoom::OnDropCurrencyArrow(Ctl2D::CCtlEventSink* sender) {
     }
     CRoomData& room = *g_pRoomData;
     const bool pack = room.m_giftPackAllowed != 0 && m_dropItemKind == 1;
-    if (IsSender(sender, "AFUseLeft")) {
+    if (IsItemSender(sender, "AFUseLeft")) {
         m_dropItemCurrency -= 1;
         if (m_dropItemCurrency < 0) {
             m_dropItemCurrency = room.m_giftPackAllowed > 0 && m_dropItemKind == 1 ? 3 : 2;
         }
-    } else if (IsSender(sender, "AFUseRight")) {
+    } else if (IsItemSender(sender, "AFUseRight")) {
         m_dropItemCurrency += 1;
         if (m_dropItemCurrency > 3 || (m_dropItemCurrency == 3 && !pack)) {
             m_dropItemCurrency = 0;
@@ -945,7 +946,7 @@ void CStateRoom::ClearDropItemChoice() {
 // --- the rings --------------------------------------------------------------------------------
 
 uint32_t CStateRoom::NextOwnedRing(int32_t button) {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerInfo();
     if (local == nullptr || button < 0 || button > 3) {
         return 0;
     }
@@ -968,7 +969,8 @@ uint32_t CStateRoom::NextOwnedRing(int32_t button) {
 }
 
 void CStateRoom::OnRingArrow(Ctl2D::CCtlEventSink* sender) {
-    if (sender == nullptr || !IsMaster() || LocalPlayer() == nullptr || g_pRoomData == nullptr) {
+    if (sender == nullptr || !IsMaster() || LocalPlayerInfo() == nullptr ||
+        g_pRoomData == nullptr) {
         return;
     }
     const std::string& value = sender->GetValue();
@@ -992,7 +994,7 @@ void CStateRoom::ShowRingNames() {
     const uint32_t rings[2] = {g_pRoomData != nullptr ? g_pRoomData->m_ring1 : 0,
                                g_pRoomData != nullptr ? g_pRoomData->m_ring2 : 0};
     for (size_t i = 0; i < 2; ++i) {
-        SetLabel(i == 0 ? "nvm_ring_name1" : "nvm_ring_name2", PlayRingName(rings[i]));
+        SetItemLabel(i == 0 ? "nvm_ring_name1" : "nvm_ring_name2", PlayRingName(rings[i]));
         for (const RingWindow& ring : RING_WINDOWS) {
             if (ring.bit == rings[i]) {
                 hall::Show(ring.window, true);
@@ -1001,7 +1003,7 @@ void CStateRoom::ShowRingNames() {
     }
     // The arrows are the master's.
     const bool master = IsMaster() && m_leaveNow == 0;
-    for (const char* arrow : RING_ARROWS) {
+    for (const char* arrow : ITEM_RING_ARROWS) {
         hall::Show(arrow, master);
     }
 }

@@ -40,7 +40,7 @@
 namespace {
 
 constexpr const char* kFrames      = "Teaching\\Black.an";
-constexpr const char* kJudgeScript = "script\\judge.lua";
+constexpr const char* kTeachingJudgeScript = "script\\judge.lua";
 constexpr float       kNormalSpeed = 0.03f;  // frames per millisecond
 constexpr float       kBillboard[2] = {32.0f, 32.0f};
 // The tutorial's camera looks from the front at the teacher's chest; the sample figures stand
@@ -54,14 +54,15 @@ constexpr float       kBillboardHeight = 104.0f;  // above the teacher's head
 std::unique_ptr<CJudgeScript> MakeTutorialJudge() {
     std::string text;
     CDiskFile   file;
-    if (file.Open(kJudgeScript)) {
+    if (file.Open(kTeachingJudgeScript)) {
         text.assign(file.GetSize(), '\0');
         if (file.Read(text.data(), static_cast<uint32_t>(text.size())) != text.size()) {
             text.clear();
         }
     }
     if (text.empty()) {
-        MRV_LOG_WARNING("the tutorial has no judge script (%s): every press misses", kJudgeScript);
+        MRV_LOG_WARNING("the tutorial has no judge script (%s): every press misses",
+                        kTeachingJudgeScript);
     }
     return std::make_unique<CJudgeScript>(text);
 }
