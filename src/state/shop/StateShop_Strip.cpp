@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "RecommendClient.h"
 #include "gamedata/DressTables.h"
