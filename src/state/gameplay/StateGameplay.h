@@ -26,6 +26,7 @@
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
 #include "avatar/BillboardAnim.h"
+#include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 #include "state/HeartDisplay.h"
 #include "state/ReplayView.h"
@@ -39,9 +40,6 @@ class CCtlEventSink;
 class CCtlNotesShow;
 }
 class CMusicTrack;
-class CPlayChat;
-class CChatTextList;
-class IChatEdit;
 
 class CDanceSequence;
 class CPlayIntro;
@@ -329,7 +327,7 @@ public:
     // Enter in ChatEdit: an empty line ends the chat, another is sent (StateGameplay_Chat.cpp).
     void OnChatEnter();
     void SendChatLine();
-    CPlayChat* GetChat() const { return m_chat.get(); }
+    CPlayChat* GetChat() const { return m_chatLine.Chat(); }
 
     // --- what tests and the screen read ---------------------------------------------------
     const PlaySelectors&  GetSelectors() const { return m_sel; }
@@ -484,10 +482,7 @@ private:
     // The 3D effects over the note field.
     std::unique_ptr<CPlayScreenEffects> m_screenEffects;
     // The chat sender and the adapters of the screen's chat controls.
-    std::unique_ptr<CPlayChat>     m_chat;
-    std::unique_ptr<IChatEdit>     m_chatEdit;
-    std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
-    bool                           m_chatBound = false;
+    CPlayChatLine m_chatLine;
     bool                           m_angelChecked = false;  // the chart's end checked the tasks
     // The round kinds: the rounds' song records and dances (loaded on the play loading
     // thread), each round's note board (the current one is m_board) and the finale.

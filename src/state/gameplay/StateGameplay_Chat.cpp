@@ -120,7 +120,7 @@ void CPlayChat::SendLine(CChatSysMgr& chat) {
     }
 }
 
-// --- the play state's chat ------------------------------------------------------------------
+// --- the chat line ----------------------------------------------------------------------------
 
 namespace {
 
@@ -130,53 +130,86 @@ bool ListShown(const Ctl2D::CCtlEventSink* list) {
 
 }  // namespace
 
-void CStateGameplay::BindChat() {
-    if (m_chatBound || !m_screen || g_pChatSysMgr == nullptr) {
+CPlayChatLine::CPlayChatLine()  = default;
+CPlayChatLine::~CPlayChatLine() = default;
+
+void CPlayChatLine::Bind(CPlayScreen& screen, const std::string& ownName,
+                         std::function<void(CMsg&, int32_t)> send) {
+    if (m_bound) {
         return;
     }
-    CPlayScreen& screen = *m_screen;
-    auto* const  edit   = dynamic_cast<Ctl2D::CCtlEdit*>(screen.Control("ChatEdit"));
-    const auto   list   = [&screen](const char* name) -> std::unique_ptr<CChatTextList> {
+    const auto list = [&screen](const char* name) -> std::unique_ptr<CChatTextList> {
         auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(screen.Control(name));
         return text != nullptr ? std::make_unique<CChatTextList>(*text) : nullptr;
     };
-    m_chatMain    = list("ChatList");
-    m_chatFriends = list("FriendChatList");
-    m_chatFamily  = list("FamilyChatList");
-    if (edit != nullptr) {
-        m_chatEdit = std::make_unique<CChatEditView>(*edit);
-        edit->m_onEnter.Add(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
+    m_main    = list("ChatList");
+    m_friends = list("FriendChatList");
+    m_family  = list("FamilyChatList");
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(screen.Control("ChatEdit"))) {
+        m_edit = std::make_unique<CChatEditView>(*edit);
     }
     PlayChatLink link;
-    link.edit            = m_chatEdit.get();
-    link.mainList        = m_chatMain.get();
-    link.familyList      = m_chatFamily.get();
-    link.friendListShown = [this] { return m_screen && ListShown(m_screen->Control("FriendChatList")); };
-    link.familyListShown = [this] { return m_screen && ListShown(m_screen->Control("FamilyChatList")); };
+    link.edit            = m_edit.get();
+    link.mainList        = m_main.get();
+    link.familyList      = m_family.get();
+    link.friendListShown = [&screen] { return ListShown(screen.Control("FriendChatList")); };
+    link.familyListShown = [&screen] { return ListShown(screen.Control("FamilyChatList")); };
     if (const CPlayerInfo* const local =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr) {
         link.nickname   = local->nickname;
         link.familyName = local->hasFamily != 0 ? std::string(local->familyName) : std::string();
-    } else if (m_room.ownSeat < PLAY_SEATS) {
-        link.nickname = m_room.names[m_room.ownSeat];
+    } else {
+        link.nickname = ownName;
     }
     link.online = [](const std::string& name) {
         const CPlayerInfo* const player =
             g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
         return player != nullptr && player->isOnline != 0;
     };
-    link.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    link.send = std::move(send);
     m_chat    = std::make_unique<CPlayChat>(std::move(link));
     RefillFriends();
-    // The line's Enter and recall are the play screen's; the manager takes the incoming lines
-    // (it takes none without a chat line bound) and the reply shortcut.
-    ChatBinding binding;
-    binding.edit       = m_chatEdit.get();
-    binding.mainList   = m_chatMain.get();
-    binding.friendList = m_chatFriends.get();
-    binding.familyList = m_chatFamily.get();
-    g_pChatSysMgr->Attach(binding);
-    m_chatBound = true;
+    if (g_pChatSysMgr != nullptr) {
+        ChatBinding binding;
+        binding.edit       = m_edit.get();
+        binding.mainList   = m_main.get();
+        binding.friendList = m_friends.get();
+        binding.familyList = m_family.get();
+        g_pChatSysMgr->Attach(binding);
+    }
+    m_bound = true;
+}
+
+void CPlayChatLine::Unbind() {
+    if (m_bound && g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->Detach();
+    }
+    m_bound = false;
+    m_chat.reset();
+    m_edit.reset();
+    m_main.reset();
+    m_friends.reset();
+    m_family.reset();
+}
+
+void CPlayChatLine::RefillFriends() {
+    if (m_chat) {
+        m_chat->SetFriends(g_pFriendNameList != nullptr ? g_pFriendNameList->GetNames()
+                                                        : std::vector<std::string>{});
+    }
+}
+
+// --- the play state's chat ------------------------------------------------------------------
+
+void CStateGameplay::BindChat() {
+    if (m_chatLine.IsBound() || !m_screen || g_pChatSysMgr == nullptr) {
+        return;
+    }
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_screen->Control("ChatEdit"))) {
+        edit->m_onEnter.Add(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
+    }
+    m_chatLine.Bind(*m_screen, m_room.ownSeat < PLAY_SEATS ? m_room.names[m_room.ownSeat] : "",
+                    [this](CMsg& msg, int32_t flag) { Send(msg, flag); });
 }
 
 void CStateGameplay::UnbindChat() {
@@ -185,22 +218,11 @@ void CStateGameplay::UnbindChat() {
             edit->m_onEnter.Remove(NewDelegate(this, &CStateGameplay::OnChatEditEnter));
         }
     }
-    if (m_chatBound && g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->Detach();
-    }
-    m_chatBound = false;
-    m_chat.reset();
-    m_chatEdit.reset();
-    m_chatMain.reset();
-    m_chatFriends.reset();
-    m_chatFamily.reset();
+    m_chatLine.Unbind();
 }
 
 void CStateGameplay::RefillFriends() {
-    if (m_chat) {
-        m_chat->SetFriends(g_pFriendNameList != nullptr ? g_pFriendNameList->GetNames()
-                                                        : std::vector<std::string>{});
-    }
+    m_chatLine.RefillFriends();
 }
 
 void CStateGameplay::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
@@ -208,10 +230,11 @@ void CStateGameplay::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
 }
 
 void CStateGameplay::OnChatEnter() {
-    if (!m_chat || g_pChatSysMgr == nullptr) {
+    CPlayChat* const chat = m_chatLine.Chat();
+    if (chat == nullptr || g_pChatSysMgr == nullptr) {
         return;
     }
-    if (!m_chat->OnEnter(*g_pChatSysMgr)) {
+    if (!chat->OnEnter(*g_pChatSysMgr)) {
         if (m_screen) {
             m_screen->chatActive = false;
         }
@@ -228,7 +251,7 @@ void CStateGameplay::OnChatEnter() {
 }
 
 void CStateGameplay::SendChatLine() {
-    if (m_chat && g_pChatSysMgr != nullptr) {
-        m_chat->SendLine(*g_pChatSysMgr);
+    if (CPlayChat* const chat = m_chatLine.Chat(); chat != nullptr && g_pChatSysMgr != nullptr) {
+        chat->SendLine(*g_pChatSysMgr);
     }
 }

@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CChatEditView;
 class CChatSysMgr;
+class CChatTextList;
 class CMsg;
+class CPlayScreen;
 class IChatEdit;
 class IChatList;
 
@@ -48,4 +52,31 @@ private:
 
     PlayChatLink             m_link;
     std::vector<std::string> m_friends;
+};
+
+// A play screen's chat line while it stands: the sender on the screen's ChatEdit and lists, and
+// the lists attached to the chat manager (which takes the incoming lines and the reply
+// shortcut). The dance play and the match each keep one; Enter on the edit is theirs to bind.
+class CPlayChatLine {
+public:
+    CPlayChatLine();
+    ~CPlayChatLine();
+    CPlayChatLine(const CPlayChatLine&)            = delete;
+    CPlayChatLine& operator=(const CPlayChatLine&) = delete;
+
+    // `ownName` stands for the local player's name when it has no record; the screen must
+    // outlive the binding.
+    void Bind(CPlayScreen& screen, const std::string& ownName,
+              std::function<void(CMsg&, int32_t flag)> send);
+    void Unbind();
+    bool IsBound() const { return m_bound; }
+    // The friend names as the server last gave them: each once, removed friends gone.
+    void       RefillFriends();
+    CPlayChat* Chat() const { return m_chat.get(); }
+
+private:
+    std::unique_ptr<CPlayChat>     m_chat;
+    std::unique_ptr<CChatEditView> m_edit;
+    std::unique_ptr<CChatTextList> m_main, m_friends, m_family;
+    bool                           m_bound = false;
 };

@@ -28,15 +28,13 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticStageDlg.h"
 #include "net/Msg.h"
+#include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
 #include "system/TextureMgr.h"
 
 class CDanceSequence;
 class CNoteBoard;
-class CPlayChat;
-class CChatEditView;
-class CChatTextList;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
 class CReplayRecorder;
@@ -510,10 +508,7 @@ protected:
     // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
     MatchItemState                 m_items;
     MatchShowState                 m_show;
-    std::unique_ptr<CPlayChat>     m_chat;
-    std::unique_ptr<CChatEditView> m_chatEdit;
-    std::unique_ptr<CChatTextList> m_chatMain, m_chatFriends, m_chatFamily;
-    bool                           m_chatBound = false;
+    CPlayChatLine m_chatLine;
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.

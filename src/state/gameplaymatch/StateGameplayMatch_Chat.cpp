@@ -17,65 +17,15 @@
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
-namespace {
-
-bool MatchListShown(const Ctl2D::CCtlEventSink* list) {
-    return list != nullptr && list->IsShownFlag();
-}
-
-}  // namespace
-
 void CStateGameplayMatch::BindChat() {
-    if (m_chatBound || !m_screen) {
+    if (m_chatLine.IsBound() || !m_screen) {
         return;
     }
-    CPlayScreen& screen = *m_screen;
-    auto* const  edit   = dynamic_cast<Ctl2D::CCtlEdit*>(screen.Control("ChatEdit"));
-    const auto   list   = [&screen](const char* name) -> std::unique_ptr<CChatTextList> {
-        auto* const text = dynamic_cast<Ctl2D::CCtlTextList*>(screen.Control(name));
-        return text != nullptr ? std::make_unique<CChatTextList>(*text) : nullptr;
-    };
-    m_chatMain    = list("ChatList");
-    m_chatFriends = list("FriendChatList");
-    m_chatFamily  = list("FamilyChatList");
-    if (edit != nullptr) {
-        m_chatEdit = std::make_unique<CChatEditView>(*edit);
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_screen->Control("ChatEdit"))) {
         edit->m_onEnter.Add(NewDelegate(this, &CStateGameplayMatch::OnChatEditEnter));
     }
-    PlayChatLink link;
-    link.edit            = m_chatEdit.get();
-    link.mainList        = m_chatMain.get();
-    link.familyList      = m_chatFamily.get();
-    link.friendListShown = [this] {
-        return m_screen && MatchListShown(m_screen->Control("FriendChatList"));
-    };
-    link.familyListShown = [this] {
-        return m_screen && MatchListShown(m_screen->Control("FamilyChatList"));
-    };
-    if (const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr) {
-        link.nickname   = local->nickname;
-        link.familyName = local->hasFamily != 0 ? std::string(local->familyName) : std::string();
-    } else if (m_room.ownSeat < PLAY_SEATS) {
-        link.nickname = m_seatNames[m_room.ownSeat];
-    }
-    link.online = [](const std::string& name) {
-        const CPlayerInfo* const player =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
-        return player != nullptr && player->isOnline != 0;
-    };
-    link.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
-    m_chat    = std::make_unique<CPlayChat>(std::move(link));
-    OnFriendNames();
-    if (g_pChatSysMgr != nullptr) {
-        ChatBinding binding;
-        binding.edit       = m_chatEdit.get();
-        binding.mainList   = m_chatMain.get();
-        binding.friendList = m_chatFriends.get();
-        binding.familyList = m_chatFamily.get();
-        g_pChatSysMgr->Attach(binding);
-    }
-    m_chatBound = true;
+    m_chatLine.Bind(*m_screen, m_room.ownSeat < PLAY_SEATS ? m_seatNames[m_room.ownSeat] : "",
+                    [this](CMsg& msg, int32_t flag) { Send(msg, flag); });
 }
 
 void CStateGameplayMatch::UnbindChat() {
@@ -84,28 +34,17 @@ void CStateGameplayMatch::UnbindChat() {
             edit->m_onEnter.Remove(NewDelegate(this, &CStateGameplayMatch::OnChatEditEnter));
         }
     }
-    if (m_chatBound && g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->Detach();
-    }
-    m_chatBound = false;
-    m_chat.reset();
-    m_chatEdit.reset();
-    m_chatMain.reset();
-    m_chatFriends.reset();
-    m_chatFamily.reset();
+    m_chatLine.Unbind();
 }
 
-// The friend list as the server last gave it: each name once, removed friends gone.
 void CStateGameplayMatch::OnFriendNames() {
-    if (m_chat) {
-        m_chat->SetFriends(g_pFriendNameList != nullptr ? g_pFriendNameList->GetNames()
-                                                        : std::vector<std::string>{});
-    }
+    m_chatLine.RefillFriends();
 }
 
 const std::vector<std::string>& CStateGameplayMatch::GetFriendNames() const {
     static const std::vector<std::string> none;
-    return m_chat ? m_chat->GetFriends() : none;
+    const CPlayChat* const chat = m_chatLine.Chat();
+    return chat != nullptr ? chat->GetFriends() : none;
 }
 
 void CStateGameplayMatch::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
@@ -115,10 +54,11 @@ void CStateGameplayMatch::OnChatEditEnter(Ctl2D::CCtlEventSink*) {
 // An empty line hands the keys back to the play; any other is sent, and Up starts again from
 // the newest line sent.
 void CStateGameplayMatch::OnChatEnter() {
-    if (!m_chat || g_pChatSysMgr == nullptr) {
+    CPlayChat* const chat = m_chatLine.Chat();
+    if (chat == nullptr || g_pChatSysMgr == nullptr) {
         return;
     }
-    if (!m_chat->OnEnter(*g_pChatSysMgr)) {
+    if (!chat->OnEnter(*g_pChatSysMgr)) {
         if (m_screen) {
             m_screen->chatActive = false;
             if (auto* const keys =
@@ -137,7 +77,7 @@ void CStateGameplayMatch::OnChatEnter() {
 }
 
 void CStateGameplayMatch::SendChat() {
-    if (m_chat && g_pChatSysMgr != nullptr) {
-        m_chat->SendLine(*g_pChatSysMgr);
+    if (CPlayChat* const chat = m_chatLine.Chat(); chat != nullptr && g_pChatSysMgr != nullptr) {
+        chat->SendLine(*g_pChatSysMgr);
     }
 }
