@@ -359,8 +359,8 @@ TEST_F(RoomEntry, PanelsFollowTheModeTheReleaseChoiceAndTheKeyMusicHitEffect) {
 TEST_F(RoomEntry, TheAngelFlowerPanelFollowsTheEventAndTheModeAndAsksOnce) {
     const char* const lines[] = {
         "关闭：游戏过程中将不会掉落特殊notes。",
-        "天使花束：选择后游戏中会掉落天使花束notes，击中后可以在结算时赠送给同局的异性。（赠送成功"
-        "将扣取费用）。",
+        ("天使花束：选择后游戏中会掉落天使花束notes，击中后可以在结算时赠送给同局的异性。（赠送成功"
+         "将扣取费用）。"),
         "普通寻宝袋：双击打开有机会得到1把钥匙和1个宝箱",
         "高级寻宝袋：双击打开有机会得到10把钥匙和5个宝箱",
     };
