@@ -776,6 +776,11 @@ ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, Repla
             c.players[seat] = std::move(player);
         }
     }
+    // The header's count follows the blocks kept, as the events' does, so that the file writes
+    // and reads again whole.
+    const auto kept = std::count_if(c.players.begin(), c.players.end(),
+                                    [](const auto& player) { return player != nullptr; });
+    ReplayPutU32(c.header.data(), REPLAY_INFO_PLAYERS, static_cast<uint32_t>(kept));
     if (!r.Ok()) {
         MRV_LOG_WARNING("replay (tag %02d, date %d) refused: %s", tag, fileDate, r.Error().c_str());
         result.status = ReplayReadStatus::Unreadable;

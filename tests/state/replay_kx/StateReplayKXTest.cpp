@@ -238,6 +238,15 @@ TEST_F(ReplayKX, ARepeatedSeatReplacesAndASeatPastFiveRefuses) {
     ASSERT_NE(state->SeatPlayer(0), nullptr);
     EXPECT_STREQ(state->SeatPlayer(0)->nickname, "q0");
     state->Exit();
+    // Read whole, it names the one block it kept, so it writes and reads again.
+    const ReplayReadResult read =
+        ReadReplayBytes(repeated, REPLAY_NEWEST_DATE, REPLAY_TAGS_BEAT_BATTLE);
+    ASSERT_TRUE(read.contents);
+    EXPECT_EQ(ReplayGetU32(read.contents->header.data(), REPLAY_INFO_PLAYERS), 1u);
+    EXPECT_TRUE(ReadReplayBytes(EncodeReplayFile(ViewOfReplay(*read.contents), read.tag,
+                                                 REPLAY_NEWEST_DATE),
+                                REPLAY_NEWEST_DATE, REPLAY_TAGS_BEAT_BATTLE)
+                    .contents);
 
     std::string far = one;
     ReplayPutU32(reinterpret_cast<uint8_t*>(far.data()), head.size(), 6);
