@@ -16,7 +16,14 @@ set(text "")
 # (`ctest -L Suite`).
 get_filename_component(program "${EXE}" NAME)
 set(groups 0)
+# A process of short suites keeps a core busy and weighs two of CTest's processor slots; a walk,
+# a script or a server suite waits on real time most of its run and weighs one, so that
+# `ctest -j` twice the cores runs four walks, or two processes of short suites, on two cores.
 function(add_suites cost)
+  set(processors 1)
+  if(cost LESS 100)
+    set(processors 2)
+  endif()
   list(LENGTH ARGN count)
   if(count EQUAL 1)
     set(name "${ARGN}")
@@ -33,7 +40,7 @@ function(add_suites cost)
   string(APPEND text
          "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-         " RUN_SERIAL ${SERIAL} COST ${cost}${labels})\n")
+         " RUN_SERIAL ${SERIAL} COST ${cost} PROCESSORS ${processors}${labels})\n")
   set(text "${text}" PARENT_SCOPE)
 endfunction()
 # Starting a test program (its shared libraries, the sanitizers' set-up and leak check) costs
