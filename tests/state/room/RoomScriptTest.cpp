@@ -18,17 +18,20 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FreeModeState.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "state/room/StateRoom.h"
@@ -649,6 +652,31 @@ TEST_F(RoomScript, TheBossButtonsAnswerOpensTheNoticeWithTheWaitSplit) {
         << m_server->GetOutput();
     EXPECT_EQ(m_players.m_boss.waitBeyondHour, 0);
     EXPECT_NE(m_state->GetDialog(RoomDialog::TheBoss), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheDepartDialogAsksForTheSplitAndAnnouncesTheMaterials) {
+    Install("MyHouseDlg/AvtDepartDlg.xml");
+    std::vector<std::string> boxes;
+    struct LinksReset {
+        ~LinksReset() { SetGameLinks({}); }
+    } const reset;
+    GameLinks links;
+    links.send = [this](const CMsg& msg, int flag) { m_instance.GetNetHandler()->Send(msg, flag); };
+    links.messageBox = [&boxes](int kind, const std::string& text) {
+        boxes.push_back(std::to_string(kind) + ":" + GbkToUtf8(text));
+    };
+    SetGameLinks(std::move(links));
+    Start("", "room_depart.lua");
+    std::vector<CMyItem> items(1);
+    items[0].code = 17379;
+    m_state->OpenDialog(RoomDialog::AvtDepart, std::make_unique<CAvtDepartDlg>(17379, items, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("Depart") != nullptr; }));
+    Click("Depart");
+    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(boxes, std::vector<std::string>{"1:恭喜获得\n 质感绒布\tX 2 \n精灵之翼\tX 5 \n"});
+    // The dialog closes and a fresh wardrobe follows (its stand-in closes at once).
+    EXPECT_TRUE(RunUntil([&] { return m_state->GetDialog(RoomDialog::AvtDepart) == nullptr; }));
     ExpectPassed();
 }
 
