@@ -371,6 +371,7 @@ void CStateRoom::MainStep() {
     FlipNamePlates();
     StepRoomControls();
     StepRoomSounds();
+    StepTransformation();
     UpdateMusicTitle();
     // The buttons' and items' frame: the options' window mode, the slide buttons, the letter
     // and the item shows, the rings.

@@ -1,6 +1,7 @@
 // The frame's seat and screen work beside the figures: the play seats' name or admiration with
 // the friends' intimacies, the seat marks, the song button, the mode badges, the locked
-// channel's buttons, the room's sounds and the mail mark after the mail closes.
+// channel's buttons, the room's sounds, a transformation's half minute and the mail mark
+// after the mail closes.
 //
 // The one rule: each part reads the room record as it stands this frame and sets what it
 // shows from scratch, so a message that changed the record is seen at the next frame.
@@ -12,7 +13,10 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
+#include "GameConfig.h"
 #include "StateMgr.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/activity/PiecesDlg.h"
@@ -319,4 +323,41 @@ void CStateRoom::StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase>
         std::make_unique<CAvtDepartDlg>(request.itemCode, request.shown, request.selected);
     done.reset();
     OpenDialog(RoomDialog::AvtDepart, std::move(depart));
+}
+
+void CStateRoom::StartTransformation() {
+    m_transformation.Start(Now(), g_pGameConfig != nullptr ? g_pGameConfig->GetBgVolume() : 0);
+}
+
+void CStateRoom::StepTransformation() {
+    const CRoomTransformation::Step step = m_transformation.Advance(Now());
+    if (step.effect != 0) {
+        hall::PlaySE(step.effect);
+        m_transformSound = step.effect;
+    }
+    if (step.restoreVolume && g_pGameConfig != nullptr) {
+        g_pGameConfig->SetBgVolume(step.volume);
+    }
+    if (step.revertOutfits) {
+        RevertSeatOutfits();
+    }
+}
+
+void CStateRoom::RevertSeatOutfits() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CPlayerInfo* const  player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const  avatar = GetSeatAvatar(seat);
+        CAvatarModel* const model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+        if (player == nullptr || model == nullptr) {
+            continue;
+        }
+        RedressFigure(*player, model, RoomBuildsWithoutWings(seat, *player));
+        if (player->smallSizeMark != 0) {
+            model->SetScale(0.5f, 0.5f, 0.5f);
+        }
+    }
+    PlaySeatIdleMotions();
 }
