@@ -372,6 +372,7 @@ void CStateRoom::MainStep() {
     StepRoomControls();
     StepRoomSounds();
     StepTransformation();
+    StepSeatSizes();
     UpdateMusicTitle();
     // The buttons' and items' frame: the options' window mode, the slide buttons, the letter
     // and the item shows, the rings.

@@ -482,6 +482,7 @@ private:
     void StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase> done);
     void StepTransformation();  // its sounds, the volume and the outfits at its end
     void RevertSeatOutfits();   // every figure dressed in its player's worn items again
+    void StepSeatSizes();       // miniature players half size while nothing holds them
 
     // StateRoom.cpp: the frame's requests, the dialog slots, the message's forwarding.
     void SendPeriodicRequests();
@@ -707,6 +708,7 @@ public:
     bool        IsLocalTakingPart() const { return m_localTakesPart != 0; }
     bool        IsSnowballActive() const { return m_snowball.active != 0; }
     uint32_t    GetSnowballDuration() const { return m_snowball.duration; }
+    bool        IsSnowballBursting() const { return m_snowball.burst != 0; }
     bool        IsInvitationPending() const { return m_pendingInvite.flag != 0; }
     uint8_t     GetPromoterAnswer() const { return m_promoterAnswer; }
     const std::string& GetPopTarget() const { return m_popTarget; }

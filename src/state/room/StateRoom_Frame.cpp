@@ -361,3 +361,31 @@ void CStateRoom::RevertSeatOutfits() {
     }
     PlaySeatIdleMotions();
 }
+
+// A miniature player's figure is half size on a play seat while nothing holds it; an
+// interaction or a couple pose (whose motions are made for full-size figures) and a watching
+// seat make it full size. During a transformation a free miniature figure keeps the size it has.
+void CStateRoom::StepSeatSizes() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const       avatar = GetSeatAvatar(seat);
+        CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+        if (player == nullptr || model == nullptr) {
+            continue;
+        }
+        const bool held  = avatar->IsInInteraction() || avatar->couplePoseBusy != 0;
+        const bool small = seat < PLAY_SEATS && player->smallSizeMark != 0 && !held &&
+                           !m_transformation.IsTransformed();
+        const bool full = seat >= PLAY_SEATS || player->smallSizeMark == 0 || held;
+        if (!small && !full) {
+            continue;
+        }
+        const float size = small ? 0.5f : 1.0f;
+        if (model->GetLocalScale().x != size) {
+            model->SetScale(size, size, size);
+        }
+    }
+}

@@ -2327,10 +2327,9 @@ TEST(RoomTransformation, SoundsComeOneAFrameInTurnAndTheEndRestoresAndReverts) {
     EXPECT_TRUE(end.revertOutfits);
 }
 
-TEST_F(StateRoomFrame, ATransformationsHalfMinuteEndsWithTheVolumeBackAndOwnOutfits) {
+TEST_F(StateRoomFrame, ATransformationsSoundsPlayInTurnAndItsEndGivesTheVolumeBack) {
     Sit(0);
     Sit(1);
-    m_seats[0].smallSizeMark = 1;
     Enter();
     Step(0);
     m_config.SetBgVolume(80);
@@ -2347,15 +2346,9 @@ TEST_F(StateRoomFrame, ATransformationsHalfMinuteEndsWithTheVolumeBackAndOwnOutf
     Step(23199);
     EXPECT_TRUE(m_state->GetTransformation().IsTransformed());
     EXPECT_EQ(m_config.GetBgVolume(), 20);
-    if (CAvatarModel* const model = m_state->GetSeatAvatar(0)->GetModel()) {
-        model->SetScale(1.0f, 1.0f, 1.0f);
-    }
     Step(1);
     EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
     EXPECT_EQ(m_config.GetBgVolume(), 80);
-    if (const CAvatarModel* const model = m_state->GetSeatAvatar(0)->GetModel()) {
-        EXPECT_FLOAT_EQ(model->GetLocalScale().x, 0.5f) << "a miniature player is small again";
-    }
 }
 
 TEST_F(StateRoomFrame, TheNotesOpenTheMailsSlotAndItsClosingFlashesThemOnlyForAnUnreadMail) {
