@@ -347,6 +347,7 @@ void CStateRoom::MainStep() {
     StepOwnPet();
     RunRoomDialog();
     RunDialogSlots();
+    RunGardenDialogs();
     ServePopupRequests();  // what it opens runs from the next frame
     if (m_adventurePending != 0 && !IsAdventureResultHeld()) {
         ShowAdventureResult();

@@ -834,6 +834,7 @@ private:
     void    OnPlantRewardAck(CMsg& msg);        // 13083
     void    OnPotLevel(CMsg& msg);              // 13086
     void    SetGardenDialog(GardenSlot slot, std::unique_ptr<CDialogBase> dialog);
+    void    RunGardenDialogs();  // each frame: run them, free the closed
     uint8_t GardenScene() const;
 
     int32_t                                     m_selectedPot = 0;  // 1-6, 0 none
