@@ -523,6 +523,8 @@
     X(BATTLE_ROLE, 3074) /* u8 seat, u8 role */                                     \
     X(SEAT_STATUS_ITEMS, 2141) /* str nickname, 3 i32 */                            \
     X(BOSS_NOTICE_REQUEST, 2167) /* no fields */                                    \
+    X(ITEM_DEPART_REQUEST, 2143) /* u32 item code: split a permanent item */        \
+    X(ITEM_DEPART_ACK, 2144) /* i32 result; 0: 3 x (u8 material, u8 count) */       \
     X(ROOM_CHART_BYTE, 58005) /* u8 */                                              \
     X(ITEM_SHOW, 14006) /* u8 seat, u8 on, i32 code */                              \
     X(ITEM_SHOW_REQUEST, 14007) /* no fields: answered by 14006 */                  \

@@ -107,6 +107,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     {"MrvGamePlay.xml", Rest::AsLoaded},
+    {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},

@@ -347,6 +347,7 @@ void CStateRoom::MainStep() {
     StepOwnPet();
     RunRoomDialog();
     RunDialogSlots();
+    RunGardenDialogs();
     ServePopupRequests();  // what it opens runs from the next frame
     if (m_adventurePending != 0 && !IsAdventureResultHeld()) {
         ShowAdventureResult();
@@ -371,6 +372,8 @@ void CStateRoom::MainStep() {
     FlipNamePlates();
     StepRoomControls();
     StepRoomSounds();
+    StepTransformation();
+    StepSeatSizes();
     UpdateMusicTitle();
     // The buttons' and items' frame: the options' window mode, the slide buttons, the letter
     // and the item shows, the rings.

@@ -27,6 +27,7 @@
 #include "state/SeatBubbles.h"
 #include "state/SeatPortraits.h"
 #include "state/room/CouplePhoto.h"
+#include "state/room/RoomTransformation.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
@@ -322,6 +323,11 @@ public:
     bool                  HasGreeted() const { return m_greetingDone != 0; }
     int32_t               GetGreetingVoice() const { return m_greetingVoice; }
     const CFreeModePanel& GetFreeModePanel() const { return m_freeModePanel; }
+    // A transformation starts its half minute: its sounds, then the figures' own outfits and the
+    // background volume as it was.
+    void                       StartTransformation();
+    const CRoomTransformation& GetTransformation() const { return m_transformation; }
+    int32_t                    GetTransformationSound() const { return m_transformSound; }
     void                  ShowSongLevel();  // the song's level at the room's difficulty
 
     // The song pool's draws of a team-mode start; the C run time's by default.
@@ -474,6 +480,9 @@ private:
     void ServePopupRequests();    // the state manager's pop-up: one request a frame
     void StepOwnPet();            // the own figure follows the local player's pet
     void StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase> done);
+    void StepTransformation();  // its sounds, the volume and the outfits at its end
+    void RevertSeatOutfits();   // every figure dressed in its player's worn items again
+    void StepSeatSizes();       // miniature players half size while nothing holds them
 
     // StateRoom.cpp: the frame's requests, the dialog slots, the message's forwarding.
     void SendPeriodicRequests();
@@ -565,6 +574,8 @@ private:
     uint8_t  m_greetingDone           = 0;
     int32_t  m_greetingVoice          = 0;  // the effect the greeting played, 0 for none
     uint8_t  m_ownPetShown            = 0;  // whether the own figure was last given a pet
+    CRoomTransformation m_transformation;
+    int32_t             m_transformSound = 0;  // the last effect its sounds played
 
     // The overhead plate of each seat, kept above its figure's head.
     struct SeatOverhead {
@@ -697,6 +708,7 @@ public:
     bool        IsLocalTakingPart() const { return m_localTakesPart != 0; }
     bool        IsSnowballActive() const { return m_snowball.active != 0; }
     uint32_t    GetSnowballDuration() const { return m_snowball.duration; }
+    bool        IsSnowballBursting() const { return m_snowball.burst != 0; }
     bool        IsInvitationPending() const { return m_pendingInvite.flag != 0; }
     uint8_t     GetPromoterAnswer() const { return m_promoterAnswer; }
     const std::string& GetPopTarget() const { return m_popTarget; }
@@ -822,6 +834,7 @@ private:
     void    OnPlantRewardAck(CMsg& msg);        // 13083
     void    OnPotLevel(CMsg& msg);              // 13086
     void    SetGardenDialog(GardenSlot slot, std::unique_ptr<CDialogBase> dialog);
+    void    RunGardenDialogs();  // each frame: run them, free the closed
     uint8_t GardenScene() const;
 
     int32_t                                     m_selectedPot = 0;  // 1-6, 0 none

@@ -1,6 +1,7 @@
 // The frame's seat and screen work beside the figures: the play seats' name or admiration with
 // the friends' intimacies, the seat marks, the song button, the mode badges, the locked
-// channel's buttons, the room's sounds and the mail mark after the mail closes.
+// channel's buttons, the room's sounds, a transformation's half minute and the mail mark
+// after the mail closes.
 //
 // The one rule: each part reads the room record as it stands this frame and sets what it
 // shows from scratch, so a message that changed the record is seen at the next frame.
@@ -12,7 +13,10 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
+#include "GameConfig.h"
 #include "StateMgr.h"
+#include "avatar/AvatarModel.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/activity/PiecesDlg.h"
@@ -319,4 +323,69 @@ void CStateRoom::StepWardrobeChain(RoomDialog slot, std::unique_ptr<CDialogBase>
         std::make_unique<CAvtDepartDlg>(request.itemCode, request.shown, request.selected);
     done.reset();
     OpenDialog(RoomDialog::AvtDepart, std::move(depart));
+}
+
+void CStateRoom::StartTransformation() {
+    m_transformation.Start(Now(), g_pGameConfig != nullptr ? g_pGameConfig->GetBgVolume() : 0);
+}
+
+void CStateRoom::StepTransformation() {
+    const CRoomTransformation::Step step = m_transformation.Advance(Now());
+    if (step.effect != 0) {
+        hall::PlaySE(step.effect);
+        m_transformSound = step.effect;
+    }
+    if (step.restoreVolume && g_pGameConfig != nullptr) {
+        g_pGameConfig->SetBgVolume(step.volume);
+    }
+    if (step.revertOutfits) {
+        RevertSeatOutfits();
+    }
+}
+
+void CStateRoom::RevertSeatOutfits() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        CPlayerInfo* const  player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const  avatar = GetSeatAvatar(seat);
+        CAvatarModel* const model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+        if (player == nullptr || model == nullptr) {
+            continue;
+        }
+        RedressFigure(*player, model, RoomBuildsWithoutWings(seat, *player));
+        if (player->smallSizeMark != 0) {
+            model->SetScale(0.5f, 0.5f, 0.5f);
+        }
+    }
+    PlaySeatIdleMotions();
+}
+
+// A miniature player's figure is half size on a play seat while nothing holds it; an
+// interaction or a couple pose (whose motions are made for full-size figures) and a watching
+// seat make it full size. During a transformation a free miniature figure keeps the size it has.
+void CStateRoom::StepSeatSizes() {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    for (int32_t seat = 0; seat < SEATS; ++seat) {
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        CRoomAvatar* const       avatar = GetSeatAvatar(seat);
+        CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+        if (player == nullptr || model == nullptr) {
+            continue;
+        }
+        const bool held  = avatar->IsInInteraction() || avatar->couplePoseBusy != 0;
+        const bool small = seat < PLAY_SEATS && player->smallSizeMark != 0 && !held &&
+                           !m_transformation.IsTransformed();
+        const bool full = seat >= PLAY_SEATS || player->smallSizeMark == 0 || held;
+        if (!small && !full) {
+            continue;
+        }
+        const float size = small ? 0.5f : 1.0f;
+        if (model->GetLocalScale().x != size) {
+            model->SetScale(size, size, size);
+        }
+    }
 }

@@ -251,6 +251,24 @@ void CStateRoom::SetGardenDialog(GardenSlot slot, std::unique_ptr<CDialogBase> d
     held = std::move(dialog);
 }
 
+// Each frame the garden's dialogs run, and one that has closed is freed; one opened by another's
+// run starts on the next frame.
+void CStateRoom::RunGardenDialogs() {
+    for (const GardenSlot slot :
+         {GardenSlot::GetPlant, GardenSlot::Worm, GardenSlot::FlowerPot, GardenSlot::Plant,
+          GardenSlot::Care, GardenSlot::Reward, GardenSlot::OtherHarvest, GardenSlot::OwnHarvest}) {
+        std::unique_ptr<CDialogBase>& held   = m_gardenDialogs[static_cast<size_t>(slot)];
+        CDialogBase* const            dialog = held.get();
+        if (dialog == nullptr) {
+            continue;
+        }
+        dialog->Run();
+        if (held.get() == dialog && dialog->IsClosed()) {
+            held.reset();
+        }
+    }
+}
+
 void CStateRoom::OnPotPicked(int32_t objectIndex) {
     if (objectIndex < 0 || objectIndex >= GardenPotCount(GardenScene())) {
         return;  // furniture, or not a house scene

@@ -623,21 +623,25 @@ void CStateRoom::UpdateSnowball() {
     }
     const uint32_t elapsed = Now() - m_snowball.start;
     const uint32_t dur     = m_snowball.duration;
-    if (elapsed < dur) {
-        const float t  = dur == 0 ? 1.0f : static_cast<float>(elapsed) / static_cast<float>(dur);
+    // The burst takes the flight's last 100 ms; a shorter flight flies whole first.
+    const uint32_t burstAt = dur > 100 ? dur - 100 : dur;
+    if (elapsed < burstAt) {
+        const float t  = static_cast<float>(elapsed) / static_cast<float>(dur);
         const Vec3  at = {m_snowball.from.x + (m_snowball.to.x - m_snowball.from.x) * t,
                           m_snowball.from.y + (m_snowball.to.y - m_snowball.from.y) * t + 26.0f,
                           m_snowball.from.z + (m_snowball.to.z - m_snowball.from.z) * t};
         EmitterPlace(*m_snowball.emitter, at, {}, {1.0f, 1.0f, 1.0f});
-        if (dur - elapsed <= 100 && m_snowball.burst == 0) {
-            m_snowball.burst = 1;
-            EmitterReset(*m_snowball.emitter);
-            EmitterCreate(*m_snowball.emitter, SNOWBALL_BURST, 2, 0, nullptr);
-        }
     } else if (elapsed >= dur + 1100) {
         EmitterReset(*m_snowball.emitter);
         m_snowball.active = 0;
         m_snowball.start  = 0;
         m_snowball.phase  = 1;
+    } else if (m_snowball.burst == 0) {
+        // Made once, so it plays through rather than starting again each frame.
+        m_snowball.burst = 1;
+        EmitterReset(*m_snowball.emitter);
+        EmitterCreate(*m_snowball.emitter, SNOWBALL_BURST, 2, 0, nullptr);
+        const Vec3 at = {m_snowball.to.x, m_snowball.to.y + 26.0f, m_snowball.to.z};
+        EmitterPlace(*m_snowball.emitter, at, {}, {16.0f, 16.0f, 16.0f});
     }
 }

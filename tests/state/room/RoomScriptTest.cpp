@@ -18,17 +18,20 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FreeModeState.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "state/room/StateRoom.h"
@@ -86,6 +89,9 @@ protected:
             m_now += m_clockStep;
             m_ui.RenderFade();
             if (m_state != nullptr) {
+                if (m_beforeStep) {
+                    m_beforeStep();
+                }
                 m_state->MainStep();
             }
         });
@@ -102,6 +108,8 @@ protected:
     std::unique_ptr<CStateRoom>  m_state;
     uint32_t                     m_now = 5000;
     uint32_t                     m_clockStep = 50;  // driven milliseconds a frame
+    // Sees what the messages of a frame opened before the room's step runs (and may close) it.
+    std::function<void()> m_beforeStep;
 };
 
 TEST_F(RoomScript, ANewcomerGetsAFigure) {
@@ -503,26 +511,33 @@ TEST_F(RoomScript, ARipePotIsHarvestedAndItsRewardShown) {
     m_state->OnPotPicked(1);
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "您确定要收获该植物吗？"; }))
         << m_server->GetOutput();
+    int32_t reward = -1;
+    m_beforeStep   = [&] {
+        if (auto* const d = dynamic_cast<CLingquDlg*>(
+                m_state->GetGardenDialog(CStateRoom::GardenSlot::Reward))) {
+            reward = d->m_value;
+        }
+    };
     m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
-    ASSERT_TRUE(RunUntil([&] {
-        return m_state->GetGardenDialog(CStateRoom::GardenSlot::Reward) != nullptr;
-    })) << m_server->GetOutput();
-    EXPECT_EQ(dynamic_cast<CLingquDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::Reward))
-                  ->m_value,
-              5);
+    ASSERT_TRUE(RunUntil([&] { return reward != -1; })) << m_server->GetOutput();
+    EXPECT_EQ(reward, 5);
     ExpectPassed();
 }
 
 TEST_F(RoomScript, AnEmptyPotIsPlantedGrowsGoesUpALevelAndIsCleared) {
     m_players.GetLocalPlayer()->mMoney = 500;
     Start("plant", "room_garden.lua");
+    int32_t percent = -1;
+    m_beforeStep    = [&] {
+        if (auto* const d =
+                dynamic_cast<CPlantDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::Plant))) {
+            percent = d->m_percent;
+        }
+    };
     m_state->OnPotPicked(0);
     ASSERT_TRUE(RunUntil([&] { return m_house.m_potLevel == 2 && m_house.m_pots[0].kind == 0; }))
         << m_server->GetOutput();
-    auto* const plant =
-        dynamic_cast<CPlantDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::Plant));
-    ASSERT_NE(plant, nullptr);
-    EXPECT_EQ(plant->m_percent, 80);
+    EXPECT_EQ(percent, 80);
     EXPECT_EQ(m_players.GetLocalPlayer()->mMoney, 420);
     EXPECT_EQ(m_house.m_pots[0].noNeeds, 255);
     ExpectPassed();
@@ -531,12 +546,16 @@ TEST_F(RoomScript, AnEmptyPotIsPlantedGrowsGoesUpALevelAndIsCleared) {
 TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) {
     Start("co", "room_garden.lua");
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "愿意一起培育吗？"; })) << m_server->GetOutput();
+    int32_t doubled = -1;
+    m_beforeStep    = [&] {
+        if (auto* const d = dynamic_cast<CMyCheckoutDlg*>(
+                m_state->GetGardenDialog(CStateRoom::GardenSlot::OwnHarvest))) {
+            doubled = d->m_double;
+        }
+    };
     m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
-    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 3; })) << m_server->GetOutput();
-    auto* const own =
-        dynamic_cast<CMyCheckoutDlg*>(m_state->GetGardenDialog(CStateRoom::GardenSlot::OwnHarvest));
-    ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->m_double, 1);
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 3 && doubled != -1; })) << m_server->GetOutput();
+    EXPECT_EQ(doubled, 1);
     m_ui.GetMessageBox()->m_onAnswer.Invoke(2);
     ExpectPassed();
 }
@@ -649,6 +668,31 @@ TEST_F(RoomScript, TheBossButtonsAnswerOpensTheNoticeWithTheWaitSplit) {
         << m_server->GetOutput();
     EXPECT_EQ(m_players.m_boss.waitBeyondHour, 0);
     EXPECT_NE(m_state->GetDialog(RoomDialog::TheBoss), nullptr);
+    ExpectPassed();
+}
+
+TEST_F(RoomScript, TheDepartDialogAsksForTheSplitAndAnnouncesTheMaterials) {
+    Install("MyHouseDlg/AvtDepartDlg.xml");
+    std::vector<std::string> boxes;
+    struct LinksReset {
+        ~LinksReset() { SetGameLinks({}); }
+    } const reset;
+    GameLinks links;
+    links.send = [this](const CMsg& msg, int flag) { m_instance.GetNetHandler()->Send(msg, flag); };
+    links.messageBox = [&boxes](int kind, const std::string& text) {
+        boxes.push_back(std::to_string(kind) + ":" + GbkToUtf8(text));
+    };
+    SetGameLinks(std::move(links));
+    Start("", "room_depart.lua");
+    std::vector<CMyItem> items(1);
+    items[0].code = 17379;
+    m_state->OpenDialog(RoomDialog::AvtDepart, std::make_unique<CAvtDepartDlg>(17379, items, 0));
+    ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("Depart") != nullptr; }));
+    Click("Depart");
+    ASSERT_TRUE(RunUntil([&] { return !boxes.empty(); })) << m_server->GetOutput();
+    EXPECT_EQ(boxes, std::vector<std::string>{"1:恭喜获得\n 质感绒布\tX 2 \n精灵之翼\tX 5 \n"});
+    // The dialog closes and a fresh wardrobe follows (its stand-in closes at once).
+    EXPECT_TRUE(RunUntil([&] { return m_state->GetDialog(RoomDialog::AvtDepart) == nullptr; }));
     ExpectPassed();
 }
 

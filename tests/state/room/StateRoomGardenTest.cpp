@@ -322,6 +322,26 @@ TEST_F(RoomGarden, CareResultsOpenTheirGamesAndResults) {
     EXPECT_EQ(Dialog<COtherCheckoutDlg>(Slot::OtherHarvest)->m_a, 33);
 }
 
+// The room's frame runs every garden dialog it holds; the stand-ins close on their first run, so
+// the frame after frees them all, the reward's too.
+TEST_F(RoomGarden, TheFrameRunsTheGardenDialogsAndFreesTheClosed) {
+    m_state->OnPotPicked(0);
+    List(1, {{1, 3, 2}});
+    GardenMsg fertilise(MSG_GARDEN_CARED);
+    fertilise.i32(0).u8(2).u8(3).i32(11).i32(22).u8(0).u8(5).u8(0).u8(0);
+    Deliver(fertilise);
+    GardenMsg reward(MSG_GARDEN_REWARD);
+    reward.i32(0).i32(42);
+    Deliver(reward);
+    ASSERT_NE(m_state->GetGardenDialog(Slot::OwnHarvest), nullptr);
+    ASSERT_NE(m_state->GetGardenDialog(Slot::Reward), nullptr);
+    m_state->MainStep();
+    for (const Slot slot : {Slot::Plant, Slot::Care, Slot::Worm, Slot::FlowerPot, Slot::OwnHarvest,
+                            Slot::OtherHarvest, Slot::GetPlant, Slot::Reward}) {
+        EXPECT_EQ(m_state->GetGardenDialog(slot), nullptr) << static_cast<int>(slot);
+    }
+}
+
 TEST_F(RoomGarden, EveryRefusalShowsItsTextAndChangesNoPot) {
     const struct {
         uint16_t    id;

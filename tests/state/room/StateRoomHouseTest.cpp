@@ -564,4 +564,38 @@ TEST_F(RoomHouseFigures, ARebuiltBabyStandsInTheSceneAndItsParentPlaysACategory0
     EXPECT_EQ(RootChildren(), before);
 }
 
+// Ann is a miniature player: half size while her figure is free, full size while an
+// interaction holds it, kept during a transformation and half size again when it ends.
+TEST_F(RoomHouseFigures, AMiniatureFigureIsHalfSizeOnlyWhileNothingHoldsIt) {
+    m_room.m_houseRoom  = 0;
+    m_ann.smallSizeMark = 1;
+    Enter();
+    CAvatarModel* const model = Avatar(0).GetModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(Avatar(1).GetModel(), nullptr);
+    const auto size = [&] { return model->GetLocalScale().x; };
+    const auto step = [&](uint32_t ms) {
+        m_now += ms;
+        m_state->MainStep();
+    };
+    step(0);
+    EXPECT_FLOAT_EQ(size(), 0.5f);
+    Avatar(0).BeginInteraction();
+    step(20);
+    EXPECT_FLOAT_EQ(size(), 1.0f) << "the pair motion is made for full-size figures";
+    Avatar(0).EndInteraction();
+    step(20);
+    EXPECT_FLOAT_EQ(size(), 0.5f);
+    EXPECT_FLOAT_EQ(Avatar(1).GetModel()->GetLocalScale().x, 1.0f);
+
+    m_state->StartTransformation();
+    model->SetScale(1.0f, 1.0f, 1.0f);  // as a transformation's outfit may have it
+    step(20);
+    EXPECT_FLOAT_EQ(size(), 1.0f) << "kept while transformed";
+    step(CRoomTransformation::LENGTH_MS);
+    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
+    EXPECT_FLOAT_EQ(size(), 0.5f) << "the figure reverts small";
+    EXPECT_EQ(Avatar(0).GetModel(), model) << "dressed again, not rebuilt";
+}
+
 }  // namespace

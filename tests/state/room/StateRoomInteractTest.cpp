@@ -501,6 +501,33 @@ TEST_F(RoomInteract, StartsNamingNoPairOrNoCatalogueCardChangeNothing) {
     EXPECT_EQ(Avatar(0).pairState, 0);
 }
 
+TEST_F(RoomInteract, ASnowballBurstsOnlyAtTheEndOfItsFlightHoweverShort) {
+    const struct {
+        float    distance;
+        uint32_t burstAt;  // ms after the throw
+    } throws[] = {{100, 700}, {10, 80}, {5, 40}};
+    for (const auto& t : throws) {
+        SCOPED_TRACE(t.distance);
+        m_state.reset();
+        Sit(0);
+        Sit(1);
+        m_room.m_ownSeat = 0;
+        Enter();
+        PlaceAt(0, 0, 0, 0);
+        PlaceAt(1, t.distance, 0, 0);
+        Deliver(Start("p0", "p1", 101255, 1));
+        ASSERT_TRUE(m_state->IsSnowballActive());
+        Step(0);
+        EXPECT_FALSE(m_state->IsSnowballBursting()) << "it flies first";
+        Step(t.burstAt - 1);
+        EXPECT_FALSE(m_state->IsSnowballBursting());
+        Step(1);
+        EXPECT_TRUE(m_state->IsSnowballBursting());
+        Step(m_state->GetSnowballDuration() + 1100 - t.burstAt);
+        EXPECT_FALSE(m_state->IsSnowballActive());
+    }
+}
+
 TEST_F(RoomInteract, ASnowballFightPacesItsFlightAndTheInviterTellsTheServer) {
     Sit(0);
     Sit(1);

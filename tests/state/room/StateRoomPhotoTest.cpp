@@ -138,6 +138,34 @@ TEST_F(RoomHousePhoto, AfterADeviceResetTheKeptPixelsGoIntoTheNewTargetOnce) {
     EXPECT_EQ(Count(DevCall::StretchRect, copy->a, after), 0u) << "once per new target";
 }
 
+// The room's own frame notices the lost device: the frame after the reset looks the seats'
+// portrait targets up anew and draws nothing into the ones the device forgot.
+TEST_F(RoomHousePhoto, ALostDeviceGivesFreshPortraitsTheNextFrame) {
+    Enter();
+    Draw();
+    const CSeatPortraits& portraits = m_state->GetPortraits();
+    const TextureId       before    = portraits.GetTarget(0);
+    ASSERT_NE(before, 0u);
+    Device().SetPresentResult(DevResult::DeviceLost);
+    m_render.SwapBuffers();
+    Device().SetPresentResult(DevResult::Ok);
+    m_state->MainStep();
+    EXPECT_TRUE(portraits.AreTargetsLost());
+    m_render.RestoreLostDevice();
+    Device().SetCooperativeLevel(DevResult::Ok);
+    Device().ClearCalls();
+    Draw();
+    EXPECT_FALSE(portraits.AreTargetsLost());
+    for (int32_t seat = 0; seat < CStateRoom::PLAY_SEATS; ++seat) {
+        SCOPED_TRACE(seat);
+        EXPECT_EQ(portraits.GetTarget(seat),
+                  m_textures.GetD3DTexture(portraits.GetFrame(seat).texture));
+    }
+    EXPECT_NE(portraits.GetTarget(0), before);
+    EXPECT_EQ(Count(DevCall::SetRenderTarget, 0, before), 0u)
+        << "nothing goes to the forgotten target";
+}
+
 TEST_F(RoomHousePhoto, AFailedReadBackKeepsNoCopyAndARoomWithoutAPhotoMakesNoTarget) {
     Device().SetReadPixelsFail(true);
     Enter();

@@ -2283,6 +2283,74 @@ TEST_F(StateRoomFrame, TheWornVoiceGreetsOnceAfterFiveSecondsAndScenesNameTheirA
     EXPECT_EQ(m_state->GetGreetingVoice(), 86);
 }
 
+TEST(RoomTransformation, SoundsComeOneAFrameInTurnAndTheEndRestoresAndReverts) {
+    const struct {
+        uint32_t at;  // ms after the start
+        int32_t  effect;
+        bool     restore, revert;
+        uint8_t  stage;  // after the frame
+    } frames[] = {
+        {999, 0, false, false, 1},
+        {1000, 336, false, false, 2},
+        {1001, 0, false, false, 2},
+        {8000, 337, false, false, 3},  // late: one sound a frame
+        {8000, 338, false, false, 4},
+        {29999, 0, false, false, 4},
+        {30000, 0, true, true, 0},
+        {30020, 0, false, false, 0},
+        {60000, 0, false, false, 0},  // the stamp renewed at the end: nothing more
+    };
+    CRoomTransformation t;
+    const uint32_t      start = 0xFFFFFF00u;  // across the clock's wrap
+    t.Start(start, 70);
+    EXPECT_TRUE(t.IsTransformed());
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.at);
+        const CRoomTransformation::Step step = t.Advance(start + f.at);
+        EXPECT_EQ(step.effect, f.effect);
+        EXPECT_EQ(step.restoreVolume, f.restore);
+        EXPECT_EQ(step.revertOutfits, f.revert);
+        EXPECT_EQ(t.GetSoundStage(), f.stage);
+        if (f.restore) {
+            EXPECT_EQ(step.volume, 70);
+        }
+    }
+    EXPECT_FALSE(t.IsTransformed());
+
+    // A volume of 0 at the start is not written back; the outfits still revert.
+    t.Start(0, 0);
+    for (uint32_t at : {1000u, 3000u, 6800u}) {
+        t.Advance(at);
+    }
+    const CRoomTransformation::Step end = t.Advance(30000);
+    EXPECT_FALSE(end.restoreVolume);
+    EXPECT_TRUE(end.revertOutfits);
+}
+
+TEST_F(StateRoomFrame, ATransformationsSoundsPlayInTurnAndItsEndGivesTheVolumeBack) {
+    Sit(0);
+    Sit(1);
+    Enter();
+    Step(0);
+    m_config.SetBgVolume(80);
+    m_state->StartTransformation();
+    m_config.SetBgVolume(20);  // what the transformation's music wanted
+    const struct {
+        uint32_t ms;
+        int32_t  sound;
+    } steps[] = {{999, 0}, {1, 336}, {2000, 337}, {3800, 338}};
+    for (const auto& s : steps) {
+        Step(s.ms);
+        EXPECT_EQ(m_state->GetTransformationSound(), s.sound) << s.ms;
+    }
+    Step(23199);
+    EXPECT_TRUE(m_state->GetTransformation().IsTransformed());
+    EXPECT_EQ(m_config.GetBgVolume(), 20);
+    Step(1);
+    EXPECT_FALSE(m_state->GetTransformation().IsTransformed());
+    EXPECT_EQ(m_config.GetBgVolume(), 80);
+}
+
 TEST_F(StateRoomFrame, TheNotesOpenTheMailsSlotAndItsClosingFlashesThemOnlyForAnUnreadMail) {
     Sit(0);
     Sit(1);

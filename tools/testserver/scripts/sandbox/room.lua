@@ -353,6 +353,16 @@ on(MSG.ITEM_SHOW_REQUEST, function(m)
 end)
 on(MSG.BABY_STATE_REQUEST, function(m) m:done() end)
 
+-- A split from the wardrobe goes through: two pieces of velvet and three angel wings in two
+-- lots, which the room adds up.
+on(MSG.ITEM_DEPART_REQUEST, function(m)
+  local code = m:dword("item code")
+  m:done()
+  log("item depart " .. code)
+  send(MSG.ITEM_DEPART_ACK, {"int", 0, "byte", 13, "byte", 2, "byte", 26, "byte", 1,
+                             "byte", 26, "byte", 2})
+end)
+
 -- params.stage_guest_ms (default 20000, 0 when the room's timed notices are off; 0: none):
 -- that long after the player first enters or creates a
 -- room, a sample player, 小丽 (fame 2952, announced), comes to watch from seat 9, gets ready
