@@ -89,7 +89,7 @@ CShopDlgBase::~CShopDlgBase() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
-    g_pMrvUIMgr->CloseMessageBox();
+    // A refusal's box stays over the closing dialog: only the pop-up menus go.
     g_pMrvUIMgr->HidePopMenu();
     UnlockScreen();
     if (m_loaded != 0) {
@@ -211,7 +211,11 @@ void CShopDlgBase::InitMoneyLabels() {
     cancel = Find("cancel");
     close  = Find("close");
     for (Ctl2D::CCtlEventSink* const control : {cancel, close}) {
-        BindClick(control, [this] { Close(); });
+        if (control != nullptr) {
+            // Any command, Escape's included, leaves without buying.
+            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { Close(); }));
+        }
     }
     SetCancelControl(cancel != nullptr ? cancel : close);
 }

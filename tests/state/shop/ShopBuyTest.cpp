@@ -473,6 +473,22 @@ TEST_F(ShopBuy, TheHCoinQuestionChoosesThePaymentAndEitherAnswerBuys) {
     }
 }
 
+TEST_F(ShopBuy, EscapeCancelAndCloseLeaveWithoutBuying) {
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    for (const char* way : {"Escape", "cancel", "close"}) {
+        SCOPED_TRACE(way);
+        OpenShop();
+        CShopDlg& dialog = Buy(*item);
+        if (std::string(way) == "Escape") {
+            dialog.Cancel();
+        } else {
+            ClickOn(way);
+        }
+        EXPECT_TRUE(Gone(ShopDialog::Buy));
+        EXPECT_TRUE(m_net->sent.empty());
+    }
+}
+
 TEST_F(ShopBuy, AVoucherGoesOnlyWithTheVoucherPayment) {
     OpenShop();
     Deliver(VoucherCount(2));
@@ -636,6 +652,7 @@ TEST_F(ShopBuy, TheMoneyCheckFollowsTheOptionChosenLast) {
     ClickOn("ok");
     EXPECT_EQ(BoxText(), "G币/M币/积分不足 请检查");
     EXPECT_TRUE(Gone(ShopDialog::Buy));
+    EXPECT_EQ(BoxText(), "G币/M币/积分不足 请检查") << "the refusal outlasts the dialog";
     EXPECT_FALSE(Shown("namepet"));
 }
 
