@@ -260,6 +260,9 @@ public:
         const CItemInfo* item = nullptr;
     };
     Featured FindFeatured(int32_t entry) const;
+    // The home page's featured buttons: shown, enabled and described; one picture group each.
+    void     SetupFeatured();
+    void     OnFeaturedHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     void     SetFeaturedSelected(int32_t entry) { m_featuredSelected = entry; }
     int32_t  GetFeaturedSelected() const { return m_featuredSelected; }
 
@@ -341,6 +344,7 @@ private:
     bool            IsOwnGenderShown() const { return m_shownGender == m_ownGender; }
     const CSetInfo* SuitAt(Ctl2D::CCtlEventSink* sender, const char* format) const;
     void            DisableBaggedCells();
+    void            ShowFeaturedGroup(int32_t entry, const char* kind);
     void            OnVoucherCountAck(CMsg& msg);
 
     // The selection.

@@ -273,6 +273,10 @@ void CStateShop::BindCells() {
     Expect("lblTitle");
     for (int32_t entry = 0; entry < SHOP_FEATURED; ++entry) {
         BindLaterHandler(hall::Named("Elaborate%d", entry), "OnTryOnFeatured");
+        if (auto* const button =
+                dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(hall::Named("Elaborate%d", entry)))) {
+            button->m_onHover.Add(NewDelegate(this, &CStateShop::OnFeaturedHover));
+        }
         for (const char* format :
              {"e%d_normal_%d", "e%d_bright_%d", "e%d_selected_%d", "e%d_selectedMovein_%d"}) {
             // Each list runs up to the first name the layout lacks.

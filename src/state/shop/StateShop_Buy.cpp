@@ -231,6 +231,58 @@ CStateShop::Featured CStateShop::FindFeatured(int32_t entry) const {
     return found;
 }
 
+void CStateShop::SetupFeatured() {
+    if (m_category != HOME_CATEGORY || m_listMode == LIST_MODE_P) {
+        return;
+    }
+    hall::Show("buyElaborate", true);
+    hall::Show("presentElaborate", true);
+    for (int32_t entry = 0; entry < static_cast<int32_t>(std::size(FEATURED_CODES)); ++entry) {
+        Ctl2D::CCtlEventSink* const button = hall::Find(hall::Named("Elaborate%d", entry));
+        if (button == nullptr) {
+            continue;
+        }
+        button->Enable(true);
+        const std::string* const text =
+            m_catalogue != nullptr ? m_catalogue->FindDescription(FEATURED_CODES[entry]) : nullptr;
+        button->SetTipText(text != nullptr ? *text : std::string());  // empty: no tooltip
+    }
+}
+
+void CStateShop::ShowFeaturedGroup(int32_t entry, const char* kind) {
+    const std::string format = std::string("e%d_") + kind + "_%d";
+    for (int32_t k = 0;; ++k) {
+        Ctl2D::CCtlEventSink* const picture = hall::Find(hall::Named(format, entry, k));
+        if (picture == nullptr) {
+            break;
+        }
+        picture->Show(true);
+    }
+}
+
+void CStateShop::OnFeaturedHover(Ctl2D::CCtlEventSink* sender, int32_t leaving) {
+    constexpr const char* KINDS[] = {"normal", "bright", "selected", "selectedMovein"};
+    const auto            entries = static_cast<int32_t>(std::size(FEATURED_CODES));
+    for (int32_t entry = 0; entry < entries; ++entry) {
+        for (const char* kind : KINDS) {
+            const std::string format = std::string("e%d_") + kind + "_%d";
+            for (int32_t k = 0;; ++k) {
+                Ctl2D::CCtlEventSink* const picture = hall::Find(hall::Named(format, entry, k));
+                if (picture == nullptr) {
+                    break;
+                }
+                picture->Show(false);
+            }
+        }
+    }
+    for (int32_t entry = 0; entry < entries; ++entry) {
+        const bool over = leaving == 0 && shop::Is(sender, hall::Named("Elaborate%d", entry));
+        ShowFeaturedGroup(entry, entry == m_featuredSelected ? "selected"
+                                 : over                      ? "bright"
+                                                             : "normal");
+    }
+}
+
 void CStateShop::OnBuyFeatured(Ctl2D::CCtlEventSink* /*sender*/) {
     const Featured featured = FindFeatured(m_featuredSelected);
     if (featured.set != nullptr) {

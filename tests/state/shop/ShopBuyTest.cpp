@@ -819,4 +819,30 @@ TEST_F(ShopBuyButtons, BuyAllAndTheFeaturedBuyNeedSomethingChosen) {
     EXPECT_NE(m_shop->GetDialog(ShopDialog::ShoppingBag), nullptr);
 }
 
+TEST_F(ShopBuyButtons, TheHomePagesFeaturedButtonsShowOnePictureGroupEach) {
+    OpenOnHairs(1);
+    ClickOn("Shop_6");  // the home page
+    EXPECT_TRUE(Shown("buyElaborate"));
+    EXPECT_TRUE(Shown("presentElaborate"));
+    EXPECT_TRUE(Enabled("Elaborate2"));
+    auto* const second = m_ui.FindControlAs<Ctl2D::CCtlButton>("Elaborate1");
+    ASSERT_NE(second, nullptr);
+    m_shop->SetFeaturedSelected(3);
+    second->m_onHover.Invoke(second, 0);
+    const struct {
+        int32_t     entry;
+        const char* shown;
+    } GROUPS[] = {{0, "normal"}, {1, "bright"}, {2, "normal"}, {3, "selected"}};
+    for (const auto& g : GROUPS) {
+        SCOPED_TRACE(g.entry);
+        for (const char* kind : {"normal", "bright", "selected", "selectedMovein"}) {
+            const std::string name = "e" + std::to_string(g.entry) + "_" + std::string(kind) + "_0";
+            EXPECT_EQ(Shown(name), std::string(kind) == g.shown) << name;
+        }
+    }
+    second->m_onHover.Invoke(second, 1);
+    EXPECT_TRUE(Shown("e1_normal_0"));
+    EXPECT_FALSE(Shown("e1_bright_0"));
+}
+
 }  // namespace
