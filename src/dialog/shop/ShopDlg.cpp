@@ -236,7 +236,7 @@ void CShopDlg::FillOptions() {
     };
     // A permanent option keeps its full price in the list for a low level with an upgrade
     // discount; the chosen price above keeps the discounted text.
-    const auto rowText = [this, &item, in, low](size_t i, const std::string& text) {
+    const auto rowText = [&item, in, low](size_t i, const std::string& text) {
         const CItemPriceOption& option = item.optionsM[i];
         return low && in.upgrade != 0 && option.days == -1
                    ? item.FormatPriceText(static_cast<int32_t>(i), 10.0f)
