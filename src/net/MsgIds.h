@@ -406,6 +406,10 @@
     X(POINT_COUNT, 4527) /* i32 result; 0: i32 points */                            \
     X(SHOP_BUY, 5002) /* i32 item code, u8, u8, ...: guarded */                     \
     X(SHOP_BOUGHT, 5003)                                                            \
+    X(SHOP_GIFT, 5008) /* str to, str title, str text, i32 option, u8 0: guarded */ \
+    X(SHOP_GIVEN, 5009)                                                             \
+    X(SHOP_BILL, 5016) /* str payer, i32 option[, str partner]: guarded */          \
+    X(SHOP_BILLED, 5017)                                                            \
     X(BAG_BUY, 5020) /* i32 n, n x i32 option: guarded */                           \
     X(BAG_BOUGHT, 5021)                                                             \
     X(BAG_BULLETIN_REQUEST, 5023)                                                   \
@@ -414,8 +418,12 @@
     X(PET_DISCOUNT, 5022) /* u8 status, i32 value in tenths */                      \
     X(SHOP_BALANCE_REQUEST, 5028)                                                   \
     X(SHOP_BALANCE, 5029) /* i32 result; 0: i32 H balance */                        \
+    X(FLASH_SALE_BUY, 59000) /* u32 product: guarded */                             \
+    X(FLASH_SALE_BOUGHT, 59001)                                                     \
     X(FLASH_SALE_POLL, 59004)                                                       \
     X(FLASH_SALE_STATE, 59005) /* i32; 0: u8 phase, ... */                          \
+    X(FLASH_SALE_GIFT, 59006) /* str to, str title, str text, u32 product */       \
+    X(FLASH_SALE_GIVEN, 59007)                                                      \
     X(VOUCHER_COUNT_REQUEST, 63442)                                                 \
     X(VOUCHER_COUNT, 63443) /* i32 result; 0: u8 vouchers */                        \
     X(EMBLEM_LIST, 7598)                                                            \

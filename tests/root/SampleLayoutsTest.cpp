@@ -75,7 +75,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},      // no walk plays an item battle
     {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},      // no walk plays a lover song
     {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
-     Rest::NotYet},                                              // code shows its gauges
+     Rest::NotYet},  // code shows its gauges
     {"GamePlay\\PlayMatchStage\\MrvGamePlayMatchStage.xml",
      Rest::NotYet},  // a step's award, burst and marks share its place, one shown at a time
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
@@ -84,8 +84,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
      Rest::NotYet},  // the gauge's full and back pictures lie on the bar, shown by turns
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
     {"GamePlay\\PlayShowTime\\GamePlayShowTime.xml",
-     Rest::NotYet},  // the level marks lie on their bars, shown by level
-    {"GamePlay_KX\\HongBao\\", Rest::NotYet},            // one gift window at a time over a dancer
+     Rest::NotYet},                            // the level marks lie on their bars, shown by level
+    {"GamePlay_KX\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay_KX\\KX_Crazy4\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
     {"GamePlay_KX\\KX_Crazy8\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
     {"GamePlay_KX\\KX_FAMILY\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
@@ -100,7 +100,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
-    {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},  // the award panels share one place
+    {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},            // the award panels share one place
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
@@ -122,6 +122,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},
     {"Shop\\Shop.xml", Rest::NotYet},  // its panels, grid and sale windows share one place
+    // The mall's buy and gift dialogs: their option lists, friend window and pop-ups open over
+    // the fields.
+    {"ShopDlg\\", Rest::NotYet},
     {"SecurityPassword\\SecurityPassword.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PasswordDlg.xml", Rest::AsLoaded},
     {"StateCommunityHall\\PopMenu.xml", Rest::ScreensWalk},

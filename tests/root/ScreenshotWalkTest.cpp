@@ -12,7 +12,8 @@
 // frame over its reference instead, to be looked at before it is committed. A second walk takes the
 // same road with five sample players seated beside the player as the song starts, and captures the
 // song among the six. Short walks of their own capture the match lobby, a sample replay, the
-// mall, a beat-battle song and three couples of a lover room under their heart frames.
+// mall and its buy dialog, a beat-battle song and three couples of a lover room under their
+// heart frames.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@
 #include "WalkSupport.h"
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -112,6 +114,7 @@ enum Screen : size_t {
     SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
+    SCREEN_SHOP_BUY,     // the buy dialog, on the mall's road
     SCREEN_BEAT_BATTLE,  // a walk of its own
     SCREEN_SONG_LOVERS,  // a walk of its own
     SCREEN_ANTI_IDLE,    // on the beat battle's road
@@ -227,6 +230,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
+    {"shop_buy", {}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
     // stage, its cameras and the song clock move on the clock, and the capture's moment follows
     // the machine's speed.
@@ -1126,61 +1130,67 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 }
 
 // The mall, opened as a player does: the hall's menu to the shop street, then the mall's door,
-// then the clothing tab with its page of coats filled.
+// then the clothing tab with its page of coats filled; then the first coat's buy button opens
+// the buy dialog over the mall.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
-TEST_F(ScreenshotMallWalk, TheMallOpensAsReviewed) {
+TEST_F(ScreenshotMallWalk, TheMallAndItsBuyDialogOpenAsReviewed) {
     enum class Leg { Square, Menu, Street, Mall, Grid };
-    Leg leg = Leg::Square;
-    WalkToScreen(SCREEN_MALL, "walker",
-                 [&leg](int settled) {
-                     const auto* const hall = Current<CStateCommunityHall>();
-                     switch (leg) {
-                         case Leg::Square:
-                             if (HallSquareArrived() && settled > 2) {
-                                 ClickControl("hallrank");
-                                 leg = Leg::Menu;
-                             }
-                             return false;
-                         case Leg::Menu: {
-                             const Ctl2D::CCtlStatic* const menu =
-                                 g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
-                             if (menu->IsShownFlag() && menu->HasChildren() && settled > 2) {
-                                 ClickControl("Apply_Pop1");
-                                 leg = Leg::Street;
-                             }
-                             return false;
-                         }
-                         case Leg::Street:
-                             if (hall != nullptr && hall->GetPage() == 3 && settled > 2) {
-                                 ClickControl("shop1");
-                                 PushMove(HALL_SKY);
-                                 leg = Leg::Mall;
-                             }
-                             return false;
-                         case Leg::Mall: {
-                             const auto* const shop = Current<CStateShop>();
-                             if (Running(STATE_SHOP) && shop != nullptr &&
-                                 !shop->IsCellLoadingSuppressed() && settled > 2) {
-                                 ClickControl("Shop_1");
-                                 leg = Leg::Grid;
-                             }
-                             return false;
-                         }
-                         case Leg::Grid:
-                             break;
-                     }
-                     // Every item of the page shown: one fill pass each.
-                     const auto* const shop = Current<CStateShop>();
-                     if (shop == nullptr || shop->GetShownList() == nullptr) {
-                         return false;
-                     }
-                     const auto page = std::min<int32_t>(
-                         static_cast<int32_t>(shop->GetShownList()->size()),
-                         CStateShop::GRID_CELLS);
-                     return page > 0 && shop->GetCellsLoaded() >= page && settled > 2;
-                 },
-                 {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    Leg        leg  = Leg::Square;
+    const auto mall = [&leg](int settled) {
+        const auto* const hall = Current<CStateCommunityHall>();
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    ClickControl("hallrank");
+                    leg = Leg::Menu;
+                }
+                return false;
+            case Leg::Menu: {
+                const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+                if (menu->IsShownFlag() && menu->HasChildren() && settled > 2) {
+                    ClickControl("Apply_Pop1");
+                    leg = Leg::Street;
+                }
+                return false;
+            }
+            case Leg::Street:
+                if (hall != nullptr && hall->GetPage() == 3 && settled > 2) {
+                    ClickControl("shop1");
+                    PushMove(HALL_SKY);
+                    leg = Leg::Mall;
+                }
+                return false;
+            case Leg::Mall: {
+                const auto* const shop = Current<CStateShop>();
+                if (Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
+                    settled > 2) {
+                    ClickControl("Shop_1");
+                    leg = Leg::Grid;
+                }
+                return false;
+            }
+            case Leg::Grid:
+                break;
+        }
+        // Every item of the page shown: one fill pass each.
+        const auto* const shop = Current<CStateShop>();
+        if (shop == nullptr || shop->GetShownList() == nullptr) {
+            return false;
+        }
+        const auto page = std::min<int32_t>(static_cast<int32_t>(shop->GetShownList()->size()),
+                                            CStateShop::GRID_CELLS);
+        return page > 0 && shop->GetCellsLoaded() >= page && settled > 2;
+    };
+    const auto buy    = [] { ClickControl("buynormal_1"); };
+    const auto dialog = [](int) {
+        const auto* const        shop = Current<CStateShop>();
+        const CDialogBase* const open =
+            shop != nullptr ? shop->GetDialog(ShopDialog::Buy) : nullptr;
+        return open != nullptr && open->IsOpened();
+    };
+    WalkToScreens("walker", {{SCREEN_MALL, mall, buy}, {SCREEN_SHOP_BUY, dialog, {}}},
+                  {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.

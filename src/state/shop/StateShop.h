@@ -22,6 +22,7 @@
 #include "state/shop/ShopCells.h"
 
 class CAvatarInfo;
+class CSetInfo;
 class CDialogBase;
 class CMeshResource;
 class CMsg;
@@ -240,6 +241,36 @@ public:
     CDialogBase* GetDialog(ShopDialog slot) const;
     void         OpenDialog(ShopDialog slot, std::unique_ptr<CDialogBase> dialog);
 
+    // --- buying and giving (StateShop_Buy.cpp) ---
+    static constexpr size_t  BAG_ITEMS         = 100;
+    static constexpr int32_t FEATURED_SET_KEY  = 458;
+    static constexpr int32_t FEATURED_ITEM_KEY = 63255;
+    static constexpr int32_t FEATURED_CODES[4] = {29838, 29841, 29848, 29845};
+
+    void OnBuySet(Ctl2D::CCtlEventSink* sender);
+    void OnGiftSet(Ctl2D::CCtlEventSink* sender);
+    void OnAddSetToBag(Ctl2D::CCtlEventSink* sender);
+    void OnOpenBag(Ctl2D::CCtlEventSink* sender);
+    void OnBuyAll(Ctl2D::CCtlEventSink* sender);
+    void OnBuyFeatured(Ctl2D::CCtlEventSink* sender);
+    void OnGiftFeatured(Ctl2D::CCtlEventSink* sender);
+    // The featured entry's set (first) or item; none for no entry chosen.
+    struct Featured {
+        const CSetInfo*  set  = nullptr;
+        const CItemInfo* item = nullptr;
+    };
+    Featured FindFeatured(int32_t entry) const;
+    // The home page's featured buttons: shown, enabled and described; one picture group each.
+    void     SetupFeatured();
+    void     OnFeaturedHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    void     SetFeaturedSelected(int32_t entry) { m_featuredSelected = entry; }
+    int32_t  GetFeaturedSelected() const { return m_featuredSelected; }
+
+    const std::vector<const CItemInfo*>& GetShoppingBag() const { return m_shoppingBag; }
+    const std::vector<const CSetInfo*>&  GetPackageBag() const { return m_packageBag; }
+    // The vouchers the player holds, as the voucher reply said.
+    int32_t GetVoucherCount() const { return m_voucherCount; }
+
     // --- the header's buttons and menus ---
     void OnHouseMenu();
     void OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender);
@@ -307,6 +338,14 @@ private:
     void StopTurning(const CShopCellSet& cells);
     void CellAction(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks CShopCellSet::*kind,
                     const char* handler);
+    // The shop's buy and gift dialogs share the one dialog layer: a new one replaces them all.
+    void            OpenShopDlg(ShopDialog slot, std::unique_ptr<CDialogBase> dialog);
+    bool            IsPackagePage() const;
+    bool            IsOwnGenderShown() const { return m_shownGender == m_ownGender; }
+    const CSetInfo* SuitAt(Ctl2D::CCtlEventSink* sender, const char* format) const;
+    void            DisableBaggedCells();
+    void            ShowFeaturedGroup(int32_t entry, const char* kind);
+    void            OnVoucherCountAck(CMsg& msg);
 
     // The selection.
     int32_t                m_mainTab       = 0;
@@ -364,6 +403,12 @@ private:
     std::vector<CMeshResource*>     m_preloadedMeshes;  // one reference each
     MeshLoader                      m_meshLoader;
     std::vector<const CItemInfo*>   m_shoppingBag;
+    std::vector<const CSetInfo*>    m_packageBag;
+    int32_t                         m_featuredSelected     = -1;
+    int32_t                         m_voucherCount         = 0;
+    uint8_t                         m_bagDiscountPercent   = 0;
+    int32_t                         m_bagDiscountThreshold = 0;
+    std::string                     m_bagBulletin;
     Ctl2D::CCtlAvtShow*             m_turningView = nullptr;
     uint32_t                        m_lastZoom    = 0;
     ItemList                        m_recommended;

@@ -97,7 +97,7 @@ void CStateShop::BindHeader() {
     Bind("shoprank", [this](Ctl2D::CCtlEventSink*) { OnEventInquiry(); });
     Tip("shopwedding", "信息咨询");
     Bind("shopwedding", [this](Ctl2D::CCtlEventSink*) { OnWeddingMenu(); });
-    BindLaterHandler("BuyAll", "OnBuyAll");
+    BindClick("BuyAll", &CStateShop::OnBuyAll);
     for (const char* money : {"Gmine", "Mmine", "Pmine", "Jmine", "Hmine"}) {
         Expect(money);
     }
@@ -218,7 +218,7 @@ void CStateShop::BindCells() {
     ShowExpected("Shop_7", false);
     ShowExpected("Shop_8", false);
     shop::SetChecked("Shop_6", true);
-    BindLaterHandler("gouwuche", "OnOpenBag");
+    BindClick("gouwuche", &CStateShop::OnOpenBag);
     for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
         ShowExpected(hall::Named("recommended_%d", row), false);
         for (const char* name :
@@ -256,9 +256,9 @@ void CStateShop::BindCells() {
              {"avtsuit_%d", "suit_new_%d", "namesuit_%d", "pricesuit_%d", "lvsuit_%d"}) {
             Expect(hall::Named(name, cell));
         }
-        BindLaterHandler(hall::Named("buysuit_%d", cell), "OnBuySet");
-        BindLaterHandler(hall::Named("presentsuit_%d", cell), "OnGiftSet");
-        BindLaterHandler(hall::Named("shoppingsuitbag_%d", cell), "OnAddSetToBag");
+        BindClick(hall::Named("buysuit_%d", cell), &CStateShop::OnBuySet);
+        BindClick(hall::Named("presentsuit_%d", cell), &CStateShop::OnGiftSet);
+        BindClick(hall::Named("shoppingsuitbag_%d", cell), &CStateShop::OnAddSetToBag);
         BindLaterHandler(hall::Named("fitsuit_%d", cell), "OnTryOnSet");
     }
     Bind("m_fill", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Recharge); });
@@ -273,6 +273,10 @@ void CStateShop::BindCells() {
     Expect("lblTitle");
     for (int32_t entry = 0; entry < SHOP_FEATURED; ++entry) {
         BindLaterHandler(hall::Named("Elaborate%d", entry), "OnTryOnFeatured");
+        if (auto* const button =
+                dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(hall::Named("Elaborate%d", entry)))) {
+            button->m_onHover.Add(NewDelegate(this, &CStateShop::OnFeaturedHover));
+        }
         for (const char* format :
              {"e%d_normal_%d", "e%d_bright_%d", "e%d_selected_%d", "e%d_selectedMovein_%d"}) {
             // Each list runs up to the first name the layout lacks.
@@ -285,8 +289,8 @@ void CStateShop::BindCells() {
             }
         }
     }
-    BindLaterHandler("buyElaborate", "OnBuyFeatured");
-    BindLaterHandler("presentElaborate", "OnGiftFeatured");
+    BindClick("buyElaborate", &CStateShop::OnBuyFeatured);
+    BindClick("presentElaborate", &CStateShop::OnGiftFeatured);
     BindGridCells();
 }
 

@@ -398,7 +398,7 @@ void CStateShop::RefreshList() {
     } else if (m_category == HOME_CATEGORY) {
         m_shownList = nullptr;
         ClearGrid();
-        LaterHandler("SetupFeatured");
+        SetupFeatured();
         return;
     } else if (m_category == 14000) {
         list = m_catalogue != nullptr ? m_catalogue->FindSetList(m_listKey) : nullptr;

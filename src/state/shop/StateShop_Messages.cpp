@@ -54,7 +54,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
     {63020, "OnStarItemBuyAck"},
-    {MSG_VOUCHER_COUNT, "OnVoucherCountAck"},
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
@@ -110,6 +109,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_ITEM_LIST:
                 break;  // the item dialog's; the shop has none
+            case MSG_VOUCHER_COUNT:
+                OnVoucherCountAck(msg);
+                break;
             case MSG_PET_DISCOUNT:
                 UpdateDiscount(msg);
                 break;

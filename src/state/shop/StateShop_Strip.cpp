@@ -123,15 +123,3 @@ void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
         RecommendFor(m_lastCellAction->code);
     }
 }
-
-void CStateShop::OnBuy(Ctl2D::CCtlEventSink* sender) {
-    CellAction(sender, &CShopCellSet::buy, "OnBuy");
-}
-
-void CStateShop::OnGift(Ctl2D::CCtlEventSink* sender) {
-    CellAction(sender, &CShopCellSet::gift, "OnGift");
-}
-
-void CStateShop::OnAddToBag(Ctl2D::CCtlEventSink* sender) {
-    CellAction(sender, &CShopCellSet::bag, "OnAddToBag");
-}

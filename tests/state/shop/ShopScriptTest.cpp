@@ -9,16 +9,23 @@
 #include <optional>
 #include <string>
 
+#include "2DControl/CtlButton.h"
 #include "CatalogueMsgs.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TableBuilder.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/shop/ShopDlg.h"
+#include "dialog/shop/ShopGiftDlg.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/ItemInfo.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/shop/StateShop.h"
 #include "testserver/TestServerProcess.h"
@@ -143,3 +150,86 @@ TEST_F(ShopScript, TheInformationMenusWayToTheHallAsksForTheItemList) {
 }
 
 }  // namespace
+
+TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePasswordHoldsOne) {
+    for (const char* layout : {"ShopDlg/ShopDlg.xml", "ShopDlg/ShopGiftDlg.xml"}) {
+        Install(layout);
+    }
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    SecurityPasswordHooks hooks;
+    hooks.accountName = [] { return std::string("acct"); };
+    guard.SetHooks(std::move(hooks));
+    CItemInfo item;
+    item.recordId = 7002;
+    item.code     = 30002;
+    item.category = 5;
+    item.currency = CURRENCY_M;
+    item.days     = 30;
+    CItemPriceOption option;
+    option.recordId = 11;
+    option.price    = 200;
+    option.days     = 30;
+    item.optionsM   = {option};
+    // The router hands the password's answer to the guard; here no router stands between.
+    m_instance.GetNetHandler()->AddHandler([&guard](CMsg& msg) {
+        if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+            msg.Clear();
+            guard.OnVerifyResult(msg);
+        }
+    });
+    Start("shop_buy.lua");
+    m_ui.CloseMessageBox();  // the catalogue's wait
+    Click("hair");
+    const auto open = [&](ShopDialog slot, std::unique_ptr<CDialogBase> dialog) {
+        m_shop->OpenDialog(slot, std::move(dialog));
+        m_shop->GetDialog(slot)->Run();
+    };
+    const auto answered = [&](ShopDialog slot) {
+        return RunUntil([&] { return m_shop->GetDialog(slot) == nullptr; });
+    };
+    const auto buy = [&](int32_t fixedPrice) {
+        open(ShopDialog::Buy,
+             std::make_unique<CShopDlg>(false, &item, m_shop.get(), false, 0, fixedPrice));
+    };
+    const auto give = [&](int32_t fixedPrice) {
+        open(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(&item, m_shop.get(), fixedPrice));
+        Type("PlayerName", "ann");
+        Type("Title", "hi");
+        Type("Content", "for you");
+        Click("ok");
+    };
+
+    buy(0);
+    Click("ok");
+    m_ui.GetMessageBox()->Answer(1);  // H coins first
+    ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
+
+    buy(0);
+    auto* const payment = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("payment_list");
+    ASSERT_NE(payment, nullptr);
+    payment->m_onMemberClick.Invoke(payment, 1);
+    Type("PlayerName", "ann");
+    Click("ok");
+    ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
+
+    give(0);
+    ASSERT_TRUE(answered(ShopDialog::Gift)) << m_server->GetOutput();
+    buy(300);
+    Click("ok");
+    ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
+    give(300);
+    ASSERT_TRUE(answered(ShopDialog::Gift)) << m_server->GetOutput();
+
+    guard.m_hasPassword = 1;
+    buy(0);
+    Click("ok");
+    m_ui.GetMessageBox()->Answer(2);  // M coins alone
+    EXPECT_TRUE(guard.HasHeld());
+    std::string password = "123456";
+    guard.OnDialogOk(password);
+    ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
+    guard.SetHooks({});
+    guard.ResetSession();
+    ExpectPassed();
+}

@@ -25,3 +25,21 @@ on(MSG.FLASH_SALE_POLL, function(m)
   m:done()
   send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", 8})
 end)
+
+-- The buy and gift dialogs' requests, each answered with its success once the client has sent
+-- it (behind the security password, when the sandbox has one): a purchase (5002: 5003), a bill
+-- a friend pays (5016: 5017), a list (5020: 5021), a gift (5008: 5009), and a flash-sale
+-- purchase and gift (59000: 59001, 59006: 59007). Nothing is kept: the moneys stay as they are.
+local function succeed(reply)
+  return function(m)
+    m:bytes(m:left())
+    m:done()
+    send(reply, {"int", 0})
+  end
+end
+on(MSG.SHOP_BUY, succeed(MSG.SHOP_BOUGHT))
+on(MSG.SHOP_BILL, succeed(MSG.SHOP_BILLED))
+on(MSG.BAG_BUY, succeed(MSG.BAG_BOUGHT))
+on(MSG.SHOP_GIFT, succeed(MSG.SHOP_GIVEN))
+on(MSG.FLASH_SALE_BUY, succeed(MSG.FLASH_SALE_BOUGHT))
+on(MSG.FLASH_SALE_GIFT, succeed(MSG.FLASH_SALE_GIVEN))

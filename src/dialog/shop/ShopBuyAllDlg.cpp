@@ -1,0 +1,79 @@
+#include "dialog/shop/ShopBuyAllDlg.h"
+
+#include "2DControl/CtlEdit.h"
+#include "gamedata/ItemInfo.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+CShopBuyAllDlg::CShopBuyAllDlg(const CSetInfo*                            triedSet,
+                               const std::array<const CItemInfo*, TRIED>& tried, CStateShop* shop) {
+    m_pShop = shop;
+    m_pPack = triedSet;
+    for (const CItemInfo* const item : tried) {
+        AddFirstOption(item, m_chosenIds);
+    }
+}
+
+void CShopBuyAllDlg::AddFirstOption(const CItemInfo* item, std::vector<int32_t>& ids) {
+    if (item == nullptr) {
+        return;
+    }
+    const std::vector<CItemPriceOption>& options =
+        item->currency == CURRENCY_M ? item->optionsM : item->optionsG;
+    if (!options.empty()) {
+        ids.push_back(options.front().recordId);
+    }
+}
+
+void CShopBuyAllDlg::Create() {
+    if (!LoadLayout(LayoutFile())) {
+        MarkClosed();
+        return;
+    }
+    InitMoneyLabels();
+    m_playerName = FindAs<Ctl2D::CCtlEdit>("PlayerName");
+    ok           = FindClick("ok", &CShopBuyAllDlg::Buy);
+    FillFriendList();
+}
+
+void CShopBuyAllDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    switch (msg->GetID()) {
+        case MSG_FRIEND_LIST:
+            FillFriendList();
+            break;
+        case MSG_SHOP_BILLED:
+            TakeResult(*msg, "list bill");
+            break;
+        case MSG_BAG_BOUGHT:
+            TakeResult(*msg, "list purchase");
+            break;
+        default:
+            break;
+    }
+}
+
+void CShopBuyAllDlg::Buy() {
+    if (m_chosenIds.empty()) {
+        return;
+    }
+    if (m_nPayKind == PAY_SELF) {
+        CMsg          msg(MSG_BAG_BUY);
+        const int32_t count = static_cast<int32_t>(m_chosenIds.size());
+        msg.WriteData(&count, sizeof count);
+        for (const int32_t id : m_chosenIds) {
+            msg.WriteData(&id, sizeof id);
+        }
+        LockScreen();
+        SendGuarded(msg);
+    } else if (m_nPayKind == PAY_FRIEND) {
+        m_sendIndex = 0;
+        CMsg msg(MSG_SHOP_BILL);
+        msg << EditText(NameBox());
+        msg.WriteData(&m_chosenIds[m_sendIndex], sizeof(int32_t));
+        LockScreen();
+        SendGuarded(msg);
+    }
+}

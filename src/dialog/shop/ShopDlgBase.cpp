@@ -1,0 +1,544 @@
+#include "dialog/shop/ShopDlgBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
+#include "dialog/FeatureDialogLayout.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/ItemInfo.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/shop/StateShop.h"
+
+uint8_t g_bShopGiftMode       = 0;
+int32_t g_nLastBoughtItemCode = 0;
+
+namespace {
+
+bool IsFullPriceCurrency(uint8_t currency) {
+    return currency == CURRENCY_G || currency == CURRENCY_POINTS || currency == CURRENCY_GOLD_LEAF;
+}
+
+// Categories the pet's discount never lowers: props, pills, effects and the pet goods.
+bool IsPetRuleCategory(int32_t category) {
+    constexpr int32_t LISTED[] = {200,   201,   202,   21000, 22000, 23000,
+                                  24000, 41000, 42000, 43000, 44000, 45000};
+    return std::find(std::begin(LISTED), std::end(LISTED), category) != std::end(LISTED);
+}
+
+const CPlayerInfo* LocalPlayer() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+}  // namespace
+
+// --- the discount rules -----------------------------------------------------------------------
+
+float shopprice::CardOrPet(const ShopPriceInputs& in, uint8_t currency, int32_t category) {
+    const float d = in.factor;
+    if (!in.petDiscount) {
+        const bool card = (d >= 3.0f && d <= 9.0f) || d == 0.0f;
+        return card && IsFullPriceCurrency(currency) ? 10.0f : d;
+    }
+    return IsPetRuleCategory(category) || IsFullPriceCurrency(currency) ? 10.0f : d;
+}
+
+std::optional<float> shopprice::Upgrade(const ShopPriceInputs& in) {
+    if (in.upgrade == 0) {
+        return std::nullopt;
+    }
+    const bool low = in.level >= 1 && in.level <= 10;
+    if (in.level >= 11 || (low && in.buyMode != 3 && in.buyMode != 5)) {
+        return static_cast<float>(in.upgrade) * 0.1f + 0.0000001f;
+    }
+    return std::nullopt;
+}
+
+int32_t shopprice::Truncated(int32_t price, float discount) {
+    return static_cast<int32_t>(static_cast<float>(price) * discount * 0.1f);
+}
+
+int32_t shopprice::UpgradePart(uint8_t upgrade, int32_t price) {
+    return static_cast<int32_t>(upgrade) * price / 100;
+}
+
+bool shopprice::IsCardGift(int32_t cardCode) {
+    return cardCode == 101036 || cardCode == 101037;
+}
+
+// --- life -------------------------------------------------------------------------------------
+
+CShopDlgBase::CShopDlgBase() {
+    SetEffectFlags(true, true, false);
+}
+
+CShopDlgBase::~CShopDlgBase() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    // A refusal's box stays over the closing dialog: only the pop-up menus go.
+    g_pMrvUIMgr->HidePopMenu();
+    UnlockScreen();
+    if (m_loaded != 0) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
+bool CShopDlgBase::LoadLayout(const std::string& file) {
+    m_layout = LAYOUT_FOLDER + file;
+    if (!LoadFeatureDialog(*this, m_layout.c_str())) {
+        return false;
+    }
+    m_loaded = 1;
+    return true;
+}
+
+void CShopDlgBase::OnTransition() {
+    for (Ctl2D::CCtlEventSink* const preview : m_previews) {
+        Show(preview, false);
+    }
+}
+
+void CShopDlgBase::OnOpened() {
+    for (Ctl2D::CCtlEventSink* const preview : m_previews) {
+        Show(preview, true);
+    }
+}
+
+void CShopDlgBase::Update() {
+    // The house notice after a purchase belongs to the result readers, which log for now.
+    m_bHouseNoticePending = 0;
+}
+
+// --- controls ---------------------------------------------------------------------------------
+
+Ctl2D::CCtlEventSink* CShopDlgBase::Find(const char* name) {
+    Ctl2D::CCtlEventSink* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    if (control == nullptr && m_loaded != 0) {
+        MRV_LOG_WARNING("the shop dialog %s has no control %s", m_layout.c_str(), name);
+        m_missing.emplace_back(name);
+    }
+    return control;
+}
+
+void CShopDlgBase::BindClick(Ctl2D::CCtlEventSink* control, std::function<void()> click) {
+    if (control == nullptr) {
+        return;
+    }
+    control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+        [click = std::move(click)](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+            if (code == Ctl2D::CTL_CODE_CLICK) {
+                click();
+            }
+        }));
+}
+
+void CShopDlgBase::Show(Ctl2D::CCtlEventSink* control, bool show) {
+    if (control != nullptr) {
+        control->Show(show);
+    }
+}
+
+void CShopDlgBase::Enable(Ctl2D::CCtlEventSink* control, bool enable) {
+    if (control != nullptr) {
+        control->Enable(enable);
+    }
+}
+
+void CShopDlgBase::Toggle(Ctl2D::CCtlEventSink* control) {
+    if (control != nullptr) {
+        control->Show(!control->IsShownFlag());
+    }
+}
+
+void CShopDlgBase::SetLabel(Ctl2D::CCtlLabel* label, const std::string& gbk) {
+    if (label != nullptr) {
+        label->SetText(gbk);
+    }
+}
+
+std::string CShopDlgBase::EditText(Ctl2D::CCtlEdit* edit) {
+    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
+                                                               : std::string();
+}
+
+void CShopDlgBase::SetEditText(Ctl2D::CCtlEdit* edit, const std::string& gbk) {
+    if (edit != nullptr && edit->GetTextEngine() != nullptr) {
+        edit->GetTextEngine()->SetText(gbk.c_str());
+    }
+}
+
+void CShopDlgBase::Untick(Ctl2D::CCtlEventSink* check) {
+    if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(check)) {
+        box->SetChecked(false);
+    }
+}
+
+void CShopDlgBase::EnableNameBox(bool enable) {
+    Enable(NameBox(), enable);
+    Enable(FriendList, enable);
+}
+
+// --- money labels -----------------------------------------------------------------------------
+
+void CShopDlgBase::InitMoneyLabels() {
+    ItemName              = FindAs<Ctl2D::CCtlLabel>("ItemName");
+    CurPrice              = FindAs<Ctl2D::CCtlLabel>("CurPrice");
+    G_count               = FindAs<Ctl2D::CCtlLabel>("G_count");
+    const CPlayerInfo* me = LocalPlayer();
+    if (G_count != nullptr && me != nullptr) {
+        G_count->SetText(m_bGoldLeaf != 0 ? std::to_string(me->goldLeaves) + Gbk(" 金叶子")
+                                          : std::to_string(me->gMoney) + " G");
+    }
+    M_count = FindAs<Ctl2D::CCtlLabel>("M_count");
+    if (M_count != nullptr && me != nullptr) {
+        M_count->SetText(std::to_string(me->mMoney) + " M");
+    }
+    cancel = Find("cancel");
+    close  = Find("close");
+    for (Ctl2D::CCtlEventSink* const control : {cancel, close}) {
+        if (control != nullptr) {
+            // Any command, Escape's included, leaves without buying.
+            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { Close(); }));
+        }
+    }
+    SetCancelControl(cancel != nullptr ? cancel : close);
+}
+
+void CShopDlgBase::ShowBalanceAfter(int32_t kind, int32_t amount) {
+    const CPlayerInfo* const me = LocalPlayer();
+    if (G_count == nullptr || M_count == nullptr || me == nullptr) {
+        return;
+    }
+    if (kind == 0) {
+        const int32_t g = me->gMoney - amount;
+        G_count->SetText(std::to_string(g) + " G");
+        G_count->SetTextColour(g < 0 ? G_SHORT : G_COLOUR);
+    } else if (kind == 1) {
+        const int32_t m = me->mMoney - amount;
+        M_count->SetText(std::to_string(m) + " M");
+        // From the choice in force, so a cheaper option chosen after a dearer one lifts the
+        // refusal again.
+        m_bEnoughMoney = m < 0 ? 0 : 1;
+    }
+}
+
+void CShopDlgBase::FillFriendList() {
+    if (Friend_List == nullptr) {
+        return;
+    }
+    Friend_List->DeleteAllItems();
+    if (g_pFriendNameList == nullptr) {
+        return;
+    }
+    int32_t row = 0;
+    for (const std::string& name : g_pFriendNameList->GetNames()) {
+        if (Friend_List->AddItem(name.c_str()) < 0) {
+            break;
+        }
+        Friend_List->SetItemText(row, 0, name.c_str());
+        Friend_List->SetCellColor(row, 0, FRIEND_COLOUR);
+        Friend_List->SetCellBold(row, 0, true);
+        ++row;
+    }
+}
+
+void CShopDlgBase::OnFriendPicked(Ctl2D::CCtlEventSink* /*sender*/, int32_t /*row*/) {
+    std::string name;
+    if (Friend_List != nullptr) {
+        const int32_t picked = Friend_List->GetCurSel();
+        if (picked >= 0) {
+            Friend_List->GetCellText(picked, 0, &name);
+        }
+    }
+    SetEditText(NameBox(), name);
+    Show(Friend, false);
+    Show(m_friendMap, false);
+}
+
+void CShopDlgBase::OnPaymentSelectSimple(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
+    if (row == PAY_SELF) {
+        SetEditText(NameBox(), "");
+        EnableNameBox(false);
+        SetLabel(curpayment, Gbk("自己支付"));
+    } else if (row == PAY_FRIEND) {
+        EnableNameBox(true);
+        SetLabel(curpayment, Gbk("好友支付"));
+    } else if (row != PAY_VOUCHER) {
+        return;
+    }
+    m_nPayKind = static_cast<uint8_t>(row);
+    Untick(payment);
+    Show(payment_list, false);
+}
+
+// --- questions and requests -------------------------------------------------------------------
+
+void CShopDlgBase::Box(int32_t kind, const char* utf8) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    }
+}
+
+void CShopDlgBase::Ask(int32_t kind, const std::string& gbk,
+                       std::function<void(int32_t)> onAnswer) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [life = GetLife(), onAnswer = std::move(onAnswer)](int32_t answer) {
+                if (life.lock() != nullptr) {
+                    onAnswer(answer);
+                }
+            }));
+    }
+}
+
+void CShopDlgBase::SendGuarded(const CMsg& msg) {
+    m_awaitingResult = 1;
+    CSecurityPassword::GetInstance().Send(msg, 1);
+}
+
+void CShopDlgBase::LockScreen() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->EnableScreen(false);
+    }
+    m_screenLocked = 1;
+}
+
+void CShopDlgBase::UnlockScreen() {
+    if (m_screenLocked != 0 && g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->EnableScreen(true);
+    }
+    m_screenLocked = 0;
+}
+
+void CShopDlgBase::TakeResult(CMsg& msg, const char* what) {
+    if (m_awaitingResult == 0) {
+        return;  // another dialog's request
+    }
+    int32_t result = 0;
+    msg.ReadData(&result, sizeof result);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the %s result %u is short; ignored", what, msg.GetID());
+        return;
+    }
+    m_awaitingResult = 0;
+    // What a result shows and refreshes is not built yet: the dialog logs it and closes.
+    MRV_LOG_INFO("the %s result is %d", what, result);
+    UnlockScreen();
+    Close();
+}
+
+bool CShopDlgBase::GiftTextsPass(const std::string& recipient, const std::string& message,
+                                 bool closeBoxFirst) {
+    const bool tooLong = message.size() >= MESSAGE_BYTES;
+    if (recipient.empty()) {
+        if (!tooLong && closeBoxFirst && g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+        }
+        Box(1, tooLong ? "留言字数太长" : "请输入受赠者昵称");
+        return false;
+    }
+    if (tooLong) {
+        Box(1, "留言字数太长");
+        return false;
+    }
+    return true;
+}
+
+void CShopDlgBase::SendGiftRequest(const std::string& recipient, const std::string& title,
+                                   const std::string& message, bool flashSale) {
+    CMsg msg(flashSale ? MSG_FLASH_SALE_GIFT : MSG_SHOP_GIFT);
+    msg << recipient << title << message;
+    if (flashSale) {
+        const int32_t product = m_pItem != nullptr ? m_pItem->recordId : 0;
+        msg.WriteData(&product, sizeof product);
+    } else {
+        const uint8_t zero = 0;
+        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
+        msg.WriteData(&zero, sizeof zero);
+    }
+    // Locked only now: a refused gift leaves the screen as it was.
+    LockScreen();
+    SendGuarded(msg);
+}
+
+const char* CShopDlgBase::UpgradeGiftQuestion() {
+    return "升级折扣只能自行购买，不能赠送和账单购买，确定按原价购买吗？";
+}
+
+// --- price options ----------------------------------------------------------------------------
+
+ShopPriceInputs CShopDlgBase::ReadPriceInputs() const {
+    ShopPriceInputs in;
+    if (m_pShop != nullptr) {
+        in.factor      = m_pShop->GetDiscountFactor();
+        in.petDiscount = m_pShop->IsPetDiscountActive();
+    }
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
+        CPlayerInfo& me = *g_pPlayerInfoMgr->GetLocalPlayer();
+        me.UpdateLevel();
+        in.upgrade  = me.upgradeDiscount;
+        in.level    = me.level;
+        in.cardCode = me.discountCardCode;
+    }
+    in.buyMode  = m_nBuyMode;
+    in.giftMode = g_bShopGiftMode != 0;
+    return in;
+}
+
+ShopPriceList CShopDlgBase::ChoosePriceList(bool knowsGoldLeaf, bool knowsHome) const {
+    const int32_t mode = m_pShop != nullptr ? m_pShop->GetListMode() : CStateShop::LIST_MODE_M;
+    if (mode == CStateShop::LIST_MODE_P) {
+        return ShopPriceList::Points;
+    }
+    if (mode == CStateShop::LIST_MODE_JJ && knowsGoldLeaf) {
+        return ShopPriceList::GoldLeaf;
+    }
+    if (knowsHome && m_pShop != nullptr && m_pShop->GetCategory() == CStateShop::HOME_CATEGORY) {
+        return ShopPriceList::Home;
+    }
+    return mode == CStateShop::LIST_MODE_M ? ShopPriceList::M : ShopPriceList::G;
+}
+
+const std::vector<CItemPriceOption>& CShopDlgBase::OptionsOf(const CItemInfo& item,
+                                                             ShopPriceList    list) {
+    return list == ShopPriceList::G ? item.optionsG : item.optionsM;
+}
+
+std::string CShopDlgBase::FormatOption(const CItemInfo& item, int32_t index) const {
+    return item.FormatPriceText(index, g_bShopGiftMode != 0 ? 10.0f : m_fDiscount);
+}
+
+void CShopDlgBase::FillPrices(const CItemInfo& item, ShopPriceList list, int32_t kind,
+                              const DiscountOf& discount, const PayableOf& payable,
+                              const RowTextOf& rowText) {
+    const std::vector<CItemPriceOption>& options = OptionsOf(item, list);
+    const size_t rows = price_list != nullptr ? price_list->GetItems().size() : options.size();
+    m_balanceKind     = kind;
+    m_priceRows.clear();
+    for (size_t i = 0; i < options.size() && i < rows; ++i) {
+        m_fDiscount       = discount(i);
+        const auto  index = static_cast<int32_t>(i);
+        std::string text  = FormatOption(item, index);
+        PriceRow    row{options[i].recordId, text, payable(options[i].price)};
+        if (i == 0) {
+            m_nOptionId = row.optionId;
+            SetLabel(CurPrice, text);
+            if (row.payable.has_value()) {
+                ShowBalanceAfter(kind, *row.payable);
+            }
+        }
+        if (rowText) {
+            text = rowText(i, text);
+        }
+        if (price_list != nullptr) {
+            price_list->GetItems()[i]->SetText(text);
+        }
+        m_priceRows.push_back(std::move(row));
+        ++m_nOptionCount;
+    }
+    if (price_list != nullptr) {
+        price_list->ShowItems(static_cast<uint32_t>(m_nOptionCount));
+    }
+}
+
+void CShopDlgBase::OnPriceSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
+    if (row < 0 || static_cast<size_t>(row) >= m_priceRows.size()) {
+        return;
+    }
+    const PriceRow& chosen = m_priceRows[static_cast<size_t>(row)];
+    m_nOptionId            = chosen.optionId;
+    SetLabel(CurPrice, chosen.text);
+    if (chosen.payable.has_value()) {
+        ShowBalanceAfter(m_balanceKind, *chosen.payable);
+    }
+    Show(price_list, false);
+}
+
+void CShopDlgBase::ShowSinglePrice(const CItemInfo& item) {
+    SetLabel(CurPrice, item.FormatPriceText(-1, 10.0f));
+    m_nOptionId = item.recordId;
+    Show(price, false);
+}
+
+void CShopDlgBase::ShowFixedPrice(const CItemInfo& item, bool withPayment) {
+    Enable(price, false);
+    if (withPayment) {
+        Enable(payment, false);
+    }
+    std::string text;
+    if (item.packCount != -1) {
+        text += std::to_string(item.packCount) + Gbk("个装  ");
+    }
+    text += item.days == -1 ? Gbk("永久  ") : std::to_string(item.days) + Gbk("天  ");
+    text += std::to_string(m_nFixedPrice) + "M";
+    SetLabel(CurPrice, text);
+    const CPlayerInfo* const me = LocalPlayer();
+    if (M_count != nullptr && me != nullptr) {
+        M_count->SetText(std::to_string(me->mMoney - m_nFixedPrice) + " M");
+    }
+}
+
+// --- previews ---------------------------------------------------------------------------------
+
+bool CShopDlgBase::ShownMale() const {
+    return m_pShop != nullptr && m_pShop->GetShownGender() != 0;
+}
+
+void CShopDlgBase::ShowItemPreview(const CItemInfo& item) {
+    AvatarItem = FindAs<Ctl2D::CCtlAvtShow>("AvatarItem");
+    if (AvatarItem != nullptr) {
+        AvatarItem->SetViewMode(0);
+        AvatarItem->ShowItem(item.code, ShownMale() ? 1 : 0);
+        m_previews.push_back(AvatarItem);
+    }
+}
+
+void CShopDlgBase::ShowPackContents(const CSetInfo& pack) {
+    for (int32_t k = 1; k <= static_cast<int32_t>(CSetInfo::SLOTS); ++k) {
+        const std::string name = "num_" + std::to_string(k);
+        Show(Find(name.c_str()), false);
+    }
+    if (pack.category == PACKAGE_CATEGORY) {
+        for (size_t k = 0; k < CSetInfo::SLOTS; ++k) {
+            const CItemInfo& slot = pack.slots[k];
+            if (slot.code == CStateShop::EMPTY_CODE || slot.packCount == -1) {
+                continue;
+            }
+            const std::string name  = "num_" + std::to_string(k + 1);
+            auto* const       label = FindAs<Ctl2D::CCtlLabel>(name.c_str());
+            SetLabel(label, "x " + std::to_string(slot.packCount));
+            Show(label, true);
+        }
+    }
+    for (size_t k = 0; k < CSetInfo::SLOTS; ++k) {
+        const std::string name    = "AvatarItem" + std::to_string(k + 1);
+        auto* const       preview = FindAs<Ctl2D::CCtlAvtShow>(name.c_str());
+        if (preview != nullptr) {
+            preview->SetViewMode(0);
+            preview->ShowItem(pack.slots[k].code, ShownMale() ? 1 : 0);
+            m_previews.push_back(preview);
+        }
+    }
+}

@@ -1,0 +1,199 @@
+#include "dialog/shop/ShopPackDlg.h"
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "gamedata/ItemInfo.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+CShopPackDlg::CShopPackDlg(const CSetInfo* pack, CStateShop* shop, int32_t section)
+    : m_section(section) {
+    m_pPack     = pack;
+    m_pShop     = shop;
+    m_nOptionId = pack != nullptr ? pack->recordId : 0;
+}
+
+void CShopPackDlg::Create() {
+    if (m_pPack == nullptr || !LoadLayout("ShopPackDlg.xml")) {
+        MarkClosed();
+        return;
+    }
+    InitMoneyLabels();
+    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
+    if (Friend_List != nullptr) {
+        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopPackDlg::OnFriendPicked));
+    }
+    FriendList = FindClick("FriendList", &CShopPackDlg::OnFriendListButton);
+    Enable(FriendList, false);
+    Friend = Find("Friend");
+    Show(Friend, false);
+    m_friendMap = Find("Friend_List_Map");
+    Show(m_friendMap, false);
+    m_playerName = FindAs<Ctl2D::CCtlEdit>("PaiderName");
+    Enable(m_playerName, false);
+    price      = FindClick("price", &CShopPackDlg::OnPriceButton);
+    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
+    if (price_list != nullptr) {
+        Show(price_list, false);
+        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackDlg::OnPriceSelect));
+    }
+    payment = FindAs<Ctl2D::CCtl3StateButton>("payment");
+    BindClick(payment, [this] { OnPaymentButton(); });
+    Untick(payment);
+    Show(payment, m_pPack->currency == CURRENCY_M);
+    curpayment = FindAs<Ctl2D::CCtlLabel>("curpayment");
+    SetLabel(curpayment, Gbk("自己支付"));
+    payment_list = FindAs<Ctl2D::CCtlComboButton>("payment_list");
+    if (payment_list != nullptr) {
+        Show(payment_list, false);
+        const char* const rows[] = {"自己支付", "好友支付"};
+        for (size_t i = 0; i < 2 && i < payment_list->GetItems().size(); ++i) {
+            payment_list->GetItems()[i]->SetText(Gbk(rows[i]));
+        }
+        payment_list->ShowItems(2);
+        payment_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackDlg::OnPaymentSelect));
+    }
+    Win_BG_PayWithoutRoll = Find("Win_BG_PayWithoutRoll");
+    Show(Win_BG_PayWithoutRoll, true);
+    Win_BG_PayWithRoll = Find("Win_BG_PayWithRoll");
+    Show(Win_BG_PayWithRoll, false);
+    ok = FindClick("ok", &CShopPackDlg::Buy);
+    SetLabel(ItemName, m_pPack->name);
+    FillOptions();
+    ShowPackContents(*m_pPack);
+    FillFriendList();
+}
+
+void CShopPackDlg::FillOptions() {
+    const CSetInfo&       pack = *m_pPack;
+    const ShopPriceInputs in   = ReadPriceInputs();
+    const ShopPriceList   list = ChoosePriceList(false);
+    if (list == ShopPriceList::Points) {
+        ShowSinglePrice(pack);
+        return;
+    }
+    const auto upgradeOrPrice = [in](int32_t price) -> std::optional<int32_t> {
+        return in.upgrade > 0 ? shopprice::UpgradePart(in.upgrade, price) : price;
+    };
+    const auto full = [](size_t) { return 10.0f; };
+    if (list == ShopPriceList::Home) {
+        FillPrices(pack, list, 1, full, upgradeOrPrice);
+        return;
+    }
+    if (list == ShopPriceList::G) {
+        FillPrices(pack, list, 0, full, upgradeOrPrice);
+        return;
+    }
+    float w = 10.0f;
+    if (in.level >= 11) {
+        if (in.upgrade != 0 && pack.category != 200) {
+            w = static_cast<float>(in.upgrade) * 0.1f + 0.0000001f;
+        }
+    } else if (pack.category == PACKAGE_CATEGORY) {
+        w = in.factor;
+    }
+    const auto payable = [in, w, &pack](int32_t price) -> std::optional<int32_t> {
+        if (in.upgrade == 0) {
+            return shopprice::Truncated(price, w);
+        }
+        if (in.level == 0) {
+            return std::nullopt;
+        }
+        if (in.level <= 10 || pack.category == 200) {
+            return price;
+        }
+        return shopprice::UpgradePart(in.upgrade, price);
+    };
+    FillPrices(
+        pack, list, 1, [w](size_t) { return w; }, payable);
+}
+
+void CShopPackDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    switch (msg->GetID()) {
+        case MSG_FRIEND_LIST:
+            FillFriendList();
+            break;
+        case MSG_SHOP_BOUGHT:
+            TakeResult(*msg, "pack purchase");
+            break;
+        case MSG_SHOP_BILLED:
+            TakeResult(*msg, "pack bill");
+            break;
+        default:
+            break;
+    }
+}
+
+void CShopPackDlg::OnFriendListButton() {
+    Toggle(Friend);
+    Toggle(m_friendMap);
+    Show(payment_list, false);
+    Show(price_list, false);
+}
+
+void CShopPackDlg::OnPriceButton() {
+    Toggle(price_list);
+    Show(payment_list, false);
+    Untick(payment);
+    if (m_nPayKind == PAY_FRIEND) {
+        EnableNameBox(true);
+    }
+    Show(Friend, false);
+    Show(m_friendMap, false);
+}
+
+void CShopPackDlg::OnPaymentButton() {
+    Toggle(payment_list);
+    Show(price_list, false);
+    Show(Friend, false);
+    Show(m_friendMap, false);
+    const bool ticked = payment != nullptr && payment->IsChecked();
+    EnableNameBox(!ticked && m_nPayKind == PAY_FRIEND);
+}
+
+void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
+    if (row < PAY_SELF || row > PAY_VOUCHER) {
+        return;
+    }
+    if (row == PAY_SELF) {
+        SetEditText(NameBox(), "");
+        EnableNameBox(false);
+        SetLabel(curpayment, Gbk("自己支付"));
+    } else {
+        EnableNameBox(true);
+        if (row == PAY_FRIEND) {
+            SetLabel(curpayment, Gbk("好友支付"));
+        }
+    }
+    if (row != PAY_VOUCHER) {
+        Show(Win_BG_PayWithoutRoll, true);
+        Show(Win_BG_PayWithRoll, false);
+    }
+    m_nPayKind = static_cast<uint8_t>(row);
+    Untick(payment);
+    Show(payment_list, false);
+}
+
+void CShopPackDlg::Buy() {
+    if (m_nPayKind == PAY_SELF) {
+        CMsg          msg(MSG_SHOP_BUY);
+        const uint8_t zero  = 0;
+        const int32_t noneH = 0;
+        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
+        msg.WriteData(&zero, sizeof zero);
+        msg.WriteData(&zero, sizeof zero);
+        msg.WriteData(&noneH, sizeof noneH);
+        SendGuarded(msg);
+    } else if (m_nPayKind == PAY_FRIEND) {
+        CMsg msg(MSG_SHOP_BILL);
+        msg << EditText(NameBox());
+        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
+        SendGuarded(msg);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// Buys a pack (an outfit set of up to six items) for the player, or lets a friend pay for it.
+
+#include <cstdint>
+
+#include "dialog/shop/ShopDlgBase.h"
+
+class CShopPackDlg : public CShopDlgBase {
+public:
+    CShopPackDlg(const CSetInfo* pack, CStateShop* shop, int32_t section);
+
+    void Create() override;
+    void OnMsg(CMsg* msg) override;
+
+    void Buy();
+    void OnPaymentSelect(Ctl2D::CCtlEventSink* sender, int32_t row);
+    void OnFriendListButton();
+    void OnPriceButton();
+    void OnPaymentButton();
+
+private:
+    void FillOptions();
+
+    int32_t m_section = 0;  // kept, not read again
+};

@@ -1,0 +1,126 @@
+#include "dialog/shop/ShopPackGiftDlg.h"
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "gamedata/ItemInfo.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+CShopPackGiftDlg::CShopPackGiftDlg(const CSetInfo* pack, CStateShop* shop) {
+    m_pPack              = pack;
+    m_pShop              = shop;
+    m_nOptionId          = pack != nullptr ? pack->recordId : 0;
+    m_bRecipientEditable = 1;
+}
+
+void CShopPackGiftDlg::Create() {
+    if (m_pPack == nullptr || !LoadLayout("ShopPackGiftDlg.xml")) {
+        MarkClosed();
+        return;
+    }
+    m_playerName = FindAs<Ctl2D::CCtlEdit>("PlayerName");
+    Title        = FindAs<Ctl2D::CCtlEdit>("Title");
+    Content      = FindAs<Ctl2D::CCtlEdit>("Content");
+    for (Ctl2D::CCtlEdit* const edit : {m_playerName, Title, Content}) {
+        Enable(edit, m_bRecipientEditable != 0);
+    }
+    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
+    if (Friend_List != nullptr) {
+        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopPackGiftDlg::OnFriendPicked));
+    }
+    FriendList = FindClick("FriendList", &CShopPackGiftDlg::OnFriendListButton);
+    Show(FriendList, m_bRecipientEditable != 0);
+    Friend = Find("Friend");
+    Show(Friend, false);
+    m_friendMap = Find("ShopPackDlgMap");
+    Show(m_friendMap, false);
+    InitMoneyLabels();
+    ok         = FindClick("ok", &CShopPackGiftDlg::OnOk);
+    price      = FindClick("price", &CShopPackGiftDlg::OnPriceButton);
+    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
+    if (price_list != nullptr) {
+        Show(price_list, false);
+        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackGiftDlg::OnPriceSelect));
+    }
+    SetLabel(ItemName, m_pPack->name);
+    FillOptions();
+    ShowPackContents(*m_pPack);
+    FillFriendList();
+}
+
+void CShopPackGiftDlg::FillOptions() {
+    const CSetInfo&       pack = *m_pPack;
+    const ShopPriceInputs in   = ReadPriceInputs();
+    const ShopPriceList   list = ChoosePriceList(false);
+    if (list == ShopPriceList::Points) {
+        ShowSinglePrice(pack);
+        return;
+    }
+    const auto plain = [](int32_t price) -> std::optional<int32_t> { return price; };
+    const auto full  = [](size_t) { return 10.0f; };
+    if (list == ShopPriceList::Home) {
+        FillPrices(pack, list, 1, full, plain);
+    } else if (list == ShopPriceList::G) {
+        FillPrices(pack, list, 0, full, plain);
+    } else {
+        const float w = pack.category == PACKAGE_CATEGORY ? in.factor : 10.0f;
+        FillPrices(
+            pack, list, 1, [w](size_t) { return w; },
+            [w](int32_t price) -> std::optional<int32_t> {
+                return shopprice::Truncated(price, w);
+            });
+    }
+}
+
+void CShopPackGiftDlg::OnMsg(CMsg* msg) {
+    if (msg == nullptr) {
+        return;
+    }
+    if (msg->GetID() == MSG_FRIEND_LIST) {
+        FillFriendList();
+    } else if (msg->GetID() == MSG_SHOP_GIVEN) {
+        TakeResult(*msg, "pack gift");
+    }
+}
+
+void CShopPackGiftDlg::OnFriendListButton() {
+    Toggle(Friend);
+    Toggle(m_friendMap);
+    Show(price_list, false);
+}
+
+void CShopPackGiftDlg::OnPriceButton() {
+    Toggle(price_list);
+    Show(Friend, false);
+    Show(m_friendMap, false);
+}
+
+void CShopPackGiftDlg::OnOk() {
+    const CPlayerInfo* const me =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (me == nullptr || me->upgradeDiscount == 0) {
+        SendGift();
+        return;
+    }
+    Ask(6, Gbk(UpgradeGiftQuestion()), [this](int32_t answer) { OnUpgradeAnswer(answer); });
+}
+
+void CShopPackGiftDlg::OnUpgradeAnswer(int32_t answer) {
+    if (answer == 3) {
+        SendGift();
+    }
+}
+
+void CShopPackGiftDlg::SendGift() {
+    const std::string recipient = EditText(m_playerName);
+    const std::string message   = EditText(Content);
+    if (!GiftTextsPass(recipient, message, false)) {
+        return;
+    }
+    SendGiftRequest(recipient, EditText(Title), message, false);
+}

@@ -1,0 +1,848 @@
+// The mall's buy and gift dialogs on their sample layouts over the mall: the controls each
+// finds, the price options under the discount rules, the requests' bytes through the security
+// password, the refusals, and the grid's buy, gift and bag buttons.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "ShopFixture.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/shop/ShopBuyAllDlg.h"
+#include "dialog/shop/ShopDlg.h"
+#include "dialog/shop/ShopGiftDlg.h"
+#include "dialog/shop/ShopOnsaleDlg.h"
+#include "dialog/shop/ShopPackDlg.h"
+#include "dialog/shop/ShopPackGiftDlg.h"
+#include "dialog/shop/ShopPetGiftDlg.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/ItemInfo.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr const char* SHOP_DLG_LAYOUTS[] = {
+    "ShopDlg.xml",     "ShopPetDlg.xml",  "JinBiNormalBuy.xml",  "ShopGiftDlg.xml",
+    "ShopPetGift.xml", "ShopPackDlg.xml", "ShopPackGiftDlg.xml", "ShopOnsaleDlg.xml",
+};
+
+CItemPriceOption Option(int32_t id, int32_t price, int16_t days = 30) {
+    CItemPriceOption option;
+    option.recordId = id;
+    option.price    = price;
+    option.days     = days;
+    return option;
+}
+
+// An item for M coins (or G coins) with its options.
+std::unique_ptr<CItemInfo> Item(int32_t code, int32_t category,
+                                std::vector<CItemPriceOption> options,
+                                uint8_t                       currency = CURRENCY_M) {
+    auto item      = std::make_unique<CItemInfo>();
+    item->recordId = 7000 + code % 1000;
+    item->code     = code;
+    item->category = category;
+    item->currency = currency;
+    item->days     = 30;
+    SetText(item->name, Gbk("外套"));
+    for (CItemPriceOption& option : options) {
+        option.currency = currency;
+    }
+    (currency == CURRENCY_M ? item->optionsM : item->optionsG) = std::move(options);
+    return item;
+}
+
+std::unique_ptr<CSetInfo> Pack(int32_t category, int16_t count) {
+    auto pack      = std::make_unique<CSetInfo>();
+    pack->recordId = 9100;
+    pack->code     = 9100;
+    pack->category = category;
+    pack->currency = CURRENCY_M;
+    SetText(pack->name, Gbk("礼包"));
+    pack->optionsM = {Option(9101, 600)};
+    for (size_t k = 0; k < CSetInfo::SLOTS; ++k) {
+        pack->slots[k].code      = k < 2 ? 40000 + static_cast<int32_t>(k) : 0x7fffffff;
+        pack->slots[k].packCount = count;
+    }
+    return pack;
+}
+
+CMsg VoucherCount(uint8_t count) {
+    CMsg          msg(MSG_VOUCHER_COUNT);
+    const int32_t ok = 0;
+    msg.WriteData(&ok, 4).WriteData(&count, 1);
+    return msg;
+}
+
+CMsg Result(uint16_t id, int32_t result) {
+    CMsg msg(id);
+    msg.WriteData(&result, 4);
+    return msg;
+}
+
+CMsg PetDiscount(uint8_t status, int32_t value) {
+    CMsg msg(MSG_PET_DISCOUNT);
+    msg.WriteData(&status, 1).WriteData(&value, 4);
+    return msg;
+}
+
+std::string Body(const CMsg& msg) {
+    return std::string(reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize());
+}
+
+template <typename T>
+std::string Bytes(T value) {
+    std::string out(sizeof value, '\0');
+    std::memcpy(out.data(), &value, sizeof value);
+    return out;
+}
+
+std::string Str(const std::string& text) {
+    return text + std::string(1, '\0');
+}
+
+class ShopBuy : public CShopFixture {
+protected:
+    ShopBuy() {
+        for (const char* layout : SHOP_DLG_LAYOUTS) {
+            Install(std::string("ShopDlg/") + layout);
+        }
+        Local().gMoney = 1000;
+        Local().mMoney = 1000;
+    }
+    ~ShopBuy() override {
+        CSecurityPassword::GetInstance().ResetSession();
+        g_bShopGiftMode = 0;
+    }
+
+    // The mall on a category page of M coins, the catalogue's wait box closed.
+    void OpenShop(const char* category = "hair") {
+        Open();
+        m_ui.CloseMessageBox();
+        if (category != nullptr) {
+            ClickOn(category);
+        }
+        m_net->sent.clear();
+    }
+    template <class D>
+    D& Run(ShopDialog slot, std::unique_ptr<D> dialog) {
+        D& shown = *dialog;
+        m_shop->OpenDialog(slot, std::move(dialog));
+        shown.Run();
+        // The layer takes no input until its opening effects have ended.
+        for (int frame = 0; frame < 50 && !shown.IsOpened() && !shown.IsClosed(); ++frame) {
+            Step(20);
+        }
+        return shown;
+    }
+    CShopDlg& Buy(const CItemInfo& item, bool pet = false, bool goldLeaf = false, int32_t mode = 0,
+                  int32_t fixedPrice = 0) {
+        return Run(ShopDialog::Buy, std::make_unique<CShopDlg>(pet, &item, m_shop.get(), goldLeaf,
+                                                               mode, fixedPrice));
+    }
+    // The dialog of the slot closed (its closing effect over) within a second.
+    bool Gone(ShopDialog slot) {
+        for (int frame = 0; frame < 50 && m_shop->GetDialog(slot) != nullptr; ++frame) {
+            Step(20);
+        }
+        return m_shop->GetDialog(slot) == nullptr;
+    }
+    void Answer(int32_t code) {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(code);
+    }
+    void Choose(const std::string& list, int32_t row) {
+        auto* const combo = m_ui.FindControlAs<Ctl2D::CCtlComboButton>(list);
+        ASSERT_NE(combo, nullptr) << list;
+        combo->m_onMemberClick.Invoke(combo, row);
+    }
+    std::string Text(const std::string& name) {
+        const auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
+        return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
+    }
+    std::vector<CMsg> Sent(uint16_t id) const {
+        std::vector<CMsg> found;
+        for (const CMsg& msg : m_net->sent) {
+            if (msg.GetID() == id) {
+                found.push_back(msg);
+            }
+        }
+        return found;
+    }
+    void SetLevel(int level) {
+        Local().experience = ExperienceOfLevel(level);
+        Local().UpdateLevel();
+    }
+};
+
+// --- layouts ----------------------------------------------------------------------------------
+
+TEST_F(ShopBuy, EveryDialogFindsTheControlsItLooksForInItsLayout) {
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 100)});
+    const auto pet  = Item(1000006, 41000, {Option(12, 100)});
+    const auto pack = Pack(14000, 2);
+    const struct {
+        const char*                                    name;
+        std::function<std::unique_ptr<CShopDlgBase>()> make;
+        const char*                                    layout;
+        std::vector<std::string>                       missing;
+    } CASES[] = {
+        {"buy",
+         [&] { return std::make_unique<CShopDlg>(false, item.get(), m_shop.get(), false, 0, 0); },
+         "ShopDlg\\ShopDlg.xml",
+         {}},
+        {"pet",
+         [&] { return std::make_unique<CShopDlg>(true, pet.get(), m_shop.get(), false, 0, 0); },
+         "ShopDlg\\ShopPetDlg.xml",
+         {}},
+        {"gold leaves",
+         [&] { return std::make_unique<CShopDlg>(false, item.get(), m_shop.get(), true, 0, 0); },
+         "ShopDlg\\JinBiNormalBuy.xml",
+         {}},
+        // The pet flag chooses the pet controls, the gold-leaf flag the layout, which has none.
+        {"gold-leaf pet",
+         [&] { return std::make_unique<CShopDlg>(true, pet.get(), m_shop.get(), true, 0, 0); },
+         "ShopDlg\\JinBiNormalBuy.xml",
+         {"buypet", "namepet", "nameok", "namecansel", "Petname", "function"}},
+        {"gift",
+         [&] { return std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0); },
+         "ShopDlg\\ShopGiftDlg.xml",
+         {}},
+        {"pet gift",
+         [&] { return std::make_unique<CShopPetGiftDlg>(pet.get(), m_shop.get(), 0); },
+         "ShopDlg\\ShopPetGift.xml",
+         {}},
+        {"pack",
+         [&] { return std::make_unique<CShopPackDlg>(pack.get(), m_shop.get(), 0); },
+         "ShopDlg\\ShopPackDlg.xml",
+         {}},
+        {"pack gift",
+         [&] { return std::make_unique<CShopPackGiftDlg>(pack.get(), m_shop.get()); },
+         "ShopDlg\\ShopPackGiftDlg.xml",
+         {}},
+        {"sale",
+         [&] { return std::make_unique<CShopOnsaleDlg>(item.get(), m_shop.get()); },
+         "ShopDlg\\ShopOnsaleDlg.xml",
+         {}},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        CShopDlgBase& dialog = Run(ShopDialog::Buy, c.make());
+        EXPECT_EQ(dialog.GetLayout(), c.layout);
+        EXPECT_FALSE(dialog.IsClosed());
+        EXPECT_EQ(dialog.GetMissingControls(), c.missing);
+    }
+}
+
+TEST_F(ShopBuy, VoucherRowsAndButtonsFollowTheLayoutAndTheVoucherCount) {
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 600)});
+    const auto pet  = Item(1000006, 41000, {Option(12, 100)});
+    const struct {
+        bool     pet, goldLeaf;
+        uint32_t rows;
+    } KINDS[] = {{false, false, 3}, {true, false, 2}, {false, true, 2}};
+    for (const auto& k : KINDS) {
+        SCOPED_TRACE(testing::Message() << "pet " << k.pet << ", gold leaves " << k.goldLeaf);
+        Buy(k.pet ? *pet : *item, k.pet, k.goldLeaf);
+        const auto* const rows = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("payment_list");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(rows->GetItemCount(), k.rows);
+    }
+    const struct {
+        uint8_t count;
+        bool    first, second;
+    } COUNTS[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, false, false}};
+    for (const auto& c : COUNTS) {
+        SCOPED_TRACE(static_cast<int>(c.count));
+        Deliver(VoucherCount(c.count));
+        Buy(*item);
+        EXPECT_EQ(Enabled("djq1"), c.first);
+        EXPECT_EQ(Enabled("djq2"), c.second);
+    }
+}
+
+TEST_F(ShopBuy, APackShowsItsCountsOnlyInThePackages) {
+    OpenShop();
+    for (const int32_t category : {14000, 10000}) {
+        SCOPED_TRACE(category);
+        const auto pack = Pack(category, 3);
+        Run(ShopDialog::PackBuy, std::make_unique<CShopPackDlg>(pack.get(), m_shop.get(), 0));
+        EXPECT_EQ(Shown("num_1"), category == 14000);
+        EXPECT_EQ(Text("num_1"), category == 14000 ? "x 3" : "");
+        EXPECT_FALSE(Shown("num_3")) << "an empty slot has no count";
+        auto* const preview = m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("AvatarItem2");
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(Text("ItemName"), "礼包");
+    }
+}
+
+TEST_F(ShopBuy, TwoFriendListsLeaveEachFriendOnce) {
+    CFriendNameList friends;
+    CMsg            list(MSG_FRIEND_LIST);
+    const int32_t   ok = 0, count = 2;
+    list.WriteData(&ok, 4).WriteData(&count, 4);
+    for (const char* name : {"ann", "bob"}) {
+        const uint8_t pad[2] = {};
+        const int32_t zero   = 0;
+        list << name;
+        list.WriteData(pad, 2).WriteData(&zero, 4);
+    }
+    list.Clear();
+    friends.OnMsg(list);
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 100)});
+    Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+    Deliver(list);
+    Deliver(list);
+    auto* const names = m_ui.FindControlAs<Ctl2D::CCtlReportList>("Friend_List");
+    ASSERT_NE(names, nullptr);
+    ASSERT_EQ(names->GetItemCount(), 2);
+    names->SelectItem(1);
+    names->m_onRowClick.Invoke(names, 1);
+    Type("Content", "hi");
+    ClickOn("ok");
+    ASSERT_EQ(Sent(MSG_SHOP_GIFT).size(), 1u);
+    EXPECT_EQ(Body(Sent(MSG_SHOP_GIFT)[0]).substr(0, 4), Str("bob"));
+}
+
+// --- the price options ------------------------------------------------------------------------
+
+TEST_F(ShopBuy, PricesFollowTheDiscountRules) {
+    const struct {
+        const char* name;
+        int32_t     card;     // the discount card
+        int         level;    // the player's level
+        uint8_t     upgrade;  // percent
+        int32_t     mode;     // the shop section
+        uint8_t     currency;
+        float       discount;  // W
+        std::string price;     // CurPrice
+        int32_t     balance;   // the balance label of the currency after paying
+    } CASES[] = {
+        // A card of factor 0.0 keeps G coins at full price and makes M coins free.
+        {"card 0.0, G", 100069, 1, 0, 0, CURRENCY_G, 10.0f, "30天  200G", 800},
+        {"card 0.0, M", 100069, 1, 0, 0, CURRENCY_M, 0.0f, "30天  0M", 1000},
+        {"card 5.0, M", 100783, 1, 0, 0, CURRENCY_M, 5.0f, "30天  100M", 900},
+        // A low level buying from section 3 pays full price whatever the upgrade discount.
+        {"level 5, 80 %, section 3", 0, 5, 80, 3, CURRENCY_M, 10.0f, "30天  200M", 800},
+        {"level 5, 80 %, section 0", 0, 5, 80, 0, CURRENCY_M, 8.0000001f, "30天  160M", 840},
+        {"level 12, 80 %", 0, 12, 80, 3, CURRENCY_M, 8.0000001f, "30天  160M", 840},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Local().discountCardCode = c.card;
+        Local().upgradeDiscount  = c.upgrade;
+        SetLevel(c.level);
+        OpenShop();
+        if (c.currency == CURRENCY_G) {
+            ClickOn("G");
+        }
+        Deliver(PetDiscount(0, 100));  // the card's factor, no pet
+        const auto      item   = Item(30002, 5, {Option(11, 200), Option(12, 500)}, c.currency);
+        const CShopDlg& dialog = Buy(*item, false, false, c.mode);
+        EXPECT_FLOAT_EQ(dialog.GetDiscount(), c.discount);
+        EXPECT_EQ(dialog.GetOptionId(), 11);
+        EXPECT_EQ(dialog.GetOptionCount(), 2);
+        EXPECT_EQ(Text("CurPrice"), c.price);
+        EXPECT_EQ(Text(c.currency == CURRENCY_G ? "G_count" : "M_count"),
+                  std::to_string(c.balance) + (c.currency == CURRENCY_G ? " G" : " M"));
+    }
+}
+
+TEST_F(ShopBuy, APermanentOptionKeepsItsFullPriceInTheListOfALowLevel) {
+    Local().upgradeDiscount = 50;
+    SetLevel(3);
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 200, -1), Option(12, 300)});
+    Buy(*item);
+    const auto* const rows = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("price_list");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->GetItems()[0]->GetText(), item->FormatPriceText(0, 10.0f));
+    EXPECT_EQ(GbkToUtf8(rows->GetItems()[0]->GetText()).find("100M"), std::string::npos);
+    EXPECT_EQ(GbkToUtf8(rows->GetItems()[1]->GetText()), "30天  150M");
+    EXPECT_EQ(Text("CurPrice"), GbkToUtf8(item->FormatPriceText(0, 5.0000001f)));
+}
+
+TEST_F(ShopBuy, AnEmptyOptionListLeavesThePriceAndTheOptionAlone) {
+    OpenShop();
+    const auto      item   = Item(30002, 5, {});
+    const CShopDlg& dialog = Buy(*item);
+    EXPECT_EQ(dialog.GetOptionCount(), 0);
+    EXPECT_EQ(dialog.GetOptionId(), 0);
+    EXPECT_EQ(Text("CurPrice"), "");
+    EXPECT_EQ(Text("M_count"), "1000 M");
+    // A row past the options changes nothing either.
+    Choose("price_list", 3);
+    EXPECT_EQ(dialog.GetOptionId(), 0);
+}
+
+TEST_F(ShopBuy, TheVoucherRowOpensOnlyForAFullPriceTimedPieceOfClothing) {
+    const struct {
+        const char* name;
+        int32_t     petDiscount;  // the pet discount in tenths (5022), 0 none
+        int32_t     category;
+        int16_t     days;
+        bool        open;
+    } CASES[] = {
+        {"full price", 0, 5, 30, true},  {"factor 9.9", 99, 5, 30, false},
+        {"category 0", 0, 0, 30, false}, {"category 200", 0, 200, 30, false},
+        {"permanent", 0, 5, -1, false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        OpenShop();
+        if (c.petDiscount != 0) {
+            auto pet  = std::make_unique<CAvatarInfo>();
+            pet->kind = 1000006;
+            Local().SetPet(0, std::move(pet));
+            Local().SetCurrentPet(0);
+            Deliver(PetDiscount(0, c.petDiscount));
+        }
+        const auto        item   = Item(30002, c.category, {Option(11, 600, c.days)});
+        const CShopDlg&   dialog = Buy(*item);
+        const auto* const rows   = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("payment_list");
+        ASSERT_NE(rows, nullptr);
+        EXPECT_EQ(!rows->GetItems()[2]->IsDisabled(), c.open);
+        EXPECT_EQ(dialog.GetVoucherBase(), c.open ? 600 : 0);
+        Local().ClearCurrentPet();
+    }
+}
+
+TEST_F(ShopBuy, AGiftUnderThePetDiscountPaysFullPrice) {
+    auto pet  = std::make_unique<CAvatarInfo>();
+    pet->kind = 1000006;
+    Local().SetPet(0, std::move(pet));
+    Local().SetCurrentPet(0);
+    OpenShop();
+    Deliver(PetDiscount(0, 85));
+    ASSERT_TRUE(m_shop->IsPetDiscountActive());
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    EXPECT_FLOAT_EQ(Buy(*item).GetDiscount(), 8.5f);
+    const auto& gift =
+        Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+    EXPECT_FLOAT_EQ(gift.GetDiscount(), 10.0f);
+    EXPECT_EQ(Text("CurPrice"), "30天  200M");
+}
+
+TEST_F(ShopBuy, AFixedPriceShowsItselfAndBuysTheProductWithoutAQuestion) {
+    OpenShop();
+    auto item       = Item(30002, 5, {Option(11, 600)});
+    item->packCount = 2;
+    Buy(*item, false, false, 0, 300);
+    EXPECT_EQ(Text("CurPrice"), "2个装  30天  300M");
+    EXPECT_EQ(Text("M_count"), "700 M");
+    EXPECT_FALSE(Enabled("price"));
+    ClickOn("ok");
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    ASSERT_EQ(Sent(MSG_FLASH_SALE_BUY).size(), 1u);
+    EXPECT_EQ(Body(Sent(MSG_FLASH_SALE_BUY)[0]), Bytes<int32_t>(item->recordId));
+}
+
+// --- buying -----------------------------------------------------------------------------------
+
+TEST_F(ShopBuy, TheHCoinQuestionChoosesThePaymentAndEitherAnswerBuys) {
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    for (const int32_t answer : {1, 2}) {
+        SCOPED_TRACE(answer);
+        m_net->sent.clear();
+        Buy(*item);
+        ClickOn("ok");
+        EXPECT_EQ(BoxKind(), 3);
+        EXPECT_EQ(BoxText(), CShopDlg::HCoinQuestion());
+        EXPECT_TRUE(Sent(MSG_SHOP_BUY).empty());
+        Answer(answer);
+        ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
+        EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]),
+                  Bytes<int32_t>(11) + std::string(2, '\0') + Bytes<int32_t>(answer == 1 ? 1 : 0));
+        EXPECT_FALSE(Gone(ShopDialog::Buy)) << "open until the reply";
+    }
+}
+
+TEST_F(ShopBuy, EscapeCancelAndCloseLeaveWithoutBuying) {
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    for (const char* way : {"Escape", "cancel", "close"}) {
+        SCOPED_TRACE(way);
+        OpenShop();
+        CShopDlg& dialog = Buy(*item);
+        if (std::string(way) == "Escape") {
+            dialog.Cancel();
+        } else {
+            ClickOn(way);
+        }
+        EXPECT_TRUE(Gone(ShopDialog::Buy));
+        EXPECT_TRUE(m_net->sent.empty());
+    }
+}
+
+TEST_F(ShopBuy, AVoucherGoesOnlyWithTheVoucherPayment) {
+    OpenShop();
+    Deliver(VoucherCount(2));
+    const auto item   = Item(30002, 5, {Option(11, 1200)});
+    CShopDlg&  dialog = Buy(*item);
+    Choose("payment_list", 2);
+    EXPECT_TRUE(Shown("djq"));
+    ClickOn("djq2");
+    EXPECT_EQ(BoxText(), "代金券总额小于购买物品金额，仍需扣除200M币，是否继续");
+    Answer(1);
+    ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]), Bytes<int32_t>(11) + '\0' + '\2');
+    EXPECT_EQ(dialog.GetVoucherKind(), 0);
+
+    // A voucher declined, then the player pays: no voucher goes with it.
+    m_net->sent.clear();
+    ClickOn("djq1");
+    Answer(2);
+    EXPECT_EQ(dialog.GetVoucherKind(), 1);
+    Choose("payment_list", 0);
+    ClickOn("ok");
+    Answer(1);
+    ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]).size(), 10u);
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0])[5], '\0');
+}
+
+TEST_F(ShopBuy, EventOptionsAreRefusedOutsideTheirPeriods) {
+    const auto item = Item(30002, 5, {Option(202102, 200)});
+    const struct {
+        uint8_t     kind;
+        const char* buy;  // null: the H-coin question
+    } CASES[] = {
+        {0, "不在活动期间！"}, {1, "不在情人节活动期间!"}, {2, nullptr}, {3, "不在活动期间！"}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        m_config.SetFestiveKind(c.kind);
+        OpenShop();
+        Buy(*item);
+        ClickOn("ok");
+        EXPECT_EQ(BoxText(), c.buy != nullptr ? c.buy : CShopDlg::HCoinQuestion());
+        EXPECT_EQ(Gone(ShopDialog::Buy), c.buy != nullptr);
+        m_ui.CloseMessageBox();
+        // As a gift it is refused whatever the activity.
+        Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+        Type("PlayerName", "ann");
+        ClickOn("ok");
+        EXPECT_EQ(BoxText(), "请购买后在游戏结束时赠送!");
+        EXPECT_TRUE(Gone(ShopDialog::Gift));
+        EXPECT_TRUE(Sent(MSG_SHOP_GIFT).empty());
+    }
+}
+
+TEST_F(ShopBuy, OneGenderOptionsAreRefusedToTheOtherAndAsGifts) {
+    OpenShop();
+    Local().gender  = 1;
+    const auto item = Item(30002, 5, {Option(101250, 200)});
+    Buy(*item);
+    ClickOn("ok");
+    EXPECT_EQ(BoxText(), "男生购买无效!");
+    m_ui.CloseMessageBox();
+    Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+    Type("PlayerName", "ann");
+    ClickOn("ok");
+    EXPECT_EQ(BoxText(), "此物品无法赠送!");
+    EXPECT_TRUE(Sent(MSG_SHOP_GIFT).empty());
+}
+
+TEST_F(ShopBuy, GiftMessagesAreCheckedBeforeTheScreenLocks) {
+    const struct {
+        const char* recipient;
+        size_t      bytes;
+        const char* box;  // null: sent
+    } CASES[] = {
+        {"ann", 149, nullptr},
+        {"ann", 150, "留言字数太长"},
+        {"", 150, "留言字数太长"},
+        {"", 10, "请输入受赠者昵称"},
+    };
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    for (const bool pet : {false, true}) {
+        for (const auto& c : CASES) {
+            SCOPED_TRACE(testing::Message() << (pet ? "pet " : "") << c.recipient << c.bytes);
+            OpenShop();
+            CShopDlgBase& gift =
+                pet ? static_cast<CShopDlgBase&>(
+                          Run(ShopDialog::PetGift,
+                              std::make_unique<CShopPetGiftDlg>(item.get(), m_shop.get(), 0)))
+                    : Run(ShopDialog::Gift,
+                          std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+            Type("PlayerName", c.recipient);
+            Type("Title", "t");
+            Type("Content", std::string(c.bytes, 'a'));
+            ClickOn("ok");
+            EXPECT_EQ(BoxText(), c.box != nullptr ? c.box : "");
+            EXPECT_EQ(gift.IsScreenLocked(), c.box == nullptr);
+            ASSERT_EQ(Sent(MSG_SHOP_GIFT).size(), c.box != nullptr ? 0u : 1u);
+            if (c.box == nullptr) {
+                EXPECT_EQ(
+                    Body(Sent(MSG_SHOP_GIFT)[0]),
+                    Str("ann") + Str("t") + Str(std::string(149, 'a')) + Bytes<int32_t>(11) + '\0');
+            }
+        }
+    }
+}
+
+TEST_F(ShopBuy, PartnerNamesAreCheckedWholeBeforeThePetIsBought) {
+    const struct {
+        std::string name;  // UTF-8
+        const char* box;   // null: the H-coin question
+    } CASES[] = {
+        {"abcdefghijkl", nullptr},
+        {"六个汉字名字", nullptr},  // 12 bytes
+        {"abcd", nullptr},
+        {"丂丂", nullptr},  // trail bytes of "@" are no symbol
+        {"abcdefghijklm", "伙伴名过长 "},
+        {"abc", "伙伴名过短 "},
+        {"", "伙伴名不能为空! "},
+        {"$abc", "伙伴名含有非法字符 "},
+        {"a$bc", "伙伴名含有非法字符 "},
+    };
+    const auto pet = Item(1000006, 41000, {Option(12, 100)});
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        OpenShop();
+        Buy(*pet, true);
+        EXPECT_EQ(Text("function"), "购物折扣 ");
+        ClickOn("ok");
+        EXPECT_TRUE(Shown("namepet"));
+        EXPECT_FALSE(Shown("buypet"));
+        Type("Petname", *Utf8ToGbk(c.name));
+        ClickOn("nameok");
+        EXPECT_EQ(BoxText(), c.box != nullptr ? c.box : CShopDlg::HCoinQuestion());
+        if (c.box == nullptr) {
+            Answer(1);
+            ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
+            EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]), Bytes<int32_t>(12) + std::string(2, '\0') +
+                                                       Bytes<int32_t>(1) + Str(*Utf8ToGbk(c.name)));
+        }
+        m_ui.CloseMessageBox();
+    }
+}
+
+TEST_F(ShopBuy, TheMoneyCheckFollowsTheOptionChosenLast) {
+    Local().mMoney = 300;
+    const auto pet = Item(1000006, 41000, {Option(12, 100), Option(13, 500)});
+    OpenShop();
+    CShopDlg& dialog = Buy(*pet, true);
+    Choose("price_list", 1);
+    EXPECT_EQ(Text("M_count"), "-200 M");
+    Choose("price_list", 0);
+    EXPECT_EQ(dialog.GetOptionId(), 12);
+    ClickOn("ok");
+    EXPECT_EQ(BoxText(), "") << "the cheaper option is paid";
+    EXPECT_TRUE(Shown("namepet"));
+
+    // Dearer than the balance: refused, and no naming step behind the closing dialog.
+    OpenShop();
+    Buy(*pet, true);
+    Choose("price_list", 1);
+    ClickOn("ok");
+    EXPECT_EQ(BoxText(), "G币/M币/积分不足 请检查");
+    EXPECT_TRUE(Gone(ShopDialog::Buy));
+    EXPECT_EQ(BoxText(), "G币/M币/积分不足 请检查") << "the refusal outlasts the dialog";
+    EXPECT_FALSE(Shown("namepet"));
+}
+
+TEST_F(ShopBuy, WithThePasswordOnEachRequestIsHeldAndSentOnce) {
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    const auto pack = Pack(14000, 1);
+    const struct {
+        const char*           name;
+        uint16_t              id;
+        std::function<void()> request;
+    } CASES[] = {
+        {"purchase", MSG_SHOP_BUY,
+         [&] {
+             Buy(*item);
+             ClickOn("ok");
+             Answer(2);
+         }},
+        {"bill", MSG_SHOP_BILL,
+         [&] {
+             Buy(*item);
+             Choose("payment_list", 1);
+             Type("PlayerName", "ann");
+             ClickOn("ok");
+         }},
+        {"gift", MSG_SHOP_GIFT,
+         [&] {
+             Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
+             Type("PlayerName", "ann");
+             ClickOn("ok");
+         }},
+        {"flash-sale gift", MSG_FLASH_SALE_GIFT,
+         [&] {
+             Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 50));
+             Type("PlayerName", "ann");
+             ClickOn("ok");
+         }},
+        {"pack", MSG_SHOP_BUY,
+         [&] {
+             Run(ShopDialog::PackBuy, std::make_unique<CShopPackDlg>(pack.get(), m_shop.get(), 0));
+             ClickOn("ok");
+         }},
+    };
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        OpenShop();
+        guard.ResetSession();
+        guard.m_hasPassword = 1;
+        c.request();
+        EXPECT_TRUE(Sent(c.id).empty());
+        EXPECT_TRUE(guard.HasHeld());
+        std::string password = "123456";
+        guard.OnDialogOk(password);
+        CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
+        const uint8_t right = 0;
+        verified.WriteData(&right, 1);
+        verified.Clear();
+        guard.OnVerifyResult(verified);
+        EXPECT_EQ(Sent(c.id).size(), 1u);
+        EXPECT_FALSE(guard.HasHeld());
+    }
+}
+
+TEST_F(ShopBuy, OnlyTheDialogAwaitingAResultReadsIt) {
+    OpenShop();
+    const auto item = Item(30002, 5, {Option(11, 200)});
+    const auto pack = Pack(14000, 1);
+    Run(ShopDialog::PackBuy, std::make_unique<CShopPackDlg>(pack.get(), m_shop.get(), 0));
+    Deliver(Result(MSG_SHOP_BOUGHT, 0));
+    EXPECT_FALSE(Gone(ShopDialog::PackBuy)) << "it asked for nothing";
+    m_shop->OpenDialog(ShopDialog::PackBuy, nullptr);
+
+    const CShopDlg& buy = Buy(*item);
+    ClickOn("ok");
+    Answer(1);
+    // A short result is not read.
+    Deliver(CMsg(MSG_SHOP_BOUGHT));
+    EXPECT_TRUE(buy.AwaitsResult());
+    EXPECT_FALSE(Gone(ShopDialog::Buy));
+    Deliver(Result(MSG_SHOP_BOUGHT, 0));
+    EXPECT_TRUE(Gone(ShopDialog::Buy));
+}
+
+// --- the shop's buttons -----------------------------------------------------------------------
+
+class ShopBuyButtons : public ShopBuy {
+protected:
+    void OpenOnHairs(int32_t count) {
+        std::vector<PageRecord> records;
+        for (int32_t i = 0; i < count; ++i) {
+            records.push_back({100 + i, 40000 + i, "hair", 1});
+        }
+        BuildCatalogue(records);
+        Open();
+        ClickOn("Shop_2");  // hair, the player's gender, M coins
+        for (int32_t pass = 0; pass < CStateShop::FILL_PASSES; ++pass) {
+            Step(CStateShop::FILL_PASS_MS);
+        }
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+    }
+};
+
+TEST_F(ShopBuyButtons, BuyAndGiftOpenTheirDialogsAndSetTheGiftMode) {
+    OpenOnHairs(2);
+    g_bShopGiftMode = 1;
+    ClickOn("buynormal_1");
+    ASSERT_NE(dynamic_cast<CShopDlg*>(m_shop->GetDialog(ShopDialog::Buy)), nullptr);
+    EXPECT_EQ(g_bShopGiftMode, 0);
+    ClickOn("presentnormal_2");
+    EXPECT_EQ(m_shop->GetDialog(ShopDialog::Buy), nullptr) << "one dialog layer, one dialog";
+    ASSERT_NE(dynamic_cast<CShopGiftDlg*>(m_shop->GetDialog(ShopDialog::Gift)), nullptr);
+    EXPECT_EQ(g_bShopGiftMode, 1);
+    // Gold leaves give nothing.
+    ClickOn("jj");
+    m_shop->OpenDialog(ShopDialog::Gift, nullptr);
+    ClickOn("presentnormal_1");
+    EXPECT_EQ(m_shop->GetDialog(ShopDialog::Gift), nullptr);
+}
+
+TEST_F(ShopBuyButtons, TheBagKeepsAHundredOfTheOwnGenderAndNothingOwnedForGood) {
+    OpenOnHairs(2);
+    ASSERT_NE(m_shop->GetShownList(), nullptr);
+    const CItemInfo* const first  = (*m_shop->GetShownList())[0];
+    const CItemInfo* const second = (*m_shop->GetShownList())[1];
+    for (int32_t i = 0; i < 101; ++i) {
+        ClickOn(i == 0 ? "shoppingbag_2" : "shoppingbag_1");
+    }
+    const auto& bag = m_shop->GetShoppingBag();
+    ASSERT_EQ(bag.size(), CStateShop::BAG_ITEMS);
+    EXPECT_EQ(bag.front(), first) << "the first added dropped";
+    EXPECT_FALSE(Enabled("shoppingbag_1"));
+
+    CMyItemList owned;
+    owned.permanentCodes.push_back(second->code);
+    ClickOn("shoppingbag_2");
+    EXPECT_EQ(BoxText(), "您已永久的拥有该物品");
+    EXPECT_EQ(bag.size(), CStateShop::BAG_ITEMS);
+    EXPECT_EQ(bag.back(), first);
+
+    m_ui.CloseMessageBox();
+    ClickOn("female");
+    ClickOn("shoppingbag_1");
+    EXPECT_EQ(bag.size(), CStateShop::BAG_ITEMS);
+    EXPECT_EQ(bag.front(), first) << "nothing added for the other gender";
+    EXPECT_EQ(BoxText(), "");
+}
+
+TEST_F(ShopBuyButtons, BuyAllAndTheFeaturedBuyNeedSomethingChosen) {
+    OpenOnHairs(1);
+    ClickOn("BuyAll");
+    EXPECT_EQ(m_shop->GetDialog(ShopDialog::BuyAll), nullptr);
+    ClickOn("buyElaborate");
+    ClickOn("presentElaborate");
+    for (const ShopDialog slot :
+         {ShopDialog::Buy, ShopDialog::PackBuy, ShopDialog::Gift, ShopDialog::PackGift}) {
+        EXPECT_EQ(m_shop->GetDialog(slot), nullptr);
+    }
+    m_shop->SetTriedOn(1, 3, 40000);
+    ClickOn("BuyAll");
+    ASSERT_NE(m_shop->GetDialog(ShopDialog::BuyAll), nullptr);
+    ClickOn("gouwuche");
+    EXPECT_EQ(m_shop->GetDialog(ShopDialog::BuyAll), nullptr);
+    EXPECT_NE(m_shop->GetDialog(ShopDialog::ShoppingBag), nullptr);
+}
+
+TEST_F(ShopBuyButtons, TheHomePagesFeaturedButtonsShowOnePictureGroupEach) {
+    OpenOnHairs(1);
+    ClickOn("Shop_6");  // the home page
+    EXPECT_TRUE(Shown("buyElaborate"));
+    EXPECT_TRUE(Shown("presentElaborate"));
+    EXPECT_TRUE(Enabled("Elaborate2"));
+    auto* const second = m_ui.FindControlAs<Ctl2D::CCtlButton>("Elaborate1");
+    ASSERT_NE(second, nullptr);
+    m_shop->SetFeaturedSelected(3);
+    second->m_onHover.Invoke(second, 0);
+    const struct {
+        int32_t     entry;
+        const char* shown;
+    } GROUPS[] = {{0, "normal"}, {1, "bright"}, {2, "normal"}, {3, "selected"}};
+    for (const auto& g : GROUPS) {
+        SCOPED_TRACE(g.entry);
+        for (const char* kind : {"normal", "bright", "selected", "selectedMovein"}) {
+            const std::string name = "e" + std::to_string(g.entry) + "_" + std::string(kind) + "_0";
+            EXPECT_EQ(Shown(name), std::string(kind) == g.shown) << name;
+        }
+    }
+    second->m_onHover.Invoke(second, 1);
+    EXPECT_TRUE(Shown("e1_normal_0"));
+    EXPECT_FALSE(Shown("e1_bright_0"));
+}
+
+}  // namespace
