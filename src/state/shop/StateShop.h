@@ -26,6 +26,7 @@ class CDialogBase;
 class CMeshResource;
 class CMsg;
 class CPlayerInfo;
+class CSetInfo;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlScrollBar;
@@ -225,6 +226,40 @@ public:
     const CAvatarInfo* GetPreviewPet() const { return m_previewPet.get(); }
     bool               IsPetTriedOn() const { return m_petTriedOn != 0; }
 
+    // --- the try-on preview (StateShop_TryOn.cpp) ---
+    static constexpr int32_t SHOP_SOUND_TRY_ON = 243;
+    static constexpr int32_t PREVIEW_MOTION    = 21;
+    static constexpr int32_t ACTION_MOTIONS    = 36;  // the motion category of action items
+    static constexpr int32_t NO_PET_SLOT       = -1;
+    using TriedItems                           = std::array<const CItemInfo*, WORN_ENTRIES>;
+
+    void OnTryOnSet(Ctl2D::CCtlEventSink* sender);
+    void OnTryOnFeatured(Ctl2D::CCtlEventSink* sender);
+    void OnUndoChange();
+    void ResetPreview();  // the shown gender's preview from the player or the default body
+    void ShowGender(uint8_t gender);
+    void SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
+    // The attachment slot of a pet kind; any other kind leaves `slot` as it is.
+    static int32_t PetKindToSlot(int32_t kind, int32_t slot);
+    // The recent list an item of this catalogue category goes to; -1 for none.
+    static int32_t RecentKeyOf(int32_t category, int32_t listMode);
+    void           PushRecent(int32_t key, const CItemInfo* item);
+    // Tries an item on as a cell's try-on button does; the catalogue record stays the
+    // catalogue's.
+    void TryOnItem(const CItemInfo& item);
+    // The part a featured item of the home page goes to.
+    static int32_t FeaturedSlotOf(int32_t code);
+
+    // What the buy-all dialog offers: the items tried on the own gender's preview, by slot.
+    const TriedItems& GetTriedItems() const { return m_triedItems; }
+    const CSetInfo*   GetTriedSet() const { return m_triedSet; }
+    bool              IsOnePieceWorn(uint8_t gender) const { return m_onePiece[gender & 1] != 0; }
+    bool              IsFullHeadWorn(uint8_t gender) const { return m_fullHead[gender & 1] != 0; }
+    int32_t           GetPetSlot() const { return m_petSlot; }
+    // The action index the last action item played, -1 before any.
+    int32_t             GetLastActionMotion() const { return m_lastActionMotion; }
+    Ctl2D::CCtlAvtShow* GetCurrentPreview() const { return m_currentShow; }
+
     // --- the worn and tried-on tables, per gender (0 female, 1 male) ---
     uint32_t GetWorn(uint8_t gender, size_t entry) const {
         return m_worn[gender & 1][entry % WORN_ENTRIES];
@@ -257,13 +292,22 @@ private:
     void RunDialogs();
     void CarryOutExit();
     void StepCellLoading(uint32_t now);
-    void BuildOtherGenderPreview();
 
     // --- the pet (StateShop_Pet.cpp) ---
     static const CAvatarInfo* CurrentPet();  // the player's, read afresh: records get replaced
     void                      TakePlayerPet();
     void                      ShowPetPreview();
     void                      OnPetStateAck(CMsg& msg);
+
+    // --- the try-on (StateShop_TryOn.cpp) ---
+    void Dress(uint8_t gender, size_t slot, uint32_t code);  // the look and the preview
+    void TryOnPetGoods(const CItemInfo& item);
+    void TryOnPet(int32_t kind);
+    void TryOnClothes(const CItemInfo& item, bool recorded);
+    void TryOnSet(const CSetInfo& set, int32_t recentKey);  // -1: not recorded
+    void ApplySkinTone(uint8_t gender);
+    void RebuildPreview(uint8_t gender);
+    bool IsRecording() const;  // whether a try-on goes into the recent lists
 
     // --- the screen (StateShop_Bind.cpp) ---
     void BindControls();
@@ -380,4 +424,15 @@ private:
     uint8_t                      m_petDiscountStatus     = NO_DISCOUNT_STATUS;
     std::unique_ptr<CAvatarInfo> m_previewPet;
     uint8_t                      m_petTriedOn = 0;
+
+    // The try-on: the look each preview was built with, what was tried on the own gender's,
+    // the marks of a one-piece dress and a full-head item, and the shown pet's slot.
+    std::array<std::array<uint32_t, WORN_ENTRIES>, 2> m_baseLook{};
+    TriedItems                                        m_triedItems{};
+    const CSetInfo*                                   m_triedSet = nullptr;
+    std::array<uint8_t, WORN_ENTRIES>                 m_setParts{};
+    std::array<uint8_t, 2>                            m_onePiece{};
+    std::array<uint8_t, 2>                            m_fullHead{};
+    int32_t                                           m_petSlot          = NO_PET_SLOT;
+    int32_t                                           m_lastActionMotion = -1;
 };

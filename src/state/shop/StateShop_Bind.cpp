@@ -86,7 +86,7 @@ void CStateShop::BindHeader() {
     Expect("WinShop");
     Tip("shopexit", "返回");
     Bind("shopexit", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Hall); });
-    BindLaterHandler("undochange", "OnUndoChange");
+    Bind("undochange", [this](Ctl2D::CCtlEventSink*) { OnUndoChange(); });
     Tip("shopfamily", "消息盒子");
     hall::Enable(Expect("shopfamily"), false);
     Bind("shopfamily", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Family); });
@@ -259,7 +259,7 @@ void CStateShop::BindCells() {
         BindLaterHandler(hall::Named("buysuit_%d", cell), "OnBuySet");
         BindLaterHandler(hall::Named("presentsuit_%d", cell), "OnGiftSet");
         BindLaterHandler(hall::Named("shoppingsuitbag_%d", cell), "OnAddSetToBag");
-        BindLaterHandler(hall::Named("fitsuit_%d", cell), "OnTryOnSet");
+        BindClick(hall::Named("fitsuit_%d", cell), &CStateShop::OnTryOnSet);
     }
     Bind("m_fill", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Recharge); });
     for (int32_t i = 0; i < SUB_TYPES; ++i) {
@@ -272,7 +272,7 @@ void CStateShop::BindCells() {
     }
     Expect("lblTitle");
     for (int32_t entry = 0; entry < SHOP_FEATURED; ++entry) {
-        BindLaterHandler(hall::Named("Elaborate%d", entry), "OnTryOnFeatured");
+        BindClick(hall::Named("Elaborate%d", entry), &CStateShop::OnTryOnFeatured);
         for (const char* format :
              {"e%d_normal_%d", "e%d_bright_%d", "e%d_selected_%d", "e%d_selectedMovein_%d"}) {
             // Each list runs up to the first name the layout lacks.

@@ -154,7 +154,7 @@ void CStateShop::OnPlayerInfoAck() {
         TakePlayerPet();
     }
     RecomputeDiscount();
-    LaterHandler("ResetPreview");
+    ResetPreview();
 }
 
 void CStateShop::OnWornItemsAck(CMsg& msg) {
@@ -190,7 +190,7 @@ void CStateShop::OnWornItemsAck(CMsg& msg) {
     for (size_t i = 0; i < WORN_ENTRIES; ++i) {
         m_worn[m_ownGender][i] = static_cast<uint32_t>(local->worn[i]);
     }
-    LaterHandler("ResetPreview");
+    ResetPreview();
 }
 
 // --- the header's menus ---------------------------------------------------------------------

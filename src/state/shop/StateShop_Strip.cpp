@@ -116,14 +116,6 @@ void CStateShop::CellAction(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks CS
     LaterHandler(handler);
 }
 
-void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
-    CellAction(sender, &CShopCellSet::fit, "OnTryOn");
-    // A try-on from the strip keeps the strip as it is.
-    if (m_cells.isGrid != 0 && m_lastCellAction != nullptr) {
-        RecommendFor(m_lastCellAction->code);
-    }
-}
-
 void CStateShop::OnBuy(Ctl2D::CCtlEventSink* sender) {
     CellAction(sender, &CShopCellSet::buy, "OnBuy");
 }
