@@ -211,6 +211,7 @@ void CStateShop::TakePlayerPet() {
     const CAvatarInfo* const pet = CurrentPet();
     m_previewPet                 = pet != nullptr ? std::make_unique<CAvatarInfo>(*pet) : nullptr;
     m_petTriedOn                 = 0;
+    m_petSlot = pet != nullptr ? PetKindToSlot(pet->kind, m_petSlot) : NO_PET_SLOT;
     auto* const view             = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtPet"));
     if (view != nullptr) {
         view->shownPet = nullptr;

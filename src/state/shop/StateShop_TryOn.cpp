@@ -567,8 +567,6 @@ void CStateShop::ResetPreview() {
 
 void CStateShop::OnUndoChange() {
     TakePlayerPet();
-    m_petSlot =
-        m_previewPet != nullptr ? PetKindToSlot(m_previewPet->kind, m_petSlot) : NO_PET_SLOT;
     if (m_previewPet != nullptr) {
         if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtPet"))) {
             SetPetView(view, m_previewPet.get());
