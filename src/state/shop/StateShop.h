@@ -12,12 +12,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "state/shop/ShopCells.h"
 
@@ -260,6 +262,28 @@ public:
     int32_t             GetLastActionMotion() const { return m_lastActionMotion; }
     Ctl2D::CCtlAvtShow* GetCurrentPreview() const { return m_currentShow; }
 
+    // --- the star items (StateShop_Star.cpp) ---
+    static constexpr int32_t STAR_CELLS   = 8;
+    static constexpr int32_t STAR_ROW     = 3;  // items a scroll step moves
+    static constexpr int32_t STAR_NO_PART = 255;
+
+    void OpenStarSection();
+    void ShowStar();
+    void ShowStarPage();
+    void HideStarCells();
+    void OnStarLeft();
+    void OnStarRight();
+    void OnStarScroll(int32_t position);
+    void OnStarTryOn(Ctl2D::CCtlEventSink* sender);
+    void OnStarBuy(Ctl2D::CCtlEventSink* sender);
+    void OnStarBuyAnswer(int32_t answer);
+    void OnStarTab(Ctl2D::CCtlEventSink* sender);
+    void OnStarItemBuyAck(CMsg& msg);  // 63020, for the star-agency data
+
+    int32_t            GetStarIndex() const { return m_starIndex; }
+    int32_t            GetStarCount() const { return m_starCount; }
+    const CPlayerInfo* GetStarRecord() const { return m_starRecord.get(); }
+
     // --- the worn and tried-on tables, per gender (0 female, 1 male) ---
     uint32_t GetWorn(uint8_t gender, size_t entry) const {
         return m_worn[gender & 1][entry % WORN_ENTRIES];
@@ -435,4 +459,24 @@ private:
     std::array<uint8_t, 2>                            m_fullHead{};
     int32_t                                           m_petSlot          = NO_PET_SLOT;
     int32_t                                           m_lastActionMotion = -1;
+
+    // The star section: which star, its record and items, the page, the tried parts, what each
+    // cell's buttons keep and the item being bought.
+    struct StarCell {
+        int32_t     productId = 0;
+        std::string name;  // the buy button's tooltip
+        int32_t     part = STAR_NO_PART;
+        int32_t     code = 0;
+    };
+    int32_t                          m_starIndex = 0;
+    int32_t                          m_starCount = 0;
+    int32_t                          m_starRow   = 0;
+    std::unique_ptr<CPlayerInfo>     m_starRecord;
+    std::vector<CStarItem>           m_starItems;
+    std::map<int32_t, int32_t>       m_starTried;  // part 0..3 to item code
+    std::array<StarCell, STAR_CELLS> m_starCells{};
+    int32_t                          m_starBuyProduct = 0;
+    std::string                      m_starBuyName;
+    // The box's answer may come after the shop is gone: it asks this first.
+    std::shared_ptr<CStateShop* const> m_alive = std::make_shared<CStateShop* const>(this);
 };

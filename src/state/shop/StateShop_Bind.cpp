@@ -182,18 +182,21 @@ void CStateShop::BindFlashSale() {
 }
 
 void CStateShop::BindStar() {
-    BindLaterHandler("Shop_9", "OpenStarSection");
+    Bind("Shop_9", [this](Ctl2D::CCtlEventSink*) { OpenStarSection(); });
     for (const char* hidden : {"Star", "win_VevivStar", "WinStar"}) {
         ShowExpected(hidden, false);
     }
     Expect("AvtVevivStar");
-    BindLaterHandler("BtnStarLeft", "OnStarLeft");
-    BindLaterHandler("BtnStarRight", "OnStarRight");
+    Bind("BtnStarLeft", [this](Ctl2D::CCtlEventSink*) { OnStarLeft(); });
+    Bind("BtnStarRight", [this](Ctl2D::CCtlEventSink*) { OnStarRight(); });
     for (const char* tab : {"Star_hair", "Star_upper", "Star_under", "Star_shoe", "Star_hand",
                             "Star_expr", "Star_wing"}) {
-        BindLaterHandler(tab, "OnStarTab");
+        BindClick(tab, &CStateShop::OnStarTab);
     }
-    Expect("star_scroll");
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Expect("star_scroll"))) {
+        bar->m_onPosition.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t position) { OnStarScroll(position); }));
+    }
     for (int32_t cell = 1; cell <= SHOP_STAR_CELLS; ++cell) {
         for (const char* name :
              {"StarAvtnormal_%d", "StarNamenormal_%d", "StarPricenormal_%d", "StarLvnormal_%d"}) {
@@ -202,8 +205,8 @@ void CStateShop::BindStar() {
         for (const char* mark : {"StarNew_%d", "StarJinhua_%d", "StarHot_%d", "StarOnsale_%d"}) {
             ShowExpected(hall::Named(mark, cell), false);
         }
-        BindLaterHandler(hall::Named("StarBuynormal_%d", cell), "OnStarBuy");
-        BindLaterHandler(hall::Named("StarBagcancel_%d", cell), "OnStarTryOn");
+        BindClick(hall::Named("StarBuynormal_%d", cell), &CStateShop::OnStarBuy);
+        BindClick(hall::Named("StarBagcancel_%d", cell), &CStateShop::OnStarTryOn);
     }
 }
 

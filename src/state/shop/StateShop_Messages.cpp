@@ -53,7 +53,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_INVITE, "OnCohabitInvite"},
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
-    {63020, "OnStarItemBuyAck"},
     {MSG_VOUCHER_COUNT, "OnVoucherCountAck"},
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
@@ -115,6 +114,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_PET_STATE:
                 OnPetStateAck(msg);
+                break;
+            case MSG_STAR_ITEM_BUY_RESULT:
+                OnStarItemBuyAck(msg);
                 break;
             case MSG_CATALOGUE_OTHER:
                 ResetScrollRange();  // no fields: a page of the catalogue came in

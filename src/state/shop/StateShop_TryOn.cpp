@@ -33,10 +33,10 @@ namespace {
 
 // Pet kinds to attachment slots: a run of kinds from `first` to `last` takes the slots from
 // `slot` on.
-struct PetSlotRun {
+struct ShopPetSlotRun {
     int32_t first, last, slot;
 };
-constexpr PetSlotRun PET_SLOT_RUNS[] = {
+constexpr ShopPetSlotRun SHOP_PET_SLOT_RUNS[] = {
     {1000000, 1000000, 0},  {1000001, 1000001, 1},  {1000002, 1000002, 3},  {1000003, 1000003, 2},
     {1000004, 1000004, 8},  {1000005, 1000005, 7},  {1000006, 1000006, 5},  {1000007, 1000007, 6},
     {1000008, 1000008, 4},  {1000009, 1000011, 9},  {1000012, 1000012, 12}, {1000017, 1000017, 12},
@@ -46,44 +46,44 @@ constexpr PetSlotRun PET_SLOT_RUNS[] = {
 };
 
 // Catalogue part categories to their recent list, before the list mode is added.
-struct RecentRun {
+struct ShopRecentRun {
     int32_t first, last, key;
 };
-constexpr RecentRun RECENT_RUNS[] = {
+constexpr ShopRecentRun SHOP_RECENT_RUNS[] = {
     {0, 1, 33001},     {6, 7, 33001},     {51, 51, 33001},   {57, 57, 33001},
     {2, 5, 32001},     {50, 50, 32001},   {8, 9, 34001},     {58, 65, 34001},
     {100, 101, 33000}, {106, 107, 33000}, {151, 151, 33000}, {157, 157, 33000},
     {102, 105, 32000}, {150, 150, 32000}, {108, 109, 34000}, {158, 165, 34000},
 };
-constexpr int32_t RECENT_SETS     = 31000;  // + 1 for set category 201
-constexpr int32_t RECENT_FEATURED = 31255;  // + the shown gender
+constexpr int32_t SHOP_RECENT_SETS     = 31000;  // + 1 for set category 201
+constexpr int32_t SHOP_RECENT_FEATURED = 31255;  // + the shown gender
 
-constexpr int32_t SHOP_PACKAGES = 14000;
-constexpr int32_t RECENT_TAB    = 4;
-constexpr float   PREVIEW_YAW   = -30.0f;
-constexpr float   PREVIEW_PITCH = -10.0f;
-constexpr float   PREVIEW_ZOOM  = 0.9f;
+constexpr int32_t SHOP_TRY_PACKAGES = 14000;
+constexpr int32_t SHOP_RECENT_TAB   = 4;
+constexpr float   SHOP_TRY_YAW      = -30.0f;
+constexpr float   SHOP_TRY_PITCH    = -10.0f;
+constexpr float   SHOP_TRY_ZOOM     = 0.9f;
 
 // The default bodies: worn codes 0..5.
-constexpr uint32_t MALE_BODY   = 900001;
-constexpr uint32_t FEMALE_BODY = 900007;
+constexpr uint32_t SHOP_TRY_MALE_BODY   = 900001;
+constexpr uint32_t SHOP_TRY_FEMALE_BODY = 900007;
 
 // The home page's featured codes, by entry.
-constexpr int32_t FEATURED_CODES[] = {29838, 29841, 29848, 29845};
-constexpr int32_t FEATURED_SETS    = 458;
-constexpr int32_t FEATURED_ITEMS   = 63255;
+constexpr int32_t SHOP_FEATURED_CODES[] = {29838, 29841, 29848, 29845};
+constexpr int32_t SHOP_FEATURED_SETS    = 458;
+constexpr int32_t SHOP_FEATURED_ITEMS   = 63255;
 
 // Dress kinds that span several parts, with their +100 forms.
-bool IsKind(int32_t kind, int32_t base) {
+bool ShopIsKind(int32_t kind, int32_t base) {
     return kind == base || kind == base + 100;
 }
 
-bool IsActionCode(int32_t code) {
+bool ShopIsActionCode(int32_t code) {
     return (code >= 100000 && code <= 999999) || code > 1119999;
 }
 
 // The part slot a catalogue part category dresses; -1 for none.
-int32_t SlotOfCategory(int32_t category) {
+int32_t ShopSlotOfCategory(int32_t category) {
     int32_t c = category >= 100 && category <= 165 ? category - 100 : category;
     if (c == 50) {
         c = 2;
@@ -95,21 +95,21 @@ int32_t SlotOfCategory(int32_t category) {
     return c >= 0 && static_cast<size_t>(c) < CStateShop::WORN_ENTRIES ? c : -1;
 }
 
-bool SkinToneFlag(uint32_t code) {
+bool ShopSkinToneFlag(uint32_t code) {
     return code >= 40000 && code <= 49999;
 }
 
-void FaceForward(Ctl2D::CCtlAvtShow* view) {
+void ShopFaceForward(Ctl2D::CCtlAvtShow* view) {
     if (view != nullptr) {
-        view->yaw   = PREVIEW_YAW;
-        view->pitch = PREVIEW_PITCH;
+        view->yaw   = SHOP_TRY_YAW;
+        view->pitch = SHOP_TRY_PITCH;
     }
 }
 
 }  // namespace
 
 int32_t CStateShop::PetKindToSlot(int32_t kind, int32_t slot) {
-    for (const PetSlotRun& run : PET_SLOT_RUNS) {
+    for (const ShopPetSlotRun& run : SHOP_PET_SLOT_RUNS) {
         if (kind >= run.first && kind <= run.last) {
             return run.slot + (kind - run.first);
         }
@@ -118,19 +118,19 @@ int32_t CStateShop::PetKindToSlot(int32_t kind, int32_t slot) {
 }
 
 int32_t CStateShop::RecentKeyOf(int32_t category, int32_t listMode) {
-    for (const RecentRun& run : RECENT_RUNS) {
+    for (const ShopRecentRun& run : SHOP_RECENT_RUNS) {
         if (category >= run.first && category <= run.last) {
             return listMode + run.key;
         }
     }
     if (category == 200 || category == 201) {
-        return listMode + RECENT_SETS + (category - 200);
+        return listMode + SHOP_RECENT_SETS + (category - 200);
     }
     return -1;
 }
 
 bool CStateShop::IsRecording() const {
-    return m_listMode != LIST_MODE_P && !(m_mainTab == RECENT_TAB && m_searchMode == 0);
+    return m_listMode != LIST_MODE_P && !(m_mainTab == SHOP_RECENT_TAB && m_searchMode == 0);
 }
 
 void CStateShop::PushRecent(int32_t key, const CItemInfo* item) {
@@ -155,7 +155,7 @@ void CStateShop::Dress(uint8_t gender, size_t slot, uint32_t code) {
     if (code != EMPTY_CODE && code != 0) {
         mesh = FindDressInfo(item).meshName;
     }
-    view->SetPart(static_cast<int32_t>(slot), mesh.c_str(), SkinToneFlag(code) ? 1 : 0, item);
+    view->SetPart(static_cast<int32_t>(slot), mesh.c_str(), ShopSkinToneFlag(code) ? 1 : 0, item);
 }
 
 void CStateShop::ApplySkinTone(uint8_t gender) {
@@ -182,7 +182,7 @@ void CStateShop::ApplySkinTone(uint8_t gender) {
 // --- the cell's try-on ---------------------------------------------------------------------------
 
 void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
-    if (m_category == SHOP_PACKAGES && m_listMode != LIST_MODE_P) {
+    if (m_category == SHOP_TRY_PACKAGES && m_listMode != LIST_MODE_P) {
         return;
     }
     for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
@@ -197,7 +197,7 @@ void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
 
 void CStateShop::TryOnItem(const CItemInfo& item) {
     const int32_t code = item.code;
-    if (IsActionCode(code)) {
+    if (ShopIsActionCode(code)) {
         int32_t index = 0;
         if (m_catalogue != nullptr && m_catalogue->GetSpecialToolIndex(code, index)) {
             m_lastActionMotion = index;
@@ -278,7 +278,7 @@ void CStateShop::TryOnPet(int32_t kind) {
     }
     for (Ctl2D::CCtlAvtShow* const show : m_avtShows) {
         if (show != nullptr) {
-            show->zoom = PREVIEW_ZOOM;
+            show->zoom = SHOP_TRY_ZOOM;
         }
     }
     m_petSlot    = PetKindToSlot(kind, m_petSlot);
@@ -291,7 +291,7 @@ void CStateShop::TryOnClothes(const CItemInfo& item, bool recorded) {
     const bool    ownTried =
         g == m_ownGender && m_listMode != LIST_MODE_P && m_listMode != LIST_MODE_JJ && recorded;
     const CDressInfo& dress = FindDressInfo(item.code);
-    const int32_t     slotI = SlotOfCategory(item.category);
+    const int32_t     slotI = ShopSlotOfCategory(item.category);
     if (dress.partKind < 0 || slotI < 0) {
         return;  // nothing to show it with
     }
@@ -336,13 +336,13 @@ void CStateShop::TryOnClothes(const CItemInfo& item, bool recorded) {
         }
         m_fullHead[g] = 0;
     }
-    if (IsKind(dress.partKind, 50)) {
+    if (ShopIsKind(dress.partKind, 50)) {
         Dress(g, 3, EMPTY_CODE);
         m_onePiece[g] = 1;
         if (ownTried) {
             m_triedItems[3] = nullptr;
         }
-    } else if (IsKind(dress.partKind, 51)) {
+    } else if (ShopIsKind(dress.partKind, 51)) {
         for (const size_t emptied : {size_t{1}, size_t{0}, size_t{6}}) {
             Dress(g, emptied, EMPTY_CODE);
         }
@@ -351,7 +351,7 @@ void CStateShop::TryOnClothes(const CItemInfo& item, bool recorded) {
         if (ownTried) {
             m_triedItems[0] = nullptr;
         }
-    } else if (IsKind(dress.partKind, 57)) {
+    } else if (ShopIsKind(dress.partKind, 57)) {
         Dress(g, 7, code);
     }
     if (m_triedSet != nullptr &&
@@ -381,7 +381,7 @@ void CStateShop::OnTryOnSet(Ctl2D::CCtlEventSink* sender) {
     if (set == nullptr) {
         return;
     }
-    const bool record = m_listMode != LIST_MODE_P && m_mainTab != RECENT_TAB;
+    const bool record = m_listMode != LIST_MODE_P && m_mainTab != SHOP_RECENT_TAB;
     TryOnSet(*set, record ? RecentKeyOf(set->category, m_listMode) : -1);
 }
 
@@ -409,22 +409,22 @@ void CStateShop::TryOnSet(const CSetInfo& set, int32_t recentKey) {
             continue;
         }
         int32_t slot = dress.partKind >= 100 ? dress.partKind - 100 : dress.partKind;
-        if (IsKind(dress.partKind, 50)) {
+        if (ShopIsKind(dress.partKind, 50)) {
             Dress(g, 3, EMPTY_CODE);
             m_onePiece[g] = 1;
             slot          = 2;
-        } else if (IsKind(dress.partKind, 51)) {
+        } else if (ShopIsKind(dress.partKind, 51)) {
             Dress(g, 1, EMPTY_CODE);
             Dress(g, 0, EMPTY_CODE);
             m_fullHead[g] = 1;
             slot          = 1;
-        } else if (IsKind(dress.partKind, 57)) {
+        } else if (ShopIsKind(dress.partKind, 57)) {
             slot = 7;
         } else if (slot == 6) {
             Dress(g, 0, dress.fiveTextures ? EMPTY_CODE : m_baseLook[g][0]);
             m_fullHead[g] = 0;
         }
-        slot = SlotOfCategory(slot);
+        slot = ShopSlotOfCategory(slot);
         if (slot < 0) {
             continue;
         }
@@ -439,7 +439,7 @@ void CStateShop::TryOnSet(const CSetInfo& set, int32_t recentKey) {
 
 void CStateShop::OnTryOnFeatured(Ctl2D::CCtlEventSink* sender) {
     int32_t entry = -1;
-    for (int32_t i = 0; i < static_cast<int32_t>(std::size(FEATURED_CODES)); ++i) {
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(SHOP_FEATURED_CODES)); ++i) {
         const bool pressed = shop::Is(sender, hall::Named("Elaborate%d", i));
         shop::SetChecked(hall::Named("Elaborate%d", i), pressed);
         if (pressed) {
@@ -459,12 +459,12 @@ void CStateShop::OnTryOnFeatured(Ctl2D::CCtlEventSink* sender) {
     } else {
         ShowGender(entry == 0 || entry == 3 ? 0 : 1);
     }
-    const int32_t wanted = FEATURED_CODES[entry];
-    const int32_t key    = m_shownGender + RECENT_FEATURED;
+    const int32_t wanted = SHOP_FEATURED_CODES[entry];
+    const int32_t key    = m_shownGender + SHOP_RECENT_FEATURED;
     if (m_catalogue == nullptr) {
         return;
     }
-    if (const ItemList* const sets = m_catalogue->FindSetList(FEATURED_SETS)) {
+    if (const ItemList* const sets = m_catalogue->FindSetList(SHOP_FEATURED_SETS)) {
         for (const CItemInfo* const entryRecord : *sets) {
             const auto* const set = static_cast<const CSetInfo*>(entryRecord);
             if (set != nullptr &&
@@ -475,7 +475,7 @@ void CStateShop::OnTryOnFeatured(Ctl2D::CCtlEventSink* sender) {
             }
         }
     }
-    const ItemList* const items = m_catalogue->FindItemList(FEATURED_ITEMS);
+    const ItemList* const items = m_catalogue->FindItemList(SHOP_FEATURED_ITEMS);
     if (items == nullptr) {
         return;
     }
@@ -532,7 +532,7 @@ void CStateShop::RebuildPreview(uint8_t gender) {
             m_baseLook[g][i] = static_cast<uint32_t>(local->worn[i]);
         }
     } else {
-        const uint32_t first = g != 0 ? MALE_BODY : FEMALE_BODY;
+        const uint32_t first = g != 0 ? SHOP_TRY_MALE_BODY : SHOP_TRY_FEMALE_BODY;
         for (size_t i = 0; i < WORN_ENTRIES; ++i) {
             m_baseLook[g][i] = i < 6 ? first + static_cast<uint32_t>(i) : EMPTY_CODE;
             body.worn[i]     = static_cast<int32_t>(m_baseLook[g][i]);
@@ -540,8 +540,8 @@ void CStateShop::RebuildPreview(uint8_t gender) {
         body.skinTone = 0;
     }
     m_worn[g]     = m_baseLook[g];
-    m_onePiece[g] = IsKind(FindDressInfo(static_cast<int32_t>(m_baseLook[g][2])).partKind, 50);
-    m_fullHead[g] = IsKind(FindDressInfo(static_cast<int32_t>(m_baseLook[g][1])).partKind, 51);
+    m_onePiece[g] = ShopIsKind(FindDressInfo(static_cast<int32_t>(m_baseLook[g][2])).partKind, 50);
+    m_fullHead[g] = ShopIsKind(FindDressInfo(static_cast<int32_t>(m_baseLook[g][1])).partKind, 51);
     Ctl2D::CCtlAvtShow* const view = m_avtShows[g];
     if (view == nullptr) {
         return;
@@ -558,7 +558,7 @@ void CStateShop::RebuildPreview(uint8_t gender) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the shop's preview: %s", e.what());
     }
-    FaceForward(view);
+    ShopFaceForward(view);
 }
 
 void CStateShop::ResetPreview() {
@@ -595,5 +595,5 @@ void CStateShop::SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet) {
         return;
     }
     view->PlacePet(pet);
-    FaceForward(m_currentShow);
+    ShopFaceForward(m_currentShow);
 }
