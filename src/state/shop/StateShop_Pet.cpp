@@ -230,7 +230,7 @@ void CStateShop::BuildPetPreviews() {
     hall::Show("AvtPet", false);  // until the pets' tab is chosen
     for (Ctl2D::CCtlAvtShow* const show : m_avtShows) {
         if (show != nullptr) {
-            show->SetModelOffset(-37, 0, 510);
+            show->SetModelOffset(-37, 0, -510);
             show->rootScale = 0.9f;
         }
     }
