@@ -173,7 +173,7 @@ TEST_F(ShopScript, AStarsItemIsBoughtOnlyAfterYesAndThePassword) {
     for (const int32_t answer : {NOTICE_NO, NOTICE_CLOSE, NOTICE_YES}) {
         Click("StarBuynormal_1");
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
-        m_ui.GetMessageBox()->m_onAnswer.Invoke(answer);
+        m_ui.GetMessageBox()->Answer(answer);
     }
     EXPECT_EQ(dialogs, 1);
     std::string typed = "secret";

@@ -65,7 +65,7 @@ protected:
     int32_t ScrollMax() {
         return m_ui.FindControlAs<Ctl2D::CCtlScrollBar>("star_scroll")->GetMaximum();
     }
-    void        Answer(int32_t button) { m_ui.GetMessageBox()->m_onAnswer.Invoke(button); }
+    void        Answer(int32_t button) { m_ui.GetMessageBox()->Answer(button); }
     std::string LabelText(const std::string& name) {
         const auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
         return label != nullptr ? GbkToUtf8(label->GetText()) : "?";
