@@ -115,7 +115,7 @@ on(MSG.STAR_ITEM_BUY, function(m)
   local star = m:string("star")
   local product = m:dword("product")
   m:done()
-  -- The catalogue's star items: records 45..48 are codes 950001..950004 by their part.
+  -- The catalogue's star items: records 45..48, a hair, a coat, a hair and trousers.
   local kinds = {[45] = 0, [46] = 1, [47] = 0, [48] = 2}
   send(MSG.STAR_ITEM_BUY_RESULT, function(w)
     w:int(0):string(star):int(kinds[product] or 1):int(product):int(0):int(30)
