@@ -487,6 +487,10 @@ void LoadPetDressTableText(std::string_view text) {
     ParsePetDressTable(text, State().petDress);
 }
 
+void LoadStarDressTableText(std::string_view text) {
+    ParseStarDressTable(text, State().starDress, State().maleStars, State().femaleStars);
+}
+
 void ClearDressTables() {
     State() = DressState{};
 }

@@ -124,4 +124,5 @@ CBabyDressInfo MakeBabyDressInfo(std::string_view name);
 // every table and list.
 void LoadDressTableText(std::string_view text);
 void LoadPetDressTableText(std::string_view text);
+void LoadStarDressTableText(std::string_view text);
 void ClearDressTables();

@@ -109,6 +109,11 @@ public:
     bool IsPill(int32_t code) const { return m_pillCodes.count(code) != 0; }
     bool IsSpecialTool(int32_t code) const { return m_specialTools.count(code) != 0; }
     bool GetSpecialToolIndex(int32_t code, int32_t& index) const;
+    // The shop's recent lists: the record moves to the front of the item or set list `key`,
+    // an older entry of it leaves, and at most RECENT_ENTRIES stay. A key without a list
+    // records nothing.
+    static constexpr size_t RECENT_ENTRIES = 20;
+    void                    PushRecent(int32_t key, const CItemInfo* record);
 
     void AddListener(IItemListListener* listener) { m_listeners.push_back(listener); }
     void RemoveListener(IItemListListener* listener);

@@ -41,6 +41,19 @@ ItemList* CItemInfoMgr::SetListOf(int32_t key) {
     return it != m_setListKeys.end() ? it->second : nullptr;
 }
 
+void CItemInfoMgr::PushRecent(int32_t key, const CItemInfo* record) {
+    ItemList* const list = ListOf(key) != nullptr ? ListOf(key) : SetListOf(key);
+    if (list == nullptr || record == nullptr) {
+        return;
+    }
+    std::erase(*list, record);
+    // The lists point at records this manager owns; the shop hands them back read-only.
+    list->insert(list->begin(), const_cast<CItemInfo*>(record));
+    if (list->size() > RECENT_ENTRIES) {
+        list->resize(RECENT_ENTRIES);
+    }
+}
+
 const ItemList* CItemInfoMgr::FindItemList(int32_t key) const {
     const auto it = m_itemListKeys.find(key);
     return it != m_itemListKeys.end() ? it->second : nullptr;

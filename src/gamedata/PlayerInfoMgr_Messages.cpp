@@ -120,7 +120,7 @@ void CPlayerInfoMgr::OnMsg(CMsg& msg) {
             break;
         case MSG_STAR_LIST:
             if (m_localPlayer != nullptr && g_pVevivStarData != nullptr) {
-                g_pVevivStarData->OnStarList(msg);
+                g_pVevivStarData->OnStarList(msg, m_localPlayer->nickname);
             }
             break;
         case MSG_STAR_FOLLOW_UP:

@@ -66,6 +66,8 @@
     X(STAR_LIST, 63004)                                                               \
     X(STAR_FOLLOW_UP_REQUEST, 63005)                                                  \
     X(STAR_FOLLOW_UP, 63006)                                                          \
+    X(STAR_ITEM_BUY, 63019) /* str star name, u32 product id */                       \
+    X(STAR_ITEM_BUY_RESULT, 63020) /* i32 result; 0: str, i32 x 4 */                  \
     X(CHANNEL_LIST, 1003)                                                             \
     X(CHAT_LOBBY, 2012)       /* a channel line in the match lobby and the hall */    \
     X(CHAT_LINE, 2013)                                                                \

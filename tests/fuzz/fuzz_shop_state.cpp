@@ -1,7 +1,7 @@
 // Any body under any of the mall's message ids into one shop state, then a frame: the worn
 // items, a known player's flags, the promoter answers and the replies of the shop's later
-// parts, with the dress table's kinds and a local player to store into. Selector 0xFF opens a
-// fresh shop.
+// parts, the pet discount and the star purchase result, with the dress table's kinds, a local
+// player to store into and one own star. Selector 0xFF opens a fresh shop.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -12,6 +12,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/shop/StateShop.h"
@@ -21,11 +22,12 @@ namespace fuzz_shop_state {
 namespace {
 
 constexpr uint16_t kIds[] = {
-    MSG_PLAYER_INFO,          MSG_SHOP_WORN_ITEMS,     MSG_PROMOTER_FLAGS,
-    MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT, MSG_ITEM_LIST,
-    MSG_CATALOGUE_OTHER,      MSG_SHOP_BALANCE,        MSG_VOUCHER_COUNT,
-    MSG_FLASH_SALE_STATE,     MSG_BAG_BULLETIN,        MSG_PET_STATE,
-    MSG_ROOM_ENTER_REPLY,     MSG_COHABIT_HOUSE_READY, MSG_SHOP_GIVEN,
+    MSG_PLAYER_INFO,          MSG_SHOP_WORN_ITEMS,      MSG_PROMOTER_FLAGS,
+    MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT,  MSG_ITEM_LIST,
+    MSG_CATALOGUE_OTHER,      MSG_SHOP_BALANCE,         MSG_VOUCHER_COUNT,
+    MSG_FLASH_SALE_STATE,     MSG_BAG_BULLETIN,         MSG_PET_STATE,
+    MSG_ROOM_ENTER_REPLY,     MSG_COHABIT_HOUSE_READY,  MSG_SHOP_GIVEN,
+    MSG_PET_DISCOUNT,         MSG_STAR_ITEM_BUY_RESULT,
 };
 
 struct World {
@@ -35,6 +37,14 @@ struct World {
         local.gender      = 1;
         players.AddPlayer(local, true, true);
         players.AddPlayer(FuzzPlayer("p2"), false, true);
+        // One own star, for the purchase results to name.
+        CMsg          list(MSG_STAR_LIST);
+        const int32_t head[] = {0, 1, 7};
+        list.WriteData(head, sizeof head) << "s1";
+        const int32_t rest[10] = {};
+        list.WriteData(rest, sizeof rest);
+        list.Clear();
+        stars.OnStarList(list, "p1");
         Open();
     }
     void Open() {
@@ -44,6 +54,7 @@ struct World {
     }
     CPlayerInfoMgr              players;
     CItemInfoMgr                catalogue;
+    CVevivStarData              stars;
     std::unique_ptr<CStateShop> state;
 };
 

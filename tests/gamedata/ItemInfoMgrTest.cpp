@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -176,6 +177,35 @@ TEST_F(Catalogue, AResentRecordReplacesTheOldOneEverywhere) {
     for (const CItemInfo* record : *mgr.FindItemList(2)) {
         EXPECT_NE(record->recordId, 1);
     }
+}
+
+TEST_F(Catalogue, RecentListsKeepTwentyDistinctNewestFirstAndLoseResentRecords) {
+    std::vector<PageRecord> records;
+    for (int32_t i = 0; i < 22; ++i) {
+        records.push_back({i + 1, 2201});
+    }
+    mgr.OnMsg(CataloguePage(records, 0).Get());
+    mgr.OnMsg(SetPage(0, {}, 0).Get());
+    ASSERT_TRUE(mgr.AreListsBuilt());
+    const auto& all = mgr.GetAllItems();
+    for (size_t i = 0; i < 21; ++i) {
+        mgr.PushRecent(32001, all[i].get());
+    }
+    mgr.PushRecent(32001, all[5].get());  // tried again: to the front, not twice
+    mgr.PushRecent(99999, all[0].get());  // no such list
+    const ItemList& recent = *mgr.FindItemList(32001);
+    ASSERT_EQ(recent.size(), CItemInfoMgr::RECENT_ENTRIES);
+    EXPECT_EQ(recent[0], all[5].get());
+    EXPECT_EQ(recent[1], all[20].get());
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), all[5].get()), 1);
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), all[0].get()), 0) << "the oldest left";
+    mgr.PushRecent(31255, all[21].get());  // a featured item goes to a set key's list
+    EXPECT_EQ(mgr.FindSetList(31255)->front(), all[21].get());
+
+    // A record the server sends again leaves the recent lists before it is freed.
+    mgr.OnMsg(CataloguePage({{21, 2201, "new"}}, 0).Get());
+    EXPECT_EQ(recent.size(), CItemInfoMgr::RECENT_ENTRIES - 1);
+    EXPECT_EQ(recent[0], all[5].get());
 }
 
 TEST_F(Catalogue, APageAnnouncingMoreWithoutRecordsEndsThePaging) {

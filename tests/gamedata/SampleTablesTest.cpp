@@ -53,7 +53,7 @@ TEST_F(SampleTables, EveryTableLoads) {
     EXPECT_EQ(FindPetDressInfo(700001).animalKind, 2);
     EXPECT_EQ(FindBabyDressInfo(800001).partKind, 1);
     EXPECT_EQ(FindAngelDressInfo(810002).partKind, 3);
-    EXPECT_EQ(GetFemaleStarCodes().size(), 2u);
+    EXPECT_EQ(GetFemaleStarCodes().size(), 7u);  // four items, two defaults and a hand
     EXPECT_EQ(GetPetHeadEarTable().count(1), 1u);
 
     // The star lists take what the catalogue has of the star codes; names keep 51 bytes.

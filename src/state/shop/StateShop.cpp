@@ -43,10 +43,6 @@ namespace {
 constexpr const char* SHOP_PICTURES[] = {"shop\\", "shopdlg\\", "Item2D_Pack_In_Shop\\",
                                          "VevivCallDlg\\"};
 
-// The default bodies of the other gender's preview: worn codes 0..5.
-constexpr uint32_t SHOP_MALE_BODY      = 900001;
-constexpr uint32_t SHOP_FEMALE_BODY    = 900007;
-constexpr int32_t  SHOP_PREVIEW_MOTION = 21;
 constexpr int32_t  SHOP_STAR_TAB       = 9;  // the star items' section fills no grid
 
 // The exits, by `ShopExit`.
@@ -182,8 +178,7 @@ void CStateShop::Initialize() {
         g_pPlayerInfoMgr->Load3dEftTable();
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
-    LaterHandler("OnUndoChange");
-    BuildOtherGenderPreview();
+    OnUndoChange();
     if (g_pMrvUIMgr != nullptr) {
         // The box of the way in ends here, unless the catalogue's wait holds it.
         if (m_suppressCells == 0) {
@@ -198,33 +193,6 @@ void CStateShop::Initialize() {
         title->Show(false);
     }
     hall::SendEmpty(MSG_VOUCHER_COUNT_REQUEST);
-}
-
-void CStateShop::BuildOtherGenderPreview() {
-    const uint8_t other = m_ownGender != 0 ? 0 : 1;
-    auto* const   show  = m_avtShows[other];
-    if (show == nullptr) {
-        return;
-    }
-    CPlayerInfo body;
-    body.Reset();
-    body.gender          = other;
-    const uint32_t first = other != 0 ? SHOP_MALE_BODY : SHOP_FEMALE_BODY;
-    for (size_t i = 0; i < WORN_ENTRIES; ++i) {
-        body.worn[i] = static_cast<int32_t>(i < 6 ? first + i : EMPTY_CODE);
-    }
-    try {
-        SetCurrentPack("Datas\\Avatar.bin");
-        CAvatarModel* const model = CreatePlayerAvatar(body, false, true, other != 0);
-        ResetCurrentPack();
-        if (model != nullptr) {
-            show->SetModel(model, other);
-            show->SetMotion(SHOP_PREVIEW_MOTION, 1);
-        }
-    } catch (const CMrvException& e) {
-        ResetCurrentPack();
-        MRV_LOG_ERROR("the shop's other-gender preview: %s", e.what());
-    }
 }
 
 void CStateShop::MainStep() {

@@ -12,12 +12,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "state/shop/ShopCells.h"
 
@@ -27,6 +29,7 @@ class CDialogBase;
 class CMeshResource;
 class CMsg;
 class CPlayerInfo;
+class CSetInfo;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlScrollBar;
@@ -226,6 +229,62 @@ public:
     const CAvatarInfo* GetPreviewPet() const { return m_previewPet.get(); }
     bool               IsPetTriedOn() const { return m_petTriedOn != 0; }
 
+    // --- the try-on preview (StateShop_TryOn.cpp) ---
+    static constexpr int32_t SHOP_SOUND_TRY_ON = 243;
+    static constexpr int32_t PREVIEW_MOTION    = 21;
+    static constexpr int32_t ACTION_MOTIONS    = 36;  // the motion category of action items
+    static constexpr int32_t NO_PET_SLOT       = -1;
+    using TriedItems                           = std::array<const CItemInfo*, WORN_ENTRIES>;
+
+    void OnTryOnSet(Ctl2D::CCtlEventSink* sender);
+    void OnTryOnFeatured(Ctl2D::CCtlEventSink* sender);
+    void OnUndoChange();
+    void ResetPreview();  // the shown gender's preview from the player or the default body
+    void ShowGender(uint8_t gender);
+    void SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
+    // The attachment slot of a pet kind; any other kind leaves `slot` as it is.
+    static int32_t PetKindToSlot(int32_t kind, int32_t slot);
+    // The recent list an item of this catalogue category goes to; -1 for none.
+    static int32_t RecentKeyOf(int32_t category, int32_t listMode);
+    void           PushRecent(int32_t key, const CItemInfo* item);
+    // Tries an item on as a cell's try-on button does; the catalogue record stays the
+    // catalogue's.
+    void TryOnItem(const CItemInfo& item);
+    // The part a featured item of the home page goes to.
+    static int32_t FeaturedSlotOf(int32_t code);
+
+    // What the buy-all dialog offers: the items tried on the own gender's preview, by slot.
+    const TriedItems& GetTriedItems() const { return m_triedItems; }
+    const CSetInfo*   GetTriedSet() const { return m_triedSet; }
+    bool              IsOnePieceWorn(uint8_t gender) const { return m_onePiece[gender & 1] != 0; }
+    bool              IsFullHeadWorn(uint8_t gender) const { return m_fullHead[gender & 1] != 0; }
+    int32_t           GetPetSlot() const { return m_petSlot; }
+    // The action index the last action item played, -1 before any.
+    int32_t             GetLastActionMotion() const { return m_lastActionMotion; }
+    Ctl2D::CCtlAvtShow* GetCurrentPreview() const { return m_currentShow; }
+
+    // --- the star items (StateShop_Star.cpp) ---
+    static constexpr int32_t STAR_CELLS   = 8;
+    static constexpr int32_t STAR_ROW     = 3;  // items a scroll step moves
+    static constexpr int32_t STAR_NO_PART = 255;
+
+    void OpenStarSection();
+    void ShowStar();
+    void ShowStarPage();
+    void HideStarCells();
+    void OnStarLeft();
+    void OnStarRight();
+    void OnStarScroll(int32_t position);
+    void OnStarTryOn(Ctl2D::CCtlEventSink* sender);
+    void OnStarBuy(Ctl2D::CCtlEventSink* sender);
+    void OnStarBuyAnswer(int32_t answer);
+    void OnStarTab(Ctl2D::CCtlEventSink* sender);
+    void OnStarItemBuyAck(CMsg& msg);  // 63020, for the star-agency data
+
+    int32_t            GetStarIndex() const { return m_starIndex; }
+    int32_t            GetStarCount() const { return m_starCount; }
+    const CPlayerInfo* GetStarRecord() const { return m_starRecord.get(); }
+
     // --- the worn and tried-on tables, per gender (0 female, 1 male) ---
     uint32_t GetWorn(uint8_t gender, size_t entry) const {
         return m_worn[gender & 1][entry % WORN_ENTRIES];
@@ -288,13 +347,22 @@ private:
     void RunDialogs();
     void CarryOutExit();
     void StepCellLoading(uint32_t now);
-    void BuildOtherGenderPreview();
 
     // --- the pet (StateShop_Pet.cpp) ---
     static const CAvatarInfo* CurrentPet();  // the player's, read afresh: records get replaced
     void                      TakePlayerPet();
     void                      ShowPetPreview();
     void                      OnPetStateAck(CMsg& msg);
+
+    // --- the try-on (StateShop_TryOn.cpp) ---
+    void Dress(uint8_t gender, size_t slot, uint32_t code);  // the look and the preview
+    void TryOnPetGoods(const CItemInfo& item);
+    void TryOnPet(int32_t kind);
+    void TryOnClothes(const CItemInfo& item, bool recorded);
+    void TryOnSet(const CSetInfo& set, int32_t recentKey);  // -1: not recorded
+    void ApplySkinTone(uint8_t gender);
+    void RebuildPreview(uint8_t gender);
+    bool IsRecording() const;  // whether a try-on goes into the recent lists
 
     // --- the screen (StateShop_Bind.cpp) ---
     void BindControls();
@@ -336,8 +404,6 @@ private:
     void HoverCell(const CShopCellSet& cells, ShopCells group, Ctl2D::CCtlEventSink* sender,
                    bool leaving);
     void StopTurning(const CShopCellSet& cells);
-    void CellAction(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks CShopCellSet::*kind,
-                    const char* handler);
     // The shop's buy and gift dialogs share the one dialog layer: a new one replaces them all.
     void            OpenShopDlg(ShopDialog slot, std::unique_ptr<CDialogBase> dialog);
     bool            IsPackagePage() const;
@@ -425,4 +491,35 @@ private:
     uint8_t                      m_petDiscountStatus     = NO_DISCOUNT_STATUS;
     std::unique_ptr<CAvatarInfo> m_previewPet;
     uint8_t                      m_petTriedOn = 0;
+
+    // The try-on: the look each preview was built with, what was tried on the own gender's,
+    // the marks of a one-piece dress and a full-head item, and the shown pet's slot.
+    std::array<std::array<uint32_t, WORN_ENTRIES>, 2> m_baseLook{};
+    TriedItems                                        m_triedItems{};
+    const CSetInfo*                                   m_triedSet = nullptr;
+    std::array<uint8_t, WORN_ENTRIES>                 m_setParts{};
+    std::array<uint8_t, 2>                            m_onePiece{};
+    std::array<uint8_t, 2>                            m_fullHead{};
+    int32_t                                           m_petSlot          = NO_PET_SLOT;
+    int32_t                                           m_lastActionMotion = -1;
+
+    // The star section: which star, its record and items, the page, the tried parts, what each
+    // cell's buttons keep and the item being bought.
+    struct StarCell {
+        int32_t     productId = 0;
+        std::string name;  // the buy button's tooltip
+        int32_t     part = STAR_NO_PART;
+        int32_t     code = 0;
+    };
+    int32_t                          m_starIndex = 0;
+    int32_t                          m_starCount = 0;
+    int32_t                          m_starRow   = 0;
+    std::unique_ptr<CPlayerInfo>     m_starRecord;
+    std::vector<CStarItem>           m_starItems;
+    std::map<int32_t, int32_t>       m_starTried;  // part 0..3 to item code
+    std::array<StarCell, STAR_CELLS> m_starCells{};
+    int32_t                          m_starBuyProduct = 0;
+    std::string                      m_starBuyName;
+    // The box's answer may come after the shop is gone: it asks this first.
+    std::shared_ptr<CStateShop* const> m_alive = std::make_shared<CStateShop* const>(this);
 };

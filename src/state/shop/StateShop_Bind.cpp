@@ -86,7 +86,7 @@ void CStateShop::BindHeader() {
     Expect("WinShop");
     Tip("shopexit", "返回");
     Bind("shopexit", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Hall); });
-    BindLaterHandler("undochange", "OnUndoChange");
+    Bind("undochange", [this](Ctl2D::CCtlEventSink*) { OnUndoChange(); });
     Tip("shopfamily", "消息盒子");
     hall::Enable(Expect("shopfamily"), false);
     Bind("shopfamily", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Family); });
@@ -182,18 +182,21 @@ void CStateShop::BindFlashSale() {
 }
 
 void CStateShop::BindStar() {
-    BindLaterHandler("Shop_9", "OpenStarSection");
+    Bind("Shop_9", [this](Ctl2D::CCtlEventSink*) { OpenStarSection(); });
     for (const char* hidden : {"Star", "win_VevivStar", "WinStar"}) {
         ShowExpected(hidden, false);
     }
     Expect("AvtVevivStar");
-    BindLaterHandler("BtnStarLeft", "OnStarLeft");
-    BindLaterHandler("BtnStarRight", "OnStarRight");
+    Bind("BtnStarLeft", [this](Ctl2D::CCtlEventSink*) { OnStarLeft(); });
+    Bind("BtnStarRight", [this](Ctl2D::CCtlEventSink*) { OnStarRight(); });
     for (const char* tab : {"Star_hair", "Star_upper", "Star_under", "Star_shoe", "Star_hand",
                             "Star_expr", "Star_wing"}) {
-        BindLaterHandler(tab, "OnStarTab");
+        BindClick(tab, &CStateShop::OnStarTab);
     }
-    Expect("star_scroll");
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Expect("star_scroll"))) {
+        bar->m_onPosition.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t position) { OnStarScroll(position); }));
+    }
     for (int32_t cell = 1; cell <= SHOP_STAR_CELLS; ++cell) {
         for (const char* name :
              {"StarAvtnormal_%d", "StarNamenormal_%d", "StarPricenormal_%d", "StarLvnormal_%d"}) {
@@ -202,8 +205,8 @@ void CStateShop::BindStar() {
         for (const char* mark : {"StarNew_%d", "StarJinhua_%d", "StarHot_%d", "StarOnsale_%d"}) {
             ShowExpected(hall::Named(mark, cell), false);
         }
-        BindLaterHandler(hall::Named("StarBuynormal_%d", cell), "OnStarBuy");
-        BindLaterHandler(hall::Named("StarBagcancel_%d", cell), "OnStarTryOn");
+        BindClick(hall::Named("StarBuynormal_%d", cell), &CStateShop::OnStarBuy);
+        BindClick(hall::Named("StarBagcancel_%d", cell), &CStateShop::OnStarTryOn);
     }
 }
 
@@ -259,7 +262,7 @@ void CStateShop::BindCells() {
         BindClick(hall::Named("buysuit_%d", cell), &CStateShop::OnBuySet);
         BindClick(hall::Named("presentsuit_%d", cell), &CStateShop::OnGiftSet);
         BindClick(hall::Named("shoppingsuitbag_%d", cell), &CStateShop::OnAddSetToBag);
-        BindLaterHandler(hall::Named("fitsuit_%d", cell), "OnTryOnSet");
+        BindClick(hall::Named("fitsuit_%d", cell), &CStateShop::OnTryOnSet);
     }
     Bind("m_fill", [this](Ctl2D::CCtlEventSink*) { LeaveFor(ShopExit::Recharge); });
     for (int32_t i = 0; i < SUB_TYPES; ++i) {
@@ -272,7 +275,7 @@ void CStateShop::BindCells() {
     }
     Expect("lblTitle");
     for (int32_t entry = 0; entry < SHOP_FEATURED; ++entry) {
-        BindLaterHandler(hall::Named("Elaborate%d", entry), "OnTryOnFeatured");
+        BindClick(hall::Named("Elaborate%d", entry), &CStateShop::OnTryOnFeatured);
         if (auto* const button =
                 dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(hall::Named("Elaborate%d", entry)))) {
             button->m_onHover.Add(NewDelegate(this, &CStateShop::OnFeaturedHover));

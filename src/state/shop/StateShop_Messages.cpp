@@ -53,7 +53,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_INVITE, "OnCohabitInvite"},
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
-    {63020, "OnStarItemBuyAck"},
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
@@ -118,6 +117,9 @@ void CStateShop::OnMessage(CMsg& msg) {
             case MSG_PET_STATE:
                 OnPetStateAck(msg);
                 break;
+            case MSG_STAR_ITEM_BUY_RESULT:
+                OnStarItemBuyAck(msg);
+                break;
             case MSG_CATALOGUE_OTHER:
                 ResetScrollRange();  // no fields: a page of the catalogue came in
                 break;
@@ -156,7 +158,7 @@ void CStateShop::OnPlayerInfoAck() {
         TakePlayerPet();
     }
     RecomputeDiscount();
-    LaterHandler("ResetPreview");
+    ResetPreview();
 }
 
 void CStateShop::OnWornItemsAck(CMsg& msg) {
@@ -192,7 +194,7 @@ void CStateShop::OnWornItemsAck(CMsg& msg) {
     for (size_t i = 0; i < WORN_ENTRIES; ++i) {
         m_worn[m_ownGender][i] = static_cast<uint32_t>(local->worn[i]);
     }
-    LaterHandler("ResetPreview");
+    ResetPreview();
 }
 
 // --- the header's menus ---------------------------------------------------------------------

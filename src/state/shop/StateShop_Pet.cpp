@@ -211,6 +211,7 @@ void CStateShop::TakePlayerPet() {
     const CAvatarInfo* const pet = CurrentPet();
     m_previewPet                 = pet != nullptr ? std::make_unique<CAvatarInfo>(*pet) : nullptr;
     m_petTriedOn                 = 0;
+    m_petSlot = pet != nullptr ? PetKindToSlot(pet->kind, m_petSlot) : NO_PET_SLOT;
     auto* const view             = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtPet"));
     if (view != nullptr) {
         view->shownPet = nullptr;
@@ -229,7 +230,7 @@ void CStateShop::BuildPetPreviews() {
     hall::Show("AvtPet", false);  // until the pets' tab is chosen
     for (Ctl2D::CCtlAvtShow* const show : m_avtShows) {
         if (show != nullptr) {
-            show->SetModelOffset(-37, 0, 510);
+            show->SetModelOffset(-37, 0, -510);
             show->rootScale = 0.9f;
         }
     }

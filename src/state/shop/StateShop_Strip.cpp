@@ -110,16 +110,3 @@ void CStateShop::RecommendFor(int32_t code) {
     SelectCellSet(ShopCells::Grid);
 }
 
-void CStateShop::CellAction(Ctl2D::CCtlEventSink* sender, CShopCellSet::Sinks CShopCellSet::*kind,
-                            const char* handler) {
-    m_lastCellAction = CellItem(sender, m_cells.*kind);
-    LaterHandler(handler);
-}
-
-void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
-    CellAction(sender, &CShopCellSet::fit, "OnTryOn");
-    // A try-on from the strip keeps the strip as it is.
-    if (m_cells.isGrid != 0 && m_lastCellAction != nullptr) {
-        RecommendFor(m_lastCellAction->code);
-    }
-}

@@ -1,6 +1,7 @@
 // The mall against the test server's scripts, over the real sealed connection: the requests it
-// opens with, in order, and the worn items the server answers; the item list request that
-// follows the information menu's way back to the hall.
+// opens with, in order, and the worn items the server answers; the pet discount; buying for a
+// star through the password; the item list request that follows the information menu's way
+// back to the hall.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "CatalogueMsgs.h"
+#include "MsgWriter.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TableBuilder.h"
@@ -26,6 +28,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
+#include "gamedata/VevivStarData.h"
 #include "platform/Gbk.h"
 #include "state/shop/StateShop.h"
 #include "testserver/TestServerProcess.h"
@@ -139,6 +142,52 @@ TEST_F(ShopScript, ThePetIsAskedAfterAndTheServersDiscountRepliesPriceTheShop) {
     ASSERT_TRUE(RunUntil([&] { return me.GetCurrentPet()->mood == 80; })) << m_server->GetOutput();
     EXPECT_EQ(me.GetCurrentPet()->hunger, 30);
     ExpectPassed();
+}
+
+TEST_F(ShopScript, AStarsItemIsBoughtOnlyAfterYesAndThePassword) {
+    LoadStarDressTableText("7101 a_manstar_hair.x\n");
+    CItemInfoMgr catalogue;
+    catalogue.SetCacheDir(m_dir.Path());
+    catalogue.OnMsg(CataloguePage({{1, 7101, "hat", 1}}, 0).Get());
+    catalogue.OnMsg(SetPage(0, {}, 0).Get());
+    CVevivStarData stars;
+    MsgWriter      list(MSG_STAR_LIST);
+    list.i32(0).i32(1).i32(1).str("Ann");
+    for (int i = 0; i < 10; ++i) {
+        list.i32(i == 6 ? 1 : 0);
+    }
+    stars.OnStarList(list.Get(), "player");
+
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    guard.m_hasPassword           = 1;
+    int                   dialogs = 0;
+    SecurityPasswordHooks hooks;
+    hooks.openDialog  = [&dialogs] { ++dialogs; };
+    hooks.accountName = [] { return std::string("acct"); };
+    guard.SetHooks(std::move(hooks));
+    m_instance.GetNetHandler()->AddHandler([&guard](CMsg& msg) {
+        if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+            msg.Clear();
+            guard.OnVerifyResult(msg);
+        }
+    });
+
+    Start("shop_star.lua");
+    Click("Shop_9");
+    for (const int32_t answer : {NOTICE_NO, NOTICE_CLOSE, NOTICE_YES}) {
+        Click("StarBuynormal_1");
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(answer);
+    }
+    EXPECT_EQ(dialogs, 1);
+    std::string typed = "secret";
+    guard.OnDialogOk(typed);
+    EXPECT_TRUE(RunUntil([&] { return BoxText() == "购买或续费成功,请去背包查看"; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+    guard.SetHooks({});
+    guard.ResetSession();
 }
 
 TEST_F(ShopScript, TheInformationMenusWayToTheHallAsksForTheItemList) {

@@ -23,7 +23,7 @@ local function send_owned_items(first)
 end
 
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
--- dress table's clothes and walks with one pet.
+-- dress table's clothes and walks with one pet (小白, a bargaining kind) and a baby.
 on(MSG.PLAYER_INFO_REQUEST, function(m)
   m:done()
   send(MSG.PLAYER_INFO, function(w)
@@ -47,11 +47,12 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     w:int(2100):int(0):short(0):int(0):short(0)
     for _ = 1, 7 do w:short(0) end
     w:short(0):int(-1):byte(1)
-    w:int(1):string(gbk("小白")):int(1000003):string(""):byte(1):byte(1)
+    w:int(1):string(gbk("小白")):int(1000006):string(""):byte(1):byte(1)
     w:int(0):short(0):short(0):short(0):byte(0)
     for _ = 1, 13 do w:int(0x7fffffff) end
     w:byte(0):int(-1):int(-1)
-    w:int(-1)
+    -- A baby boy.
+    w:int(7):string(gbk("豆豆")):int(1100000):byte(1):short(0):byte(0):byte(0)
     w:byte(255):byte(0):int(0):byte(181):int(31707):int(0):int(0):int(0)  -- fame 31707
     w:int(0)
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
@@ -84,13 +85,39 @@ on(MSG.BADGE_REQUEST, function(m)
   end)
 end)
 
--- The star agency's lists, asked for after every profile: 63003 is answered with an empty star
--- list (63004), after which the client asks for the follow-up (63005, answered with 63006).
+-- The star agency's lists, asked for after every profile: 63003 is answered with the player's
+-- two stars, a man and a woman (63004), after which the client asks for the follow-up (63005),
+-- answered with the default star clothes of each gender and the stars' own items (63006): the
+-- man wears the star coat. Buying for a star (63019) succeeds (63020).
+local STARS = {{id = 1, name = gbk("阿星"), gender = 1}, {id = 2, name = gbk("小月"), gender = 0}}
 on(MSG.STAR_LIST_REQUEST, function(m)
   m:done()
-  send(MSG.STAR_LIST)
+  send(MSG.STAR_LIST, function(w)
+    w:int(0):int(#STARS)
+    for _, star in ipairs(STARS) do
+      w:int(star.id):string(star.name)
+      for _ = 1, 6 do w:float(1.0) end
+      w:int(star.gender):int(3):int(120):int(0)
+    end
+  end)
 end)
 on(MSG.STAR_FOLLOW_UP_REQUEST, function(m)
   m:done()
-  send(MSG.STAR_FOLLOW_UP)
+  send(MSG.STAR_FOLLOW_UP, function(w)
+    w:int(0)
+    for _, code in ipairs({950001, 950005, 950006, 950007, 950003, 950008, 950004, 950009}) do
+      w:int(code)
+    end
+    w:int(1):string(STARS[1].name):int(1):int(950002):int(1):int(30)
+  end)
+end)
+on(MSG.STAR_ITEM_BUY, function(m)
+  local star = m:string("star")
+  local product = m:dword("product")
+  m:done()
+  -- The catalogue's star items: records 45..48, a hair, a coat, a hair and trousers.
+  local kinds = {[45] = 0, [46] = 1, [47] = 0, [48] = 2}
+  send(MSG.STAR_ITEM_BUY_RESULT, function(w)
+    w:int(0):string(star):int(kinds[product] or 1):int(product):int(0):int(30)
+  end)
 end)
