@@ -240,6 +240,7 @@ bool CKXMode::StartMusic(int32_t musicNumber) {
     m_beatMs    = m_barMs * 0.25f;
     m_song->LoadSong("KXMusic\\" + std::string(song->GetMusicFileName()) + ".ogg");
     m_song->ResumeSong();
+    m_musicPastStart = false;
     // 0 means "not started": a start at clock 0 takes the next millisecond.
     const uint32_t now = ClockNowMs();
     m_musicStartTime   = now != 0 ? now : 1;
@@ -292,9 +293,16 @@ float CKXMode::GetBarPhase(uint32_t now, uint32_t rawPosition, float, uint32_t s
     const auto elapsed = static_cast<int32_t>(ClockElapsed(startTime, now));
     const auto raw     = static_cast<int32_t>(rawPosition);
     int32_t    t       = raw;
-    if (static_cast<float>(raw) < 2.0f * m_barMs) {
+    const bool early   = static_cast<float>(raw) < 2.0f * m_barMs;
+    if (early && m_musicPastStart) {
+        // A finished stream reads 0: the clock carries the song on, never back to its start,
+        // where the bars would count again and a move would be recorded at its first second.
+        t            = std::max(elapsed, m_smoothedMs + 1);
+        m_smoothedMs = t;
+    } else if (early) {
         m_smoothedMs = m_lastRawPosition = m_rawChangeClock = 0;
     } else {
+        m_musicPastStart = true;
         if (raw == m_lastRawPosition) {
             t = raw + elapsed - m_rawChangeClock;
         } else {
@@ -317,7 +325,8 @@ float CKXMode::GetBarPhase(uint32_t now, uint32_t rawPosition, float, uint32_t s
             phase = 0;
         }
     }
-    if (static_cast<float>(std::abs(static_cast<int64_t>(elapsed) - raw)) > m_beatMs) {
+    if (!(early && m_musicPastStart) &&
+        static_cast<float>(std::abs(static_cast<int64_t>(elapsed) - raw)) > m_beatMs) {
         m_song->SetPositionMs(static_cast<uint32_t>(elapsed));
         m_smoothedMs = m_lastRawPosition = m_rawChangeClock = 0;
     }

@@ -266,6 +266,8 @@ protected:
     int32_t  m_smoothedMs      = 0;
     int32_t  m_lastRawPosition = 0;
     int32_t  m_rawChangeClock  = 0;
+    // The music has played past its first two bars; a position back under them means it ended.
+    bool     m_musicPastStart  = false;
     uint32_t m_now             = 0;
     uint32_t m_rawPosition     = 0;
     float    m_newPhase        = 0;

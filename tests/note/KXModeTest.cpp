@@ -131,6 +131,23 @@ TEST_F(KXBaseRulesTest, AStuckSoundPositionStillMovesTheSongAndADriftMovesTheSou
     EXPECT_EQ(m_song.seeks[0], SongNow());
 }
 
+TEST_F(KXBaseRulesTest, ASongWhoseMusicEndedGoesOnByTheClockAndNeverBackToItsStart) {
+    Start(0);
+    RunTo(8000);
+    const int32_t bar  = m_mode->GetBar();
+    int32_t       last = m_mode->GetSongMs();
+    m_song.stuckAt     = 0;  // a finished stream reads 0
+    m_song.stuck       = true;
+    for (int i = 0; i < 10; ++i) {
+        Frame(16);
+        EXPECT_GT(m_mode->GetSongMs(), last);
+        EXPECT_GE(m_mode->GetBar(), bar);
+        last = m_mode->GetSongMs();
+    }
+    EXPECT_NEAR(m_mode->GetSongMs(), static_cast<int32_t>(SongNow()), 16);
+    EXPECT_TRUE(m_song.seeks.empty()) << "a finished song is not sought again";
+}
+
 TEST_F(KXBaseRulesTest, AnOnlookerNeitherJudgesNorTypesNorDraws) {
     for (const uint8_t seat : {6, 15, 200}) {
         SCOPED_TRACE(static_cast<int>(seat));
