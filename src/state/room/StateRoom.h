@@ -521,6 +521,7 @@ private:
     void OnTitleChanged(CMsg& msg);         // 3047
     void OnShownAchievements(CMsg& msg);    // 3060
     void OnAntiIdleReward(CMsg& msg);       // 9102
+    void OnAntiIdleRewardClosed();          // the reward box's OK
     void OnItemShow(CMsg& msg);             // 14006
     void OnBattleItemAck(CMsg& msg, bool attack);  // 3066, 3070; 3068, 3072
     void OnBattleRoleChanged(CMsg& msg);    // 3074
