@@ -121,6 +121,7 @@ public:
         return k < m_dancers.size() ? m_dancers[k].get() : nullptr;
     }
     CKXDancer*                    GetOwnDancer() const { return m_ownDancer; }
+    const CEffectEmitter* GetHitSparkle(size_t k) const { return m_hitSparkles.at(k).get(); }
     const std::array<int32_t, 3>&  GetPresentLeaders() const { return m_presentLeaders; }
     const std::array<int32_t, 16>& GetTagOrder() const { return m_tagOrder; }
     uint8_t                       GetOwnPosition() const { return m_ownPosition; }

@@ -154,6 +154,10 @@ void CStateReplay_KX::MainStep() {
     UpdateStagePositions();
     StepExpressions();
     StepFlash();
+    // The cameras look on the own dancer wherever its recorded moves took it.
+    if (m_ownDancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = m_ownDancer->basePosition;
+    }
     if (m_stage) {
         m_stage->Update();
     }
