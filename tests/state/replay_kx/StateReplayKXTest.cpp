@@ -21,6 +21,7 @@
 #include "note/KXModeVariants.h"
 #include "state/replay_kx/StateReplay_KX.h"
 #include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
 #include "world/EffectEmitter.h"
 
 namespace {
@@ -594,6 +595,21 @@ TEST_F(ReplayKX, TheReplayScreenShowsTheExitAndNoLiveControls) {
         EXPECT_TRUE(state->IsEnding());
         state->Exit();
     }
+}
+
+// A replay types nothing: entering it keeps the player's key map and key source.
+TEST_F(ReplayKX, EnteringLeavesTheKeyMapAsThePlayerHadIt) {
+    CKeyBindings keys;
+    keys.SetSourceFilter(0x8000);
+    keys.SetBinding(KC_A, KC_SPACE);
+    const std::vector<CKeyBindings::Binding> before = keys.GetBindings();
+    KXPlayHooks                              hooks;
+    hooks.now = [this] { return m_now; };
+    CStateReplay_KX state(Write(KxFile{}), std::move(hooks));
+    state.Initialize();
+    state.Exit();
+    EXPECT_EQ(keys.GetSourceFilter(), 0x8000);
+    EXPECT_EQ(keys.GetBindings(), before);
 }
 
 TEST_F(ReplayKX, OnlyTheCameraKeyWorks) {
