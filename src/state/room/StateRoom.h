@@ -288,6 +288,8 @@ public:
 
     // The screen's settings.
     void SetScene(int32_t scene, bool random);
+    // The pointer over the stage (the upper window) is told the stage scene's name.
+    void OnWin1MouseMove();
     void ShowSongInfo();
     void RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4);
     void ShowStartError(int32_t code);
@@ -975,6 +977,7 @@ public:
 private:
     uint8_t m_cheerLook      = 0;
     uint8_t m_antiIdleOpened = 0;
+    const char* m_sceneTip = nullptr;  // the scene name the upper window's tip holds
 };
 
 // The overhead plates' drawing order: seats without a figure first, then the figures from the

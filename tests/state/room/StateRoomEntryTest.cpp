@@ -689,6 +689,47 @@ TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPan
     EXPECT_EQ(m_room.m_randomScene, 1);
 }
 
+// The pointer over the stage is told the scene's name as the scene marker shows it.
+TEST_F(RoomEntry, ThePointerOverTheStageIsToldTheScenesName) {
+    const struct {
+        const char* name;
+        int32_t     scene;
+        uint8_t     random, kind;
+        const char* tip;  // nullptr: no tip shows
+    } cases[] = {
+        {"a named scene", 4, 0, ROOM_KIND_NORMAL, "海滩"},
+        {"a random scene", 4, 1, ROOM_KIND_NORMAL, "随机"},
+        {"a special stage", 256, 0, ROOM_KIND_NORMAL, nullptr},
+        {"the hunt's stage", 4, 1, ROOM_KIND_MONSTER_HUNT, nullptr},
+    };
+    Install("Tips/sample.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_scene       = c.scene;
+        m_room.m_randomScene = c.random;
+        m_room.m_roomKind    = c.kind;
+        Enter();
+        Ctl2D::CCtlEventSink* const upper = m_ui.FindControl("win1");
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(upper->GetTipWindow(), nullptr);
+        upper->m_onMouseMove.Invoke(upper, 400, 20);
+        EXPECT_EQ(upper->GetTipWindow()->IsShownFlag(), c.tip != nullptr);
+        if (c.tip != nullptr) {
+            EXPECT_EQ(GbkToUtf8(upper->GetTipWindow()->GetText()), c.tip);
+        }
+        m_state.reset();
+    }
+    m_room.m_scene       = 4;
+    m_room.m_randomScene = 0;
+    m_room.m_roomKind    = ROOM_KIND_NORMAL;
+    Enter();
+    Ctl2D::CCtlEventSink* const upper = m_ui.FindControl("win1");
+    upper->m_onMouseMove.Invoke(upper, 400, 20);
+    m_room.m_scene = 9;  // the master chose another
+    upper->m_onMouseMove.Invoke(upper, 400, 20);
+    EXPECT_EQ(GbkToUtf8(upper->GetTipWindow()->GetText()), "黑白舞会");
+}
+
 // The check takes the challenge from the record once; OK at once answers row 1, silence answers
 // 255 after 100 seconds, and a failure notice answers nothing.
 TEST_F(RoomEntry, APendingIdleCheckOpensItsDialogInThePopUpSlotAndItAnswersByItsRules) {
