@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target, side by side (two
-# release test processes, one sanitizer test process or one fuzz target per core). The fuzzing stage has a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by
-# default), shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at
-# most 10; MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
+# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target. The tests mostly wait
+# on real time (songs, fades, the server's answers), so the sanitizer build is made beside the
+# release tests and the fuzz targets run beside the sanitizer tests, both at the lowest priority:
+# they take the processor the tests leave idle. The fuzzing has a fixed wall budget,
+# MARIVO_FUZZ_BUDGET seconds (120 by default), shared by the targets: each gets budget x jobs /
+# targets seconds, at least 3 and at most 10; MARIVO_FUZZ_SECONDS sets one figure for every target
+# instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
 set -euo pipefail
@@ -18,6 +21,7 @@ stage_names=()
 stage_times=()
 print_times() {
     local status=$?
+    stop_beside
     echo "== wall time per stage"
     local i
     for i in "${!stage_names[@]}"; do
@@ -45,6 +49,51 @@ stage() {
     stage_names+=("$name")
     stage_times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')")
     return $status
+}
+
+# beside NAME COMMAND...: starts the command at the lowest priority, in a process group of its
+# own, while the next stage runs; its output goes to build/NAME.log. join_beside NAME waits for it,
+# keeps its wall time and shows the end of its output if it failed.
+beside_pid=""
+beside_start=""
+beside_log=""
+beside() {
+    local name=$1
+    shift
+    beside_log=build/${name// /-}.log
+    mkdir -p build
+    echo "== $name (beside the next stage; output in $beside_log)"
+    beside_start=$EPOCHREALTIME
+    set -m
+    (
+        renice -n 19 -p "$BASHPID" >/dev/null
+        status=0
+        "$@" || status=$?
+        echo "$EPOCHREALTIME" >"$beside_log.end"
+        exit $status
+    ) >"$beside_log" 2>&1 &
+    beside_pid=$!
+    set +m
+}
+join_beside() {
+    local name=$1 status=0
+    wait "$beside_pid" || status=$?
+    beside_pid=""
+    stage_names+=("$name")
+    stage_times+=("$(awk -v a="$beside_start" -v b="$(cat "$beside_log.end" 2>/dev/null || echo "$EPOCHREALTIME")" 'BEGIN { printf "%.1f", b - a }')")
+    if ((status != 0)); then
+        echo "== $name FAILED; the end of $beside_log:"
+        tail -n 200 "$beside_log"
+    else
+        # What the fuzzing reported per target; a build's lines are only progress.
+        grep -E '^-- ' "$beside_log" || true
+    fi
+    return $status
+}
+# A failed stage ends the script: the work beside it stops too.
+stop_beside() {
+    [[ -n $beside_pid ]] && kill -- "-$beside_pid" 2>/dev/null
+    return 0
 }
 
 # build PRESET [CMAKE_OPTION...]
@@ -114,16 +163,16 @@ fuzz() {
 stage setup scripts/setup.sh
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 stage "release build" build release
-# Twice as many tests as cores: the walks spend most of their time in real-time waits (songs,
-# fades, the server's answers) asleep between frames, and would leave the cores idle.
-test_jobs=$((jobs * 2))
-stage "release tests" ctest --preset release -j "$test_jobs"
-# The sample installation folder is the release build's: the sanitizers would only make its
-# same bytes again, several times slower (the tools' own tests and fuzz targets run under them).
-stage "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
-# Under the sanitizers the tests keep the cores busy (measured at some 95 % on two cores), and two
-# a core slowed the walks' clients below the test server's wall clock, which ends songs and
-# sends their gifts on time: the client then missed them. One a core.
-stage "asan tests" ctest --preset asan -j "$jobs"
-stage "fuzzing" fuzz
+# CTest's slots: a walk weighs one, a process of short suites two (cmake/DiscoverSuites.cmake).
+# The release walks sleep between frames most of their run: four slots a core. The sample
+# installation folder is the release build's: the sanitizers would only make its same bytes again,
+# several times slower (the tools' own tests and fuzz targets run under them).
+beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
+stage "release tests" ctest --preset release -j $((jobs * 4))
+join_beside "asan build"
+# Under the sanitizers a walk's client keeps a core half busy: two slots a core. More starved the
+# clients of processor, slowing them below the test server's wall clock.
+beside fuzzing fuzz
+stage "asan tests" ctest --preset asan -j $((jobs * 2))
+join_beside fuzzing
 echo "all tests passed"
