@@ -153,6 +153,9 @@ int CSoundMgr::PlaySE(int index, int /*ignored*/, int loop) {
         MRV_LOG_WARNING("sound effect %d is not in the table", index);
         return 0;
     }
+    if (m_effectHeard) {
+        m_effectHeard(index);
+    }
     m_lastSELength               = 0;
     m_ringIndex                  = m_ringIndex + 1 >= EFFECT_RING_SIZE ? 0 : m_ringIndex + 1;
     CSoundChannel* const channel = m_ring[static_cast<size_t>(m_ringIndex)];
@@ -167,6 +170,9 @@ int CSoundMgr::PlayLoopSE(int index) {
     if (GetSoundEffectFile(index) == nullptr) {
         MRV_LOG_WARNING("sound effect %d is not in the table", index);
         return 0;
+    }
+    if (m_effectHeard) {
+        m_effectHeard(index);
     }
     ReleaseSound(m_loopChannel);
     PlayEffectOn(m_loopChannel, index, 1);

@@ -102,6 +102,9 @@ public:
 
     // The random source of the track choices; the game's shared generator unless a test sets one.
     void SetRandomSource(std::function<uint32_t()> draw) { m_draw = std::move(draw); }
+    // Hears the index of every effect in the table that PlaySE or PlayLoopSE starts, with or
+    // without a device, so that a test can tell which sounds a screen made.
+    void SetEffectListener(std::function<void(int)> heard) { m_effectHeard = std::move(heard); }
 
 private:
     void PreloadGroup(int first, int last);
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<CDSoundOutput>               m_output;
     std::array<std::vector<uint8_t>, SOUND_EFFECT_COUNT> m_effectImages;
     std::function<uint32_t()>                            m_draw;
+    std::function<void(int)>                             m_effectHeard;
 };
 
 extern CSoundMgr* g_pSoundMgr;

@@ -74,6 +74,8 @@ TEST_F(SoundEffects, FilesAreFoundInAnyLetterCase) {
 }
 
 TEST_F(SoundEffects, BadIndexesAndFilesPlayNothing) {
+    std::vector<int> heard;
+    m_mgr->SetEffectListener([&](int index) { heard.push_back(index); });
     EXPECT_EQ(m_mgr->PlaySE(-1), 0);
     EXPECT_EQ(m_mgr->PlaySE(SOUND_EFFECT_COUNT), 0);
     EXPECT_EQ(m_mgr->PlayLoopSE(SOUND_EFFECT_COUNT), 0);
@@ -84,6 +86,8 @@ TEST_F(SoundEffects, BadIndexesAndFilesPlayNothing) {
     EXPECT_EQ(m_mgr->PlaySE(273), 1);  // broken WAV: logged and skipped
     EXPECT_FALSE(m_mgr->GetRingChannel(1)->HasSound());
     EXPECT_EQ(m_mgr->GetLastSELength(), 0);
+    // The listener hears what the table knows, whether or not its file plays.
+    EXPECT_EQ(heard, (std::vector<int>{100, 273}));
 }
 
 TEST_F(SoundEffects, AMissingTrackIsOneWarningHoweverOftenItIsPlayed) {

@@ -28,6 +28,7 @@
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 #include "system/TextureMgr.h"
 
+class CAvatarInfo;
 class CAvatarModel;
 class CCamera;
 class CKXDancer;
@@ -41,6 +42,7 @@ class CMsg;
 class CReplayRecorder;
 class CStatisticDlg_KX;
 class CStageScene;
+struct SKXModeInputs;
 class IChatButton;
 class IChatEdit;
 namespace Ctl2D {
@@ -121,6 +123,7 @@ public:
         return k < m_dancers.size() ? m_dancers[k].get() : nullptr;
     }
     CKXDancer*                    GetOwnDancer() const { return m_ownDancer; }
+    const CEffectEmitter* GetHitSparkle(size_t k) const { return m_hitSparkles.at(k).get(); }
     const std::array<int32_t, 3>&  GetPresentLeaders() const { return m_presentLeaders; }
     const std::array<int32_t, 16>& GetTagOrder() const { return m_tagOrder; }
     uint8_t                       GetOwnPosition() const { return m_ownPosition; }
@@ -218,6 +221,10 @@ protected:
 
     // Loading.
     void StartModeLoading();
+    // What the rules learn of the room, live and replayed alike; the caller adds the rest.
+    SKXModeInputs ModeInputs(const KxRow* song) const;
+    // A pet-stage dancer's opening pose and its companion's, from the motion pack.
+    void PlayPetStartMotions(CKXDancer& dancer, const CAvatarInfo& pet, uint32_t companionMotion);
     void LoadModePictures();
     void UnloadModePictures();
     void BindRules();

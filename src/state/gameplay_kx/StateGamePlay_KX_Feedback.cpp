@@ -161,7 +161,9 @@ void CStateGamePlay_KX::ShowSparkles(int32_t grade, int32_t move) {
     // Their own camera: screen pixels from the centre, y up.
     const Matrix view = MatrixLookAtLH(Vec3{0, 0, -1000}, Vec3{0, 0, 0}, Vec3{0, 1, 0});
     const Matrix proj = MatrixOrthoLH(800, 600, 100, 10000);
-    const std::vector<KXSparkle> at = KXSparkles(grade, (move >> 8) & 0xFF, move & 0xFF);
+    const std::vector<KXSparkle> at =
+        KXSparkles(grade, (move >> 8) & 0xFF, move & 0xFF,
+                   IsReplay() ? KX_SPARKLE_REPLAY_Y : KX_SPARKLE_LIVE_Y);
     for (size_t k = 0; k < at.size() && k < m_hitSparkles.size(); ++k) {
         if (!m_hitSparkles[k]) {
             m_hitSparkles[k] = std::make_unique<CEffectEmitter>();

@@ -112,11 +112,12 @@ void CStateGamePlay_KX::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    if (g_pGameConfig != nullptr) {
+    // A replay types nothing: it leaves the key map as the player had it.
+    if (!IsReplay() && g_pGameConfig != nullptr) {
         g_pGameConfig->ApplyBeatBattleKeys();
     }
     // The moves are typed on the keyboard whatever device the player dances the songs with.
-    if (g_pKeyBindings != nullptr) {
+    if (!IsReplay() && g_pKeyBindings != nullptr) {
         m_savedKeySource = g_pKeyBindings->GetSourceFilter();
         g_pKeyBindings->SetSourceFilter(0);
         m_keySourceSet = true;
@@ -153,6 +154,18 @@ int32_t CStateGamePlay_KX::PollModeLoading() {
     return running;
 }
 
+SKXModeInputs CStateGamePlay_KX::ModeInputs(const KxRow* song) const {
+    SKXModeInputs in;
+    in.ownSeat = m_room.ownSeat;
+    in.teams   = {{{m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
+                   {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]}}};
+    const int32_t players = m_room.players;
+    in.playerCount        = [players] { return players; };
+    in.findSong           = [song](int32_t) { return song; };
+    in.localTime = g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
+    return in;
+}
+
 void CStateGamePlay_KX::CreateModeRules() {
     try {
         // The song record decides the bars of play; without a usable one the song cannot run,
@@ -170,20 +183,13 @@ void CStateGamePlay_KX::CreateModeRules() {
         m_dancePool  = std::make_unique<CKXDancePool>(
             pool, GetDomTable(static_cast<int>(DomKind::Step)), song);
 
-        SKXModeInputs in;
-        in.ownSeat = m_room.ownSeat;
-        in.teams   = {{{m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
-                       {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]}}};
-        const int32_t players = m_room.players;
-        in.playerCount        = [players] { return players; };
-        in.findSong           = [song](int32_t) { return song; };
-        in.send               = [this](const CMsg& msg) { Send(msg, 0); };
-        in.hiddenTestFlag     = [] {
+        SKXModeInputs in  = ModeInputs(song);
+        in.send           = [this](const CMsg& msg) { Send(msg, 0); };
+        in.hiddenTestFlag = [] {
             return g_pChatSysMgr != nullptr && g_pChatSysMgr->GetHiddenMode() != 0;
         };
-        in.judge     = MakePlayJudgeScript();
-        in.localTime = g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
-        m_rules      = CreateKXMode(m_room.subMode, std::move(in));
+        in.judge = MakePlayJudgeScript();
+        m_rules  = CreateKXMode(m_room.subMode, std::move(in));
         BindRules();
 
         SetCurrentPack("Datas.bin");

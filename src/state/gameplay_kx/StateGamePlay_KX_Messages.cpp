@@ -127,33 +127,40 @@ void CStateGamePlay_KX::PlayOpeningMotions() {
         if (pet == nullptr || pet->stage == 0) {
             continue;
         }
-        const bool male = dancer->gender != 0;
-        const auto kind = static_cast<uint32_t>(pet->kind);
-        dancer->ResetMotionFlags();
         if (Recording()) {
             m_recorder->RecordBeatEvent36(elapsed, dancer->seat);
         }
-        SetCurrentPack("Datas\\KXMotion.bin");
-        if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
-            const std::string name = g_pMotionLib->GetPetPlayMotionName(9, kind, pet->stage, male);
-            CMotionResource* const motion = CMotionLib::LoadNamedMotion(name);
-            if (motion != nullptr) {
-                dancer->PlayMotion(motion);
-            } else {
-                MissingMotion(name);
-            }
+        PlayPetStartMotions(*dancer, *pet, 19);
+        CAvatarModel* const companion = dancer->GetCompanion();
+        if (const CAvatarLook* const baby = player->GetBaby();
+            companion != nullptr && baby != nullptr && g_pMotionLib) {
+            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(5, baby->kind), 1, 1, 0, 0, -1,
+                                  -1);
+            ResetCurrentPack();
         }
-        if (CAvatarModel* const companion = dancer->GetCompanion()) {
-            companion->PlayPetMotion(19, kind, pet->stage, 0, 1, male);
-            if (const CAvatarLook* const baby = player->GetBaby();
-                baby != nullptr && g_pMotionLib) {
-                SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-                companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(5, baby->kind), 1, 1, 0, 0,
-                                      -1, -1);
-            }
-        }
-        ResetCurrentPack();
     }
+}
+
+void CStateGamePlay_KX::PlayPetStartMotions(CKXDancer& dancer, const CAvatarInfo& pet,
+                                            uint32_t companionMotion) {
+    const bool male = dancer.gender != 0;
+    const auto kind = static_cast<uint32_t>(pet.kind);
+    dancer.ResetMotionFlags();
+    SetCurrentPack("Datas\\KXMotion.bin");
+    if (g_pMotionLib != nullptr && dancer.GetModel() != nullptr) {
+        const std::string      name   = g_pMotionLib->GetPetPlayMotionName(9, kind, pet.stage, male);
+        CMotionResource* const motion = CMotionLib::LoadNamedMotion(name);
+        if (motion != nullptr) {
+            dancer.PlayMotion(motion);
+        } else {
+            MissingMotion(name);
+        }
+    }
+    if (CAvatarModel* const companion = dancer.GetCompanion()) {
+        companion->PlayPetMotion(companionMotion, kind, pet.stage, 0, 1, male);
+    }
+    ResetCurrentPack();
 }
 
 void CStateGamePlay_KX::RecordPositionEvent(uint32_t time, uint8_t position, uint8_t category,

@@ -198,16 +198,16 @@ std::vector<int32_t> KXGradeSounds(int32_t grade, uint8_t run) {
     }
 }
 
-std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row) {
+std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row, float baseY) {
     if (grade >= 4) {
-        return {{-128.0f, -152.0f}};
+        return {{-128.0f, baseY}};
     }
     std::vector<KXSparkle> out;
     // Eleven emitters: a longer move shows its first eleven keys.
     const int32_t count = keyCount < 0 ? 0 : keyCount > 11 ? 11 : keyCount;
     for (int32_t k = 0; k < count; ++k) {
         out.push_back(
-            {static_cast<float>(21 - 17 * keyCount + 34 * k), static_cast<float>(-152 - 52 * row)});
+            {static_cast<float>(21 - 17 * keyCount + 34 * k), baseY - static_cast<float>(52 * row)});
     }
     return out;
 }

@@ -118,8 +118,11 @@ struct KXSparkle {
     float x, y;
 };
 // The sparkles over the keys of a judged move (row and key count), screen pixels from the
-// centre, y up; a MISS has one.
-std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row);
+// centre, y up; a MISS has one. A replay shows them ten pixels lower than live play.
+constexpr float        KX_SPARKLE_LIVE_Y   = -152.0f;
+constexpr float        KX_SPARKLE_REPLAY_Y = -162.0f;
+std::vector<KXSparkle> KXSparkles(int32_t grade, int32_t keyCount, int32_t row,
+                                  float baseY = KX_SPARKLE_LIVE_Y);
 
 // Why a song record cannot be played (none, or a damaged one); empty when it can.
 std::string KXSongRecordProblem(const KxRow* song);

@@ -73,22 +73,6 @@ CKXDancer* CStateReplay_KX::SeatDancer(uint8_t seat) const {
 
 void CStateReplay_KX::OnMessage(CMsg&) {}
 
-void CStateReplay_KX::Initialize() {
-    DrawLoading();
-    if (g_pSceneMgr != nullptr) {
-        g_pSceneMgr->ClearScene();
-    }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
-        // The camera key reaches the state through the key window.
-        if (auto* const keys = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ShortCutWin"))) {
-            SetEditFocus(*keys);
-        }
-    }
-    StartModeLoading();
-}
-
 void CStateReplay_KX::LoadStageCameras() {
     m_cameraLoads = KXReplayCameraSets(m_room.scene, m_room.players, m_room.subMode);
     if (g_pCameraMgr == nullptr) {
@@ -154,6 +138,10 @@ void CStateReplay_KX::MainStep() {
     UpdateStagePositions();
     StepExpressions();
     StepFlash();
+    // The cameras look on the own dancer wherever its recorded moves took it.
+    if (m_ownDancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = m_ownDancer->basePosition;
+    }
     if (m_stage) {
         m_stage->Update();
     }

@@ -36,7 +36,6 @@ public:
     explicit CStateReplay_KX(std::optional<std::filesystem::path> file, KXPlayHooks hooks = {});
     ~CStateReplay_KX() override;
 
-    void Initialize() override;
     void Exit() override;
     void MainStep() override;
     void OnMessage(CMsg& msg) override;

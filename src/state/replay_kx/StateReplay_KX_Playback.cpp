@@ -364,23 +364,7 @@ void CStateReplay_KX::PlayDancerStart(const ReplayEvent& e) {
     if (dancer == nullptr || pet == nullptr || pet->stage == 0) {
         return;
     }
-    const bool male = dancer->gender != 0;
-    const auto kind = static_cast<uint32_t>(pet->kind);
-    dancer->ResetMotionFlags();
-    SetCurrentPack("Datas\\KXMotion.bin");
-    if (g_pMotionLib != nullptr && dancer->GetModel() != nullptr) {
-        const std::string      name = g_pMotionLib->GetPetPlayMotionName(9, kind, pet->stage, male);
-        CMotionResource* const motion = CMotionLib::LoadNamedMotion(name);
-        if (motion != nullptr) {
-            dancer->PlayMotion(motion);
-        } else {
-            MissingMotion(name);
-        }
-    }
-    if (CAvatarModel* const companion = dancer->GetCompanion()) {
-        companion->PlayPetMotion(pet->stage == 1 ? 19 : 9, kind, pet->stage, 0, 1, male);
-    }
-    ResetCurrentPack();
+    PlayPetStartMotions(*dancer, *pet, pet->stage == 1 ? 19 : 9);
 }
 
 void CStateReplay_KX::ShowScoreBonus(uint8_t seat, int32_t value, int32_t action,

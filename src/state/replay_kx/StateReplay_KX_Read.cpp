@@ -186,16 +186,9 @@ void CStateReplay_KX::CreateModeRules() {
         KXRebuildReplayEvents(*m_recorder, m_events, read.tag);
         m_recorder->Hold();
 
-        SKXModeInputs in;
-        in.ownSeat = m_room.ownSeat;
-        in.teams   = {{{m_room.familySeats[0], m_room.familySeats[1], m_room.familySeats[2]},
-                       {m_room.familySeats[3], m_room.familySeats[4], m_room.familySeats[5]}}};
-        const int32_t players = m_room.players;
-        in.playerCount        = [players] { return players; };
-        in.findSong           = [song](int32_t) { return song; };
-        in.send               = [](const CMsg&) {};
-        in.localTime = g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
-        m_rules      = CreateKXMode(KXReplayRulesMode(m_room.subMode), std::move(in));
+        SKXModeInputs in = ModeInputs(song);
+        in.send          = [](const CMsg&) {};
+        m_rules          = CreateKXMode(KXReplayRulesMode(m_room.subMode), std::move(in));
         m_rules->SetReplayMode(true);
         const auto records = [](const std::vector<ReplayKXMoveBytes>& bytes) {
             std::vector<KXMoveRecord> out(bytes.size());

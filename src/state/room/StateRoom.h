@@ -289,6 +289,8 @@ public:
 
     // The screen's settings.
     void SetScene(int32_t scene, bool random);
+    // The pointer over the stage (the upper window) is told the stage scene's name.
+    void OnWin1MouseMove();
     void ShowSongInfo();
     void RefreshModePanel(uint8_t teamMode, uint8_t playStyle, uint8_t teamMode4);
     void ShowStartError(int32_t code);
@@ -530,6 +532,7 @@ private:
     void OnTitleChanged(CMsg& msg);         // 3047
     void OnShownAchievements(CMsg& msg);    // 3060
     void OnAntiIdleReward(CMsg& msg);       // 9102
+    void OnAntiIdleRewardClosed();          // the reward box's OK
     void OnItemShow(CMsg& msg);             // 14006
     void OnBattleItemAck(CMsg& msg, bool attack);  // 3066, 3070; 3068, 3072
     void OnBattleRoleChanged(CMsg& msg);    // 3074
@@ -987,6 +990,7 @@ public:
 private:
     uint8_t m_cheerLook      = 0;
     uint8_t m_antiIdleOpened = 0;
+    const char* m_sceneTip = nullptr;  // the scene name the upper window's tip holds
 };
 
 // The overhead plates' drawing order: seats without a figure first, then the figures from the

@@ -329,8 +329,8 @@ void CStateRoom::BindScreenControls() {
     for (const char* name : {"songid", "songbpm", "songDifficulty", "song's Bmp", "songname"}) {
         StyleEntryLabel(name, nullptr, ENTRY_SONG_COLOUR);
     }
-    // The scene windows take the presses that would reach the stage; the upper one names what
-    // the pointer is over, which is not built yet.
+    // The scene windows take the presses that would reach the stage; the upper one names the
+    // stage scene the pointer rests on.
     for (const char* name : {"win1", "win2", "win3", "win4"}) {
         if (Ctl2D::CCtlEventSink* const window = hall::Find(name)) {
             window->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
@@ -339,7 +339,7 @@ void CStateRoom::BindScreenControls() {
     }
     if (Ctl2D::CCtlEventSink* const upper = hall::Find("win1")) {
         upper->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
-            [this](Ctl2D::CCtlEventSink*, int32_t, int32_t) { LogUnbuilt("scene's hover text"); }));
+            [this](Ctl2D::CCtlEventSink*, int32_t, int32_t) { OnWin1MouseMove(); }));
     }
     // A seat button's right press opens the seat's player menu.
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {

@@ -589,8 +589,26 @@ void CStateRoom::OnAntiIdleReward(CMsg& msg) {
         MRV_LOG_WARNING("anti-idle reward %u is short; ignored", msg.GetID());
         return;
     }
-    if (result == 1) {
-        hall::Box(1, "谢谢参与防外挂活动，您已获得100G币");
+    if (result != 1) {
+        return;
+    }
+    hall::Box(1, "谢谢参与防外挂活动，您已获得100G币");
+    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+            [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)](int32_t answer) {
+                const auto room = alive.lock();
+                if (room && answer == NOTICE_OK) {
+                    (*room)->OnAntiIdleRewardClosed();
+                }
+            }));
+    }
+}
+
+// The alchemy notice the check held back on entry shows once the reward is read.
+void CStateRoom::OnAntiIdleRewardClosed() {
+    if (m_antiIdleOpened != 0 && g_pRoomData != nullptr &&
+        !RoomAlchemyNoticeText(g_pRoomData->m_alchemyMaterial).empty()) {
+        hall::Show("NoticeDlg", true);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "2DControl/CtlWindow.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
+#include "dialog/room/MusicSelDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -210,6 +211,29 @@ void CStateRoom::SetScene(int32_t scene, bool random) {
     } else {
         MRV_LOG_WARNING("scene %d has no marker; none is shown", scene);
     }
+}
+
+void CStateRoom::OnWin1MouseMove() {
+    Ctl2D::CCtlEventSink* const upper = hall::Find("win1");
+    if (upper == nullptr || upper->GetTipWindow() == nullptr || g_pRoomData == nullptr) {
+        return;
+    }
+    const CRoomData& room = *g_pRoomData;
+    // As the scene picker shows it: the hunt's, the space and the special stages have no name.
+    const char* name = "";
+    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT || room.m_roomKind == ROOM_KIND_NEW_LEAN ||
+        room.m_scene == SCENE_HUNT || room.m_scene == SCENE_SPACE) {
+        name = "";
+    } else if (room.m_randomScene != 0) {
+        name = "随机";
+    } else if (room.m_scene >= 0 && room.m_scene < SCENE_MARKERS) {
+        name = CMusicSelDlg::SceneName(room.m_scene);
+    }
+    if (m_sceneTip != name) {
+        m_sceneTip = name;
+        upper->SetTipText(Gbk(name));
+    }
+    upper->ShowTip(*name != '\0');
 }
 
 void CStateRoom::ShowNoteSkin(int32_t index) {

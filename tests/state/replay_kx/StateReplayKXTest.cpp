@@ -20,6 +20,9 @@
 #include "note/KXMode.h"
 #include "note/KXModeVariants.h"
 #include "state/replay_kx/StateReplay_KX.h"
+#include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
+#include "world/EffectEmitter.h"
 
 namespace {
 
@@ -479,6 +482,67 @@ TEST_F(ReplayKX, ASeatsSpecialMomentSoundsOnlyForTheOwnSeat) {
     state->Exit();
 }
 
+// A recorded local grade puts its sparkles over the keys ten pixels lower than live play does.
+TEST_F(ReplayKX, ALocalGradesSparklesStandTenPixelsLowerThanLive) {
+    const struct {
+        const char*        name;
+        int32_t            grade;
+        uint8_t            keys, row;
+        std::vector<Vec3>  at;
+    } cases[] = {
+        {"three keys on row 1", 0, 3, 1, {{-30, -214, 0}, {4, -214, 0}, {38, -214, 0}}},
+        {"one key on row 0", 2, 1, 0, {{4, -162, 0}}},
+        {"a MISS", 4, 5, 2, {{-128, -162, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto        state = Play(KxFile{});
+        ReplayEvent grade = Event(0, 30, 0);
+        grade.p4          = c.grade;
+        grade.b2          = c.keys;
+        grade.b3          = c.row;
+        state->PlayEvent(grade);
+        for (size_t k = 0; k < c.at.size(); ++k) {
+            ASSERT_NE(state->GetHitSparkle(k), nullptr) << k;
+            EXPECT_EQ(state->GetHitSparkle(k)->GetPosition(), c.at[k]) << k;
+        }
+        EXPECT_EQ(state->GetHitSparkle(c.at.size()), nullptr) << "no more sparkles";
+        state->Exit();
+    }
+}
+
+// The cameras follow the own dancer wherever its seat moves take it; a watcher's replay has no
+// own dancer and leaves the follow point alone.
+TEST_F(ReplayKX, TheCamerasFollowTheOwnDancer) {
+    CCameraMgr cameras;
+    auto       state  = Play(KxFile{});
+    CKXDancer* dancer = state->SeatDancer(0);
+    ASSERT_NE(dancer, nullptr);
+    ASSERT_EQ(state->GetOwnDancer(), dancer);
+    ReplayEvent move = Event(0, REPLAY_EVENT_PLACE, 0);
+    move.p1          = ReplayFloatBits(100.0f);
+    move.p3          = ReplayFloatBits(-40.0f);
+    state->PlayEvent(move);
+    m_now += 16;
+    state->MainStep();
+    EXPECT_EQ(cameras.m_offset, dancer->basePosition);
+    EXPECT_NE(cameras.m_offset, Vec3{}) << "it is on its way";
+    m_now = state->GetSeatMove(0).start + KX_SEAT_MOVE_MS;
+    state->MainStep();
+    EXPECT_EQ(cameras.m_offset, (Vec3{100, 0, -40}));
+    state->Exit();
+
+    KxFile watched;
+    watched.ownSeat   = 3;
+    cameras.m_offset  = {1, 2, 3};
+    auto watcher      = Play(watched);
+    ASSERT_EQ(watcher->GetOwnDancer(), nullptr);
+    m_now += 16;
+    watcher->MainStep();
+    EXPECT_EQ(cameras.m_offset, (Vec3{1, 2, 3}));
+    watcher->Exit();
+}
+
 // The family's two judgements of one half bar are compared once both dances have started.
 TEST_F(ReplayKX, TheFamilyComparesAHalfBarOnceItsLaterDanceStarts) {
     KxFile f;
@@ -531,6 +595,21 @@ TEST_F(ReplayKX, TheReplayScreenShowsTheExitAndNoLiveControls) {
         EXPECT_TRUE(state->IsEnding());
         state->Exit();
     }
+}
+
+// A replay types nothing: entering it keeps the player's key map and key source.
+TEST_F(ReplayKX, EnteringLeavesTheKeyMapAsThePlayerHadIt) {
+    CKeyBindings keys;
+    keys.SetSourceFilter(0x8000);
+    keys.SetBinding(KC_A, KC_SPACE);
+    const std::vector<CKeyBindings::Binding> before = keys.GetBindings();
+    KXPlayHooks                              hooks;
+    hooks.now = [this] { return m_now; };
+    CStateReplay_KX state(Write(KxFile{}), std::move(hooks));
+    state.Initialize();
+    state.Exit();
+    EXPECT_EQ(keys.GetSourceFilter(), 0x8000);
+    EXPECT_EQ(keys.GetBindings(), before);
 }
 
 TEST_F(ReplayKX, OnlyTheCameraKeyWorks) {

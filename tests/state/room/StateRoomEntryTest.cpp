@@ -27,6 +27,7 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
+#include "sound/SoundMgr.h"
 #include "platform/Gbk.h"
 #include "room/RoomDialogsFixture.h"
 #include "state/room/StateRoom.h"
@@ -284,14 +285,20 @@ TEST_F(RoomEntry, TheGreetingFollowsFameToItsListColourAndBell) {
             EXPECT_EQ(line->allChat, c.allChat);
         }
     }
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&](int index) { heard.push_back(index); });
+    const auto bells = [&] { return std::count(heard.begin(), heard.end(), 251); };
     m_players.GetLocalPlayer()->level80Points = 31707;
     m_players.m_announceAllowed               = 0;
     Enter();
     EXPECT_TRUE(ChatLines().empty()) << "no line with the announcements off";
+    EXPECT_EQ(bells(), 0) << "and no bell";
     m_state.reset();
     m_players.m_announceAllowed = 1;
     Enter();
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"声名赫赫的me(知名度31707)华丽登场"});
+    EXPECT_EQ(bells(), 1);
 }
 
 TEST_F(RoomEntry, TheAlchemyNoticeShowsAKnownMaterialOnlyAndTheBabysGiftOnce) {
@@ -682,6 +689,47 @@ TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPan
     EXPECT_EQ(m_room.m_randomScene, 1);
 }
 
+// The pointer over the stage is told the scene's name as the scene marker shows it.
+TEST_F(RoomEntry, ThePointerOverTheStageIsToldTheScenesName) {
+    const struct {
+        const char* name;
+        int32_t     scene;
+        uint8_t     random, kind;
+        const char* tip;  // nullptr: no tip shows
+    } cases[] = {
+        {"a named scene", 4, 0, ROOM_KIND_NORMAL, "海滩"},
+        {"a random scene", 4, 1, ROOM_KIND_NORMAL, "随机"},
+        {"a special stage", 256, 0, ROOM_KIND_NORMAL, nullptr},
+        {"the hunt's stage", 4, 1, ROOM_KIND_MONSTER_HUNT, nullptr},
+    };
+    Install("Tips/sample.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_scene       = c.scene;
+        m_room.m_randomScene = c.random;
+        m_room.m_roomKind    = c.kind;
+        Enter();
+        Ctl2D::CCtlEventSink* const upper = m_ui.FindControl("win1");
+        ASSERT_NE(upper, nullptr);
+        ASSERT_NE(upper->GetTipWindow(), nullptr);
+        upper->m_onMouseMove.Invoke(upper, 400, 20);
+        EXPECT_EQ(upper->GetTipWindow()->IsShownFlag(), c.tip != nullptr);
+        if (c.tip != nullptr) {
+            EXPECT_EQ(GbkToUtf8(upper->GetTipWindow()->GetText()), c.tip);
+        }
+        m_state.reset();
+    }
+    m_room.m_scene       = 4;
+    m_room.m_randomScene = 0;
+    m_room.m_roomKind    = ROOM_KIND_NORMAL;
+    Enter();
+    Ctl2D::CCtlEventSink* const upper = m_ui.FindControl("win1");
+    upper->m_onMouseMove.Invoke(upper, 400, 20);
+    m_room.m_scene = 9;  // the master chose another
+    upper->m_onMouseMove.Invoke(upper, 400, 20);
+    EXPECT_EQ(GbkToUtf8(upper->GetTipWindow()->GetText()), "黑白舞会");
+}
+
 // The check takes the challenge from the record once; OK at once answers row 1, silence answers
 // 255 after 100 seconds, and a failure notice answers nothing.
 TEST_F(RoomEntry, APendingIdleCheckOpensItsDialogInThePopUpSlotAndItAnswersByItsRules) {
@@ -743,6 +791,39 @@ TEST_F(RoomEntry, APendingIdleCheckOpensItsDialogInThePopUpSlotAndItAnswersByIts
     EXPECT_FALSE(notice.IsTestRunning());
     EXPECT_TRUE(m_net->sent.empty()) << "a failure notice answers nothing";
     EXPECT_EQ(m_room.m_idleCheckFailed, 0);
+}
+
+// The check holds the alchemy notice back; the reward box's OK lets it show.
+TEST_F(RoomEntry, TheRewardsOkShowsTheAlchemyNoticeTheCheckHeldBack) {
+    const struct {
+        const char* name;
+        uint8_t     material, result;
+        bool        box, shown;
+    } cases[] = {
+        {"a material held back", 3, 1, true, true},
+        {"no material", ROOM_NONE, 1, true, false},
+        {"no reward", 3, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_room.m_alchemyMaterial = c.material;
+        m_room.m_idleCheckTime   = 5;
+        Enter();
+        ASSERT_TRUE(m_state->HasOpenedAntiIdleCheck());
+        CMsg reward(MSG_IDLE_RESULT);
+        reward.WriteData(&c.result, 1);
+        reward.Clear();
+        m_state->OnMessage(reward);
+        EXPECT_FALSE(Shown("NoticeDlg")) << "not before the box is answered";
+        ASSERT_EQ(!BoxText().empty(), c.box);
+        if (c.box) {
+            EXPECT_EQ(BoxText(), "谢谢参与防外挂活动，您已获得100G币");
+            m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_OK);
+        }
+        EXPECT_EQ(Shown("NoticeDlg"), c.shown);
+        m_state.reset();
+        m_ui.CloseMessageBox();
+    }
 }
 
 }  // namespace

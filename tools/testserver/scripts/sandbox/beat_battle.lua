@@ -30,10 +30,16 @@ function kx_song_started(delay)
     local seat = play_seat or 0
     local score = kx_scores[seat] or 0
     log(string.format("beat battle over: seat %d scored %d", seat, score))
-    send(MSG.KX_GAME_RESULT, {"dword", 1, "byte", seat,
+    local row = {"dword", 1, "byte", seat,
       "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", 0, "int", score, "byte", 1,
       "word", 0, "word", 0, "int", 120, "int", 0, "byte", 0, "int", 0, "byte", 0, "byte", 0,
-      "int", 0, "int", 0, "int", 0, "byte", 0, "byte", 0})
+      "int", 0, "int", 0, "int", 0}
+    -- The pet sub-modes' rows carry the pet's value, index and experience.
+    if KX_MODE == 7 or KX_MODE == 8 then
+      for _, v in ipairs({"int", 0, "byte", 0, "int", 0}) do row[#row + 1] = v end
+    end
+    for _, v in ipairs({"byte", 0, "byte", 0}) do row[#row + 1] = v end
+    send(MSG.KX_GAME_RESULT, row)
     kx_send_gifts()
   end)
 end
