@@ -170,9 +170,10 @@ stage "release build" build release
 beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
 stage "release tests" ctest --preset release -j $((jobs * 4))
 join_beside "asan build"
-# Under the sanitizers a walk's client keeps a core half busy: two slots a core. More starved the
-# clients of processor, slowing them below the test server's wall clock.
+# Under the sanitizers a walk's client keeps a core half busy: three slots to two cores, with
+# room for the loading peaks. More starved the clients of processor, slowing them below the test
+# server's wall clock (a walk then missed a count-in it waits for).
 beside fuzzing fuzz
-stage "asan tests" ctest --preset asan -j $((jobs * 2))
+stage "asan tests" ctest --preset asan -j $(((jobs * 3 + 1) / 2))
 join_beside fuzzing
 echo "all tests passed"
