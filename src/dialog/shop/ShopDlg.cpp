@@ -278,32 +278,7 @@ void CShopDlg::OnMsg(CMsg* msg) {
 
 // --- the drop-downs ---------------------------------------------------------------------------
 
-void CShopDlg::OnFriendListButton() {
-    Toggle(Friend);
-    Toggle(ShoppingMap);
-    Show(price_list, false);
-    Show(payment_list, false);
-}
 
-void CShopDlg::OnPriceButton() {
-    Toggle(price_list);
-    Show(payment_list, false);
-    Show(Friend, false);
-    Show(ShoppingMap, false);
-    Untick(payment);
-    if (m_nPayKind == PAY_FRIEND) {
-        EnableNameBox(true);
-    }
-}
-
-void CShopDlg::OnPaymentButton() {
-    Toggle(payment_list);
-    Show(price_list, false);
-    Show(Friend, false);
-    Show(ShoppingMap, false);
-    const bool ticked = payment != nullptr && payment->IsChecked();
-    EnableNameBox(!ticked && m_nPayKind == PAY_FRIEND);
-}
 
 void CShopDlg::OnVoucherCancel() {
     Show(djq, false);

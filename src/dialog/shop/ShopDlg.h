@@ -27,9 +27,6 @@ public:
     void OnVoucher500() { OnVoucher(1, 500); }
     void OnVoucher1000() { OnVoucher(2, 1000); }
     void OnPaymentSelect(Ctl2D::CCtlEventSink* sender, int32_t row);
-    void OnFriendListButton();
-    void OnPriceButton();
-    void OnPaymentButton();
     void OnVoucherCancel();
 
     // The layout of the flags: gold leaves first, then the pet, else the plain one.

@@ -188,6 +188,35 @@ void CShopDlgBase::Untick(Ctl2D::CCtlEventSink* check) {
     }
 }
 
+void CShopDlgBase::OnFriendListButton() {
+    Toggle(Friend);
+    Toggle(m_friendMap);
+    Show(price_list, false);
+    Show(payment_list, false);
+}
+
+void CShopDlgBase::OnPriceButton() {
+    Toggle(price_list);
+    Show(payment_list, false);
+    Show(Friend, false);
+    Show(m_friendMap, false);
+    if (payment != nullptr) {
+        Untick(payment);
+        if (m_nPayKind == PAY_FRIEND) {
+            EnableNameBox(true);
+        }
+    }
+}
+
+void CShopDlgBase::OnPaymentButton() {
+    Toggle(payment_list);
+    Show(price_list, false);
+    Show(Friend, false);
+    Show(m_friendMap, false);
+    const bool ticked = payment != nullptr && payment->IsChecked();
+    EnableNameBox(!ticked && m_nPayKind == PAY_FRIEND);
+}
+
 void CShopDlgBase::EnableNameBox(bool enable) {
     Enable(NameBox(), enable);
     Enable(FriendList, enable);

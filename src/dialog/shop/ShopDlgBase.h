@@ -137,6 +137,11 @@ protected:
     // The name box: `PlayerName`, or the pack's `PaiderName`.
     Ctl2D::CCtlEdit* NameBox() const { return m_playerName; }
     void             EnableNameBox(bool enable);
+    // The drop-downs, one open at a time: the friends with their map, the prices, the payments
+    // (the gift dialogs have no payment choice).
+    void OnFriendListButton();
+    void OnPriceButton();
+    void OnPaymentButton();
 
     // A notice box; a question whose answer reaches `onAnswer` while the dialog lives.
     void Box(int32_t kind, const char* utf8);

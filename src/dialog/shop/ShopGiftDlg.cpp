@@ -151,17 +151,6 @@ void CShopGiftDlg::OnMsg(CMsg* msg) {
     }
 }
 
-void CShopGiftDlg::OnFriendListButton() {
-    Toggle(Friend);
-    Toggle(m_friendMap);
-    Show(price_list, false);
-}
-
-void CShopGiftDlg::OnPriceButton() {
-    Toggle(price_list);
-    Show(Friend, false);
-    Show(m_friendMap, false);
-}
 
 void CShopGiftDlg::OnOk() {
     if (LocalUpgrade() == 0) {

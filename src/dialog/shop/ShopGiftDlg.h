@@ -17,8 +17,6 @@ public:
     void         OnOk();
     virtual void SendGift();
     void         OnUpgradeAnswer(int32_t answer);
-    void         OnFriendListButton();
-    void         OnPriceButton();
 
 protected:
     virtual const char* LayoutFile() const { return "ShopGiftDlg.xml"; }

@@ -102,32 +102,7 @@ void CShopOnsaleDlg::OnMsg(CMsg* msg) {
     }
 }
 
-void CShopOnsaleDlg::OnFriendListButton() {
-    Toggle(Friend);
-    Toggle(ShoppingMap);
-    Show(price_list, false);
-    Show(payment_list, false);
-}
 
-void CShopOnsaleDlg::OnPriceButton() {
-    Toggle(price_list);
-    Show(payment_list, false);
-    Show(Friend, false);
-    Show(ShoppingMap, false);
-    Untick(payment);
-    if (m_nPayKind == PAY_FRIEND) {
-        EnableNameBox(true);
-    }
-}
-
-void CShopOnsaleDlg::OnPaymentButton() {
-    Toggle(payment_list);
-    Show(price_list, false);
-    Show(Friend, false);
-    Show(ShoppingMap, false);
-    const bool ticked = payment != nullptr && payment->IsChecked();
-    EnableNameBox(!ticked && m_nPayKind == PAY_FRIEND);
-}
 
 void CShopOnsaleDlg::Buy() {
     if (m_nPayKind == PAY_SELF) {

@@ -15,9 +15,6 @@ public:
     void OnMsg(CMsg* msg) override;
 
     void Buy();
-    void OnFriendListButton();
-    void OnPriceButton();
-    void OnPaymentButton();
     void SetOnsaleFromRecommend(bool on) { m_fromRecommend = on ? 1 : 0; }
 
 private:

@@ -130,32 +130,7 @@ void CShopPackDlg::OnMsg(CMsg* msg) {
     }
 }
 
-void CShopPackDlg::OnFriendListButton() {
-    Toggle(Friend);
-    Toggle(m_friendMap);
-    Show(payment_list, false);
-    Show(price_list, false);
-}
 
-void CShopPackDlg::OnPriceButton() {
-    Toggle(price_list);
-    Show(payment_list, false);
-    Untick(payment);
-    if (m_nPayKind == PAY_FRIEND) {
-        EnableNameBox(true);
-    }
-    Show(Friend, false);
-    Show(m_friendMap, false);
-}
-
-void CShopPackDlg::OnPaymentButton() {
-    Toggle(payment_list);
-    Show(price_list, false);
-    Show(Friend, false);
-    Show(m_friendMap, false);
-    const bool ticked = payment != nullptr && payment->IsChecked();
-    EnableNameBox(!ticked && m_nPayKind == PAY_FRIEND);
-}
 
 void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
     if (row < PAY_SELF || row > PAY_VOUCHER) {

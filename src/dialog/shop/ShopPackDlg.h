@@ -15,9 +15,6 @@ public:
 
     void Buy();
     void OnPaymentSelect(Ctl2D::CCtlEventSink* sender, int32_t row);
-    void OnFriendListButton();
-    void OnPriceButton();
-    void OnPaymentButton();
 
 private:
     void FillOptions();

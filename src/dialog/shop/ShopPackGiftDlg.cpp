@@ -88,17 +88,6 @@ void CShopPackGiftDlg::OnMsg(CMsg* msg) {
     }
 }
 
-void CShopPackGiftDlg::OnFriendListButton() {
-    Toggle(Friend);
-    Toggle(m_friendMap);
-    Show(price_list, false);
-}
-
-void CShopPackGiftDlg::OnPriceButton() {
-    Toggle(price_list);
-    Show(Friend, false);
-    Show(m_friendMap, false);
-}
 
 void CShopPackGiftDlg::OnOk() {
     const CPlayerInfo* const me =

@@ -14,8 +14,6 @@ public:
     void OnOk();
     void SendGift();
     void OnUpgradeAnswer(int32_t answer);
-    void OnFriendListButton();
-    void OnPriceButton();
 
 private:
     void FillOptions();
