@@ -92,7 +92,10 @@ join_beside() {
 }
 # A failed stage ends the script: the work beside it stops too.
 stop_beside() {
-    [[ -n $beside_pid ]] && kill -- "-$beside_pid" 2>/dev/null
+    # Only while it runs: the group of a job that has ended is no longer its own.
+    if [[ -n $beside_pid ]] && kill -0 "$beside_pid" 2>/dev/null; then
+        kill -- "-$beside_pid" 2>/dev/null
+    fi
     return 0
 }
 

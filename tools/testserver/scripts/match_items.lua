@@ -44,6 +44,10 @@ end)
 
 send(MSG.PLAY_ITEM_STRUCK, {"byte", 1, "byte", 2, "byte", 5, "byte", 0})
 send(MSG.PLAY_ITEM_ENDED, {"byte", 2, "byte", 5})
-on(MSG.PLAY_REPORT, nil)
+-- The client goes on reporting while it plays: a report may still come before the answer, after
+-- which the session lets the reports go and ends.
 send(10000)
-expect(10001, function(m) m:done() end)
+expect(10001, function(m)
+  m:done()
+  on(MSG.PLAY_REPORT, nil)
+end)

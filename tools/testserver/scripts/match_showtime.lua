@@ -32,6 +32,10 @@ expect(MSG.PLAY_SHOWTIME_START, function(m)
   m:done()
   if first < 1 or count < 1 then error("a show of no groups") end
 end)
-on(MSG.PLAY_REPORT, nil)
+-- The client goes on reporting while it plays: a report may still come before the answer, after
+-- which the session lets the reports go and ends.
 send(10000)
-expect(10001, function(m) m:done() end)
+expect(10001, function(m)
+  m:done()
+  on(MSG.PLAY_REPORT, nil)
+end)
