@@ -37,22 +37,9 @@ void CShopBuyAllDlg::Create() {
 }
 
 void CShopBuyAllDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    switch (msg->GetID()) {
-        case MSG_FRIEND_LIST:
-            FillFriendList();
-            break;
-        case MSG_SHOP_BILLED:
-            TakeResult(*msg, "list bill");
-            break;
-        case MSG_BAG_BOUGHT:
-            TakeResult(*msg, "list purchase");
-            break;
-        default:
-            break;
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BILLED, "list bill"},
+                                              {MSG_BAG_BOUGHT, "list purchase"}};
+    TakeReplies(msg, REPLIES);
 }
 
 void CShopBuyAllDlg::Buy() {

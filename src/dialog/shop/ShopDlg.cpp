@@ -128,44 +128,18 @@ void CShopDlg::Create() {
         function = FindAs<Ctl2D::CCtlLabel>("function");
         SetLabel(function, PetDescription(m_pItem->code));
     }
-    ShoppingMap = Find("ShoppingMap");
-    m_friendMap = ShoppingMap;
-    Show(ShoppingMap, false);
-    Friend = Find("Friend");
-    Show(Friend, false);
-    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
-    if (Friend_List != nullptr) {
-        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopDlg::OnFriendPicked));
-    }
-    FriendList = FindClick("FriendList", &CShopDlg::OnFriendListButton);
+    FindFriendList("ShoppingMap");
+    ShoppingMap = m_friendMap;
     Enable(FriendList, false);
     m_playerName = FindAs<Ctl2D::CCtlEdit>("PlayerName");
     Enable(m_playerName, false);
-    ok    = FindClick("ok", &CShopDlg::Buy);
-    price = FindClick("price", &CShopDlg::OnPriceButton);
+    ok = FindClick("ok", &CShopDlg::Buy);
+    FindPriceList();
     Show(price, true);
-    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
-    if (price_list != nullptr) {
-        Show(price_list, false);
-        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopDlg::OnPriceSelect));
-    }
-    payment = FindAs<Ctl2D::CCtl3StateButton>("payment");
-    BindClick(payment, [this] { OnPaymentButton(); });
-    Untick(payment);
-    Show(payment, m_pItem->currency == CURRENCY_M);
-    curpayment = FindAs<Ctl2D::CCtlLabel>("curpayment");
-    SetLabel(curpayment, Gbk("自己支付"));
     const bool vouchers = m_bGoldLeaf == 0 && m_bPet == 0;
-    payment_list        = FindAs<Ctl2D::CCtlComboButton>("payment_list");
+    FindPaymentChoice(m_pItem->currency == CURRENCY_M, vouchers ? 3 : 2);
     if (payment_list != nullptr) {
-        Show(payment_list, false);
-        const char* const rows[] = {"自己支付", "好友支付", "代金券支付"};
-        const size_t count = std::min<size_t>(vouchers ? 3 : 2, payment_list->GetItems().size());
-        for (size_t i = 0; i < count; ++i) {
-            payment_list->GetItems()[i]->SetText(Gbk(rows[i]));
-        }
-        payment_list->ShowItems(static_cast<uint32_t>(count));
-        if (count > 2) {
+        if (payment_list->GetItems().size() > 2 && vouchers) {
             payment_list->GetItems()[2]->Enable(false);  // until the voucher rule opens it
         }
         payment_list->m_onMemberClick.Add(NewDelegate(this, &CShopDlg::OnPaymentSelect));
@@ -255,25 +229,10 @@ void CShopDlg::FillOptions() {
 }
 
 void CShopDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    switch (msg->GetID()) {
-        case MSG_FRIEND_LIST:
-            FillFriendList();
-            break;
-        case MSG_SHOP_BOUGHT:
-            TakeResult(*msg, "purchase");
-            break;
-        case MSG_SHOP_BILLED:
-            TakeResult(*msg, "bill");
-            break;
-        case MSG_FLASH_SALE_BOUGHT:
-            TakeResult(*msg, "flash-sale purchase");
-            break;
-        default:
-            break;
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "purchase"},
+                                              {MSG_SHOP_BILLED, "bill"},
+                                              {MSG_FLASH_SALE_BOUGHT, "flash-sale purchase"}};
+    TakeReplies(msg, REPLIES);
 }
 
 // --- the drop-downs ---------------------------------------------------------------------------

@@ -188,6 +188,63 @@ void CShopDlgBase::Untick(Ctl2D::CCtlEventSink* check) {
     }
 }
 
+void CShopDlgBase::FindFriendList(const char* map) {
+    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
+    if (Friend_List != nullptr) {
+        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopDlgBase::OnFriendPicked));
+    }
+    FriendList = FindClick("FriendList", &CShopDlgBase::OnFriendListButton);
+    Friend     = Find("Friend");
+    Show(Friend, false);
+    m_friendMap = Find(map);
+    Show(m_friendMap, false);
+}
+
+void CShopDlgBase::FindPriceList() {
+    price      = FindClick("price", &CShopDlgBase::OnPriceButton);
+    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
+    if (price_list != nullptr) {
+        Show(price_list, false);
+        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopDlgBase::OnPriceSelect));
+    }
+}
+
+void CShopDlgBase::FindPaymentChoice(bool shown, size_t rows) {
+    payment = FindAs<Ctl2D::CCtl3StateButton>("payment");
+    BindClick(payment, [this] { OnPaymentButton(); });
+    Untick(payment);
+    Show(payment, shown);
+    curpayment = FindAs<Ctl2D::CCtlLabel>("curpayment");
+    SetLabel(curpayment, Gbk("自己支付"));
+    payment_list = FindAs<Ctl2D::CCtlComboButton>("payment_list");
+    if (payment_list == nullptr) {
+        return;
+    }
+    Show(payment_list, false);
+    const char* const names[] = {"自己支付", "好友支付", "代金券支付"};
+    const size_t      count   = std::min({rows, std::size(names), payment_list->GetItems().size()});
+    for (size_t i = 0; i < count; ++i) {
+        payment_list->GetItems()[i]->SetText(Gbk(names[i]));
+    }
+    payment_list->ShowItems(static_cast<uint32_t>(count));
+}
+
+void CShopDlgBase::TakeReplies(CMsg* msg, const ResultReply* replies, size_t count) {
+    if (msg == nullptr) {
+        return;
+    }
+    if (msg->GetID() == MSG_FRIEND_LIST) {
+        FillFriendList();
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (replies[i].id == msg->GetID()) {
+            TakeResult(*msg, replies[i].what);
+            return;
+        }
+    }
+}
+
 void CShopDlgBase::OnFriendListButton() {
     Toggle(Friend);
     Toggle(m_friendMap);

@@ -143,6 +143,27 @@ protected:
     void OnPriceButton();
     void OnPaymentButton();
 
+    // The friend drop-down: its rows name the friend, its button opens it with the map named
+    // here; the panel and the map start shut.
+    void FindFriendList(const char* map);
+    // The price button and its drop-down, whose rows choose the option.
+    void FindPriceList();
+    // The payment tick (shown for `shown`), its label and the drop-down's first `rows` names
+    // (self, friend, voucher); the caller binds the rows' choice.
+    void FindPaymentChoice(bool shown, size_t rows);
+
+    // A reply the dialog reads as its result, and what the log calls it.
+    struct ResultReply {
+        uint16_t    id;
+        const char* what;
+    };
+    // The friend names refill on every friend list; the replies named are read as the result.
+    template <size_t N>
+    void TakeReplies(CMsg* msg, const ResultReply (&replies)[N]) {
+        TakeReplies(msg, replies, N);
+    }
+    void TakeReplies(CMsg* msg, const ResultReply* replies, size_t count);
+
     // A notice box; a question whose answer reaches `onAnswer` while the dialog lives.
     void Box(int32_t kind, const char* utf8);
     void Ask(int32_t kind, const std::string& gbk, std::function<void(int32_t)> onAnswer);

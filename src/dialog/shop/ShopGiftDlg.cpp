@@ -45,33 +45,20 @@ CShopGiftDlg::CShopGiftDlg(const CItemInfo* item, CStateShop* shop, int32_t fixe
 
 void CShopGiftDlg::FindRecipientControls() {
     const bool editable = m_bRecipientEditable != 0;
-    m_friendMap         = Find("Map1");
-    Show(m_friendMap, false);
-    m_playerName = FindAs<Ctl2D::CCtlEdit>("PlayerName");
+    m_playerName        = FindAs<Ctl2D::CCtlEdit>("PlayerName");
     Title        = FindAs<Ctl2D::CCtlEdit>("Title");
     Content      = FindAs<Ctl2D::CCtlEdit>("Content");
     for (Ctl2D::CCtlEdit* const edit : {m_playerName, Title, Content}) {
         Enable(edit, editable);
     }
-    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
-    if (Friend_List != nullptr) {
-        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopGiftDlg::OnFriendPicked));
-    }
-    FriendList = FindClick("FriendList", &CShopGiftDlg::OnFriendListButton);
+    FindFriendList("Map1");
     Show(FriendList, editable);
-    Friend = Find("Friend");
-    Show(Friend, false);
 }
 
 void CShopGiftDlg::FillCommon() {
-    ok    = FindClick("ok", &CShopGiftDlg::OnOk);
-    price = FindClick("price", &CShopGiftDlg::OnPriceButton);
+    ok = FindClick("ok", &CShopGiftDlg::OnOk);
+    FindPriceList();
     Show(price, true);
-    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
-    if (price_list != nullptr) {
-        Show(price_list, false);
-        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopGiftDlg::OnPriceSelect));
-    }
     if (IsPetGift()) {
         function = FindAs<Ctl2D::CCtlLabel>("function");
         SetLabel(function, CShopDlg::PetDescription(m_pItem->code));
@@ -133,22 +120,9 @@ void CShopGiftDlg::FillOptions() {
 }
 
 void CShopGiftDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    switch (msg->GetID()) {
-        case MSG_FRIEND_LIST:
-            FillFriendList();
-            break;
-        case MSG_SHOP_GIVEN:
-            TakeResult(*msg, "gift");
-            break;
-        case MSG_FLASH_SALE_GIVEN:
-            TakeResult(*msg, "flash-sale gift");
-            break;
-        default:
-            break;
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_GIVEN, "gift"},
+                                              {MSG_FLASH_SALE_GIVEN, "flash-sale gift"}};
+    TakeReplies(msg, REPLIES);
 }
 
 

@@ -22,40 +22,15 @@ void CShopOnsaleDlg::Create() {
     InitMoneyLabels();
     auto* const normal = FindAs<Ctl2D::CCtlLabel>("NormalPrice");
     SetLabel(normal, m_pItem->FormatNormalPriceText(0));
-    ShoppingMap = Find("ShoppingMap");
-    m_friendMap = ShoppingMap;
-    Show(ShoppingMap, false);
-    Friend = Find("Friend");
-    Show(Friend, false);
-    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
-    if (Friend_List != nullptr) {
-        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopOnsaleDlg::OnFriendPicked));
-    }
-    FriendList = FindClick("FriendList", &CShopOnsaleDlg::OnFriendListButton);
+    FindFriendList("ShoppingMap");
+    ShoppingMap = m_friendMap;
     Enable(FriendList, false);
     m_playerName = FindAs<Ctl2D::CCtlEdit>("PlayerName");
     Enable(m_playerName, false);
-    ok         = FindClick("ok", &CShopOnsaleDlg::Buy);
-    price      = FindClick("price", &CShopOnsaleDlg::OnPriceButton);
-    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
-    if (price_list != nullptr) {
-        Show(price_list, false);
-        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopOnsaleDlg::OnPriceSelect));
-    }
-    payment = FindAs<Ctl2D::CCtl3StateButton>("payment");
-    BindClick(payment, [this] { OnPaymentButton(); });
-    Untick(payment);
-    Show(payment, m_pItem->currency == CURRENCY_M);
-    curpayment = FindAs<Ctl2D::CCtlLabel>("curpayment");
-    SetLabel(curpayment, Gbk("自己支付"));
-    payment_list = FindAs<Ctl2D::CCtlComboButton>("payment_list");
+    ok = FindClick("ok", &CShopOnsaleDlg::Buy);
+    FindPriceList();
+    FindPaymentChoice(m_pItem->currency == CURRENCY_M, 2);
     if (payment_list != nullptr) {
-        Show(payment_list, false);
-        const char* const rows[] = {"自己支付", "好友支付"};
-        for (size_t i = 0; i < 2 && i < payment_list->GetItems().size(); ++i) {
-            payment_list->GetItems()[i]->SetText(Gbk(rows[i]));
-        }
-        payment_list->ShowItems(2);
         payment_list->m_onMemberClick.Add(
             NewDelegate(this, &CShopOnsaleDlg::OnPaymentSelectSimple));
     }
@@ -84,22 +59,9 @@ void CShopOnsaleDlg::FillOptions() {
 }
 
 void CShopOnsaleDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    switch (msg->GetID()) {
-        case MSG_FRIEND_LIST:
-            FillFriendList();
-            break;
-        case MSG_SHOP_BOUGHT:
-            TakeResult(*msg, "sale purchase");
-            break;
-        case MSG_SHOP_BILLED:
-            TakeResult(*msg, "sale bill");
-            break;
-        default:
-            break;
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "sale purchase"},
+                                              {MSG_SHOP_BILLED, "sale bill"}};
+    TakeReplies(msg, REPLIES);
 }
 
 

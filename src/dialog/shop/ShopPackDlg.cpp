@@ -22,38 +22,13 @@ void CShopPackDlg::Create() {
         return;
     }
     InitMoneyLabels();
-    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
-    if (Friend_List != nullptr) {
-        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopPackDlg::OnFriendPicked));
-    }
-    FriendList = FindClick("FriendList", &CShopPackDlg::OnFriendListButton);
+    FindFriendList("Friend_List_Map");
     Enable(FriendList, false);
-    Friend = Find("Friend");
-    Show(Friend, false);
-    m_friendMap = Find("Friend_List_Map");
-    Show(m_friendMap, false);
     m_playerName = FindAs<Ctl2D::CCtlEdit>("PaiderName");
     Enable(m_playerName, false);
-    price      = FindClick("price", &CShopPackDlg::OnPriceButton);
-    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
-    if (price_list != nullptr) {
-        Show(price_list, false);
-        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackDlg::OnPriceSelect));
-    }
-    payment = FindAs<Ctl2D::CCtl3StateButton>("payment");
-    BindClick(payment, [this] { OnPaymentButton(); });
-    Untick(payment);
-    Show(payment, m_pPack->currency == CURRENCY_M);
-    curpayment = FindAs<Ctl2D::CCtlLabel>("curpayment");
-    SetLabel(curpayment, Gbk("自己支付"));
-    payment_list = FindAs<Ctl2D::CCtlComboButton>("payment_list");
+    FindPriceList();
+    FindPaymentChoice(m_pPack->currency == CURRENCY_M, 2);
     if (payment_list != nullptr) {
-        Show(payment_list, false);
-        const char* const rows[] = {"自己支付", "好友支付"};
-        for (size_t i = 0; i < 2 && i < payment_list->GetItems().size(); ++i) {
-            payment_list->GetItems()[i]->SetText(Gbk(rows[i]));
-        }
-        payment_list->ShowItems(2);
         payment_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackDlg::OnPaymentSelect));
     }
     Win_BG_PayWithoutRoll = Find("Win_BG_PayWithoutRoll");
@@ -112,22 +87,9 @@ void CShopPackDlg::FillOptions() {
 }
 
 void CShopPackDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    switch (msg->GetID()) {
-        case MSG_FRIEND_LIST:
-            FillFriendList();
-            break;
-        case MSG_SHOP_BOUGHT:
-            TakeResult(*msg, "pack purchase");
-            break;
-        case MSG_SHOP_BILLED:
-            TakeResult(*msg, "pack bill");
-            break;
-        default:
-            break;
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "pack purchase"},
+                                              {MSG_SHOP_BILLED, "pack bill"}};
+    TakeReplies(msg, REPLIES);
 }
 
 

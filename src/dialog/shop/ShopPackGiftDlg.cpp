@@ -29,24 +29,11 @@ void CShopPackGiftDlg::Create() {
     for (Ctl2D::CCtlEdit* const edit : {m_playerName, Title, Content}) {
         Enable(edit, m_bRecipientEditable != 0);
     }
-    Friend_List = FindAs<Ctl2D::CCtlReportList>("Friend_List");
-    if (Friend_List != nullptr) {
-        Friend_List->m_onRowClick.Add(NewDelegate(this, &CShopPackGiftDlg::OnFriendPicked));
-    }
-    FriendList = FindClick("FriendList", &CShopPackGiftDlg::OnFriendListButton);
+    FindFriendList("ShopPackDlgMap");
     Show(FriendList, m_bRecipientEditable != 0);
-    Friend = Find("Friend");
-    Show(Friend, false);
-    m_friendMap = Find("ShopPackDlgMap");
-    Show(m_friendMap, false);
     InitMoneyLabels();
-    ok         = FindClick("ok", &CShopPackGiftDlg::OnOk);
-    price      = FindClick("price", &CShopPackGiftDlg::OnPriceButton);
-    price_list = FindAs<Ctl2D::CCtlComboButton>("price_list");
-    if (price_list != nullptr) {
-        Show(price_list, false);
-        price_list->m_onMemberClick.Add(NewDelegate(this, &CShopPackGiftDlg::OnPriceSelect));
-    }
+    ok = FindClick("ok", &CShopPackGiftDlg::OnOk);
+    FindPriceList();
     SetLabel(ItemName, m_pPack->name);
     FillOptions();
     ShowPackContents(*m_pPack);
@@ -78,14 +65,8 @@ void CShopPackGiftDlg::FillOptions() {
 }
 
 void CShopPackGiftDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr) {
-        return;
-    }
-    if (msg->GetID() == MSG_FRIEND_LIST) {
-        FillFriendList();
-    } else if (msg->GetID() == MSG_SHOP_GIVEN) {
-        TakeResult(*msg, "pack gift");
-    }
+    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_GIVEN, "pack gift"}};
+    TakeReplies(msg, REPLIES);
 }
 
 
