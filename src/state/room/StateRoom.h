@@ -948,7 +948,6 @@ private:
     void BindEntryControls();  // the loudspeaker, the clocks, the room's identity
     void BindScreenControls(); // the other controls' delegates and first looks
     void LoadEntryFrameLists();
-    void LogUnbuilt(const char* what);  // once a room: a control's handler not built yet
     void LockEntryControls();  // the countdown room's and the partner channel's locks (4120)
     void AnnounceOwnEntrance();
     void ShowKeyMusicRings();  // the ring panel; the master's rings (3050)
@@ -973,7 +972,6 @@ private:
     std::array<std::vector<Ctl2D::CCtlWindow*>, SEATS>                     m_seatOverlays;
     std::array<Ctl2D::CCtlLabel*, PLAY_SEATS>                              m_portraitBadges{};
     std::vector<std::pair<std::string, std::vector<TexFrame>>>             m_frameLists;
-    std::vector<std::string>                                               m_unbuiltLogged;
 
     // --- the cheer band and the hunting panel (StateRoom_Panels.cpp) ---------------------------
 public:

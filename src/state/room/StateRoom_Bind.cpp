@@ -266,14 +266,6 @@ void CStateRoom::LockEntryControls() {
     }
 }
 
-void CStateRoom::LogUnbuilt(const char* what) {
-    if (std::find(m_unbuiltLogged.begin(), m_unbuiltLogged.end(), what) != m_unbuiltLogged.end()) {
-        return;
-    }
-    m_unbuiltLogged.emplace_back(what);
-    MRV_LOG_INFO("the room's %s is not built yet", what);
-}
-
 const std::vector<TexFrame>* CStateRoom::GetFrameList(const std::string& path) const {
     for (const auto& [name, frames] : m_frameLists) {
         if (name == path) {

@@ -220,13 +220,13 @@ void CStateRoom::OnWin1MouseMove() {
     }
     const CRoomData& room = *g_pRoomData;
     // As the scene picker shows it: the hunt's, the space and the special stages have no name.
+    const bool unnamed = room.m_roomKind == ROOM_KIND_MONSTER_HUNT ||
+                         room.m_roomKind == ROOM_KIND_NEW_LEAN || room.m_scene == SCENE_HUNT ||
+                         room.m_scene == SCENE_SPACE;
     const char* name = "";
-    if (room.m_roomKind == ROOM_KIND_MONSTER_HUNT || room.m_roomKind == ROOM_KIND_NEW_LEAN ||
-        room.m_scene == SCENE_HUNT || room.m_scene == SCENE_SPACE) {
-        name = "";
-    } else if (room.m_randomScene != 0) {
+    if (!unnamed && room.m_randomScene != 0) {
         name = "随机";
-    } else if (room.m_scene >= 0 && room.m_scene < SCENE_MARKERS) {
+    } else if (!unnamed && room.m_scene >= 0 && room.m_scene < SCENE_MARKERS) {
         name = CMusicSelDlg::SceneName(room.m_scene);
     }
     if (m_sceneTip != name) {

@@ -269,6 +269,7 @@ public:
     static constexpr int32_t STAR_NO_PART = 255;
 
     void OpenStarSection();
+    void GoToStar(int32_t index);
     void ShowStar();
     void ShowStarPage();
     void HideStarCells();

@@ -112,7 +112,12 @@ void CStateShop::OpenStarSection() {
     m_mainTab = SHOP_STAR_SECTION;
     m_starCount =
         g_pVevivStarData != nullptr ? g_pVevivStarData->GetStarCount(ShopOwnNickname()) : 0;
-    m_starIndex = 0;
+    GoToStar(0);
+}
+
+// A star shown anew: what was tried on the last one is forgotten, its items from their first row.
+void CStateShop::GoToStar(int32_t index) {
+    m_starIndex = index;
     m_starTried.clear();
     m_starRow = 0;
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(hall::Find("star_scroll"))) {
@@ -238,28 +243,14 @@ void CStateShop::ShowStarPage() {
 }
 
 void CStateShop::OnStarLeft() {
-    m_starIndex = std::max(m_starIndex - 1, 0);
-    m_starTried.clear();
-    m_starRow = 0;
-    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(hall::Find("star_scroll"))) {
-        bar->SetPosition(0);
-    }
-    ShowStar();
-    ShowStarPage();
+    GoToStar(std::max(m_starIndex - 1, 0));
 }
 
 void CStateShop::OnStarRight() {
     if (m_starIndex + 1 >= m_starCount) {
         return;  // the last star, or none
     }
-    ++m_starIndex;
-    m_starTried.clear();
-    m_starRow = 0;
-    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(hall::Find("star_scroll"))) {
-        bar->SetPosition(0);
-    }
-    ShowStar();
-    ShowStarPage();
+    GoToStar(m_starIndex + 1);
 }
 
 void CStateShop::OnStarScroll(int32_t position) {
