@@ -57,10 +57,7 @@ void CShopBuyAllDlg::Buy() {
         SendGuarded(msg);
     } else if (m_nPayKind == PAY_FRIEND) {
         m_sendIndex = 0;
-        CMsg msg(MSG_SHOP_BILL);
-        msg << EditText(NameBox());
-        msg.WriteData(&m_chosenIds[m_sendIndex], sizeof(int32_t));
         LockScreen();
-        SendGuarded(msg);
+        SendBill(m_chosenIds[m_sendIndex]);
     }
 }

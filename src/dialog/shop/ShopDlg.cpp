@@ -334,10 +334,7 @@ void CShopDlg::Buy() {
         }
         Ask(3, Gbk(HCoinQuestion()), [this](int32_t answer) { OnHCoinAnswer(answer); });
     } else if (m_nPayKind == PAY_FRIEND) {
-        CMsg msg(MSG_SHOP_BILL);
-        msg << EditText(NameBox());
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        SendGuarded(msg);
+        SendBill(m_nOptionId);
     } else if (m_nPayKind == PAY_VOUCHER) {
         CMsg msg(MSG_SHOP_BUY);
         msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
@@ -349,13 +346,7 @@ void CShopDlg::Buy() {
 }
 
 void CShopDlg::SendSelfPurchase() {
-    CMsg          msg(MSG_SHOP_BUY);
-    const uint8_t noVoucher = 0;  // a purchase the player pays never carries a voucher
-    msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-    msg.WriteData(&m_bFromRecommend, sizeof m_bFromRecommend);
-    msg.WriteData(&noVoucher, sizeof noVoucher);
-    msg.WriteData(&m_nUseHCoin, sizeof m_nUseHCoin);
-    SendGuarded(msg);
+    SendPurchase(m_bFromRecommend, m_nUseHCoin);
 }
 
 void CShopDlg::OnHCoinAnswer(int32_t answer) {
@@ -387,24 +378,13 @@ void CShopDlg::OnPartnerNameOk() {
     if (m_nPayKind == PAY_SELF) {
         Ask(3, Gbk(HCoinQuestion()), [this](int32_t answer) { OnPartnerHCoinAnswer(answer); });
     } else if (m_nPayKind == PAY_FRIEND) {
-        CMsg msg(MSG_SHOP_BILL);
-        msg << EditText(NameBox());
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        msg << m_strPartnerName;
-        SendGuarded(msg);
+        SendBill(m_nOptionId, m_strPartnerName);
     }
 }
 
 void CShopDlg::OnPartnerHCoinAnswer(int32_t answer) {
-    m_nUseHCoin             = answer == 1 ? 1 : 0;
-    const uint8_t noVoucher = 0;
-    CMsg          msg(MSG_SHOP_BUY);
-    msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-    msg.WriteData(&m_bFromRecommend, sizeof m_bFromRecommend);
-    msg.WriteData(&noVoucher, sizeof noVoucher);
-    msg.WriteData(&m_nUseHCoin, sizeof m_nUseHCoin);
-    msg << m_strPartnerName;
-    SendGuarded(msg);
+    m_nUseHCoin = answer == 1 ? 1 : 0;
+    SendPurchase(m_bFromRecommend, m_nUseHCoin, m_strPartnerName);
 }
 
 void CShopDlg::OnVoucher(uint8_t kind, int32_t value) {

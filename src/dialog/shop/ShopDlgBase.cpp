@@ -404,6 +404,29 @@ void CShopDlgBase::SendGuarded(const CMsg& msg) {
     CSecurityPassword::GetInstance().Send(msg, 1);
 }
 
+void CShopDlgBase::SendPurchase(uint8_t recommend, int32_t useH, const std::string& partner) {
+    CMsg          msg(MSG_SHOP_BUY);
+    const uint8_t noVoucher = 0;  // a purchase the player pays never carries a voucher
+    msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
+    msg.WriteData(&recommend, sizeof recommend);
+    msg.WriteData(&noVoucher, sizeof noVoucher);
+    msg.WriteData(&useH, sizeof useH);
+    if (!partner.empty()) {
+        msg << partner;
+    }
+    SendGuarded(msg);
+}
+
+void CShopDlgBase::SendBill(int32_t option, const std::string& partner) {
+    CMsg msg(MSG_SHOP_BILL);
+    msg << EditText(NameBox());
+    msg.WriteData(&option, sizeof option);
+    if (!partner.empty()) {
+        msg << partner;
+    }
+    SendGuarded(msg);
+}
+
 void CShopDlgBase::LockScreen() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->EnableScreen(false);

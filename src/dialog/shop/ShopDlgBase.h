@@ -170,6 +170,10 @@ protected:
 
     // Through the security-password guard with flag 1; the dialog then awaits its result.
     void SendGuarded(const CMsg& msg);
+    // The chosen option as the player pays (no voucher, the H-coin choice) and as the friend in
+    // the name box pays; a pet's partner name follows when it has one.
+    void SendPurchase(uint8_t recommend, int32_t useH, const std::string& partner = {});
+    void SendBill(int32_t option, const std::string& partner = {});
     void LockScreen();
     void UnlockScreen();
     // The stand-in reader of a purchase, bill or gift result: only while one is awaited.

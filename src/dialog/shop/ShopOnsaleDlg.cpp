@@ -64,22 +64,10 @@ void CShopOnsaleDlg::OnMsg(CMsg* msg) {
     TakeReplies(msg, REPLIES);
 }
 
-
-
 void CShopOnsaleDlg::Buy() {
     if (m_nPayKind == PAY_SELF) {
-        CMsg          msg(MSG_SHOP_BUY);
-        const uint8_t zero  = 0;
-        const int32_t noneH = 0;
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        msg.WriteData(&m_fromRecommend, sizeof m_fromRecommend);
-        msg.WriteData(&zero, sizeof zero);
-        msg.WriteData(&noneH, sizeof noneH);
-        SendGuarded(msg);
+        SendPurchase(m_fromRecommend, 0);
     } else if (m_nPayKind == PAY_FRIEND) {
-        CMsg msg(MSG_SHOP_BILL);
-        msg << EditText(NameBox());
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        SendGuarded(msg);
+        SendBill(m_nOptionId);
     }
 }

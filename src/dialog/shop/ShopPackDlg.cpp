@@ -92,8 +92,6 @@ void CShopPackDlg::OnMsg(CMsg* msg) {
     TakeReplies(msg, REPLIES);
 }
 
-
-
 void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
     if (row < PAY_SELF || row > PAY_VOUCHER) {
         return;
@@ -119,18 +117,8 @@ void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row
 
 void CShopPackDlg::Buy() {
     if (m_nPayKind == PAY_SELF) {
-        CMsg          msg(MSG_SHOP_BUY);
-        const uint8_t zero  = 0;
-        const int32_t noneH = 0;
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        msg.WriteData(&zero, sizeof zero);
-        msg.WriteData(&zero, sizeof zero);
-        msg.WriteData(&noneH, sizeof noneH);
-        SendGuarded(msg);
+        SendPurchase(0, 0);
     } else if (m_nPayKind == PAY_FRIEND) {
-        CMsg msg(MSG_SHOP_BILL);
-        msg << EditText(NameBox());
-        msg.WriteData(&m_nOptionId, sizeof m_nOptionId);
-        SendGuarded(msg);
+        SendBill(m_nOptionId);
     }
 }
