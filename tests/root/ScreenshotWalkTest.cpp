@@ -47,6 +47,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/house/AvtDepartDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -66,6 +67,7 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/replay/StateReplay.h"
+#include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
@@ -103,6 +105,7 @@ enum Screen : size_t {
     SCREEN_PLAYER_PANEL,
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
+    SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
     SCREEN_SONG,
     SCREEN_RESULT,
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
@@ -150,6 +153,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
     {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 82, 54, 106}}},
+    // Only the dialog is compared, without the item turning in its view: the room behind it
+    // breathes and flips its plates.
+    {"item_depart",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 450}});
+         masks.push_back({220, 194, 352, 334});
+         return masks;
+     }()},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.
@@ -313,6 +324,18 @@ bool OwnPlateUnflipped() {
     return plate != nullptr && plate->IsShownFlag();
 }
 
+// The item depart dialog over the room, on the sample coat the wardrobe would hand it: no
+// wardrobe of the sample data asks for a split yet, so the walk opens it as the wardrobe would.
+void OpenItemDepart() {
+    auto* const room = Current<CStateRoom>();
+    ASSERT_NE(room, nullptr);
+    constexpr int32_t    COAT = 2201;
+    std::vector<CMyItem> items(1);
+    items[0].code = COAT;
+    std::snprintf(items[0].name, sizeof items[0].name, "%s", Gbk("皮夹克").c_str());
+    room->OpenDialog(RoomDialog::AvtDepart, std::make_unique<CAvtDepartDlg>(COAT, items, 0));
+}
+
 class ScreenshotWalk : public CScreenshotFixture {
 protected:
     void SetUp() override {
@@ -370,6 +393,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         PanelClosing,
         Creating,
         Room,
+        Depart,
+        Departed,
         Playing,
         Result,
         Done
@@ -530,15 +555,35 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::Room:
                 // Before the seats' plates first flip: they change every five seconds.
                 if (settledOn(Running(STATE_ROOM) && settled > 0 && OwnPlateUnflipped()) &&
-                    capture(SCREEN_ROOM, Step::Playing)) {
+                    capture(SCREEN_ROOM, Step::Depart)) {
                     // The room says its name once the player is in (the create dialog's
                     // default, "<nickname>的舞蹈室").
                     const auto* const name =
                         g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("roomname");
                     EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker的舞蹈室");
-                    PushClick(ROOM_START);
+                    OpenItemDepart();
                 }
                 break;
+            case Step::Depart: {
+                const auto* const        room = Current<CStateRoom>();
+                const CDialogBase* const depart =
+                    room != nullptr ? room->GetDialog(RoomDialog::AvtDepart) : nullptr;
+                // Its layout opens without an effect: created is as open as it gets.
+                if (settledOn(depart != nullptr && depart->IsCreated()) &&
+                    capture(SCREEN_ITEM_DEPART, Step::Departed)) {
+                    ClickControl("Back");
+                }
+                break;
+            }
+            case Step::Departed: {
+                const auto* const room = Current<CStateRoom>();
+                if (room != nullptr && room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
+                    settled > 2) {
+                    PushClick(ROOM_START);
+                    step = Step::Playing;
+                }
+                break;
+            }
             case Step::Playing:
                 if (play != nullptr) {
                     // Driven from the chart's start: its notes move once the countdown is over,

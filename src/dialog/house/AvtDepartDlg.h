@@ -24,6 +24,7 @@ class CCtlReportList;
 class CAvtDepartDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT        = "MyHouseDlg\\AvtDepartDlg.xml";
+    static constexpr const char* PICTURES      = "MyHouseDlg\\";
     static constexpr const char* TABLE         = "AvatarDepart.txt";
     static constexpr size_t      TABLE_ROWS    = 260;
     static constexpr size_t      TABLE_COLUMNS = 260;
