@@ -122,6 +122,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},
     {"Shop\\Shop.xml", Rest::NotYet},  // its panels, grid and sale windows share one place
+    // The mall's list dialogs: each row's option list opens over the rows below it, and the
+    // hidden payment fields of the bag lie under its buttons.
+    {"ShopDlg\\ShopBuyAllDlg.xml", Rest::NotYet},
+    {"ShopDlg\\ShoppingBagDlg.xml", Rest::NotYet},
     // The mall's buy and gift dialogs: their option lists, friend window and pop-ups open over
     // the fields.
     {"ShopDlg\\", Rest::NotYet},

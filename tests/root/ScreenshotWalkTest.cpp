@@ -118,6 +118,7 @@ enum Screen : size_t {
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_SHOP_BUY,     // the buy dialog, on the mall's road
+    SCREEN_SHOP_BAG,     // the shopping bag, on the mall's road
     SCREEN_BEAT_BATTLE,  // a walk of its own
     SCREEN_SONG_LOVERS,  // a walk of its own
     SCREEN_ANTI_IDLE,    // on the beat battle's road
@@ -242,6 +243,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     {"mall", {}},
     {"shop_buy", {}},
+    // The rows' figures turn and the bulletin runs across.
+    {"shop_bag", {{236, 128, 292, 354}, {210, 364, 590, 386}}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
     // stage, its cameras and the song clock move on the clock, and the capture's moment follows
     // the machine's speed.
@@ -1176,10 +1179,10 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 
 // The mall, opened as a player does: the hall's menu to the shop street, then the mall's door,
 // then the clothing tab with its page of coats filled; then the first coat's buy button opens
-// the buy dialog over the mall.
+// the buy dialog over the mall; cancelled, three coats go into the bag, which opens.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
-TEST_F(ScreenshotMallWalk, TheMallAndItsBuyDialogOpenAsReviewed) {
+TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogAndItsBagOpenAsReviewed) {
     enum class Leg { Square, Menu, Street, Mall, Grid };
     Leg        leg  = Leg::Square;
     const auto mall = [&leg](int settled) {
@@ -1228,14 +1231,33 @@ TEST_F(ScreenshotMallWalk, TheMallAndItsBuyDialogOpenAsReviewed) {
         return page > 0 && shop->GetCellsLoaded() >= page && settled > 2;
     };
     const auto buy    = [] { ClickControl("buynormal_1"); };
-    const auto dialog = [](int) {
+    const auto opened = [](ShopDialog slot) {
         const auto* const        shop = Current<CStateShop>();
-        const CDialogBase* const open =
-            shop != nullptr ? shop->GetDialog(ShopDialog::Buy) : nullptr;
+        const CDialogBase* const open = shop != nullptr ? shop->GetDialog(slot) : nullptr;
         return open != nullptr && open->IsOpened();
     };
-    WalkToScreens("walker", {{SCREEN_MALL, mall, buy}, {SCREEN_SHOP_BUY, dialog, {}}},
-                  {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    const auto dialog = [&opened](int) { return opened(ShopDialog::Buy); };
+    // Then the buy dialog is cancelled, three coats go into the bag and the bag opens.
+    bool       bagged = false;
+    const auto leave  = [] { ClickControl("cancel"); };
+    const auto bag    = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (!bagged) {
+            if (shop != nullptr && shop->GetDialog(ShopDialog::Buy) == nullptr && settled > 2) {
+                for (const char* cell :
+                     {"shoppingbag_1", "shoppingbag_2", "shoppingbag_3", "gouwuche"}) {
+                    ClickControl(cell);
+                }
+                bagged = true;
+            }
+            return false;
+        }
+        return opened(ShopDialog::ShoppingBag);
+    };
+    WalkToScreens(
+        "walker",
+        {{SCREEN_MALL, mall, buy}, {SCREEN_SHOP_BUY, dialog, leave}, {SCREEN_SHOP_BAG, bag, {}}},
+        {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.

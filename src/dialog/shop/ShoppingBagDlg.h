@@ -1,7 +1,9 @@
 #pragma once
 
-// Buys the contents of the mall's shopping bag, under the bag's own discount. Its rows are not
-// built yet: each bagged item is bought with its first option, as the buy-all dialog does.
+// Buys the contents of the mall's shopping bag as the buy-all dialog buys what the try-on
+// avatar wears, with a 3D preview of each row's item, the bag's bulletin and the bag discount
+// the server announces: once the ticked M-coin rows reach its threshold, every ticked price is
+// paid at its percent. The player always pays for the bag.
 
 #include <cstdint>
 #include <string>
@@ -11,17 +13,29 @@
 
 class CShoppingBagDlg : public CShopBuyAllDlg {
 public:
+    // `packages` is the shop's extra list, emptied before the bag opens; its items come first.
     CShoppingBagDlg(uint8_t discountPercent, int32_t discountThreshold, std::string bulletin,
                     const std::vector<const CItemInfo*>& bag,
                     const std::vector<const CSetInfo*>& packages, CStateShop* shop);
+
+    void Create() override;
+    void UpdateTotals() override;
+
+    // A double-click on a tick: a ticked one unticks every row, an unticked one ticks them all.
+    void OnSelectAll(Ctl2D::CCtlEventSink* sender);
 
     uint8_t GetDiscountPercent() const { return m_discountPercent; }
 
 protected:
     const char* LayoutFile() const override { return "ShoppingBagDlg.xml"; }
+    bool        IsBag() const override { return true; }
+    void        FindBagControls() override;
 
 private:
     uint8_t     m_discountPercent   = 0;
     int32_t     m_discountThreshold = 0;
     std::string m_bulletin;
+
+    Ctl2D::CCtlLabel* G_discount = nullptr;
+    Ctl2D::CCtlLabel* M_discount = nullptr;
 };

@@ -303,6 +303,7 @@ public:
 
     // --- buying and giving (StateShop_Buy.cpp) ---
     static constexpr size_t  BAG_ITEMS         = 100;
+    static constexpr size_t  BAG_BULLETIN_BYTES = 128;  // the longest bulletin kept
     static constexpr int32_t FEATURED_SET_KEY  = 458;
     static constexpr int32_t FEATURED_ITEM_KEY = 63255;
     static constexpr int32_t FEATURED_CODES[4] = {29838, 29841, 29848, 29845};
@@ -413,6 +414,7 @@ private:
     void            DisableBaggedCells();
     void            ShowFeaturedGroup(int32_t entry, const char* kind);
     void            OnVoucherCountAck(CMsg& msg);
+    void            OnBagDiscountAck(CMsg& msg);  // the bag's discount and bulletin
 
     // The selection.
     int32_t                m_mainTab       = 0;

@@ -318,3 +318,18 @@ void CStateShop::OnVoucherCountAck(CMsg& msg) {
         m_voucherCount = count;
     }
 }
+
+void CStateShop::OnBagDiscountAck(CMsg& msg) {
+    uint8_t percent                          = 0;
+    int32_t threshold                        = 0;
+    char    bulletin[BAG_BULLETIN_BYTES + 1] = {};
+    msg.ReadData(&percent, sizeof percent);
+    msg.ReadData(&threshold, sizeof threshold);
+    msg >> bulletin;
+    if (hall::Short(msg, "the bag discount")) {
+        return;
+    }
+    m_bagDiscountPercent   = percent;
+    m_bagDiscountThreshold = threshold;
+    m_bagBulletin          = bulletin;
+}

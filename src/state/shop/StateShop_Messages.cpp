@@ -53,7 +53,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_INVITE, "OnCohabitInvite"},
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
-    {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
     {7003, "OnItemResultAck"},
@@ -110,6 +109,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;  // the item dialog's; the shop has none
             case MSG_VOUCHER_COUNT:
                 OnVoucherCountAck(msg);
+                break;
+            case MSG_BAG_BULLETIN:
+                OnBagDiscountAck(msg);
                 break;
             case MSG_PET_DISCOUNT:
                 UpdateDiscount(msg);

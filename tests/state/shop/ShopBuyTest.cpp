@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlTip.h"
 #include "ShopFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/shop/ShopBuyAllDlg.h"
@@ -23,6 +28,7 @@
 #include "dialog/shop/ShopPackDlg.h"
 #include "dialog/shop/ShopPackGiftDlg.h"
 #include "dialog/shop/ShopPetGiftDlg.h"
+#include "dialog/shop/ShoppingBagDlg.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/MyItemList.h"
@@ -34,8 +40,9 @@
 namespace {
 
 constexpr const char* SHOP_DLG_LAYOUTS[] = {
-    "ShopDlg.xml",     "ShopPetDlg.xml",  "JinBiNormalBuy.xml",  "ShopGiftDlg.xml",
-    "ShopPetGift.xml", "ShopPackDlg.xml", "ShopPackGiftDlg.xml", "ShopOnsaleDlg.xml",
+    "ShopDlg.xml",       "ShopPetDlg.xml",     "JinBiNormalBuy.xml",  "ShopGiftDlg.xml",
+    "ShopPetGift.xml",   "ShopPackDlg.xml",    "ShopPackGiftDlg.xml", "ShopOnsaleDlg.xml",
+    "ShopBuyAllDlg.xml", "ShoppingBagDlg.xml",
 };
 
 CItemPriceOption Option(int32_t id, int32_t price, int16_t days = 30) {
@@ -111,6 +118,15 @@ std::string Bytes(T value) {
 
 std::string Str(const std::string& text) {
     return text + std::string(1, '\0');
+}
+
+std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> Tried(
+    const std::vector<const CItemInfo*>& items) {
+    std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> tried{};
+    for (size_t i = 0; i < items.size() && i < tried.size(); ++i) {
+        tried[i] = items[i];
+    }
+    return tried;
 }
 
 class ShopBuy : public CShopFixture {
@@ -236,6 +252,20 @@ TEST_F(ShopBuy, EveryDialogFindsTheControlsItLooksForInItsLayout) {
         {"sale",
          [&] { return std::make_unique<CShopOnsaleDlg>(item.get(), m_shop.get()); },
          "ShopDlg\\ShopOnsaleDlg.xml",
+         {}},
+        {"buy-all",
+         [&] {
+             return std::make_unique<CShopBuyAllDlg>(nullptr, Tried({item.get()}), m_shop.get());
+         },
+         "ShopDlg\\ShopBuyAllDlg.xml",
+         {}},
+        {"bag",
+         [&] {
+             return std::make_unique<CShoppingBagDlg>(90, 1000, "",
+                                                      std::vector<const CItemInfo*>{item.get()},
+                                                      std::vector<const CSetInfo*>{}, m_shop.get());
+         },
+         "ShopDlg\\ShoppingBagDlg.xml",
          {}},
     };
     for (const auto& c : CASES) {
@@ -736,6 +766,305 @@ TEST_F(ShopBuy, OnlyTheDialogAwaitingAResultReadsIt) {
     EXPECT_TRUE(Gone(ShopDialog::Buy));
 }
 
+// --- buying several items ---------------------------------------------------------------------
+
+class ShopMultiBuy : public ShopBuy {
+protected:
+    ShopMultiBuy() {
+        Install("Tips/sample.xml");
+        OpenShop();
+    }
+
+    // An item of its own record and code, whose options cost the prices given.
+    const CItemInfo& Make(uint8_t currency, std::vector<int32_t> prices) {
+        std::vector<CItemPriceOption> options;
+        const auto                    code = static_cast<int32_t>(30100 + m_items.size());
+        for (const int32_t price : prices) {
+            options.push_back(Option(code * 10 + static_cast<int32_t>(options.size()), price));
+        }
+        m_items.push_back(Item(code, 5, std::move(options), currency));
+        return *m_items.back();
+    }
+    CShopBuyAllDlg& BuyAll(const std::vector<const CItemInfo*>& items) {
+        return Run(ShopDialog::BuyAll,
+                   std::make_unique<CShopBuyAllDlg>(nullptr, Tried(items), m_shop.get()));
+    }
+    CShoppingBagDlg& Bag(const std::vector<const CItemInfo*>& items, uint8_t percent = 90,
+                         int32_t threshold = 1000, const std::string& bulletin = "") {
+        return Run(ShopDialog::ShoppingBag,
+                   std::make_unique<CShoppingBagDlg>(percent, threshold, bulletin, items,
+                                                     std::vector<const CSetInfo*>{}, m_shop.get()));
+    }
+    Ctl2D::CCtlScrollBar& Scroll() {
+        auto* const bar = m_ui.FindControlAs<Ctl2D::CCtlScrollBar>("ItemScroll");
+        EXPECT_NE(bar, nullptr);
+        return *bar;
+    }
+    void ScrollTo(int32_t position) {
+        Scroll().SetPosition(position);
+        Scroll().m_onPosition.Invoke(&Scroll(), position);
+    }
+    bool Ticked(const std::string& name) {
+        const auto* const box = m_ui.FindControlAs<Ctl2D::CCtl3StateButton>(name);
+        return box != nullptr && box->IsChecked();
+    }
+    std::string Totals() {
+        return Text("M_Total") + "/" + Text("G_Total") + " left " + Text("M_count") + "/" +
+               Text("G_count");
+    }
+
+    std::vector<std::unique_ptr<CItemInfo>> m_items;
+};
+
+TEST_F(ShopMultiBuy, OnlyGAndMItemsMakeRowsAndThreeShowOverTheScrollBar) {
+    const CItemInfo&      m      = Make(CURRENCY_M, {100, 300});
+    const CItemInfo&      g      = Make(CURRENCY_G, {50});
+    auto                  points = Item(30190, 5, {Option(91, 10)}, CURRENCY_POINTS);
+    auto                  leaves = Item(30191, 5, {Option(92, 10)}, CURRENCY_GOLD_LEAF);
+    const CShopBuyAllDlg& dialog = BuyAll({&m, nullptr, points.get(), &g, leaves.get()});
+    ASSERT_EQ(dialog.GetRows().size(), 2u);
+    const CPlayerInfoPage& first = dialog.GetRows()[0];
+    EXPECT_EQ(GbkToUtf8(first.name), "外套");
+    ASSERT_EQ(first.choices.size(), 2u);
+    EXPECT_EQ(first.choices[1].optionId, m.optionsM[1].recordId);
+    EXPECT_EQ(first.choices[1].price, 300);
+    EXPECT_EQ(first.choices[1].text, m.FormatPriceText(1, 10.0f));
+    EXPECT_EQ(first.selected, 0u);
+    EXPECT_EQ(first.checked, 1);
+    EXPECT_EQ(dialog.GetRows()[1].currency, CURRENCY_G);
+    EXPECT_TRUE(Shown("WinItem1"));
+    EXPECT_FALSE(Shown("WinItem2")) << "no third row";
+    EXPECT_EQ(Text("ItemName1"), "外套");
+    EXPECT_EQ(Text("CurPrice0"), "30天  100M");
+
+    const struct {
+        size_t  rows;
+        int32_t last;  // the scroll bar's last position
+    } CASES[] = {{3, 0}, {4, 1}, {7, 4}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.rows);
+        std::vector<const CItemInfo*> items;
+        for (size_t i = 0; i < c.rows; ++i) {
+            items.push_back(&Make(CURRENCY_M, {100 + static_cast<int32_t>(i)}));
+        }
+        BuyAll(items);
+        EXPECT_EQ(Scroll().GetMinimum(), 0);
+        EXPECT_EQ(Scroll().GetMaximum(), c.last);
+        EXPECT_TRUE(Shown("WinItem2"));
+        ScrollTo(c.last);
+        EXPECT_EQ(Text("CurPrice2"), "30天  " + std::to_string(100 + c.rows - 1) + "M");
+    }
+}
+
+TEST_F(ShopMultiBuy, EachBagRowShowsItsOwnItemPastItemsThatMadeNoRow) {
+    const CItemInfo& g      = Make(CURRENCY_G, {50});
+    auto             points = Item(30190, 5, {Option(91, 10)}, CURRENCY_POINTS);
+    const CItemInfo& m1     = Make(CURRENCY_M, {100});
+    const CItemInfo& m2     = Make(CURRENCY_M, {200});
+    const CItemInfo& m3     = Make(CURRENCY_M, {300});
+    Bag({&g, points.get(), &m1, &m2, &m3});
+    const auto shown = [&](int n) {
+        const auto* const preview =
+            m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("ItemShow" + std::to_string(n));
+        return preview != nullptr ? preview->lastItemCode : -1;
+    };
+    EXPECT_EQ(shown(0), g.code);
+    EXPECT_EQ(shown(1), m1.code) << "not the points item at the bag's index 1";
+    EXPECT_EQ(shown(2), m2.code);
+    ScrollTo(1);
+    EXPECT_EQ(shown(0), m1.code);
+    EXPECT_EQ(shown(2), m3.code);
+    EXPECT_EQ(Text("CurPrice2"), "30天  300M");
+}
+
+TEST_F(ShopMultiBuy, TotalsFollowTheTicksAndTheChosenOptions) {
+    const CItemInfo& m = Make(CURRENCY_M, {100, 300});
+    const CItemInfo& g = Make(CURRENCY_G, {50});
+    BuyAll({&m, &g});
+    EXPECT_EQ(Totals(), "100/50 left 900/950");
+    // One row's option list open at a time.
+    ClickOn("price1");
+    ClickOn("price0");
+    EXPECT_TRUE(Shown("price_list0"));
+    EXPECT_FALSE(Shown("price_list1"));
+    Choose("price_list0", 1);
+    EXPECT_EQ(Text("CurPrice0"), "30天  300M");
+    EXPECT_FALSE(Shown("price_list0"));
+    EXPECT_EQ(Totals(), "300/50 left 700/950");
+    ClickOn("select1");
+    EXPECT_EQ(Totals(), "300/0 left 700/1000");
+    // A row the list does not have changes nothing; one past the row's options takes the first.
+    Choose("price_list0", 6);
+    EXPECT_EQ(Totals(), "300/0 left 700/1000");
+    Choose("price_list0", 4);
+    EXPECT_EQ(Text("CurPrice0"), "30天  100M");
+    EXPECT_EQ(Totals(), "100/0 left 900/1000");
+}
+
+TEST_F(ShopMultiBuy, TotalsAddUpInSixtyFourBitsAndTheLabelsHoldTheirRange) {
+    constexpr int32_t DEAR = 2'000'000'000;
+    const CItemInfo&  a    = Make(CURRENCY_M, {DEAR});
+    const CItemInfo&  b    = Make(CURRENCY_M, {DEAR});
+    const CItemInfo&  c    = Make(CURRENCY_M, {DEAR});
+    BuyAll({&a, &b, &c});
+    const std::string most  = std::to_string(std::numeric_limits<int32_t>::max());
+    const std::string least = std::to_string(std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(Totals(), most + "/0 left " + least + "/1000");
+    // The bag's percent of a dear price does not wrap either.
+    Bag({&a}, 90, 0);
+    EXPECT_EQ(Text("M_discount"), "1800000000");
+    EXPECT_EQ(Text("M_count"), std::to_string(1000 - 1'800'000'000));
+}
+
+TEST_F(ShopMultiBuy, TheBagDiscountAppliesFromItsThresholdOn) {
+    const CItemInfo& m1 = Make(CURRENCY_M, {300});
+    const CItemInfo& m2 = Make(CURRENCY_M, {200});
+    const CItemInfo& g  = Make(CURRENCY_G, {100});
+    const struct {
+        int32_t     threshold;
+        bool        shown;
+        std::string totals;
+    } CASES[] = {
+        {501, false, "500/100 left 500/900"},
+        {500, true, "500/100 left 550/910"},
+        {0, true, "500/100 left 550/910"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.threshold);
+        Bag({&m1, &m2, &g}, 90, c.threshold, Gbk("本周购买满500M九折"));
+        EXPECT_EQ(Shown("M_discount"), c.shown);
+        EXPECT_EQ(Shown("G_discount"), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(Text("M_discount"), "450");
+            EXPECT_EQ(Text("G_discount"), "90");
+        }
+        EXPECT_EQ(Totals(), c.totals);
+        const auto* const bulletin = m_ui.FindControlAs<Ctl2D::CCtlLabel>("bulletin");
+        ASSERT_NE(bulletin, nullptr);
+        EXPECT_EQ(GbkToUtf8(bulletin->GetMarqueeSource()), "本周购买满500M九折");
+        EXPECT_EQ(bulletin->GetLayoutMode(), 5);
+        for (const char* hidden : {"payment", "curpayment", "FriendList", "PlayerName"}) {
+            EXPECT_FALSE(Shown(hidden)) << hidden;
+        }
+    }
+}
+
+TEST_F(ShopMultiBuy, ADoubleClickOnATickTicksOrUnticksEveryBagRow) {
+    std::vector<const CItemInfo*> items;
+    for (int32_t i = 0; i < 4; ++i) {
+        items.push_back(&Make(CURRENCY_M, {100}));
+    }
+    CShoppingBagDlg& bag = Bag(items, 90, 100000);
+    auto* const      box = m_ui.FindControlAs<Ctl2D::CCtl3StateButton>("select1");
+    ASSERT_NE(box, nullptr);
+    const auto tip = [box] {
+        return box->GetTipWindow() != nullptr ? GbkToUtf8(box->GetTipWindow()->GetText())
+                                              : std::string("<none>");
+    };
+    EXPECT_EQ(tip(), "双击全部取消");
+    box->m_onDoubleClick.Invoke(box, 0);
+    for (const CPlayerInfoPage& row : bag.GetRows()) {
+        EXPECT_EQ(row.checked, 0);
+    }
+    EXPECT_FALSE(Ticked("select0"));
+    EXPECT_EQ(Totals(), "0/0 left 1000/1000");
+    EXPECT_EQ(tip(), "双击全部选中");
+    box->m_onDoubleClick.Invoke(box, 0);
+    for (const CPlayerInfoPage& row : bag.GetRows()) {
+        EXPECT_EQ(row.checked, 1);
+    }
+    EXPECT_TRUE(Ticked("select2"));
+    EXPECT_EQ(Totals(), "400/0 left 600/1000");
+}
+
+TEST_F(ShopMultiBuy, AFriendPaysOnlyWhileEveryTickedRowCostsMCoins) {
+    const CItemInfo& m      = Make(CURRENCY_M, {100});
+    const CItemInfo& g      = Make(CURRENCY_G, {50});
+    CShopBuyAllDlg&  dialog = BuyAll({&m, &g});
+    EXPECT_FALSE(Shown("payment")) << "a G row is ticked";
+    ClickOn("select1");
+    EXPECT_TRUE(Shown("payment"));
+    Choose("payment_list", 1);
+    EXPECT_EQ(dialog.GetPayKind(), CShopDlgBase::PAY_FRIEND);
+    EXPECT_TRUE(Enabled("PlayerName"));
+    Type("PlayerName", "ann");
+    ClickOn("FriendList");
+    EXPECT_TRUE(Shown("Friend"));
+    ClickOn("select1");
+    EXPECT_FALSE(Shown("payment"));
+    EXPECT_FALSE(Shown("Friend"));
+    EXPECT_EQ(dialog.GetPayKind(), CShopDlgBase::PAY_SELF);
+    EXPECT_EQ(Text("curpayment"), "自己支付");
+    EXPECT_FALSE(Enabled("PlayerName"));
+    ClickOn("ok");
+    ASSERT_EQ(Sent(MSG_BAG_BUY).size(), 1u);
+    EXPECT_TRUE(Sent(MSG_SHOP_BILL).empty());
+}
+
+TEST_F(ShopMultiBuy, OkBuysTheTickedOptionsAndAsksFirstUnderADiscount) {
+    const CItemInfo&  m    = Make(CURRENCY_M, {100, 300});
+    const CItemInfo&  g    = Make(CURRENCY_G, {50});
+    const CItemInfo&  n    = Make(CURRENCY_M, {70});
+    const std::string list = Bytes<int32_t>(2) + Bytes<int32_t>(m.optionsM[1].recordId) +
+                             Bytes<int32_t>(n.optionsM[0].recordId);
+    const struct {
+        const char* name;
+        int32_t     card;    // 100067: a 9.0 discount card
+        int32_t     answer;  // to the full-price question; 0 none asked
+        bool        sent;
+    } CASES[] = {
+        {"full price", 0, 0, true},
+        {"discount, yes", 100067, 3, true},
+        {"discount, no", 100067, 4, false},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        Local().discountCardCode = c.card;
+        Deliver(PetDiscount(0, 100));
+        m_net->sent.clear();
+        CShopBuyAllDlg& dialog = BuyAll({&m, &g, &n});
+        Choose("price_list0", 1);
+        ClickOn("select1");
+        ClickOn("ok");
+        if (c.answer != 0) {
+            EXPECT_EQ(BoxKind(), 6);
+            EXPECT_EQ(BoxText(), CShopBuyAllDlg::FullPriceQuestion());
+            EXPECT_TRUE(Sent(MSG_BAG_BUY).empty());
+            Answer(c.answer);
+        }
+        ASSERT_EQ(Sent(MSG_BAG_BUY).size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(Body(Sent(MSG_BAG_BUY)[0]), list);
+            EXPECT_TRUE(dialog.IsScreenLocked());
+        }
+        m_ui.CloseMessageBox();
+    }
+
+    // Nothing ticked: a notice, nothing sent.
+    Local().discountCardCode = 0;
+    Deliver(PetDiscount(0, 100));
+    m_net->sent.clear();
+    Bag({&m});
+    ClickOn("select0");
+    ClickOn("ok");
+    EXPECT_EQ(BoxKind(), 1);
+    EXPECT_EQ(BoxText(), CShopBuyAllDlg::NoChoiceText());
+    EXPECT_TRUE(m_net->sent.empty());
+}
+
+TEST_F(ShopMultiBuy, AFriendsBillGoesWithoutTheDiscountQuestion) {
+    Local().discountCardCode = 100067;
+    Deliver(PetDiscount(0, 100));
+    const CItemInfo& m = Make(CURRENCY_M, {100});
+    BuyAll({&m});
+    Choose("payment_list", 1);
+    Type("PlayerName", "ann");
+    ClickOn("ok");
+    EXPECT_EQ(BoxText(), "");
+    ASSERT_EQ(Sent(MSG_SHOP_BILL).size(), 1u);
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BILL)[0]), Str("ann") + Bytes<int32_t>(m.optionsM[0].recordId));
+}
+
 // --- the shop's buttons -----------------------------------------------------------------------
 
 class ShopBuyButtons : public ShopBuy {
@@ -817,6 +1146,32 @@ TEST_F(ShopBuyButtons, BuyAllAndTheFeaturedBuyNeedSomethingChosen) {
     ClickOn("gouwuche");
     EXPECT_EQ(m_shop->GetDialog(ShopDialog::BuyAll), nullptr);
     EXPECT_NE(m_shop->GetDialog(ShopDialog::ShoppingBag), nullptr);
+}
+
+TEST_F(ShopBuyButtons, TheBagOpensWithTheDiscountAndBulletinTheServerAnnounced) {
+    OpenOnHairs(2);
+    CMsg          discount(MSG_BAG_BULLETIN);
+    const uint8_t percent   = 90;
+    const int32_t threshold = 150;
+    discount.WriteData(&percent, 1).WriteData(&threshold, 4);
+    CMsg cut = discount;  // no bulletin: ignored
+    Deliver(cut);
+    discount << Gbk("本周九折");
+    Deliver(discount);
+    ClickOn("shoppingbag_1");
+    ClickOn("shoppingbag_2");
+    ClickOn("gouwuche");
+    auto* const bag = dynamic_cast<CShoppingBagDlg*>(m_shop->GetDialog(ShopDialog::ShoppingBag));
+    ASSERT_NE(bag, nullptr);
+    bag->Run();
+    EXPECT_EQ(bag->GetDiscountPercent(), 90);
+    EXPECT_EQ(bag->GetRows().size(), 2u);
+    const auto* const bulletin = m_ui.FindControlAs<Ctl2D::CCtlLabel>("bulletin");
+    ASSERT_NE(bulletin, nullptr);
+    EXPECT_EQ(GbkToUtf8(bulletin->GetMarqueeSource()), "本周九折");
+    // Two hairs of 100 M pass the threshold of 150: 90 % of 200.
+    EXPECT_TRUE(Shown("M_discount"));
+    EXPECT_EQ(Text("M_discount"), "180");
 }
 
 TEST_F(ShopBuyButtons, TheHomePagesFeaturedButtonsShowOnePictureGroupEach) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,14 +22,15 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/shop/ShopDlg.h"
 #include "dialog/shop/ShopGiftDlg.h"
+#include "dialog/shop/ShoppingBagDlg.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
-#include "net/MsgIds.h"
 #include "gamedata/VevivStarData.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/shop/StateShop.h"
 #include "testserver/TestServerProcess.h"
@@ -201,7 +203,8 @@ TEST_F(ShopScript, TheInformationMenusWayToTheHallAsksForTheItemList) {
 }  // namespace
 
 TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePasswordHoldsOne) {
-    for (const char* layout : {"ShopDlg/ShopDlg.xml", "ShopDlg/ShopGiftDlg.xml"}) {
+    for (const char* layout : {"ShopDlg/ShopDlg.xml", "ShopDlg/ShopGiftDlg.xml",
+                               "ShopDlg/ShopBuyAllDlg.xml", "ShopDlg/ShoppingBagDlg.xml"}) {
         Install(layout);
     }
     CSecurityPassword& guard = CSecurityPassword::GetInstance();
@@ -269,6 +272,19 @@ TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePassword
     ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
     give(300);
     ASSERT_TRUE(answered(ShopDialog::Gift)) << m_server->GetOutput();
+
+    // The bag opens with the discount the server announced as the mall opened.
+    Click("gouwuche");
+    const auto* const bag =
+        dynamic_cast<const CShoppingBagDlg*>(m_shop->GetDialog(ShopDialog::ShoppingBag));
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(bag->GetDiscountPercent(), 90);
+    m_shop->OpenDialog(ShopDialog::ShoppingBag, nullptr);
+    std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> tried{};
+    tried[3] = &item;
+    open(ShopDialog::BuyAll, std::make_unique<CShopBuyAllDlg>(nullptr, tried, m_shop.get()));
+    Click("ok");
+    ASSERT_TRUE(answered(ShopDialog::BuyAll)) << m_server->GetOutput();
 
     guard.m_hasPassword = 1;
     buy(0);
