@@ -174,6 +174,9 @@ public:
     void        OnFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     void        OnRecommendFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     void        OnSuitFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    // The pointer moving over a cell's bag-cancel button: nothing happens, for the grid's cells
+    // and the strip's rows alike.
+    void        OnBagCancelMoveOver(Ctl2D::CCtlEventSink* sender, int32_t x, int32_t y);
     void        ZoomCells(uint32_t now);
     static void StepZoom(const CShopCellSet& cells);
     // The item a cell control of the set in force stands for: the grid's at the scroll
