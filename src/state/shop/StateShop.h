@@ -245,8 +245,8 @@ public:
     void ResetPreview();  // the shown gender's preview from the player or the default body
     void ShowGender(uint8_t gender);
     void SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
-    // Where a large preview stands its figure: the model offset and scale every avatar preview
-    // of the mall takes, with the view's camera on the figure's middle.
+    // Where a large preview stands its figure: the model offset and scale both avatar previews
+    // of the mall take, with the view's camera following the figure across and standing nearer.
     static void PlaceAvatarPreview(Ctl2D::CCtlAvtShow* view);
     // The attachment slot of a pet kind; any other kind leaves `slot` as it is.
     static int32_t PetKindToSlot(int32_t kind, int32_t slot);
