@@ -385,6 +385,8 @@ void CCtlAvtShow::ShowClothes(int32_t code, uint8_t male, int32_t kind) {
 
 void CCtlAvtShow::ShowPetAlone(int32_t code) {
     m_ownPet->stage = code < 1000120 ? 0 : 1;
+    // The pet builder takes a levelled pet's figure by its level byte: the cell shows the first.
+    m_ownPet->level = m_ownPet->stage;
     m_ownPet->kind  = code;
     SetCurrentPack("Datas\\PetAvatar.bin");
     SetViewMode(5);

@@ -164,9 +164,10 @@ TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
               static_cast<uint32_t>(DevTexOp::Modulate));
 }
 
-// A grid cell of the mall: the item's display mesh (the dress table's name with "_" before the
-// dot) on the shop's bare skeleton, framed by its part. The sample data once lacked those names
-// and every cell stayed empty.
+// A grid cell of the mall: a coat's display mesh (the dress table's name with "_" before the
+// dot) on the shop's bare skeleton, framed by its part, and each pet of the mall's pet tab on its
+// own skeleton at its first level. The sample data once lacked those meshes and skeletons, and
+// a levelled pet in a cell had no level to take its figure by: every such cell stayed empty.
 TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
     std::string error;
     m_context = CreateHeadlessGLContext(&error);
@@ -181,24 +182,31 @@ TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
     m_resources = std::make_unique<CResourceMgr>();
     Ctl2D::CCtlAvtShow::CreateHierarchy();
     ASSERT_TRUE(LoadDressTable());
+    ASSERT_TRUE(LoadPetDressTable());
 
-    m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
-    const DevRect rect{100, 100, 220, 190};
-    ASSERT_TRUE(m_show->Create("", &rect, nullptr));
-    SetCurrentPack("Datas\\Avatar.bin");
-    m_show->ShowItem(1247, 1);
-    ResetCurrentPack();
-    ASSERT_NE(m_show->mainModel, nullptr);
-    const Frame frame  = Draw();
-    size_t      figure = 0;
-    for (int32_t y = 100; y < 190; ++y) {
-        for (int32_t x = 100; x < 220; ++x) {
-            figure += frame.At(x, y) != kBackground ? 1 : 0;
+    // The coat, then the angel bear, the panda, the cat girl, the little girl and the rabbit.
+    for (const int32_t code : {1247, 1000120, 1000121, 1000122, 1000123, 1000237}) {
+        m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
+        const DevRect rect{100, 100, 220, 190};
+        ASSERT_TRUE(m_show->Create("", &rect, nullptr));
+        SetCurrentPack("Datas\\Avatar.bin");
+        m_show->ShowItem(code, 1);
+        ResetCurrentPack();
+        ASSERT_NE(m_show->mainModel, nullptr) << code;
+        const Frame frame  = Draw();
+        size_t      figure = 0, outside = 0;
+        for (int32_t y = 0; y < static_cast<int32_t>(kH); ++y) {
+            for (int32_t x = 0; x < static_cast<int32_t>(kW); ++x) {
+                const bool in = x >= 100 && x < 220 && y >= 100 && y < 190;
+                (in ? figure : outside) += frame.At(x, y) != kBackground ? 1 : 0;
+            }
         }
+        EXPECT_GT(figure, 120 * 90 / 20u) << code << " fills a good part of the cell";
+        EXPECT_EQ(outside, 0u) << code;
     }
+    m_show.reset();
     Ctl2D::CCtlAvtShow::ReleaseHierarchy();
     ClearDressTables();
-    EXPECT_GT(figure, 120 * 90 / 20u) << "the coat fills a good part of the cell";
 }
 
 }  // namespace

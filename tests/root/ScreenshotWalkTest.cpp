@@ -241,10 +241,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {474, 568, 790, 592},
                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
-    {"mall", {}},
-    {"shop_buy", {}},
+    // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
+    // the search box fades in and out on the music's clock, so it is left out.
+    {"mall", {{10, 568, 312, 596}}},
+    {"shop_buy", {{10, 568, 312, 596}}},
     // The rows' figures turn and the bulletin runs across.
-    {"shop_bag", {{236, 128, 292, 354}, {210, 364, 590, 386}}},
+    {"shop_bag", {{236, 128, 292, 354}, {210, 364, 590, 386}, {10, 568, 312, 596}}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
     // stage, its cameras and the song clock move on the clock, and the capture's moment follows
     // the machine's speed.
@@ -1178,12 +1180,14 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 }
 
 // The mall, opened as a player does: the hall's menu to the shop street, then the mall's door,
-// then the clothing tab with its page of coats filled; then the first coat's buy button opens
-// the buy dialog over the mall; cancelled, three coats go into the bag, which opens.
+// then the clothing tab with its page of coats filled, and the first coat tried on the player's
+// own preview (the pointer then leaves the cell, so its view stops turning and shrinks back);
+// then the first coat's buy button opens the buy dialog over the mall; cancelled, three coats go
+// into the bag, which opens.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogAndItsBagOpenAsReviewed) {
-    enum class Leg { Square, Menu, Street, Mall, Grid };
+    enum class Leg { Square, Menu, Street, Mall, Grid, Tried };
     Leg        leg  = Leg::Square;
     const auto mall = [&leg](int settled) {
         const auto* const hall = Current<CStateCommunityHall>();
@@ -1218,17 +1222,33 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogAndItsBagOpenAsReviewed) {
                 }
                 return false;
             }
-            case Leg::Grid:
+            case Leg::Grid: {
+                // Every item of the page shown: one fill pass each.
+                const auto* const shop = Current<CStateShop>();
+                if (shop == nullptr || shop->GetShownList() == nullptr) {
+                    return false;
+                }
+                const auto page = std::min<int32_t>(
+                    static_cast<int32_t>(shop->GetShownList()->size()), CStateShop::GRID_CELLS);
+                if (page > 0 && shop->GetCellsLoaded() >= page && settled > 2) {
+                    ClickControl("fitnormal_1");
+                    PushMove(HALL_SKY);
+                    leg = Leg::Tried;
+                }
+                return false;
+            }
+            case Leg::Tried:
                 break;
         }
-        // Every item of the page shown: one fill pass each.
+        // The coat on, the cell's view still and back at its size.
         const auto* const shop = Current<CStateShop>();
-        if (shop == nullptr || shop->GetShownList() == nullptr) {
+        if (shop == nullptr || shop->GetLastCellAction() == nullptr ||
+            shop->GetTurningView() != nullptr) {
             return false;
         }
-        const auto page = std::min<int32_t>(static_cast<int32_t>(shop->GetShownList()->size()),
-                                            CStateShop::GRID_CELLS);
-        return page > 0 && shop->GetCellsLoaded() >= page && settled > 2;
+        const auto& counts = shop->GetCellSet().zoomCount;
+        return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n == 0; }) &&
+               settled > 4;
     };
     const auto buy    = [] { ClickControl("buynormal_1"); };
     const auto opened = [](ShopDialog slot) {

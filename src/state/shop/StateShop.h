@@ -174,6 +174,9 @@ public:
     void        OnFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     void        OnRecommendFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     void        OnSuitFitHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    // The pointer moving over a cell's bag-cancel button: nothing happens, for the grid's cells
+    // and the strip's rows alike.
+    void        OnBagCancelMoveOver(Ctl2D::CCtlEventSink* sender, int32_t x, int32_t y);
     void        ZoomCells(uint32_t now);
     static void StepZoom(const CShopCellSet& cells);
     // The item a cell control of the set in force stands for: the grid's at the scroll
@@ -242,6 +245,9 @@ public:
     void ResetPreview();  // the shown gender's preview from the player or the default body
     void ShowGender(uint8_t gender);
     void SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
+    // Where a large preview stands its figure: the model offset and scale both avatar previews
+    // of the mall take, with the view's camera following the figure across and standing nearer.
+    static void PlaceAvatarPreview(Ctl2D::CCtlAvtShow* view);
     // The attachment slot of a pet kind; any other kind leaves `slot` as it is.
     static int32_t PetKindToSlot(int32_t kind, int32_t slot);
     // The recent list an item of this catalogue category goes to; -1 for none.

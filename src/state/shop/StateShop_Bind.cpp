@@ -251,7 +251,9 @@ void CStateShop::BindCells() {
         BindClick(hall::Named("shoppingbag_%d", cell), &CStateShop::OnAddToBag);
         BindClick(hall::Named("fitnormal_%d", cell), &CStateShop::OnTryOn);
         // Named by the grid's and the suits' cells alike: one control, bound once.
-        Expect(hall::Named("bagcancel_%d", cell));
+        if (Ctl2D::CCtlEventSink* const cancel = Expect(hall::Named("bagcancel_%d", cell))) {
+            cancel->m_onMouseMove.Add(NewDelegate(this, &CStateShop::OnBagCancelMoveOver));
+        }
     }
     for (int32_t cell = 1; cell <= SET_CELLS; ++cell) {
         ShowExpected(hall::Named("suit_%d", cell), false);

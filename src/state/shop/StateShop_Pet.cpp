@@ -229,10 +229,7 @@ void CStateShop::BuildPetPreviews() {
     TakePlayerPet();
     hall::Show("AvtPet", false);  // until the pets' tab is chosen
     for (Ctl2D::CCtlAvtShow* const show : m_avtShows) {
-        if (show != nullptr) {
-            show->SetModelOffset(-37, 0, -510);
-            show->rootScale = 0.9f;
-        }
+        PlaceAvatarPreview(show);
     }
     hall::Show("expre", false);
     hall::Show("Bubble", false);

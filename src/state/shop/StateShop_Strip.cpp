@@ -66,17 +66,24 @@ void CStateShop::BindStripRows() {
     wrap("rmd_present_%d", &CStateShop::OnGift);
     wrap("rmd_shoppingbag_%d", &CStateShop::OnAddToBag);
     wrap("rmd_fit_%d", &CStateShop::OnTryOn);
-    // The pointer moving over a row's bag-cancel button does what the grid's does, which is
-    // nothing yet, with the strip's cells in force.
+    // The pointer moving over a row's bag-cancel button runs the grid's handler with the strip's
+    // cells in force.
     for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
         if (Ctl2D::CCtlEventSink* const cancel = hall::Find(hall::Named("rmd_bagcancel_%d", row))) {
             cancel->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
-                [this](Ctl2D::CCtlEventSink*, int32_t, int32_t) {
+                [this](Ctl2D::CCtlEventSink* sender, int32_t x, int32_t y) {
                     SelectCellSet(ShopCells::Strip);
+                    OnBagCancelMoveOver(sender, x, y);
                     SelectCellSet(ShopCells::Grid);
                 }));
         }
     }
+}
+
+void CStateShop::OnBagCancelMoveOver(Ctl2D::CCtlEventSink* /*sender*/, int32_t /*x*/,
+                                     int32_t /*y*/) {
+    // Nothing to do yet: the grid's cells and the strip's rows share this one handler, so what
+    // a move-over comes to do reaches both sets.
 }
 
 void CStateShop::RecommendFor(int32_t code) {

@@ -64,6 +64,13 @@ constexpr float   SHOP_TRY_YAW      = -30.0f;
 constexpr float   SHOP_TRY_PITCH    = -10.0f;
 constexpr float   SHOP_TRY_ZOOM     = 0.9f;
 
+// The large previews: the figure's place and scale, and the part of the view's usual distance
+// its camera stands at, so that a standing figure fills some four fifths of the preview's height.
+constexpr float SHOP_PREVIEW_X        = -37.0f;
+constexpr float SHOP_PREVIEW_Z        = -510.0f;
+constexpr float SHOP_PREVIEW_SCALE    = 0.9f;
+constexpr float SHOP_PREVIEW_DISTANCE = 0.88f;
+
 // The default bodies: worn codes 0..5.
 constexpr uint32_t SHOP_TRY_MALE_BODY   = 900001;
 constexpr uint32_t SHOP_TRY_FEMALE_BODY = 900007;
@@ -588,6 +595,18 @@ void CStateShop::OnUndoChange() {
 void CStateShop::ShowGender(uint8_t gender) {
     m_shownGender = gender & 1;
     ShowGenderPreview(m_shownGender);
+}
+
+void CStateShop::PlaceAvatarPreview(Ctl2D::CCtlAvtShow* view) {
+    if (view == nullptr) {
+        return;
+    }
+    view->SetModelOffset(SHOP_PREVIEW_X, 0, SHOP_PREVIEW_Z);
+    view->rootScale = SHOP_PREVIEW_SCALE;
+    // The view's camera looks down the middle of the control: it follows the figure across, or
+    // the figure stands off in the control's left half.
+    view->viewOffset = {SHOP_PREVIEW_X, 0, 0};
+    view->viewFactor = SHOP_PREVIEW_DISTANCE;
 }
 
 void CStateShop::SetPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet) {

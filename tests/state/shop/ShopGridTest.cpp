@@ -422,12 +422,17 @@ TEST_F(ShopStrip, UnknownCodesAreSkippedAndTheStripActsAsTheGrid) {
     EXPECT_EQ(m_shop->GetLastCellAction()->code, 30003);
     EXPECT_EQ(m_shop->GetCellSet().isGrid, 1);
     EXPECT_EQ(m_shop->GetCellSet().count, CStateShop::GRID_CELLS);
-    // Moving over a row's bag-cancel button leaves the grid in force and the last action.
-    Ctl2D::CCtlEventSink* const cancel = m_ui.FindControl("rmd_bagcancel_1");
-    ASSERT_NE(cancel, nullptr);
-    cancel->m_onMouseMove.Invoke(cancel, 3, 3);
-    EXPECT_EQ(m_shop->GetCellSet().isGrid, 1);
-    EXPECT_EQ(m_shop->GetLastCellAction()->code, 30003);
+    // Moving over a row's or a cell's bag-cancel button reaches its one listener and leaves the
+    // grid in force and the last action.
+    for (const char* name : {"rmd_bagcancel_1", "bagcancel_2"}) {
+        Ctl2D::CCtlEventSink* const cancel = m_ui.FindControl(name);
+        ASSERT_NE(cancel, nullptr) << name;
+        EXPECT_EQ(cancel->m_onMouseMove.Count(), 1u) << name;
+        cancel->m_onMouseMove.Invoke(cancel, 3, 3);
+        EXPECT_EQ(m_shop->GetCellSet().isGrid, 1) << name;
+        EXPECT_EQ(m_shop->GetCellSet().count, CStateShop::GRID_CELLS) << name;
+        EXPECT_EQ(m_shop->GetLastCellAction()->code, 30003) << name;
+    }
     ClickOn("buynormal_2");
     EXPECT_EQ(m_shop->GetLastCellAction()->code, 40001);
 }
