@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/MrvMath.h"
@@ -488,15 +489,24 @@ protected:
                                    uint8_t* bgra)                                        = 0;
 
     // Bytes whose new elements are left as they come (a texture's creator may fill them all).
-    struct UninitAllocator : std::allocator<uint8_t> {
+    // The vector builds its elements through the allocator it rebinds to: a rebind to plain
+    // std::allocator zero-filled every texture.
+    template <class T>
+    struct UninitAllocator : std::allocator<T> {
         template <class U>
         struct rebind {
-            using other = std::allocator<U>;
+            using other = UninitAllocator<U>;
         };
-        void construct(uint8_t* at) { ::new (static_cast<void*>(at)) uint8_t; }
-        void construct(uint8_t* at, uint8_t value) { *at = value; }
+        UninitAllocator() = default;
+        template <class U>
+        UninitAllocator(const UninitAllocator<U>& /*other*/) noexcept {}
+        void construct(T* at) { ::new (static_cast<void*>(at)) T; }
+        void construct(T* at, const T& value) { ::new (static_cast<void*>(at)) T(value); }
     };
-    using TexBytes = std::vector<uint8_t, UninitAllocator>;
+    using TexBytes = std::vector<uint8_t, UninitAllocator<uint8_t>>;
+    static_assert(std::is_same_v<TexBytes::allocator_type, UninitAllocator<uint8_t>> &&
+                  std::is_same_v<std::allocator_traits<UninitAllocator<uint8_t>>::rebind_alloc<uint8_t>,
+                                 UninitAllocator<uint8_t>>);
     struct TextureObj {
         TextureDesc           desc;
         std::vector<TexBytes> levels;
