@@ -24,10 +24,21 @@ public:
 
     const std::vector<int32_t>& GetChosenIds() const { return m_chosenIds; }
 
+    // Results: the list purchase (5021) and each bill of a friend-pays list (5017), the next
+    // bill going out only after the last was accepted.
+    virtual void OnBuyResult(CMsg& msg);
+    void         OnBillResult(CMsg& msg);
+    uint8_t      GetBillsSent() const { return m_sendIndex; }
+    uint8_t      GetBillsAccepted() const { return m_accepted; }
+
 protected:
     static void         AddFirstOption(const CItemInfo* item, std::vector<int32_t>& ids);
     virtual const char* LayoutFile() const { return "ShopBuyAllDlg.xml"; }
 
     std::vector<int32_t> m_chosenIds;
-    size_t               m_sendIndex = 0;
+
+    // Results.
+    void    ReadListPurchase(CMsg& msg, bool bag);
+    uint8_t m_sendIndex = 0;  // the bill last sent
+    uint8_t m_accepted  = 0;  // bills the friend accepted
 };

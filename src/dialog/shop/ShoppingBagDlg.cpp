@@ -16,3 +16,9 @@ CShoppingBagDlg::CShoppingBagDlg(uint8_t discountPercent, int32_t discountThresh
         AddFirstOption(pack, m_chosenIds);
     }
 }
+
+// Results
+
+void CShoppingBagDlg::OnBuyResult(CMsg& msg) {
+    ReadListPurchase(msg, true);
+}

@@ -17,6 +17,9 @@ public:
 
     uint8_t GetDiscountPercent() const { return m_discountPercent; }
 
+    // Results: as the buy-all dialog's, and a bought bag empties the shop's.
+    void OnBuyResult(CMsg& msg) override;
+
 protected:
     const char* LayoutFile() const override { return "ShoppingBagDlg.xml"; }
 

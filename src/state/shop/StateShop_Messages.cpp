@@ -56,7 +56,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_BAG_BULLETIN, "OnBagDiscountAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
-    {7003, "OnItemResultAck"},
     {7009, "OnSpaceResultAck"},
     {59003, "OnFlashSaleStateAck"},
     {MSG_FLASH_SALE_STATE, "OnFlashSaleState"},
@@ -110,6 +109,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;  // the item dialog's; the shop has none
             case MSG_VOUCHER_COUNT:
                 OnVoucherCountAck(msg);
+                break;
+            case MSG_ITEM_USED:
+                OnItemResultAck(msg);
                 break;
             case MSG_PET_DISCOUNT:
                 UpdateDiscount(msg);

@@ -215,6 +215,7 @@ TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePassword
     item.category = 5;
     item.currency = CURRENCY_M;
     item.days     = 30;
+    item.isFestive = 1;  // bought without the question whether to wear it
     CItemPriceOption option;
     option.recordId = 11;
     option.price    = 200;
