@@ -64,6 +64,31 @@ bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out, OwnedIt
     return true;
 }
 
+bool ReadUsedItemRecords(CMsg& msg, int32_t count, std::vector<CUsedItemRecord>& out) {
+    // slot, code, count, two empty texts' terminators, level, mark
+    constexpr size_t LEAST = 2 + 4 + 2 + 1 + 1 + 2 + 1;
+    if (count < 0 || static_cast<uint64_t>(count) * LEAST > msg.GetRemaining()) {
+        MRV_LOG_WARNING("message %u: %d item records cannot fit in the %zu bytes left; ignored",
+                        msg.GetID(), count, msg.GetRemaining());
+        return false;
+    }
+    out.assign(static_cast<size_t>(count), CUsedItemRecord{});
+    for (CUsedItemRecord& record : out) {
+        ReadOwnedField(msg, record.slotNo);
+        ReadOwnedField(msg, record.code);
+        ReadOwnedField(msg, record.count);
+        msg >> record.validity >> record.name;
+        ReadOwnedField(msg, record.levelLimit);
+        ReadOwnedField(msg, record.mark);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("message %u ends inside its item records; ignored", msg.GetID());
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 bool IsPermanentValidity(const char* validity, size_t capacity) {
     const std::string_view text = ItemFieldText(validity, capacity);
     const std::string&     word = Gbk("永久");

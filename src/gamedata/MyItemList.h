@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 class CMsg;
@@ -34,6 +35,21 @@ struct CMyItem {
 enum class OwnedItemTail : uint8_t { Mark, None };
 bool ReadOwnedItems(CMsg& msg, int32_t count, std::vector<CMyItem>& out,
                     OwnedItemTail tail = OwnedItemTail::Mark);
+
+// An item record of the use result (7003): slot, code, count, validity, name, level, mark.
+struct CUsedItemRecord {
+    uint16_t    slotNo = 0;
+    int32_t     code   = 0;
+    int16_t     count  = 0;
+    std::string validity;
+    std::string name;
+    int16_t     levelLimit = 0;
+    uint8_t     mark       = 0;
+};
+
+// Reads n use-result records after checking that n of them can fit in what is left; false
+// (logged) for a count that cannot or a message that ends early.
+bool ReadUsedItemRecords(CMsg& msg, int32_t count, std::vector<CUsedItemRecord>& out);
 
 class CMyItemList;
 inline CMyItemList* g_pMyItemList = nullptr;

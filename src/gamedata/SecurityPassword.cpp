@@ -42,6 +42,7 @@ void CSecurityPassword::ResetSession() {
     m_askBoxOpen     = 0;
     m_requestDone    = 1;
     m_awaitingResult = false;
+    m_released       = 0;
     m_held.clear();
     m_heldFlag = 1;
 }
@@ -70,18 +71,30 @@ void CSecurityPassword::SendChain(std::span<const CMsg> chain, int flag) {
         m_held.assign(chain.begin(), chain.end());  // replaces what an earlier request held
         m_heldFlag    = flag;
         m_requestDone = 0;
+        m_released    = 0;
         if (m_hooks.openDialog) {
             m_hooks.openDialog();
         }
         return;
     }
+    m_released = 1;
     for (const CMsg& msg : chain) {
         SendGuarded(msg, flag);
     }
 }
 
+bool CSecurityPassword::SendFollowUp(const CMsg& msg, int flag) {
+    if (m_released == 0) {
+        MRV_LOG_WARNING("follow-up %u with no released request before it; not sent", msg.GetID());
+        return false;
+    }
+    SendGuarded(msg, flag);
+    return true;
+}
+
 void CSecurityPassword::RequestPassword() {
     m_held.clear();
+    m_released    = 0;
     m_requestDone = 0;
     if (m_hooks.openDialog) {
         m_hooks.openDialog();
@@ -111,6 +124,7 @@ void CSecurityPassword::OnDialogOk(std::string& password) {
 void CSecurityPassword::OnDialogCancel() {
     m_requestDone    = 1;
     m_awaitingResult = false;
+    m_released       = 0;
     m_held.clear();
 }
 
@@ -132,6 +146,7 @@ void CSecurityPassword::OnVerifyResult(CMsg& msg) {
         m_requestDone    = 1;
         m_awaitingResult = false;
         MessageBox(1, "密码正确,操作成功");
+        m_released = 1;
         std::vector<CMsg> held;
         held.swap(m_held);  // sent once, then gone
         for (const CMsg& request : held) {

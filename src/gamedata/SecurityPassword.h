@@ -40,6 +40,11 @@ public:
     // otherwise. A chain of requests for one decision is one held unit, sent in order.
     void Send(const CMsg& msg, int flag);
     void SendChain(std::span<const CMsg> chain, int flag);
+    // A later request of the unit last released (sent at once, or after the password) that
+    // waits on a reply to the first: guarded, and no second password. Refused (logged, false)
+    // while a unit is held, after one was dropped or in a new session.
+    bool SendFollowUp(const CMsg& msg, int flag);
+    bool IsReleased() const { return m_released != 0; }
     void RequestPassword();  // the dialog with nothing held (to switch the password off)
     void SendOnOff() const;  // 2157
 
@@ -77,6 +82,7 @@ private:
 
     SecurityPasswordHooks m_hooks;
     uint8_t               m_requestDone    = 1;
+    uint8_t               m_released       = 0;      // the last unit went out
     bool                  m_awaitingResult = false;  // a digest went out, no answer yet
     std::vector<CMsg>     m_held;
     int                   m_heldFlag = 1;

@@ -127,6 +127,35 @@ TEST_F(SecurityPasswordTest, CancelDropsTheHeldRequestAndAChainIsOneUnit) {
     EXPECT_EQ(links.sent[2].body[0], 8);
 }
 
+TEST_F(SecurityPasswordTest, AFollowUpGoesOnlyAfterItsUnitWasReleasedAndAsksNothing) {
+    EXPECT_FALSE(guard.SendFollowUp(Purchase(1), 1)) << "nothing released in a new session";
+    EXPECT_TRUE(links.sent.empty());
+
+    guard.Send(Purchase(1), 1);  // no password: released at once
+    EXPECT_TRUE(guard.SendFollowUp(Purchase(2), 1));
+    ASSERT_EQ(links.sent.size(), 2u);
+    EXPECT_EQ(links.sent[1].body[0], 2);
+    EXPECT_EQ(links.sent[1].flag, 1);
+
+    links.sent.clear();
+    guard.m_hasPassword = 1;
+    guard.Send(Purchase(3), 1);
+    EXPECT_FALSE(guard.SendFollowUp(Purchase(4), 1)) << "its unit still waits";
+    TypePassword("pw");
+    Verify(0);
+    EXPECT_TRUE(guard.SendFollowUp(Purchase(5), 1));
+    EXPECT_TRUE(guard.SendFollowUp(Purchase(6), 1));
+    EXPECT_EQ(dialogs, 1) << "one password for the unit";
+    ASSERT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_SECURITY_PASSWORD, 15000, 15000, 15000}));
+    EXPECT_EQ(links.sent[1].body[0], 3);
+    EXPECT_EQ(links.sent[3].body[0], 6);
+
+    guard.Send(Purchase(7), 1);
+    guard.OnDialogCancel();
+    EXPECT_FALSE(guard.SendFollowUp(Purchase(8), 1)) << "a dropped unit has no follow-ups";
+    EXPECT_EQ(links.sent.size(), 4u);
+}
+
 TEST_F(SecurityPasswordTest, LoginQuestionAndSwitchingOff) {
     guard.MaybeAskEnable();  // no password: off for this login
     EXPECT_EQ(guard.m_enabled, 0);

@@ -48,12 +48,17 @@ public:
     const std::vector<CPlayerInfoPage>& GetRows() const { return m_rows; }
     static const char*                  NoChoiceText();       // UTF-8
     static const char*                  FullPriceQuestion();  // UTF-8
+    // Results: the list purchase (5021) and each bill of a friend-pays list (5017), the next
+    // bill going out only after the last was accepted.
+    virtual void OnBuyResult(CMsg& msg);
+    void         OnBillResult(CMsg& msg);
+    uint8_t      GetBillsSent() const { return m_sendIndex; }
+    uint8_t      GetBillsAccepted() const { return m_accepted; }
 
 protected:
     virtual const char* LayoutFile() const { return "ShopBuyAllDlg.xml"; }
 
     std::vector<int32_t> m_chosenIds;
-    size_t               m_sendIndex = 0;
 
     // --- rows ---------------------------------------------------------------------------------
     // The bag makes its rows itself.
@@ -87,6 +92,11 @@ protected:
     Ctl2D::CCtlScrollBar*            ItemScroll = nullptr;
     Ctl2D::CCtlLabel*                G_Total    = nullptr;
     Ctl2D::CCtlLabel*                M_Total    = nullptr;
+
+    // Results.
+    void    ReadListPurchase(CMsg& msg, bool bag);
+    uint8_t m_sendIndex = 0;  // the bill last sent
+    uint8_t m_accepted  = 0;  // bills the friend accepted
 
 private:
     void FindRowGroup(size_t n);

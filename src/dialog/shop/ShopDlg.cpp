@@ -218,21 +218,33 @@ void CShopDlg::FillOptions() {
     };
     FillPrices(
         item, list, 1, [mW](size_t) { return mW; }, payable, rowText);
-    if (m_bGoldLeaf == 0 && m_bPet == 0 && !item.optionsM.empty() && item.category >= 1 &&
-        item.category <= 199 && std::lround(in.factor * 100.0f) > 990 && item.pricePercent == 100 &&
-        FormatOption(item, 0).find(Gbk("永久 ")) == std::string::npos) {
-        m_nVoucherBase = item.optionsM[0].price;
-        if (payment_list != nullptr && payment_list->GetItems().size() > 2) {
-            payment_list->GetItems()[2]->Enable(true);
-        }
+    m_bVoucherList = 1;
+    OnPriceChosen(0);
+}
+
+void CShopDlg::OnPriceChosen(size_t row) {
+    if (m_bGoldLeaf != 0 || m_bPet != 0 || payment_list == nullptr ||
+        payment_list->GetItems().size() <= 2) {
+        return;
+    }
+    Ctl2D::CCtlEventSink* const voucherRow = payment_list->GetItems()[2];
+    voucherRow->Enable(false);
+    if (m_bVoucherList == 0 || m_pItem == nullptr || row >= m_priceRows.size() ||
+        row >= m_pItem->optionsM.size()) {
+        return;
+    }
+    // A voucher pays only for a timed piece of clothing at full price.
+    const CItemInfo& item   = *m_pItem;
+    const float      factor = m_pShop != nullptr ? m_pShop->GetDiscountFactor() : 10.0f;
+    if (item.category >= 1 && item.category <= 199 && std::lround(factor * 100.0f) > 990 &&
+        item.pricePercent == 100 && m_priceRows[row].text.find(Gbk("永久 ")) == std::string::npos) {
+        m_nVoucherBase = item.optionsM[row].price;
+        voucherRow->Enable(true);
     }
 }
 
 void CShopDlg::OnMsg(CMsg* msg) {
-    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "purchase"},
-                                              {MSG_SHOP_BILLED, "bill"},
-                                              {MSG_FLASH_SALE_BOUGHT, "flash-sale purchase"}};
-    TakeReplies(msg, REPLIES);
+    TakePurchaseReplies(msg);
 }
 
 // --- the drop-downs ---------------------------------------------------------------------------
@@ -399,5 +411,7 @@ void CShopDlg::OnVoucher(uint8_t kind, int32_t value) {
 void CShopDlg::OnVoucherConfirm(int32_t answer) {
     if (answer == 1) {
         Buy();
+    } else {
+        m_nVoucherKind = 0;  // a declined voucher is not sent with a later purchase
     }
 }

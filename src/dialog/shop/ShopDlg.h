@@ -35,8 +35,13 @@ public:
     static std::string PetDescription(int32_t code);
     static const char* HCoinQuestion();  // UTF-8
 
+protected:
+    // The voucher row follows the option chosen last.
+    void OnPriceChosen(size_t row) override;
+
 private:
-    void FillOptions();
+    uint8_t m_bVoucherList = 0;  // the M list is offered, which vouchers may pay
+    void    FillOptions();
     void OnVoucher(uint8_t kind, int32_t value);
     void SendSelfPurchase();
     // The refusal text (UTF-8) of an event option out of its period, null when it may be bought.

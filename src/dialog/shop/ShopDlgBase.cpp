@@ -12,7 +12,9 @@
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/shop/ShopResultTexts.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -21,6 +23,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
 #include "state/shop/StateShop.h"
 
 uint8_t g_bShopGiftMode       = 0;
@@ -119,8 +122,12 @@ void CShopDlgBase::OnOpened() {
 }
 
 void CShopDlgBase::Update() {
-    // The house notice after a purchase belongs to the result readers, which log for now.
-    m_bHouseNoticePending = 0;
+    // The player would not wear the bought item now: it waits in the house.
+    if (m_bHouseNoticePending != 0) {
+        m_bHouseNoticePending = 0;
+        Box(1, "该物品已送至我的小屋中");
+        Close();
+    }
 }
 
 // --- controls ---------------------------------------------------------------------------------
@@ -229,19 +236,32 @@ void CShopDlgBase::FindPaymentChoice(bool shown, size_t rows) {
     payment_list->ShowItems(static_cast<uint32_t>(count));
 }
 
-void CShopDlgBase::TakeReplies(CMsg* msg, const ResultReply* replies, size_t count) {
+bool CShopDlgBase::TakesResult(CMsg* msg, std::initializer_list<uint16_t> ids) {
     if (msg == nullptr) {
-        return;
+        return false;
     }
     if (msg->GetID() == MSG_FRIEND_LIST) {
         FillFriendList();
+        return false;
+    }
+    // A dialog that asked for nothing leaves the reply to the one that did.
+    return m_awaitingResult != 0 && std::find(ids.begin(), ids.end(), msg->GetID()) != ids.end();
+}
+
+void CShopDlgBase::TakePurchaseReplies(CMsg* msg) {
+    if (!TakesResult(msg, {MSG_SHOP_BOUGHT, MSG_FLASH_SALE_BOUGHT, MSG_SHOP_BILLED})) {
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (replies[i].id == msg->GetID()) {
-            TakeResult(*msg, replies[i].what);
-            return;
-        }
+    switch (msg->GetID()) {
+        case MSG_SHOP_BOUGHT:
+            OnBuyResult(*msg);
+            break;
+        case MSG_FLASH_SALE_BOUGHT:
+            OnFlashBuyResult(*msg);
+            break;
+        default:
+            OnBillResult(*msg);
+            break;
     }
 }
 
@@ -417,14 +437,25 @@ void CShopDlgBase::SendPurchase(uint8_t recommend, int32_t useH, const std::stri
     SendGuarded(msg);
 }
 
-void CShopDlgBase::SendBill(int32_t option, const std::string& partner) {
+CMsg CShopDlgBase::MakeBill(int32_t option, const std::string& partner) const {
     CMsg msg(MSG_SHOP_BILL);
     msg << EditText(NameBox());
     msg.WriteData(&option, sizeof option);
     if (!partner.empty()) {
         msg << partner;
     }
-    SendGuarded(msg);
+    return msg;
+}
+
+void CShopDlgBase::SendBill(int32_t option, const std::string& partner) {
+    SendGuarded(MakeBill(option, partner));
+}
+
+void CShopDlgBase::SendFollowUp(const CMsg& msg) {
+    m_awaitingResult = 1;
+    if (!CSecurityPassword::GetInstance().SendFollowUp(msg, 1)) {
+        m_awaitingResult = 0;
+    }
 }
 
 void CShopDlgBase::LockScreen() {
@@ -439,23 +470,6 @@ void CShopDlgBase::UnlockScreen() {
         g_pMrvUIMgr->EnableScreen(true);
     }
     m_screenLocked = 0;
-}
-
-void CShopDlgBase::TakeResult(CMsg& msg, const char* what) {
-    if (m_awaitingResult == 0) {
-        return;  // another dialog's request
-    }
-    int32_t result = 0;
-    msg.ReadData(&result, sizeof result);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the %s result %u is short; ignored", what, msg.GetID());
-        return;
-    }
-    m_awaitingResult = 0;
-    // What a result shows and refreshes is not built yet: the dialog logs it and closes.
-    MRV_LOG_INFO("the %s result is %d", what, result);
-    UnlockScreen();
-    Close();
 }
 
 bool CShopDlgBase::GiftTextsPass(const std::string& recipient, const std::string& message,
@@ -583,6 +597,7 @@ void CShopDlgBase::OnPriceSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) 
         ShowBalanceAfter(m_balanceKind, *chosen.payable);
     }
     Show(price_list, false);
+    OnPriceChosen(static_cast<size_t>(row));
 }
 
 void CShopDlgBase::ShowSinglePrice(const CItemInfo& item) {
@@ -650,4 +665,176 @@ void CShopDlgBase::ShowPackContents(const CSetInfo& pack) {
             m_previews.push_back(preview);
         }
     }
+}
+
+// --- results ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t PURCHASE_SOUND = 242;
+constexpr int32_t ANSWER_YES     = 3;
+
+void SendDirect(uint16_t id, int flag) {
+    GameSend(CMsg(id), flag);
+}
+
+bool ReadInt(CMsg& msg, int32_t& value) {
+    msg.ReadData(&value, sizeof value);
+    return !msg.IsBad();
+}
+
+}  // namespace
+
+CPlayerInfo* CShopDlgBase::LocalRecord() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+void CShopDlgBase::PlayPurchaseSound() {
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(PURCHASE_SOUND, 0, 0);
+    }
+}
+
+void CShopDlgBase::SendPurchaseRefresh() {
+    SendDirect(MSG_PURCHASE_REFRESH, 1);
+}
+
+uint32_t CShopDlgBase::FlashLimit() const {
+    return m_pShop != nullptr ? m_pShop->GetFlashCanBuy() : 0;
+}
+
+void CShopDlgBase::Notice(int32_t kind, const std::string& gbk) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+        if (!gbk.empty()) {
+            g_pMrvUIMgr->SetMessageString(gbk);
+        }
+    }
+}
+
+void CShopDlgBase::OnBuyResult(CMsg& msg) {
+    ReadPurchaseResult(msg, false);
+}
+
+void CShopDlgBase::OnFlashBuyResult(CMsg& msg) {
+    ReadPurchaseResult(msg, true);
+}
+
+bool CShopDlgBase::AsksToWear() const {
+    return m_pItem != nullptr && m_bPet == 0 &&
+           (m_pItem->category < 41000 || m_pItem->category > 45000) && m_pItem->isFestive == 0;
+}
+
+void CShopDlgBase::ReadPurchaseResult(CMsg& msg, bool flashSale) {
+    const char* const what   = flashSale ? "flash-sale purchase" : "purchase";
+    int32_t           result = 0;
+    int32_t           fame   = 0;
+    int32_t           bought = 0;
+    // A text found by the item skips the wear question.
+    const char* text = nullptr;
+    if (m_pItem != nullptr) {
+        const int32_t code     = m_pItem->code;
+        const int32_t category = m_pItem->category;
+        if (code == 100789) {
+            text = "购买成功";
+        } else if (category == 21000 || category == 22000 || category == 23000 ||
+                   category == 24000 || code >= 1120000) {
+            text = "购买成功 请去道具包查收";
+        } else if (code >= 1090000 && code <= 1099999) {
+            text = "购买成功,请到伙伴食物栏查看 ";
+        }
+    }
+    const bool wear = text == nullptr && AsksToWear();
+    if (!ReadInt(msg, result) || (result == 0 && !ReadInt(msg, fame)) ||
+        (result == 0 && wear && !ReadInt(msg, bought))) {
+        MRV_LOG_WARNING("the %s result %u is short; ignored", what, msg.GetID());
+        return;
+    }
+    ResultTaken();
+    if (result != 0) {
+        const ShopOutcome outcome = shopresult::Purchase(
+            flashSale ? ShopPurchaseReply::FlashBuy : ShopPurchaseReply::Buy, result, FlashLimit());
+        Notice(outcome.box, outcome.text);
+        Close();
+        return;
+    }
+    if (!flashSale) {
+        SendDirect(MSG_SHOP_BALANCE_REQUEST, 0);
+        SendDirect(MSG_VOUCHER_COUNT_REQUEST, 1);
+    }
+    if (CPlayerInfo* const me = LocalRecord()) {
+        me->upgradeDiscount = 0;  // used up by this purchase
+    }
+    PlayPurchaseSound();
+    const std::string suffix = fame != 0 ? shopresult::FameSuffix(fame) : std::string();
+    if (wear) {
+        g_nLastBoughtItemCode = bought;
+        Ask(6, Gbk("购买成功，是否要立即穿戴？") + suffix,
+            [this](int32_t answer) { OnWearAnswer(answer); });
+        SendPurchaseRefresh();
+        return;  // the answer closes the dialog
+    }
+    if (text == nullptr) {
+        const bool pet = m_pItem != nullptr && m_pItem->code >= 1000000 && m_pItem->code <= 1009999;
+        text =
+            flashSale && fame != 0 && pet ? "购买成功 请去邮件查收" : "购买成功 请去我的小屋查收";
+    }
+    SendPurchaseRefresh();
+    Notice(1, Gbk(text) + suffix);
+    Close();
+}
+
+void CShopDlgBase::OnWearAnswer(int32_t answer) {
+    if (answer != ANSWER_YES) {
+        m_bHouseNoticePending = 1;  // the next frame tells where the item went
+        return;
+    }
+    const CPlayerInfo* const me   = LocalRecord();
+    bool                     worn = false;
+    if (me != nullptr) {
+        const int32_t* const named = std::begin(me->worn);
+        worn = std::find(named, named + PLAYER_NAMED_SLOTS, g_nLastBoughtItemCode) !=
+               named + PLAYER_NAMED_SLOTS;
+    }
+    if (!worn) {
+        CMsg msg(MSG_ITEM_USE);
+        msg.WriteData(&g_nLastBoughtItemCode, sizeof g_nLastBoughtItemCode);
+        GameSend(msg, 1);
+    }
+    Close();
+}
+
+void CShopDlgBase::OnBillResult(CMsg& msg) {
+    int32_t result = 0;
+    if (!ReadInt(msg, result)) {
+        MRV_LOG_WARNING("the bill result %u is short; ignored", msg.GetID());
+        return;
+    }
+    ResultTaken();
+    Notice(1, shopresult::Bill(result));
+    Close();
+}
+
+void CShopDlgBase::ReadGiftResult(CMsg& msg, bool flashSale) {
+    int32_t result = 0;
+    int32_t fame   = 0;
+    if (!ReadInt(msg, result) || (result == 0 && !ReadInt(msg, fame))) {
+        MRV_LOG_WARNING("the gift result %u is short; ignored", msg.GetID());
+        return;
+    }
+    ResultTaken();
+    UnlockScreen();
+    if (result != 0) {
+        // The dialog stays, the recipient still typed, for another try.
+        Notice(1, shopresult::Gift(result, flashSale, FlashLimit()));
+        return;
+    }
+    std::string text = Gbk("赠送成功!");
+    if (fame != 0) {
+        text += shopresult::FameSuffix(fame);
+    }
+    text += "\n" + Gbk("恭喜您与该好友的亲密度增加1点！");
+    Notice(1, text);
+    SendPurchaseRefresh();
+    Close();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 
 class CItemInfo;
 class CMsg;
+class CPlayerInfo;
 class CSetInfo;
 class CStateShop;
 struct CItemPriceOption;
@@ -30,7 +32,7 @@ class CCtlReportList;
 
 // 1 after the grid's or the strip's gift button, 0 after their buy button.
 extern uint8_t g_bShopGiftMode;
-// The item code of the last successful purchase.
+// The item code of the last purchase that asked whether to wear it now.
 extern int32_t g_nLastBoughtItemCode;
 
 // What the discount rules read when a dialog fills its price options.
@@ -84,6 +86,14 @@ public:
     void OnPriceSelect(Ctl2D::CCtlEventSink* sender, int32_t row);
     void OnPaymentSelectSimple(Ctl2D::CCtlEventSink* sender, int32_t row);
     void OnFriendPicked(Ctl2D::CCtlEventSink* sender, int32_t row);
+
+    // The results of a purchase (5003), a flash-sale purchase (59001) and a bill (5017), and the
+    // answer to the question whether to wear the bought item now.
+    void OnBuyResult(CMsg& msg);
+    void OnFlashBuyResult(CMsg& msg);
+    void OnBillResult(CMsg& msg);
+    void OnWearAnswer(int32_t answer);
+    bool IsHouseNoticePending() const { return m_bHouseNoticePending != 0; }
 
     bool               AwaitsResult() const { return m_awaitingResult != 0; }
     int32_t            GetOptionId() const { return m_nOptionId; }
@@ -152,17 +162,11 @@ protected:
     // (self, friend, voucher); the caller binds the rows' choice.
     void FindPaymentChoice(bool shown, size_t rows);
 
-    // A reply the dialog reads as its result, and what the log calls it.
-    struct ResultReply {
-        uint16_t    id;
-        const char* what;
-    };
-    // The friend names refill on every friend list; the replies named are read as the result.
-    template <size_t N>
-    void TakeReplies(CMsg* msg, const ResultReply (&replies)[N]) {
-        TakeReplies(msg, replies, N);
-    }
-    void TakeReplies(CMsg* msg, const ResultReply* replies, size_t count);
+    // Whether the dialog reads `msg` as its result: one of `ids` while it awaits one. The
+    // friend names refill on every friend list.
+    bool TakesResult(CMsg* msg, std::initializer_list<uint16_t> ids);
+    // The purchase, flash-sale purchase and bill results of the dialogs that buy one thing.
+    void TakePurchaseReplies(CMsg* msg);
 
     // A notice box; a question whose answer reaches `onAnswer` while the dialog lives.
     void Box(int32_t kind, const char* utf8);
@@ -170,14 +174,30 @@ protected:
 
     // Through the security-password guard with flag 1; the dialog then awaits its result.
     void SendGuarded(const CMsg& msg);
+    // A later request of the same decision (the next bill of a list): guarded, no second
+    // password; the dialog awaits its result again.
+    void SendFollowUp(const CMsg& msg);
+    // A result was read whole: later replies of its kind are another dialog's.
+    void ResultTaken() { m_awaitingResult = 0; }
+    // The local player's record, null before it arrives.
+    static CPlayerInfo* LocalRecord();
+    // The flash sale's limit per person as the shop holds it now.
+    uint32_t FlashLimit() const;
+    // A notice box with a GBK text; an empty text leaves the box's own.
+    void Notice(int32_t kind, const std::string& gbk);
+    // After a purchase: its sound, and the refresh that follows a success (2086).
+    static void PlayPurchaseSound();
+    static void SendPurchaseRefresh();
     // The chosen option as the player pays (no voucher, the H-coin choice) and as the friend in
     // the name box pays; a pet's partner name follows when it has one.
     void SendPurchase(uint8_t recommend, int32_t useH, const std::string& partner = {});
     void SendBill(int32_t option, const std::string& partner = {});
+    // The bill of an option for the friend in the name box.
+    CMsg MakeBill(int32_t option, const std::string& partner = {}) const;
     void LockScreen();
     void UnlockScreen();
-    // The stand-in reader of a purchase, bill or gift result: only while one is awaited.
-    void TakeResult(CMsg& msg, const char* what);
+    // A gift's result (5009, or 59007 when `flashSale`): a refusal keeps the dialog for a new try.
+    void ReadGiftResult(CMsg& msg, bool flashSale);
 
     // The gift checks every gift dialog makes before it sends: the recipient and the message's
     // length, each refusal in a box. `closeBoxFirst` closes an open box before the first.
@@ -195,6 +215,8 @@ protected:
     ShopPriceList ChoosePriceList(bool knowsGoldLeaf, bool knowsHome = true) const;
     static const std::vector<CItemPriceOption>& OptionsOf(const CItemInfo& item,
                                                           ShopPriceList    list);
+    // After a choice of the price list's row (the first one as the options fill).
+    virtual void OnPriceChosen(size_t /*row*/) {}
     // Writes one row per option, the first into `CurPrice`, `m_nOptionId` and the balances.
     void FillPrices(const CItemInfo& item, ShopPriceList list, int32_t kind,
                     const DiscountOf& discount, const PayableOf& payable,
@@ -274,6 +296,10 @@ protected:
     std::vector<Ctl2D::CCtlEventSink*> m_previews;  // shown while the dialog rests
 
 private:
+    void ReadPurchaseResult(CMsg& msg, bool flashSale);
+    // Whether a successful purchase of the dialog's item asks to wear it now.
+    bool AsksToWear() const;
+
     std::string              m_layout;
     std::vector<std::string> m_missing;
     uint8_t                  m_loaded         = 0;

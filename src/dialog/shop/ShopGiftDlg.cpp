@@ -120,11 +120,23 @@ void CShopGiftDlg::FillOptions() {
 }
 
 void CShopGiftDlg::OnMsg(CMsg* msg) {
-    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_GIVEN, "gift"},
-                                              {MSG_FLASH_SALE_GIVEN, "flash-sale gift"}};
-    TakeReplies(msg, REPLIES);
+    if (!TakesResult(msg, {MSG_SHOP_GIVEN, MSG_FLASH_SALE_GIVEN})) {
+        return;
+    }
+    if (msg->GetID() == MSG_SHOP_GIVEN) {
+        OnGiftResult(*msg);
+    } else {
+        OnFlashGiftResult(*msg);
+    }
 }
 
+void CShopGiftDlg::OnGiftResult(CMsg& msg) {
+    ReadGiftResult(msg, false);
+}
+
+void CShopGiftDlg::OnFlashGiftResult(CMsg& msg) {
+    ReadGiftResult(msg, true);
+}
 
 void CShopGiftDlg::OnOk() {
     if (LocalUpgrade() == 0) {

@@ -17,6 +17,9 @@ public:
     void         OnOk();
     virtual void SendGift();
     void         OnUpgradeAnswer(int32_t answer);
+    // A gift's result (5009) and a flash-sale gift's (59007).
+    void OnGiftResult(CMsg& msg);
+    void OnFlashGiftResult(CMsg& msg);
 
 protected:
     virtual const char* LayoutFile() const { return "ShopGiftDlg.xml"; }

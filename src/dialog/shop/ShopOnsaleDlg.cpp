@@ -59,9 +59,7 @@ void CShopOnsaleDlg::FillOptions() {
 }
 
 void CShopOnsaleDlg::OnMsg(CMsg* msg) {
-    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "sale purchase"},
-                                              {MSG_SHOP_BILLED, "sale bill"}};
-    TakeReplies(msg, REPLIES);
+    TakePurchaseReplies(msg);
 }
 
 void CShopOnsaleDlg::Buy() {

@@ -87,9 +87,7 @@ void CShopPackDlg::FillOptions() {
 }
 
 void CShopPackDlg::OnMsg(CMsg* msg) {
-    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_BOUGHT, "pack purchase"},
-                                              {MSG_SHOP_BILLED, "pack bill"}};
-    TakeReplies(msg, REPLIES);
+    TakePurchaseReplies(msg);
 }
 
 void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {

@@ -65,8 +65,9 @@ void CShopPackGiftDlg::FillOptions() {
 }
 
 void CShopPackGiftDlg::OnMsg(CMsg* msg) {
-    static constexpr ResultReply REPLIES[] = {{MSG_SHOP_GIVEN, "pack gift"}};
-    TakeReplies(msg, REPLIES);
+    if (TakesResult(msg, {MSG_SHOP_GIVEN})) {
+        ReadGiftResult(*msg, false);
+    }
 }
 
 

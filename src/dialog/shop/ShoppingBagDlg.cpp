@@ -76,3 +76,9 @@ void CShoppingBagDlg::UpdateTotals() {
         }
     }
 }
+
+// Results
+
+void CShoppingBagDlg::OnBuyResult(CMsg& msg) {
+    ReadListPurchase(msg, true);
+}

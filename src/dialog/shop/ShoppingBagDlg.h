@@ -26,6 +26,9 @@ public:
 
     uint8_t GetDiscountPercent() const { return m_discountPercent; }
 
+    // Results: as the buy-all dialog's, and a bought bag empties the shop's.
+    void OnBuyResult(CMsg& msg) override;
+
 protected:
     const char* LayoutFile() const override { return "ShoppingBagDlg.xml"; }
     bool        IsBag() const override { return true; }

@@ -337,6 +337,12 @@ public:
     const std::vector<const CSetInfo*>&  GetPackageBag() const { return m_packageBag; }
     // The vouchers the player holds, as the voucher reply said.
     int32_t GetVoucherCount() const { return m_voucherCount; }
+    // What the bag dialog bought leaves the bag.
+    void EmptyShoppingBag();
+    // The pieces of the flash sale's product the player may still buy (the flash-sale state
+    // reply's "can buy"; 0 until one is read).
+    uint32_t GetFlashCanBuy() const { return m_flashCanBuy; }
+    void     SetFlashCanBuy(uint32_t count) { m_flashCanBuy = count; }
 
     // --- the header's buttons and menus ---
     void OnHouseMenu();
@@ -421,6 +427,7 @@ private:
     void            ShowFeaturedGroup(int32_t entry, const char* kind);
     void            OnVoucherCountAck(CMsg& msg);
     void            OnBagDiscountAck(CMsg& msg);  // the bag's discount and bulletin
+    void            OnItemResultAck(CMsg& msg);   // 7003, after wearing a bought item
 
     // The selection.
     int32_t                m_mainTab       = 0;
@@ -481,6 +488,7 @@ private:
     std::vector<const CSetInfo*>    m_packageBag;
     int32_t                         m_featuredSelected     = -1;
     int32_t                         m_voucherCount         = 0;
+    uint32_t                        m_flashCanBuy          = 0;
     uint8_t                         m_bagDiscountPercent   = 0;
     int32_t                         m_bagDiscountThreshold = 0;
     std::string                     m_bagBulletin;

@@ -19,6 +19,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/shop/StateShop.h"
 #include "state/shop/StateShop_local.h"
@@ -173,6 +174,10 @@ void CStateShop::OnOpenBag(Ctl2D::CCtlEventSink* /*sender*/) {
     OpenShopDlg(ShopDialog::ShoppingBag, std::make_unique<CShoppingBagDlg>(
                                              m_bagDiscountPercent, m_bagDiscountThreshold,
                                              m_bagBulletin, m_shoppingBag, m_packageBag, this));
+}
+
+void CStateShop::EmptyShoppingBag() {
+    m_shoppingBag.clear();
 }
 
 void CStateShop::OnBuyAll(Ctl2D::CCtlEventSink* /*sender*/) {
@@ -332,4 +337,68 @@ void CStateShop::OnBagDiscountAck(CMsg& msg) {
     m_bagDiscountPercent   = percent;
     m_bagDiscountThreshold = threshold;
     m_bagBulletin          = bulletin;
+}
+
+// --- the item result --------------------------------------------------------------------------
+
+namespace {
+
+struct ItemResultText {
+    int32_t     code;
+    const char* text;
+};
+
+// What a refused use of an item says; 11 to 13 are gains that refresh the item lists.
+constexpr ItemResultText ITEM_RESULT_TEXTS[] = {
+    {11, "恭喜您获得小喇叭，请查收邮件"},
+    {12, "恭喜您获得红包，请查收邮件"},
+    {13, "恭喜您的活动点数增加1点"},
+    {-36, "变身卡已装备"},
+    {-35, "该变身卡女生不能装备"},
+    {-34, "该变身卡男生不能装备"},
+    {-32, "有魅力徽章没领"},
+    {-31, "有低级魅力任务没做"},
+    {-30, "任务已完成"},
+    {-29, "任务进行中"},
+    {-28, "魅力等级不足不能接任务"},
+    {-27, "魅力任务卡接了不能取消"},
+    {-26, "没有情侣不能装备"},
+    {-25, "男生不能装备"},
+    {-23, "情侣登记证装备后就不能再卸下"},
+    {-8, "佩戴情侣戒指失败，请检查您是否满足佩带该戒指的条件"},
+    {-7, "夜卡只能在晚上17:00-凌晨5:00之间使用"},
+    {-6, "日卡只能在凌晨5:00-晚上17:00之间使用"},
+    {-5, "不能装备异性服装"},
+    {-4, "物品栏位已满"},
+    {-3, "没有该物品的信息"},
+    {-2, "尚未达到物品装备等级"},
+};
+
+}  // namespace
+
+void CStateShop::OnItemResultAck(CMsg& msg) {
+    int32_t result = 0;
+    msg.ReadData(&result, sizeof result);
+    if (hall::Short(msg, "the item result")) {
+        return;
+    }
+    if (result == 0) {
+        int32_t                      count = 0;
+        std::vector<CUsedItemRecord> records;
+        msg.ReadData(&count, sizeof count);
+        if (hall::Short(msg, "the item result") || !ReadUsedItemRecords(msg, count, records)) {
+            return;
+        }
+        hall::Send(CMsg(MSG_ITEM_USED_SEEN), 0);  // the records are the inventory's, not the shop's
+        return;
+    }
+    for (const ItemResultText& entry : ITEM_RESULT_TEXTS) {
+        if (entry.code == result) {
+            hall::Box(1, entry.text);
+            if (result >= 11 && result <= 13) {
+                hall::SendEmpty(MSG_ITEM_LIST_MORE);
+            }
+            return;
+        }
+    }
 }

@@ -55,7 +55,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
-    {7003, "OnItemResultAck"},
     {7009, "OnSpaceResultAck"},
     {59003, "OnFlashSaleStateAck"},
     {MSG_FLASH_SALE_STATE, "OnFlashSaleState"},
@@ -112,6 +111,9 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_BAG_BULLETIN:
                 OnBagDiscountAck(msg);
+                break;
+            case MSG_ITEM_USED:
+                OnItemResultAck(msg);
                 break;
             case MSG_PET_DISCOUNT:
                 UpdateDiscount(msg);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "2DControl/CtlButton.h"
 #include "CatalogueMsgs.h"
@@ -20,6 +21,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/shop/ShopBuyAllDlg.h"
 #include "dialog/shop/ShopDlg.h"
 #include "dialog/shop/ShopGiftDlg.h"
 #include "dialog/shop/ShoppingBagDlg.h"
@@ -218,6 +220,7 @@ TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePassword
     item.category = 5;
     item.currency = CURRENCY_M;
     item.days     = 30;
+    item.isFestive = 1;  // bought without the question whether to wear it
     CItemPriceOption option;
     option.recordId = 11;
     option.price    = 200;
@@ -296,5 +299,155 @@ TEST_F(ShopScript, PurchasesBillsAndGiftsGoOutAsTheServerReadsThemAndThePassword
     ASSERT_TRUE(answered(ShopDialog::Buy)) << m_server->GetOutput();
     guard.SetHooks({});
     guard.ResetSession();
+    ExpectPassed();
+}
+
+namespace {
+
+// A friend-pays list of tried items, read by the test since its layout is not among the samples.
+class ScriptBillList : public CShopBuyAllDlg {
+public:
+    using CShopBuyAllDlg::CShopBuyAllDlg;
+    void PayByFriend() { m_nPayKind = PAY_FRIEND; }
+};
+
+}  // namespace
+
+TEST_F(ShopScript, EveryResultCodeEndsItsDialogAndASuccessRefreshesAndWearsTheItem) {
+    for (const char* layout : {"ShopDlg/ShopDlg.xml", "ShopDlg/ShopGiftDlg.xml"}) {
+        Install(layout);
+    }
+    CSecurityPassword::GetInstance().ResetSession();
+    const auto makeItem = [](int32_t option, int32_t code, uint8_t festive) {
+        CItemInfo item;
+        item.recordId  = 7002;
+        item.code      = code;
+        item.category  = 5;
+        item.currency  = CURRENCY_M;
+        item.days      = 30;
+        item.isFestive = festive;
+        CItemPriceOption choice;
+        choice.recordId = option;
+        choice.price    = 200;
+        choice.days     = 30;
+        item.optionsM   = {choice};
+        return item;
+    };
+    const CItemInfo                                     wearable = makeItem(11, 30002, 0);
+    const CItemInfo                                     festive  = makeItem(11, 30003, 1);
+    std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> tried{};
+    std::vector<CItemInfo>                              listed;
+    for (int32_t i = 1; i <= 3; ++i) {
+        listed.push_back(makeItem(20 + i, 30010 + i, 0));
+    }
+    for (size_t i = 0; i < listed.size(); ++i) {
+        tried[i] = &listed[i];
+    }
+    std::unique_ptr<ScriptBillList> list;
+    m_instance.GetNetHandler()->AddHandler([&list](CMsg& msg) {
+        if (list != nullptr) {
+            msg.Clear();
+            list->OnMsg(&msg);
+        }
+    });
+    Start("shop_results.lua");
+    m_ui.CloseMessageBox();  // the catalogue's wait
+    Click("hair");
+    const auto open = [&](ShopDialog slot, std::unique_ptr<CDialogBase> dialog) {
+        m_shop->OpenDialog(slot, std::move(dialog));
+        m_shop->GetDialog(slot)->Run();
+    };
+    const auto ended = [&](ShopDialog slot) {
+        return RunUntil([&] { return m_shop->GetDialog(slot) == nullptr; });
+    };
+    const auto buy = [&](const CItemInfo& item, int32_t fixedPrice) {
+        m_ui.CloseMessageBox();
+        open(ShopDialog::Buy,
+             std::make_unique<CShopDlg>(false, &item, m_shop.get(), false, 0, fixedPrice));
+        Click("ok");
+        if (fixedPrice == 0) {
+            m_ui.GetMessageBox()->Answer(1);
+        }
+    };
+    // The box's own kinds; every other code shows its text in a notice.
+    const auto kindOf = [](int32_t code) {
+        return code == -4 ? 17 : code == -17 ? 18 : code == -20 ? 0 : 1;
+    };
+
+    for (const int32_t code :
+         {-1,  -2,  -3,  -4,  -5,  -8,  -9,  -10, -11, -12, -13, -14, -16, -17, -19,
+          -20, -21, -22, -23, -24, -30, -31, -32, -33, -34, -35, -36, -37, -38, 7}) {
+        SCOPED_TRACE(code);
+        buy(wearable, 0);
+        ASSERT_TRUE(ended(ShopDialog::Buy)) << m_server->GetOutput();
+        EXPECT_EQ(BoxKind(), kindOf(code));
+    }
+    for (const int32_t code : {-1, -9, -16, -19, -102, -103, 7}) {
+        SCOPED_TRACE(code);
+        buy(wearable, 300);
+        ASSERT_TRUE(ended(ShopDialog::Buy)) << m_server->GetOutput();
+        EXPECT_EQ(BoxKind(), 1);
+    }
+    m_ui.CloseMessageBox();
+    open(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(&wearable, m_shop.get(), 0));
+    Type("PlayerName", "ann");
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        SCOPED_TRACE(attempt);
+        Click("ok");
+        ASSERT_TRUE(RunUntil([&] { return !BoxText().empty(); })) << m_server->GetOutput();
+        EXPECT_NE(m_shop->GetDialog(ShopDialog::Gift), nullptr)
+            << "a refused gift may be tried again";
+        m_ui.CloseMessageBox();
+    }
+    m_shop->OpenDialog(ShopDialog::Gift, nullptr);
+    open(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(&wearable, m_shop.get(), 300));
+    Type("PlayerName", "ann");
+    Click("ok");
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "本件商品已经售罄，欢迎你抢购下一件商品"; }))
+        << m_server->GetOutput();
+    m_shop->OpenDialog(ShopDialog::Gift, nullptr);
+    for (int bill = 0; bill < 9; ++bill) {
+        SCOPED_TRACE(bill);
+        m_ui.CloseMessageBox();
+        open(ShopDialog::Buy,
+             std::make_unique<CShopDlg>(false, &wearable, m_shop.get(), false, 0, 0));
+        auto* const payment = m_ui.FindControlAs<Ctl2D::CCtlComboButton>("payment_list");
+        ASSERT_NE(payment, nullptr);
+        payment->m_onMemberClick.Invoke(payment, 1);
+        Type("PlayerName", "ann");
+        Click("ok");
+        ASSERT_TRUE(ended(ShopDialog::Buy)) << m_server->GetOutput();
+    }
+    const auto listBuy = [&](bool friendPays) {
+        m_ui.CloseMessageBox();
+        list = std::make_unique<ScriptBillList>(nullptr, tried, m_shop.get());
+        if (friendPays) {
+            list->PayByFriend();
+        }
+        list->OnOk();
+        return RunUntil([&] { return list->IsClosed(); });
+    };
+    for (int attempt = 0; attempt < 11; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(listBuy(false)) << m_server->GetOutput();
+    }
+
+    // The successes.
+    buy(wearable, 0);
+    ASSERT_TRUE(RunUntil([&] {
+        return BoxText() == "购买成功，是否要立即穿戴？\n(本次购买使您获得15知名度)";
+    })) << m_server->GetOutput()
+        << BoxText();
+    m_ui.GetMessageBox()->Answer(NOTICE_YES);
+    ASSERT_TRUE(ended(ShopDialog::Buy)) << m_server->GetOutput();
+    buy(festive, 300);
+    ASSERT_TRUE(ended(ShopDialog::Buy)) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "购买成功 请去我的小屋查收\n(本次购买使您获得15知名度)");
+    ASSERT_TRUE(listBuy(false)) << m_server->GetOutput();
+
+    ASSERT_TRUE(listBuy(true)) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "出错了，只成功寄出帐单1份");
+    EXPECT_EQ(list->GetBillsSent(), 2);
+    list.reset();
     ExpectPassed();
 }

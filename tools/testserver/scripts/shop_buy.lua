@@ -7,7 +7,8 @@
 
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 for _, id in ipairs({MSG.SHOP_BALANCE_REQUEST, MSG.FLASH_SALE_POLL,
-                     MSG.VOUCHER_COUNT_REQUEST, MSG.PET_STATE_REQUEST, MSG.ITEM_LIST_NEXT}) do
+                     MSG.VOUCHER_COUNT_REQUEST, MSG.PET_STATE_REQUEST, MSG.ITEM_LIST_NEXT,
+                     MSG.PURCHASE_REFRESH}) do
   on(id, skip_rest)
 end
 on(MSG.BAG_BULLETIN_REQUEST, function(m)
@@ -21,7 +22,7 @@ expect(MSG.SHOP_BUY, function(m)
   m:int("option", OPTION) m:byte("from the strip", 0) m:byte("voucher", 0) m:int("use H", 1)
   m:done()
 end)
-send(MSG.SHOP_BOUGHT, {"int", 0})
+send(MSG.SHOP_BOUGHT, {"int", 0, "int", 0})
 
 expect(MSG.SHOP_BILL, function(m) m:string("payer", "ann") m:int("option", OPTION) m:done() end)
 send(MSG.SHOP_BILLED, {"int", 0})
@@ -31,20 +32,20 @@ expect(MSG.SHOP_GIFT, function(m)
   m:int("option", OPTION) m:byte("end", 0)
   m:done()
 end)
-send(MSG.SHOP_GIVEN, {"int", 0})
+send(MSG.SHOP_GIVEN, {"int", 0, "int", 0})
 
 expect(MSG.FLASH_SALE_BUY, function(m) m:int("product", PRODUCT) m:done() end)
-send(MSG.FLASH_SALE_BOUGHT, {"int", 0})
+send(MSG.FLASH_SALE_BOUGHT, {"int", 0, "int", 0})
 
 expect(MSG.FLASH_SALE_GIFT, function(m)
   m:string("to", "ann") m:string("title", "hi") m:string("message", "for you")
   m:int("product", PRODUCT)
   m:done()
 end)
-send(MSG.FLASH_SALE_GIVEN, {"int", 0})
+send(MSG.FLASH_SALE_GIVEN, {"int", 0, "int", 0})
 
 expect(MSG.BAG_BUY, function(m) m:int("count", 1) m:int("option", OPTION) m:done() end)
-send(MSG.BAG_BOUGHT, {"int", 0})
+send(MSG.BAG_BOUGHT, {"int", 0, "int", 0})
 
 expect(MSG.SECURITY_PASSWORD, function(m)
   m:string("account", "acct")
@@ -56,4 +57,4 @@ expect(MSG.SHOP_BUY, function(m)
   m:int("option", OPTION) m:byte("from the strip", 0) m:byte("voucher", 0) m:int("use H", 0)
   m:done()
 end)
-send(MSG.SHOP_BOUGHT, {"int", 0})
+send(MSG.SHOP_BOUGHT, {"int", 0, "int", 0})
