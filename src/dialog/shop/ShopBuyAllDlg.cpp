@@ -230,24 +230,7 @@ void CShopBuyAllDlg::OnRowPriceSelect(Ctl2D::CCtlEventSink* sender, int32_t inde
 }
 
 void CShopBuyAllDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
-    if (row < PAY_SELF || row > PAY_VOUCHER) {
-        return;
-    }
-    if (row == PAY_SELF) {
-        SetEditText(NameBox(), "");
-        EnableNameBox(false);
-        SetLabel(curpayment, Gbk("自己支付"));
-    } else {
-        EnableNameBox(true);
-        SetLabel(curpayment, Gbk(row == PAY_FRIEND ? "好友支付" : "代金券支付"));
-    }
-    if (row != PAY_VOUCHER) {
-        Show(Win_BG_PayWithoutRoll, true);
-        Show(Win_BG_PayWithRoll, false);
-    }
-    m_nPayKind = static_cast<uint8_t>(row);
-    Untick(payment);
-    Show(payment_list, false);
+    ApplyPaymentRow(row);
 }
 
 void CShopBuyAllDlg::UpdatePaymentButton() {

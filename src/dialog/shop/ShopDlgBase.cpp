@@ -393,6 +393,29 @@ void CShopDlgBase::OnPaymentSelectSimple(Ctl2D::CCtlEventSink* /*sender*/, int32
     Show(payment_list, false);
 }
 
+void CShopDlgBase::ApplyPaymentRow(int32_t row) {
+    if (row < PAY_SELF || row > PAY_VOUCHER) {
+        return;
+    }
+    if (row == PAY_SELF) {
+        SetEditText(NameBox(), "");
+        EnableNameBox(false);
+        SetLabel(curpayment, Gbk("自己支付"));
+    } else {
+        EnableNameBox(true);
+        if (row == PAY_FRIEND) {
+            SetLabel(curpayment, Gbk("好友支付"));
+        }
+    }
+    if (row != PAY_VOUCHER) {
+        Show(Win_BG_PayWithoutRoll, true);
+        Show(Win_BG_PayWithRoll, false);
+    }
+    m_nPayKind = static_cast<uint8_t>(row);
+    Untick(payment);
+    Show(payment_list, false);
+}
+
 // --- questions and requests -------------------------------------------------------------------
 
 void CShopDlgBase::Box(int32_t kind, const char* utf8) {

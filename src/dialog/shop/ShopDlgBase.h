@@ -85,6 +85,9 @@ public:
     // The player's choice of a price row; a row past the options changes nothing.
     void OnPriceSelect(Ctl2D::CCtlEventSink* sender, int32_t row);
     void OnPaymentSelectSimple(Ctl2D::CCtlEventSink* sender, int32_t row);
+    // The payment row of the dialogs with a roll background: any row but the voucher's puts the
+    // plain background back.
+    void ApplyPaymentRow(int32_t row);
     void OnFriendPicked(Ctl2D::CCtlEventSink* sender, int32_t row);
 
     // The results of a purchase (5003), a flash-sale purchase (59001) and a bill (5017), and the

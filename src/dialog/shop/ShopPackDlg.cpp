@@ -91,26 +91,7 @@ void CShopPackDlg::OnMsg(CMsg* msg) {
 }
 
 void CShopPackDlg::OnPaymentSelect(Ctl2D::CCtlEventSink* /*sender*/, int32_t row) {
-    if (row < PAY_SELF || row > PAY_VOUCHER) {
-        return;
-    }
-    if (row == PAY_SELF) {
-        SetEditText(NameBox(), "");
-        EnableNameBox(false);
-        SetLabel(curpayment, Gbk("自己支付"));
-    } else {
-        EnableNameBox(true);
-        if (row == PAY_FRIEND) {
-            SetLabel(curpayment, Gbk("好友支付"));
-        }
-    }
-    if (row != PAY_VOUCHER) {
-        Show(Win_BG_PayWithoutRoll, true);
-        Show(Win_BG_PayWithRoll, false);
-    }
-    m_nPayKind = static_cast<uint8_t>(row);
-    Untick(payment);
-    Show(payment_list, false);
+    ApplyPaymentRow(row);
 }
 
 void CShopPackDlg::Buy() {

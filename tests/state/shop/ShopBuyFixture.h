@@ -107,6 +107,17 @@ inline std::string Str(const std::string& text) {
     return text + std::string(1, '\0');
 }
 
+// The password typed and the server's word that it is right: the guard releases what it held.
+inline void PassThePassword(CSecurityPassword& guard) {
+    std::string password = "123456";
+    guard.OnDialogOk(password);
+    CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
+    const uint8_t right = 0;
+    verified.WriteData(&right, 1);
+    verified.Clear();
+    guard.OnVerifyResult(verified);
+}
+
 inline std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> Tried(
     const std::vector<const CItemInfo*>& items) {
     std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> tried{};

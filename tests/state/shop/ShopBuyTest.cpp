@@ -572,13 +572,7 @@ TEST_F(ShopBuy, WithThePasswordOnEachRequestIsHeldAndSentOnce) {
         c.request();
         EXPECT_TRUE(Sent(c.id).empty());
         EXPECT_TRUE(guard.HasHeld());
-        std::string password = "123456";
-        guard.OnDialogOk(password);
-        CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
-        const uint8_t right = 0;
-        verified.WriteData(&right, 1);
-        verified.Clear();
-        guard.OnVerifyResult(verified);
+        PassThePassword(guard);
         EXPECT_EQ(Sent(c.id).size(), 1u);
         EXPECT_FALSE(guard.HasHeld());
     }

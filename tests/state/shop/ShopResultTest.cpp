@@ -463,13 +463,7 @@ TEST_F(ShopBillChain, WithThePasswordOnTheListAsksOnceAndEveryBillGoesGuarded) {
 
     BillList& list = StartList();
     EXPECT_TRUE(Sent(MSG_SHOP_BILL).empty());
-    std::string password = "123456";
-    guard.OnDialogOk(password);
-    CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t right = 0;
-    verified.WriteData(&right, 1);
-    verified.Clear();
-    guard.OnVerifyResult(verified);
+    PassThePassword(guard);
     Deliver(Reply(MSG_SHOP_BILLED, {0}));
     Deliver(Reply(MSG_SHOP_BILLED, {0}));
     Deliver(Reply(MSG_SHOP_BILLED, {0}));
