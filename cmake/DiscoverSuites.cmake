@@ -15,6 +15,12 @@ set(text "")
 # names its test; a group is named after its program and labelled with its suites
 # (`ctest -L Suite`).
 get_filename_component(program "${EXE}" NAME)
+# Tests that play in real time and must have the machine to themselves are labelled RealTime, so
+# that scripts/test.sh can run them while nothing else runs beside (`ctest -L RealTime`).
+set(real_time "")
+if(SERIAL)
+  set(real_time RealTime)
+endif()
 set(groups 0)
 # A process of short suites keeps a core busy and weighs two of CTest's processor slots; a walk,
 # a script or a server suite waits on real time most of its run and weighs one, so that
@@ -25,14 +31,16 @@ function(add_suites cost)
     set(processors 2)
   endif()
   list(LENGTH ARGN count)
+  set(labels ${real_time})
   if(count EQUAL 1)
     set(name "${ARGN}")
-    set(labels "")
   else()
     math(EXPR groups "${groups} + 1")
     set(groups ${groups} PARENT_SCOPE)
     set(name "${program}#${groups}")
-    list(JOIN ARGN ";" labels)
+    list(APPEND labels ${ARGN})
+  endif()
+  if(labels)
     set(labels " LABELS \"${labels}\"")
   endif()
   list(TRANSFORM ARGN APPEND ".*")
@@ -59,12 +67,13 @@ function(add_long_suite suite)
   if(count LESS 2 OR NOT suite MATCHES "Walk$")
     add_suites(${long_cost} ${suite})
   else()
+    set(labels ${real_time} ${suite})
     foreach(test IN LISTS ARGN)
       set(name "${suite}.${test}")
       string(APPEND text
              "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${name}]==])\n"
              "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-             " RUN_SERIAL ${SERIAL} COST ${long_cost} LABELS \"${suite}\")\n")
+             " RUN_SERIAL ${SERIAL} COST ${long_cost} LABELS \"${labels}\")\n")
     endforeach()
   endif()
   set(text "${text}" PARENT_SCOPE)
