@@ -74,6 +74,18 @@ KxReplayShown KxShownAt(const ReplayContents& file, uint8_t seat, uint32_t elaps
     }
     return shown;
 }
+// The moments from `from` to `to` (ms after the music started) at which what the replay shows
+// may change: `from` itself and each judgement's time in between.
+std::vector<uint32_t> KxShownChanges(const ReplayContents& file, uint32_t from, uint32_t to) {
+    const uint32_t        base = ReplayGetU32(file.header.data(), REPLAY_AT_TIME_BASE);
+    std::vector<uint32_t> moments{from};
+    for (const ReplayEvent& e : file.events) {
+        if (e.kind == 29 && e.time >= base && e.time - base > from && e.time - base <= to) {
+            moments.push_back(e.time - base);
+        }
+    }
+    return moments;
+}
 // The keys of the last recorded move due at `songMs` (none before the first).
 std::vector<uint8_t> KxMoveDueAt(const std::vector<ReplayKXMoveBytes>& records, int32_t songMs) {
     std::vector<uint8_t> keys;
@@ -179,6 +191,7 @@ protected:
         int                           resultFrames = 0;
         std::optional<ReplayContents> saved;  // the file the replay plays
         int32_t                       lastSongMs = 0;
+        uint32_t                      lastElapsed = 0;  // the replay's time at the last check
         Step&                         step       = road.step;
         const WalkRun                 run        = RunWalk(server, KX_WALK_LIMIT, [&](int settled) {
             CStateGamePlay_KX* const kx = BeatBattleState();
@@ -333,14 +346,20 @@ protected:
                         break;
                     }
                     const uint32_t elapsed = g_pInstanceMgr->GetLocalTime()->GetTime() - started;
-                    // What is shown was due at this frame's time, or at the frame's before.
-                    const KxReplayShown due = KxShownAt(*saved, seat, elapsed);
-                    const KxReplayShown late =
-                        KxShownAt(*saved, seat, elapsed >= KX_FRAME_MS ? elapsed - KX_FRAME_MS : 0);
-                    const auto& grades = replay->GetJudgedGrades();
-                    const bool  onTime =
-                        (grades == due.grades || grades == late.grades) &&
-                        (own->kxJudgeScore == due.score || own->kxJudgeScore == late.score);
+                    // What is shown was due when the client's last frame ran: after the previous
+                    // check (or a frame before this one, the replay's own start lying up to a
+                    // frame apart) and by now. A slow frame may fall anywhere in between.
+                    const uint32_t since =
+                        std::min(lastElapsed, elapsed >= KX_FRAME_MS ? elapsed - KX_FRAME_MS : 0);
+                    const KxReplayShown due    = KxShownAt(*saved, seat, elapsed);
+                    const auto&         grades = replay->GetJudgedGrades();
+                    bool                onTime = false;
+                    for (const uint32_t at : KxShownChanges(*saved, since, elapsed)) {
+                        const KxReplayShown then = KxShownAt(*saved, seat, at);
+                        onTime =
+                            onTime || (grades == then.grades && own->kxJudgeScore == then.score);
+                    }
+                    lastElapsed = elapsed;
                     EXPECT_TRUE(onTime)
                         << "at " << elapsed << " ms the replay shows " << grades.size()
                         << " grades and score " << own->kxJudgeScore << ", the file "
