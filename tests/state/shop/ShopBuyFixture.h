@@ -129,6 +129,26 @@ inline std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> Tried(
 
 class ShopBuy : public CShopFixture {
 protected:
+    // A catalogue of `count` hairs, shown on the hair page.
+    void OpenOnHairs(int32_t count) {
+        std::vector<PageRecord> records;
+        for (int32_t i = 0; i < count; ++i) {
+            records.push_back({100 + i, 40000 + i, "hair", 1});
+        }
+        BuildCatalogue(records);
+        ShowHairPage();
+    }
+    // The mall opened on the hair page (the player's gender, M coins), filled, its notice shut.
+    void ShowHairPage() {
+        Open();
+        ClickOn("Shop_2");  // hair, the player's gender, M coins
+        for (int32_t pass = 0; pass < CStateShop::FILL_PASSES; ++pass) {
+            Step(CStateShop::FILL_PASS_MS);
+        }
+        m_ui.CloseMessageBox();
+        m_net->sent.clear();
+    }
+
     ShopBuy() {
         for (const char* layout : SHOP_DLG_LAYOUTS) {
             Install(std::string("ShopDlg/") + layout);

@@ -899,23 +899,7 @@ TEST_F(ShopMultiBuy, AFriendsBillGoesWithoutTheDiscountQuestion) {
 
 // --- the shop's buttons -----------------------------------------------------------------------
 
-class ShopBuyButtons : public ShopBuy {
-protected:
-    void OpenOnHairs(int32_t count) {
-        std::vector<PageRecord> records;
-        for (int32_t i = 0; i < count; ++i) {
-            records.push_back({100 + i, 40000 + i, "hair", 1});
-        }
-        BuildCatalogue(records);
-        Open();
-        ClickOn("Shop_2");  // hair, the player's gender, M coins
-        for (int32_t pass = 0; pass < CStateShop::FILL_PASSES; ++pass) {
-            Step(CStateShop::FILL_PASS_MS);
-        }
-        m_ui.CloseMessageBox();
-        m_net->sent.clear();
-    }
-};
+class ShopBuyButtons : public ShopBuy {};
 
 TEST_F(ShopBuyButtons, BuyAndGiftOpenTheirDialogsAndSetTheGiftMode) {
     OpenOnHairs(2);

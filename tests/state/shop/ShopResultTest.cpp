@@ -539,12 +539,7 @@ TEST_F(ShopResult, ABoughtBagLeavesTheShopsBagEmptyAndARefusedOneKeepsIt) {
     BuildCatalogue({{100, 40000, "hair", 1}, {101, 40001, "hair", 1}});
     for (const int32_t code : {-3, 0}) {
         SCOPED_TRACE(code);
-        Open();
-        ClickOn("Shop_2");  // hair, the player's gender, M coins
-        for (int32_t pass = 0; pass < CStateShop::FILL_PASSES; ++pass) {
-            Step(CStateShop::FILL_PASS_MS);
-        }
-        m_ui.CloseMessageBox();
+        ShowHairPage();
         ClickOn("shoppingbag_1");
         ClickOn("shoppingbag_2");
         ASSERT_EQ(m_shop->GetShoppingBag().size(), 2u);
