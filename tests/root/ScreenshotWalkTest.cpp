@@ -117,11 +117,12 @@ enum Screen : size_t {
     SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
     SCREEN_REPLAY,
     SCREEN_MALL,
-    SCREEN_SHOP_BUY,     // the buy dialog, on the mall's road
-    SCREEN_SHOP_BAG,     // the shopping bag, on the mall's road
-    SCREEN_BEAT_BATTLE,  // a walk of its own
-    SCREEN_SONG_LOVERS,  // a walk of its own
-    SCREEN_ANTI_IDLE,    // on the beat battle's road
+    SCREEN_SHOP_BUY,      // the buy dialog, on the mall's road
+    SCREEN_SHOP_BAG,      // the shopping bag, on the mall's road
+    SCREEN_SHOP_BUY_ALL,  // what the preview wears, on the mall's road
+    SCREEN_BEAT_BATTLE,   // a walk of its own
+    SCREEN_SONG_LOVERS,   // a walk of its own
+    SCREEN_ANTI_IDLE,     // on the beat battle's road
     SCREEN_COUNT
 };
 
@@ -247,6 +248,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"shop_buy", {{10, 568, 312, 596}}},
     // The rows' figures turn and the bulletin runs across.
     {"shop_bag", {{236, 128, 292, 354}, {210, 364, 590, 386}, {10, 568, 312, 596}}},
+    {"shop_buy_all", {{10, 568, 312, 596}}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
     // stage, its cameras and the song clock move on the clock, and the capture's moment follows
     // the machine's speed.
@@ -1183,10 +1185,10 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // then the clothing tab with its page of coats filled, and the first coat tried on the player's
 // own preview (the pointer then leaves the cell, so its view stops turning and shrinks back);
 // then the first coat's buy button opens the buy dialog over the mall; cancelled, three coats go
-// into the bag, which opens.
+// into the bag, which opens; cancelled, the buy-all dialog lists what the preview wears.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
-TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogAndItsBagOpenAsReviewed) {
+TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
     enum class Leg { Square, Menu, Street, Mall, Grid, Tried };
     Leg        leg  = Leg::Square;
     const auto mall = [&leg](int settled) {
@@ -1274,10 +1276,26 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogAndItsBagOpenAsReviewed) {
         }
         return opened(ShopDialog::ShoppingBag);
     };
-    WalkToScreens(
-        "walker",
-        {{SCREEN_MALL, mall, buy}, {SCREEN_SHOP_BUY, dialog, leave}, {SCREEN_SHOP_BAG, bag, {}}},
-        {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    // Then the bag is cancelled and "全买" lists what the preview wears: the tried coat.
+    bool       allAsked = false;
+    const auto all      = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (!allAsked) {
+            if (shop != nullptr && shop->GetDialog(ShopDialog::ShoppingBag) == nullptr &&
+                settled > 2) {
+                ClickControl("BuyAll");
+                allAsked = true;
+            }
+            return false;
+        }
+        return opened(ShopDialog::BuyAll);
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_MALL, mall, buy},
+                   {SCREEN_SHOP_BUY, dialog, leave},
+                   {SCREEN_SHOP_BAG, bag, leave},
+                   {SCREEN_SHOP_BUY_ALL, all, {}}},
+                  {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.
