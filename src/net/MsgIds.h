@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-// X(name, id): the constant is MSG_<name>.
+// X(name, id): the constant is MSG_<name>. Kept out of clang-format, which would re-align the
+// whole table for every id added.
+// clang-format off
 #define MRV_MESSAGE_IDS(X)                                                                        \
     X(PLAYER_INFO_REQUEST, 2000) /* no fields: asks for the local player's profile */             \
     X(PLAYER_INFO, 2001)         /* the local player's profile */                                 \
@@ -593,6 +595,7 @@
     X(GARDEN_WATERED, 13073)       /* str nick, u8 pot */                                         \
     X(GARDEN_REWARD, 13083)        /* i32 code; 0: i32 */                                         \
     X(GARDEN_POT_LEVEL, 13086)     /* i32 pot item: 0, 101053, 101054 */
+// clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;
 MRV_MESSAGE_IDS(MRV_MESSAGE_ID_CONSTANT)
