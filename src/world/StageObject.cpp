@@ -98,18 +98,19 @@ void PlaceStageEffect(CEffectEmitter& emitter, Vec3 position, Vec3 rotation, flo
     emitter.SetTransform(position, rotation, Vec3{scale, scale, scale});
 }
 
-void AttachStageLight(CModelNode* sceneModel, Vec3 direction) {
+CLightNode* AttachStageLight(CModelNode* sceneModel, Vec3 direction) {
     if (sceneModel == nullptr) {
-        return;
+        return nullptr;
     }
     auto* light = new CLightNode;
     light->SetDirection(direction);
     light->m_diffuse = {0.7f, 0.7f, 0.7f, 1.0f};
     sceneModel->AddChild(light);
+    return light;
 }
 
 void CStageLightObject::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
 }
 
 // ---- Neon letters ----
@@ -258,7 +259,7 @@ bool CLightChaser::StepSweep() {
 CNeonSignStage::~CNeonSignStage() = default;
 
 void CNeonSignStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {1, -1, 1});
+    m_light                       = AttachStageLight(sceneModel, {1, -1, 1});
     CMeshInstance* const instance = sceneModel != nullptr ? sceneModel->GetInstance() : nullptr;
     m_chasers[0]                  = std::make_unique<CLightChaser>(instance, NEON_FIRST, 16);
     m_chasers[1]                  = std::make_unique<CLightChaser>(instance, NEON_SECOND, 18);
@@ -297,7 +298,7 @@ CFireworkStage::~CFireworkStage() {
 }
 
 void CFireworkStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
 }
 
 void CFireworkStage::Update() {
@@ -330,7 +331,7 @@ CLensFlareStage::CLensFlareStage()  = default;
 CLensFlareStage::~CLensFlareStage() = default;
 
 void CLensFlareStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
     m_flare = std::make_unique<CLensFlareNode>();
     m_flare->SetPositionXYZ(33, 175, -3);
 }
@@ -355,7 +356,7 @@ CBurstStage::~CBurstStage() {
 }
 
 void CBurstStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
 }
 
 void CBurstStage::Stop() {
@@ -400,7 +401,7 @@ CEmitterStage::~CEmitterStage() {
 }
 
 void CEmitterStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
 }
 
 // ---- Bone emitters (scene 15) ----
@@ -424,7 +425,7 @@ CBoneEmitterStage::~CBoneEmitterStage() {
 }
 
 void CBoneEmitterStage::Attach(CModelNode* sceneModel) {
-    AttachStageLight(sceneModel, {-1, -1, 1});
+    m_light = AttachStageLight(sceneModel, {-1, -1, 1});
 }
 
 void CBoneEmitterStage::Update() {
@@ -481,6 +482,24 @@ void CHouseStage::Show(int32_t item, int32_t layout) {
 }
 
 // ---- By scene id ----
+
+std::span<const StageLightColour> StageLightColours(int32_t sceneId) {
+    // The neon street's and the club's lights sweep from warm to cool and back, about the
+    // standard light's 0.7.
+    static constexpr StageLightColour SWEEP[] = {
+        {{0.85f, 0.55f, 0.55f}, {0.2f, 0.1f, 0.1f}},   {{0.85f, 0.7f, 0.5f}, {0.2f, 0.15f, 0.1f}},
+        {{0.75f, 0.75f, 0.55f}, {0.15f, 0.15f, 0.1f}}, {{0.55f, 0.8f, 0.6f}, {0.1f, 0.2f, 0.1f}},
+        {{0.5f, 0.7f, 0.85f}, {0.1f, 0.15f, 0.2f}},    {{0.6f, 0.55f, 0.9f}, {0.1f, 0.1f, 0.2f}},
+        {{0.8f, 0.55f, 0.8f}, {0.2f, 0.1f, 0.2f}},     {{0.7f, 0.7f, 0.7f}, {0.0f, 0.0f, 0.0f}},
+    };
+    switch (sceneId) {
+        case 1:
+        case 11:
+            return SWEEP;
+        default:
+            return {};
+    }
+}
 
 std::unique_ptr<CStageObject> CreateStageObject(int32_t sceneId, CStageScene& scene) {
     switch (sceneId) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "world/EffectEmitter.h"
 
 class CLensFlareNode;
+class CLightNode;
 class CMeshPartInstance;
 class CMeshInstance;
 class CModelNode;
@@ -36,6 +38,12 @@ public:
     virtual void Stop() {}
     virtual void Update() {}
     virtual void Render() {}
+
+    // The scene's directional light, owned by the scene model; null for a stage without one.
+    CLightNode* GetLight() const { return m_light; }
+
+protected:
+    CLightNode* m_light = nullptr;
 };
 
 // Adds the standard light: direction (-1, -1, 1), diffuse 0.7.
@@ -43,8 +51,17 @@ class CStageLightObject : public CStageObject {
 public:
     void Attach(CModelNode* sceneModel) override;
 };
-// The light under the scene model, once.
-void AttachStageLight(CModelNode* sceneModel, Vec3 direction);
+// The light under the scene model, once; null without a model.
+CLightNode* AttachStageLight(CModelNode* sceneModel, Vec3 direction);
+
+// One step of a scene's light cycle: the light's diffuse and specular colours.
+struct StageLightColour {
+    float diffuse[3];
+    float specular[3];
+};
+// The colours a scene's light cycles through while a replay plays on it; empty for a scene whose
+// light stays as it is.
+std::span<const StageLightColour> StageLightColours(int32_t sceneId);
 
 // One neon letter: a mesh part whose material swaps between its own texture (on, blended) and
 // an alternate one (off, opaque with alpha test).

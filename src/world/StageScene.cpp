@@ -11,6 +11,7 @@
 #include "platform/LogMgr.h"
 #include "system/BillboardSet.h"
 #include "system/HierarchyResource.h"
+#include "system/LightNode.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
 #include "system/ModelNode.h"
@@ -230,6 +231,31 @@ void CStageScene::Render() {
     if (m_stageObject) {
         m_stageObject->Render();
     }
+}
+
+void CStageScene::StartLightCycle() {
+    m_lightStep = 0;
+    ApplyLightColour();
+}
+
+void CStageScene::StepLightCycle() {
+    const size_t count = StageLightColours(m_sceneId).size();
+    if (count == 0) {
+        return;
+    }
+    m_lightStep = (m_lightStep + 1) % count;
+    ApplyLightColour();
+}
+
+void CStageScene::ApplyLightColour() {
+    const std::span<const StageLightColour> colours = StageLightColours(m_sceneId);
+    CLightNode* const light = m_stageObject ? m_stageObject->GetLight() : nullptr;
+    if (colours.empty() || light == nullptr) {
+        return;
+    }
+    const StageLightColour& c = colours[m_lightStep];
+    light->m_diffuse          = {c.diffuse[0], c.diffuse[1], c.diffuse[2], 1.0f};
+    light->m_specular         = {c.specular[0], c.specular[1], c.specular[2], 1.0f};
 }
 
 bool CStageScene::LoadWalkMask(const std::string& fileName) {

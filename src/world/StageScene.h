@@ -118,6 +118,11 @@ public:
 
     void Update();  // the stage object, then the scene's routine
     void Render();  // the stage object's own drawing
+    // A replay's light cycle: the first colour of the scene's list, then the next at each step,
+    // wrapping. A scene without a list or a light keeps its light.
+    void   StartLightCycle();
+    void   StepLightCycle();
+    size_t GetLightCycleStep() const { return m_lightStep; }
     // Reads a walk mask from the calling thread's current pack; false, with the old mask kept,
     // when the file is missing or refused.
     bool LoadWalkMask(const std::string& fileName);
@@ -204,6 +209,7 @@ private:
     void   AnimatePlantBillboards(bool houseTest);
     void   AnimatePlantCare(bool houseTest);
     void   AddPotBillboard(uint8_t pot, Vec3 at);
+    void   ApplyLightColour();
 
     struct MapObject {
         CModelNode*         node      = nullptr;  // owned; linked under the scene model or not
@@ -237,4 +243,5 @@ private:
     std::array<std::vector<TexFrame>, STAGE_PLANT_EXPRS> m_plantExprs;
     uint32_t                                             m_wallpaper = 0;
     CEffectEmitter                                       m_roomEmitter;
+    size_t                                               m_lightStep = 0;
 };

@@ -13,6 +13,7 @@
 #include "CaptureDevice.h"
 #include "SceneClock.h"
 #include "gamedata/RoomData.h"
+#include "system/LightNode.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
 #include "system/ModelNode.h"
@@ -88,6 +89,20 @@ TEST_F(SampleStage, TheClubBuildsItsObjectsListsAndEffects) {
     }
     EXPECT_EQ(shown.size(), 4u);
     EXPECT_FALSE(m_log.Holds("needs a mesh")) << m_log.Text();
+
+    // A replay's light cycle starts at the club's first colour and wraps after its last.
+    const std::span<const StageLightColour> colours = StageLightColours(11);
+    ASSERT_GE(colours.size(), 2u);
+    const CLightNode* const light = stage->GetLight();
+    ASSERT_NE(light, nullptr);
+    club.StartLightCycle();
+    EXPECT_FLOAT_EQ(light->m_diffuse.r, colours[0].diffuse[0]);
+    for (size_t step = 0; step <= colours.size(); ++step) {
+        club.StepLightCycle();
+    }
+    EXPECT_EQ(club.GetLightCycleStep(), 1u);
+    EXPECT_FLOAT_EQ(light->m_diffuse.g, colours[1].diffuse[1]);
+    EXPECT_FLOAT_EQ(light->m_specular.b, colours[1].specular[2]);
 
     const std::vector<uint32_t> lasers = *club.GetTextureList(1);
     owned.reset();

@@ -41,6 +41,7 @@ class CCtlWindow;
 constexpr uint32_t REPLAY_FADE_MS          = 1000;
 constexpr uint32_t    REPLAY_SONG_WAIT_MS     = 15000;  // for the server's song lists
 constexpr uint8_t  REPLAY_VIDEO_FPS        = 20;
+constexpr uint32_t REPLAY_LIGHT_STEP_MS    = 100;
 constexpr uint8_t  REPLAY_KEY_MUSIC_KIND   = 2;  // byte 144 of the game-info block
 constexpr size_t   REPLAY_NOTE_BLOCK       = 84;
 constexpr uint32_t REPLAY_WINK_MS          = 200;
@@ -120,6 +121,9 @@ public:
     virtual void StopSong()                         = 0;
     virtual bool SongPlaying() const                = 0;
     virtual void StartDances()                      = 0;  // group 0
+    // The stage light's colour cycle: its first colour, then the next.
+    virtual void StartLights() {}
+    virtual void StepLights() {}
     virtual void Update(uint32_t now)               = 0;
     // The frame for the video: 800 x 600 x 4 bytes, rows bottom-up; empty when none.
     virtual std::vector<uint8_t> GrabFrame() { return {}; }
@@ -304,6 +308,7 @@ private:
     uint32_t                         m_startDelay      = 0;
     uint32_t                         m_fadeStart       = 0;
     uint32_t                         m_roundIndex      = 0;
+    uint32_t                         m_lightStamp      = 0;
     bool                             m_playbackStarted = false;
     bool                             m_waitingNotes    = false;
     bool                             m_fading          = false;

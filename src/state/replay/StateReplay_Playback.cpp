@@ -191,14 +191,22 @@ void CStateReplay::StepPlayback() {
         if (keyMusic) {
             m_scene->StartNotes();
         }
-        if (m_playbackStarted && PetShowGame()) {
-            m_scene->ShowPetGroup(m_petGroup);
-            m_petGroup = ReplayNextShowPetGroup(m_petGroup);
+        if (m_playbackStarted) {
+            m_scene->StartLights();
+            m_lightStamp = now;
+            if (PetShowGame()) {
+                m_scene->ShowPetGroup(m_petGroup);
+                m_petGroup = ReplayNextShowPetGroup(m_petGroup);
+            }
         }
         StepDelayedStart(now);
     }
     m_view->Frame(now);
     StepPetShow(now);
+    if (m_playbackStarted && now - m_lightStamp >= REPLAY_LIGHT_STEP_MS) {
+        m_lightStamp = now;
+        m_scene->StepLights();
+    }
     if (keyMusic) {
         m_scene->UpdateNotes();
     }

@@ -510,6 +510,14 @@ public:
             }
         }
     }
+    void StartLights() override {
+        if (m_stage)
+            m_stage->StartLightCycle();
+    }
+    void StepLights() override {
+        if (m_stage)
+            m_stage->StepLightCycle();
+    }
     void Update(uint32_t now) override {
         m_now = now;
         if (m_stage)

@@ -76,6 +76,8 @@ public:
     void                 StopSong() override { m_log.songOn = false; }
     bool                 SongPlaying() const override { return m_log.songOn; }
     void                 StartDances() override { Say("dances"); }
+    void                 StartLights() override { Say("lights start"); }
+    void                 StepLights() override { Say("lights step"); }
     void                 Update(uint32_t) override { Say("frame"); }
     std::vector<uint8_t> GrabFrame() override {
         return m_log.frames ? std::vector<uint8_t>(VIDEO_FRAME_BYTES, 0x55)
@@ -662,7 +664,8 @@ TEST_F(StateReplayPlayback, ActionsOfTheMascotAndTheEndPlayAsRecorded) {
     EXPECT_TRUE(m_state->IsMascotGame());
     std::vector<std::string> shown;
     for (const auto& c : log.calls)
-        if (c != "frame" && c != "camera fixed" && c.rfind("song", 0) != 0 && c != "dances")
+        if (c != "frame" && c != "camera fixed" && c.rfind("song", 0) != 0 && c != "dances" &&
+            c.rfind("lights", 0) != 0)
             shown.push_back(c);
     const std::vector<std::string> expected = {
         "mascot walk 0 0",   "action 0 5 255",  "effect20 0",  // a pose: any pose, its effect
@@ -920,6 +923,13 @@ TEST_F(StateReplayPlayback, AReplayWithoutAnEndEventStillEnds) {
     Frames(1);
     Frames(int(REPLAY_FADE_MS / 50) + 1);
     EXPECT_EQ(m_state->GetNextState(), 16);
+}
+
+TEST_F(StateReplayPlayback, TheStageLightsStartWithThePlaybackAndStepEveryHundredMs) {
+    Play(MakeFile(1), 9);  // 400 ms of playback after its first frame
+    EXPECT_EQ(Calls("lights"),
+              (std::vector<std::string>{"lights start", "lights step", "lights step", "lights step",
+                                        "lights step"}));
 }
 
 // Every sample replay of the dance kinds reads whole and plays to its end.
