@@ -20,6 +20,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
@@ -109,6 +110,11 @@ void CStateGameplayMatch::Construct() {
     PlayServices svc;
     svc.now  = [this] { return Now(); };
     svc.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    svc.playSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 0, 0);
+        }
+    };
     // The milestones of every slot show over the dancers' heads; the stage match shows none.
     if (!m_stage) {
         svc.milestone = [this](uint8_t slot, uint8_t milestone) { OnEmote(slot, milestone); };
@@ -197,6 +203,9 @@ void CStateGameplayMatch::Initialize() {
 void CStateGameplayMatch::Exit() {
     if (m_svc.stopSong) {
         m_svc.stopSong();
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopLoopSE();  // the closing tune
     }
     DropScreen();
     ReleaseSetup();

@@ -153,8 +153,9 @@ struct MatchServices {
     std::function<std::optional<MatchRoundSong>(uint8_t, const MatchRoundData&)> loadRound;
     std::function<void()>                             setup;  // stage, dancers, recorder
     std::function<void(uint8_t round, int32_t combo)> startChart;
-    // Steps the round's board; true once its chart has finished.
-    std::function<bool(uint8_t round)>    stepChart;
+    // Steps the round's board, judging the lane keys only when it takes keys (a spectator's
+    // board watches); true once its chart has finished.
+    std::function<bool(uint8_t round, bool takeKeys)> stepChart;
     std::function<int32_t(uint8_t round)> chartCombo;  // the note engine's combo
     // Stops the round's chart; its combo.
     std::function<int32_t(uint8_t round)>                          stopChart;
@@ -215,6 +216,21 @@ MatchLifeGlow MatchLifeGlowAt(int32_t life, float gaugeX, float gaugeWidth, floa
                               int32_t rangeMin, int32_t rangeMax);
 // The hits of an attack's time in percent; 0 when no note was judged.
 uint8_t MatchHitPercent(uint32_t hits, uint32_t notes);
+
+// The rank list as the screen shows it: the seat and score at each display position, and the
+// local player's rank (from 1) out of the players, or of the teams when sides are ranked.
+struct MatchRankRow {
+    uint8_t  seat                                  = 255;  // none
+    uint32_t score                                 = 0;
+    bool     own                                   = false;
+    bool     operator==(const MatchRankRow&) const = default;
+};
+struct MatchRankList {
+    std::array<MatchRankRow, 6> rows{};
+    uint32_t                    ownRank = 0;  // 0: not shown (a spectator, or no own dancer)
+    uint32_t                    count   = 0;
+    bool                        operator==(const MatchRankList&) const = default;
+};
 
 class CStateGameplayMatch : public IState {
 public:
@@ -292,6 +308,8 @@ public:
     CNoteBoard*                     GetBoard() const;        // the round being played's
     bool                            IsChartStarted() const;  // the round's chart runs
     const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
+    // The sprite the GAME OVER pictures are drawn with; made with the screen.
+    const Ctl2D::CCtlSprite* GetGameOverSprite() const { return m_gameOverQuad.get(); }
     // The end's result screens (_End); null while none is held.
     CStatisticDlg*      GetResultDialog() const { return m_statDlg.get(); }
     CStatisticStageDlg* GetStageDialog() const { return m_stageStatDlg.get(); }
@@ -366,6 +384,7 @@ protected:
     void            DropScreen();
     void            StepScreen();
     void            SortNameTags();
+    void            ShowRankList();
 
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
@@ -504,6 +523,7 @@ protected:
     std::array<uint8_t, PLAY_SEATS>     m_seatTeams{};
     std::array<bool, PLAY_SEATS>        m_tagShown{};
     PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
+    std::optional<MatchRankList>        m_rankShown;  // what the rank list's labels hold
     std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
     // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
     MatchItemState                 m_items;

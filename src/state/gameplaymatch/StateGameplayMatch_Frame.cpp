@@ -150,7 +150,10 @@ void CStateGameplayMatch::StartRound() {
 }
 
 void CStateGameplayMatch::StepPlay() {
-    const bool finished = m_svc.stepChart && m_svc.stepChart(m_curRound);
+    // A spectator's board, and a knocked-out stage player's, only watches: the keys the
+    // bindings hold judge nothing on it.
+    const bool takeKeys = !m_session->rules.spectator;
+    const bool finished = m_svc.stepChart && m_svc.stepChart(m_curRound, takeKeys);
     if (m_svc.chartCombo) {
         m_session->rules.noteCombo = m_svc.chartCombo(m_curRound);
     }

@@ -70,7 +70,7 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     };
     bool songStarted = false;
     svc.startChart   = [&](uint8_t, int32_t) { songStarted = true; };
-    svc.stepChart    = [&](uint8_t round) { return reports[round] >= 2; };
+    svc.stepChart    = [&](uint8_t round, bool) { return reports[round] >= 2; };
     state.SetServices(std::move(svc));
     CDancer* const own   = state.GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
     CDancer* const other = state.GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
@@ -152,7 +152,7 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
             return song;
         };
         svc.startChart = [&](uint8_t, int32_t) { songStarted = true; };
-        svc.stepChart  = [](uint8_t) { return false; };
+        svc.stepChart  = [](uint8_t, bool) { return false; };
         svc.takeItem   = [&slots](int32_t slot) {
             return std::exchange(slots[size_t(slot)], uint8_t{0});
         };
@@ -242,7 +242,7 @@ public:
             return std::optional<MatchRoundSong>(song);
         };
         svc.setup     = [this] { state->SetupMatch(); };
-        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart = [](uint8_t) { return 0; };
         svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut  = [this] { return dark; };

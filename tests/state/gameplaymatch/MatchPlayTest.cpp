@@ -25,6 +25,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
 
@@ -105,7 +106,7 @@ protected:
         };
         svc.setup      = [this] { ++setups; };
         svc.startChart = [this](uint8_t round, int32_t) { startedCharts.push_back(round); };
-        svc.stepChart  = [this](uint8_t) { return chartDone; };
+        svc.stepChart  = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart  = [](uint8_t) { return 0; };
         svc.chartCombo = [this](uint8_t) { return noteCombo; };
         svc.setLabel   = [this](const char* name, const std::string& text) { labels[name] = text; };
@@ -745,7 +746,7 @@ protected:
             return std::optional<MatchRoundSong>(song);
         };
         svc.setup     = [this] { state->SetupMatch(); };
-        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart = [](uint8_t) { return 0; };
         svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut  = [this] { return dark; };
@@ -1341,6 +1342,93 @@ TEST_F(MatchSetupTest, ALoneMatchOpensItsResultsWithoutPoses) {
     state->MainStep();
     EXPECT_EQ(state->GetEndStep(), 0);
     EXPECT_NE(state->GetResultDialog(), nullptr);
+}
+
+// The songs all danced, the closing tune loops (once, whatever follows); GAME OVER ends without
+// it.
+TEST_F(MatchSetupTest, OnlyTheSongsEndLoopsTheClosingTune) {
+    struct Case {
+        const char* name;
+        bool        down;
+        bool        tune;
+    } const cases[] = {
+        {"the songs' end", false, true},
+        {"GAME OVER", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        Seat({{0, "ann", 0, 1}}, MatchPlayRoom{});
+        PlayRoundZero();
+        if (c.down) {
+            At(0).life = DANCER_LIFE_FLOOR;
+            state->MainStep();
+        } else {
+            for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+                Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+            }
+            state->MainStep();
+            state->OnSongStart();
+            state->MainStep();
+        }
+        chartDone = true;
+        for (int frame = 0; frame < 40; ++frame) {
+            clock += 300;
+            state->MainStep();
+        }
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 24), c.tune ? 1 : 0);
+        state->Exit();
+        chartDone = false;
+    }
+}
+
+// A spectator's board only watches: each step hands it no keys. A stage player knocked out
+// watches from then on.
+TEST_F(MatchPlayTest, AWatchersBoardTakesNoKeys) {
+    std::vector<bool> takes;
+    const auto        play = [&](MatchPlayRoom room, bool stage) {
+        Make(room, stage);
+        MatchServices svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return serverClock; };
+        svc.send      = [](CMsg&, int32_t) {};
+        svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+            MatchRoundSong song;
+            song.chartSeconds = chartSeconds;
+            song.measures     = 2;
+            song.sequence     = &TwoBeatGroups(groups);
+            return std::optional<MatchRoundSong>(song);
+        };
+        svc.stepChart = [&takes](uint8_t, bool takeKeys) {
+            takes.push_back(takeKeys);
+            return false;
+        };
+        state->SetServices(std::move(svc));
+        takes.clear();
+        LoadAndStart();
+        serverClock = 2000;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+    };
+    MatchPlayRoom player, watcher;
+    watcher.ownSeat = 9;
+    play(player, false);
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), false), 0);
+    play(watcher, false);
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), true), 0);
+    play(player, true);
+    SeatOwnDancer();
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(1), uint8_t(0), uint8_t(0)));
+    takes.clear();
+    state->MainStep();  // the next stage starts
+    state->MainStep();
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), true), 0);
 }
 
 // Players leave: the last dancer takes a leaver's slot so the slots stay packed from 0; a

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlSprite.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -21,6 +24,7 @@
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "avatar/Dancer.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -378,6 +382,203 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     const Ctl2D::ICtlEffect* const in = g_pMrvUIMgr->FindEffect("Start1");
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(in->IsFinished());
+}
+
+// The rank list by the match's ranks: the scores' order, the own row in its own colour, the own
+// rank out of the players; with sides, the side's place out of the sides; a spectator's own
+// rank line stays as it was.
+TEST_F(MatchScreenTest, TheRankListShowsTheMatchsRanksAndTheOwnPlace) {
+    struct Dancer {
+        uint8_t     seat;
+        const char* name;
+        uint32_t    score;
+        uint8_t     team;
+    };
+    struct Case {
+        const char*              name;
+        uint8_t                  teamKind, ownSeat;
+        std::vector<Dancer>      dancers;
+        std::array<int32_t, 2>   leaders;  // seats of sides 1 and 2
+        std::vector<std::string> nicks, scores;
+        int32_t                  ownRank, count;  // 0: left as it was
+    } const cases[] = {
+        {"solo",
+         0,
+         1,
+         {{0, "ann", 100, 0}, {1, "bo", 300, 0}, {2, "cy", 400, 0}},
+         {-1, -1},
+         {"cy", "bo", "ann", "", "", ""},
+         {"400", "300", "100", "", "", ""},
+         2,
+         3},
+        {"a tie goes to the lower seat",
+         0,
+         2,
+         {{0, "ann", 300, 0}, {2, "cy", 300, 0}},
+         {-1, -1},
+         {"ann", "cy", "", "", "", ""},
+         {"300", "300", "", "", "", ""},
+         2,
+         2},
+        // The own seat 3 is second of the leading pair: third row, first side of two.
+        {"pairs",
+         1,
+         3,
+         {{0, "ann", 100, 1}, {1, "bo", 500, 2}, {2, "cy", 50, 1}, {3, "di", 200, 2}},
+         {0, 1},
+         {"bo", "di", "ann", "cy", "", ""},
+         {"500", "200", "100", "50", "", ""},
+         1,
+         2},
+        {"spectator",
+         0,
+         9,
+         {{0, "ann", 100, 0}, {1, "bo", 300, 0}},
+         {-1, -1},
+         {"bo", "ann", "", "", "", ""},
+         {"300", "100", "", "", "", ""},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& p : players) {
+            p.reset();
+        }
+        room.m_seatPlayers.fill(nullptr);
+        for (const Dancer& d : c.dancers) {
+            SeatPlayer(d.seat, d.name);
+        }
+        MatchPlayRoom r;
+        r.teamKind                 = c.teamKind;
+        r.ownSeat                  = c.ownSeat;
+        CStateGameplayMatch& match = Build(r);
+        auto* const          rank  = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("MyCurRank"));
+        auto* const          count = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("PlayerCount"));
+        ASSERT_NE(rank, nullptr);
+        ASSERT_NE(count, nullptr);
+        rank->SetSignedNumber(0);
+        count->SetSignedNumber(0);
+        dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick5"))->SetText("stale");
+        CPlaySession& s = match.GetSession();
+        for (const Dancer& d : c.dancers) {
+            auto dancer   = std::make_unique<CDancer>(0, nullptr);
+            dancer->score = d.score;
+            dancer->team  = d.team;
+            s.Seat(d.seat, std::move(dancer));
+        }
+        for (size_t side = 0; side < c.leaders.size(); ++side) {
+            s.leaders.seats[side]    = c.leaders[side];
+            s.leaders.featured[side] = c.leaders[side];
+        }
+        s.RefreshRankPanel();
+        for (size_t row = 0; row < 6; ++row) {
+            const std::string n = std::to_string(row);
+            EXPECT_EQ(Text("nick" + n), c.nicks[row]) << row;
+            EXPECT_EQ(Text("score" + n), c.scores[row]) << row;
+            EXPECT_EQ(Shown("nick" + n), !c.nicks[row].empty()) << row;
+        }
+        EXPECT_EQ(rank->GetShownValue(), c.ownRank);
+        EXPECT_EQ(count->GetShownValue(), c.count);
+    }
+}
+
+// Through round 0 of the normal layout: the life gauge follows the own dancer's life, its glow
+// rides the fill's end but never left of the gauge, and the full mark shows from full life on.
+TEST_F(MatchScreenTest, TheLifeGaugeGlowsAlongItsFillAndMarksFullLife) {
+    SeatPlayer(0, "me");
+    CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+    MatchServices        svc;
+    uint32_t             clock = 1000;
+    svc.now                    = [&clock] { return clock; };
+    svc.serverNow              = [&clock] { return clock; };
+    svc.send                   = [](CMsg&, int32_t) {};
+    svc.loadRound              = [](uint8_t, const MatchRoundData&) {
+        return std::optional<MatchRoundSong>(MatchRoundSong{});
+    };
+    match.SetServices(std::move(svc));
+    match.Load2DInterface();
+    match.MainStep();
+    for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+        CMsg data(MSG_MATCH_SONG_DATA);
+        PlayWrite<int32_t>(data, 0);
+        PlayWrite<uint32_t>(data, 6 + round);
+        PlayWrite<uint8_t>(data, 1);
+        const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+        data.WriteData(blocks.data(), blocks.size());
+        data.Clear();
+        match.OnMessage(data);
+    }
+    match.MainStep();
+    CMsg ready(MSG_MATCH_READY);
+    for (int i = 0; i < 6; ++i) {
+        PlayWrite<uint8_t>(ready, 255);
+        PlayWrite<uint32_t>(ready, 0);
+        PlayWrite<uint8_t>(ready, 0);
+    }
+    ready.Clear();
+    match.OnMessage(ready);
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, clock);
+    start.Clear();
+    match.OnMessage(start);
+    clock += 1;
+    match.MainStep();
+    match.OnSongStart();
+    match.MainStep();
+    ASSERT_EQ(match.GetPhase(), MATCH_PHASE_PLAYING);
+    auto own                 = std::make_unique<CDancer>(0, nullptr);
+    own->lifeMax             = 1000;
+    CDancer* const    dancer = match.GetSession().Seat(0, std::move(own));
+    const auto* const gauge = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control("myhp_progress"));
+    const auto* const glow = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control("HpEft_Progress"));
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(glow, nullptr);
+    struct Case {
+        int32_t life;
+        bool    glows, atLeftEnd, full;
+    } const cases[] = {
+        {1000, true, false, true},
+        {999, true, false, false},
+        {-149, true, true, false},
+        {-150, false, false, false},  // last: a lone dancer this low is down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        dancer->life = c.life;
+        clock += 16;
+        match.MainStep();
+        EXPECT_EQ(gauge->GetPos(), std::clamp(c.life, gauge->GetMin(), gauge->GetMax()));
+        EXPECT_EQ(Shown("HpEft_Progress"), c.glows);
+        EXPECT_EQ(Shown("MyFullHp"), c.full);
+        if (c.glows) {
+            EXPECT_EQ(glow->m_x == gauge->m_x, c.atLeftEnd) << glow->m_x << " " << gauge->m_x;
+            EXPECT_GE(glow->m_x, gauge->m_x);
+        }
+    }
+}
+
+// The own row's colour and outline set it apart from the others'.
+TEST_F(MatchScreenTest, TheOwnRowIsColouredApart) {
+    SeatPlayer(0, "ann");
+    SeatPlayer(1, "bo");
+    MatchPlayRoom r;
+    r.ownSeat                  = 1;
+    CStateGameplayMatch& match = Build(r);
+    CPlaySession&        s     = match.GetSession();
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        auto dancer   = std::make_unique<CDancer>(0, nullptr);
+        dancer->score = seat == 1 ? 10u : 5u;
+        s.Seat(seat, std::move(dancer));
+    }
+    s.RefreshRankPanel();
+    const auto* const own   = dynamic_cast<const Ctl2D::CCtlLabel*>(Control("score0"));
+    const auto* const other = dynamic_cast<const Ctl2D::CCtlLabel*>(Control("nick1"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(own->GetTextColour(), 0xFFFEFF96u);
+    EXPECT_EQ(other->GetTextColour(), 0xFFFFAE11u);
+    EXPECT_EQ(own->m_outlineColour, 0xFFA61B00u);
 }
 
 // F2 walks the five fixed views and back to the automatic cameras; Ctrl+Q leaves a watcher only;
