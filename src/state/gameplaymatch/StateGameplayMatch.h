@@ -13,7 +13,8 @@
 //
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
 // (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
-// gauge (_Gauges), the chat while dancing (_Chat) and the end with its result screens (_End).
+// gauge (_Gauges), the chat while dancing (_Chat), the end with its result screens (_End) and
+// the stage's map and timed events (_Stage).
 
 #include <array>
 #include <cstdint>
@@ -170,6 +171,9 @@ struct MatchServices {
     std::function<void()> bannerOut;
     // The stage match's opponent portrait ("touxiangR"): frame 1..4 of its pictures.
     std::function<void(uint32_t frame)> opponentPortrait;
+    // A stage's timed note-field event on the round's board: begun, and ended once its time
+    // is up.
+    std::function<void(uint8_t round, uint8_t event, bool on)> timedEvent;
     // The closing fade: started, and whether the screen has gone dark.
     std::function<void(uint32_t ms)> fadeOut;
     std::function<bool()>            fadedOut;
@@ -445,6 +449,11 @@ protected:
     bool        StepResultDialog();
     bool        StepStageDialog();
     void        StepStageFade();
+    // The stage's map and its timed events (_Stage).
+    void ArmStageMap(bool won);
+    void StepStageMap();
+    void StepTimedEvents();
+    void EndTimedEvent();
 
     const bool                    m_stage;
     MatchPlayRoom                 m_room;
@@ -516,6 +525,15 @@ protected:
     std::optional<CMsg>                  m_earlyResults;
     std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
     uint8_t                              m_stageResultShown = 0;
+    // The stage map's animations: the run of a lost stage down its steps, and a won stage's
+    // step revealed; the timed event acting on the board, and since when.
+    int32_t  m_stageLossIndex   = 0;
+    uint32_t m_stageLossTimer   = 0;
+    uint32_t m_stageRevealTimer = 0;
+    uint8_t  m_timedEventOn     = 0;
+    uint8_t  m_timedEventRound  = 0;
+    uint8_t  m_timedEventKind   = 0;
+    uint32_t m_timedEventStart  = 0;
     // The screen: the dance play's, on the match's layouts; what it shows of the seats.
     std::unique_ptr<CPlayScreen>        m_screen;
     PlayServices                        m_screenServices;

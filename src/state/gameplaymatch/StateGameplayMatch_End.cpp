@@ -449,6 +449,7 @@ void CStateGameplayMatch::OnStageResult(CMsg& msg) {
         }
     }
     m_stageStatDlg->SetStageResult(won);
+    ArmStageMap(won);
 }
 
 // The stage dialog: run while open; once closed, either leave (3005 and the fade) or play on.

@@ -73,6 +73,16 @@ void CStateGameplayMatch::UseEngine() {
             g_pSoundMgr->StopSong();
         }
     };
+    // A stage's timed event strikes the round's note field as an item would.
+    svc.timedEvent = [this](uint8_t round, uint8_t event, bool on) {
+        if (CNoteBoard* const board = Board(round)) {
+            if (on) {
+                board->StartItemEffect(event);
+            } else {
+                board->StopItemEffect(event);
+            }
+        }
+    };
     svc.setup     = [this] { SetupMatch(); };
     svc.loadMusic = [](const std::string& music) {
         if (g_pSoundMgr != nullptr) {

@@ -17,6 +17,7 @@ using namespace gameplaymatch;
 void CStateGameplayMatch::MainStep() {
     StepBanner();
     StepScreen();
+    StepStageMap();
     switch (m_phase) {
         case MATCH_PHASE_LOADING:
             DrawLoadingPicture(0, 1, 4);
@@ -51,6 +52,7 @@ void CStateGameplayMatch::MainStep() {
         default:
             StepPlay();
             StepPlayDisplays();
+            StepTimedEvents();
             break;
     }
     if (m_session->dancerCount > 0) {

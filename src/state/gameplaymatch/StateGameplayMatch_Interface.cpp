@@ -173,6 +173,13 @@ void CStateGameplayMatch::BindScreenServices() {
             return in == nullptr || in->IsFinished();
         };
     }
+    if (!m_svc.opponentPortrait) {
+        m_svc.opponentPortrait = [this](uint32_t frame) {
+            if (frame < m_portraitFrames.size()) {
+                CPlayScreen::ShowFrame(m_screen->LookUp("touxiangR"), m_portraitFrames[frame]);
+            }
+        };
+    }
     if (!m_svc.bannerOut) {
         m_svc.bannerOut = [this] { Restart(m_screen->LookUpFx("Start2")); };
     }
@@ -321,6 +328,7 @@ void CStateGameplayMatch::DropScreen() {
     m_svc.bannerUp         = nullptr;
     m_svc.bannerInDone     = nullptr;
     m_svc.bannerOut        = nullptr;
+    m_svc.opponentPortrait = nullptr;
     m_screenServices       = PlayServices{};
     m_screen.reset();
     m_rankShown.reset();

@@ -1431,6 +1431,76 @@ TEST_F(MatchPlayTest, AWatchersBoardTakesNoKeys) {
     EXPECT_EQ(std::count(takes.begin(), takes.end(), true), 0);
 }
 
+// The stage's timed events fire in order once their round plays and the song's remaining time
+// has come down to theirs; a new one ends the one acting, which otherwise acts 8 s; event 0
+// is none; an entry of a round gone by is dropped so the later ones still come.
+TEST_F(MatchPlayTest, TheStagesTimedEventsActOnTheirRoundsBoard) {
+    Make(MatchPlayRoom{}, true);
+    using Fired = std::tuple<uint8_t, uint8_t, bool>;
+    std::vector<Fired> fired;
+    int32_t            remaining = 60;
+    MatchServices      svc;
+    svc.now       = [this] { return clock; };
+    svc.serverNow = [this] { return serverClock; };
+    svc.send      = [](CMsg&, int32_t) {};
+    svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+        MatchRoundSong song;
+        song.chartSeconds = chartSeconds;
+        song.measures     = 2;
+        song.sequence     = &TwoBeatGroups(groups);
+        return std::optional<MatchRoundSong>(song);
+    };
+    svc.songRemaining = [&remaining] { return remaining; };
+    svc.timedEvent    = [&fired](uint8_t round, uint8_t event, bool on) {
+        fired.emplace_back(round, event, on);
+    };
+    state->SetServices(std::move(svc));
+    SeatOwnDancer();
+    state->MainStep();
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, 1));
+    }
+    state->MainStep();
+    CMsg                                         ready(MSG_MATCH_READY);
+    const std::tuple<uint8_t, uint32_t, uint8_t> entries[] = {{0, 30, 7}, {0, 20, 0},  {0, 5, 4},
+                                                              {1, 50, 9}, {255, 0, 0}, {255, 0, 0}};
+    for (const auto& [round, time, event] : entries) {
+        PlayWrite<uint8_t>(ready, round);
+        PlayWrite<uint32_t>(ready, time);
+        PlayWrite<uint8_t>(ready, event);
+    }
+    Receive(std::move(ready));
+    Receive(Message(MSG_PLAY_START, uint32_t(1000)));
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    const auto at = [&](int32_t left) {
+        remaining = left;
+        clock += 100;
+        state->MainStep();
+    };
+    at(31);
+    EXPECT_TRUE(fired.empty());
+    at(30);
+    EXPECT_EQ(fired, (std::vector<Fired>{{0, 7, true}}));
+    at(20);  // event 0 only ends the one acting
+    EXPECT_EQ(fired, (std::vector<Fired>{{0, 7, true}, {0, 7, false}}));
+    fired.clear();
+    // The next stage comes before the last event of round 0: that one is dropped.
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(0)));
+    ASSERT_EQ(state->GetCurRound(), 1);
+    state->MainStep();
+    state->OnSongStart();
+    at(50);
+    EXPECT_EQ(fired, (std::vector<Fired>{{1, 9, true}}));
+    clock += 7899;
+    at(49);
+    EXPECT_EQ(fired.size(), 1u);
+    at(48);
+    EXPECT_EQ(fired, (std::vector<Fired>{{1, 9, true}, {1, 9, false}}));
+    EXPECT_TRUE(state->GetTimedEvents().empty());
+}
+
 // Players leave: the last dancer takes a leaver's slot so the slots stay packed from 0; a
 // watching seat only counts in the replay; the own seat's leaving goes to the web page; before
 // the setup nothing is touched. Leave granted (3006 {0}) fades out to the hall.

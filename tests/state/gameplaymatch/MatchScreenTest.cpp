@@ -18,6 +18,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlSprite.h"
+#include "2DControl/CtlStatic.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
@@ -32,9 +33,12 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/InputKeys.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -556,6 +560,99 @@ TEST_F(MatchScreenTest, TheLifeGaugeGlowsAlongItsFillAndMarksFullLife) {
             EXPECT_GE(glow->m_x, gauge->m_x);
         }
     }
+}
+
+// A stage's result animates the map: a won stage reveals its step a moment later; a lost one
+// runs down from its step, a step every 300 ms, each with its sound. A known opponent in seat 0
+// shows its own portrait.
+TEST_F(MatchScreenTest, AStagesResultAnimatesTheMapAndAKnownOpponentShowsItsPortrait) {
+    PrepareSet("MatchStatisStage");
+    PrepareLayout("MatchStatisStage/MrvStatisticStage.xml");
+    SeatPlayer(0, "npc");
+    SeatPlayer(1, "ann");
+    uint32_t         clock = 5000;
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    // The map's own sounds; the result dialog has its own.
+    sound.SetEffectListener([&heard](int index) {
+        if (index == 118 || index == 119) {
+            heard.push_back(index);
+        }
+    });
+    const auto build = [&](MatchServices extra = {}) -> CStateGameplayMatch& {
+        MatchPlayRoom r;
+        r.ownSeat                  = 1;
+        CStateGameplayMatch& match = Build(r, true, false);
+        extra.now                  = [&clock] { return clock; };
+        extra.send                 = [](CMsg&, int32_t) {};
+        match.SetServices(std::move(extra));
+        match.Load2DInterface();
+        heard.clear();
+        return match;
+    };
+    const auto result = [](uint8_t ownResult) {
+        CMsg msg(MSG_MATCH_STAGE_RESULT);
+        PlayWrite<int32_t>(msg, 2);
+        for (uint8_t seat = 0; seat < 2; ++seat) {
+            PlayWrite<uint8_t>(msg, seat);
+            for (int i = 0; i < 6; ++i) {
+                PlayWrite<int32_t>(msg, 0);
+            }
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<int32_t>(msg, 0);
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+        }
+        msg.Clear();
+        return msg;
+    };
+    const auto step = [&](uint32_t ms) {
+        clock += ms;
+        state->MainStep();
+    };
+
+    CMsg won = result(1);
+    build().OnMessage(won);
+    step(249);
+    EXPECT_FALSE(Shown("stage_win2"));
+    step(1);
+    EXPECT_TRUE(Shown("stage_win2"));
+    EXPECT_TRUE(Shown("item2"));
+    EXPECT_FALSE(Shown("boom2"));
+    EXPECT_EQ(heard, std::vector<int>{119});
+
+    CMsg lost = result(0);
+    build().OnMessage(lost);
+    for (const std::string name : {"item1", "item2", "boom2"}) {
+        Control(name)->Show(true);
+    }
+    step(299);
+    EXPECT_TRUE(Shown("item2"));
+    step(1);
+    EXPECT_FALSE(Shown("item2"));
+    EXPECT_FALSE(Shown("boom2"));
+    EXPECT_TRUE(Shown("boom1"));
+    EXPECT_TRUE(Shown("stage_win1"));
+    step(300);
+    EXPECT_FALSE(Shown("item1"));
+    EXPECT_FALSE(Shown("boom1"));
+    step(300);
+    EXPECT_EQ(heard, std::vector<int>{118}) << "the run ends at the first step";
+
+    // The opponents' portraits are frames 1..4 of the portrait set: the known one's shows.
+    players[0].reset();
+    const std::string jazz = Gbk("爵士女王");
+    SeatPlayer(0, jazz.c_str());
+    CStateGameplayMatch&  stage = build();
+    std::vector<TexFrame> portraits;
+    g_pUIPicMgr->GetAnimList("GamePlay\\PlayMatchStage\\touxiang.an", &portraits);
+    ASSERT_EQ(portraits.size(), 5u);
+    stage.SetupMatch();
+    const auto* const portrait = dynamic_cast<const Ctl2D::CCtlStatic*>(Control("touxiangR"));
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(portrait->GetBackground(), nullptr);
+    ASSERT_EQ(portrait->GetBackground()->GetFrames().size(), 1u);
+    EXPECT_EQ(portrait->GetBackground()->GetFrames()[0].texture, portraits[2].texture);
 }
 
 // The own row's colour and outline set it apart from the others'.
