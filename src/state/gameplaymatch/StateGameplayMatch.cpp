@@ -12,6 +12,7 @@
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "avatar/WingFlyEffect.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"

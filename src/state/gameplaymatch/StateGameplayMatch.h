@@ -14,7 +14,7 @@
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
 // (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
 // gauge (_Gauges), the chat while dancing (_Chat), the end with its result screens (_End) and
-// the stage's map and timed events (_Stage).
+// the stage's map and timed events (_Stage), the item-battle and ShowTime intros (_Intros).
 
 #include <array>
 #include <cstdint>
@@ -35,6 +35,7 @@
 #include "system/TextureMgr.h"
 
 class CDanceSequence;
+class CWingFlyEffect;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
@@ -327,6 +328,9 @@ public:
     bool                  StartShow();
     const MatchItemState& GetItems() const { return m_items; }
     const MatchShowState& GetShow() const { return m_show; }
+    // The ShowTime gauge's wings (upright and downward notes), once its intro has made them.
+    const CWingFlyEffect* GetWing() const { return m_wingFly.get(); }
+    uint32_t              GetShowIntroStart() const { return m_showIntroStart; }
     // --- chat while dancing (_Chat) -----------------------------------------------------------
     void                            OnChatEnter();
     void                            SendChat();
@@ -372,6 +376,11 @@ protected:
     bool StepLoading();
     bool StepSongs();
     void StepCountIn();
+    // The intros of a round's first seconds (_Intros): true while one holds the round back.
+    bool StepIntros(uint32_t sinceStart);
+    void StepItemIntro(uint32_t sinceStart);
+    bool StepShowIntro(uint32_t sinceStart);
+    void StepWing();
     void StartRound();
     void StepPlay();
     void ShowSongClock();
@@ -546,6 +555,12 @@ protected:
     // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
     MatchItemState                 m_items;
     MatchShowState                 m_show;
+    // ShowTime's intro: when its first frame came (0 once it has ended) and how far it went;
+    // the energy gauge's wings it makes.
+    uint32_t                        m_showIntroStart = 0;
+    uint8_t                         m_showIntroCount = 0;
+    std::unique_ptr<CWingFlyEffect> m_wingFly;
+    int32_t                         m_wingGiven = 0;  // the energy the wings were last given
     CPlayChatLine m_chatLine;
 };
 

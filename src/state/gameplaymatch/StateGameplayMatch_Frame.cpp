@@ -121,7 +121,11 @@ bool CStateGameplayMatch::StepSongs() {
 }
 
 void CStateGameplayMatch::StepCountIn() {
-    if (!MatchTimeReached(ServerNow(), m_serverSongTime)) {
+    const uint32_t serverNow = ServerNow();
+    if (!MatchTimeReached(serverNow, m_serverSongTime)) {
+        return;
+    }
+    if (StepIntros(serverNow - m_serverSongTime)) {
         return;
     }
     StartRound();

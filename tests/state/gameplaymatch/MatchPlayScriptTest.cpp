@@ -24,6 +24,9 @@
 
 namespace {
 
+// A round's start this long gone is past the item battle's and ShowTime's intros.
+constexpr uint32_t kPastIntrosMs = 7000;
+
 TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     const CTempDir   home;
     const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
@@ -142,7 +145,10 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         bool                   songStarted = false, pressed = false;
         MatchServices          svc;
         svc.now       = [&clock] { return clock; };
-        svc.serverNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+        // The server's clock seen past the round's intros, which these scripts do not wait for.
+        svc.serverNow = [&instance] {
+            return instance.GetNormalTimer()->GetTime() + kPastIntrosMs;
+        };
         svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
         svc.loadRound = [&](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
             MatchRoundSong song;
@@ -287,7 +293,7 @@ public:
         }
         Receive(std::move(ready));
         CMsg           start(MSG_PLAY_START);
-        const uint32_t at = now - 10;  // already reached
+        const uint32_t at = now - kPastIntrosMs;  // already reached, the intros over
         start.WriteData(&at, 4);
         Receive(std::move(start));
         state->MainStep();
@@ -298,7 +304,7 @@ public:
     void PlayToTheEnd() {
         for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
             CMsg           next(MSG_PLAY_NEXT_ROUND);
-            const uint32_t at = now - 10;
+            const uint32_t at = now - kPastIntrosMs;
             next.WriteData(&at, 4);
             Receive(std::move(next));
         }

@@ -753,10 +753,11 @@ protected:
         svc.request   = [this](int32_t next) { requests.push_back(next); };
         return svc;
     }
-    // Through round 0's start to its playing phase.
+    // Through round 0's start to its playing phase, past the item battle's and ShowTime's
+    // intros.
     void PlayRoundZero() {
         LoadAndStart();
-        serverClock = 2000;
+        serverClock = 8000;
         state->MainStep();
         state->OnSongStart();
         state->MainStep();

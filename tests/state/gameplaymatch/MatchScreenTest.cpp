@@ -191,6 +191,59 @@ protected:
         return label != nullptr ? std::string(label->GetText()) : "<none>";
     }
 
+    // The match on its screen to its first round's count-in: the start moment is server time
+    // 10000; `server` and `clock` drive the two clocks from there.
+    CStateGameplayMatch& ToCountIn(MatchPlayRoom r) {
+        CStateGameplayMatch& match = Build(r, false, false);
+        MatchServices        svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return server; };
+        svc.send      = [](CMsg&, int32_t) {};
+        svc.loadRound = [](uint8_t, const MatchRoundData&) {
+            return std::optional<MatchRoundSong>(MatchRoundSong{});
+        };
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.MainStep();
+        for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+            CMsg data(MSG_MATCH_SONG_DATA);
+            PlayWrite<int32_t>(data, 0);
+            PlayWrite<uint32_t>(data, 6 + round);
+            PlayWrite<uint8_t>(data, 1);
+            const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+            data.WriteData(blocks.data(), blocks.size());
+            if (r.teamMode == 5) {
+                PlayWrite<uint8_t>(data, 0);  // no item table
+                PlayWrite<uint8_t>(data, 0);
+            }
+            data.Clear();
+            match.OnMessage(data);
+        }
+        match.MainStep();
+        CMsg ready(MSG_MATCH_READY);
+        for (int i = 0; i < 6; ++i) {
+            PlayWrite<uint8_t>(ready, 255);
+            PlayWrite<uint32_t>(ready, 0);
+            PlayWrite<uint8_t>(ready, 0);
+        }
+        ready.Clear();
+        match.OnMessage(ready);
+        CMsg start(MSG_PLAY_START);
+        PlayWrite<uint32_t>(start, kStartAt);
+        start.Clear();
+        match.OnMessage(start);
+        EXPECT_EQ(match.GetPhase(), MATCH_PHASE_COUNT_IN);
+        return match;
+    }
+    // A frame `t` ms after the start moment.
+    void At(uint32_t t) {
+        server = kStartAt + t;
+        clock += 16;
+        state->MainStep();
+    }
+
+    static constexpr uint32_t                    kStartAt = 10000;
+    uint32_t                                     clock = 1000, server = 0;
     CGameConfig                                  config;
     CRoomData                                    room;
     std::array<std::unique_ptr<CPlayerInfo>, 16> players;
@@ -653,6 +706,90 @@ TEST_F(MatchScreenTest, AStagesResultAnimatesTheMapAndAKnownOpponentShowsItsPort
     ASSERT_NE(portrait->GetBackground(), nullptr);
     ASSERT_EQ(portrait->GetBackground()->GetFrames().size(), 1u);
     EXPECT_EQ(portrait->GetBackground()->GetFrames()[0].texture, portraits[2].texture);
+}
+
+// The item battle's banner builds up a piece a frame as each one's moment passes, for a player
+// and a spectator alike; the round waits five seconds, then the banner slides out and a player's
+// item panel comes up.
+TEST_F(MatchScreenTest, TheItemBattlesIntroBuildsUpAPieceAFrameThenTheRoundStarts) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    const std::vector<std::string> pieces{"ItemBattle", "ItemBattle2", "ItemBattle3",
+                                          "ItemStar5",  "ItemStar4",   "ItemStar6",
+                                          "ItemStar2",  "ItemStar1",   "ItemStar3"};
+    struct Frame {
+        uint32_t t;
+        size_t   shown;  // pieces up, in order
+    } const frames[] = {{1, 1},    {1099, 1}, {1100, 2}, {1100, 2}, {1400, 3}, {2600, 4},
+                        {2600, 5}, {2600, 6}, {2600, 7}, {2600, 8}, {2600, 9}, {4999, 9}};
+    for (const uint8_t seat : {uint8_t(0), uint8_t(9)}) {
+        SCOPED_TRACE(seat == 0 ? "player" : "spectator");
+        MatchPlayRoom r;
+        r.teamMode = 5;
+        r.ownSeat  = seat;
+        ToCountIn(r);
+        heard.clear();
+        for (const Frame& f : frames) {
+            At(f.t);
+            for (size_t p = 0; p < pieces.size(); ++p) {
+                EXPECT_EQ(Shown(pieces[p]), p < f.shown) << f.t << " " << pieces[p];
+            }
+            EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN) << f.t;
+        }
+        EXPECT_TRUE(Shown("ItemBattle1"));
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 95), 1);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 96), 1);
+        At(5000);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_EQ(Shown("winitem"), seat == 0);
+        const auto* const out =
+            dynamic_cast<const Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect("TransItemBattle2"));
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(out->IsRunning());
+    }
+}
+
+// ShowTime waits 800 ms, then a player's gauge comes up (wings over the bar, or the dial with
+// tilted notes) and the round waits until 6.2 s, after which the wings follow the energy; a
+// spectator's round starts at 800 ms with no gauge.
+TEST_F(MatchScreenTest, ShowTimesIntroBringsUpTheGaugeThenTheRoundStarts) {
+    struct Case {
+        const char* name;
+        uint8_t     seat, direction;
+        bool        wings, dial;
+        uint32_t    startsAt;
+    } const cases[] = {
+        {"upright", 0, 0, true, false, 6200},
+        {"tilted", 0, 1, false, true, 6200},
+        {"spectator", 9, 0, false, false, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.SetNoteDirection(c.direction);
+        MatchPlayRoom r;
+        r.showTime = 1;
+        r.ownSeat  = c.seat;
+        ToCountIn(r);
+        const float scoreX = dynamic_cast<Ctl2D::CCtlSprite*>(Control("ShowTimeScore"))->m_x;
+        At(799);
+        EXPECT_FALSE(Shown("ShowTimeScore"));
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN);
+        At(800);
+        EXPECT_EQ(Shown("ShowTimeScore"), c.seat == 0);
+        EXPECT_EQ(Shown("WinMyEnergy"), c.wings);
+        EXPECT_EQ(Shown("WinMyEnergyLean"), c.dial);
+        EXPECT_EQ(state->GetWing() != nullptr, c.wings);
+        const float moved = dynamic_cast<Ctl2D::CCtlSprite*>(Control("ShowTimeScore"))->m_x;
+        EXPECT_EQ(moved, c.dial ? scoreX - 250.0f : scoreX);
+        At(c.startsAt - 1);
+        EXPECT_EQ(state->GetPhase(),
+                  c.startsAt == 800 ? MATCH_PHASE_STARTED : MATCH_PHASE_COUNT_IN);
+        At(c.startsAt);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_EQ(state->GetShowIntroStart(), 0u);
+    }
+    config.SetNoteDirection(0);
 }
 
 // The own row's colour and outline set it apart from the others'.
