@@ -168,6 +168,8 @@ struct MatchServices {
     // The song banner: up (its labels shown, Start1 run), whether Start1 has finished, and
     // Start2 run.
     std::function<void()> bannerUp;
+    // Whether the layout lets the first song's banner come up now (unset: at once).
+    std::function<bool()> bannerMayCome;
     std::function<bool()> bannerInDone;
     std::function<void()> bannerOut;
     // The stage match's opponent portrait ("touxiangR"): frame 1..4 of its pictures.
@@ -484,6 +486,7 @@ protected:
     uint32_t m_playStartMs    = 0;
     int32_t  m_songSeconds    = 0;
     uint8_t  m_bannerPending  = 0;
+    uint8_t  m_bannerPendingShowTime = 0;
     uint8_t  m_bannerShown    = 0;
     uint32_t m_bannerStartMs  = 0;
 

@@ -78,12 +78,20 @@ void CStateGameplayMatch::ShowSongClock() {
     Label("musictime", text);
 }
 
-// The banner of the song comes up on the start's request once its level label is down, and
-// slides out a little over four seconds after it came up.
+// The banner of the song comes up on the start's request once the layout lets it (its level
+// label down; in ShowTime the show-time banner gone, in the item battle the battle's), the next
+// songs' at their rounds' starts; it slides out a little over four seconds after it came up.
 void CStateGameplayMatch::StepBanner() {
-    const uint32_t now = Now();
-    if (m_bannerPending != 0) {
-        m_bannerPending = 0;
+    const uint32_t now      = Now();
+    const bool     showForm = !m_stage && m_room.showTime == 1;
+    const bool     asked    = showForm ? m_bannerPendingShowTime != 0 : m_bannerPending != 0;
+    bool           up       = m_bannerPending != 0 && m_curRound > 0;
+    if (!up && asked) {
+        up = !m_svc.bannerMayCome || m_svc.bannerMayCome();
+    }
+    if (up) {
+        m_bannerPending         = 0;
+        m_bannerPendingShowTime = 0;
         if (m_svc.bannerUp) {
             m_svc.bannerUp();
         }

@@ -39,6 +39,7 @@ constexpr uint32_t kMatchAllSeats   = 16;
 constexpr size_t   kMatchStageSteps = 10;
 constexpr size_t   kMatchStages     = 5;
 constexpr float    kMatchStageMove  = 250.0f;
+constexpr int      kMatchShowTimeSound = 78;  // the show-time banner comes in
 constexpr uint32_t kMatchRankOwn    = 0xFFFEFF96;
 constexpr uint32_t kMatchRankOther  = 0xFFFFAE11;
 constexpr uint32_t kMatchRankLine   = 0xFFA61B00;
@@ -167,6 +168,23 @@ void CStateGameplayMatch::BindScreenServices() {
             Restart(m_screen->LookUpFx("Start1"));
         };
     }
+    if (!m_svc.bannerMayCome) {
+        m_svc.bannerMayCome = [this] {
+            const auto finished = [this](const char* name) {
+                const Ctl2D::ICtlEffect* const fx = m_screen->LookUpFx(name);
+                return fx == nullptr || fx->IsFinished();
+            };
+            if (!m_stage && m_room.showTime == 1) {
+                return finished("TransShowTime2") && finished("Cirwin1") && finished("Cirwin2");
+            }
+            const Ctl2D::CCtlEventSink* const level     = m_screen->LookUp("s_musiclevel");
+            const bool                        levelDown = level == nullptr || !level->IsShownFlag();
+            if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+                return levelDown && finished("TransItemBattle2");
+            }
+            return levelDown;
+        };
+    }
     if (!m_svc.bannerInDone) {
         m_svc.bannerInDone = [this] {
             const Ctl2D::ICtlEffect* const in = m_screen->LookUpFx("Start1");
@@ -260,6 +278,7 @@ void CStateGameplayMatch::ShowPlayStart() {
         Restart(screen.LookUpFx("TransShowTime1"));
         Restart(screen.LookUpFx("Cirwin1"));
         Restart(screen.LookUpFx("Cirwin2"));
+        m_session->rules.Sound(kMatchShowTimeSound);
     }
     m_session->RefreshRankPanel();
 }
@@ -326,6 +345,7 @@ void CStateGameplayMatch::DropScreen() {
     hooks.refreshRankPanel = nullptr;
     m_svc.setLabel         = nullptr;
     m_svc.bannerUp         = nullptr;
+    m_svc.bannerMayCome    = nullptr;
     m_svc.bannerInDone     = nullptr;
     m_svc.bannerOut        = nullptr;
     m_svc.opponentPortrait = nullptr;

@@ -792,6 +792,39 @@ TEST_F(MatchScreenTest, ShowTimesIntroBringsUpTheGaugeThenTheRoundStarts) {
     config.SetNoteDirection(0);
 }
 
+// The first song's banner waits for the mode's own banner: in ShowTime until the show-time
+// banner and its rings have gone at the round's start, in the item battle until the battle's
+// banner has slid out.
+TEST_F(MatchScreenTest, TheFirstSongsBannerWaitsForTheModesBanner) {
+    struct Case {
+        const char*              name;
+        uint8_t                  teamMode, showTime;
+        uint32_t                 startsAt;
+        std::vector<const char*> gone;
+    } const cases[] = {
+        {"ShowTime", 0, 1, 6200, {"TransShowTime2", "Cirwin1", "Cirwin2"}},
+        {"item battle", 5, 0, 5000, {"TransItemBattle2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchPlayRoom r;
+        r.teamMode = c.teamMode;
+        r.showTime = c.showTime;
+        ToCountIn(r);
+        At(1);
+        EXPECT_FALSE(Shown("s_musiclevel"));
+        At(c.startsAt);
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        At(c.startsAt + 16);
+        EXPECT_FALSE(Shown("s_musiclevel")) << "the mode's banner still goes";
+        for (const char* effect : c.gone) {
+            g_pMrvUIMgr->FindEffect(effect)->SetFinished(true);
+        }
+        At(c.startsAt + 32);
+        EXPECT_TRUE(Shown("s_musiclevel"));
+    }
+}
+
 // The own row's colour and outline set it apart from the others'.
 TEST_F(MatchScreenTest, TheOwnRowIsColouredApart) {
     SeatPlayer(0, "ann");
