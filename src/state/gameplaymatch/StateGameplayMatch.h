@@ -400,6 +400,7 @@ protected:
     void            StepScreen();
     void            SortNameTags();
     void            ShowRankList();
+    void            RollShowBonus();
 
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
@@ -554,6 +555,9 @@ protected:
     std::array<bool, PLAY_SEATS>        m_tagShown{};
     PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
     std::optional<MatchRankList>        m_rankShown;  // what the rank list's labels hold
+    // ShowTime's score and bonus as the server last echoed them, rolled together at the end.
+    uint32_t                            m_energyScore = 0;
+    int32_t                             m_energyBonus = 0;
     std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
     // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
     MatchItemState                 m_items;

@@ -454,6 +454,9 @@ void CStateGameplayMatch::BeginMatchEnd() {
             (m_room.teamMode == 0 || m_room.teamMode == ITEM_BATTLE) && m_room.playerCount > 1;
         if (withPoses) {
             m_endStep = 1;
+            if (!m_stage && m_room.showTime == 1) {
+                RollShowBonus();
+            }
         } else {
             OpenResults();
         }

@@ -5,6 +5,7 @@
 // The one rule: the screen shows, the session decides; nothing here changes the match's rules.
 
 #include <algorithm>
+#include <climits>
 #include <string>
 
 #include "2DControl/CtlEdit.h"
@@ -40,6 +41,7 @@ constexpr size_t   kMatchStageSteps = 10;
 constexpr size_t   kMatchStages     = 5;
 constexpr float    kMatchStageMove  = 250.0f;
 constexpr int      kMatchShowTimeSound = 78;  // the show-time banner comes in
+constexpr int      kMatchBonusSound    = 84;  // the bonus rolls into the score
 constexpr uint32_t kMatchRankOwn    = 0xFFFEFF96;
 constexpr uint32_t kMatchRankOther  = 0xFFFFAE11;
 constexpr uint32_t kMatchRankLine   = 0xFFA61B00;
@@ -104,6 +106,15 @@ void CStateGameplayMatch::Load2DInterface() {
     m_seatNames = setup.seatNames;
     m_screen    = std::make_unique<CPlayScreen>(*m_session, std::move(setup), ScreenLinks());
     m_screen->Bind(m_screenServices, m_session->hooks);
+    // ShowTime's figures are kept for the end, when the bonus rolls into the score.
+    m_session->hooks.showEnergy = [this, shown = m_session->hooks.showEnergy](uint32_t score,
+                                                                              int32_t  bonus) {
+        m_energyScore = score;
+        m_energyBonus = bonus;
+        if (shown) {
+            shown(score, bonus);
+        }
+    };
     // The rank list shows the match's own ranking: dance mats first, sides by their leaders.
     m_session->hooks.refreshRankPanel = [this] {
         m_rankShown.reset();
@@ -441,6 +452,23 @@ void CStateGameplayMatch::ShowRankList() {
         }
     }
     m_rankShown = list;
+}
+
+// The last song danced: the bonus rolls into the score, with its sound when there was one.
+void CStateGameplayMatch::RollShowBonus() {
+    if (!m_screen) {
+        return;
+    }
+    const int64_t total = int64_t{m_energyScore} + m_energyBonus;
+    if (auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(m_screen->Control("EnergyScore"))) {
+        score->RollTo(int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+    }
+    if (auto* const bonus = dynamic_cast<Ctl2D::CCtlNumLabel*>(m_screen->Control("EnergyBonus"))) {
+        bonus->RollTo(0);
+    }
+    if (m_energyBonus > 0) {
+        m_session->rules.Sound(kMatchBonusSound);
+    }
 }
 
 void CStateGameplayMatch::SortNameTags() {

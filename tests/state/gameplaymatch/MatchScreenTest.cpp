@@ -19,6 +19,7 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlSprite.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/UITime.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
@@ -35,6 +36,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
+#include "platform/LocalTime.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -202,6 +204,7 @@ protected:
         svc.loadRound = [](uint8_t, const MatchRoundData&) {
             return std::optional<MatchRoundSong>(MatchRoundSong{});
         };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         match.SetServices(std::move(svc));
         match.Load2DInterface();
         match.MainStep();
@@ -244,6 +247,7 @@ protected:
 
     static constexpr uint32_t                    kStartAt = 10000;
     uint32_t                                     clock = 1000, server = 0;
+    bool                                         chartDone = false;
     CGameConfig                                  config;
     CRoomData                                    room;
     std::array<std::unique_ptr<CPlayerInfo>, 16> players;
@@ -822,6 +826,55 @@ TEST_F(MatchScreenTest, TheFirstSongsBannerWaitsForTheModesBanner) {
         }
         At(c.startsAt + 32);
         EXPECT_TRUE(Shown("s_musiclevel"));
+    }
+}
+
+// After the last song of a ShowTime match of several players the bonus rolls into the score,
+// with its sound when there was a bonus.
+TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
+    for (const int32_t bonus : {120, 0}) {
+        SCOPED_TRACE(bonus);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        MatchPlayRoom r;
+        r.showTime    = 1;
+        r.playerCount = 2;
+        ToCountIn(r);
+        chartDone = false;
+        state->GetSession().hooks.showEnergy(500, bonus);
+        for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
+            if (round > 0) {
+                CMsg next(MSG_PLAY_NEXT_ROUND);
+                PlayWrite<uint32_t>(next, kStartAt);
+                next.Clear();
+                state->OnMessage(next);
+            }
+            At(7000 + round);
+            state->OnSongStart();
+            At(7100 + round);
+            ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING) << int(round);
+        }
+        const auto* const score = dynamic_cast<const Ctl2D::CCtlNumLabel*>(Control("EnergyScore"));
+        const auto* const left  = dynamic_cast<const Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"));
+        ASSERT_NE(score, nullptr);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(score->GetShownValue(), 500);
+        const std::unique_ptr<ILocalTime> ui = CreateLocalTime();
+        ui->SetStep(16);
+        ui->SetTime(1000);
+        SetUIClock(ui.get());
+        chartDone = true;
+        At(7200);
+        EXPECT_NE(state->GetEndStep(), 0);
+        ui->SetTime(2100);  // past the roll
+        for (const char* name : {"EnergyScore", "EnergyBonus"}) {
+            Control(name)->Tick();
+        }
+        SetUIClock(nullptr);
+        EXPECT_EQ(score->GetShownValue(), 500 + bonus);
+        EXPECT_EQ(left->GetShownValue(), 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 84), bonus > 0 ? 1 : 0);
     }
 }
 
