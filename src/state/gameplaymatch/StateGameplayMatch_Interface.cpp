@@ -42,9 +42,9 @@ constexpr size_t   kMatchStages     = 5;
 constexpr float    kMatchStageMove  = 250.0f;
 constexpr int      kMatchShowTimeSound = 78;  // the show-time banner comes in
 constexpr int      kMatchBonusSound    = 84;  // the bonus rolls into the score
-constexpr uint32_t kMatchRankOwn    = 0xFFFEFF96;
-constexpr uint32_t kMatchRankOther  = 0xFFFFAE11;
-constexpr uint32_t kMatchRankLine   = 0xFFA61B00;
+constexpr uint32_t kMatchRankOwn       = 0xFFFEFF96;
+constexpr uint32_t kMatchRankOther     = 0xFFFFAE11;
+constexpr uint32_t kMatchRankLine      = 0xFFA61B00;
 
 // The banner's labels: hidden until a start brings them up.
 constexpr const char* kMatchBannerLabels[] = {"s_musicname", "s_musiclevel", "s_musicbpm"};
