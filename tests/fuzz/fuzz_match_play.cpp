@@ -51,7 +51,7 @@ struct World {
             svc.loadRound = [](uint8_t, const MatchRoundData&) {
                 return std::optional<MatchRoundSong>(MatchRoundSong{});
             };
-            svc.stepChart = [this](uint8_t) { return (now / 1000) % 3 == 0; };
+            svc.stepChart = [this](uint8_t, bool) { return (now / 1000) % 3 == 0; };
             states[i]->SetServices(std::move(svc));
             for (uint8_t seat = 0; seat < room.playerCount; ++seat) {
                 states[i]->GetSession().Seat(seat, std::make_unique<CDancer>(seat % 2, nullptr));

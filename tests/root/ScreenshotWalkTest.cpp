@@ -232,7 +232,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},
                     })},
-    // A ShowTime match counting in its first round, compared as the match is and by its banner.
+    // A ShowTime match in its first round's intro, compared as the match is and by its banner.
     {"match_show", MaskAllBut({
                        {250, 130, 550, 190},
                        {474, 10, 668, 36},
@@ -810,14 +810,16 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
                    {"stage_guest_ms", "0"}});
 }
 
-// A match room of team mode 4 plays ShowTime: its screen is captured as the first round counts in.
+// A match room of team mode 4 plays ShowTime: its screen is captured in the first round's intro,
+// once the player's gauge has come up and while the round waits for the intro's end.
 class ScreenshotMatchShowWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
     const auto match = [](int settled) {
         const auto* const match = Current<CStateGameplayMatch>();
         return Running(MATCH_STATE_ID) && match != nullptr && match->GetCurRound() == 0 &&
-               match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
+               match->GetPhase() == MATCH_PHASE_COUNT_IN && match->GetWing() != nullptr &&
+               settled > 2;
     };
     WalkToScreens("matcher", {{SCREEN_MATCH_SHOW, match, {}}},
                   {{"match_room_ms", "1000"},

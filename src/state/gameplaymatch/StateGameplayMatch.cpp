@@ -12,6 +12,7 @@
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "avatar/WingFlyEffect.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -20,6 +21,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
@@ -109,6 +111,11 @@ void CStateGameplayMatch::Construct() {
     PlayServices svc;
     svc.now  = [this] { return Now(); };
     svc.send = [this](CMsg& msg, int32_t flag) { Send(msg, flag); };
+    svc.playSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 0, 0);
+        }
+    };
     // The milestones of every slot show over the dancers' heads; the stage match shows none.
     if (!m_stage) {
         svc.milestone = [this](uint8_t slot, uint8_t milestone) { OnEmote(slot, milestone); };
@@ -197,6 +204,9 @@ void CStateGameplayMatch::Initialize() {
 void CStateGameplayMatch::Exit() {
     if (m_svc.stopSong) {
         m_svc.stopSong();
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopLoopSE();  // the closing tune
     }
     DropScreen();
     ReleaseSetup();

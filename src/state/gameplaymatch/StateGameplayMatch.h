@@ -13,7 +13,8 @@
 //
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
 // (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
-// gauge (_Gauges), the chat while dancing (_Chat) and the end with its result screens (_End).
+// gauge (_Gauges), the chat while dancing (_Chat), the end with its result screens (_End) and
+// the stage's map and timed events (_Stage), the item-battle and ShowTime intros (_Intros).
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,7 @@
 #include "system/TextureMgr.h"
 
 class CDanceSequence;
+class CWingFlyEffect;
 class CNoteBoard;
 class CNoteSoundMgrOutput;
 class CPlayerInfo;
@@ -153,8 +155,9 @@ struct MatchServices {
     std::function<std::optional<MatchRoundSong>(uint8_t, const MatchRoundData&)> loadRound;
     std::function<void()>                             setup;  // stage, dancers, recorder
     std::function<void(uint8_t round, int32_t combo)> startChart;
-    // Steps the round's board; true once its chart has finished.
-    std::function<bool(uint8_t round)>    stepChart;
+    // Steps the round's board, judging the lane keys only when it takes keys (a spectator's
+    // board watches); true once its chart has finished.
+    std::function<bool(uint8_t round, bool takeKeys)> stepChart;
     std::function<int32_t(uint8_t round)> chartCombo;  // the note engine's combo
     // Stops the round's chart; its combo.
     std::function<int32_t(uint8_t round)>                          stopChart;
@@ -165,10 +168,15 @@ struct MatchServices {
     // The song banner: up (its labels shown, Start1 run), whether Start1 has finished, and
     // Start2 run.
     std::function<void()> bannerUp;
+    // Whether the layout lets the first song's banner come up now (unset: at once).
+    std::function<bool()> bannerMayCome;
     std::function<bool()> bannerInDone;
     std::function<void()> bannerOut;
     // The stage match's opponent portrait ("touxiangR"): frame 1..4 of its pictures.
     std::function<void(uint32_t frame)> opponentPortrait;
+    // A stage's timed note-field event on the round's board: begun, and ended once its time
+    // is up.
+    std::function<void(uint8_t round, uint8_t event, bool on)> timedEvent;
     // The closing fade: started, and whether the screen has gone dark.
     std::function<void(uint32_t ms)> fadeOut;
     std::function<bool()>            fadedOut;
@@ -215,6 +223,21 @@ MatchLifeGlow MatchLifeGlowAt(int32_t life, float gaugeX, float gaugeWidth, floa
                               int32_t rangeMin, int32_t rangeMax);
 // The hits of an attack's time in percent; 0 when no note was judged.
 uint8_t MatchHitPercent(uint32_t hits, uint32_t notes);
+
+// The rank list as the screen shows it: the seat and score at each display position, and the
+// local player's rank (from 1) out of the players, or of the teams when sides are ranked.
+struct MatchRankRow {
+    uint8_t  seat                                  = 255;  // none
+    uint32_t score                                 = 0;
+    bool     own                                   = false;
+    bool     operator==(const MatchRankRow&) const = default;
+};
+struct MatchRankList {
+    std::array<MatchRankRow, 6> rows{};
+    uint32_t                    ownRank = 0;  // 0: not shown (a spectator, or no own dancer)
+    uint32_t                    count   = 0;
+    bool                        operator==(const MatchRankList&) const = default;
+};
 
 class CStateGameplayMatch : public IState {
 public:
@@ -292,6 +315,8 @@ public:
     CNoteBoard*                     GetBoard() const;        // the round being played's
     bool                            IsChartStarted() const;  // the round's chart runs
     const PlayTagOrder&             GetTagOrder() const { return m_tagOrder; }
+    // The sprite the GAME OVER pictures are drawn with; made with the screen.
+    const Ctl2D::CCtlSprite* GetGameOverSprite() const { return m_gameOverQuad.get(); }
     // The end's result screens (_End); null while none is held.
     CStatisticDlg*      GetResultDialog() const { return m_statDlg.get(); }
     CStatisticStageDlg* GetStageDialog() const { return m_stageStatDlg.get(); }
@@ -305,6 +330,9 @@ public:
     bool                  StartShow();
     const MatchItemState& GetItems() const { return m_items; }
     const MatchShowState& GetShow() const { return m_show; }
+    // The ShowTime gauge's wings (upright and downward notes), once its intro has made them.
+    const CWingFlyEffect* GetWing() const { return m_wingFly.get(); }
+    uint32_t              GetShowIntroStart() const { return m_showIntroStart; }
     // --- chat while dancing (_Chat) -----------------------------------------------------------
     void                            OnChatEnter();
     void                            SendChat();
@@ -350,6 +378,11 @@ protected:
     bool StepLoading();
     bool StepSongs();
     void StepCountIn();
+    // The intros of a round's first seconds (_Intros): true while one holds the round back.
+    bool StepIntros(uint32_t sinceStart);
+    void StepItemIntro(uint32_t sinceStart);
+    bool StepShowIntro(uint32_t sinceStart);
+    void StepWing();
     void StartRound();
     void StepPlay();
     void ShowSongClock();
@@ -366,6 +399,8 @@ protected:
     void            DropScreen();
     void            StepScreen();
     void            SortNameTags();
+    void            ShowRankList();
+    void            RollShowBonus();
 
     // --- messages (_Messages) --------------------------------------------------------------
     void OnPlayStart(CMsg& msg);
@@ -426,6 +461,11 @@ protected:
     bool        StepResultDialog();
     bool        StepStageDialog();
     void        StepStageFade();
+    // The stage's map and its timed events (_Stage).
+    void ArmStageMap(bool won);
+    void StepStageMap();
+    void StepTimedEvents();
+    void EndTimedEvent();
 
     const bool                    m_stage;
     MatchPlayRoom                 m_room;
@@ -447,6 +487,7 @@ protected:
     uint32_t m_playStartMs    = 0;
     int32_t  m_songSeconds    = 0;
     uint8_t  m_bannerPending  = 0;
+    uint8_t  m_bannerPendingShowTime = 0;
     uint8_t  m_bannerShown    = 0;
     uint32_t m_bannerStartMs  = 0;
 
@@ -497,6 +538,15 @@ protected:
     std::optional<CMsg>                  m_earlyResults;
     std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
     uint8_t                              m_stageResultShown = 0;
+    // The stage map's animations: the run of a lost stage down its steps, and a won stage's
+    // step revealed; the timed event acting on the board, and since when.
+    int32_t  m_stageLossIndex   = 0;
+    uint32_t m_stageLossTimer   = 0;
+    uint32_t m_stageRevealTimer = 0;
+    uint8_t  m_timedEventOn     = 0;
+    uint8_t  m_timedEventRound  = 0;
+    uint8_t  m_timedEventKind   = 0;
+    uint32_t m_timedEventStart  = 0;
     // The screen: the dance play's, on the match's layouts; what it shows of the seats.
     std::unique_ptr<CPlayScreen>        m_screen;
     PlayServices                        m_screenServices;
@@ -504,10 +554,20 @@ protected:
     std::array<uint8_t, PLAY_SEATS>     m_seatTeams{};
     std::array<bool, PLAY_SEATS>        m_tagShown{};
     PlayTagOrder                        m_tagOrder = PlayTagOrderAtStart();
+    std::optional<MatchRankList>        m_rankShown;  // what the rank list's labels hold
+    // ShowTime's score and bonus as the server last echoed them, rolled together at the end.
+    uint32_t                            m_energyScore = 0;
+    int32_t                             m_energyBonus = 0;
     std::vector<TexFrame>               m_moveFrames, m_portraitFrames, m_awardFrames;
     // Item battle and ShowTime (_Items); the chat while dancing (_Chat).
     MatchItemState                 m_items;
     MatchShowState                 m_show;
+    // ShowTime's intro: when its first frame came (0 once it has ended) and how far it went;
+    // the energy gauge's wings it makes.
+    uint32_t                        m_showIntroStart = 0;
+    uint8_t                         m_showIntroCount = 0;
+    std::unique_ptr<CWingFlyEffect> m_wingFly;
+    int32_t                         m_wingGiven = 0;  // the energy the wings were last given
     CPlayChatLine m_chatLine;
 };
 

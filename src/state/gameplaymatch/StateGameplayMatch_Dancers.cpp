@@ -11,6 +11,7 @@
 #include "avatar/MotionLib.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
@@ -269,6 +270,7 @@ constexpr const char* kMatchEmotes[9] = {
 constexpr uint32_t kMatchHeadTickMs  = 200;
 constexpr uint32_t kMatchHeadShownMs = 2999;
 constexpr uint32_t kMatchEndWaitMs   = 1000;
+constexpr int      kMatchEndTune     = 24;
 constexpr float    kMatchPoseStep    = 0.03f;
 constexpr int32_t  kMatchWinPose     = 5;
 constexpr int32_t  kMatchItemWinPose = 35;
@@ -428,6 +430,7 @@ void CStateGameplayMatch::RankDancers() {
         MRV_LOG_INFO("three teams without three leaders: the match ranks two sides from now on");
         m_teamKind = ranks.teamKind;
     }
+    ShowRankList();
 }
 
 void CStateGameplayMatch::StepDancerEffects() {
@@ -442,11 +445,18 @@ void CStateGameplayMatch::BeginMatchEnd() {
     }
     const uint32_t over = m_session->rules.gameOverState;
     if (over == 0) {
+        // The songs have all been danced: the closing tune loops until the state is left.
+        if (!m_stage && g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlayLoopSE(kMatchEndTune);
+        }
         m_resultStep = 1;
         const bool withPoses =
             (m_room.teamMode == 0 || m_room.teamMode == ITEM_BATTLE) && m_room.playerCount > 1;
         if (withPoses) {
             m_endStep = 1;
+            if (!m_stage && m_room.showTime == 1) {
+                RollShowBonus();
+            }
         } else {
             OpenResults();
         }

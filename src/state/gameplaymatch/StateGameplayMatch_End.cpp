@@ -10,6 +10,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/Dancer.h"
+#include "avatar/WingFlyEffect.h"
 #include "dialog/statis/StatisticMatchResult.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
@@ -168,6 +169,7 @@ void CStateGameplayMatch::OpenResults() {
     if (m_statDlg) {
         return;
     }
+    m_wingFly.reset();  // the gauge goes with the play
     m_statDlg = std::make_unique<CStatisticDlg>(m_room.teamMode, 0, 0, 0, 0, 0);
     StatisRoom room;
     if (g_pRoomData != nullptr) {
@@ -449,6 +451,7 @@ void CStateGameplayMatch::OnStageResult(CMsg& msg) {
         }
     }
     m_stageStatDlg->SetStageResult(won);
+    ArmStageMap(won);
 }
 
 // The stage dialog: run while open; once closed, either leave (3005 and the fade) or play on.

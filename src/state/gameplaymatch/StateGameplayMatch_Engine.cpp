@@ -48,12 +48,12 @@ void CStateGameplayMatch::UseEngine() {
             note->SetCombo(combo);
         }
     };
-    svc.stepChart = [this](uint8_t round) {
+    svc.stepChart = [this](uint8_t round, bool takeKeys) {
         CNoteBoard* const board = Board(round);
         if (board == nullptr) {
             return false;
         }
-        board->Update(1);
+        board->Update(takeKeys ? 1 : 0);
         return board->GetNote()->GetPlayPhase() == MATCH_CHART_FINISHED;
     };
     svc.chartCombo = [this](uint8_t round) {
@@ -71,6 +71,16 @@ void CStateGameplayMatch::UseEngine() {
     svc.stopSong = [] {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->StopSong();
+        }
+    };
+    // A stage's timed event strikes the round's note field as an item would.
+    svc.timedEvent = [this](uint8_t round, uint8_t event, bool on) {
+        if (CNoteBoard* const board = Board(round)) {
+            if (on) {
+                board->StartItemEffect(event);
+            } else {
+                board->StopItemEffect(event);
+            }
         }
     };
     svc.setup     = [this] { SetupMatch(); };
@@ -209,11 +219,8 @@ void CStateGameplayMatch::RenderGameOver() {
     }
     const uint32_t picture =
         m_gameOverAnim[std::min<size_t>(rules.gameOverFrame, m_gameOverAnim.size() - 1)];
-    if (picture == 0) {
+    if (picture == 0 || !m_gameOverQuad) {
         return;
-    }
-    if (!m_gameOverQuad) {
-        m_gameOverQuad = std::make_unique<Ctl2D::CCtlSprite>();
     }
     const float x = 400.0f - float(g_pTextureMgr->GetImageWidth(picture)) / 2.0f;
     const float y = 300.0f - float(g_pTextureMgr->GetImageHeight(picture)) / 2.0f;

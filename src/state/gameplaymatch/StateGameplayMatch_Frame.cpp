@@ -17,6 +17,7 @@ using namespace gameplaymatch;
 void CStateGameplayMatch::MainStep() {
     StepBanner();
     StepScreen();
+    StepStageMap();
     switch (m_phase) {
         case MATCH_PHASE_LOADING:
             DrawLoadingPicture(0, 1, 4);
@@ -51,6 +52,7 @@ void CStateGameplayMatch::MainStep() {
         default:
             StepPlay();
             StepPlayDisplays();
+            StepTimedEvents();
             break;
     }
     if (m_session->dancerCount > 0) {
@@ -76,12 +78,20 @@ void CStateGameplayMatch::ShowSongClock() {
     Label("musictime", text);
 }
 
-// The banner of the song comes up on the start's request once its level label is down, and
-// slides out a little over four seconds after it came up.
+// The banner of the song comes up on the start's request once the layout lets it (its level
+// label down; in ShowTime the show-time banner gone, in the item battle the battle's), the next
+// songs' at their rounds' starts; it slides out a little over four seconds after it came up.
 void CStateGameplayMatch::StepBanner() {
-    const uint32_t now = Now();
-    if (m_bannerPending != 0) {
-        m_bannerPending = 0;
+    const uint32_t now      = Now();
+    const bool     showForm = !m_stage && m_room.showTime == 1;
+    const bool     asked    = showForm ? m_bannerPendingShowTime != 0 : m_bannerPending != 0;
+    bool           up       = m_bannerPending != 0 && m_curRound > 0;
+    if (!up && asked) {
+        up = !m_svc.bannerMayCome || m_svc.bannerMayCome();
+    }
+    if (up) {
+        m_bannerPending         = 0;
+        m_bannerPendingShowTime = 0;
         if (m_svc.bannerUp) {
             m_svc.bannerUp();
         }
@@ -119,7 +129,11 @@ bool CStateGameplayMatch::StepSongs() {
 }
 
 void CStateGameplayMatch::StepCountIn() {
-    if (!MatchTimeReached(ServerNow(), m_serverSongTime)) {
+    const uint32_t serverNow = ServerNow();
+    if (!MatchTimeReached(serverNow, m_serverSongTime)) {
+        return;
+    }
+    if (StepIntros(serverNow - m_serverSongTime)) {
         return;
     }
     StartRound();
@@ -150,7 +164,10 @@ void CStateGameplayMatch::StartRound() {
 }
 
 void CStateGameplayMatch::StepPlay() {
-    const bool finished = m_svc.stepChart && m_svc.stepChart(m_curRound);
+    // A spectator's board, and a knocked-out stage player's, only watches: the keys the
+    // bindings hold judge nothing on it.
+    const bool takeKeys = !m_session->rules.spectator;
+    const bool finished = m_svc.stepChart && m_svc.stepChart(m_curRound, takeKeys);
     if (m_svc.chartCombo) {
         m_session->rules.noteCombo = m_svc.chartCombo(m_curRound);
     }

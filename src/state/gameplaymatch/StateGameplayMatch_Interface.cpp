@@ -4,12 +4,16 @@
 // knock-out, the dancers' name tags in depth order, and the lane keys of the round's board.
 // The one rule: the screen shows, the session decides; nothing here changes the match's rules.
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlSprite.h"
 #include "2DControl/CtlStatic.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
@@ -36,6 +40,11 @@ constexpr uint32_t kMatchAllSeats   = 16;
 constexpr size_t   kMatchStageSteps = 10;
 constexpr size_t   kMatchStages     = 5;
 constexpr float    kMatchStageMove  = 250.0f;
+constexpr int      kMatchShowTimeSound = 78;  // the show-time banner comes in
+constexpr int      kMatchBonusSound    = 84;  // the bonus rolls into the score
+constexpr uint32_t kMatchRankOwn       = 0xFFFEFF96;
+constexpr uint32_t kMatchRankOther     = 0xFFFFAE11;
+constexpr uint32_t kMatchRankLine      = 0xFFA61B00;
 
 // The banner's labels: hidden until a start brings them up.
 constexpr const char* kMatchBannerLabels[] = {"s_musicname", "s_musiclevel", "s_musicbpm"};
@@ -97,8 +106,24 @@ void CStateGameplayMatch::Load2DInterface() {
     m_seatNames = setup.seatNames;
     m_screen    = std::make_unique<CPlayScreen>(*m_session, std::move(setup), ScreenLinks());
     m_screen->Bind(m_screenServices, m_session->hooks);
+    // ShowTime's figures are kept for the end, when the bonus rolls into the score.
+    m_session->hooks.showEnergy = [this, shown = m_session->hooks.showEnergy](uint32_t score,
+                                                                              int32_t  bonus) {
+        m_energyScore = score;
+        m_energyBonus = bonus;
+        if (shown) {
+            shown(score, bonus);
+        }
+    };
+    // The rank list shows the match's own ranking: dance mats first, sides by their leaders.
+    m_session->hooks.refreshRankPanel = [this] {
+        m_rankShown.reset();
+        RankDancers();
+    };
     m_screen->Load2DInterface();
     BindScreenServices();
+    // A plain sprite of the state's own drawing: the GAME OVER pictures over the note field.
+    m_gameOverQuad = std::make_unique<Ctl2D::CCtlSprite>();
     // The mode panel by team mode: PK shows its own head, the others the plain one.
     ShowModePanel();
     if (m_stage) {
@@ -154,10 +179,34 @@ void CStateGameplayMatch::BindScreenServices() {
             Restart(m_screen->LookUpFx("Start1"));
         };
     }
+    if (!m_svc.bannerMayCome) {
+        m_svc.bannerMayCome = [this] {
+            const auto finished = [this](const char* name) {
+                const Ctl2D::ICtlEffect* const fx = m_screen->LookUpFx(name);
+                return fx == nullptr || fx->IsFinished();
+            };
+            if (!m_stage && m_room.showTime == 1) {
+                return finished("TransShowTime2") && finished("Cirwin1") && finished("Cirwin2");
+            }
+            const Ctl2D::CCtlEventSink* const level     = m_screen->LookUp("s_musiclevel");
+            const bool                        levelDown = level == nullptr || !level->IsShownFlag();
+            if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+                return levelDown && finished("TransItemBattle2");
+            }
+            return levelDown;
+        };
+    }
     if (!m_svc.bannerInDone) {
         m_svc.bannerInDone = [this] {
             const Ctl2D::ICtlEffect* const in = m_screen->LookUpFx("Start1");
             return in == nullptr || in->IsFinished();
+        };
+    }
+    if (!m_svc.opponentPortrait) {
+        m_svc.opponentPortrait = [this](uint32_t frame) {
+            if (frame < m_portraitFrames.size()) {
+                CPlayScreen::ShowFrame(m_screen->LookUp("touxiangR"), m_portraitFrames[frame]);
+            }
         };
     }
     if (!m_svc.bannerOut) {
@@ -240,6 +289,7 @@ void CStateGameplayMatch::ShowPlayStart() {
         Restart(screen.LookUpFx("TransShowTime1"));
         Restart(screen.LookUpFx("Cirwin1"));
         Restart(screen.LookUpFx("Cirwin2"));
+        m_session->rules.Sound(kMatchShowTimeSound);
     }
     m_session->RefreshRankPanel();
 }
@@ -306,10 +356,13 @@ void CStateGameplayMatch::DropScreen() {
     hooks.refreshRankPanel = nullptr;
     m_svc.setLabel         = nullptr;
     m_svc.bannerUp         = nullptr;
+    m_svc.bannerMayCome    = nullptr;
     m_svc.bannerInDone     = nullptr;
     m_svc.bannerOut        = nullptr;
+    m_svc.opponentPortrait = nullptr;
     m_screenServices       = PlayServices{};
     m_screen.reset();
+    m_rankShown.reset();
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->ClearSubLayers();
     }
@@ -325,6 +378,97 @@ void CStateGameplayMatch::StepScreen() {
     screen.inputEnabled = m_phase >= MATCH_PHASE_COUNT_IN;
     screen.Step(Now());
     SortNameTags();
+}
+
+// The rank list by display position; its labels are written only when what they show changes,
+// as the ranking runs every frame.
+void CStateGameplayMatch::ShowRankList() {
+    if (!m_screen) {
+        return;
+    }
+    const CPlaySession& s = *m_session;
+    MatchRankList       list;
+    for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        const CDancer* const dancer   = s.slots[slot].get();
+        const uint8_t        position = m_slotRank[slot];
+        if (dancer == nullptr || position >= list.rows.size()) {
+            continue;
+        }
+        const uint8_t seat  = s.SeatOfDancer(dancer);
+        list.rows[position] = {seat, dancer->score, seat == m_room.ownSeat};
+        if (seat != m_room.ownSeat || m_spectator != 0 || s.rules.spectator) {
+            continue;
+        }
+        // With sides the own rank is the side's place among the sides, not the row's: a second
+        // member of the leading pair is first of two, not third.
+        const bool sides = m_teamKind != 0;
+        if (!sides) {
+            list.ownRank = position + 1u;
+        } else if (dancer->team >= 1 && dancer->team <= m_teamPlace.size() &&
+                   m_teamPlace[dancer->team - 1u] >= 0) {
+            list.ownRank = uint32_t(m_teamPlace[dancer->team - 1u]) + 1u;
+        }
+    }
+    if (list.ownRank != 0) {
+        for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+            list.count += m_slotRank[slot] != 255 && s.slots[slot] ? 1u : 0u;
+        }
+        if (m_teamKind != 0) {
+            list.count = uint32_t(std::count_if(m_teamPlace.begin(), m_teamPlace.end(),
+                                                [](int32_t place) { return place >= 0; }));
+        }
+    }
+    if (m_rankShown == list) {
+        return;
+    }
+    CPlayScreen& screen = *m_screen;
+    for (size_t r = 0; r < list.rows.size(); ++r) {
+        const MatchRankRow& row = list.rows[r];
+        auto* const         nick =
+            dynamic_cast<Ctl2D::CCtlLabel*>(screen.Control("nick" + std::to_string(r)));
+        auto* const score =
+            dynamic_cast<Ctl2D::CCtlLabel*>(screen.Control("score" + std::to_string(r)));
+        const bool used = row.seat < PLAY_SEATS;
+        for (Ctl2D::CCtlLabel* const label : {nick, score}) {
+            if (label != nullptr) {
+                TextColour(label, row.own ? kMatchRankOwn : kMatchRankOther);
+                Shadow(label, 1, kMatchRankLine);
+                label->Show(used);
+            }
+        }
+        if (nick != nullptr) {
+            nick->SetText(used ? m_seatNames[row.seat] : std::string());
+        }
+        if (score != nullptr) {
+            score->SetText(used ? std::to_string(int64_t{row.score}) : std::string());
+        }
+    }
+    if (list.ownRank != 0) {
+        if (auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen.Control("MyCurRank"))) {
+            rank->SetSignedNumber(int32_t(list.ownRank));
+        }
+        if (auto* const count = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen.Control("PlayerCount"))) {
+            count->SetSignedNumber(int32_t(list.count));
+        }
+    }
+    m_rankShown = list;
+}
+
+// The last song danced: the bonus rolls into the score, with its sound when there was one.
+void CStateGameplayMatch::RollShowBonus() {
+    if (!m_screen) {
+        return;
+    }
+    const int64_t total = int64_t{m_energyScore} + m_energyBonus;
+    if (auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(m_screen->Control("EnergyScore"))) {
+        score->RollTo(int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX)));
+    }
+    if (auto* const bonus = dynamic_cast<Ctl2D::CCtlNumLabel*>(m_screen->Control("EnergyBonus"))) {
+        bonus->RollTo(0);
+    }
+    if (m_energyBonus > 0) {
+        m_session->rules.Sound(kMatchBonusSound);
+    }
 }
 
 void CStateGameplayMatch::SortNameTags() {

@@ -639,6 +639,7 @@ void CStateGameplayMatch::StepPlayDisplays() {
         StepItems(now);
     } else if (m_room.showTime == 1) {
         StepShow(now);
+        StepWing();
         m_session->StepSeatPowerDances();
     } else {
         StepLifeGauge();

@@ -133,6 +133,9 @@ void CStateGameplayMatch::OnPlayStart(CMsg& msg) {
         m_session->playStart = m_playStartMs;
     }
     m_bannerPending = 1;
+    if (!m_stage && m_room.showTime == 1) {
+        m_bannerPendingShowTime = 1;  // once the show-time banner has gone
+    }
     ShowPlayStart();
 }
 

@@ -10,6 +10,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "avatar/WingFlyEffect.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
@@ -246,6 +247,7 @@ void CStateGameplayMatch::LinkStage() {
 // Everything the setup made, dancers before the dances their groups point into, the stage's
 // figure out of the scene before the stage goes.
 void CStateGameplayMatch::ReleaseSetup() {
+    m_wingFly.reset();
     m_session->recorder = nullptr;
     m_replay.reset();
     for (auto& dancer : m_session->slots) {

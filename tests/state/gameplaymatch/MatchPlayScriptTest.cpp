@@ -24,6 +24,9 @@
 
 namespace {
 
+// A round's start this long gone is past the item battle's and ShowTime's intros.
+constexpr uint32_t kPastIntrosMs = 7000;
+
 TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     const CTempDir   home;
     const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
@@ -70,7 +73,7 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     };
     bool songStarted = false;
     svc.startChart   = [&](uint8_t, int32_t) { songStarted = true; };
-    svc.stepChart    = [&](uint8_t round) { return reports[round] >= 2; };
+    svc.stepChart    = [&](uint8_t round, bool) { return reports[round] >= 2; };
     state.SetServices(std::move(svc));
     CDancer* const own   = state.GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
     CDancer* const other = state.GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
@@ -142,7 +145,10 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         bool                   songStarted = false, pressed = false;
         MatchServices          svc;
         svc.now       = [&clock] { return clock; };
-        svc.serverNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+        // The server's clock seen past the round's intros, which these scripts do not wait for.
+        svc.serverNow = [&instance] {
+            return instance.GetNormalTimer()->GetTime() + kPastIntrosMs;
+        };
         svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
         svc.loadRound = [&](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
             MatchRoundSong song;
@@ -152,7 +158,7 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
             return song;
         };
         svc.startChart = [&](uint8_t, int32_t) { songStarted = true; };
-        svc.stepChart  = [](uint8_t) { return false; };
+        svc.stepChart  = [](uint8_t, bool) { return false; };
         svc.takeItem   = [&slots](int32_t slot) {
             return std::exchange(slots[size_t(slot)], uint8_t{0});
         };
@@ -242,7 +248,7 @@ public:
             return std::optional<MatchRoundSong>(song);
         };
         svc.setup     = [this] { state->SetupMatch(); };
-        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart = [](uint8_t) { return 0; };
         svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut  = [this] { return dark; };
@@ -287,7 +293,7 @@ public:
         }
         Receive(std::move(ready));
         CMsg           start(MSG_PLAY_START);
-        const uint32_t at = now - 10;  // already reached
+        const uint32_t at = now - kPastIntrosMs;  // already reached, the intros over
         start.WriteData(&at, 4);
         Receive(std::move(start));
         state->MainStep();
@@ -298,7 +304,7 @@ public:
     void PlayToTheEnd() {
         for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
             CMsg           next(MSG_PLAY_NEXT_ROUND);
-            const uint32_t at = now - 10;
+            const uint32_t at = now - kPastIntrosMs;
             next.WriteData(&at, 4);
             Receive(std::move(next));
         }

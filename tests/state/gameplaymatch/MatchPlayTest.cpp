@@ -25,6 +25,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
 
@@ -105,7 +106,7 @@ protected:
         };
         svc.setup      = [this] { ++setups; };
         svc.startChart = [this](uint8_t round, int32_t) { startedCharts.push_back(round); };
-        svc.stepChart  = [this](uint8_t) { return chartDone; };
+        svc.stepChart  = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart  = [](uint8_t) { return 0; };
         svc.chartCombo = [this](uint8_t) { return noteCombo; };
         svc.setLabel   = [this](const char* name, const std::string& text) { labels[name] = text; };
@@ -745,17 +746,18 @@ protected:
             return std::optional<MatchRoundSong>(song);
         };
         svc.setup     = [this] { state->SetupMatch(); };
-        svc.stepChart = [this](uint8_t) { return chartDone; };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         svc.stopChart = [](uint8_t) { return 0; };
         svc.fadeOut   = [this](uint32_t ms) { fades.push_back(ms); };
         svc.fadedOut  = [this] { return dark; };
         svc.request   = [this](int32_t next) { requests.push_back(next); };
         return svc;
     }
-    // Through round 0's start to its playing phase.
+    // Through round 0's start to its playing phase, past the item battle's and ShowTime's
+    // intros.
     void PlayRoundZero() {
         LoadAndStart();
-        serverClock = 2000;
+        serverClock = 8000;
         state->MainStep();
         state->OnSongStart();
         state->MainStep();
@@ -1341,6 +1343,163 @@ TEST_F(MatchSetupTest, ALoneMatchOpensItsResultsWithoutPoses) {
     state->MainStep();
     EXPECT_EQ(state->GetEndStep(), 0);
     EXPECT_NE(state->GetResultDialog(), nullptr);
+}
+
+// The songs all danced, the closing tune loops (once, whatever follows); GAME OVER ends without
+// it.
+TEST_F(MatchSetupTest, OnlyTheSongsEndLoopsTheClosingTune) {
+    struct Case {
+        const char* name;
+        bool        down;
+        bool        tune;
+    } const cases[] = {
+        {"the songs' end", false, true},
+        {"GAME OVER", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        Seat({{0, "ann", 0, 1}}, MatchPlayRoom{});
+        PlayRoundZero();
+        if (c.down) {
+            At(0).life = DANCER_LIFE_FLOOR;
+            state->MainStep();
+        } else {
+            for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+                Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+            }
+            state->MainStep();
+            state->OnSongStart();
+            state->MainStep();
+        }
+        chartDone = true;
+        for (int frame = 0; frame < 40; ++frame) {
+            clock += 300;
+            state->MainStep();
+        }
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 24), c.tune ? 1 : 0);
+        state->Exit();
+        chartDone = false;
+    }
+}
+
+// A spectator's board only watches: each step hands it no keys. A stage player knocked out
+// watches from then on.
+TEST_F(MatchPlayTest, AWatchersBoardTakesNoKeys) {
+    std::vector<bool> takes;
+    const auto        play = [&](MatchPlayRoom room, bool stage) {
+        Make(room, stage);
+        MatchServices svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return serverClock; };
+        svc.send      = [](CMsg&, int32_t) {};
+        svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+            MatchRoundSong song;
+            song.chartSeconds = chartSeconds;
+            song.measures     = 2;
+            song.sequence     = &TwoBeatGroups(groups);
+            return std::optional<MatchRoundSong>(song);
+        };
+        svc.stepChart = [&takes](uint8_t, bool takeKeys) {
+            takes.push_back(takeKeys);
+            return false;
+        };
+        state->SetServices(std::move(svc));
+        takes.clear();
+        LoadAndStart();
+        serverClock = 2000;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+    };
+    MatchPlayRoom player, watcher;
+    watcher.ownSeat = 9;
+    play(player, false);
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), false), 0);
+    play(watcher, false);
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), true), 0);
+    play(player, true);
+    SeatOwnDancer();
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(1), uint8_t(0), uint8_t(0)));
+    takes.clear();
+    state->MainStep();  // the next stage starts
+    state->MainStep();
+    ASSERT_FALSE(takes.empty());
+    EXPECT_EQ(std::count(takes.begin(), takes.end(), true), 0);
+}
+
+// The stage's timed events fire in order once their round plays and the song's remaining time
+// has come down to theirs; a new one ends the one acting, which otherwise acts 8 s; event 0
+// is none; an entry of a round gone by is dropped so the later ones still come.
+TEST_F(MatchPlayTest, TheStagesTimedEventsActOnTheirRoundsBoard) {
+    Make(MatchPlayRoom{}, true);
+    using Fired = std::tuple<uint8_t, uint8_t, bool>;
+    std::vector<Fired> fired;
+    int32_t            remaining = 60;
+    MatchServices      svc;
+    svc.now       = [this] { return clock; };
+    svc.serverNow = [this] { return serverClock; };
+    svc.send      = [](CMsg&, int32_t) {};
+    svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+        MatchRoundSong song;
+        song.chartSeconds = chartSeconds;
+        song.measures     = 2;
+        song.sequence     = &TwoBeatGroups(groups);
+        return std::optional<MatchRoundSong>(song);
+    };
+    svc.songRemaining = [&remaining] { return remaining; };
+    svc.timedEvent    = [&fired](uint8_t round, uint8_t event, bool on) {
+        fired.emplace_back(round, event, on);
+    };
+    state->SetServices(std::move(svc));
+    SeatOwnDancer();
+    state->MainStep();
+    for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
+        Receive(SongData(10 + r, 1));
+    }
+    state->MainStep();
+    CMsg                                         ready(MSG_MATCH_READY);
+    const std::tuple<uint8_t, uint32_t, uint8_t> entries[] = {{0, 30, 7}, {0, 20, 0},  {0, 5, 4},
+                                                              {1, 50, 9}, {255, 0, 0}, {255, 0, 0}};
+    for (const auto& [round, time, event] : entries) {
+        PlayWrite<uint8_t>(ready, round);
+        PlayWrite<uint32_t>(ready, time);
+        PlayWrite<uint8_t>(ready, event);
+    }
+    Receive(std::move(ready));
+    Receive(Message(MSG_PLAY_START, uint32_t(1000)));
+    serverClock = 2000;
+    state->MainStep();
+    state->OnSongStart();
+    const auto at = [&](int32_t left) {
+        remaining = left;
+        clock += 100;
+        state->MainStep();
+    };
+    at(31);
+    EXPECT_TRUE(fired.empty());
+    at(30);
+    EXPECT_EQ(fired, (std::vector<Fired>{{0, 7, true}}));
+    at(20);  // event 0 only ends the one acting
+    EXPECT_EQ(fired, (std::vector<Fired>{{0, 7, true}, {0, 7, false}}));
+    fired.clear();
+    // The next stage comes before the last event of round 0: that one is dropped.
+    Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(0)));
+    ASSERT_EQ(state->GetCurRound(), 1);
+    state->MainStep();
+    state->OnSongStart();
+    at(50);
+    EXPECT_EQ(fired, (std::vector<Fired>{{1, 9, true}}));
+    clock += 7899;
+    at(49);
+    EXPECT_EQ(fired.size(), 1u);
+    at(48);
+    EXPECT_EQ(fired, (std::vector<Fired>{{1, 9, true}, {1, 9, false}}));
+    EXPECT_TRUE(state->GetTimedEvents().empty());
 }
 
 // Players leave: the last dancer takes a leaver's slot so the slots stay packed from 0; a

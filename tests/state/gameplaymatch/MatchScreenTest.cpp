@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,13 +15,18 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlSprite.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UITime.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
+#include "avatar/Dancer.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -28,9 +34,13 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/InputKeys.h"
+#include "platform/LocalTime.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -183,6 +193,61 @@ protected:
         return label != nullptr ? std::string(label->GetText()) : "<none>";
     }
 
+    // The match on its screen to its first round's count-in: the start moment is server time
+    // 10000; `server` and `clock` drive the two clocks from there.
+    CStateGameplayMatch& ToCountIn(MatchPlayRoom r) {
+        CStateGameplayMatch& match = Build(r, false, false);
+        MatchServices        svc;
+        svc.now       = [this] { return clock; };
+        svc.serverNow = [this] { return server; };
+        svc.send      = [](CMsg&, int32_t) {};
+        svc.loadRound = [](uint8_t, const MatchRoundData&) {
+            return std::optional<MatchRoundSong>(MatchRoundSong{});
+        };
+        svc.stepChart = [this](uint8_t, bool) { return chartDone; };
+        match.SetServices(std::move(svc));
+        match.Load2DInterface();
+        match.MainStep();
+        for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+            CMsg data(MSG_MATCH_SONG_DATA);
+            PlayWrite<int32_t>(data, 0);
+            PlayWrite<uint32_t>(data, 6 + round);
+            PlayWrite<uint8_t>(data, 1);
+            const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+            data.WriteData(blocks.data(), blocks.size());
+            if (r.teamMode == 5) {
+                PlayWrite<uint8_t>(data, 0);  // no item table
+                PlayWrite<uint8_t>(data, 0);
+            }
+            data.Clear();
+            match.OnMessage(data);
+        }
+        match.MainStep();
+        CMsg ready(MSG_MATCH_READY);
+        for (int i = 0; i < 6; ++i) {
+            PlayWrite<uint8_t>(ready, 255);
+            PlayWrite<uint32_t>(ready, 0);
+            PlayWrite<uint8_t>(ready, 0);
+        }
+        ready.Clear();
+        match.OnMessage(ready);
+        CMsg start(MSG_PLAY_START);
+        PlayWrite<uint32_t>(start, kStartAt);
+        start.Clear();
+        match.OnMessage(start);
+        EXPECT_EQ(match.GetPhase(), MATCH_PHASE_COUNT_IN);
+        return match;
+    }
+    // A frame `t` ms after the start moment.
+    void At(uint32_t t) {
+        server = kStartAt + t;
+        clock += 16;
+        state->MainStep();
+    }
+
+    static constexpr uint32_t                    kStartAt = 10000;
+    uint32_t                                     clock = 1000, server = 0;
+    bool                                         chartDone = false;
     CGameConfig                                  config;
     CRoomData                                    room;
     std::array<std::unique_ptr<CPlayerInfo>, 16> players;
@@ -378,6 +443,462 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     const Ctl2D::ICtlEffect* const in = g_pMrvUIMgr->FindEffect("Start1");
     ASSERT_NE(in, nullptr);
     EXPECT_FALSE(in->IsFinished());
+}
+
+// The rank list by the match's ranks: the scores' order, the own row in its own colour, the own
+// rank out of the players; with sides, the side's place out of the sides; a spectator's own
+// rank line stays as it was.
+TEST_F(MatchScreenTest, TheRankListShowsTheMatchsRanksAndTheOwnPlace) {
+    struct Dancer {
+        uint8_t     seat;
+        const char* name;
+        uint32_t    score;
+        uint8_t     team;
+    };
+    struct Case {
+        const char*              name;
+        uint8_t                  teamKind, ownSeat;
+        std::vector<Dancer>      dancers;
+        std::array<int32_t, 2>   leaders;  // seats of sides 1 and 2
+        std::vector<std::string> nicks, scores;
+        int32_t                  ownRank, count;  // 0: left as it was
+    } const cases[] = {
+        {"solo",
+         0,
+         1,
+         {{0, "ann", 100, 0}, {1, "bo", 300, 0}, {2, "cy", 400, 0}},
+         {-1, -1},
+         {"cy", "bo", "ann", "", "", ""},
+         {"400", "300", "100", "", "", ""},
+         2,
+         3},
+        {"a tie goes to the lower seat",
+         0,
+         2,
+         {{0, "ann", 300, 0}, {2, "cy", 300, 0}},
+         {-1, -1},
+         {"ann", "cy", "", "", "", ""},
+         {"300", "300", "", "", "", ""},
+         2,
+         2},
+        // The own seat 3 is second of the leading pair: third row, first side of two.
+        {"pairs",
+         1,
+         3,
+         {{0, "ann", 100, 1}, {1, "bo", 500, 2}, {2, "cy", 50, 1}, {3, "di", 200, 2}},
+         {0, 1},
+         {"bo", "di", "ann", "cy", "", ""},
+         {"500", "200", "100", "50", "", ""},
+         1,
+         2},
+        {"spectator",
+         0,
+         9,
+         {{0, "ann", 100, 0}, {1, "bo", 300, 0}},
+         {-1, -1},
+         {"bo", "ann", "", "", "", ""},
+         {"300", "100", "", "", "", ""},
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& p : players) {
+            p.reset();
+        }
+        room.m_seatPlayers.fill(nullptr);
+        for (const Dancer& d : c.dancers) {
+            SeatPlayer(d.seat, d.name);
+        }
+        MatchPlayRoom r;
+        r.teamKind                 = c.teamKind;
+        r.ownSeat                  = c.ownSeat;
+        CStateGameplayMatch& match = Build(r);
+        auto* const          rank  = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("MyCurRank"));
+        auto* const          count = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("PlayerCount"));
+        ASSERT_NE(rank, nullptr);
+        ASSERT_NE(count, nullptr);
+        rank->SetSignedNumber(0);
+        count->SetSignedNumber(0);
+        dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick5"))->SetText("stale");
+        CPlaySession& s = match.GetSession();
+        for (const Dancer& d : c.dancers) {
+            auto dancer   = std::make_unique<CDancer>(0, nullptr);
+            dancer->score = d.score;
+            dancer->team  = d.team;
+            s.Seat(d.seat, std::move(dancer));
+        }
+        for (size_t side = 0; side < c.leaders.size(); ++side) {
+            s.leaders.seats[side]    = c.leaders[side];
+            s.leaders.featured[side] = c.leaders[side];
+        }
+        s.RefreshRankPanel();
+        for (size_t row = 0; row < 6; ++row) {
+            const std::string n = std::to_string(row);
+            EXPECT_EQ(Text("nick" + n), c.nicks[row]) << row;
+            EXPECT_EQ(Text("score" + n), c.scores[row]) << row;
+            EXPECT_EQ(Shown("nick" + n), !c.nicks[row].empty()) << row;
+        }
+        EXPECT_EQ(rank->GetShownValue(), c.ownRank);
+        EXPECT_EQ(count->GetShownValue(), c.count);
+    }
+}
+
+// Through round 0 of the normal layout: the life gauge follows the own dancer's life, its glow
+// rides the fill's end but never left of the gauge, and the full mark shows from full life on.
+TEST_F(MatchScreenTest, TheLifeGaugeGlowsAlongItsFillAndMarksFullLife) {
+    SeatPlayer(0, "me");
+    CStateGameplayMatch& match = Build(MatchPlayRoom{}, false, false);
+    MatchServices        svc;
+    uint32_t             clock = 1000;
+    svc.now                    = [&clock] { return clock; };
+    svc.serverNow              = [&clock] { return clock; };
+    svc.send                   = [](CMsg&, int32_t) {};
+    svc.loadRound              = [](uint8_t, const MatchRoundData&) {
+        return std::optional<MatchRoundSong>(MatchRoundSong{});
+    };
+    match.SetServices(std::move(svc));
+    match.Load2DInterface();
+    match.MainStep();
+    for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+        CMsg data(MSG_MATCH_SONG_DATA);
+        PlayWrite<int32_t>(data, 0);
+        PlayWrite<uint32_t>(data, 6 + round);
+        PlayWrite<uint8_t>(data, 1);
+        const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
+        data.WriteData(blocks.data(), blocks.size());
+        data.Clear();
+        match.OnMessage(data);
+    }
+    match.MainStep();
+    CMsg ready(MSG_MATCH_READY);
+    for (int i = 0; i < 6; ++i) {
+        PlayWrite<uint8_t>(ready, 255);
+        PlayWrite<uint32_t>(ready, 0);
+        PlayWrite<uint8_t>(ready, 0);
+    }
+    ready.Clear();
+    match.OnMessage(ready);
+    CMsg start(MSG_PLAY_START);
+    PlayWrite<uint32_t>(start, clock);
+    start.Clear();
+    match.OnMessage(start);
+    clock += 1;
+    match.MainStep();
+    match.OnSongStart();
+    match.MainStep();
+    ASSERT_EQ(match.GetPhase(), MATCH_PHASE_PLAYING);
+    auto own                 = std::make_unique<CDancer>(0, nullptr);
+    own->lifeMax             = 1000;
+    CDancer* const    dancer = match.GetSession().Seat(0, std::move(own));
+    const auto* const gauge = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control("myhp_progress"));
+    const auto* const glow = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control("HpEft_Progress"));
+    ASSERT_NE(gauge, nullptr);
+    ASSERT_NE(glow, nullptr);
+    struct Case {
+        int32_t life;
+        bool    glows, atLeftEnd, full;
+    } const cases[] = {
+        {1000, true, false, true},
+        {999, true, false, false},
+        {-149, true, true, false},
+        {-150, false, false, false},  // last: a lone dancer this low is down
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.life);
+        dancer->life = c.life;
+        clock += 16;
+        match.MainStep();
+        EXPECT_EQ(gauge->GetPos(), std::clamp(c.life, gauge->GetMin(), gauge->GetMax()));
+        EXPECT_EQ(Shown("HpEft_Progress"), c.glows);
+        EXPECT_EQ(Shown("MyFullHp"), c.full);
+        if (c.glows) {
+            EXPECT_EQ(glow->m_x == gauge->m_x, c.atLeftEnd) << glow->m_x << " " << gauge->m_x;
+            EXPECT_GE(glow->m_x, gauge->m_x);
+        }
+    }
+}
+
+// A stage's result animates the map: a won stage reveals its step a moment later; a lost one
+// runs down from its step, a step every 300 ms, each with its sound. A known opponent in seat 0
+// shows its own portrait.
+TEST_F(MatchScreenTest, AStagesResultAnimatesTheMapAndAKnownOpponentShowsItsPortrait) {
+    PrepareSet("MatchStatisStage");
+    PrepareLayout("MatchStatisStage/MrvStatisticStage.xml");
+    SeatPlayer(0, "npc");
+    SeatPlayer(1, "ann");
+    uint32_t         clock = 5000;
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    // The map's own sounds; the result dialog has its own.
+    sound.SetEffectListener([&heard](int index) {
+        if (index == 118 || index == 119) {
+            heard.push_back(index);
+        }
+    });
+    const auto build = [&](MatchServices extra = {}) -> CStateGameplayMatch& {
+        MatchPlayRoom r;
+        r.ownSeat                  = 1;
+        CStateGameplayMatch& match = Build(r, true, false);
+        extra.now                  = [&clock] { return clock; };
+        extra.send                 = [](CMsg&, int32_t) {};
+        match.SetServices(std::move(extra));
+        match.Load2DInterface();
+        heard.clear();
+        return match;
+    };
+    const auto result = [](uint8_t ownResult) {
+        CMsg msg(MSG_MATCH_STAGE_RESULT);
+        PlayWrite<int32_t>(msg, 2);
+        for (uint8_t seat = 0; seat < 2; ++seat) {
+            PlayWrite<uint8_t>(msg, seat);
+            for (int i = 0; i < 6; ++i) {
+                PlayWrite<int32_t>(msg, 0);
+            }
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<int32_t>(msg, 0);
+            PlayWrite<uint8_t>(msg, 0);
+            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+        }
+        msg.Clear();
+        return msg;
+    };
+    const auto step = [&](uint32_t ms) {
+        clock += ms;
+        state->MainStep();
+    };
+
+    CMsg won = result(1);
+    build().OnMessage(won);
+    step(249);
+    EXPECT_FALSE(Shown("stage_win2"));
+    step(1);
+    EXPECT_TRUE(Shown("stage_win2"));
+    EXPECT_TRUE(Shown("item2"));
+    EXPECT_FALSE(Shown("boom2"));
+    EXPECT_EQ(heard, std::vector<int>{119});
+
+    CMsg lost = result(0);
+    build().OnMessage(lost);
+    for (const std::string name : {"item1", "item2", "boom2"}) {
+        Control(name)->Show(true);
+    }
+    step(299);
+    EXPECT_TRUE(Shown("item2"));
+    step(1);
+    EXPECT_FALSE(Shown("item2"));
+    EXPECT_FALSE(Shown("boom2"));
+    EXPECT_TRUE(Shown("boom1"));
+    EXPECT_TRUE(Shown("stage_win1"));
+    step(300);
+    EXPECT_FALSE(Shown("item1"));
+    EXPECT_FALSE(Shown("boom1"));
+    step(300);
+    EXPECT_EQ(heard, std::vector<int>{118}) << "the run ends at the first step";
+
+    // The opponents' portraits are frames 1..4 of the portrait set: the known one's shows.
+    players[0].reset();
+    const std::string jazz = Gbk("爵士女王");
+    SeatPlayer(0, jazz.c_str());
+    CStateGameplayMatch&  stage = build();
+    std::vector<TexFrame> portraits;
+    g_pUIPicMgr->GetAnimList("GamePlay\\PlayMatchStage\\touxiang.an", &portraits);
+    ASSERT_EQ(portraits.size(), 5u);
+    stage.SetupMatch();
+    const auto* const portrait = dynamic_cast<const Ctl2D::CCtlStatic*>(Control("touxiangR"));
+    ASSERT_NE(portrait, nullptr);
+    ASSERT_NE(portrait->GetBackground(), nullptr);
+    ASSERT_EQ(portrait->GetBackground()->GetFrames().size(), 1u);
+    EXPECT_EQ(portrait->GetBackground()->GetFrames()[0].texture, portraits[2].texture);
+}
+
+// The item battle's banner builds up a piece a frame as each one's moment passes, for a player
+// and a spectator alike; the round waits five seconds, then the banner slides out and a player's
+// item panel comes up.
+TEST_F(MatchScreenTest, TheItemBattlesIntroBuildsUpAPieceAFrameThenTheRoundStarts) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    const std::vector<std::string> pieces{"ItemBattle", "ItemBattle2", "ItemBattle3",
+                                          "ItemStar5",  "ItemStar4",   "ItemStar6",
+                                          "ItemStar2",  "ItemStar1",   "ItemStar3"};
+    struct Frame {
+        uint32_t t;
+        size_t   shown;  // pieces up, in order
+    } const frames[] = {{1, 1},    {1099, 1}, {1100, 2}, {1100, 2}, {1400, 3}, {2600, 4},
+                        {2600, 5}, {2600, 6}, {2600, 7}, {2600, 8}, {2600, 9}, {4999, 9}};
+    for (const uint8_t seat : {uint8_t(0), uint8_t(9)}) {
+        SCOPED_TRACE(seat == 0 ? "player" : "spectator");
+        MatchPlayRoom r;
+        r.teamMode = 5;
+        r.ownSeat  = seat;
+        ToCountIn(r);
+        heard.clear();
+        for (const Frame& f : frames) {
+            At(f.t);
+            for (size_t p = 0; p < pieces.size(); ++p) {
+                EXPECT_EQ(Shown(pieces[p]), p < f.shown) << f.t << " " << pieces[p];
+            }
+            EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN) << f.t;
+        }
+        EXPECT_TRUE(Shown("ItemBattle1"));
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 95), 1);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 96), 1);
+        At(5000);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_EQ(Shown("winitem"), seat == 0);
+        const auto* const out =
+            dynamic_cast<const Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect("TransItemBattle2"));
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(out->IsRunning());
+    }
+}
+
+// ShowTime waits 800 ms, then a player's gauge comes up (wings over the bar, or the dial with
+// tilted notes) and the round waits until 6.2 s, after which the wings follow the energy; a
+// spectator's round starts at 800 ms with no gauge.
+TEST_F(MatchScreenTest, ShowTimesIntroBringsUpTheGaugeThenTheRoundStarts) {
+    struct Case {
+        const char* name;
+        uint8_t     seat, direction;
+        bool        wings, dial;
+        uint32_t    startsAt;
+    } const cases[] = {
+        {"upright", 0, 0, true, false, 6200},
+        {"tilted", 0, 1, false, true, 6200},
+        {"spectator", 9, 0, false, false, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        config.SetNoteDirection(c.direction);
+        MatchPlayRoom r;
+        r.showTime = 1;
+        r.ownSeat  = c.seat;
+        ToCountIn(r);
+        const float scoreX = dynamic_cast<Ctl2D::CCtlSprite*>(Control("ShowTimeScore"))->m_x;
+        At(799);
+        EXPECT_FALSE(Shown("ShowTimeScore"));
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_COUNT_IN);
+        At(800);
+        EXPECT_EQ(Shown("ShowTimeScore"), c.seat == 0);
+        EXPECT_EQ(Shown("WinMyEnergy"), c.wings);
+        EXPECT_EQ(Shown("WinMyEnergyLean"), c.dial);
+        EXPECT_EQ(state->GetWing() != nullptr, c.wings);
+        const float moved = dynamic_cast<Ctl2D::CCtlSprite*>(Control("ShowTimeScore"))->m_x;
+        EXPECT_EQ(moved, c.dial ? scoreX - 250.0f : scoreX);
+        At(c.startsAt - 1);
+        EXPECT_EQ(state->GetPhase(),
+                  c.startsAt == 800 ? MATCH_PHASE_STARTED : MATCH_PHASE_COUNT_IN);
+        At(c.startsAt);
+        EXPECT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        EXPECT_EQ(state->GetShowIntroStart(), 0u);
+    }
+    config.SetNoteDirection(0);
+}
+
+// The first song's banner waits for the mode's own banner: in ShowTime until the show-time
+// banner and its rings have gone at the round's start, in the item battle until the battle's
+// banner has slid out.
+TEST_F(MatchScreenTest, TheFirstSongsBannerWaitsForTheModesBanner) {
+    struct Case {
+        const char*              name;
+        uint8_t                  teamMode, showTime;
+        uint32_t                 startsAt;
+        std::vector<const char*> gone;
+    } const cases[] = {
+        {"ShowTime", 0, 1, 6200, {"TransShowTime2", "Cirwin1", "Cirwin2"}},
+        {"item battle", 5, 0, 5000, {"TransItemBattle2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchPlayRoom r;
+        r.teamMode = c.teamMode;
+        r.showTime = c.showTime;
+        ToCountIn(r);
+        At(1);
+        EXPECT_FALSE(Shown("s_musiclevel"));
+        At(c.startsAt);
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_STARTED);
+        At(c.startsAt + 16);
+        EXPECT_FALSE(Shown("s_musiclevel")) << "the mode's banner still goes";
+        for (const char* effect : c.gone) {
+            g_pMrvUIMgr->FindEffect(effect)->SetFinished(true);
+        }
+        At(c.startsAt + 32);
+        EXPECT_TRUE(Shown("s_musiclevel"));
+    }
+}
+
+// After the last song of a ShowTime match of several players the bonus rolls into the score,
+// with its sound when there was a bonus.
+TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
+    for (const int32_t bonus : {120, 0}) {
+        SCOPED_TRACE(bonus);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        MatchPlayRoom r;
+        r.showTime    = 1;
+        r.playerCount = 2;
+        ToCountIn(r);
+        chartDone = false;
+        state->GetSession().hooks.showEnergy(500, bonus);
+        for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
+            if (round > 0) {
+                CMsg next(MSG_PLAY_NEXT_ROUND);
+                PlayWrite<uint32_t>(next, kStartAt);
+                next.Clear();
+                state->OnMessage(next);
+            }
+            At(7000 + round);
+            state->OnSongStart();
+            At(7100 + round);
+            ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING) << int(round);
+        }
+        const auto* const score = dynamic_cast<const Ctl2D::CCtlNumLabel*>(Control("EnergyScore"));
+        const auto* const left  = dynamic_cast<const Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"));
+        ASSERT_NE(score, nullptr);
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(score->GetShownValue(), 500);
+        const std::unique_ptr<ILocalTime> ui = CreateLocalTime();
+        ui->SetStep(16);
+        ui->SetTime(1000);
+        SetUIClock(ui.get());
+        chartDone = true;
+        At(7200);
+        EXPECT_NE(state->GetEndStep(), 0);
+        ui->SetTime(2100);  // past the roll
+        for (const char* name : {"EnergyScore", "EnergyBonus"}) {
+            Control(name)->Tick();
+        }
+        SetUIClock(nullptr);
+        EXPECT_EQ(score->GetShownValue(), 500 + bonus);
+        EXPECT_EQ(left->GetShownValue(), 0);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 84), bonus > 0 ? 1 : 0);
+    }
+}
+
+// The own row's colour and outline set it apart from the others'.
+TEST_F(MatchScreenTest, TheOwnRowIsColouredApart) {
+    SeatPlayer(0, "ann");
+    SeatPlayer(1, "bo");
+    MatchPlayRoom r;
+    r.ownSeat                  = 1;
+    CStateGameplayMatch& match = Build(r);
+    CPlaySession&        s     = match.GetSession();
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        auto dancer   = std::make_unique<CDancer>(0, nullptr);
+        dancer->score = seat == 1 ? 10u : 5u;
+        s.Seat(seat, std::move(dancer));
+    }
+    s.RefreshRankPanel();
+    const auto* const own   = dynamic_cast<const Ctl2D::CCtlLabel*>(Control("score0"));
+    const auto* const other = dynamic_cast<const Ctl2D::CCtlLabel*>(Control("nick1"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(own->GetTextColour(), 0xFFFEFF96u);
+    EXPECT_EQ(other->GetTextColour(), 0xFFFFAE11u);
+    EXPECT_EQ(own->m_outlineColour, 0xFFA61B00u);
 }
 
 // F2 walks the five fixed views and back to the automatic cameras; Ctrl+Q leaves a watcher only;
