@@ -171,6 +171,7 @@ void CStateShop::Load2DInterface() {
     }
     BuildPetPreviews();
     hall::SendEmpty(MSG_FLASH_SALE_POLL);
+    m_flash.lastPoll = ClockNowMs();
 }
 
 void CStateShop::Initialize() {
@@ -196,11 +197,11 @@ void CStateShop::Initialize() {
 }
 
 void CStateShop::MainStep() {
-    // The flash-sale countdown comes with the flash-sale panel.
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
     const uint32_t now = ClockNowMs();
+    UpdateFlashCountdown(now);
     if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(now)) {
         hall::SendEmpty(MSG_PET_STATE_REQUEST);
     }

@@ -101,6 +101,11 @@ float ShopCardDiscount(int32_t cardCode, bool* listed);
 
 ShopHoverRule ShopHoverRuleOf(int32_t code, int32_t category, ShopCells group);
 
+// The flash sale's texts (GBK): the special price in tenths of the list price ("8.0折"), empty
+// for a list price of 0; and a countdown as hours, minutes and seconds, the hours whole.
+std::string ShopFlashPercentText(uint32_t specialPrice, uint32_t listPrice);
+std::string ShopFlashCountdownText(int64_t seconds);
+
 // Codes that load no mesh of their own; codes that cannot be given.
 bool ShopHasNoMesh(int32_t code);
 bool ShopIsUngiftable(int32_t code);
@@ -341,8 +346,40 @@ public:
     void EmptyShoppingBag();
     // The pieces of the flash sale's product the player may still buy (the flash-sale state
     // reply's "can buy"; 0 until one is read).
-    uint32_t GetFlashCanBuy() const { return m_flashCanBuy; }
-    void     SetFlashCanBuy(uint32_t count) { m_flashCanBuy = count; }
+    uint32_t GetFlashCanBuy() const { return m_flash.canBuy; }
+    void     SetFlashCanBuy(uint32_t count) { m_flash.canBuy = count; }
+
+    // --- the flash sale (StateShop_Flash.cpp) ---
+    static constexpr uint8_t  FLASH_SELLING    = 7;  // below: waiting for the start; above: none
+    static constexpr uint32_t FLASH_POLL_MS    = 15000;
+    static constexpr uint32_t FLASH_OVERDUE_MS = 1000;  // polls of a countdown past 0
+    struct FlashSale {
+        uint8_t  phase            = 0;
+        int32_t  countdown        = 0;  // seconds to the next phase change, from `countdownStart`
+        uint32_t countdownStart   = 0;
+        uint32_t product          = 0;  // product ids
+        uint32_t remaining        = 0;
+        uint32_t canBuy           = 0;
+        uint32_t total            = 0;
+        uint32_t specialPrice     = 0;
+        uint32_t nextProduct      = 0;
+        uint32_t nextRemaining    = 0;
+        uint32_t nextCount        = 0;
+        uint32_t nextSpecialPrice = 0;
+        uint8_t  firstShow        = 0;  // nothing sets it: the panel never takes the screen
+        uint32_t lastPoll         = 0;
+        uint32_t lastOverduePoll  = 0;
+        uint8_t  countdownSet     = 0;  // a phase with a countdown has been read
+        uint8_t  overduePolled    = 0;
+    };
+    void             OnFlashSaleStateAck(CMsg& msg);  // 59003
+    void             OnFlashSaleState(CMsg& msg);     // 59005
+    void             ShowFlashSale();
+    void             UpdateFlashCountdown(uint32_t now);
+    void             OnFlashBuy();
+    void             OnFlashGift();
+    void             OnFlashProductHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    const FlashSale& GetFlashSale() const { return m_flash; }
 
     // --- the header's buttons and menus ---
     void OnHouseMenu();
@@ -488,7 +525,7 @@ private:
     std::vector<const CSetInfo*>    m_packageBag;
     int32_t                         m_featuredSelected     = -1;
     int32_t                         m_voucherCount         = 0;
-    uint32_t                        m_flashCanBuy          = 0;
+    FlashSale                       m_flash;
     uint8_t                         m_bagDiscountPercent   = 0;
     int32_t                         m_bagDiscountThreshold = 0;
     std::string                     m_bagBulletin;

@@ -56,8 +56,6 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {5027, "OnCouponOfferAck"},
     {MSG_SHOP_BALANCE, "OnBalanceAck"},
     {7009, "OnSpaceResultAck"},
-    {59003, "OnFlashSaleStateAck"},
-    {MSG_FLASH_SALE_STATE, "OnFlashSaleState"},
 };
 
 // The dialogs a message goes on to, in order.
@@ -123,6 +121,12 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_STAR_ITEM_BUY_RESULT:
                 OnStarItemBuyAck(msg);
+                break;
+            case MSG_FLASH_SALE_INFO:
+                OnFlashSaleStateAck(msg);
+                break;
+            case MSG_FLASH_SALE_STATE:
+                OnFlashSaleState(msg);
                 break;
             case MSG_CATALOGUE_OTHER:
                 ResetScrollRange();  // no fields: a page of the catalogue came in
