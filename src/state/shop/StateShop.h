@@ -21,6 +21,7 @@
 #include "IState.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "gamedata/PetNotices.h"
 #include "state/shop/ShopCells.h"
 
 class CAvatarInfo;
@@ -381,6 +382,18 @@ public:
     void             OnFlashProductHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     const FlashSale& GetFlashSale() const { return m_flash; }
 
+    // --- the replies read while shopping (StateShop_Replies.cpp) ---
+    void OnMoneyAck(CMsg& msg);         // 2087
+    void OnCouponOfferAck(CMsg& msg);   // 5027
+    void OnBalanceAck(CMsg& msg);       // 5029
+    void OnSpaceResultAck(CMsg& msg);   // 7009
+    void OnPetAdventureAck(CMsg& msg);  // 11013
+    // The outing's result waits while one of the buy and gift dialogs is open.
+    bool                      IsAdventureHeld() const;
+    void                      ShowAdventureResult();
+    bool                      IsAdventurePending() const { return m_adventurePending != 0; }
+    const PetAdventureResult& GetAdventure() const { return m_adventure; }
+
     // --- the header's buttons and menus ---
     void OnHouseMenu();
     void OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender);
@@ -495,7 +508,8 @@ private:
 
     // Dialogs.
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(ShopDialog::Count)> m_dialogs;
-    uint8_t m_adventurePending = 0;
+    uint8_t            m_adventurePending = 0;
+    PetAdventureResult m_adventure;
     uint8_t m_lastInviteAnswer = 255;  // the refusal byte of the player's last answer
 
     // The screen.

@@ -38,7 +38,6 @@ struct ShopLaterRoute {
 // Replies whose readers come with the shop's later parts.
 constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_ROOM_INVITE, "OnRoomInvite"},
-    {MSG_MONEY, "OnMoneyAck"},
     {MSG_ROOM_ENTER_REPLY, "OnRoomEnterAck"},
     {MSG_PROMOTER_INVITE, "OnPromoterInvite"},
     {MSG_STUDENT_ENLIST_RESULT, "OnStudentEnlistResult"},
@@ -48,14 +47,10 @@ constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
     {MSG_COUPLE_APPLY_RESULT, "OnCoupleApplyResult"},
     {MSG_RING_CHANGE_ASK, "OnRingChangeAsk"},
     {MSG_RING_CHANGE_RESULT, "OnRingChangeResult"},
-    {MSG_PET_ADVENTURE, "OnPetAdventureAck"},
     {MSG_COHABIT_INVITE_RESULT, "OnCohabitInviteResult"},
     {MSG_COHABIT_INVITE, "OnCohabitInvite"},
     {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
     {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
-    {5027, "OnCouponOfferAck"},
-    {MSG_SHOP_BALANCE, "OnBalanceAck"},
-    {7009, "OnSpaceResultAck"},
 };
 
 // The dialogs a message goes on to, in order.
@@ -64,15 +59,6 @@ constexpr ShopDialog SHOP_MESSAGE_ORDER[] = {
     ShopDialog::PackBuy, ShopDialog::PackGift,    ShopDialog::OnsaleBuy,
     ShopDialog::BuyAll,  ShopDialog::ShoppingBag, ShopDialog::EventInquiry,
 };
-
-void SetMoney(const char* name, int32_t value) {
-    Ctl2D::CCtlEventSink* const control = hall::Find(name);
-    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
-        number->SetNumber(static_cast<uint32_t>(std::max(value, 0)));
-    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
-        label->SetNumber(value);
-    }
-}
 
 }  // namespace
 
@@ -122,6 +108,21 @@ void CStateShop::OnMessage(CMsg& msg) {
             case MSG_STAR_ITEM_BUY_RESULT:
                 OnStarItemBuyAck(msg);
                 break;
+            case MSG_MONEY:
+                OnMoneyAck(msg);
+                break;
+            case MSG_COUPON_OFFER:
+                OnCouponOfferAck(msg);
+                break;
+            case MSG_SHOP_BALANCE:
+                OnBalanceAck(msg);
+                break;
+            case MSG_STORAGE_EXPANDED:
+                OnSpaceResultAck(msg);
+                break;
+            case MSG_PET_ADVENTURE:
+                OnPetAdventureAck(msg);
+                break;
             case MSG_FLASH_SALE_INFO:
                 OnFlashSaleStateAck(msg);
                 break;
@@ -157,10 +158,10 @@ void CStateShop::OnPlayerInfoAck() {
     if (local == nullptr) {
         return;
     }
-    SetMoney("Gmine", local->gMoney);
-    SetMoney("Mmine", local->mMoney);
-    SetMoney("Pmine", local->pMoney);
-    SetMoney("Jmine", local->goldLeaves);
+    shop::ShowMoney("Gmine", local->gMoney);
+    shop::ShowMoney("Mmine", local->mMoney);
+    shop::ShowMoney("Pmine", local->pMoney);
+    shop::ShowMoney("Jmine", local->goldLeaves);
     // The player data replaced its pets: the shown pet is taken afresh unless a tried one stands.
     if (m_petTriedOn == 0) {
         TakePlayerPet();
