@@ -25,11 +25,11 @@ namespace {
 
 constexpr int32_t PROMOTER_ANSWER_YES = 3;
 
-std::string CutName(const std::string& name) {
+std::string CutPromoterName(const std::string& name) {
     return GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1);
 }
 
-bool Whole(const CMsg& msg, const char* what) {
+bool PromoterWhole(const CMsg& msg, const char* what) {
     if (msg.IsBad()) {
         MRV_LOG_WARNING("%s %u is short; ignored", what, msg.GetID());
         return false;
@@ -44,10 +44,10 @@ std::optional<PromoterInvitation> ReadPromoterInvitation(CMsg& msg) {
     std::string        name;
     msg >> name;
     msg.ReadData(&invitation.value, sizeof invitation.value);
-    if (!Whole(msg, "a promoter invitation")) {
+    if (!PromoterWhole(msg, "a promoter invitation")) {
         return std::nullopt;
     }
-    invitation.promoter = CutName(name);
+    invitation.promoter = CutPromoterName(name);
     return invitation;
 }
 
@@ -71,10 +71,10 @@ CMsg PromoterInvitationAnswer(int32_t answer, const PromoterInvitation& invitati
 std::optional<std::string> ReadStudentApplication(CMsg& msg) {
     std::string name;
     msg >> name;
-    if (!Whole(msg, "a student application")) {
+    if (!PromoterWhole(msg, "a student application")) {
         return std::nullopt;
     }
-    return CutName(name);
+    return CutPromoterName(name);
 }
 
 std::string StudentApplicationQuestion(const std::string& student) {
@@ -96,9 +96,9 @@ std::optional<PromoterAnswer> ReadPromoterAnswer(CMsg& msg) {
     if (!msg.IsBad() && answer.refused == 0) {
         MsgReadByte(msg, answer.code);
     }
-    if (!Whole(msg, "a promoter answer")) {
+    if (!PromoterWhole(msg, "a promoter answer")) {
         return std::nullopt;
     }
-    answer.name = CutName(name);
+    answer.name = CutPromoterName(name);
     return answer;
 }

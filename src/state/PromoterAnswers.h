@@ -26,13 +26,13 @@ struct PromoterInvitation {
 std::optional<PromoterInvitation> ReadPromoterInvitation(CMsg& msg);
 std::string PromoterInvitationQuestion(const PromoterInvitation& invitation);  // GBK
 // 4505: the refusal byte (0 for Yes, answer 3) with the invitation's fields.
-CMsg PromoterInvitationAnswer(int32_t answer, const PromoterInvitation& invitation);
+CMsg    PromoterInvitationAnswer(int32_t answer, const PromoterInvitation& invitation);
 uint8_t PromoterRefusalOf(int32_t answer);
 
 // 4514: str student.
 std::optional<std::string> ReadStudentApplication(CMsg& msg);
-std::string StudentApplicationQuestion(const std::string& student);  // GBK
-CMsg        StudentApplicationAnswer(int32_t answer, const std::string& student);  // 4515
+std::string                StudentApplicationQuestion(const std::string& student);  // GBK
+CMsg StudentApplicationAnswer(int32_t answer, const std::string& student);          // 4515
 
 // 4507 (the player's invitation as a promoter) and 4517 (the player's application to one):
 // str name, u8 refused; refused 0: u8 code, 0 accepted, else the refusal's code.

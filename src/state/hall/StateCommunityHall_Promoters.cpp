@@ -105,7 +105,7 @@ void CStateCommunityHall::OnStudentApplyAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnStudentApply(CMsg& msg) {
-    m_lastRoute                             = "OnStudentApply";
+    m_lastRoute                              = "OnStudentApply";
     const std::optional<std::string> student = ReadStudentApplication(msg);
     if (!student) {
         return;

@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PetNotices.h"
+#include "state/CohabitRequests.h"
+#include "state/PromoterAnswers.h"
 #include "state/shop/ShopCells.h"
 
 class CAvatarInfo;
@@ -394,6 +397,22 @@ public:
     bool                      IsAdventurePending() const { return m_adventurePending != 0; }
     const PetAdventureResult& GetAdventure() const { return m_adventure; }
 
+    // --- other players' requests and the player's own results (StateShop_Social.cpp) ---
+    void OnCoupleApply(CMsg& msg);                        // 6501
+    void OnCoupleApplyResult(CMsg& msg);                  // 6505
+    void OnRingChangeApply(CMsg& msg);                    // 6507
+    void OnRingChangeResult(CMsg& msg);                   // 6511
+    void OnPromoterInvite(CMsg& msg);                     // 4504
+    void OnStudentApply(CMsg& msg);                       // 4514
+    void OnPromoterAnswer(CMsg& msg, bool asPromoter);    // 4507 as the promoter, 4517 as a student
+    void OnCohabitInviteResult(CMsg& msg);                // 13001
+    void OnCohabitInvite(CMsg& msg);                      // 13002
+    void OnHouseRoomEntryAck(CMsg& msg);                  // 13006
+    void OnCohabitAnswerAck(CMsg& msg);                   // 13056
+    void OnRoomInvite(CMsg& msg);                         // 2058
+    void OnRoomEnterAck(CMsg& msg);                       // 3003
+    uint8_t GetStageRoom() const { return m_stageRoom; }  // 255: none pending
+
     // --- the header's buttons and menus ---
     void OnHouseMenu();
     void OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender);
@@ -450,6 +469,16 @@ private:
     void    ClearCatalogueSelection();
     void    ResetCategorySelection();  // the first steps of every category click
     void    ShowGenderPreview(uint8_t gender);
+
+    // --- the requests' answers (StateShop_Social.cpp) ---
+    void ListenToBox(void (CStateShop::*answer)(int32_t));
+    void OnCoupleApplyAnswer(int32_t answer);
+    void OnRingChangeAnswer(int32_t answer);
+    void OnPromoterInviteAnswer(int32_t answer);
+    void OnStudentApplyAnswer(int32_t answer);
+    void OnCohabitConsentAnswer(int32_t answer);
+    void OnCohabitInviteAnswer(int32_t answer);
+    void OnRoomInviteAnswer(int32_t answer);
 
     // --- messages (StateShop_Messages.cpp) ---
     void OnPlayerInfoAck();
@@ -511,6 +540,15 @@ private:
     uint8_t            m_adventurePending = 0;
     PetAdventureResult m_adventure;
     uint8_t m_lastInviteAnswer = 255;  // the refusal byte of the player's last answer
+
+    // The last request of each kind, which its box's answer refers to.
+    CoupleApply        m_coupleApply;
+    RingChangeApply    m_ringChange;
+    PromoterInvitation m_promoterInvitation;
+    std::string        m_studentApplicant;
+    CohabitInvite      m_cohabitInvite;
+    uint8_t            m_stageRoom  = 255;
+    uint8_t            m_stageExtra = 0;
 
     // The screen.
     std::array<Ctl2D::CCtlAvtShow*, 2> m_avtShows{};  // by gender

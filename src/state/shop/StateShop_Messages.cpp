@@ -1,7 +1,7 @@
 // The shop's message dispatch. The shop reads the player record (2001), the worn items (5026),
-// a known player's flags (4528), the answers passed on to a promoter or a student (4506, 4516)
-// and the catalogue's page notice (5001); the replies of the shop's later parts go to their
-// handlers, which log until those parts exist; any other message is offered to every open
+// a known player's flags (4528), the answers passed on to a promoter or a student (4506, 4516),
+// the catalogue's page notice (5001), its money replies, the flash sale, and other players'
+// requests with the results of the player's own; any other message is offered to every open
 // dialog in a fixed order, each rewound to the start of its body, so that each takes only what
 // it awaits. The award exchange dialog then gets every message as well.
 
@@ -30,27 +30,25 @@
 
 namespace {
 
-struct ShopLaterRoute {
-    uint16_t    id;
-    const char* handler;
+struct ShopRoute {
+    uint16_t id;
+    void (CStateShop::*read)(CMsg&);
 };
 
-// Replies whose readers come with the shop's later parts.
-constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
-    {MSG_ROOM_INVITE, "OnRoomInvite"},
-    {MSG_ROOM_ENTER_REPLY, "OnRoomEnterAck"},
-    {MSG_PROMOTER_INVITE, "OnPromoterInvite"},
-    {MSG_STUDENT_ENLIST_RESULT, "OnStudentEnlistResult"},
-    {MSG_STUDENT_APPLY_ASK, "OnStudentApply"},
-    {MSG_STUDENT_APPLY_RESULT, "OnStudentApplyResult"},
-    {MSG_COUPLE_APPLY_ASK, "OnCoupleApply"},
-    {MSG_COUPLE_APPLY_RESULT, "OnCoupleApplyResult"},
-    {MSG_RING_CHANGE_ASK, "OnRingChangeAsk"},
-    {MSG_RING_CHANGE_RESULT, "OnRingChangeResult"},
-    {MSG_COHABIT_INVITE_RESULT, "OnCohabitInviteResult"},
-    {MSG_COHABIT_INVITE, "OnCohabitInvite"},
-    {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
-    {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
+// The requests of other players and the results of the player's own.
+constexpr ShopRoute SHOP_SOCIAL_ROUTES[] = {
+    {MSG_ROOM_INVITE, &CStateShop::OnRoomInvite},
+    {MSG_ROOM_ENTER_REPLY, &CStateShop::OnRoomEnterAck},
+    {MSG_PROMOTER_INVITE, &CStateShop::OnPromoterInvite},
+    {MSG_STUDENT_APPLY_ASK, &CStateShop::OnStudentApply},
+    {MSG_COUPLE_APPLY_ASK, &CStateShop::OnCoupleApply},
+    {MSG_COUPLE_APPLY_RESULT, &CStateShop::OnCoupleApplyResult},
+    {MSG_RING_CHANGE_ASK, &CStateShop::OnRingChangeApply},
+    {MSG_RING_CHANGE_RESULT, &CStateShop::OnRingChangeResult},
+    {MSG_COHABIT_INVITE_RESULT, &CStateShop::OnCohabitInviteResult},
+    {MSG_COHABIT_INVITE, &CStateShop::OnCohabitInvite},
+    {MSG_COHABIT_HOUSE_READY, &CStateShop::OnHouseRoomEntryAck},
+    {MSG_COHABIT_JOINED, &CStateShop::OnCohabitAnswerAck},
 };
 
 // The dialogs a message goes on to, in order.
@@ -65,10 +63,10 @@ constexpr ShopDialog SHOP_MESSAGE_ORDER[] = {
 void CStateShop::OnMessage(CMsg& msg) {
     msg.Clear();
     const uint16_t id    = msg.GetID();
-    const auto     later = std::find_if(std::begin(SHOP_LATER_ROUTES), std::end(SHOP_LATER_ROUTES),
-                                        [id](const ShopLaterRoute& r) { return r.id == id; });
-    if (later != std::end(SHOP_LATER_ROUTES)) {
-        LaterHandler(later->handler);
+    const auto route = std::find_if(std::begin(SHOP_SOCIAL_ROUTES), std::end(SHOP_SOCIAL_ROUTES),
+                                    [id](const ShopRoute& r) { return r.id == id; });
+    if (route != std::end(SHOP_SOCIAL_ROUTES)) {
+        (this->*route->read)(msg);
     } else {
         switch (id) {
             case MSG_PLAYER_INFO:
@@ -107,6 +105,12 @@ void CStateShop::OnMessage(CMsg& msg) {
                 break;
             case MSG_STAR_ITEM_BUY_RESULT:
                 OnStarItemBuyAck(msg);
+                break;
+            case MSG_STUDENT_ENLIST_RESULT:
+                OnPromoterAnswer(msg, true);
+                break;
+            case MSG_STUDENT_APPLY_RESULT:
+                OnPromoterAnswer(msg, false);
                 break;
             case MSG_MONEY:
                 OnMoneyAck(msg);

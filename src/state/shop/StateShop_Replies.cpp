@@ -42,7 +42,7 @@ CPlayerInfo* Local() {
 
 void shop::ShowMoney(const char* name, int32_t value) {
     // A balance below nothing shows as nothing.
-    const int32_t shown = std::max(value, 0);
+    const int32_t               shown   = std::max(value, 0);
     Ctl2D::CCtlEventSink* const control = hall::Find(name);
     if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
         number->SetNumber(static_cast<uint32_t>(shown));
