@@ -276,15 +276,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }()},
 };
 
-// The sandbox's parameters with no invitation, visitor or notices: they come on the server's
-// timers, so a screen would show them or not, or half scrolled.
+// The sandbox's parameters with no invitation, visitor, notices or mall news (the flash sale's
+// countdown, the coupon): they come on the server's timers, so a screen would show them or not,
+// or half scrolled.
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
-    std::vector<std::pair<std::string, std::string>> params = {{"invite_ms", "0"},
-                                                               {"lobby_mail", "0"},
-                                                               {"relations_ms", "0"},
-                                                               {"visitor_ms", "0"},
-                                                               {"notices", "0"}};
+    std::vector<std::pair<std::string, std::string>> params = {
+        {"invite_ms", "0"},  {"lobby_mail", "0"}, {"relations_ms", "0"},
+        {"visitor_ms", "0"}, {"notices", "0"},    {"mall_news", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
