@@ -4,15 +4,18 @@
 -- discount is granted at 8.5 as the mall opens (5022), and the pet's status (11018, from any
 -- screen) is hungry and glad: satiety 30, mood 80 (11019).
 --
--- The mall's news (not with params.mall_news = "0"): the flash sale cycles from the session's
--- first poll: 90 s waiting for the start, 180 s selling the catalogue's product 49 (a piece
--- goes every 4 s from 50), 60 s with no sale, and again; every poll (59004) and every phase
--- the client has seen change (59002) is answered with the phase (59005) and the sale (59003).
--- Without the news the sale is over for the day. Three seconds after the mall first opens a
--- coupon of 1.5 (5027) is offered, and twenty seconds after, a sample player applies to be the
--- player's couple (6501; the hall's handler takes the answer).
+-- The flash sale (not with params.flash_sale = "0", which keeps it over for the day) cycles
+-- from the session's first poll: 90 s (params.flash_wait_s) waiting for the start, 180 s
+-- selling the catalogue's product 49 (a piece goes every 4 s from 50), 60 s with no sale, and
+-- again; every poll (59004) and every phase the client has seen change (59002) is answered with
+-- the phase (59005) and the sale (59003). The mall's news (not with params.mall_news = "0"):
+-- three seconds after the mall first opens a coupon of 1.5 (5027) is offered, and twenty
+-- seconds after, a sample player applies to be the player's couple (6501; the hall's handler
+-- takes the answer).
 local MALL_NEWS = params.mall_news ~= "0"
-local FLASH_WAIT_S, FLASH_SELL_S, FLASH_OVER_S = 90, 180, 60
+local FLASH_SALE = params.flash_sale ~= "0"
+local FLASH_WAIT_S = tonumber(params.flash_wait_s) or 90
+local FLASH_SELL_S, FLASH_OVER_S = 180, 60
 local FLASH_PRODUCT, FLASH_NEXT = 49, 50
 local FLASH_TOTAL, FLASH_CAN_BUY, FLASH_PRICE = 50, 2, 120
 local FLASH_NEXT_LEFT, FLASH_NEXT_COUNT, FLASH_NEXT_PRICE = 30, 1, 480
@@ -20,7 +23,7 @@ local flash_start = nil
 
 -- The phase, the seconds to its end and the pieces left.
 local function flash_now()
-  if not MALL_NEWS then
+  if not FLASH_SALE then
     return 8, 0, 0
   end
   flash_start = flash_start or clock()
