@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "ShopBuyFixture.h"
 #include "dialog/shop/ShopDlg.h"
@@ -239,6 +241,41 @@ TEST_F(ShopFlash, APetIsGivenThroughThePetGiftDialog) {
     ASSERT_NE(gift, nullptr);
     EXPECT_EQ(gift->GetFixedPrice(), 80);
     EXPECT_EQ(m_shop->GetDialog(ShopDialog::Gift), nullptr);
+}
+
+TEST_F(ShopFlash, AProductsViewGrowsAndTurnsUnderThePointerOnlyForAKnownProduct) {
+    OpenWith();
+    Deliver(SaleState(0, 7));
+    const struct {
+        const char* button;
+        const char* view;
+    } cases[] = {{"SpecialProduct", "avtSpecialProduct"},
+                 {"NextSpecialProduct", "avtNextSpecialProduct"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* const button = m_ui.FindControlAs<Ctl2D::CCtlButton>(c.button);
+        auto* const view   = m_ui.FindControlAs<Ctl2D::CCtlAvtShow>(c.view);
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(view, nullptr);
+        const float scale = view->m_scaleX;
+        button->m_onHover.Invoke(button, 0);
+        EXPECT_FLOAT_EQ(view->m_scaleX, scale + 0.07f);
+        EXPECT_GE(view->autoTurnLast, 0);
+        view->yaw = 1.0f;
+        button->m_onHover.Invoke(button, 1);
+        EXPECT_FLOAT_EQ(view->m_scaleX, scale);
+        EXPECT_FLOAT_EQ(view->yaw, 0.0f);
+        EXPECT_LT(view->autoTurnLast, 0);
+    }
+
+    // A product the catalogue does not hold grows but does not turn.
+    SaleFields unknown;
+    unknown.product = 999;
+    Deliver(SaleState(0, 7, unknown));
+    auto* const button = m_ui.FindControlAs<Ctl2D::CCtlButton>("SpecialProduct");
+    auto* const view   = m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("avtSpecialProduct");
+    button->m_onHover.Invoke(button, 0);
+    EXPECT_LT(view->autoTurnLast, 0);
 }
 
 }  // namespace
