@@ -375,6 +375,7 @@ public:
         uint32_t lastOverduePoll  = 0;
         uint8_t  countdownSet     = 0;  // a phase with a countdown has been read
         uint8_t  overduePolled    = 0;
+        int64_t  shownSeconds     = -1;  // what the countdown's labels show
     };
     void             OnFlashSaleStateAck(CMsg& msg);  // 59003
     void             OnFlashSaleState(CMsg& msg);     // 59005

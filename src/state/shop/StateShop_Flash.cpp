@@ -304,12 +304,15 @@ void CStateShop::UpdateFlashCountdown(uint32_t now) {
                 m_flash.overduePolled   = 1;
             }
         }
-        const std::string text = ShopFlashCountdownText(seconds);
-        SetFlashText("SpecialWaitLabel", text);
-        SetFlashText("SpecialBuyingLabel", text);
-        SetFlashText("startTimeH", Number(seconds / 3600));
-        SetFlashText("startTimeM", Number(seconds % 3600 / 60));
-        SetFlashText("startTimeS", Number(seconds % 60));
+        if (seconds != m_flash.shownSeconds) {  // the texts change once a second
+            m_flash.shownSeconds   = seconds;
+            const std::string text = ShopFlashCountdownText(seconds);
+            SetFlashText("SpecialWaitLabel", text);
+            SetFlashText("SpecialBuyingLabel", text);
+            SetFlashText("startTimeH", Number(seconds / 3600));
+            SetFlashText("startTimeM", Number(seconds % 3600 / 60));
+            SetFlashText("startTimeS", Number(seconds % 60));
+        }
     }
     if (ClockElapsed(m_flash.lastPoll, now) > FLASH_POLL_MS) {
         hall::Send(CMsg(MSG_FLASH_SALE_POLL), 0);
