@@ -126,6 +126,8 @@ public:
     const std::vector<std::string>* GetNameGroupNames(int32_t group) const;
     const CItemInfo*                FindForSale(int32_t code, uint8_t currency) const;  // 0 G, 1 M
     const CItemInfo*                FindHidden(int32_t code, uint8_t currency) const;
+    // A record by its product id, as the flash sale names its products; null for none.
+    const CItemInfo*                FindProduct(int32_t productId) const;
     const CSetInfo*                 FindSet(int32_t code, uint8_t currency) const;
     const std::string*              FindDescription(int32_t code) const;
 

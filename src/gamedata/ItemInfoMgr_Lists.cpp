@@ -91,6 +91,11 @@ const CItemInfo* CItemInfoMgr::FindHidden(int32_t code, uint8_t currency) const 
     return currency <= CURRENCY_M && it != map.end() ? it->second : nullptr;
 }
 
+const CItemInfo* CItemInfoMgr::FindProduct(int32_t productId) const {
+    const auto it = m_itemsById.find(productId);
+    return it != m_itemsById.end() ? it->second : nullptr;
+}
+
 const CSetInfo* CItemInfoMgr::FindSet(int32_t code, uint8_t currency) const {
     const auto& map = currency == CURRENCY_G ? m_setsG : m_setsM;
     const auto  it  = map.find(code);

@@ -244,3 +244,18 @@ CPlayerInfo* ApplyUserStatus(CMsg& msg, std::string& name) {
     player->useSlots[1].code = static_cast<int32_t>(status);
     return player;
 }
+
+std::optional<MoneyUpdate> ReadMoneyUpdate(CMsg& msg) {
+    MoneyUpdate money;
+    money.card = NoticeRead<int32_t>(msg);
+    money.m    = NoticeRead<int32_t>(msg);
+    money.g    = NoticeRead<int32_t>(msg);
+    money.p    = NoticeRead<int32_t>(msg);
+    if (!NoticeWhole(msg, "the money update")) {
+        return std::nullopt;
+    }
+    if (msg.GetRemaining() >= sizeof(int32_t)) {
+        money.goldLeaves = NoticeRead<int32_t>(msg);
+    }
+    return money;
+}

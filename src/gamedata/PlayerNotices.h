@@ -58,3 +58,12 @@ CPlayerInfo* ReadLeavingUser(CMsg& msg, std::string& name);
 // 2028: the location and status kept in the known record, which it returns, the name as sent;
 // null for a player nobody knows.
 CPlayerInfo* ApplyUserStatus(CMsg& msg, std::string& name);
+
+// 2087: the discount card and the moneys. The shop's form adds the gold-leaf balance, which a
+// four-field message leaves out (nullopt): the balance held stays as it was.
+struct MoneyUpdate {
+    int32_t                card = 0;
+    int32_t                m = 0, g = 0, p = 0;
+    std::optional<int32_t> goldLeaves;
+};
+std::optional<MoneyUpdate> ReadMoneyUpdate(CMsg& msg);

@@ -434,6 +434,10 @@
     X(FLASH_SALE_GIVEN, 59007)                                                                    \
     X(VOUCHER_COUNT_REQUEST, 63442)                                                               \
     X(VOUCHER_COUNT, 63443) /* i32 result; 0: u8 vouchers */                                      \
+    X(FLASH_SALE_PHASE_SEEN, 59002)                                                               \
+    X(FLASH_SALE_INFO, 59003) /* i32; 0: u8 phase; phase <= 7: 9 x u32 */                         \
+    X(COUPON_OFFER, 5027)     /* u8 discount in tenths */                                         \
+    X(STORAGE_EXPANDED, 7009) /* i32 kind, i32; 0: i32 cost, i32 capacity */                      \
     X(EMBLEM_LIST, 7598)                                                                          \
     X(PET_STATE, 11019)       /* u8, i32, 3 x u16 */                                              \
     X(ANGEL_CERTIFY, 12202)   /* u8 level + 1 */                                                  \

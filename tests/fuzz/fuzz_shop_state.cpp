@@ -1,7 +1,9 @@
 // Any body under any of the mall's message ids into one shop state, then a frame: the worn
-// items, a known player's flags, the promoter answers and the replies of the shop's later
-// parts, the pet discount and the star purchase result, with the dress table's kinds, a local
-// player to store into and one own star. Selector 0xFF opens a fresh shop.
+// items, a known player's flags, the promoter answers, the money replies, the flash sale, other
+// players' requests and the results of the player's own, the pet discount and the star purchase
+// result, with the dress table's kinds, a catalogue with the two products the flash sale names
+// (ids 1 and 2), a local player to store into and one own star. Selector 0xFF opens a fresh
+// shop.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -22,12 +24,41 @@ namespace fuzz_shop_state {
 namespace {
 
 constexpr uint16_t kIds[] = {
-    MSG_PLAYER_INFO,          MSG_SHOP_WORN_ITEMS,      MSG_PROMOTER_FLAGS,
-    MSG_PROMOTER_ANSWER_SENT, MSG_STUDENT_ANSWER_SENT,  MSG_ITEM_LIST,
-    MSG_CATALOGUE_OTHER,      MSG_SHOP_BALANCE,         MSG_VOUCHER_COUNT,
-    MSG_FLASH_SALE_STATE,     MSG_BAG_BULLETIN,         MSG_PET_STATE,
-    MSG_ROOM_ENTER_REPLY,     MSG_COHABIT_HOUSE_READY,  MSG_SHOP_GIVEN,
-    MSG_PET_DISCOUNT,         MSG_STAR_ITEM_BUY_RESULT,
+    MSG_PLAYER_INFO,
+    MSG_SHOP_WORN_ITEMS,
+    MSG_PROMOTER_FLAGS,
+    MSG_PROMOTER_ANSWER_SENT,
+    MSG_STUDENT_ANSWER_SENT,
+    MSG_ITEM_LIST,
+    MSG_CATALOGUE_OTHER,
+    MSG_SHOP_BALANCE,
+    MSG_VOUCHER_COUNT,
+    MSG_FLASH_SALE_STATE,
+    MSG_BAG_BULLETIN,
+    MSG_PET_STATE,
+    MSG_ROOM_ENTER_REPLY,
+    MSG_COHABIT_HOUSE_READY,
+    MSG_SHOP_GIVEN,
+    MSG_PET_DISCOUNT,
+    MSG_STAR_ITEM_BUY_RESULT,
+    MSG_FLASH_SALE_INFO,
+    MSG_MONEY,
+    MSG_COUPON_OFFER,
+    MSG_STORAGE_EXPANDED,
+    MSG_PET_ADVENTURE,
+    MSG_ITEM_USED,
+    MSG_ROOM_INVITE,
+    MSG_COUPLE_APPLY_ASK,
+    MSG_COUPLE_APPLY_RESULT,
+    MSG_RING_CHANGE_ASK,
+    MSG_RING_CHANGE_RESULT,
+    MSG_PROMOTER_INVITE,
+    MSG_STUDENT_ENLIST_RESULT,
+    MSG_STUDENT_APPLY_ASK,
+    MSG_STUDENT_APPLY_RESULT,
+    MSG_COHABIT_INVITE_RESULT,
+    MSG_COHABIT_INVITE,
+    MSG_COHABIT_JOINED,
 };
 
 struct World {
@@ -45,6 +76,27 @@ struct World {
         list.WriteData(rest, sizeof rest);
         list.Clear();
         stars.OnStarList(list, "p1");
+        // Two products for the sale's panel: the flash-sale state names them by id.
+        CMsg          page(MSG_CATALOGUE_PAGE);
+        const int32_t count = 2;
+        const uint8_t more  = 0;
+        page.WriteData(&count, sizeof count).WriteData(&more, sizeof more);
+        for (const int32_t id : {1, 2}) {
+            const uint8_t forSale = 0, currency = 1, percent = 90;
+            const int32_t code = 30000 + id, price = 100 * id;
+            const int16_t pack = -1, days = -1, level = 1;
+            page.WriteData(&id, 4).WriteData(&forSale, 1).WriteData(&code, 4);
+            page.WriteData(&currency, 1).WriteData(&price, 4) << "item";
+            page.WriteData(&pack, 2).WriteData(&days, 2).WriteData(&level, 2);
+            page.WriteData(&percent, 1);
+        }
+        page.Clear();
+        catalogue.OnMsg(page);
+        CMsg          sets(MSG_CATALOGUE_SETS);
+        const int32_t setHead[] = {0, 0};
+        sets.WriteData(setHead, sizeof setHead).WriteData(&more, sizeof more);
+        sets.Clear();
+        catalogue.OnMsg(sets);
         Open();
     }
     void Open() {

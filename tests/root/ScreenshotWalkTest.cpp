@@ -243,12 +243,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
-    // the search box fades in and out on the music's clock, so it is left out.
-    {"mall", {{10, 568, 312, 596}}},
-    {"shop_buy", {{10, 568, 312, 596}}},
+    // the search box fades in and out on the music's clock, and the flash sale's countdown runs
+    // on the machine's, so both are left out.
+    {"mall", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    {"shop_buy", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     // The rows' figures turn and the bulletin runs across.
-    {"shop_bag", {{236, 128, 292, 354}, {210, 364, 590, 386}, {10, 568, 312, 596}}},
-    {"shop_buy_all", {{10, 568, 312, 596}}},
+    {"shop_bag",
+     {{236, 128, 292, 354}, {210, 364, 590, 386}, {10, 568, 312, 596}, {576, 47, 776, 68}}},
+    {"shop_buy_all", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     // A beat-battle song under way: only the opaque panels are compared; the beat display, the
     // stage, its cameras and the song clock move on the clock, and the capture's moment follows
     // the machine's speed.
@@ -276,15 +278,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }()},
 };
 
-// The sandbox's parameters with no invitation, visitor or notices: they come on the server's
-// timers, so a screen would show them or not, or half scrolled.
+// The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
+// couple application): they come on the server's timers, so a screen would show them or not,
+// or half scrolled. The flash sale waits an hour to start, so the mall shows its countdown
+// however slowly the walk gets there.
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
-    std::vector<std::pair<std::string, std::string>> params = {{"invite_ms", "0"},
-                                                               {"lobby_mail", "0"},
-                                                               {"relations_ms", "0"},
-                                                               {"visitor_ms", "0"},
-                                                               {"notices", "0"}};
+    std::vector<std::pair<std::string, std::string>> params = {
+        {"invite_ms", "0"}, {"lobby_mail", "0"}, {"relations_ms", "0"},   {"visitor_ms", "0"},
+        {"notices", "0"},   {"mall_news", "0"},  {"flash_wait_s", "3600"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }

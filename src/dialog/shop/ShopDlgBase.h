@@ -105,6 +105,7 @@ public:
     uint8_t            GetPayKind() const { return m_nPayKind; }
     uint8_t            GetVoucherKind() const { return m_nVoucherKind; }
     int32_t            GetVoucherBase() const { return m_nVoucherBase; }
+    int32_t            GetFixedPrice() const { return m_nFixedPrice; }  // 0: the options
     bool               HasEnoughMoney() const { return m_bEnoughMoney != 0; }
     bool               IsScreenLocked() const { return m_screenLocked != 0; }
     const std::string& GetLayout() const { return m_layout; }

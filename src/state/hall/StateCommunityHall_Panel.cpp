@@ -83,24 +83,22 @@ void CStateCommunityHall::OnPlayerInfoAck() {
 }
 
 void CStateCommunityHall::OnMoneyAck(CMsg& msg) {
-    m_lastRoute       = "OnMoneyAck";
-    int32_t values[5] = {};
-    for (int32_t& value : values) {
-        msg.ReadData(&value, 4);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("money %u is short; ignored", msg.GetID());
+    m_lastRoute                            = "OnMoneyAck";
+    const std::optional<MoneyUpdate> money = ReadMoneyUpdate(msg);
+    if (!money) {
         return;
     }
     CPlayerInfo* const p = PanelLocal();
     if (p == nullptr) {
         return;
     }
-    p->moneySpare[0] = values[0];
-    p->mMoney        = values[1];
-    p->gMoney        = values[2];
-    p->pMoney        = values[3];
-    p->moneySpare[1] = values[4];
+    p->moneySpare[0] = money->card;
+    p->mMoney        = money->m;
+    p->gMoney        = money->g;
+    p->pMoney        = money->p;
+    if (money->goldLeaves) {
+        p->moneySpare[1] = *money->goldLeaves;  // the hall keeps the fifth value apart
+    }
     SetPanelLabel("charM", std::to_string(p->mMoney));
     SetPanelLabel("charG", std::to_string(p->gMoney));
     SetPanelLabel("charP", std::to_string(p->pMoney));

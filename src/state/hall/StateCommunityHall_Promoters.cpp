@@ -11,14 +11,11 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 namespace {
-
-std::string Cut(const std::string& name) {
-    return GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1);
-}
 
 void SendLater(const CMsg& msg) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
@@ -30,17 +27,6 @@ void SetLocalHasPromoter() {
     if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
         g_pPlayerInfoMgr->GetLocalPlayer()->hasPromoter = 1;
     }
-}
-
-// Reads "str name, u8 refused; refused 0: u8 code" of 4507 and 4517.
-bool ReadAnswer(CMsg& msg, std::string& name, uint8_t& refused, uint8_t& code) {
-    msg >> name;
-    MsgReadByte(msg, refused);
-    if (!msg.IsBad() && refused == 0) {
-        MsgReadByte(msg, code);
-    }
-    name = Cut(name);
-    return !hall::Short(msg, "a promoter answer");
 }
 
 }  // namespace
@@ -71,38 +57,29 @@ void CStateCommunityHall::OnPromoterRecruitAck(CMsg& msg) {
 
 void CStateCommunityHall::OnPromoterInvite(CMsg& msg) {
     m_lastRoute = "OnPromoterInvite";
-    std::string name;
-    int32_t     value = 0;
-    msg >> name;
-    msg.ReadData(&value, 4);
-    if (hall::Short(msg, "a promoter invitation")) {
+    const std::optional<PromoterInvitation> invitation = ReadPromoterInvitation(msg);
+    if (!invitation) {
         return;
     }
-    m_promoterInviter = Cut(name);
-    m_inviteValue     = value;
-    hall::BoxGbk(6,
-                 Gbk("推广员") + m_promoterInviter +
-                     Gbk("邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)"));
+    m_promoterInviter = invitation->promoter;
+    m_inviteValue     = invitation->value;
+    hall::BoxGbk(6, PromoterInvitationQuestion(*invitation));
     ListenToBox(&CStateCommunityHall::OnPromoterInviteAnswer);
 }
 
 void CStateCommunityHall::OnPromoterInviteAnswer(int32_t answer) {
-    const uint8_t refused = answer == NOTICE_YES ? 0 : 1;
-    m_lastInviteAnswer    = refused;
-    CMsg msg(MSG_PROMOTER_INVITE_ANSWER);
-    MsgWriteByte(msg, refused);
-    msg << m_promoterInviter;
-    msg.WriteData(&m_inviteValue, 4);
-    SendLater(msg);
+    m_lastInviteAnswer = PromoterRefusalOf(answer);
+    SendLater(PromoterInvitationAnswer(answer, {m_promoterInviter, m_inviteValue}));
 }
 
 void CStateCommunityHall::OnPromoterRecruitResult(CMsg& msg) {
     m_lastRoute = "OnPromoterRecruitResult";
-    std::string name;
-    uint8_t     refused = 0, code = 0;
-    if (!ReadAnswer(msg, name, refused, code)) {
+    const std::optional<PromoterAnswer> answer = ReadPromoterAnswer(msg);
+    if (!answer) {
         return;
     }
+    const std::string& name    = answer->name;
+    const uint8_t      refused = answer->refused, code = answer->code;
     if (refused == 1) {
         hall::BoxGbk(1, Gbk("玩家") + name + Gbk("已经拒绝您的请求"));
     } else if (code != 0) {
@@ -128,31 +105,28 @@ void CStateCommunityHall::OnStudentApplyAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnStudentApply(CMsg& msg) {
-    m_lastRoute = "OnStudentApply";
-    std::string name;
-    msg >> name;
-    if (hall::Short(msg, "a student application")) {
+    m_lastRoute                              = "OnStudentApply";
+    const std::optional<std::string> student = ReadStudentApplication(msg);
+    if (!student) {
         return;
     }
-    m_studentApplicant = Cut(name);
-    hall::BoxGbk(6, Gbk("学员") + m_studentApplicant + Gbk("想您成为您的学员"));
+    m_studentApplicant = *student;
+    hall::BoxGbk(6, StudentApplicationQuestion(m_studentApplicant));
     ListenToBox(&CStateCommunityHall::OnStudentApplyAnswer);
 }
 
 void CStateCommunityHall::OnStudentApplyAnswer(int32_t answer) {
-    CMsg msg(MSG_STUDENT_APPLY_ANSWER);
-    MsgWriteByte(msg, answer == NOTICE_YES ? 0 : 1);
-    msg << m_studentApplicant;
-    SendLater(msg);
+    SendLater(StudentApplicationAnswer(answer, m_studentApplicant));
 }
 
 void CStateCommunityHall::OnStudentApplyResult(CMsg& msg) {
     m_lastRoute = "OnStudentApplyResult";
-    std::string name;
-    uint8_t     refused = 0, code = 0;
-    if (!ReadAnswer(msg, name, refused, code)) {
+    const std::optional<PromoterAnswer> answer = ReadPromoterAnswer(msg);
+    if (!answer) {
         return;
     }
+    const std::string& name    = answer->name;
+    const uint8_t      refused = answer->refused, code = answer->code;
     if (refused == 1) {
         hall::BoxGbk(1, Gbk("推广员") + name + Gbk("已经拒绝您的请求"));
     } else if (code != 0) {

@@ -27,6 +27,7 @@
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/CohabitRequests.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/PackFile.h"
@@ -66,7 +67,6 @@ constexpr int32_t NOBLES_CONFUSED_LIMIT = 6, NOBLES_RESCUED_LIMIT = 3;
 
 // The post texts' fields, with their zero.
 constexpr size_t POST_NAME_BYTES = 17, POST_TEXT1_BYTES = 17, POST_TEXT2_BYTES = 40;
-constexpr size_t COHABIT_INVITER_BYTES = 17;
 
 struct CodeText {
     int32_t     code;
@@ -87,16 +87,6 @@ constexpr CodeText RESCUE_TEXTS[] = {
     {0, "恭喜你成功解救了他！"}, {-5, "您今天的解救次数已用完"},
     {-3, "清醒药个数不够"},      {-2, "今天已经被解救了3次，不能再被解救"},
     {-1, "对方不是奴隶"},
-};
-constexpr CodeText COHABIT_INVITE_REFUSALS[] = {
-    {-8, "该玩家目前正处于等待房间中，只有在大厅中的玩家才能被邀请"},
-    {-7, "被邀请人已经有爱的小屋"},
-    {-6, "对不起，您的资金不足"},
-    {-5, "数据库错误"},
-    {-4, "被邀请人不在同一频道"},
-    {-3, "已经有爱的小屋"},
-    {-2, "魅力值不够"},
-    {-1, "爱的小屋名称非法"},
 };
 
 template <size_t N>
@@ -641,25 +631,16 @@ void CStateCommunityHall::OnIntoHouseButton() {
 }
 
 void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
-    m_lastRoute  = "OnCohabitInviteResult";
-    int32_t code = 0;
-    msg.ReadData(&code, 4);
-    std::string name;
-    if (!msg.IsBad() && (code == 0 || code == 1)) {
-        msg >> name;
-    }
-    if (hall::Short(msg, "a shared-house answer")) {
+    m_lastRoute                                     = "OnCohabitInviteResult";
+    const std::optional<CohabitInviteResult> result = ReadCohabitInviteResult(msg);
+    if (!result) {
         return;
     }
-    name = GbkTruncate(name, COHABIT_INVITER_BYTES - 1);
-    if (code == 0) {
-        hall::BoxGbk(6, name + Gbk("已经同意与您同住，现在就去你们的新家看看吧。"));
+    if (result->code == 0) {
+        hall::BoxGbk(6, CohabitConsentQuestion(*result));
         ListenToBox(&CStateCommunityHall::OnCohabitConsentAnswer);
-    } else if (code == 1) {
-        hall::BoxGbk(1, Gbk("十分遗憾，") + name + Gbk("拒绝与您同住。"));
     } else {
-        const char* const text = FindText(COHABIT_INVITE_REFUSALS, code);
-        hall::Box(1, text != nullptr ? text : "未知错误");
+        hall::BoxGbk(1, CohabitInviteResultText(*result));
     }
 }
 
@@ -678,16 +659,13 @@ void CStateCommunityHall::OnCohabitConsentAnswer(int32_t answer) {
 }
 
 void CStateCommunityHall::OnCohabitInvite(CMsg& msg) {
-    m_lastRoute = "OnCohabitInvite";
-    std::string inviter;
-    uint8_t     byte = 0;
-    msg >> inviter;
-    MsgReadByte(msg, byte);
-    if (hall::Short(msg, "a shared-house invitation")) {
+    m_lastRoute                               = "OnCohabitInvite";
+    const std::optional<CohabitInvite> invite = ReadCohabitInvite(msg);
+    if (!invite) {
         return;
     }
-    m_cohabitInviter = GbkTruncate(inviter, COHABIT_INVITER_BYTES - 1);
-    m_cohabitByte    = byte;
+    m_cohabitInviter = invite->inviter;
+    m_cohabitByte    = invite->byte;
     hall::BoxGbk(6, GbkTruncate(m_cohabitInviter +
                                     Gbk("邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，"
                                         "你们将会直接进入你们的新家哦"),
@@ -699,11 +677,7 @@ void CStateCommunityHall::OnCohabitInviteAnswer(int32_t answer) {
     if (answer != NOTICE_YES && answer != NOTICE_NO) {
         return;
     }
-    CMsg msg(MSG_COHABIT_INVITE_ANSWER);
-    MsgWriteByte(msg, answer == NOTICE_YES ? 1 : 0);
-    msg << m_cohabitInviter;
-    MsgWriteByte(msg, m_cohabitByte);
-    hall::Send(msg);
+    hall::Send(CohabitInviteAnswer(answer == NOTICE_YES, {m_cohabitInviter, m_cohabitByte}));
     if (answer == NOTICE_YES && g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->SetDialogFlag(0);
     }

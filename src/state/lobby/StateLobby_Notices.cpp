@@ -20,6 +20,7 @@
 #include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -208,12 +209,8 @@ void CStateLobby::Announce(const CPlayerInfo& local) {
 // --- money (2087) ----------------------------------------------------------------------------------
 
 void CStateLobby::OnMoneyAck(CMsg& msg) {
-    int32_t values[4] = {};
-    for (int32_t& value : values) {
-        msg.ReadData(&value, 4);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("money update came short; ignored");
+    const std::optional<MoneyUpdate> money = ReadMoneyUpdate(msg);
+    if (!money) {
         return;
     }
     CPlayerInfo* const local =
@@ -221,10 +218,10 @@ void CStateLobby::OnMoneyAck(CMsg& msg) {
     if (local == nullptr) {
         return;
     }
-    // The first value is not the lobby's; the three moneys are.
-    local->mMoney = values[1];
-    local->gMoney = values[2];
-    local->pMoney = values[3];
+    // The card is not the lobby's; the three moneys are.
+    local->mMoney = money->m;
+    local->gMoney = money->g;
+    local->pMoney = money->p;
     SetPanelLabel("charM", std::to_string(local->mMoney));
     SetPanelLabel("charG", std::to_string(local->gMoney));
     SetPanelLabel("charP", std::to_string(local->pMoney));

@@ -28,6 +28,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/PromoterAnswers.h"
 #include "state/RoomPicks.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
@@ -409,28 +410,18 @@ void CStateRoom::OnMotionPopButton(int32_t button) {
 // --- promoters and students --------------------------------------------------------------------------
 
 void CStateRoom::OnPromoterInvite(CMsg& msg) {
-    std::string name;
-    int32_t     value = 0;
-    msg >> name;
-    msg.ReadData(&value, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("promoter invitation (4504): too short; ignored");
+    const std::optional<PromoterInvitation> invitation = ReadPromoterInvitation(msg);
+    if (!invitation) {
         return;
     }
-    m_promoterName  = name;
-    m_promoterValue = value;
-    AskBox(6, Gbk("推广员") + GbkTruncate(name, ROOM_NAME_CUT) +
-                  Gbk("邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)"),
-           this, &CStateRoom::OnPromoterInviteAnswer);
+    m_promoterName  = invitation->promoter;
+    m_promoterValue = invitation->value;
+    AskBox(6, PromoterInvitationQuestion(*invitation), this, &CStateRoom::OnPromoterInviteAnswer);
 }
 
 void CStateRoom::OnPromoterInviteAnswer(int32_t button) {
-    m_promoterAnswer = button == 3 ? 0 : 1;
-    CMsg msg(MSG_PROMOTER_INVITE_ANSWER);
-    MsgWriteByte(msg, m_promoterAnswer);
-    msg << m_promoterName;
-    msg.WriteData(&m_promoterValue, 4);
-    SendUnhurried(msg);
+    m_promoterAnswer = PromoterRefusalOf(button);
+    SendUnhurried(PromoterInvitationAnswer(button, {m_promoterName, m_promoterValue}));
 }
 
 void CStateRoom::OnPromoterAnswerSent() {
@@ -444,79 +435,51 @@ void CStateRoom::OnPromoterAnswerSent() {
 }
 
 void CStateRoom::OnStudentApply(CMsg& msg) {
-    std::string name;
-    msg >> name;
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("student application (4514): too short; ignored");
+    const std::optional<std::string> student = ReadStudentApplication(msg);
+    if (!student) {
         return;
     }
-    m_studentName = name;
-    AskBox(6, Gbk("学员") + GbkTruncate(name, ROOM_NAME_CUT) + Gbk("想您成为您的学员"), this,
-           &CStateRoom::OnStudentApplyAnswer);
+    m_studentName = *student;
+    AskBox(6, StudentApplicationQuestion(m_studentName), this, &CStateRoom::OnStudentApplyAnswer);
 }
 
 void CStateRoom::OnStudentApplyAnswer(int32_t button) {
-    CMsg msg(MSG_STUDENT_APPLY_ANSWER);
-    MsgWriteByte(msg, button == 3 ? 0 : 1);
-    msg << m_studentName;
-    SendUnhurried(msg);
+    SendUnhurried(StudentApplicationAnswer(button, m_studentName));
 }
-
-namespace {
-
-struct PromoterResult {
-    std::string name;
-    uint8_t     result = 0;
-    uint8_t     reason = 0;
-};
-
-bool ReadPromoterResult(CMsg& msg, PromoterResult* out, const char* what) {
-    msg >> out->name;
-    MsgReadByte(msg, out->result);
-    if (out->result == 0) {
-        MsgReadByte(msg, out->reason);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("%s: too short; ignored", what);
-        return false;
-    }
-    out->name = GbkTruncate(out->name, ROOM_NAME_CUT);
-    return true;
-}
-
-}  // namespace
 
 void CStateRoom::OnInviteResult(CMsg& msg) {
-    PromoterResult r;
-    if (!ReadPromoterResult(msg, &r, "promoter invitation result (4507)")) {
+    const std::optional<PromoterAnswer> answer = ReadPromoterAnswer(msg);
+    if (!answer) {
         return;
     }
+    const PromoterAnswer& r = *answer;
     hall::BoxGbk(1, "");
-    if (r.result == 1) {
+    if (r.refused == 1) {
         hall::BoxGbk(1, Gbk("玩家") + r.name + Gbk("已经拒绝您的请求"));
-    } else if (r.result == 0 && r.reason == 0) {
+    } else if (r.refused == 0 && r.code == 0) {
         hall::BoxGbk(1, Gbk("玩家") + r.name + Gbk("已经接受您的请求，已经成为您的学员"));
-    } else if (r.result == 0) {
-        ShowPromoterRefusal(r.reason);
+    } else if (r.refused == 0) {
+        ShowPromoterRefusal(r.code);
     }
 }
 
 void CStateRoom::OnApplyResult(CMsg& msg) {
-    PromoterResult r;
-    if (!ReadPromoterResult(msg, &r, "student application result (4517)")) {
+    const std::optional<PromoterAnswer> answer = ReadPromoterAnswer(msg);
+    if (!answer) {
         return;
     }
-    if (r.result == 1) {
+    const PromoterAnswer& r = *answer;
+    if (r.refused == 1) {
         hall::BoxGbk(1, Gbk("推广员") + r.name + Gbk("已经拒绝您的请求"));
-    } else if (r.result == 0 && r.reason == 0) {
+    } else if (r.refused == 0 && r.code == 0) {
         if (CPlayerInfo* const local = LocalPlayer()) {
             local->hasPromoter = 1;
         }
         hall::BoxGbk(1, Gbk("推广员") + r.name + Gbk("已经接受您的请求"));
-    } else if (r.result == 0 && PromoterRefusalText(r.reason) != nullptr) {
+    } else if (r.refused == 0 && PromoterRefusalText(r.code) != nullptr) {
         // Its own box, as the invitation's result has: with none open the text was lost.
         hall::BoxGbk(1, "");
-        ShowPromoterRefusal(r.reason);
+        ShowPromoterRefusal(r.code);
     }
 }
 

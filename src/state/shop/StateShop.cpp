@@ -88,12 +88,6 @@ constexpr ShopDialog SHOP_EXIT_ORDER[] = {
     ShopDialog::AwardExchange,
 };
 
-// The dialogs an adventure result waits for.
-constexpr ShopDialog SHOP_ADVENTURE_BLOCKERS[] = {
-    ShopDialog::Buy,      ShopDialog::Gift,      ShopDialog::PetGift, ShopDialog::PackBuy,
-    ShopDialog::PackGift, ShopDialog::OnsaleBuy, ShopDialog::BuyAll,  ShopDialog::AwardExchange,
-};
-
 }  // namespace
 
 const ShopExitRule& GetShopExitRule(ShopExit exit) {
@@ -171,6 +165,7 @@ void CStateShop::Load2DInterface() {
     }
     BuildPetPreviews();
     hall::SendEmpty(MSG_FLASH_SALE_POLL);
+    m_flash.lastPoll = ClockNowMs();
 }
 
 void CStateShop::Initialize() {
@@ -196,23 +191,16 @@ void CStateShop::Initialize() {
 }
 
 void CStateShop::MainStep() {
-    // The flash-sale countdown comes with the flash-sale panel.
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
     const uint32_t now = ClockNowMs();
+    UpdateFlashCountdown(now);
     if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(now)) {
         hall::SendEmpty(MSG_PET_STATE_REQUEST);
     }
-    if (m_adventurePending != 0) {
-        bool held = false;
-        for (const ShopDialog slot : SHOP_ADVENTURE_BLOCKERS) {
-            held = held || GetDialog(slot) != nullptr;
-        }
-        if (!held) {
-            LaterHandler("ShowAdventureResult");
-            m_adventurePending = 0;
-        }
+    if (m_adventurePending != 0 && !IsAdventureHeld()) {
+        ShowAdventureResult();
     }
     StepDiscountNotice(now);
     StepPetTalk(now);

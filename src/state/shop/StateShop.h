@@ -19,8 +19,12 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "gamedata/PetNotices.h"
+#include "state/CohabitRequests.h"
+#include "state/PromoterAnswers.h"
 #include "state/shop/ShopCells.h"
 
 class CAvatarInfo;
@@ -100,6 +104,11 @@ struct ShopHoverRule {
 float ShopCardDiscount(int32_t cardCode, bool* listed);
 
 ShopHoverRule ShopHoverRuleOf(int32_t code, int32_t category, ShopCells group);
+
+// The flash sale's texts (GBK): the special price in tenths of the list price ("8.0折"), empty
+// for a list price of 0; and a countdown as hours, minutes and seconds, the hours whole.
+std::string ShopFlashPercentText(uint32_t specialPrice, uint32_t listPrice);
+std::string ShopFlashCountdownText(int64_t seconds);
 
 // Codes that load no mesh of their own; codes that cannot be given.
 bool ShopHasNoMesh(int32_t code);
@@ -341,8 +350,69 @@ public:
     void EmptyShoppingBag();
     // The pieces of the flash sale's product the player may still buy (the flash-sale state
     // reply's "can buy"; 0 until one is read).
-    uint32_t GetFlashCanBuy() const { return m_flashCanBuy; }
-    void     SetFlashCanBuy(uint32_t count) { m_flashCanBuy = count; }
+    uint32_t GetFlashCanBuy() const { return m_flash.canBuy; }
+    void     SetFlashCanBuy(uint32_t count) { m_flash.canBuy = count; }
+
+    // --- the flash sale (StateShop_Flash.cpp) ---
+    static constexpr uint8_t  FLASH_SELLING    = 7;  // below: waiting for the start; above: none
+    static constexpr uint32_t FLASH_POLL_MS    = 15000;
+    static constexpr uint32_t FLASH_OVERDUE_MS = 1000;  // polls of a countdown past 0
+    struct FlashSale {
+        uint8_t  phase            = 0;
+        int32_t  countdown        = 0;  // seconds to the next phase change, from `countdownStart`
+        uint32_t countdownStart   = 0;
+        uint32_t product          = 0;  // product ids
+        uint32_t remaining        = 0;
+        uint32_t canBuy           = 0;
+        uint32_t total            = 0;
+        uint32_t specialPrice     = 0;
+        uint32_t nextProduct      = 0;
+        uint32_t nextRemaining    = 0;
+        uint32_t nextCount        = 0;
+        uint32_t nextSpecialPrice = 0;
+        uint8_t  firstShow        = 0;  // nothing sets it: the panel never takes the screen
+        uint32_t lastPoll         = 0;
+        uint32_t lastOverduePoll  = 0;
+        uint8_t  countdownSet     = 0;  // a phase with a countdown has been read
+        uint8_t  overduePolled    = 0;
+        int64_t  shownSeconds     = -1;  // what the countdown's labels show
+    };
+    void             OnFlashSaleStateAck(CMsg& msg);  // 59003
+    void             OnFlashSaleState(CMsg& msg);     // 59005
+    void             ShowFlashSale();
+    void             UpdateFlashCountdown(uint32_t now);
+    void             OnFlashBuy();
+    void             OnFlashGift();
+    void             OnFlashProductHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
+    const FlashSale& GetFlashSale() const { return m_flash; }
+
+    // --- the replies read while shopping (StateShop_Replies.cpp) ---
+    void OnMoneyAck(CMsg& msg);         // 2087
+    void OnCouponOfferAck(CMsg& msg);   // 5027
+    void OnBalanceAck(CMsg& msg);       // 5029
+    void OnSpaceResultAck(CMsg& msg);   // 7009
+    void OnPetAdventureAck(CMsg& msg);  // 11013
+    // The outing's result waits while one of the buy and gift dialogs is open.
+    bool                      IsAdventureHeld() const;
+    void                      ShowAdventureResult();
+    bool                      IsAdventurePending() const { return m_adventurePending != 0; }
+    const PetAdventureResult& GetAdventure() const { return m_adventure; }
+
+    // --- other players' requests and the player's own results (StateShop_Social.cpp) ---
+    void OnCoupleApply(CMsg& msg);                        // 6501
+    void OnCoupleApplyResult(CMsg& msg);                  // 6505
+    void OnRingChangeApply(CMsg& msg);                    // 6507
+    void OnRingChangeResult(CMsg& msg);                   // 6511
+    void OnPromoterInvite(CMsg& msg);                     // 4504
+    void OnStudentApply(CMsg& msg);                       // 4514
+    void OnPromoterAnswer(CMsg& msg, bool asPromoter);    // 4507 as the promoter, 4517 as a student
+    void OnCohabitInviteResult(CMsg& msg);                // 13001
+    void OnCohabitInvite(CMsg& msg);                      // 13002
+    void OnHouseRoomEntryAck(CMsg& msg);                  // 13006
+    void OnCohabitAnswerAck(CMsg& msg);                   // 13056
+    void OnRoomInvite(CMsg& msg);                         // 2058
+    void OnRoomEnterAck(CMsg& msg);                       // 3003
+    uint8_t GetStageRoom() const { return m_stageRoom; }  // 255: none pending
 
     // --- the header's buttons and menus ---
     void OnHouseMenu();
@@ -401,6 +471,16 @@ private:
     void    ResetCategorySelection();  // the first steps of every category click
     void    ShowGenderPreview(uint8_t gender);
 
+    // --- the requests' answers (StateShop_Social.cpp) ---
+    void ListenToBox(void (CStateShop::*answer)(int32_t));
+    void OnCoupleApplyAnswer(int32_t answer);
+    void OnRingChangeAnswer(int32_t answer);
+    void OnPromoterInviteAnswer(int32_t answer);
+    void OnStudentApplyAnswer(int32_t answer);
+    void OnCohabitConsentAnswer(int32_t answer);
+    void OnCohabitInviteAnswer(int32_t answer);
+    void OnRoomInviteAnswer(int32_t answer);
+
     // --- messages (StateShop_Messages.cpp) ---
     void OnPlayerInfoAck();
     void OnWornItemsAck(CMsg& msg);
@@ -458,8 +538,18 @@ private:
 
     // Dialogs.
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(ShopDialog::Count)> m_dialogs;
-    uint8_t m_adventurePending = 0;
+    uint8_t            m_adventurePending = 0;
+    PetAdventureResult m_adventure;
     uint8_t m_lastInviteAnswer = 255;  // the refusal byte of the player's last answer
+
+    // The last request of each kind, which its box's answer refers to.
+    CoupleApply        m_coupleApply;
+    RingChangeApply    m_ringChange;
+    PromoterInvitation m_promoterInvitation;
+    std::string        m_studentApplicant;
+    CohabitInvite      m_cohabitInvite;
+    uint8_t            m_stageRoom  = 255;
+    uint8_t            m_stageExtra = 0;
 
     // The screen.
     std::array<Ctl2D::CCtlAvtShow*, 2> m_avtShows{};  // by gender
@@ -488,7 +578,7 @@ private:
     std::vector<const CSetInfo*>    m_packageBag;
     int32_t                         m_featuredSelected     = -1;
     int32_t                         m_voucherCount         = 0;
-    uint32_t                        m_flashCanBuy          = 0;
+    FlashSale                       m_flash;
     uint8_t                         m_bagDiscountPercent   = 0;
     int32_t                         m_bagDiscountThreshold = 0;
     std::string                     m_bagBulletin;

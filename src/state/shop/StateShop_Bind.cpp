@@ -138,11 +138,15 @@ void CStateShop::BindFlashSale() {
         ShowExpected(hidden, false);
     }
     Expect("SpecialWaitLabel");
+    Expect("SpecialBuyingLabel");
     Bind("Shop_29", [this](Ctl2D::CCtlEventSink*) { OnPackageShortcut(); });
-    BindLaterHandler("SpecialBuy", "OnFlashBuy");
-    BindLaterHandler("SpecialSend", "OnFlashGift");
+    Bind("SpecialBuy", [this](Ctl2D::CCtlEventSink*) { OnFlashBuy(); });
+    Bind("SpecialSend", [this](Ctl2D::CCtlEventSink*) { OnFlashGift(); });
     for (const char* product : {"SpecialProduct", "NextSpecialProduct"}) {
         BindLaterHandler(product, "OnTryOnFlashProduct");
+        if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(product))) {
+            button->m_onHover.Add(NewDelegate(this, &CStateShop::OnFlashProductHover));
+        }
     }
     for (const char* label :
          {"avtSpecialProduct", "ProductName",      "Price",           "SpecialPrice",

@@ -309,21 +309,6 @@ void CStateShop::OnGiftFeatured(Ctl2D::CCtlEventSink* /*sender*/) {
 
 // --- the voucher count ------------------------------------------------------------------------
 
-void CStateShop::OnVoucherCountAck(CMsg& msg) {
-    int32_t result = 0;
-    uint8_t count  = 0;
-    msg.ReadData(&result, sizeof result);
-    if (result == 0) {
-        msg.ReadData(&count, sizeof count);
-    }
-    if (hall::Short(msg, "the voucher count")) {
-        return;
-    }
-    if (result == 0) {
-        m_voucherCount = count;
-    }
-}
-
 void CStateShop::OnBagDiscountAck(CMsg& msg) {
     uint8_t percent                          = 0;
     int32_t threshold                        = 0;

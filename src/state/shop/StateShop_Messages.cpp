@@ -1,7 +1,7 @@
 // The shop's message dispatch. The shop reads the player record (2001), the worn items (5026),
-// a known player's flags (4528), the answers passed on to a promoter or a student (4506, 4516)
-// and the catalogue's page notice (5001); the replies of the shop's later parts go to their
-// handlers, which log until those parts exist; any other message is offered to every open
+// a known player's flags (4528), the answers passed on to a promoter or a student (4506, 4516),
+// the catalogue's page notice (5001), its money replies, the flash sale, and other players'
+// requests with the results of the player's own; any other message is offered to every open
 // dialog in a fixed order, each rewound to the start of its body, so that each takes only what
 // it awaits. The award exchange dialog then gets every message as well.
 
@@ -30,34 +30,25 @@
 
 namespace {
 
-struct ShopLaterRoute {
-    uint16_t    id;
-    const char* handler;
+struct ShopRoute {
+    uint16_t id;
+    void (CStateShop::*read)(CMsg&);
 };
 
-// Replies whose readers come with the shop's later parts.
-constexpr ShopLaterRoute SHOP_LATER_ROUTES[] = {
-    {MSG_ROOM_INVITE, "OnRoomInvite"},
-    {MSG_MONEY, "OnMoneyAck"},
-    {MSG_ROOM_ENTER_REPLY, "OnRoomEnterAck"},
-    {MSG_PROMOTER_INVITE, "OnPromoterInvite"},
-    {MSG_STUDENT_ENLIST_RESULT, "OnStudentEnlistResult"},
-    {MSG_STUDENT_APPLY_ASK, "OnStudentApply"},
-    {MSG_STUDENT_APPLY_RESULT, "OnStudentApplyResult"},
-    {MSG_COUPLE_APPLY_ASK, "OnCoupleApply"},
-    {MSG_COUPLE_APPLY_RESULT, "OnCoupleApplyResult"},
-    {MSG_RING_CHANGE_ASK, "OnRingChangeAsk"},
-    {MSG_RING_CHANGE_RESULT, "OnRingChangeResult"},
-    {MSG_PET_ADVENTURE, "OnPetAdventureAck"},
-    {MSG_COHABIT_INVITE_RESULT, "OnCohabitInviteResult"},
-    {MSG_COHABIT_INVITE, "OnCohabitInvite"},
-    {MSG_COHABIT_HOUSE_READY, "OnHouseRoomEntryAck"},
-    {MSG_COHABIT_JOINED, "OnCohabitAnswerAck"},
-    {5027, "OnCouponOfferAck"},
-    {MSG_SHOP_BALANCE, "OnBalanceAck"},
-    {7009, "OnSpaceResultAck"},
-    {59003, "OnFlashSaleStateAck"},
-    {MSG_FLASH_SALE_STATE, "OnFlashSaleState"},
+// The requests of other players and the results of the player's own.
+constexpr ShopRoute SHOP_SOCIAL_ROUTES[] = {
+    {MSG_ROOM_INVITE, &CStateShop::OnRoomInvite},
+    {MSG_ROOM_ENTER_REPLY, &CStateShop::OnRoomEnterAck},
+    {MSG_PROMOTER_INVITE, &CStateShop::OnPromoterInvite},
+    {MSG_STUDENT_APPLY_ASK, &CStateShop::OnStudentApply},
+    {MSG_COUPLE_APPLY_ASK, &CStateShop::OnCoupleApply},
+    {MSG_COUPLE_APPLY_RESULT, &CStateShop::OnCoupleApplyResult},
+    {MSG_RING_CHANGE_ASK, &CStateShop::OnRingChangeApply},
+    {MSG_RING_CHANGE_RESULT, &CStateShop::OnRingChangeResult},
+    {MSG_COHABIT_INVITE_RESULT, &CStateShop::OnCohabitInviteResult},
+    {MSG_COHABIT_INVITE, &CStateShop::OnCohabitInvite},
+    {MSG_COHABIT_HOUSE_READY, &CStateShop::OnHouseRoomEntryAck},
+    {MSG_COHABIT_JOINED, &CStateShop::OnCohabitAnswerAck},
 };
 
 // The dialogs a message goes on to, in order.
@@ -67,24 +58,15 @@ constexpr ShopDialog SHOP_MESSAGE_ORDER[] = {
     ShopDialog::BuyAll,  ShopDialog::ShoppingBag, ShopDialog::EventInquiry,
 };
 
-void SetMoney(const char* name, int32_t value) {
-    Ctl2D::CCtlEventSink* const control = hall::Find(name);
-    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
-        number->SetNumber(static_cast<uint32_t>(std::max(value, 0)));
-    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
-        label->SetNumber(value);
-    }
-}
-
 }  // namespace
 
 void CStateShop::OnMessage(CMsg& msg) {
     msg.Clear();
     const uint16_t id    = msg.GetID();
-    const auto     later = std::find_if(std::begin(SHOP_LATER_ROUTES), std::end(SHOP_LATER_ROUTES),
-                                        [id](const ShopLaterRoute& r) { return r.id == id; });
-    if (later != std::end(SHOP_LATER_ROUTES)) {
-        LaterHandler(later->handler);
+    const auto route = std::find_if(std::begin(SHOP_SOCIAL_ROUTES), std::end(SHOP_SOCIAL_ROUTES),
+                                    [id](const ShopRoute& r) { return r.id == id; });
+    if (route != std::end(SHOP_SOCIAL_ROUTES)) {
+        (this->*route->read)(msg);
     } else {
         switch (id) {
             case MSG_PLAYER_INFO:
@@ -124,6 +106,33 @@ void CStateShop::OnMessage(CMsg& msg) {
             case MSG_STAR_ITEM_BUY_RESULT:
                 OnStarItemBuyAck(msg);
                 break;
+            case MSG_STUDENT_ENLIST_RESULT:
+                OnPromoterAnswer(msg, true);
+                break;
+            case MSG_STUDENT_APPLY_RESULT:
+                OnPromoterAnswer(msg, false);
+                break;
+            case MSG_MONEY:
+                OnMoneyAck(msg);
+                break;
+            case MSG_COUPON_OFFER:
+                OnCouponOfferAck(msg);
+                break;
+            case MSG_SHOP_BALANCE:
+                OnBalanceAck(msg);
+                break;
+            case MSG_STORAGE_EXPANDED:
+                OnSpaceResultAck(msg);
+                break;
+            case MSG_PET_ADVENTURE:
+                OnPetAdventureAck(msg);
+                break;
+            case MSG_FLASH_SALE_INFO:
+                OnFlashSaleStateAck(msg);
+                break;
+            case MSG_FLASH_SALE_STATE:
+                OnFlashSaleState(msg);
+                break;
             case MSG_CATALOGUE_OTHER:
                 ResetScrollRange();  // no fields: a page of the catalogue came in
                 break;
@@ -153,10 +162,10 @@ void CStateShop::OnPlayerInfoAck() {
     if (local == nullptr) {
         return;
     }
-    SetMoney("Gmine", local->gMoney);
-    SetMoney("Mmine", local->mMoney);
-    SetMoney("Pmine", local->pMoney);
-    SetMoney("Jmine", local->goldLeaves);
+    shop::ShowMoney("Gmine", local->gMoney);
+    shop::ShowMoney("Mmine", local->mMoney);
+    shop::ShowMoney("Pmine", local->pMoney);
+    shop::ShowMoney("Jmine", local->goldLeaves);
     // The player data replaced its pets: the shown pet is taken afresh unless a tried one stands.
     if (m_petTriedOn == 0) {
         TakePlayerPet();

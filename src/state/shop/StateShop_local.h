@@ -76,6 +76,9 @@ inline void SetChecked(const std::string& name, bool checked) {
         button->SetChecked(checked);
     }
 }
+// The header's balances (Gmine, Mmine, Pmine, Jmine, Hmine); below nothing shows nothing.
+void ShowMoney(const char* name, int32_t value);
+
 inline bool Is(const Ctl2D::CCtlEventSink* sender, const std::string& name) {
     return sender != nullptr && sender == hall::Find(name);
 }

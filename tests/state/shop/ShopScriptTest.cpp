@@ -451,3 +451,48 @@ TEST_F(ShopScript, EveryResultCodeEndsItsDialogAndASuccessRefreshesAndWearsTheIt
     list.reset();
     ExpectPassed();
 }
+
+TEST_F(ShopScript, TheFlashSaleRunsThroughItsPhasesAndPolls) {
+    Start("shop_flash.lua");
+    // Over, and polled since it ended.
+    ASSERT_TRUE(RunUntil([&] {
+        const CStateShop::FlashSale& sale = m_shop->GetFlashSale();
+        return sale.phase == 8 && sale.lastPoll != sale.countdownStart;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(m_shop->GetFlashSale().remaining, 4u);
+    EXPECT_EQ(m_shop->GetFlashSale().specialPrice, 80u);
+    ExpectPassed();
+}
+
+TEST_F(ShopScript, RequestsAndRepliesWhileShoppingAreAnswered) {
+    // With its catalogue in, the mall takes stage invitations.
+    CItemInfoMgr catalogue;
+    catalogue.SetCacheDir(m_dir.Path());
+    catalogue.OnMsg(CataloguePage({{100, 40000, "hair", 1}}, 0).Get());
+    catalogue.OnMsg(SetPage(0, {}, 0).Get());
+    ASSERT_TRUE(catalogue.AreListsBuilt());
+    Start("shop_social.lua");
+    // The questions in the order the script asks them; the stage's box is an OK one.
+    const std::vector<int32_t> answers = {NOTICE_YES, NOTICE_NO,  NOTICE_YES,
+                                          NOTICE_NO,  NOTICE_YES, NOTICE_YES};
+    size_t                     next    = 0;
+    bool                       left    = false;
+    ASSERT_TRUE(RunUntil([&] {
+        if (CNoticeDlg* const box = m_ui.GetMessageBox(); box != nullptr && !box->IsAnswered()) {
+            if (box->GetKind() == 3) {
+                box->Answer(NOTICE_OK);
+            } else if (box->GetKind() == 6 && next < answers.size()) {
+                box->Answer(answers[next++]);
+            }
+        }
+        left = left || m_shop->GetNextState() == STATE_COHABIT_HOUSE;
+        return left;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(next, answers.size());
+    const CPlayerInfo& me = *m_players.GetLocalPlayer();
+    EXPECT_EQ(me.goldLeaves, 44);
+    EXPECT_EQ(me.bagSlots, 40);
+    EXPECT_EQ(me.bangleKind, 3);
+    EXPECT_EQ(me.hasPromoter, 1);
+    ExpectPassed();
+}

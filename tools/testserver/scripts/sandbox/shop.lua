@@ -1,14 +1,76 @@
--- The sandbox's mall: the moneys and the H-coin balance it asks for as it opens (5028: 2087
--- and 5029), the voucher count (63442: 63443, two vouchers) and the flash sale, which is over
--- for the day (59004: 59005, phase 8). The bag's bulletin (5023) is the hall's, the item list
--- (7000) the player's. The pet discount is granted at 8.5 as the mall opens (5022), and the
--- pet's status (11018, from any screen) is hungry and glad: satiety 30, mood 80 (11019).
+-- The sandbox's mall: the moneys with the gold leaves and the H-coin balance it asks for as it
+-- opens (5028: 2087 and 5029), the voucher count (63442: 63443, two vouchers) and the flash
+-- sale. The bag's bulletin (5023) is the hall's, the item list (7000) the player's. The pet
+-- discount is granted at 8.5 as the mall opens (5022), and the pet's status (11018, from any
+-- screen) is hungry and glad: satiety 30, mood 80 (11019).
+--
+-- The flash sale (not with params.flash_sale = "0", which keeps it over for the day) cycles
+-- from the session's first poll: 90 s (params.flash_wait_s) waiting for the start, 180 s
+-- selling the catalogue's product 49 (a piece goes every 4 s from 50), 60 s with no sale, and
+-- again; every poll (59004) and every phase the client has seen change (59002) is answered with
+-- the phase (59005) and the sale (59003). The mall's news (not with params.mall_news = "0"):
+-- three seconds after the mall first opens a coupon of 1.5 (5027) is offered, and twenty
+-- seconds after, a sample player applies to be the player's couple (6501; the hall's handler
+-- takes the answer).
+local MALL_NEWS = params.mall_news ~= "0"
+local FLASH_SALE = params.flash_sale ~= "0"
+local FLASH_WAIT_S = tonumber(params.flash_wait_s) or 90
+local FLASH_SELL_S, FLASH_OVER_S = 180, 60
+local FLASH_PRODUCT, FLASH_NEXT = 49, 50
+local FLASH_TOTAL, FLASH_CAN_BUY, FLASH_PRICE = 50, 2, 120
+local FLASH_NEXT_LEFT, FLASH_NEXT_COUNT, FLASH_NEXT_PRICE = 30, 1, 480
+local flash_start = nil
 
+-- The phase, the seconds to its end and the pieces left.
+local function flash_now()
+  if not FLASH_SALE then
+    return 8, 0, 0
+  end
+  flash_start = flash_start or clock()
+  local cycle = FLASH_WAIT_S + FLASH_SELL_S + FLASH_OVER_S
+  local t = math.floor(((clock() - flash_start) % 4294967296) / 1000) % cycle
+  if t < FLASH_WAIT_S then
+    return 3, FLASH_WAIT_S - t, FLASH_TOTAL
+  end
+  if t < FLASH_WAIT_S + FLASH_SELL_S then
+    return 7, FLASH_WAIT_S + FLASH_SELL_S - t, FLASH_TOTAL - math.floor((t - FLASH_WAIT_S) / 4)
+  end
+  return 8, 0, 0
+end
+
+local function send_flash()
+  local phase, left, pieces = flash_now()
+  if phase > 7 then
+    send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", phase})
+    send(MSG.FLASH_SALE_INFO, {"int", 0, "byte", phase})
+    return
+  end
+  if phase == 7 then
+    send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", 7, "int", left, "dword", FLASH_PRODUCT,
+                                "dword", pieces})
+  else
+    send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", phase, "int", left})
+  end
+  send(MSG.FLASH_SALE_INFO, {"int", 0, "byte", phase, "dword", FLASH_PRODUCT, "dword", pieces,
+                             "dword", FLASH_CAN_BUY, "dword", FLASH_TOTAL, "dword", FLASH_PRICE,
+                             "dword", FLASH_NEXT, "dword", FLASH_NEXT_LEFT,
+                             "dword", FLASH_NEXT_COUNT, "dword", FLASH_NEXT_PRICE})
+end
+
+local mall_news_sent = false
 on(MSG.SHOP_BALANCE_REQUEST, function(m)
   m:done()
-  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
+  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35, "int", 260})
   send(MSG.SHOP_BALANCE, {"int", 0, "int", 60})
   send(MSG.PET_DISCOUNT, {"byte", 0, "int", 85})
+  if MALL_NEWS and not mall_news_sent then
+    mall_news_sent = true
+    after(3000, function() send(MSG.COUPON_OFFER, {"byte", 15}) end)
+    after(20000, function()
+      send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("小月"), "byte", 2,
+                                  "string", gbk("逛街的时候想到了你，做我的情侣好吗？")})
+    end)
+  end
 end)
 
 on(MSG.PET_STATE_REQUEST, function(m)
@@ -23,7 +85,11 @@ end)
 
 on(MSG.FLASH_SALE_POLL, function(m)
   m:done()
-  send(MSG.FLASH_SALE_STATE, {"int", 0, "byte", 8})
+  send_flash()
+end)
+on(MSG.FLASH_SALE_PHASE_SEEN, function(m)
+  m:done()
+  send_flash()
 end)
 
 -- The buy and gift dialogs' requests, each answered with its success once the client has sent
