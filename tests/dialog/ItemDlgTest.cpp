@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -12,7 +13,10 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -24,6 +28,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -200,7 +205,14 @@ TEST_F(ItemDlgTest, TheBagSlotCountGivesThePageCount) {
         SCOPED_TRACE(slots);
         Me().bagSlots = slots;
         EXPECT_EQ(Open().GetTotalPages(), pages);
+        Route(BagList(Numbered(30)));
+        EXPECT_EQ(m_dlg->GetTotalPages(), pages) << "the slots count, not the items";
     }
+    // Until the server has told the bag's size, the rows make the pages.
+    Me().bagSlots = 0;
+    EXPECT_EQ(Open().GetTotalPages(), 1);
+    Route(BagList(Numbered(9)));
+    EXPECT_EQ(m_dlg->GetTotalPages(), 2);
 }
 
 TEST_F(ItemDlgTest, APageFillsOnlyTheRowsItHas) {
@@ -629,6 +641,67 @@ TEST_F(ItemDlgTest, TheLuckyBagCardsHoverSoundWaitsItsGap) {
     m_dlg->OnCabinetHover(2, start + 1010);
     m_dlg->OnCabinetHover(1, start + 1801);
     EXPECT_EQ(m_dlg->sounds, (std::vector<int32_t>{CItemDlg::SOUND_BAG, CItemDlg::SOUND_BAG}));
+}
+
+}  // namespace
+
+// --- against the test server's scripts ----------------------------------------------------------
+
+namespace {
+
+class ItemDlgScript : public ItemDlgTest {
+protected:
+    ItemDlgScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (m_dlg != nullptr) {
+                Route(msg);
+            }
+        });
+        SetGameLinks(ConnectionLinks());
+    }
+    ~ItemDlgScript() override { m_instance.GetNetHandler()->Close(); }
+
+    void RunScript(const char* script, const std::function<void()>& afterConnect) {
+        CTestServer server(
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
+            Frame(16);
+            if (m_dlg != nullptr) {
+                m_dlg->Run();
+            }
+        });
+    }
+    bool Pump(const std::function<bool()>& done) {
+        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
+            Frame(16);
+            m_dlg->Run();
+        });
+    }
+
+    CInstanceMgr m_instance;
+};
+
+TEST_F(ItemDlgScript, OpeningListsTheItemsAndReadsTheFramesReplies) {
+    Me().equippedByKind[KIND_CHAR_BACK] = ITEM_CODE_EMPTY;
+    RunScript("item_open.lua", [this] {
+        Open();
+        ASSERT_TRUE(Pump([this] { return m_dlg->GetBagRows().size() == 3; }));
+        ASSERT_TRUE(Pump([this] { return m_dlg->GetRows().size() == 2; }));  // the sale
+        EXPECT_EQ(CItemDlg::WornOfCategory(Me(), 37), 700001);
+        EXPECT_EQ(m_dlg->GetRows()[1].code, 100729);
+    });
+}
+
+TEST_F(ItemDlgScript, EachUseSendsItsRequest) {
+    RunScript("item_use.lua", [this] {
+        Open();
+        ASSERT_TRUE(Pump([this] { return m_dlg->GetRows().size() == 4; }));
+        for (int32_t slot = 0; slot < 4; ++slot) {
+            m_dlg->UseItem(slot);
+        }
+    });
+    EXPECT_TRUE(DialogLayerEnabled()) << "the last answer frees the dialogs";
 }
 
 }  // namespace

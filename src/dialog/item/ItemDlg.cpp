@@ -170,12 +170,10 @@ void CItemDlg::Create() {
     SetCurrentPack("Datas\\UI.bin");
     LabelCategories();
 
-    const int32_t slots = local != nullptr ? local->bagSlots : 0;
-    m_page              = 1;
-    m_totalPages        = (slots - 1) / ITEM_PAGE_ROWS + 1;
-    m_selectedRow       = -1;
+    m_page        = 1;
+    m_selectedRow = -1;
+    CountPages();
     SetLabel("ItemCurrentPage", Decimal(m_page));
-    SetLabel("ItemTotalPage", Decimal(m_totalPages));
     EnableControl("ItemPageUp", false);
     EnableControl("ItemPageDown", false);
     for (const CodeRange& r : EQUIPPED_SLOT_RANGES) {
@@ -659,6 +657,16 @@ void CItemDlg::RebuildShownList() {
             m_rows.push_back(item);
         }
     }
+    CountPages();
+}
+
+void CItemDlg::CountPages() {
+    const CPlayerInfo* const local = LocalPlayer();
+    const int32_t            slots = local != nullptr ? local->bagSlots : 0;
+    // The pages are the bag's; until the server has told its size they are the rows'.
+    const int32_t places = slots > 0 ? slots : static_cast<int32_t>(m_rows.size());
+    m_totalPages         = std::max(1, (places - 1) / ITEM_PAGE_ROWS + 1);
+    SetLabel("ItemTotalPage", Decimal(m_totalPages));
 }
 
 void CItemDlg::ClearItemSlots() {

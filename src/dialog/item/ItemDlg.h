@@ -124,6 +124,7 @@ private:
     void OnDiscarded(CMsg& msg);        // 7020
     void OnBackgroundState(CMsg& msg);  // 2170
     void RebuildShownList();
+    void CountPages();
     void ClearItemSlots();
     void ClearDetail();
     void FillItemPage();
