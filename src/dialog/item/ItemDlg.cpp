@@ -410,7 +410,9 @@ void CItemDlg::ShowBalances() {
 // --- messages -----------------------------------------------------------------------------------
 
 void CItemDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr || !IsCreated() || IsClosed()) {
+    // Before its layout is built the readers still keep the lists; a missing control is
+    // skipped.
+    if (msg == nullptr) {
         return;
     }
     msg->Clear();
