@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
@@ -380,6 +381,35 @@ TEST_F(ItemDlgTest, TheBackgroundStateSetsOrClearsTheWornBackgroundCard) {
         Deliver(msg);
         EXPECT_EQ(Me().specialStateFlag, flag) << value;
         EXPECT_EQ(CItemDlg::WornOfCategory(Me(), 37), flag ? value : ITEM_CODE_EMPTY);
+    }
+}
+
+TEST_F(ItemDlgTest, TheNicknamePanelChecksWhatWasTypedAndCloses) {
+    Open();
+    EXPECT_EQ(
+        std::string(dynamic_cast<Ctl2D::CCtlEdit*>(Control("edit1"))->GetTextEngine()->GetText()),
+        "Me");
+    Control("Win_Marquee")->Show(true);
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* text;  // null: the panel closes
+    };
+    for (const Case c :
+         {Case{"", "", "新昵称为空，请输入昵称"},
+          Case{"ab", "ac", "输入的两次新昵称不同，请重新输入"}, Case{"ab", "ab", nullptr}}) {
+        SCOPED_TRACE(c.first);
+        dynamic_cast<Ctl2D::CCtlEdit*>(Control("edit2"))->GetTextEngine()->SetText(c.first);
+        dynamic_cast<Ctl2D::CCtlEdit*>(Control("edit3"))->GetTextEngine()->SetText(c.second);
+        m_dlg->OnNicknameOk();
+        if (c.text != nullptr) {
+            ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+            EXPECT_EQ(m_ui.GetMessageBox()->GetText(), Gbk(c.text));
+            EXPECT_TRUE(Control("Win_Marquee")->IsShownFlag());
+            m_ui.CloseMessageBox();
+        } else {
+            EXPECT_FALSE(Control("Win_Marquee")->IsShownFlag());
+        }
     }
 }
 

@@ -6,10 +6,11 @@
 #include "dialog/item/ItemDlg.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "MrvUIMgr.h"
@@ -23,6 +24,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -150,8 +152,10 @@ void CItemDlg::Create() {
     GameSend(request, 1);
     SetLabel("NickName", nickname);
     ShowBalances();
-    SetLabel("edit1", nickname);
-    EnableControl("edit1", false);
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find("edit1"))) {
+        edit->GetTextEngine()->SetText(nickname.c_str());
+        edit->Enable(false);
+    }
 
     SetCurrentPack("Datas\\Daoju.bin");
     for (Ctl2D::CCtlAvtShow* const view : m_equipViews) {
@@ -183,6 +187,7 @@ void CItemDlg::Create() {
     }
     m_pendingUseCode = -1;
     m_pendingUseSlot = -1;
+    m_lastBagSoundMs = ClockNowMs();
     ClearItemSlots();
     m_closed = 0;
     OnShow();
@@ -216,6 +221,8 @@ void CItemDlg::CreateControls() {
     BindClick("ItemEquippedPageDown", &CItemDlg::EquippedPageDown);
     BindClick("ItemPageUp", &CItemDlg::ItemPageUp);
     BindClick("ItemPageDown", &CItemDlg::ItemPageDown);
+    BindClick("MarqueeOK", &CItemDlg::OnNicknameOk);
+    BindClick("MarqueeCancle", &CItemDlg::CloseNicknamePanel);
     for (const char* name : {"MotionCard", "PreCard", "CloseCard", "Win_GrowLottery"}) {
         Find(name);
         ShowControl(name, false);
@@ -229,9 +236,6 @@ void CItemDlg::CreateControls() {
     SetLabel("ItemEquippedCurrentPage", "1");
     SetLabel("ItemEquippedTotalPage", Decimal(m_equipPages));
     m_detailView = View("ItemSel");
-    if (auto* const deleteButton = Find("DeleteItem")) {
-        (void)deleteButton;  // deletion and its password check are the item actions'
-    }
     for (int32_t n = 1; n <= ITEM_PAGE_ROWS; ++n) {
         const size_t i = static_cast<size_t>(n - 1);
         if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(FindN("ItemEquippedCate", n))) {
@@ -799,6 +803,29 @@ void CItemDlg::SelectTab(Ctl2D::CCtlEventSink* tab) {
         m_rows.clear();
     }
     FillItemPage();
+}
+
+// No item opens the nickname change and no request carries a new name: its OK only checks what
+// was typed.
+void CItemDlg::OnNicknameOk() {
+    const auto typedIn = [this](const char* name) -> std::string {
+        const auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
+        return edit != nullptr ? std::string(edit->GetTextEngine()->GetText()) : std::string();
+    };
+    const std::string typed = typedIn("edit2");
+    const std::string again = typedIn("edit3");
+    if (g_pMrvUIMgr != nullptr && (typed.empty() || typed != again)) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(
+            Gbk(typed.empty() ? "新昵称为空，请输入昵称" : "输入的两次新昵称不同，请重新输入"));
+        return;
+    }
+    CloseNicknamePanel();
+}
+
+void CItemDlg::CloseNicknamePanel() {
+    EnableControl("WinItemMain", true);
+    ShowControl("Win_Marquee", false);
 }
 
 void CItemDlg::OnCabinetDoubleClick(int32_t button) {

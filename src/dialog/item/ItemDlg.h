@@ -74,6 +74,8 @@ public:
     // --- item use ---
     void UseItem(int32_t slotIndex);  // 0..7 of the shown page
     void OnCabinetHover(int32_t button, uint32_t nowMs);
+    void OnNicknameOk();
+    void CloseNicknamePanel();
 
     const std::vector<CMyItem>& GetRows() const { return m_rows; }
     const std::vector<CMyItem>& GetSourceRows() const { return m_sourceRows; }
