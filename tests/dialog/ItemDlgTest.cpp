@@ -499,6 +499,23 @@ TEST_F(ItemDlgTest, TakingOffAsksOnlyForCardsThatVanish) {
     }
 }
 
+TEST_F(ItemDlgTest, TheWornBackgroundsComeOffByADoubleClick) {
+    Open();
+    m_dlg->TakeOffCharBack();
+    m_dlg->TakeOffListBack();
+    EXPECT_EQ(Count(MSG_ITEM_USE), 0u) << "none worn";
+    Me().equippedByKind[KIND_CHAR_BACK] = 700010;
+    Me().equippedByKind[KIND_LIST_BACK] = 700020;
+    m_sent.clear();
+    m_dlg->TakeOffCharBack();
+    m_dlg->TakeOffListBack();
+    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_ITEM_USE, MSG_ITEM_USE}));
+    EXPECT_EQ(FirstInt(m_sent[0]), 700010);
+    EXPECT_EQ(FirstInt(m_sent[1]), 700020);
+    EXPECT_FALSE(DialogLayerEnabled());
+    EXPECT_TRUE(ScreenEnabled());
+}
+
 TEST_F(ItemDlgTest, EmptyRowsAndStaleCardRowsSendNothing) {
     Open();
     m_dlg->EquippedPageDown();  // categories 8..15: the invisibility potion's row is empty
