@@ -21,6 +21,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
@@ -175,6 +176,7 @@ public:
     CMyItemList                    m_items;
     CItemInfoMgr                   m_catalogue;
     CMonsterHuntMgr                m_hunt;
+    CDialogRequest                 m_request;
     std::unique_ptr<CHeardItemDlg> m_dlg;
 };
 
@@ -675,6 +677,15 @@ TEST_F(ItemDlgTest, ACertificateOtherThanTheRegisteredOneAsksFirst) {
     ASSERT_NE(m_ui.GetMessageBox(), nullptr);
     EXPECT_EQ(m_ui.GetMessageBox()->GetText(), Gbk("会替换当前情侣登记证，是否替换"));
     EXPECT_EQ(m_dlg->GetUseSlot(), 0);
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ITEM_USE});
+    EXPECT_EQ(FirstInt(m_sent[0]), 101271);
+    EXPECT_EQ(m_request.action, 11);
+    for (int i = 0; i < 10 && !m_dlg->IsClosed(); ++i) {
+        m_dlg->Run();
+        Frame(50);
+    }
+    EXPECT_TRUE(m_dlg->IsClosed());
 }
 
 TEST_F(ItemDlgTest, TheLuckyBagCardsHoverSoundWaitsItsGap) {
