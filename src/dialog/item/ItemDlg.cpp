@@ -53,7 +53,7 @@ bool IsWorn(const CPlayerInfo& player, int32_t code) {
 constexpr const char* ACTION_WINDOWS[] = {"WinInvitation", "WinChooseChenghao", "WinBannerUse",
                                           "ReportListWin", "BannerObjList",     "WinRadarUse",
                                           "WinAvatarBag",  "NewYear_Change",    "Win_Marquee"};
-// Looked up so the owner's layout is checked whole; their behaviour is the item actions'.
+// Looked up so the layout is checked whole; what they do belongs to the item actions.
 constexpr const char* ACTION_CONTROLS[] = {"BirthDayCard2",
                                            "VevivSweetExp",
                                            "Win1",
