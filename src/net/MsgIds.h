@@ -425,6 +425,10 @@
     X(ITEM_USE, 7002)  /* i32 item code */                                                        \
     X(ITEM_USED, 7003) /* i32 result; 0: i32 n, n owned items, ... */                             \
     X(ITEM_USED_SEEN, 5025)                                                                       \
+    X(ITEM_SOLD, 5005)      /* u16 slot, i32 result */                                            \
+    X(ITEM_DISCARDED, 7020) /* u8 result */                                                       \
+    X(ITEM_EVENT_GIFT, 2126)                                                                      \
+    X(SNOWFLAKE_EXCHANGE, 63502)                                                                  \
     X(SHOP_BALANCE, 5029)    /* i32 result; 0: i32 H balance */                                   \
     X(FLASH_SALE_BUY, 59000) /* u32 product: guarded */                                           \
     X(FLASH_SALE_BOUGHT, 59001)                                                                   \

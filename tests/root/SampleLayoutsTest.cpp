@@ -102,6 +102,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
     {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},            // the award panels share one place
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
+    // The inventory: the item actions' windows lie over its pages, hidden until an item opens one.
+    {"ItemDlg\\ItemDlg.xml", Rest::NotYet},
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},

@@ -3,17 +3,17 @@
 // The walk goes from the login through the server selection (closing the window there brings
 // the quit prompt, which it cancels; then the tutorial's lesson dialog and the first lesson,
 // left once its chart runs), the hall's square and lobby page, a listed player's information
-// panel opened from the user list's menu, and the room-create dialog into the waiting room, starts
-// the song and plays it to the result screen. Each screen is captured once it has settled and
-// checked: no file missing from the client's log since the screen before, not one colour, and near
-// its reviewed reference in screens/ outside the screen's masks. The walk stops at the first screen
-// that fails, naming it, and writes the captured frame and a difference picture (red: off, blue:
-// masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes every captured
-// frame over its reference instead, to be looked at before it is committed. A second walk takes the
-// same road with five sample players seated beside the player as the song starts, and captures the
-// song among the six. Short walks of their own capture the match lobby, a sample replay, the
-// mall and its buy dialog, a beat-battle song and three couples of a lover room under their
-// heart frames.
+// panel opened from the user list's menu, the inventory, and the room-create dialog into the
+// waiting room, starts the song and plays it to the result screen. Each screen is captured once it
+// has settled and checked: no file missing from the client's log since the screen before, not one
+// colour, and near its reviewed reference in screens/ outside the screen's masks. The walk stops at
+// the first screen that fails, naming it, and writes the captured frame and a difference picture
+// (red: off, blue: masked) to the build's tests/root/screens folder. MARIVO_UPDATE_SCREENS=1 writes
+// every captured frame over its reference instead, to be looked at before it is committed. A second
+// walk takes the same road with five sample players seated beside the player as the song starts,
+// and captures the song among the six. Short walks of their own capture the match lobby, a sample
+// replay, the mall and its buy dialog, a beat-battle song and three couples of a lover room under
+// their heart frames.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -48,6 +48,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/house/AvtDepartDlg.h"
+#include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -103,6 +104,7 @@ enum Screen : size_t {
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
+    SCREEN_ITEM_DIALOG,  // the inventory, opened from the lobby page
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
@@ -151,6 +153,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
+    {"item_dialog", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
@@ -400,6 +403,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         UserMenu,
         Panel,
         PanelClosing,
+        Items,
+        ItemsClosing,
         Creating,
         Room,
         Depart,
@@ -547,6 +552,32 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             }
             case Step::PanelClosing:
                 if (hall != nullptr && hall->GetDialog(HallDialog::PlayerInformation) == nullptr &&
+                    settled > 2) {
+                    ClickControl("ItemsButton");
+                    PushMove(HALL_SKY);
+                    step = Step::Items;
+                }
+                break;
+            case Step::Items: {
+                // The item list's end asks again about the unread mail; the inventory goes on.
+                if (const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                    box != nullptr && box->IsOpened() && box->GetKind() == 6) {
+                    ClickControl("Dialog-No");
+                    break;
+                }
+                const auto* const items = dynamic_cast<const CItemDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
+                if (settledOn(items != nullptr && items->IsOpened() &&
+                              items->GetRows().size() >= 8 &&
+                              (g_pMrvUIMgr->GetMessageBox() == nullptr ||
+                               g_pMrvUIMgr->GetMessageBox()->IsClosed())) &&
+                    capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                    ClickControl("Close");
+                }
+                break;
+            }
+            case Step::ItemsClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::Item) == nullptr &&
                     settled > 2) {
                     ClickControl("createroom");
                     step = Step::Creating;

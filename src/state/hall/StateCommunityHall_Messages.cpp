@@ -118,6 +118,7 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         case MSG_ITEM_LIST_APPEND:
             OnItemListAck(msg);
+            PassToDialogs(msg, {HallDialog::Item});  // on every page: it lists the item bag
             return true;
         case MSG_EVENT_VALUE:
             OnEventAck(msg);

@@ -13,6 +13,7 @@
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/activity/ActDlg.h"
+#include "dialog/item/ItemDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/TheBossDlg.h"
@@ -402,7 +403,7 @@ void CStateCommunityHall::OnMailDialogRequest(int32_t answer) {
 }
 
 void CStateCommunityHall::OnItemsButton() {
-    StandIn("CItemDlg");
+    OpenDialog(HallDialog::Item, std::make_unique<CItemDlg>());
 }
 
 void CStateCommunityHall::OnDetailButton() {

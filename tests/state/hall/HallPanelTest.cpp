@@ -21,6 +21,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/item/ItemDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
@@ -458,9 +459,10 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     EXPECT_NE(m_hall->GetDialog(HallDialog::Activity), nullptr);
     Click("DetailButton");
     EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
+    Click("ItemsButton");
+    EXPECT_NE(dynamic_cast<CItemDlg*>(m_hall->GetDialog(HallDialog::Item)), nullptr);
     for (const auto& [button, dialog] :
-         {std::pair{"Pet", "CPetInfoDlg"}, {"NotesButton", "CMailDlg"},
-          {"ItemsButton", "CItemDlg"}}) {
+         {std::pair{"Pet", "CPetInfoDlg"}, {"NotesButton", "CMailDlg"}}) {
         Click(button);
         EXPECT_EQ(m_hall->GetLastStandInRequest(), dialog);
     }

@@ -23,9 +23,9 @@ local function send_owned_items(first)
 end
 
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
--- dress table's clothes and walks with one pet (小白, a bargaining kind) and a baby.
-on(MSG.PLAYER_INFO_REQUEST, function(m)
-  m:done()
+-- dress table's clothes and walks with one pet (小白, a bargaining kind) and a baby. The
+-- inventory's item use (sandbox/items.lua) sends it again.
+function send_profile()
   send(MSG.PLAYER_INFO, function(w)
     w:int(0):int(10001):string(PROFILE_NICKNAME)
     w:byte(0):byte(0):string(""):byte(0):string(""):int(0):byte(1):int(12000)
@@ -58,6 +58,11 @@ on(MSG.PLAYER_INFO_REQUEST, function(m)
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)
   end)
+end
+
+on(MSG.PLAYER_INFO_REQUEST, function(m)
+  m:done()
+  send_profile()
   send_owned_items(0)
 end)
 
