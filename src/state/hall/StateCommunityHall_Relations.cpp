@@ -18,6 +18,7 @@
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/HouseRoomData.h"
@@ -364,15 +365,7 @@ void CStateCommunityHall::OnPopBtnRescue() {
 }
 
 void CStateCommunityHall::ListenToBox(void (CStateCommunityHall::*answer)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->GetMessageBox() == nullptr) {
-        return;
-    }
-    g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
-        [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive), answer](int32_t code) {
-            if (const auto hall = alive.lock()) {
-                ((*hall)->*answer)(code);
-            }
-        }));
+    ListenToMessageBox(m_alive, answer);
 }
 
 // --- dispatch ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfo.h"
@@ -164,17 +165,7 @@ void CStateLobby::OnDelBlackListAck(CMsg& msg) {
 // --- couples, rings and intimate friends ---------------------------------------------------------
 
 void CStateLobby::ListenToBox(void (CStateLobby::*answer)(int32_t)) {
-    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
-    if (box == nullptr) {
-        return;
-    }
-    // The box may outlive the lobby: its answer reaches the lobby only while it exists.
-    box->m_onAnswer.Add(NewDelegateFn<int32_t>(
-        [alive = std::weak_ptr<CStateLobby* const>(m_alive), answer](int32_t code) {
-            if (const auto lobby = alive.lock()) {
-                ((*lobby)->*answer)(code);
-            }
-        }));
+    ListenToMessageBox(m_alive, answer);
 }
 
 void CStateLobby::OnCoupleRequest(CMsg& msg) {

@@ -607,7 +607,7 @@ void CStateMatchLobby::OnReturnButtonClick(int32_t kind) {
     }
     if (g_pPartnerMgr != nullptr && g_pPartnerMgr->GetSignUpState() != 0) {
         Box(BOX_YES_NO, "您是否需要取消报名？");
-        ListenToBox(m_alive, [](CStateMatchLobby&, int32_t answer) {
+        ListenToMessageBox(m_alive, [](CStateMatchLobby&, int32_t answer) {
             if (answer == NOTICE_OK) {
                 CPartnerMgr::CancelSignUp();
             }
@@ -669,7 +669,7 @@ void CStateMatchLobby::OnWebButtonClick() {
 
 void CStateMatchLobby::OnPartnerLeft() {
     Box(BOX_OK, "您的搭档已经离开频道了！");
-    ListenToBox(m_alive, [](CStateMatchLobby&, int32_t) { CPartnerMgr::CancelSignUp(); });
+    ListenToMessageBox(m_alive, [](CStateMatchLobby&, int32_t) { CPartnerMgr::CancelSignUp(); });
 }
 
 void CStateMatchLobby::OnEscape() {

@@ -339,7 +339,7 @@ void CStateMatchLobby::AskMailPrompt(const std::string& gbk) {
     ShowEnable("NotesButtonFlash", true);
     ShowEnable("NotesButton", false);
     BoxGbk(BOX_ASK, gbk);
-    ListenToBox(m_alive, [](CStateMatchLobby& lobby, int32_t answer) {
+    ListenToMessageBox(m_alive, [](CStateMatchLobby& lobby, int32_t answer) {
         if (answer == NOTICE_YES) {
             lobby.OpenMail("");
         }

@@ -575,7 +575,7 @@ void CStateMatchLobby::AskBlacklist(bool add) {
         Box(BOX_YES_NO, "确定要将该玩家加入黑名单吗？");
     }
     // The name is read when the answer comes.
-    ListenToBox(m_alive, [add](CStateMatchLobby& lobby, int32_t answer) {
+    ListenToMessageBox(m_alive, [add](CStateMatchLobby& lobby, int32_t answer) {
         if (answer == NOTICE_OK) {
             SendNamed(add ? MSG_BLACKLIST_ADD : MSG_BLACKLIST_REMOVE, lobby.GetSelectedUser());
         }

@@ -11,6 +11,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
@@ -32,21 +33,6 @@ using hall::Named;
 using hall::PlaySE;
 using hall::Send;
 using hall::Show;
-
-// The open box's answer goes to `answer` while the lobby behind `alive` still exists.
-template <class Lobby, class Answer>
-void ListenToBox(const std::shared_ptr<Lobby* const>& alive, Answer answer) {
-    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
-    if (box == nullptr) {
-        return;
-    }
-    box->m_onAnswer.Add(
-        NewDelegateFn<int32_t>([weak = std::weak_ptr<Lobby* const>(alive), answer](int32_t value) {
-            if (const auto lobby = weak.lock()) {
-                answer(**lobby, value);
-            }
-        }));
-}
 
 template <class T>
 T* FindAs(const std::string& name) {

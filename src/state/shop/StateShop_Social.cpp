@@ -13,6 +13,7 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/PromoterRefusal.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/HouseRoomData.h"
@@ -50,15 +51,7 @@ void EnterSharedHouse() {
 }  // namespace
 
 void CStateShop::ListenToBox(void (CStateShop::*answer)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->GetMessageBox() == nullptr) {
-        return;
-    }
-    g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
-        [alive = std::weak_ptr<CStateShop* const>(m_alive), answer](int32_t code) {
-            if (const auto shop = alive.lock()) {
-                ((*shop)->*answer)(code);
-            }
-        }));
+    ListenToMessageBox(m_alive, answer);
 }
 
 // --- couples and rings -------------------------------------------------------------------------
