@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/Msg.h"
 #include "platform/Delegate.h"
 
 // `answer` is a member taking the answer code, or anything callable as (Owner&, int32_t).
@@ -25,4 +27,26 @@ void ListenToMessageBox(const std::shared_ptr<Owner* const>& alive, Answer answe
                 std::invoke(answer, **owner, code);
             }
         }));
+}
+
+// Reads a request with `read` and asks its `question` in an answer box (kind 6), keeping the
+// request in `kept` for the answer; false, asking nothing, when it does not read or has no
+// question.
+template <class Request>
+bool AskInBox(CMsg&    msg, bool (*read)(CMsg&, Request&), std::string (*question)(const Request&),
+              Request& kept) {
+    Request request;
+    if (!read(msg, request)) {
+        return false;
+    }
+    const std::string text = question(request);
+    if (text.empty()) {
+        return false;
+    }
+    kept = request;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(text);
+    }
+    return true;
 }

@@ -549,17 +549,9 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
 
 void CStateCommunityHall::OnCoupleApply(CMsg& msg) {
     m_lastRoute = "OnCoupleApply";
-    CoupleApply apply;
-    if (!ReadCoupleApply(msg, apply)) {
-        return;
+    if (AskInBox(msg, ReadCoupleApply, CoupleApplyQuestion, m_coupleApply)) {
+        ListenToBox(&CStateCommunityHall::OnCoupleApplyAnswer);
     }
-    const std::string question = CoupleApplyQuestion(apply);
-    if (question.empty()) {
-        return;
-    }
-    m_coupleApply = apply;
-    hall::BoxGbk(6, question);
-    ListenToBox(&CStateCommunityHall::OnCoupleApplyAnswer);
 }
 
 void CStateCommunityHall::OnCoupleApplyAnswer(int32_t answer) {
@@ -580,17 +572,9 @@ void CStateCommunityHall::OnCoupleApplyResult(CMsg& msg) {
 
 void CStateCommunityHall::OnRingChangeApply(CMsg& msg) {
     m_lastRoute = "OnRingChangeApply";
-    RingChangeApply apply;
-    if (!ReadRingChangeApply(msg, apply)) {
-        return;
+    if (AskInBox(msg, ReadRingChangeApply, RingChangeQuestion, m_ringChange)) {
+        ListenToBox(&CStateCommunityHall::OnRingChangeAnswer);
     }
-    const std::string question = RingChangeQuestion(apply);
-    if (question.empty()) {
-        return;
-    }
-    m_ringChange = apply;
-    hall::BoxGbk(6, question);
-    ListenToBox(&CStateCommunityHall::OnRingChangeAnswer);
 }
 
 void CStateCommunityHall::OnRingChangeAnswer(int32_t answer) {

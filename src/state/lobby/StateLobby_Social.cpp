@@ -169,17 +169,9 @@ void CStateLobby::ListenToBox(void (CStateLobby::*answer)(int32_t)) {
 }
 
 void CStateLobby::OnCoupleRequest(CMsg& msg) {
-    CoupleApply request;
-    if (!ReadCoupleApply(msg, request)) {
-        return;
+    if (AskInBox(msg, ReadCoupleApply, CoupleApplyQuestion, m_coupleRequest)) {
+        ListenToBox(&CStateLobby::OnCoupleRequestAnswer);
     }
-    const std::string question = CoupleApplyQuestion(request);
-    if (question.empty()) {
-        return;
-    }
-    m_coupleRequest = request;
-    SocialBox(6, question);
-    ListenToBox(&CStateLobby::OnCoupleRequestAnswer);
 }
 
 void CStateLobby::OnCoupleRequestAnswer(int32_t answer) {
@@ -204,17 +196,9 @@ void CStateLobby::OnCoupleRequestAck(CMsg& msg) {
 }
 
 void CStateLobby::OnRingChangeRequest(CMsg& msg) {
-    RingChangeApply request;
-    if (!ReadRingChangeApply(msg, request)) {
-        return;
+    if (AskInBox(msg, ReadRingChangeApply, RingChangeQuestion, m_ringRequest)) {
+        ListenToBox(&CStateLobby::OnRingChangeAnswer);
     }
-    const std::string question = RingChangeQuestion(request);
-    if (question.empty()) {
-        return;
-    }
-    m_ringRequest = request;
-    SocialBox(6, question);
-    ListenToBox(&CStateLobby::OnRingChangeAnswer);
 }
 
 void CStateLobby::OnRingChangeAnswer(int32_t answer) {

@@ -57,17 +57,9 @@ void CStateShop::ListenToBox(void (CStateShop::*answer)(int32_t)) {
 // --- couples and rings -------------------------------------------------------------------------
 
 void CStateShop::OnCoupleApply(CMsg& msg) {
-    CoupleApply apply;
-    if (!ReadCoupleApply(msg, apply)) {
-        return;
+    if (AskInBox(msg, ReadCoupleApply, CoupleApplyQuestion, m_coupleApply)) {
+        ListenToBox(&CStateShop::OnCoupleApplyAnswer);
     }
-    const std::string question = CoupleApplyQuestion(apply);
-    if (question.empty()) {
-        return;
-    }
-    m_coupleApply = apply;
-    hall::BoxGbk(6, question);
-    ListenToBox(&CStateShop::OnCoupleApplyAnswer);
 }
 
 void CStateShop::OnCoupleApplyAnswer(int32_t answer) {
@@ -92,17 +84,9 @@ void CStateShop::OnCoupleApplyResult(CMsg& msg) {
 }
 
 void CStateShop::OnRingChangeApply(CMsg& msg) {
-    RingChangeApply apply;
-    if (!ReadRingChangeApply(msg, apply)) {
-        return;
+    if (AskInBox(msg, ReadRingChangeApply, RingChangeQuestion, m_ringChange)) {
+        ListenToBox(&CStateShop::OnRingChangeAnswer);
     }
-    const std::string question = RingChangeQuestion(apply);
-    if (question.empty()) {
-        return;
-    }
-    m_ringChange = apply;
-    hall::BoxGbk(6, question);
-    ListenToBox(&CStateShop::OnRingChangeAnswer);
 }
 
 void CStateShop::OnRingChangeAnswer(int32_t answer) {
