@@ -383,6 +383,8 @@ public:
     void             UpdateFlashCountdown(uint32_t now);
     void             OnFlashBuy();
     void             OnFlashGift();
+    // The product the sale sells now; null (said or logged) while it waits or when unknown.
+    const CItemInfo* FlashProductOnSale() const;
     void             OnFlashProductHover(Ctl2D::CCtlEventSink* sender, int32_t leaving);
     const FlashSale& GetFlashSale() const { return m_flash; }
 

@@ -322,16 +322,23 @@ void CStateShop::UpdateFlashCountdown(uint32_t now) {
 
 // --- buying and giving -------------------------------------------------------------------------
 
-void CStateShop::OnFlashBuy() {
+const CItemInfo* CStateShop::FlashProductOnSale() const {
     if (m_flash.phase < FLASH_SELLING) {
         hall::Box(1, FLASH_NOT_YET);
-        return;
+        return nullptr;
     }
     const CItemInfo* const item =
         m_catalogue != nullptr ? m_catalogue->FindProduct(static_cast<int32_t>(m_flash.product))
                                : nullptr;
     if (item == nullptr) {
         MRV_LOG_WARNING("the flash sale's product %u is not in the catalogue", m_flash.product);
+    }
+    return item;
+}
+
+void CStateShop::OnFlashBuy() {
+    const CItemInfo* const item = FlashProductOnSale();
+    if (item == nullptr) {
         return;
     }
     if ((item->gender == GENDER_MALE && m_ownGender == 0) ||
@@ -345,15 +352,8 @@ void CStateShop::OnFlashBuy() {
 }
 
 void CStateShop::OnFlashGift() {
-    if (m_flash.phase < FLASH_SELLING) {
-        hall::Box(1, FLASH_NOT_YET);
-        return;
-    }
-    const CItemInfo* const item =
-        m_catalogue != nullptr ? m_catalogue->FindProduct(static_cast<int32_t>(m_flash.product))
-                               : nullptr;
+    const CItemInfo* const item = FlashProductOnSale();
     if (item == nullptr) {
-        MRV_LOG_WARNING("the flash sale's product %u is not in the catalogue", m_flash.product);
         return;
     }
     const auto price = static_cast<int32_t>(m_flash.specialPrice);
