@@ -265,8 +265,20 @@ TEST_F(MatchScreenTest, EachLayoutHoldsEveryControlTheMatchPlaysWith) {
     MatchPlayRoom normal, show, items;
     show.showTime  = 1;
     items.teamMode = 5;
-    const std::vector<std::string> itemControls{"itemavtar", "itemtimer_progress", "item0",
-                                                "item5",     "avttarget0",         "avttarget5"};
+    const std::vector<std::string> itemControls{"itemavtar",
+                                                "itemtimer_progress",
+                                                "itemtimer_progress1",
+                                                "ItemTimer1",
+                                                "ItemTimer2",
+                                                "TimeBack1",
+                                                "TimeBack2",
+                                                "itemtimer",
+                                                "winitemgame",
+                                                "winitem",
+                                                "item0",
+                                                "item5",
+                                                "avttarget0",
+                                                "avttarget5"};
     const Case                     cases[] = {
                             {"normal",
                              normal,
@@ -352,6 +364,32 @@ TEST_F(MatchScreenTest, TheNotePadAndTheChatFollowTheNoteDirection) {
             const float x = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
             EXPECT_EQ(x, c.moved ? stageAtRest - 250.0f : stageAtRest) << name;
         }
+    }
+}
+
+// The item battle's attack timer stands where the notes leave room: its twin for tilted notes,
+// its own panel for upright and downward ones; both bars start empty whatever the layout held.
+TEST_F(MatchScreenTest, TheItemTimerShownIsTheOneTheNoteDirectionLeavesRoomFor) {
+    const std::vector<std::string> upright{"ItemTimer1", "ItemTimer2", "itemtimer_progress"};
+    const std::vector<std::string> tilted{"TimeBack1", "TimeBack2", "itemtimer_progress1"};
+    MatchPlayRoom                  items;
+    items.teamMode = 5;
+    for (const uint8_t direction : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        config.SetNoteDirection(direction);
+        Build(items);
+        for (const std::string& name : upright) {
+            EXPECT_EQ(Shown(name), direction != 1) << int(direction) << " " << name;
+        }
+        for (const std::string& name : tilted) {
+            EXPECT_EQ(Shown(name), direction == 1) << int(direction) << " " << name;
+        }
+        for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+            const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control(name));
+            ASSERT_NE(bar, nullptr) << name;
+            EXPECT_EQ(bar->GetPos(), 0) << int(direction) << " " << name;
+        }
+        EXPECT_TRUE(Shown("itemtimer"));
+        EXPECT_FALSE(Shown("winitem")) << "the item panel waits for the round's start";
     }
 }
 
