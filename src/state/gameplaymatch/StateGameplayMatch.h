@@ -88,6 +88,7 @@ struct MatchPlayRoom {
     uint8_t     masterSeat  = 0;
     uint32_t    songId      = 0;  // the room's song, for the replay's game info
     std::string roomName;         // GBK
+    std::array<int32_t, MATCH_ROUNDS> stageTargets{};   // the stage's score to reach, by round
 };
 // The snapshot of the room record; the record's key mode is reset as the match resets it.
 MatchPlayRoom MatchPlayRoomOfRecord();
@@ -424,6 +425,8 @@ protected:
     void    StepShow(uint32_t now);
     void    StepOtherShows();
     void    StepLifeGauge();
+    void    StepStageRace();  // after each own judgement on the stage
+    void    ShowStageGauge();
     void    StepPlayDisplays();
     void    SetItemBars(int32_t range, int32_t value);
     void    BindChat();
@@ -538,6 +541,12 @@ protected:
     std::optional<CMsg>                  m_earlyResults;
     std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
     uint8_t                              m_stageResultShown = 0;
+    // The stage's race in the round being played: its notes, those judged, the own score and
+    // the target so far.
+    int32_t m_noteTotal   = 0;
+    int32_t m_notesJudged = 0;
+    int32_t m_stageScore  = 0;
+    int32_t m_stageTarget = 0;
     // The stage map's animations: the run of a lost stage down its steps, and a won stage's
     // step revealed; the timed event acting on the board, and since when.
     int32_t  m_stageLossIndex   = 0;
@@ -653,6 +662,24 @@ std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32
 uint32_t MatchOpponentPortrait(std::string_view nickname);
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
+
+// The stage's race after a judgement: the own score from the own counts (never below 0), and
+// the share of the round's target that the notes judged so far are worth (0 without notes).
+int32_t MatchStageScore(uint32_t peak, uint32_t perfect, uint32_t cool, uint32_t good,
+                        uint32_t misses);
+int32_t MatchStageTarget(int32_t roundTarget, int32_t judged, int32_t noteTotal);
+// Which race bar shows (the own one ahead of the target, the opponent's behind it or once the
+// own dancer is down), its range and position, and where the marker stands along the own bar
+// in whole percent. A race with nothing to measure (no notes, a target of 0 or less, or one
+// past what the notes can score) shows an empty bar with the marker at its start.
+struct MatchStageGauge {
+    bool    own     = false;
+    int32_t range   = 1;
+    int32_t pos     = 0;
+    int32_t percent = 0;
+};
+MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTarget,
+                                  int32_t noteTotal, bool down);
 
 // What the play screen is built by for a match: its layouts, its kind, the note field kept on
 // the left outside the stage.

@@ -155,6 +155,14 @@ void CStateGameplayMatch::StartRound() {
             own->peak  = 0;
         }
         m_session->rules.noteCombo = 0;
+        // The race starts again against the new round's target.
+        const Round&  round = m_rounds[m_curRound];
+        const uint8_t d     = round.data.difficulty;
+        m_noteTotal         = d < 3 ? round.song.notes[d] : 0;
+        m_notesJudged       = 0;
+        m_stageScore        = 0;
+        m_stageTarget       = 0;
+        ShowStageGauge();
     }
     if (m_curRound > 0) {
         m_bannerPending = 1;

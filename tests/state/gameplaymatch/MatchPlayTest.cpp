@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -613,6 +614,42 @@ TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
     // A count past the body is read as nothing.
     Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(3), uint8_t(0), uint8_t(0)));
     EXPECT_EQ(state->GetCurRound(), 2);
+}
+
+// The stage's race: the score the own counts make, never below 0; the target's share by the
+// notes judged; the bar, its range and position and the marker by who leads, and an empty bar
+// where the race has nothing to measure.
+TEST(MatchPlayStage, TheRaceScoresTargetsAndItsGauge) {
+    EXPECT_EQ(MatchStageScore(10, 5, 3, 2, 4), 550);
+    EXPECT_EQ(MatchStageScore(0, 0, 0, 0, 3), 0);
+    EXPECT_EQ(MatchStageTarget(1000, 3, 10), 300);
+    EXPECT_EQ(MatchStageTarget(1000, 1, 3), 333);
+    EXPECT_EQ(MatchStageTarget(1000, 5, 0), 0) << "no notes: nothing to reach";
+    EXPECT_EQ(MatchStageTarget(INT32_MAX, 100, 100), INT32_MAX);
+
+    struct Case {
+        const char*     name;
+        int32_t         score, target, roundTarget, notes;
+        bool            down;
+        MatchStageGauge gauge;
+    } const cases[] = {
+        {"ahead", 550, 300, 1000, 100, false, {true, 23200, 11850, 51}},
+        {"behind", 100, 300, 1000, 100, false, {false, 2000, 800, 40}},
+        {"far ahead", 30000, 0, 100, 10, false, {true, 2320, 2320, 100}},
+        {"nothing yet", 0, 0, 0, 10, false, {true, 2720, 1360, 0}},
+        {"down", 900, 100, 1000, 100, true, {false, 1, 0, 0}},
+        {"no notes", 0, 0, 1000, 0, false, {true, 1, 0, 0}},
+        {"target past the best", 9000, 8000, 10000, 100, false, {true, 1, 0, 0}},
+        {"no target behind", 0, 3, -5, 10, false, {false, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const MatchStageGauge g =
+            MatchStageGaugeAt(c.score, c.target, c.roundTarget, c.notes, c.down);
+        EXPECT_EQ(g.own, c.gauge.own) << c.name;
+        EXPECT_EQ(g.range, c.gauge.range) << c.name;
+        EXPECT_EQ(g.pos, c.gauge.pos) << c.name;
+        EXPECT_EQ(g.percent, c.gauge.percent) << c.name;
+    }
 }
 
 TEST(MatchPlayDancers, FormationsPlaceTheMasterAndTheTeams) {
