@@ -58,6 +58,7 @@ constexpr size_t   MATCH_SPECIAL_NOTES  = 60;   // u16 per round the client repo
 constexpr size_t   MATCH_SPECIAL_BYTES  = 120;  // bytes per round the server hands back (4069)
 constexpr size_t   MATCH_TIMED_EVENTS   = 6;
 constexpr uint32_t MATCH_BANNER_MS      = 4000;  // the song banner stays this long
+constexpr uint32_t MATCH_WALK_OFF_MS    = 1000;  // a stage dancer gone down walks off
 // The show lengths (ms) each ShowTime level needs.
 constexpr std::array<int32_t, 3> MATCH_SHOW_THRESHOLDS{8000, 12000, 18000};
 
@@ -445,6 +446,9 @@ protected:
     void RebuildShownLeaders();
     // The dancers' frame and the end of the match (_Dancers).
     void UpdateLeaders();
+    // The stage's dancers gone down in a match of several walk off the stage, each to the next
+    // free place; `before` holds each slot's state before this frame's knock-outs.
+    void StepWalkOffs(const std::array<uint8_t, PLAY_SEATS>& before);
     void RankDancers();
     void StepDancerEffects();
     void StepHeadBillboards();
@@ -513,6 +517,15 @@ protected:
     std::unique_ptr<Ctl2D::CCtlSprite> m_gameOverQuad;  // draws the GAME OVER pictures
     std::array<int32_t, 3>             m_showThresholds{};
     std::vector<int32_t>               m_dancerOrder;  // the stage's free walk-off places
+    // A stage dancer walking off, by seat: its place's index (-1 none), where it goes, since
+    // when, and whether it is still on its way.
+    struct WalkOff {
+        int32_t  index = -1;
+        Vec3     target{};
+        uint32_t start   = 0;
+        bool     walking = false;
+    };
+    std::array<WalkOff, PLAY_SEATS>    m_walkOffs{};
     bool                               m_setupDone = false;
     // The dancers: each slot's rank group (its input device: dance mats rank first), the ranks,
     // the team kind (3 falls back to 1 for good), the local player's role.
@@ -660,6 +673,8 @@ std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32
 // The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
 // 0 for anyone else, whose portrait keeps its picture.
 uint32_t MatchOpponentPortrait(std::string_view nickname);
+// Where the stage's dancers gone down walk off to: places 0..4, nothing for any other.
+std::optional<Vec3> MatchWalkOffPlace(int32_t index);
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
 

@@ -57,7 +57,13 @@ void CStateGameplayMatch::MainStep() {
     }
     if (m_session->dancerCount > 0) {
         RankDancers();
+        std::array<uint8_t, PLAY_SEATS> before{};
+        for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
+            const CDancer* const dancer = m_session->slots[slot].get();
+            before[slot]                = dancer != nullptr ? dancer->status : 0;
+        }
         m_session->rules.StepKnockOuts();
+        StepWalkOffs(before);
         UpdateLeaders();
         // GAME OVER ends the match: no round follows, and its end comes once its pictures ran.
         if (m_session->rules.gameOverState != 0) {

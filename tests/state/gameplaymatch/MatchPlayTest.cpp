@@ -1581,6 +1581,55 @@ TEST_F(MatchSetupTest, LeaversKeepTheSlotsPackedAndTheOwnLeavingGoesToTheWebPage
     EXPECT_EQ(state->GetNextState(), 16);
 }
 
+// On a solo stage of several, a dancer gone down glides to the farthest free place for a second
+// and the replay records where it went; a leaver gives its place back. Other team modes and the
+// plain match keep their dancers where they stand.
+TEST_F(MatchSetupTest, TheStagesDancersGoneDownWalkOffToTheirPlaces) {
+    struct Case {
+        const char* name;
+        bool        stage;
+        uint8_t     teamMode;
+        bool        walks;
+    } const cases[] = {
+        {"solo stage", true, 0, true},
+        {"team stage", true, 2, false},
+        {"match", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchPlayRoom room;
+        room.teamMode = c.teamMode;
+        Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}, {2, "cy", 0, 1}, {3, "di", 0, 1}}, room, c.stage);
+        PlayRoundZero();
+        ASSERT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{2, 1, 0}));
+        const Vec3 from = At(2).basePosition;
+        At(2).life      = DANCER_LIFE_FLOOR;
+        state->MainStep();
+        if (!c.walks) {
+            ExpectAt(At(2).basePosition, from);
+            continue;
+        }
+        const Vec3 to{-36, 0, 225};  // place 2: the first down of four
+        ExpectAt(At(2).basePosition, Vec3{0.9f * from.x + 0.1f * to.x, 0.9f * from.y + 0.1f * to.y,
+                                          0.9f * from.z + 0.1f * to.z});
+        EXPECT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{1, 0}));
+        const ReplayEvent& walked = state->GetRecorder()->GetEvents().back();
+        EXPECT_EQ(walked.kind, REPLAY_EVENT_FINISH);
+        EXPECT_EQ(walked.seat, 2);
+        EXPECT_EQ(ReplayFloatBits(-36.0f), walked.p1);
+        clock += MATCH_WALK_OFF_MS;
+        state->MainStep();
+        ExpectAt(At(2).basePosition, to);
+        EXPECT_EQ(At(2).status, 3);
+
+        At(3).life = DANCER_LIFE_FLOOR;
+        state->MainStep();
+        EXPECT_EQ(state->GetDancerOrder(), std::vector<int32_t>{0});
+        Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(2)));
+        EXPECT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{2, 0}));
+    }
+}
+
 // The stage ranking's rows: a rank less one, moved down past earlier rows of the same place;
 // ranks past the fifth row and empty seats make no row; the unranked take the places after the
 // ranked ones in seat order, seat 0 (the opponent) never.
