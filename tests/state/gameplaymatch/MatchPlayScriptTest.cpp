@@ -20,6 +20,7 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
 namespace {
@@ -106,6 +107,53 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     EXPECT_EQ(own->score, 401u);
     EXPECT_EQ(other->life, 596);
     EXPECT_EQ(other->score, 801u);
+}
+
+// Key mode 2 tells the server's special notes back before the loaded report; a song the server
+// cannot give stops the match at its first round.
+TEST(MatchPlayScript, KeyModeTwoAndASongInErrorAnswerTheServer) {
+    struct Case {
+        const char* script;
+        uint8_t     keyMode;
+        bool        fatal;
+    } const cases[] = {{"match_play_keymode2.lua", 2, false}, {"match_play_error.lua", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const CTempDir   home;
+        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+        CInstanceMgr     instance;
+        CTestServer      server(
+                 TestServerScript::File(TestSourcePath("tools/testserver/scripts") / c.script));
+        INetHandler* const client = instance.GetNetHandler();
+        MatchPlayRoom      room;
+        room.keyMode = c.keyMode;
+        CStateGameplayMatch state(room, false);
+        MatchServices       svc;
+        svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        svc.loadRound = [](uint8_t, const MatchRoundData&) {
+            return std::optional<MatchRoundSong>(MatchRoundSong{});
+        };
+        state.SetServices(std::move(svc));
+        bool        fatal   = false;
+        const auto* handler = client->AddHandler([&](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            try {
+                state.OnMessage(msg);
+            } catch (const CMrvException&) {
+                fatal = true;
+            }
+        });
+        RunScriptSession(server, *client, {}, [&] { state.MainStep(); });
+        client->RemoveHandler(handler);
+        EXPECT_EQ(fatal, c.fatal);
+        if (!c.fatal) {
+            EXPECT_EQ(state.GetSpecialNotes()[4][59], 5 * 256 + 59);
+        }
+    }
 }
 
 // An item battle and a ShowTime match against their scripts, on a local clock that runs 25 ms a
