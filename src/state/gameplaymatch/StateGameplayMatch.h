@@ -59,6 +59,7 @@ constexpr size_t   MATCH_SPECIAL_BYTES  = 120;  // bytes per round the server ha
 constexpr size_t   MATCH_TIMED_EVENTS   = 6;
 constexpr uint32_t MATCH_BANNER_MS      = 4000;  // the song banner stays this long
 constexpr uint32_t MATCH_WALK_OFF_MS    = 1000;  // a stage dancer gone down walks off
+constexpr int32_t  MATCH_OPPONENT_REPLAY_LIFE = 1500;  // the stage opponent's, in the replay
 // The show lengths (ms) each ShowTime level needs.
 constexpr std::array<int32_t, 3> MATCH_SHOW_THRESHOLDS{8000, 12000, 18000};
 

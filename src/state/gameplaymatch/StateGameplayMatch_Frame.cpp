@@ -230,6 +230,16 @@ void CStateGameplayMatch::StepPlay() {
     }
     if (now - s.groupTimer >= s.groupLength) {
         s.groupTimer += s.groupLength;
+        const bool reports = !s.rules.spectator && s.rules.dancer != nullptr &&
+                             s.rules.dancer->status == 0 && !s.rules.resultOpen;
         s.OnGroupBoundary();
+        // The stage's opponent has no echo of its own: the replay has it dance the player's
+        // groups at a life of its own.
+        const uint32_t groups = s.sequence != nullptr ? s.sequence->GetGroupCount() : 0;
+        if (m_stage && reports && s.recorder != nullptr && s.groupIndex < groups) {
+            s.recorder->RecordStep({0, s.groupIndex, s.GetSongTime(),
+                                    s.sequence->GetGroupDuration(s.groupIndex), 0,
+                                    MATCH_OPPONENT_REPLAY_LIFE, m_curRound});
+        }
     }
 }

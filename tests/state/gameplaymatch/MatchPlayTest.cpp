@@ -596,6 +596,39 @@ TEST_F(MatchPlayTest, EchoesOfTheLastGroupsRecordNoStep) {
     }
 }
 
+// The stage's opponent dances the player's groups in the replay: each group the player reports
+// records the next group for seat 0; the plain match records none.
+TEST_F(MatchPlayTest, TheStagesReplayHasTheOpponentDanceThePlayersGroups) {
+    for (const bool stage : {true, false}) {
+        SCOPED_TRACE(stage ? "stage" : "match");
+        MatchPlayRoom room;
+        room.ownSeat = 1;
+        Make(room, stage);
+        SeatOwnDancer();
+        CReplayRecorder recorder;
+        recorder.Reset();
+        recorder.StartRecording();
+        state->GetSession().recorder = &recorder;
+        LoadAndStart();
+        serverClock = 2000;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        clock += 2000;  // a group of two beats of a second
+        state->MainStep();
+        const std::vector<ReplayStep>& steps = recorder.GetSteps(0, 0);
+        if (!stage) {
+            EXPECT_TRUE(steps.empty());
+            continue;
+        }
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].group, 1u);
+        EXPECT_EQ(steps[0].param2, MATCH_OPPONENT_REPLAY_LIFE);
+        EXPECT_EQ(steps[0].duration, TwoBeatGroups(groups).GetGroupDuration(1));
+        EXPECT_EQ(steps[0].round, 0u);
+    }
+}
+
 TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
     MatchPlayRoom room;
     Make(room, true);
