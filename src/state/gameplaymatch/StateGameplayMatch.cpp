@@ -4,6 +4,7 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "2DControl/CtlSprite.h"
@@ -83,6 +84,9 @@ MatchPlayRoom MatchPlayRoomOfRecord() {
     room.masterSeat    = record.m_masterSeat;
     room.songId        = static_cast<uint32_t>(record.m_song);
     room.roomName      = record.m_roomName;
+    for (size_t r = 0; r < room.stageTargets.size() && r < record.m_stageRounds.size(); ++r) {
+        room.stageTargets[r] = int32_t(std::min<uint32_t>(record.m_stageRounds[r], INT32_MAX));
+    }
     return room;
 }
 

@@ -58,6 +58,8 @@ constexpr size_t   MATCH_SPECIAL_NOTES  = 60;   // u16 per round the client repo
 constexpr size_t   MATCH_SPECIAL_BYTES  = 120;  // bytes per round the server hands back (4069)
 constexpr size_t   MATCH_TIMED_EVENTS   = 6;
 constexpr uint32_t MATCH_BANNER_MS      = 4000;  // the song banner stays this long
+constexpr uint32_t MATCH_WALK_OFF_MS    = 1000;  // a stage dancer gone down walks off
+constexpr int32_t  MATCH_OPPONENT_REPLAY_LIFE = 1500;  // the stage opponent's, in the replay
 // The show lengths (ms) each ShowTime level needs.
 constexpr std::array<int32_t, 3> MATCH_SHOW_THRESHOLDS{8000, 12000, 18000};
 
@@ -88,6 +90,7 @@ struct MatchPlayRoom {
     uint8_t     masterSeat  = 0;
     uint32_t    songId      = 0;  // the room's song, for the replay's game info
     std::string roomName;         // GBK
+    std::array<int32_t, MATCH_ROUNDS> stageTargets{};   // the stage's score to reach, by round
 };
 // The snapshot of the room record; the record's key mode is reset as the match resets it.
 MatchPlayRoom MatchPlayRoomOfRecord();
@@ -424,6 +427,8 @@ protected:
     void    StepShow(uint32_t now);
     void    StepOtherShows();
     void    StepLifeGauge();
+    void    StepStageRace();  // after each own judgement on the stage
+    void    ShowStageGauge();
     void    StepPlayDisplays();
     void    SetItemBars(int32_t range, int32_t value);
     void    BindChat();
@@ -442,6 +447,9 @@ protected:
     void RebuildShownLeaders();
     // The dancers' frame and the end of the match (_Dancers).
     void UpdateLeaders();
+    // The stage's dancers gone down in a match of several walk off the stage, each to the next
+    // free place; `before` holds each slot's state before this frame's knock-outs.
+    void StepWalkOffs(const std::array<uint8_t, PLAY_SEATS>& before);
     void RankDancers();
     void StepDancerEffects();
     void StepHeadBillboards();
@@ -510,6 +518,15 @@ protected:
     std::unique_ptr<Ctl2D::CCtlSprite> m_gameOverQuad;  // draws the GAME OVER pictures
     std::array<int32_t, 3>             m_showThresholds{};
     std::vector<int32_t>               m_dancerOrder;  // the stage's free walk-off places
+    // A stage dancer walking off, by seat: its place's index (-1 none), where it goes, since
+    // when, and whether it is still on its way.
+    struct WalkOff {
+        int32_t  index = -1;
+        Vec3     target{};
+        uint32_t start   = 0;
+        bool     walking = false;
+    };
+    std::array<WalkOff, PLAY_SEATS>    m_walkOffs{};
     bool                               m_setupDone = false;
     // The dancers: each slot's rank group (its input device: dance mats rank first), the ranks,
     // the team kind (3 falls back to 1 for good), the local player's role.
@@ -538,6 +555,12 @@ protected:
     std::optional<CMsg>                  m_earlyResults;
     std::array<StageStatRow, PLAY_SEATS> m_stageRows{};
     uint8_t                              m_stageResultShown = 0;
+    // The stage's race in the round being played: its notes, those judged, the own score and
+    // the target so far.
+    int32_t m_noteTotal   = 0;
+    int32_t m_notesJudged = 0;
+    int32_t m_stageScore  = 0;
+    int32_t m_stageTarget = 0;
     // The stage map's animations: the run of a lost stage down its steps, and a won stage's
     // step revealed; the timed event acting on the board, and since when.
     int32_t  m_stageLossIndex   = 0;
@@ -651,8 +674,28 @@ std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32
 // The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
 // 0 for anyone else, whose portrait keeps its picture.
 uint32_t MatchOpponentPortrait(std::string_view nickname);
+// Where the stage's dancers gone down walk off to: places 0..4, nothing for any other.
+std::optional<Vec3> MatchWalkOffPlace(int32_t index);
 // The chat area moves up with tilted notes, and with downward notes only off the centred pad.
 bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos);
+
+// The stage's race after a judgement: the own score from the own counts (never below 0), and
+// the share of the round's target that the notes judged so far are worth (0 without notes).
+int32_t MatchStageScore(uint32_t peak, uint32_t perfect, uint32_t cool, uint32_t good,
+                        uint32_t misses);
+int32_t MatchStageTarget(int32_t roundTarget, int32_t judged, int32_t noteTotal);
+// Which race bar shows (the own one ahead of the target, the opponent's behind it or once the
+// own dancer is down), its range and position, and where the marker stands along the own bar
+// in whole percent. A race with nothing to measure (no notes, a target of 0 or less, or one
+// past what the notes can score) shows an empty bar with the marker at its start.
+struct MatchStageGauge {
+    bool    own     = false;
+    int32_t range   = 1;
+    int32_t pos     = 0;
+    int32_t percent = 0;
+};
+MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTarget,
+                                  int32_t noteTotal, bool down);
 
 // What the play screen is built by for a match: its layouts, its kind, the note field kept on
 // the left outside the stage.

@@ -9,6 +9,8 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/ReplayFile.h"
+#include "gamedata/ReplayRecorder.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
@@ -301,6 +303,15 @@ uint32_t MatchOpponentPortrait(std::string_view nickname) {
     return 0;
 }
 
+std::optional<Vec3> MatchWalkOffPlace(int32_t index) {
+    static constexpr Vec3 kPlaces[5] = {
+        {-145, 0, 145}, {-114, 0, 189}, {-36, 0, 225}, {35, 0, 227}, {160, 0, 130}};
+    if (index < 0 || index >= int32_t(std::size(kPlaces))) {
+        return std::nullopt;
+    }
+    return kPlaces[index];
+}
+
 const char* MatchEmotePicture(uint32_t milestone) {
     return milestone < std::size(kMatchEmotes) ? kMatchEmotes[milestone] : nullptr;
 }
@@ -552,5 +563,52 @@ void CStateGameplayMatch::StepClosingFade() {
         m_svc.request(m_nextState);
     } else if (g_pStateMgr != nullptr) {
         g_pStateMgr->RequestState(m_nextState);
+    }
+}
+
+// In a solo stage match of several, a dancer gone down takes the next free place and glides
+// there for a second; once the stage's result is up nobody moves.
+void CStateGameplayMatch::StepWalkOffs(const std::array<uint8_t, PLAY_SEATS>& before) {
+    if (!m_stage || m_stageResultShown != 0) {
+        return;
+    }
+    CPlaySession&  s   = *m_session;
+    const uint32_t now = Now();
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = s.slots[slot].get();
+        const uint8_t  seat   = dancer != nullptr ? s.SeatOfDancer(dancer) : uint8_t(255);
+        if (dancer == nullptr || seat >= PLAY_SEATS) {
+            continue;
+        }
+        WalkOff&   walk     = m_walkOffs[seat];
+        const bool wentDown = before[slot] == 0 && dancer->status != 0;
+        if (wentDown && walk.index < 0 && m_room.playerCount > 1 && m_room.teamMode == 0 &&
+            !m_dancerOrder.empty()) {
+            // The setup lists the places from count - 2 down: the first down takes the farthest.
+            const int32_t             index = m_dancerOrder.front();
+            const std::optional<Vec3> place = MatchWalkOffPlace(index);
+            m_dancerOrder.erase(m_dancerOrder.begin());
+            if (place) {
+                walk = {index, *place, now, true};
+                if (s.recorder != nullptr) {
+                    s.recorder->RecordEvent(now - m_playStartMs, seat, REPLAY_EVENT_FINISH,
+                                            ReplayFloatBits(place->x), ReplayFloatBits(place->y),
+                                            ReplayFloatBits(place->z), -1);
+                }
+            }
+        }
+        if (!walk.walking) {
+            continue;
+        }
+        const bool  arrived = now - walk.start >= MATCH_WALK_OFF_MS;
+        Vec3&       at      = dancer->basePosition;
+        const Vec3& to      = walk.target;
+        at                  = arrived ? to
+                                      : Vec3{0.9f * at.x + 0.1f * to.x, 0.9f * at.y + 0.1f * to.y,
+                            0.9f * at.z + 0.1f * to.z};
+        if (arrived) {
+            walk.walking   = false;
+            dancer->status = 3;
+        }
     }
 }

@@ -331,6 +331,11 @@ void CStateGameplayMatch::OnPlayerLeft(CMsg& msg) {
     if (slot >= PLAY_SEATS || s.dancerCount == 0) {
         return;
     }
+    // A dancer who walked off the stage gives its place back.
+    if (m_walkOffs[seat].index >= 0) {
+        m_dancerOrder.insert(m_dancerOrder.begin(), m_walkOffs[seat].index);
+    }
+    m_walkOffs[seat]   = WalkOff{};
     const uint8_t last = uint8_t(s.dancerCount - 1);
     // The session moves the last dancer into the freed slot; the match's own per-slot things
     // follow it.

@@ -57,7 +57,13 @@ void CStateGameplayMatch::MainStep() {
     }
     if (m_session->dancerCount > 0) {
         RankDancers();
+        std::array<uint8_t, PLAY_SEATS> before{};
+        for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
+            const CDancer* const dancer = m_session->slots[slot].get();
+            before[slot]                = dancer != nullptr ? dancer->status : 0;
+        }
         m_session->rules.StepKnockOuts();
+        StepWalkOffs(before);
         UpdateLeaders();
         // GAME OVER ends the match: no round follows, and its end comes once its pictures ran.
         if (m_session->rules.gameOverState != 0) {
@@ -155,6 +161,14 @@ void CStateGameplayMatch::StartRound() {
             own->peak  = 0;
         }
         m_session->rules.noteCombo = 0;
+        // The race starts again against the new round's target.
+        const Round&  round = m_rounds[m_curRound];
+        const uint8_t d     = round.data.difficulty;
+        m_noteTotal         = d < 3 ? round.song.notes[d] : 0;
+        m_notesJudged       = 0;
+        m_stageScore        = 0;
+        m_stageTarget       = 0;
+        ShowStageGauge();
     }
     if (m_curRound > 0) {
         m_bannerPending = 1;
@@ -216,6 +230,16 @@ void CStateGameplayMatch::StepPlay() {
     }
     if (now - s.groupTimer >= s.groupLength) {
         s.groupTimer += s.groupLength;
+        const bool reports = !s.rules.spectator && s.rules.dancer != nullptr &&
+                             s.rules.dancer->status == 0 && !s.rules.resultOpen;
         s.OnGroupBoundary();
+        // The stage's opponent has no echo of its own: the replay has it dance the player's
+        // groups at a life of its own.
+        const uint32_t groups = s.sequence != nullptr ? s.sequence->GetGroupCount() : 0;
+        if (m_stage && reports && s.recorder != nullptr && s.groupIndex < groups) {
+            s.recorder->RecordStep({0, s.groupIndex, s.GetSongTime(),
+                                    s.sequence->GetGroupDuration(s.groupIndex), 0,
+                                    MATCH_OPPONENT_REPLAY_LIFE, m_curRound});
+        }
     }
 }

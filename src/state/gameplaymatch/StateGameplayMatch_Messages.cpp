@@ -174,6 +174,7 @@ void CStateGameplayMatch::OnStageOut(CMsg& msg) {
 
 void CStateGameplayMatch::OnJudgement(uint8_t* grade) {
     m_session->rules.OnJudgement(grade);
+    StepStageRace();
 }
 
 void CStateGameplayMatch::OnSongStart() {

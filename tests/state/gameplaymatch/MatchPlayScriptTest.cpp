@@ -20,6 +20,7 @@
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/MrvException.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 
 namespace {
@@ -106,6 +107,128 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     EXPECT_EQ(own->score, 401u);
     EXPECT_EQ(other->life, 596);
     EXPECT_EQ(other->score, 801u);
+}
+
+// A stage match led by its script: the stage's own start after the match's changes nothing,
+// each round's two groups and end are reported, and the opponent knocked out takes the match to
+// its next round.
+TEST(MatchPlayScript, AStagesRoundsAreStartedAndEndedByTheServer) {
+    const CTempDir     home;
+    const CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
+    CInstanceMgr       instance;
+    CTestServer        server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
+                                                     "match_play_stage.lua"));
+    INetHandler* const client = instance.GetNetHandler();
+    PasRecord          record;
+    record.headerValue = 4;
+    for (int g = 0; g < 6; ++g) {
+        record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
+    }
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    sequence;
+    ASSERT_TRUE(sequence.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "stage"));
+
+    MatchPlayRoom room;
+    room.ownSeat     = 1;
+    room.playerCount = 2;
+    CStateGameplayMatch           state(room, true);
+    std::array<int, MATCH_ROUNDS> reports{}, roundsDone{};
+    int                           readies = 0;
+    MatchServices                 svc;
+    svc.serverNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+    svc.send      = [&](CMsg& msg, int32_t flag) {
+        reports[state.GetCurRound()] += msg.GetID() == MSG_PLAY_REPORT ? 1 : 0;
+        roundsDone[state.GetCurRound()] += msg.GetID() == MSG_PLAY_ROUND_DONE ? 1 : 0;
+        readies += msg.GetID() == MSG_PLAY_READY ? 1 : 0;
+        client->Send(msg, flag);
+    };
+    svc.loadRound = [&](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
+        MatchRoundSong song;
+        song.chartSeconds = 1;
+        song.measures     = 2;
+        song.sequence     = &sequence;
+        return song;
+    };
+    bool songStarted = false;
+    svc.startChart   = [&](uint8_t, int32_t) { songStarted = true; };
+    svc.stepChart    = [&](uint8_t round, bool) { return reports[round] >= 2; };
+    state.SetServices(std::move(svc));
+    CDancer* const opponent = state.GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr));
+    CDancer* const own      = state.GetSession().Seat(1, std::make_unique<CDancer>(1, nullptr));
+    opponent->life          = 1000;
+    own->life               = 1000;
+
+    const auto* handler = client->AddHandler([client, &state](CMsg& msg) {
+        if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+            return;
+        }
+        msg.Clear();
+        state.OnMessage(msg);
+    });
+    RunScriptSession(server, *client, {}, [&] {
+        if (songStarted) {
+            state.OnSongStart();
+            songStarted = false;
+        }
+        state.MainStep();
+    });
+    client->RemoveHandler(handler);
+
+    EXPECT_EQ(readies, 1) << "the stage's own start after the match's is its echo";
+    EXPECT_EQ(reports, (std::array<int, MATCH_ROUNDS>{2, 2, 0, 0, 0}));
+    EXPECT_EQ(roundsDone, (std::array<int, MATCH_ROUNDS>{1, 1, 0, 0, 0}));
+    EXPECT_EQ(state.GetCurRound(), 1);
+    EXPECT_EQ(opponent->life, DANCER_LIFE_FLOOR);
+    EXPECT_EQ(own->life, 1000);
+}
+
+// Key mode 2 tells the server's special notes back before the loaded report; a song the server
+// cannot give stops the match at its first round.
+TEST(MatchPlayScript, KeyModeTwoAndASongInErrorAnswerTheServer) {
+    struct Case {
+        const char* script;
+        uint8_t     keyMode;
+        bool        fatal;
+    } const cases[] = {{"match_play_keymode2.lua", 2, false}, {"match_play_error.lua", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const CTempDir   home;
+        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
+        CInstanceMgr     instance;
+        CTestServer      server(
+                 TestServerScript::File(TestSourcePath("tools/testserver/scripts") / c.script));
+        INetHandler* const client = instance.GetNetHandler();
+        MatchPlayRoom      room;
+        room.keyMode = c.keyMode;
+        CStateGameplayMatch state(room, false);
+        MatchServices       svc;
+        svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        svc.loadRound = [](uint8_t, const MatchRoundData&) {
+            return std::optional<MatchRoundSong>(MatchRoundSong{});
+        };
+        state.SetServices(std::move(svc));
+        bool        fatal   = false;
+        const auto* handler = client->AddHandler([&](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            try {
+                state.OnMessage(msg);
+            } catch (const CMrvException&) {
+                fatal = true;
+            }
+        });
+        RunScriptSession(server, *client, {}, [&] { state.MainStep(); });
+        client->RemoveHandler(handler);
+        EXPECT_EQ(fatal, c.fatal);
+        if (!c.fatal) {
+            EXPECT_EQ(state.GetSpecialNotes()[4][59], 5 * 256 + 59);
+        }
+    }
 }
 
 // An item battle and a ShowTime match against their scripts, on a local clock that runs 25 ms a

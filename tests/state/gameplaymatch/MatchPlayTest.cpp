@@ -5,12 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <map>
 #include <string>
-#include <utility>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DanceWriter.h"
@@ -595,6 +596,39 @@ TEST_F(MatchPlayTest, EchoesOfTheLastGroupsRecordNoStep) {
     }
 }
 
+// The stage's opponent dances the player's groups in the replay: each group the player reports
+// records the next group for seat 0; the plain match records none.
+TEST_F(MatchPlayTest, TheStagesReplayHasTheOpponentDanceThePlayersGroups) {
+    for (const bool stage : {true, false}) {
+        SCOPED_TRACE(stage ? "stage" : "match");
+        MatchPlayRoom room;
+        room.ownSeat = 1;
+        Make(room, stage);
+        SeatOwnDancer();
+        CReplayRecorder recorder;
+        recorder.Reset();
+        recorder.StartRecording();
+        state->GetSession().recorder = &recorder;
+        LoadAndStart();
+        serverClock = 2000;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        clock += 2000;  // a group of two beats of a second
+        state->MainStep();
+        const std::vector<ReplayStep>& steps = recorder.GetSteps(0, 0);
+        if (!stage) {
+            EXPECT_TRUE(steps.empty());
+            continue;
+        }
+        ASSERT_EQ(steps.size(), 1u);
+        EXPECT_EQ(steps[0].group, 1u);
+        EXPECT_EQ(steps[0].param2, MATCH_OPPONENT_REPLAY_LIFE);
+        EXPECT_EQ(steps[0].duration, TwoBeatGroups(groups).GetGroupDuration(1));
+        EXPECT_EQ(steps[0].round, 0u);
+    }
+}
+
 TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
     MatchPlayRoom room;
     Make(room, true);
@@ -613,6 +647,42 @@ TEST_F(MatchPlayTest, TheStageChangesRoundsOnItsKnockOuts) {
     // A count past the body is read as nothing.
     Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(3), uint8_t(0), uint8_t(0)));
     EXPECT_EQ(state->GetCurRound(), 2);
+}
+
+// The stage's race: the score the own counts make, never below 0; the target's share by the
+// notes judged; the bar, its range and position and the marker by who leads, and an empty bar
+// where the race has nothing to measure.
+TEST(MatchPlayStage, TheRaceScoresTargetsAndItsGauge) {
+    EXPECT_EQ(MatchStageScore(10, 5, 3, 2, 4), 550);
+    EXPECT_EQ(MatchStageScore(0, 0, 0, 0, 3), 0);
+    EXPECT_EQ(MatchStageTarget(1000, 3, 10), 300);
+    EXPECT_EQ(MatchStageTarget(1000, 1, 3), 333);
+    EXPECT_EQ(MatchStageTarget(1000, 5, 0), 0) << "no notes: nothing to reach";
+    EXPECT_EQ(MatchStageTarget(INT32_MAX, 100, 100), INT32_MAX);
+
+    struct Case {
+        const char*     name;
+        int32_t         score, target, roundTarget, notes;
+        bool            down;
+        MatchStageGauge gauge;
+    } const cases[] = {
+        {"ahead", 550, 300, 1000, 100, false, {true, 23200, 11850, 51}},
+        {"behind", 100, 300, 1000, 100, false, {false, 2000, 800, 40}},
+        {"far ahead", 30000, 0, 100, 10, false, {true, 2320, 2320, 100}},
+        {"nothing yet", 0, 0, 0, 10, false, {true, 2720, 1360, 0}},
+        {"down", 900, 100, 1000, 100, true, {false, 1, 0, 0}},
+        {"no notes", 0, 0, 1000, 0, false, {true, 1, 0, 0}},
+        {"target past the best", 9000, 8000, 10000, 100, false, {true, 1, 0, 0}},
+        {"no target behind", 0, 3, -5, 10, false, {false, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const MatchStageGauge g =
+            MatchStageGaugeAt(c.score, c.target, c.roundTarget, c.notes, c.down);
+        EXPECT_EQ(g.own, c.gauge.own) << c.name;
+        EXPECT_EQ(g.range, c.gauge.range) << c.name;
+        EXPECT_EQ(g.pos, c.gauge.pos) << c.name;
+        EXPECT_EQ(g.percent, c.gauge.percent) << c.name;
+    }
 }
 
 TEST(MatchPlayDancers, FormationsPlaceTheMasterAndTheTeams) {
@@ -1542,6 +1612,55 @@ TEST_F(MatchSetupTest, LeaversKeepTheSlotsPackedAndTheOwnLeavingGoesToTheWebPage
     Receive(Message(MSG_ROOM_LEAVE_REPLY, int32_t(0)));
     EXPECT_EQ(fades, std::vector<uint32_t>{1000});
     EXPECT_EQ(state->GetNextState(), 16);
+}
+
+// On a solo stage of several, a dancer gone down glides to the farthest free place for a second
+// and the replay records where it went; a leaver gives its place back. Other team modes and the
+// plain match keep their dancers where they stand.
+TEST_F(MatchSetupTest, TheStagesDancersGoneDownWalkOffToTheirPlaces) {
+    struct Case {
+        const char* name;
+        bool        stage;
+        uint8_t     teamMode;
+        bool        walks;
+    } const cases[] = {
+        {"solo stage", true, 0, true},
+        {"team stage", true, 2, false},
+        {"match", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchPlayRoom room;
+        room.teamMode = c.teamMode;
+        Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}, {2, "cy", 0, 1}, {3, "di", 0, 1}}, room, c.stage);
+        PlayRoundZero();
+        ASSERT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{2, 1, 0}));
+        const Vec3 from = At(2).basePosition;
+        At(2).life      = DANCER_LIFE_FLOOR;
+        state->MainStep();
+        if (!c.walks) {
+            ExpectAt(At(2).basePosition, from);
+            continue;
+        }
+        const Vec3 to{-36, 0, 225};  // place 2: the first down of four
+        ExpectAt(At(2).basePosition, Vec3{0.9f * from.x + 0.1f * to.x, 0.9f * from.y + 0.1f * to.y,
+                                          0.9f * from.z + 0.1f * to.z});
+        EXPECT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{1, 0}));
+        const ReplayEvent& walked = state->GetRecorder()->GetEvents().back();
+        EXPECT_EQ(walked.kind, REPLAY_EVENT_FINISH);
+        EXPECT_EQ(walked.seat, 2);
+        EXPECT_EQ(ReplayFloatBits(-36.0f), walked.p1);
+        clock += MATCH_WALK_OFF_MS;
+        state->MainStep();
+        ExpectAt(At(2).basePosition, to);
+        EXPECT_EQ(At(2).status, 3);
+
+        At(3).life = DANCER_LIFE_FLOOR;
+        state->MainStep();
+        EXPECT_EQ(state->GetDancerOrder(), std::vector<int32_t>{0});
+        Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(2)));
+        EXPECT_EQ(state->GetDancerOrder(), (std::vector<int32_t>{2, 0}));
+    }
 }
 
 // The stage ranking's rows: a rank less one, moved down past earlier rows of the same place;

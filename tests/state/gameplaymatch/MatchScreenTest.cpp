@@ -195,14 +195,16 @@ protected:
 
     // The match on its screen to its first round's count-in: the start moment is server time
     // 10000; `server` and `clock` drive the two clocks from there.
-    CStateGameplayMatch& ToCountIn(MatchPlayRoom r) {
-        CStateGameplayMatch& match = Build(r, false, false);
+    CStateGameplayMatch& ToCountIn(MatchPlayRoom r, bool stage = false) {
+        CStateGameplayMatch& match = Build(r, stage, false);
         MatchServices        svc;
         svc.now       = [this] { return clock; };
         svc.serverNow = [this] { return server; };
         svc.send      = [](CMsg&, int32_t) {};
-        svc.loadRound = [](uint8_t, const MatchRoundData&) {
-            return std::optional<MatchRoundSong>(MatchRoundSong{});
+        svc.loadRound = [this](uint8_t, const MatchRoundData&) {
+            MatchRoundSong song;
+            song.notes.fill(roundNotes);
+            return std::optional<MatchRoundSong>(song);
         };
         svc.stepChart = [this](uint8_t, bool) { return chartDone; };
         match.SetServices(std::move(svc));
@@ -247,7 +249,8 @@ protected:
 
     static constexpr uint32_t                    kStartAt = 10000;
     uint32_t                                     clock = 1000, server = 0;
-    bool                                         chartDone = false;
+    bool                                         chartDone  = false;
+    int32_t                                      roundNotes = 0;  // each round's, at each level
     CGameConfig                                  config;
     CRoomData                                    room;
     std::array<std::unique_ptr<CPlayerInfo>, 16> players;
@@ -265,8 +268,20 @@ TEST_F(MatchScreenTest, EachLayoutHoldsEveryControlTheMatchPlaysWith) {
     MatchPlayRoom normal, show, items;
     show.showTime  = 1;
     items.teamMode = 5;
-    const std::vector<std::string> itemControls{"itemavtar", "itemtimer_progress", "item0",
-                                                "item5",     "avttarget0",         "avttarget5"};
+    const std::vector<std::string> itemControls{"itemavtar",
+                                                "itemtimer_progress",
+                                                "itemtimer_progress1",
+                                                "ItemTimer1",
+                                                "ItemTimer2",
+                                                "TimeBack1",
+                                                "TimeBack2",
+                                                "itemtimer",
+                                                "winitemgame",
+                                                "winitem",
+                                                "item0",
+                                                "item5",
+                                                "avttarget0",
+                                                "avttarget5"};
     const Case                     cases[] = {
                             {"normal",
                              normal,
@@ -352,6 +367,32 @@ TEST_F(MatchScreenTest, TheNotePadAndTheChatFollowTheNoteDirection) {
             const float x = dynamic_cast<Ctl2D::CCtlSprite*>(Control("Stage"))->m_x;
             EXPECT_EQ(x, c.moved ? stageAtRest - 250.0f : stageAtRest) << name;
         }
+    }
+}
+
+// The item battle's attack timer stands where the notes leave room: its twin for tilted notes,
+// its own panel for upright and downward ones; both bars start empty whatever the layout held.
+TEST_F(MatchScreenTest, TheItemTimerShownIsTheOneTheNoteDirectionLeavesRoomFor) {
+    const std::vector<std::string> upright{"ItemTimer1", "ItemTimer2", "itemtimer_progress"};
+    const std::vector<std::string> tilted{"TimeBack1", "TimeBack2", "itemtimer_progress1"};
+    MatchPlayRoom                  items;
+    items.teamMode = 5;
+    for (const uint8_t direction : {uint8_t(0), uint8_t(1), uint8_t(2)}) {
+        config.SetNoteDirection(direction);
+        Build(items);
+        for (const std::string& name : upright) {
+            EXPECT_EQ(Shown(name), direction != 1) << int(direction) << " " << name;
+        }
+        for (const std::string& name : tilted) {
+            EXPECT_EQ(Shown(name), direction == 1) << int(direction) << " " << name;
+        }
+        for (const char* name : {"itemtimer_progress", "itemtimer_progress1"}) {
+            const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(Control(name));
+            ASSERT_NE(bar, nullptr) << name;
+            EXPECT_EQ(bar->GetPos(), 0) << int(direction) << " " << name;
+        }
+        EXPECT_TRUE(Shown("itemtimer"));
+        EXPECT_FALSE(Shown("winitem")) << "the item panel waits for the round's start";
     }
 }
 
@@ -710,6 +751,60 @@ TEST_F(MatchScreenTest, AStagesResultAnimatesTheMapAndAKnownOpponentShowsItsPort
     ASSERT_NE(portrait->GetBackground(), nullptr);
     ASSERT_EQ(portrait->GetBackground()->GetFrames().size(), 1u);
     EXPECT_EQ(portrait->GetBackground()->GetFrames()[0].texture, portraits[2].texture);
+}
+
+// The stage races the own score against the round's target: the own bar ahead of it with the
+// marker along it, the opponent's bar behind it, an empty opponent's bar once the own dancer is
+// down. Each round's race starts again.
+TEST_F(MatchScreenTest, TheStagesRaceShowsTheBarOfWhoeverLeads) {
+    MatchPlayRoom r;
+    r.stageTargets             = {4000, 4000, 4000, 4000, 4000};
+    roundNotes                 = 100;  // M = 68 * 100 - 4000 = 2800
+    CStateGameplayMatch& match = ToCountIn(r, true);
+    auto                 own   = std::make_unique<CDancer>(0, nullptr);
+    own->lifeMax               = 1000;
+    own->life                  = 500;
+    CDancer* const me          = match.GetSession().Seat(0, std::move(own));
+    At(1);
+    ASSERT_EQ(match.GetPhase(), MATCH_PHASE_STARTED);
+    auto* const meBar  = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control("Stage_Me_Progress"));
+    auto* const npcBar = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control("Stage_NPC_Progress"));
+    auto* const marker = dynamic_cast<Ctl2D::CCtlSprite*>(Control("stageprogresscenter"));
+    ASSERT_NE(meBar, nullptr);
+    ASSERT_NE(npcBar, nullptr);
+    ASSERT_NE(marker, nullptr);
+    const float base = meBar->m_x - float(marker->GetWidth()) / 2.0f;
+    const float span = float(meBar->GetWidth());
+    // The round's start: nothing judged, level with the target, the own bar at its middle.
+    EXPECT_TRUE(Shown("Stage_Me_Progress"));
+    EXPECT_FALSE(Shown("Stage_NPC_Progress"));
+    EXPECT_EQ(meBar->GetMax(), 4 * 2800);
+    EXPECT_EQ(meBar->GetPos(), 2 * 2800);
+
+    // A PERFECT: 18 for the combo and 50 against a target of 40.
+    uint8_t perfect = 4;
+    match.OnJudgement(&perfect);
+    EXPECT_TRUE(Shown("Stage_Me_Progress"));
+    EXPECT_EQ(meBar->GetPos(), 68 - 40 + 2 * 2800);
+    EXPECT_EQ(marker->m_x, base + float(int32_t(span) * 50 / 100));
+
+    // Two misses: 68 - 20 = 48 against 120, the opponent's bar at 4000 + 48 - 120 of 8000.
+    for (int i = 0; i < 2; ++i) {
+        uint8_t miss = 1;
+        match.OnJudgement(&miss);
+    }
+    EXPECT_FALSE(Shown("Stage_Me_Progress"));
+    EXPECT_TRUE(Shown("Stage_NPC_Progress"));
+    EXPECT_EQ(npcBar->GetMax(), 8000);
+    EXPECT_EQ(npcBar->GetPos(), 3928);
+    EXPECT_EQ(marker->m_x, base + float(int32_t(span) * 49 / 100));
+
+    me->life      = DANCER_LIFE_FLOOR;
+    uint8_t again = 1;
+    match.OnJudgement(&again);
+    EXPECT_TRUE(Shown("Stage_NPC_Progress"));
+    EXPECT_EQ(npcBar->GetPos(), 0);
+    EXPECT_EQ(marker->m_x, base);
 }
 
 // The item battle's banner builds up a piece a frame as each one's moment passes, for a player

@@ -1,7 +1,8 @@
 -- The sandbox's match rooms: once a match room's figures stand (4039) in a match or stage match
 -- channel (sandbox/match_lobby.lua), three sample players take play seats 1 to 3 and a fourth
--- watches from seat 8 (3004); the three walk to and fro along the stage, each start and stop
--- broadcast as a walk (4034), until the player leaves the room. The room's countdown request
+-- watches from seat 8 (3004); in a stage room the stage's host, a known opponent, takes seat 0
+-- and the player moves to seat 4 (3022); the three walk to and fro along the stage, each start
+-- and stop broadcast as a walk (4034), until the player leaves the room. The room's countdown request
 -- (2500) is answered with 60 s by sandbox/match_lobby.lua.
 --
 -- The match starts (4041) when the room's countdown runs out, or at once when the player, as
@@ -25,6 +26,10 @@ local MATCH_WALKERS = {
   {seat = 3, name = gbk("阿杰"), male = 1, x = -30, z = 40},
 }
 local MATCH_WATCHER = {seat = 8, name = gbk("小白"), male = 0}
+-- A stage room's host, the stage's opponent, sits in seat 0; the player, who made the room
+-- there, steps aside to seat 4 as the room's master.
+local STAGE_HOST = {seat = 0, name = gbk("街舞达人"), male = 1}
+local STAGE_PLAYER_SEAT = 4
 local WALK_SPAN = 40
 
 local function seat_match_player(seat, name, male)
@@ -47,6 +52,17 @@ function match_room_built()
   end
   local room = current_room
   room.match_seated = true
+  if kind == 6 and play_seat == STAGE_HOST.seat then
+    send(MSG.ROOM_SEAT_MOVE, function(w)
+      w:byte(play_seat):byte(STAGE_PLAYER_SEAT):byte(STAGE_PLAYER_SEAT):byte(0)
+      room_position(w, 1)
+    end)
+    for _, seat in ipairs(room.seats) do
+      if seat[1] == play_seat then seat[1] = STAGE_PLAYER_SEAT end
+    end
+    play_seat = STAGE_PLAYER_SEAT
+    seat_match_player(STAGE_HOST.seat, STAGE_HOST.name, STAGE_HOST.male)
+  end
   for _, walker in ipairs(MATCH_WALKERS) do
     seat_match_player(walker.seat, walker.name, walker.male)
     walk(walker, 3, 0, walker.x)  -- each put on its own spot, and standing
@@ -88,6 +104,10 @@ function in_match_room()
 end
 
 -- The match begins: a stage match carries its round values, then those for men and for women.
+-- A stage round's value is the score its race runs against: the round songs' 16 notes score
+-- 1088 at best (a PERFECT 50, and 18 a step of the combo), so a player who hits most of them
+-- well stays ahead.
+local STAGE_TARGETS = {600, 650, 700, 750, 800}
 function start_sandbox_match()
   if not in_match_room() or current_room.started then return end
   current_room.started = true
@@ -95,7 +115,7 @@ function start_sandbox_match()
   send(MSG.MATCH_START_ACK, function(w)
     w:int(0)
     if match_channel_kind == 6 then
-      for round = 1, 5 do w:dword(round) end
+      for round = 1, 5 do w:dword(STAGE_TARGETS[round]) end
       for round = 1, 5 do w:dword(100 + round) end
       for round = 1, 5 do w:dword(200 + round) end
     end
