@@ -77,9 +77,12 @@ void CPlaySession::SyncEchoDance(uint8_t slot, uint32_t group, float duration) {
     } else if (due < groupIndex) {
         // The group is over: the dancer keeps what it dances.
         danceStates[slot] = PLAY_DANCE_STARTED;
-    } else {
+    } else if (danceQueues[slot].size() < sequence->GetGroupCount()) {
         danceQueues[slot].push_back({due, duration});
         danceStates[slot] = PLAY_DANCE_QUEUED;
+    } else {
+        // A sender repeating groups ahead of the song cannot grow the queue past the dance.
+        MRV_LOG_WARNING("seat slot %u already waits for every group of the dance", slot);
     }
 }
 

@@ -398,6 +398,17 @@ TEST_F(PlayStageTest, LateEchoesSeekAndPastOnesAreDropped) {
     EXPECT_TRUE(session->danceQueues[1].empty());
 }
 
+TEST_F(PlayStageTest, EchoesAheadOfTheSongQueueNoMoreThanTheDanceHasGroups) {
+    Seat({0, 1});
+    session->sequence   = &Sequence(10);
+    session->groupIndex = 0;
+    for (int i = 0; i < 25; ++i) {
+        Receive(MSG_PLAY_ECHO, uint8_t(1), uint32_t(2), 1.0f, uint32_t(1), int32_t(300),
+                uint16_t(0), uint16_t(0), uint16_t(0), uint16_t(0));
+    }
+    EXPECT_EQ(session->danceQueues[1].size(), 10u);
+}
+
 TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     PlayRoom room;
     room.showTime = 1;
