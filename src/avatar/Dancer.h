@@ -149,6 +149,7 @@ public:
     void ShowHitEffectNumber(int32_t effect);
     void HideHitEffect();
     void ShowRankEffect(int32_t rank);
+    int32_t GetShownRank() const { return m_rankShown ? m_rankIndex : -1; }  // -1 none
     void ShowEffect20();
     void ShowEffect44();
     void HideEffect44();

@@ -229,8 +229,9 @@ void CPlaySession::OnSeatRank(CMsg& msg) {
         return;
     }
     // The rounds keep every dancer in the slot of its seat.
-    const uint8_t slot = PlayRoundKind(kind) ? seat : seatSlot[seat];
-    const bool    own  = PlayRoundKind(kind) ? seat == rules.room.ownSeat : slot == OwnSlot();
+    const bool    bySeat = PlayRoundKind(kind) || streaksBySeat;
+    const uint8_t slot   = bySeat ? seat : seatSlot[seat];
+    const bool    own    = bySeat ? seat == rules.room.ownSeat : slot == OwnSlot();
     if (!own && slot < PLAY_SEATS && slots[slot] != nullptr) {
         slots[slot]->ShowRankEffect(int32_t(rank));
     }

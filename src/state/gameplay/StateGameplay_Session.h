@@ -330,6 +330,9 @@ public:
 
     CActPrizeMgr*    actPrizes = nullptr;
     CReplayRecorder* recorder  = nullptr;
+    // A seat's streak (4036) shows on the dancer of that seat number, as the rounds keep them;
+    // the match's team mode 1 does too.
+    bool streaksBySeat = false;
 
     // The dance: its sequence, the group being danced, its length and the time it began, and
     // per slot what the other players' echoes queued.

@@ -133,6 +133,7 @@ void CStateGameplayMatch::Construct() {
     m_session = std::make_unique<CPlaySession>(std::move(svc), rules, PlayPlayer{}, PlayHooks{});
     m_session->rules.playerCount = m_room.playerCount;
     m_session->rules.spectator   = m_room.ownSeat >= PLAY_SEATS;
+    m_session->streaksBySeat     = m_room.teamMode == 1;
     m_teamKind                   = m_room.teamKind <= 3 ? m_room.teamKind : 0;
     m_loadingPicture             = MatchLoadingPicture(GetMtRandom().Next());
 }

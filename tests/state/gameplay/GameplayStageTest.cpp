@@ -470,6 +470,20 @@ TEST_F(PlayStageTest, ShowTimeAndMoveUpEchoes) {
     EXPECT_EQ(At(1).score, 0u);
 }
 
+TEST_F(PlayStageTest, AStreakShowsOnTheSeatsSlotOrOnTheSlotOfItsNumber) {
+    for (const bool bySeat : {false, true}) {
+        SCOPED_TRACE(bySeat);
+        Make(PlayRoom{});
+        Seat({0, 2, 1});  // seat 2 in slot 1, seat 1 in slot 2
+        session->streaksBySeat = bySeat;
+        Receive(MSG_PLAY_SEAT_RANK, uint8_t(1), uint16_t(3));
+        Receive(MSG_PLAY_SEAT_RANK, uint8_t(0), uint16_t(2));  // the own seat: never
+        EXPECT_EQ(At(1).GetShownRank(), bySeat ? -1 : 3);
+        EXPECT_EQ(At(2).GetShownRank(), bySeat ? 3 : -1);
+        EXPECT_EQ(At(0).GetShownRank(), -1);
+    }
+}
+
 TEST_F(PlayStageTest, RankEffectsMilestonesAndBubblesOfOtherSeats) {
     Seat({0, 2});
     session->playStart = 9000;
