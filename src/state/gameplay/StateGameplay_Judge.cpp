@@ -296,7 +296,9 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             break;
         }
         case PLAY_GRADE_BAD:
-            ++dancer->bad;
+            if (!countOnlyAlive || Alive()) {
+                ++dancer->bad;
+            }
             if (lifeSteps) {
                 AddLife(lifeDeltas[PLAY_BAD]);
             }
@@ -306,7 +308,9 @@ void CPlayRules::ApplyRules(uint8_t* grade) {
             ItemScoreStep(20);
             break;
         default:
-            MissReaction(true);
+            if (!countOnlyAlive || Alive()) {
+                MissReaction(true);
+            }
             if (room.keyMode != 3 && room.keyMode != 4) {
                 AddLife(lifeDeltas[PLAY_MISS]);
             }

@@ -147,6 +147,8 @@ public:
     PlayPlayer              player;
     CDancer*                dancer    = nullptr;  // the local dancer, none while spectating
     bool                    spectator = false;
+    // The stage match: GOOD and misses, like PERFECT and COOL, count only while alive.
+    bool                    countOnlyAlive = false;
     uint8_t                 ownSlot   = PLAY_NO_SLOT;
     std::vector<CDancer*>   dancers;  // slot dancers, the dancer count long
     uint32_t                playerCount   = 1;

@@ -134,6 +134,7 @@ void CStateGameplayMatch::Construct() {
     m_session->rules.playerCount = m_room.playerCount;
     m_session->rules.spectator   = m_room.ownSeat >= PLAY_SEATS;
     m_session->streaksBySeat     = m_room.teamMode == 1;
+    m_session->rules.countOnlyAlive = m_stage;
     m_teamKind                   = m_room.teamKind <= 3 ? m_room.teamKind : 0;
     m_loadingPicture             = MatchLoadingPicture(GetMtRandom().Next());
 }

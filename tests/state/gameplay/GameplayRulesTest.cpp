@@ -195,6 +195,32 @@ TEST_F(PlayRulesTest, TheTenthMissIsAMilestoneUnlessAtTheFloor) {
     EXPECT_EQ(me.miss, 10u);
 }
 
+TEST_F(PlayRulesTest, AStageDancerDownCountsNoJudgementButStillLosesLife) {
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage);
+        Make(PlayRoom{}, PlayPlayer{});
+        rules->countOnlyAlive = stage;
+        me.perfect = me.bad = me.miss = 0;
+        me.life                       = -150;
+        Judge(PLAY_GRADE_BAD);
+        Judge(1);
+        EXPECT_EQ(me.bad, stage ? 0u : 1u);
+        EXPECT_EQ(me.miss, stage ? 0u : 1u);
+        EXPECT_EQ(me.life, -150) << "the floor holds";
+        Judge(PLAY_GRADE_PERFECT);
+        EXPECT_EQ(me.perfect, 0u);
+        EXPECT_GT(me.life, -150) << "the life change still applies";
+    }
+    // Alive, the stage counts as the others do.
+    rules->countOnlyAlive = true;
+    me.life               = 500;
+    Judge(PLAY_GRADE_BAD);
+    Judge(1);
+    EXPECT_EQ(me.bad, 1u);
+    EXPECT_EQ(me.miss, 1u);
+    EXPECT_LT(me.life, 500);
+}
+
 TEST_F(PlayRulesTest, APillTurnsABadIntoAPerfect) {
     PlayRoom room;
     room.pillCount = 2;
