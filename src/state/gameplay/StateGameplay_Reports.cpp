@@ -228,7 +228,7 @@ void CPlayRules::KnockOuts(bool lover) {
         for (CDancer* slotDancer : dancers) {
             out += slotDancer != nullptr && slotDancer->status != 0 ? 1 : 0;
         }
-        if (out != 0 && out == dancers.size()) {
+        if (out != 0 && out == dancers.size() && !allDownHeld) {
             knockOutState = 3;
             if (spectator && gameOverState == 0) {
                 gameOverState = 1;

@@ -149,6 +149,8 @@ public:
     bool                    spectator = false;
     // The stage match: GOOD and misses, like PERFECT and COOL, count only while alive.
     bool                    countOnlyAlive = false;
+    // The stage match once its stage result shows: everyone down concludes nothing more.
+    bool                    allDownHeld = false;
     uint8_t                 ownSlot   = PLAY_NO_SLOT;
     std::vector<CDancer*>   dancers;  // slot dancers, the dancer count long
     uint32_t                playerCount   = 1;

@@ -420,7 +420,8 @@ void CStateGameplayMatch::OnStageRanks(CMsg& msg) {
         dlg.SetResultRow(shown, place.row, place.a, place.b);
     }
     dlg.StartReveal();
-    m_stageResultShown = 1;
+    m_stageResultShown           = 1;
+    m_session->rules.allDownHeld = true;
 }
 
 void CStateGameplayMatch::OnStageResult(CMsg& msg) {

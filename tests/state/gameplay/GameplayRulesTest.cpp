@@ -624,6 +624,20 @@ TEST_F(PlayRulesTest, WithTwoPlayersTheSongGoesOnUntilEveryoneIsOut) {
     EXPECT_EQ(sent.size(), 1u);
 }
 
+TEST_F(PlayRulesTest, OnceTheStageResultShowsEveryoneDownConcludesNothing) {
+    CDancer other(1, nullptr);
+    other.life         = -150;
+    me.life            = -150;
+    rules->dancers     = {&me, &other};
+    rules->playerCount = 2;
+    rules->allDownHeld = true;
+    rules->CheckKnockOut();
+    rules->CheckKnockOut();
+    EXPECT_EQ(me.status, 1) << "still counted down";
+    EXPECT_EQ(rules->knockOutState, 0u);
+    EXPECT_EQ(rules->gameOverState, 0u);
+}
+
 }  // namespace
 
 namespace {
