@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
@@ -23,6 +24,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/DialogTexts.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
@@ -592,6 +594,40 @@ TEST_F(ItemDlgTest, EachViewDrawsACodeItsOwnWay) {
         EXPECT_TRUE(same(CItemDlg::PlanSlotView(c.code), c.slot)) << "slot " << c.code;
         EXPECT_TRUE(same(CItemDlg::PlanDetailView(c.code), c.detail)) << "detail " << c.code;
     }
+}
+
+// The sample data's pictures are drawn at one size for views of every size: a slot, the detail
+// view and an equipped row each show the whole picture over the rectangle fitted to them.
+TEST_F(ItemDlgTest, ItemPicturesFillTheViewsTheyAreDrawnIn) {
+    PrepareSet("Item2D_Pack");
+    m_pics.LoadPics("Item2D_Pack\\");
+    LoadDressTableText("100000 100000.an\n202003 202003.an\n");
+    Wear(0, 100000);  // the loudspeaker's row of the equipped panel
+    Open();
+    Route(BagList({{100000, 4}, {202003, 101}}));
+    m_dlg->SelectSlot(1);
+    const struct {
+        const char* view;
+        DevRect     fitted;  // the picture's rectangle inside its view
+    } cases[] = {
+        {"CabinetItem1", {0, 18, 56, 74}},  // item shown by its code, square in 56 x 92
+        {"CabinetItem2", {0, 18, 56, 74}},  // decoration, drawn only as a picture
+        {"ItemSel", {0, 7, 128, 135}},      // the selected loudspeaker in 128 x 142
+        {"ItemEquipped1", {0, 0, 28, 28}},  // the worn loudspeaker in 28 x 28
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control(c.view));
+        ASSERT_NE(view, nullptr);
+        const Ctl2D::CCtlLabel* const picture = view->GetItemPicture();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->m_stretch, 1);
+        EXPECT_EQ(static_cast<int32_t>(picture->m_x), c.fitted.left);
+        EXPECT_EQ(static_cast<int32_t>(picture->m_y), c.fitted.top);
+        EXPECT_EQ(picture->GetWidth(), c.fitted.right - c.fitted.left);
+        EXPECT_EQ(picture->GetHeight(), c.fitted.bottom - c.fitted.top);
+    }
+    ClearDressTables();
 }
 
 // --- use ----------------------------------------------------------------------------------------

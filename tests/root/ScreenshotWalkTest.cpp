@@ -420,6 +420,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     CDrivenClock clock;
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
+    bool         itemPicked = false;  // the inventory's first slot has been clicked
     const auto   capture = [&](Screen screen, Step next) {
         still = 0;
         if (guests > 0 && screen != SCREEN_SONG_SIX) {
@@ -567,11 +568,21 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 }
                 const auto* const items = dynamic_cast<const CItemDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
-                if (settledOn(items != nullptr && items->IsOpened() &&
-                              items->GetRows().size() >= 8 &&
-                              (g_pMrvUIMgr->GetMessageBox() == nullptr ||
-                               g_pMrvUIMgr->GetMessageBox()->IsClosed())) &&
-                    capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                const bool up = items != nullptr && items->IsOpened() &&
+                                items->GetRows().size() >= 8 &&
+                                (g_pMrvUIMgr->GetMessageBox() == nullptr ||
+                                 g_pMrvUIMgr->GetMessageBox()->IsClosed());
+                // The first slot is picked once the page stands, so the detail view shows it.
+                if (up && items->GetSelectedRow() < 0) {
+                    if (!itemPicked && settledOn(true)) {
+                        ClickControl("CabinetButton1");
+                        PushMove(HALL_SKY);
+                        itemPicked = true;
+                        still      = 0;
+                    }
+                    break;
+                }
+                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
                     ClickControl("Close");
                 }
                 break;

@@ -139,6 +139,7 @@ private:
     void        DrawDetail(int32_t code);
     static void ApplyPlan(Ctl2D::CCtlAvtShow& view, int32_t code, const ViewPlan& plan);
     static void ClearView(Ctl2D::CCtlAvtShow* view);
+    static void StretchPicture(Ctl2D::CCtlAvtShow& view);  // after a picture is set
 
     // Equipped panel
     void           FillEquipped();  // in the current mode

@@ -148,6 +148,7 @@ void CItemDlg::FillCategories() {
             view->Clear();
             view->ShowItem(code, 1);
         }
+        StretchPicture(*view);
     }
     SetCurrentPack("Datas\\UI.bin");
 }
@@ -175,6 +176,7 @@ void CItemDlg::FillCards(const std::vector<CMyItem>& rows, int32_t first, bool p
                 view->SetPropMode(1);
                 view->ShowItem(code, 1);
             }
+            StretchPicture(*view);
         }
         EnableControl("ItemEquippedButton" + std::to_string(r + 1), true);
     }

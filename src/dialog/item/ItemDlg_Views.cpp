@@ -5,6 +5,7 @@
 #include <array>
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
@@ -97,7 +98,16 @@ void CItemDlg::ApplyPlan(Ctl2D::CCtlAvtShow& view, int32_t code, const ViewPlan&
         view.SetPropMode(1);
         view.SetPart(1, FindDressInfo(code).pictureName.c_str(), 0, 0);
     }
+    StretchPicture(view);
     SetCurrentPack("Datas\\UI.bin");
+}
+
+void CItemDlg::StretchPicture(Ctl2D::CCtlAvtShow& view) {
+    // One item picture serves views of every size: it fills the rectangle fitted to the view
+    // rather than keep its own size, which would spill out of the small views.
+    if (Ctl2D::CCtlLabel* const picture = view.GetItemPicture()) {
+        picture->m_stretch = 1;
+    }
 }
 
 void CItemDlg::ClearView(Ctl2D::CCtlAvtShow* view) {
