@@ -19,5 +19,5 @@ public:
 private:
     void FillOptions();
 
-    int32_t m_section = 0;  // kept, not read again
+    [[maybe_unused]] int32_t m_section = 0;  // kept, not read again
 };
