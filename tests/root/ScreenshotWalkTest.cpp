@@ -235,13 +235,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                         {308, 560, 460, 590},
                         {474, 568, 790, 592},
                     })},
-    // A ShowTime match in its first round's intro, compared as the match is and by its banner.
+    // A ShowTime match in its first round's intro, compared by its panels and its banner: the
+    // stage behind them moves through the intro.
     {"match_show", MaskAllBut({
-                       {250, 130, 550, 190},
+                       {256, 134, 544, 186},
                        {474, 10, 668, 36},
                        {600, 50, 792, 110},
-                       {56, 574, 288, 592},
-                       {308, 560, 460, 590},
+                       {12, 542, 290, 584},
+                       {307, 522, 461, 555},
                        {474, 568, 790, 592},
                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
