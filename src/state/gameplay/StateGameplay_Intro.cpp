@@ -36,6 +36,7 @@ constexpr uint32_t kMoveUpFadeMs    = 4000;
 constexpr int32_t  kMoveUpSegments  = 5;  // the move-up space shows until the fifth segment end
 constexpr int32_t  kSoundDegree     = 282;
 constexpr int32_t  kSoundItemBattle = 95;
+constexpr int32_t  kSoundItemPieces = 96;
 constexpr int32_t  kSoundMoveUp     = 116;
 constexpr int32_t  kSoundShowTime   = 77;
 constexpr int32_t  kDegreeEffect    = 123;
@@ -289,7 +290,13 @@ void CPlayIntro::ItemBattle(uint32_t elapsed) {
         m_view->Sound(kSoundItemBattle);
         return;
     }
-    if (!m_view->Shown("ItemBattle2") && elapsed >= kItemPiecesMs) {
+    // The second piece comes first: the later ones wait for it, and nothing else shows it.
+    if (!m_view->Shown("ItemBattle2")) {
+        if (elapsed >= kItemPiecesMs) {
+            m_view->Show("ItemBattle2", true);
+            m_view->Start("ScaleItem1");
+            m_view->Sound(kSoundItemPieces);
+        }
         return;
     }
     if (m_itemPiece < std::size(kItemPieces) && elapsed > kItemPieces[m_itemPiece].after) {

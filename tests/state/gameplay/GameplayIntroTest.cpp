@@ -484,7 +484,7 @@ TEST_F(PlayIntro, AMonsterStrikeSlashesAcrossThePlayersGauge) {
     EXPECT_EQ(m_play->GetScreenEffects()->Strike().GetEffectNumber(), 154);
 }
 
-TEST_F(PlayIntro, ItemBattleBringsItsPiecesOnePerFrameAndItsSecondLogoAtTheEnd) {
+TEST_F(PlayIntro, ItemBattleShowsItsSecondPieceThenTheOthersOnePerFrame) {
     PlayStateRoom room  = IntroRoom();
     room.bytes.gameKind = 5;
     Start(room);
@@ -492,7 +492,13 @@ TEST_F(PlayIntro, ItemBattleBringsItsPiecesOnePerFrameAndItsSecondLogoAtTheEnd) 
     EXPECT_TRUE(m_screen.shown["ItemBattle1"]);
     EXPECT_EQ(Starts("TransItemBattle1"), 1);
     EXPECT_TRUE(Sounded(95));
-    m_screen.shown["ItemBattle2"] = true;
+    FrameAt(1099);
+    EXPECT_FALSE(m_screen.shown["ItemBattle2"]);
+    FrameAt(1100);
+    EXPECT_TRUE(m_screen.shown["ItemBattle2"]);
+    EXPECT_EQ(Starts("ScaleItem1"), 1);
+    EXPECT_TRUE(Sounded(96));
+    EXPECT_FALSE(m_screen.shown["ItemBattle3"]) << "one piece a frame";
     FrameAt(3000);
     FrameAt(3000);
     EXPECT_TRUE(m_screen.shown["ItemBattle3"]);
