@@ -384,6 +384,8 @@
     X(PRIVACY_SAVE, 2043)  /* u8 u8 u8 u8 age, str city, IM, constellation */                     \
     X(RADAR_SEARCH, 2050)  /* str nickname */                                                     \
     X(RADAR_RESULT, 2051)                                                                         \
+    X(MAIL_SEND, 6004) /* str friend, str title, str text, u8 kind: the mail system's layout */   \
+    X(MAIL_SENT, 6005) /* i32 result */                                                           \
     X(BLACKLIST_REMOVE, 2063)         /* str nickname */                                          \
     X(PANEL_BACKGROUND_REQUEST, 2169) /* str nickname */                                          \
     X(PANEL_BACKGROUND, 2170)         /* i32 background id */                                     \

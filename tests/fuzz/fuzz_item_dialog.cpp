@@ -18,8 +18,9 @@ namespace fuzz_item_dialog {
 
 namespace {
 
-constexpr uint16_t IDS[] = {MSG_PLAYER_INFO,    MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST, MSG_ITEM_SOLD,
-                            MSG_ITEM_DISCARDED, MSG_PANEL_BACKGROUND, MSG_ITEM_USED};
+constexpr uint16_t IDS[] = {
+    MSG_PLAYER_INFO,      MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST,   MSG_ITEM_SOLD, MSG_ITEM_DISCARDED,
+    MSG_PANEL_BACKGROUND, MSG_ITEM_USED,        MSG_FRIEND_LIST, MSG_MAIL_SENT, MSG_RADAR_RESULT};
 
 struct CItemWorld {
     CItemWorld() { players.AddPlayer(FuzzPlayer("M"), true, true); }

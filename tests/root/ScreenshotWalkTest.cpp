@@ -104,7 +104,8 @@ enum Screen : size_t {
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
-    SCREEN_ITEM_DIALOG,  // the inventory, opened from the lobby page
+    SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
+    SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
@@ -154,6 +155,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"item_dialog", {}},
+    {"item_invitation", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
@@ -405,6 +407,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Panel,
         PanelClosing,
         Items,
+        ItemsInvite,
+        ItemsInvitation,
         ItemsClosing,
         Creating,
         Room,
@@ -583,7 +587,54 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     }
                     break;
                 }
-                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                if (settledOn(up)) {
+                    capture(SCREEN_ITEM_DIALOG, Step::ItemsInvite);
+                }
+                break;
+            }
+            case Step::ItemsInvite: {
+                // The sandbox's wedding invitation, a page or more on: paged to, then used.
+                const auto* const items = dynamic_cast<const CItemDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
+                if (items == nullptr || settled < 3) {
+                    break;
+                }
+                const auto& rows = items->GetRows();
+                const auto  card = std::find_if(rows.begin(), rows.end(), [](const CMyItem& row) {
+                    return row.code == 100052;
+                });
+                if (card == rows.end()) {
+                    ADD_FAILURE() << "the sandbox's bag lists no wedding invitation";
+                    step = Step::Done;
+                    break;
+                }
+                const int32_t index = static_cast<int32_t>(card - rows.begin());
+                if (index >= items->GetPageStart() + 8) {
+                    if (settledOn(true)) {
+                        ClickControl("ItemPageDown");
+                        still = 0;
+                    }
+                    break;
+                }
+                const auto* const slot = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(
+                    "CabinetButton" + std::to_string(index - items->GetPageStart() + 1));
+                if (slot == nullptr) {
+                    ADD_FAILURE() << "no slot for the wedding invitation";
+                    step = Step::Done;
+                    break;
+                }
+                float xy[2] = {0, 0};
+                slot->GetScreenPos(xy);
+                PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
+                                 static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
+                PushMove(HALL_SKY);
+                step = Step::ItemsInvitation;
+                break;
+            }
+            case Step::ItemsInvitation: {
+                const auto* const window = g_pMrvUIMgr->FindControl("WinInvitation");
+                if (settledOn(window != nullptr && window->IsShownFlag()) &&
+                    capture(SCREEN_ITEM_INVITATION, Step::ItemsClosing)) {
                     ClickControl("Close");
                 }
                 break;

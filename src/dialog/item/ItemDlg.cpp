@@ -173,6 +173,7 @@ void CItemDlg::Create() {
     }
     SetCurrentPack("Datas\\UI.bin");
     LabelCategories();
+    FillFriendLists();
 
     m_page        = 1;
     m_selectedRow = -1;
@@ -306,6 +307,7 @@ void CItemDlg::CreateControls() {
         ShowControl(name, false);
         EnableControl(name, false);
     }
+    CreateInvitationControls();
 }
 
 void CItemDlg::OnShow() {
@@ -438,6 +440,15 @@ void CItemDlg::OnMsg(CMsg* msg) {
             break;
         case MSG_PANEL_BACKGROUND:
             OnBackgroundState(*msg);
+            break;
+        case MSG_FRIEND_LIST:
+            FillFriendLists();  // the friend name list has read it
+            break;
+        case MSG_MAIL_SENT:
+            OnInvitationMailResult(*msg);
+            break;
+        case MSG_RADAR_RESULT:
+            OnRadarResult(*msg);
             break;
         case MSG_ITEM_USED:
             // The use result's own texts are the item actions'; its reply ends the lock.

@@ -77,6 +77,20 @@ public:
     void OnNicknameOk();
     void CloseNicknamePanel();
 
+    // --- invitations and birthday cards, and the veviv radar ---
+    void    OpenInvitation(int32_t code);  // 100052 or 100725
+    void    OnInviteFriendClick(int32_t row);
+    void    OnInviteAll();
+    void    OnSendInvitation();
+    void    OnCloseInvitation();
+    void    FillFriendLists();  // from the friend name list, at creation and on 2032
+    void    OnEquippedRadarPress(Ctl2D::CCtlEventSink* sender);
+    void    OnUseRadar();
+    void    OnCloseRadar();
+    int32_t GetInviteChosen() const { return m_inviteChosen; }
+    int32_t GetInviteSent() const { return m_inviteSent; }
+    bool    IsRadarWaiting() const { return m_radarWaiting; }
+
     const std::vector<CMyItem>& GetRows() const { return m_rows; }
     const std::vector<CMyItem>& GetSourceRows() const { return m_sourceRows; }
     const std::vector<CMyItem>& GetBagRows() const { return m_bagRows; }
@@ -157,6 +171,12 @@ private:
     void           ShowLottery(int32_t level);
     const CMyItem* RowAt(int64_t index) const;
 
+    // Invitations and the radar
+    void CreateInvitationControls();
+    void OnInvitationMailResult(CMsg& msg);  // 6005
+    void ShowInviteChosen();
+    void OnRadarResult(CMsg& msg);  // 2051
+
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
     std::set<std::string>                                  m_lookedUp;
@@ -199,4 +219,10 @@ private:
     int32_t                              m_lotteryFruit = 0;  // the fruit the lottery start sends
     int32_t                              m_bannerCode   = 0x7FFFFFFF;
     int32_t                              m_inviteCode   = 0x7FFFFFFF;
+    // invitations and the radar
+    int32_t m_inviteChosen    = 0;  // ticked friends
+    int32_t m_inviteSent      = 0;  // mails the last send asked for
+    int32_t m_inviteReplies   = 0;
+    int32_t m_inviteDelivered = 0;
+    bool    m_radarWaiting    = false;  // 2051 is ours only while our own search waits
 };

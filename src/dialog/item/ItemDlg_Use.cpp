@@ -88,9 +88,8 @@ void CItemDlg::UseItem(int32_t slotIndex) {
         resetSelection = true;
         MRV_LOG_INFO("the banner window of %d opens with the banners", code);
     } else if (code == ITEM_WEDDING_CARD || code == ITEM_BIRTHDAY) {
-        m_inviteCode   = code;
         resetSelection = true;
-        MRV_LOG_INFO("the invitation window of %d opens with the invitations", code);
+        OpenInvitation(code);
     } else if (IsOneOf(code, {100935, 100936, 100937, 100938, 100942, 100943, 100958, 100959})) {
         m_selectedCode = code;
         MRV_LOG_INFO("the title list of %d opens with the title cards", code);

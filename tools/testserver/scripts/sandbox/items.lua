@@ -4,13 +4,15 @@
 -- was put on. Included after notices.lua and shop.lua, whose answers to the same ids these
 -- replace.
 --
--- The bag lists the worn items under their kind (the loudspeaker 4, the double-points card 9,
--- an M card 52 and a P card 55) and the rest under slot numbers from 101: a tool, pills,
--- garnishes, the invitation and birthday cards, the event gift, the snowflake card, a badge
--- that does nothing when used, the expression card (not worn) and a life-saver card.
+-- The bag lists the worn items under their kind (the loudspeaker 4, the radar 5, the
+-- double-points card 9, an M card 52 and a P card 55) and the rest under slot numbers from 101:
+-- a tool, pills, garnishes, the invitation and birthday cards, the event gift, the snowflake
+-- card, a badge that does nothing when used, the expression card (not worn) and a life-saver
+-- card.
 
 local BAG = {
   {4, 100000, 5, "小喇叭", 1},
+  {5, 100141, 1, "超级雷达", 1},
   {9, 100060, 1, "双倍积分卡", 1},
   {52, 100907, 1, "动作卡", 1},
   {55, 100896, 1, "动作卡", 1},
@@ -50,3 +52,40 @@ end)
 for _, id in ipairs({MSG.ITEM_EVENT_GIFT, MSG.SNOWFLAKE_EXCHANGE}) do
   on(id, function(m) m:done() end)
 end
+
+-- Invitations and birthday cards go out as mail (6004): each takes one card of its kind from
+-- the bag and is delivered (6005 0) while one is left, else refused (-1).
+on(MSG.MAIL_SEND, function(m)
+  m:string("friend")
+  m:string("title")
+  m:string("text")
+  local kind = m:byte("kind")
+  m:done()
+  local code = kind == 2 and 100725 or 100052
+  for i, it in ipairs(BAG) do
+    if it[2] == code and it[3] > 0 then
+      it[3] = it[3] - 1
+      if it[3] == 0 then
+        table.remove(BAG, i)
+      end
+      send(MSG.MAIL_SENT, {"int", 0})
+      return
+    end
+  end
+  send(MSG.MAIL_SENT, {"int", -1})
+end)
+
+-- The radar (2050) finds 小白 on the first server's first channel; 远方 is offline and anyone
+-- else is nowhere (2051).
+on(MSG.RADAR_SEARCH, function(m)
+  local name = m:string("nickname")
+  m:done()
+  send(MSG.RADAR_RESULT, function(w)
+    w:string(name)
+    if name == gbk("小白") then
+      w:int(0):int(0):int(0)
+    else
+      w:int(name == gbk("远方") and 1 or 2)
+    end
+  end)
+end)
