@@ -231,6 +231,33 @@ TEST_F(PlayerInformationDlgTest, FriendBlacklistAndRadarCarryThePartnerUnderChec
     EXPECT_EQ(ReadName(*LastSent(MSG_BLACKLIST_ADD)), "Partner");
 }
 
+// The radar's answer is read in the server's form {name, result; found: server, channel}; a
+// found player on no known server is placed nowhere after the line break.
+TEST_F(PlayerInformationDlgTest, TheRadarsAnswerNamesThePlayerAndWhereItIs) {
+    Open("Xiao");
+    const struct {
+        int32_t     result;
+        std::string text;
+    } cases[] = {
+        {0, Gbk("超级雷达搜索到玩家") + "Xiao" + Gbk("在\r\n")},
+        {1, Gbk("超级雷达搜索到玩家") + "Xiao" + Gbk("不在线")},
+        {2, Gbk("超级雷达未搜索到玩家") + "Xiao"},
+    };
+    for (const auto& c : cases) {
+        CMsg answer(MSG_RADAR_RESULT);
+        answer << std::string("Xiao");
+        answer.WriteData(&c.result, 4);
+        const int32_t server = -1, channel = 0;
+        answer.WriteData(&server, 4);
+        answer.WriteData(&channel, 4);
+        answer.Clear();
+        m_dlg->OnMsg(&answer);
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr) << c.result;
+        EXPECT_EQ(m_ui.GetMessageBox()->GetText(), c.text) << c.result;
+        m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    }
+}
+
 // A student's name goes into the question as text: a name that looks like a format stays as
 // it is.
 TEST_F(PlayerInformationDlgTest, AStudentsNameIsNeverReadAsAFormat) {

@@ -7,35 +7,11 @@
 #include "2DControl/CtlEdit.h"
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
-#include "gamedata/ChannelList.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/RadarResult.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "platform/LogMgr.h"
-
-namespace {
-
-constexpr int32_t RADAR_FOUND              = 0;
-constexpr int32_t RADAR_OFFLINE            = 1;
-constexpr int32_t RADAR_NOT_FOUND          = 2;
-constexpr int32_t RADAR_NONE_OWNED         = 3;
-constexpr int     RADAR_SERVER_NAME_BYTES  = 260;
-constexpr int     RADAR_CHANNEL_NAME_BYTES = 20;
-
-// Where the channel list places a found player; an index it does not know names nothing.
-std::string RadarPlaceName(int32_t server, int32_t channel) {
-    if (server == -1 || g_pChannelList == nullptr) {
-        return {};
-    }
-    char serverName[RADAR_SERVER_NAME_BYTES + 1]   = {};
-    char channelName[RADAR_CHANNEL_NAME_BYTES + 1] = {};
-    g_pChannelList->GetServerName(server, serverName, sizeof serverName);
-    g_pChannelList->GetChannelName(server, channel, channelName, sizeof channelName);
-    return std::string(serverName) + channelName;
-}
-
-}  // namespace
 
 void CItemDlg::OnEquippedRadarPress(Ctl2D::CCtlEventSink* sender) {
     if (sender == nullptr || m_mCardMode != 0 || m_pCardMode != 0) {
@@ -84,39 +60,12 @@ void CItemDlg::OnRadarResult(CMsg& msg) {
     if (!m_radarWaiting) {
         return;  // the panel's search, or none
     }
-    std::string nickname;
-    int32_t     result = -1;
-    msg >> nickname;
-    msg.ReadData(&result, sizeof result);
-    int32_t server = -1, channel = -1;
-    if (result == RADAR_FOUND) {
-        msg.ReadData(&server, sizeof server);
-        msg.ReadData(&channel, sizeof channel);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a radar result shorter than its fields; still waiting");
-        return;
+    RadarResult radar;
+    if (!ReadRadarResult(msg, radar)) {
+        return;  // still waiting
     }
     m_radarWaiting = false;
-    // The nickname is the server's text: joined, never a format.
-    std::string text;
-    switch (result) {
-        case RADAR_FOUND:
-            text = Gbk("超级雷达搜索到玩家") + nickname + Gbk("在\r\n") +
-                   RadarPlaceName(server, channel);
-            break;
-        case RADAR_OFFLINE:
-            text = Gbk("超级雷达搜索到玩家") + nickname + Gbk("不在线");
-            break;
-        case RADAR_NOT_FOUND:
-            text = Gbk("超级雷达未搜索到玩家") + nickname;
-            break;
-        case RADAR_NONE_OWNED:
-            text = Gbk("请去商城购买超级雷达");
-            break;
-        default:
-            break;
-    }
+    const std::string text = RadarResultText(radar);
     if (!text.empty() && g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
         g_pMrvUIMgr->SetMessageString(text);

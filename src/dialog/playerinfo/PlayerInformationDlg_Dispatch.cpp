@@ -13,6 +13,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RadarResult.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -185,30 +186,13 @@ void CPlayerInformationDlg::OnDelEnemyAck(CMsg& msg) {
 }
 
 void CPlayerInformationDlg::OnRadarAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
+    RadarResult radar;
+    if (!ReadRadarResult(msg, radar)) {
         return;
     }
-    switch (result) {
-        case 0: {
-            std::string name, server, channel;
-            msg >> name >> server >> channel;
-            if (Short(msg)) {
-                return;
-            }
-            BoxGbk(Gbk("超级雷达搜索到玩家") + name + Gbk("在\r\n") + server + " " + channel);
-            return;
-        }
-        case 1:
-            Box("不在线");
-            return;
-        case 2:
-            Box("超级雷达未搜索到玩家");
-            return;
-        default:
-            Box("请去商城购买超级雷达");
-            return;
+    const std::string text = RadarResultText(radar);
+    if (!text.empty()) {
+        BoxGbk(text);
     }
 }
 
