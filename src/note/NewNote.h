@@ -525,7 +525,8 @@ public:
     // Event lists, in the order play states know them.
     CDelegateList<uint8_t*>           m_onEventWindow;
     CDelegateList<SGradeRecord*>      m_onJudgement;
-    CDelegateList<int32_t>            m_onReserved;
+    // An item note hit in an item battle: its item block, the column of the room's item table.
+    CDelegateList<int32_t>            m_onItemNote;
     CDelegateList<int32_t*>           m_onPetMarkHit;
     CDelegateList<int32_t*>           m_onMark1Hit;
     CDelegateList<int32_t*>           m_onMark2Hit;

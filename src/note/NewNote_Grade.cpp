@@ -24,6 +24,7 @@ constexpr int     SE_MOVE_UP_PERFECT_X4 = 198;
 constexpr int     SE_DRUM_KITS          = 200;
 constexpr uint8_t SHIELDS_MAX           = 5;
 constexpr uint8_t SHIELD_STREAK         = 15;
+constexpr uint8_t TEAM_MODE_ITEMS       = 5;
 
 bool IsHit(int32_t grade) {
     return grade == GRADE_COOL || grade == GRADE_PERFECT;
@@ -54,6 +55,10 @@ void CNewNote::ReportGrade(int32_t lane, SGradeRecord& record) {
         m_onMoveUpLane6.Invoke(m_currentMeasure, record.grade);
     } else {
         m_onJudgement.Invoke(&record);
+        // An item battle's item note carries its block + 1; the play state picks the item.
+        if (record.special > 0 && IsHit(record.grade) && m_room.teamMode == TEAM_MODE_ITEMS) {
+            m_onItemNote.Invoke(record.special - 1);
+        }
         if (record.special != 0 && IsHit(record.grade) && m_room.teamMode == 6) {
             DecrementMark(record.special);
             m_onPetMarkHit.Invoke(&record.special);

@@ -141,6 +141,51 @@ TEST_F(PlayTest, ItemSlots) {
     EXPECT_EQ(m_note.EnableItemSlot(7, 1), 7);  // ignored
 }
 
+// A hit item note of an item battle names its block, the column of the item table; a miss, a
+// plain note or another mode names nothing. A match reads the table of its round's position.
+TEST_F(PlayTest, HitItemNotesNameTheirColumnAndAMatchReadsItsRoundsTable) {
+    struct Case {
+        const char*          name;
+        uint8_t              teamMode;
+        int32_t              grade, special;
+        std::vector<int32_t> heard;
+    } const cases[] = {
+        {"perfect on block 3", 5, 4, 3, {2}},
+        {"cool on block 1", 5, 3, 1, {0}},
+        {"good", 5, 2, 1, {}},
+        {"miss", 5, 0, 1, {}},
+        {"plain note", 5, 4, 0, {}},
+        {"pet room", 6, 4, 1, {}},
+    };
+    std::vector<int32_t> heard;
+    m_note.m_onItemNote.Add(
+        NewDelegateFn<int32_t>([&heard](int32_t column) { heard.push_back(column); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SNoteRoomInputs room;
+        room.teamMode = c.teamMode;
+        Load(MakeChart(3, {}), room);
+        heard.clear();
+        m_note.ApplyGrade(c.grade, 0, c.special, 0, 0, 0, 0, 0, 0, 0);
+        EXPECT_EQ(heard, c.heard);
+    }
+
+    // Rows are ranks, columns blocks; each round's table stands at its own position.
+    const uint8_t round0[] = {0x41, 0x02, 0x83, 0x04};
+    const uint8_t round1[] = {0x05, 0x46, 0x87, 0xC8};
+    m_note.SetMatchItemTable(0, round0, 2, 4);
+    m_note.SetMatchItemTable(1, round1, 2, 4);
+    EXPECT_EQ(m_note.PutMatchItem(1, 1, 1), 0) << "a fourth slot does not exist";
+    EXPECT_EQ(m_note.GetItem(0), 0);
+    EXPECT_EQ(m_note.PutMatchItem(1, 0, 1), 0x87);
+    EXPECT_EQ(m_note.GetItem(2), 7);
+    EXPECT_EQ(m_note.PutMatchItem(1, 0, 0), 0) << "slot 2 is taken";
+    EXPECT_EQ(m_note.PutMatchItem(0, 0, 0), 0x41);
+    EXPECT_EQ(m_note.GetItem(1), 1);
+    EXPECT_EQ(m_note.PutMatchItem(255, 0, 0), 0) << "no rank: outside the table";
+    EXPECT_EQ(m_note.PutMatchItem(0, 1, 6), 0) << "no such position";
+}
+
 TEST_F(PlayTest, ItemEffects) {
     m_note.StartItemEffect(12);
     EXPECT_EQ(m_note.GetItemEffect(), 13);

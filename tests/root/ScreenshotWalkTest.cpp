@@ -118,6 +118,7 @@ enum Screen : size_t {
     SCREEN_MATCH_PLAY,   // on the match room's road
     SCREEN_MATCH_STAGE,  // the stage match's play screen, on the stage room's road
     SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
+    SCREEN_MATCH_ITEM,   // an item battle's play screen with a self item in use
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_SHOP_BUY,      // the buy dialog, on the mall's road
@@ -245,6 +246,18 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {600, 50, 792, 110},
                        {12, 542, 290, 584},
                        {307, 522, 461, 555},
+                       {474, 568, 790, 592},
+                   })},
+    // An item battle's first round with the player's self item in use: compared by its panels
+    // (the song bar, the ranking's head with the player's row and its item, the item timer's
+    // caption, the score and the chat line); the stage, the figure playing its item, the
+    // draining timer bar and the items the sandbox casts at the other rows move on the clock.
+    {"match_item", MaskAllBut({
+                       {474, 10, 668, 36},
+                       {600, 50, 792, 110},
+                       {576, 84, 596, 104},
+                       {6, 532, 130, 550},
+                       {307, 560, 461, 592},
                        {474, 568, 790, 592},
                    })},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
@@ -923,6 +936,44 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
                    {"match_start_ms", "1000"},
                    {"stage_guest_ms", "0"},
                    {"game_kind", "4"}});
+}
+
+// The item battle room the sandbox gives "itemer": once the first round plays, the player hits
+// an item note (the note engine's event, as a hit raises it), whose table byte puts a self item
+// in the middle slot, and presses Space; the screen is captured while the item runs, its timer
+// draining and the player's own figure playing the item in the target view.
+class ScreenshotMatchItemWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
+    bool       pressed = false;
+    const auto match   = [&pressed](int settled) {
+        auto* const match = Current<CStateGameplayMatch>();
+        if (!Running(MATCH_STATE_ID) || match == nullptr || match->GetCurRound() != 0 ||
+            match->GetPhase() != MATCH_PHASE_PLAYING || match->GetBoard() == nullptr) {
+            return false;
+        }
+        if (!pressed) {
+            match->GetBoard()->GetNote()->m_onItemNote.Invoke(0);
+            for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event event{};
+                event.type                = type;
+                event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+                event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+                event.key.keysym.sym      = SDLK_SPACE;
+                SDL_PushEvent(&event);
+            }
+            pressed = true;
+            return false;
+        }
+        const auto* const target = g_pMrvUIMgr->FindControl("itemavtar");
+        return match->GetItems().effectStart != 0 && target != nullptr && target->IsShownFlag() &&
+               settled > 2;
+    };
+    WalkToScreens("itemer", {{SCREEN_MATCH_ITEM, match, {}}},
+                  {{"match_room_ms", "1000"},
+                   {"match_walk_ms", "0"},
+                   {"match_start_ms", "1000"},
+                   {"stage_guest_ms", "0"}});
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers

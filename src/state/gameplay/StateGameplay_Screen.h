@@ -112,6 +112,8 @@ struct PlayScreenLinks {
     std::function<void(const std::string& gbk)> messageBox;
     // A match's own item and show key (Space, or Enter on the dance mat): true when it was used.
     std::function<bool()> actionKey;
+    // A match's own chains of ended effects; when set, the dance play's chains are not run.
+    std::function<void(Ctl2D::ICtlEffect* effect)> effectEnded;
 };
 
 // F2's fixed views of the stage (they live as long as the link), and the shared message box.

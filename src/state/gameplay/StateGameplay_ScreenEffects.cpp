@@ -71,6 +71,10 @@ void CPlayScreen::OnEffectFinished(Ctl2D::ICtlEffect* effect) {
     if (effect == nullptr) {
         return;
     }
+    if (m_links.effectEnded) {
+        m_links.effectEnded(effect);
+        return;
+    }
     if (m_session.giftRevealA || m_session.giftRevealB) {
         for (size_t i = 0; i < PLAY_SEATS; ++i) {
             if (effect == Effect("WuyaStart" + std::to_string(i))) {

@@ -215,6 +215,8 @@ void CStateGameplayMatch::Exit() {
         g_pSoundMgr->StopLoopSE();  // the closing tune
     }
     DropScreen();
+    ResetItemEffects();
+    ResetShowEffect();
     ReleaseSetup();
     if (g_pUIPicMgr != nullptr) {
         for (const std::string& folder : m_folders) {

@@ -14,7 +14,8 @@
 // Topic files: the state's life (StateGameplayMatch.cpp), the rounds (_Rounds), the frame
 // (_Frame), the message dispatch (_Messages), the item battle and ShowTime (_Items), the life
 // gauge (_Gauges), the chat while dancing (_Chat), the end with its result screens (_End) and
-// the stage's map and timed events (_Stage), the item-battle and ShowTime intros (_Intros).
+// the stage's map and timed events (_Stage), the item-battle and ShowTime intros (_Intros), the
+// items' and shows' 3D effects, the screen's effect chains and the item notes (_Effects).
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,7 @@
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
 #include "system/TextureMgr.h"
+#include "world/EffectEmitter.h"
 
 class CDanceSequence;
 class CWingFlyEffect;
@@ -44,6 +46,7 @@ class CStageScene;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlSprite;
+class ICtlEffect;
 }  // namespace Ctl2D
 struct MatchDancerPlace;
 class CPlayScreen;
@@ -185,6 +188,9 @@ struct MatchServices {
     std::function<bool()>            fadedOut;
     // The item in a note item slot of the round being played, which taking empties (0 none).
     std::function<uint8_t(int32_t slot)> takeItem;
+    // An item note's item put into the round's slots from the table of `position` (the round):
+    // the table byte, 0 when refused.
+    std::function<uint8_t(int32_t row, int32_t column, int32_t position)> putItem;
 };
 
 // The item battle's casts on the local player: the attack waiting to act (its item, caster and
@@ -336,6 +342,15 @@ public:
     // The ShowTime gauge's wings (upright and downward notes), once its intro has made them.
     const CWingFlyEffect* GetWing() const { return m_wingFly.get(); }
     uint32_t              GetShowIntroStart() const { return m_showIntroStart; }
+    // --- the 3D effects, the screen's effect chains and the item notes (_Effects) -------------
+    // An item note was hit: the item of the round's table at the own rank's row and the note's
+    // column goes into the note slots.
+    void OnItemNote(int32_t column);
+    // One of the screen's effects ended: the tilted ShowTime dial's chain and, in an item battle,
+    // the banner's pieces and its stars' pulse; every end in an item battle frees the item slots.
+    void                  OnScreenEffectEnded(Ctl2D::ICtlEffect* effect);
+    const CEffectEmitter& GetItemEffect(size_t i) const { return m_itemEffects[i]; }
+    const CEffectEmitter& GetShowEffect() const { return m_showEffect; }
     // --- chat while dancing (_Chat) -----------------------------------------------------------
     void                            OnChatEnter();
     void                            SendChat();
@@ -356,7 +371,8 @@ protected:
     void                          UseEngine();
     std::optional<MatchRoundSong> LoadEngineRound(uint8_t round, const MatchRoundData& data);
     std::unique_ptr<CNoteBoard>   BuildBoard(const std::string& chart, uint32_t songId,
-                                             uint8_t difficulty, const uint8_t* settings);
+                                             uint8_t difficulty, const uint8_t* settings,
+                                             uint8_t itemNotes);
     CNoteBoard*                   Board(uint8_t round) const;
     uint32_t                      Now() const;
     uint32_t                      ServerNow() const;
@@ -420,7 +436,8 @@ protected:
     int32_t ShowThreshold(uint8_t level) const;
     uint8_t TakeItem(uint8_t slot);
     void    ShowSeatItem(uint8_t seat);
-    void    ShowTargetView(uint8_t seat);
+    void    ShowTargetView(uint8_t seat, uint8_t item);
+    void    DressTargetView(uint8_t seat, const CPlayerInfo& player);
     void    BeginOwnShow();
     void    EndOwnShow();
     void    StepItems(uint32_t now);
@@ -433,6 +450,12 @@ protected:
     void    SetItemBars(int32_t range, int32_t value);
     void    BindChat();
     void    UnbindChat();
+    // The 3D effects over the note field (_Effects): a show's burst and side flames, a self
+    // item's pair or two; each reset takes what its emitters hold.
+    void    ShowShowEffects();
+    void    ShowSelfItemEffects(uint8_t item);
+    void    ResetItemEffects();
+    void    ResetShowEffect();
     void    OnChatEditEnter(Ctl2D::CCtlEventSink* sender);
 
     // --- the setup (_Setup) ----------------------------------------------------------------
@@ -591,6 +614,10 @@ protected:
     uint8_t                         m_showIntroCount = 0;
     std::unique_ptr<CWingFlyEffect> m_wingFly;
     int32_t                         m_wingGiven = 0;  // the energy the wings were last given
+    // The 3D effects over the note field: a self item's (or a show's side flames) and a show's
+    // burst, in the screen effects' own camera.
+    std::array<CEffectEmitter, 4> m_itemEffects;
+    CEffectEmitter                m_showEffect;
     CPlayChatLine m_chatLine;
 };
 

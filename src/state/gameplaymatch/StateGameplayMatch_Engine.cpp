@@ -133,8 +133,16 @@ std::optional<MatchRoundSong> CStateGameplayMatch::LoadEngineRound(uint8_t      
         if (m_room.inputDevice <= 1) {
             const uint8_t* const settings = keys ? data.settingsB.data() : data.settingsA.data();
             m_boards[r] =
-                BuildBoard("Music\\" + base + ".ogg", data.songId, data.difficulty, settings);
+                BuildBoard("Music\\" + base + ".ogg", data.songId, data.difficulty, settings,
+                           m_room.teamMode == ITEM_BATTLE ? data.itemColumns : 0);
             CNewNote* const note = m_boards[r]->GetNote();
+            // The round's item table stands at the round's position; a hit item note asks it.
+            if (m_room.teamMode == ITEM_BATTLE && !m_stage) {
+                note->SetMatchItemTable(r, data.items.data(), data.itemColumns,
+                                        int32_t(data.items.size()));
+                note->m_onItemNote.Add(
+                    NewDelegateFn<int32_t>([this](int32_t column) { OnItemNote(column); }));
+            }
             out.chartSeconds     = note->GetSongTime();
             out.measures         = note->GetMeasureCount();
             note->m_onJudgement.Add(NewDelegateFn<SGradeRecord*>([this](SGradeRecord* record) {
@@ -164,13 +172,15 @@ std::optional<MatchRoundSong> CStateGameplayMatch::LoadEngineRound(uint8_t      
 
 std::unique_ptr<CNoteBoard> CStateGameplayMatch::BuildBoard(const std::string& chart,
                                                             uint32_t songId, uint8_t difficulty,
-                                                            const uint8_t* settings) {
+                                                            const uint8_t* settings,
+                                                            uint8_t        itemNotes) {
     const uint8_t   direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
     SNoteRoomInputs inputs;
     inputs.keyMode        = m_room.keyMode;
     inputs.teamMode       = m_room.teamMode;
     inputs.showTime       = m_room.showTime;
     inputs.noteDirection  = direction;
+    inputs.itemNoteCount  = itemNotes;  // one item note a block, a column of the item table each
     SNoteSkinInputs skin;
     skin.keyMode       = m_room.keyMode;
     skin.teamMode      = m_room.teamMode;

@@ -189,6 +189,7 @@ void CStateGameplayMatch::StepPlay() {
         if (m_svc.stopSong) {
             m_svc.stopSong();
         }
+        ResetItemEffects();
         if (m_matchOver == 0 && m_curRound < LAST_ROUND) {
             if (m_songEnded == 0) {
                 SendEmpty(MSG_PLAY_ROUND_DONE, 0);

@@ -153,6 +153,7 @@ PlayScreenLinks CStateGameplayMatch::ScreenLinks() {
         }
     };
     links.actionKey     = [this] { return OnActionKey(); };
+    links.effectEnded   = [this](Ctl2D::ICtlEffect* effect) { OnScreenEffectEnded(effect); };
     links.stopNoteBlink = [this] {
         if (CNoteBoard* const board = Board(m_curRound)) {
             board->StopNoteBlink();

@@ -169,13 +169,14 @@ bool CStateGameplayMatch::UseItem(uint8_t slot) {
     }
     SendItemUse(m_room.ownSeat, item, 0);
     rules.Sound(kItemSoundSelf);
-    ShowTargetView(m_room.ownSeat);
+    ShowTargetView(m_room.ownSeat, item);
     if (own != nullptr) {
         own->secondItem = item;
     }
     ShowSeatItem(m_room.ownSeat);
     SetItemBars(kSelfItemMs, kSelfItemMs);
     m_items.effectStart = std::max<uint32_t>(Now(), 1);
+    ShowSelfItemEffects(item);
     if (m_items.used != 0 && Counters(item)) {
         const uint8_t attack = m_items.used;
         if (board != nullptr) {
@@ -280,7 +281,7 @@ void CStateGameplayMatch::OnItemSeen(CMsg& msg) {
         return;
     }
     if (cast->caster == m_room.ownSeat && cast->flag == 0) {
-        ShowTargetView(cast->target);
+        ShowTargetView(cast->target, cast->item);
     }
     if (cast->target == m_room.ownSeat) {
         return;
@@ -330,16 +331,6 @@ void CStateGameplayMatch::ShowSeatItem(uint8_t seat) {
         CPlayScreen::ShowFrame(m_screen->LookUp("item" + std::to_string(m_slotRank[slot])),
                                pics[item]);
     }
-}
-
-void CStateGameplayMatch::ShowTargetView(uint8_t seat) {
-    if (!m_screen) {
-        return;
-    }
-    for (uint8_t i = 0; i < PLAY_SEATS; ++i) {
-        Show(m_screen->LookUp("avttarget" + std::to_string(i)), i == seat);
-    }
-    Show(m_screen->LookUp("itemavtar"), true);
 }
 
 void CStateGameplayMatch::SetItemBars(int32_t range, int32_t value) {
@@ -423,6 +414,7 @@ void CStateGameplayMatch::StepItems(uint32_t now) {
             dancer->secondItem  = 0;
             m_items.effectStart = 0;
             ShowSeatItem(m_room.ownSeat);
+            ResetItemEffects();
         }
     }
 }
@@ -478,6 +470,7 @@ bool CStateGameplayMatch::StartShow() {
     rules.Sound(kShowSoundLoop);
     rules.Sound(kShowSoundStart);
     m_show.score = dancer->gauge - dancer->GetCounter(m_show.level);
+    ShowShowEffects();
     if (m_room.keyMode == 0 && m_screen) {
         CPlayScreen& screen = *m_screen;
         for (int i = 1; i <= 3; ++i) {
@@ -532,6 +525,10 @@ void CStateGameplayMatch::EndOwnShow() {
     }
     if (dancer != nullptr) {
         dancer->HideEffect44();
+    }
+    ResetItemEffects();
+    if (!m_screen || m_screen->GetSetup().noteDirection != 1) {
+        ResetShowEffect();
     }
     if (CNoteBoard* const board = Board(m_curRound)) {
         board->SelectLaneSet0();

@@ -170,6 +170,9 @@ void CStateGameplayMatch::BuildSeatDancer(uint8_t seat, CPlayerInfo& player,
     }
     m_session->Seat(seat, std::move(dancer));
     m_session->replays[seat] = std::move(replay);
+    if (!m_stage && m_room.teamMode == ITEM_BATTLE) {
+        DressTargetView(seat, player);
+    }
 }
 
 void CStateGameplayMatch::LoadShowSequences() {

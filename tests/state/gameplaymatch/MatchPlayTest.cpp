@@ -1021,7 +1021,12 @@ protected:
         svc.takeItem      = [this](int32_t slot) {
             return std::exchange(slots[size_t(slot)], uint8_t{0});
         };
+        svc.putItem = [this](int32_t row, int32_t column, int32_t position) {
+            itemNotes.push_back({row, column, position});
+            return uint8_t{0};
+        };
         state->SetServices(std::move(svc));
+        itemNotes.clear();
         PlayRoundZero();
         At(0).score = 200;
         At(2).score = 300;
@@ -1035,7 +1040,8 @@ protected:
                      [id](const Sent& s) { return s.id == id; });
         return out;
     }
-    std::array<uint8_t, 3> slots{};
+    std::array<uint8_t, 3>                             slots{};
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> itemNotes;  // row, column, position
 };
 
 // Slot 0 strikes the player just ahead, slot 2 the one just behind, each once; one already
@@ -1169,6 +1175,86 @@ TEST_F(MatchItemsTest, AnAttackActsAtTwoSecondsAndReportsItsHits) {
     ASSERT_EQ(Of(MSG_MATCH_ITEM_OVER).size(), 1u);
     EXPECT_EQ(Of(MSG_MATCH_ITEM_OVER)[0].body, (std::vector<uint8_t>{0, 15, 0}));
     EXPECT_EQ(At(0).secondItem, 0);
+}
+
+// A self item puts its effects beside the note field for its twenty seconds; a show puts its
+// burst over the field and its side flames at its foot until it ends.
+TEST_F(MatchItemsTest, SelfItemsAndShowsPutTheirEffectsOverTheNoteFieldUntilTheyEnd) {
+    const auto numbers = [this] {
+        std::array<int32_t, 4> n{};
+        for (size_t i = 0; i < n.size(); ++i) {
+            n[i] = state->GetItemEffect(i).GetNumber();
+        }
+        return n;
+    };
+    constexpr std::array<int32_t, 4> kNone{-1, -1, -1, -1};
+    struct Case {
+        uint8_t                item;
+        std::array<int32_t, 4> effects;
+    } const cases[] = {{12, {47, 47, 50, 50}},
+                       {13, {48, 48, -1, -1}},
+                       {14, {49, 49, -1, -1}},
+                       {15, {46, 46, -1, -1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.item));
+        Start(5);
+        slots = {0, c.item, 0};
+        ASSERT_TRUE(state->UseItem(1));
+        EXPECT_EQ(numbers(), c.effects);
+        // A pair stands on both sides of the note field, the right one mirrored.
+        EXPECT_LT(state->GetItemEffect(0).GetPosition().x, state->GetItemEffect(1).GetPosition().x);
+        EXPECT_EQ(state->GetItemEffect(1).GetRotation().z, 180.0f);
+        clock += 19999;
+        state->MainStep();
+        EXPECT_EQ(numbers(), c.effects);
+        clock += 1;
+        state->MainStep();
+        EXPECT_EQ(numbers(), kNone) << "the item's time is up";
+    }
+
+    Start(0, 1);
+    CDancer& own          = At(0);
+    own.gaugeThreshold[0] = 100;
+    own.gaugeThreshold[1] = 200;
+    own.gaugeThreshold[2] = 300;
+    own.gauge             = 150;
+    state->MainStep();
+    ASSERT_TRUE(state->OnActionKey());
+    const CEffectEmitter& burst = state->GetShowEffect();
+    EXPECT_EQ(burst.GetNumber(), 45);
+    EXPECT_EQ(burst.GetPosition().x, -90.0f);
+    EXPECT_EQ(burst.GetPosition().y, 333.0f);
+    EXPECT_EQ(burst.GetRotation().x, 90.0f);
+    EXPECT_EQ(burst.GetScale().x, 50.0f);
+    EXPECT_EQ(numbers(), (std::array<int32_t, 4>{39, 39, -1, -1}));
+    EXPECT_EQ(state->GetItemEffect(0).GetPosition().y, -400.0f);
+    for (const uint32_t step : {2000u, 4000u, 4000u}) {
+        clock += step;
+        state->MainStep();
+    }
+    ASSERT_FALSE(state->GetShow().active);
+    EXPECT_EQ(burst.GetNumber(), -1);
+    EXPECT_EQ(numbers(), kNone);
+}
+
+// An item note hit asks the round's table (position 0 in round 0) at the row of the own rank;
+// without a rank (a spectator) the row is 255, outside any table; outside item battle nothing.
+TEST_F(MatchItemsTest, AnItemNoteAsksTheRoundsTableAtTheOwnRank) {
+    using Note = std::tuple<int32_t, int32_t, int32_t>;
+    Start(5);
+    state->OnItemNote(3);
+    At(0).score = 900;  // the own seat takes the lead
+    state->MainStep();
+    state->OnItemNote(0);
+    EXPECT_EQ(itemNotes, (std::vector<Note>{{1, 3, 0}, {0, 0, 0}}));
+
+    Start(5, 0, 9);
+    state->OnItemNote(2);
+    EXPECT_EQ(itemNotes, (std::vector<Note>{{255, 2, 0}}));
+
+    Start(0);
+    state->OnItemNote(2);
+    EXPECT_TRUE(itemNotes.empty());
 }
 
 // What everybody sees (4053) and the ends (4051) change the other seats' items; a seat above 5,

@@ -849,6 +849,75 @@ TEST_F(MatchScreenTest, TheItemBattlesIntroBuildsUpAPieceAFrameThenTheRoundStart
     }
 }
 
+// The end of one of the screen's effects starts the next of its chain, as the effect's end
+// delegate reports it: the item banner's lines and its stars, whose two scales then pulse in
+// turn, only while the round's first five seconds last; the tilted ShowTime dial's pieces.
+TEST_F(MatchScreenTest, EndedEffectsStartTheNextOfTheirChain) {
+    const auto fx = [](const std::string& name) {
+        return dynamic_cast<Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect(name));
+    };
+    struct Link {
+        const char* ended;
+        const char* next;
+        const char* notNext;  // what the dance play's own chain would start instead
+    };
+    const auto check = [&](const Link& link, bool runs) {
+        SCOPED_TRACE(link.ended);
+        Ctl2D::CCtlEffect* const next = fx(link.next);
+        ASSERT_NE(next, nullptr);
+        ASSERT_NE(fx(link.ended), nullptr);
+        next->Stop();
+        if (link.notNext != nullptr) {
+            fx(link.notNext)->Stop();
+        }
+        state->GetScreen()->OnEffectFinished(fx(link.ended));
+        EXPECT_EQ(next->IsRunning(), runs);
+        if (link.notNext != nullptr) {
+            EXPECT_FALSE(fx(link.notNext)->IsRunning());
+        }
+    };
+    const Link itemLinks[] = {
+        {"ScaleItem2", "ScaleItem3", nullptr},
+        {"ScaleItem3", "ScaleItem4", nullptr},
+        {"ScaleItemStar4", "ScaleItemStar14", nullptr},
+        {"ScaleItemStar14", "ScaleItemStar4", "ScaleItemStar24"},
+        {"ScaleItemStar6", "ScaleItemStar16", nullptr},
+        {"ScaleItemStar16", "ScaleItemStar6", "ScaleItemStar26"},
+    };
+    MatchPlayRoom item;
+    item.teamMode = 5;
+    ToCountIn(item);
+    At(2600);
+    for (const Link& link : itemLinks) {
+        check(link, true);
+    }
+    ASSERT_TRUE(Shown("ItemBattle"));
+    state->GetScreen()->OnEffectFinished(fx("TransItemBattle2"));
+    EXPECT_FALSE(Shown("ItemBattle"));
+    server = kStartAt + 5001;
+    for (const Link& link : itemLinks) {
+        check(link, false);
+    }
+
+    const Link leanLinks[] = {
+        {"TransShowTimeLean1", "TransShowTimeLean2", nullptr},
+        {"TransShowTimeLean2", "CirShowTimeLean1", nullptr},
+        {"CirShowTimeLean1", "CirShowTimeLean2", nullptr},
+        {"CirShowTimeLean2", "CirShowTimeLean3", nullptr},
+    };
+    for (const uint8_t direction : {uint8_t(1), uint8_t(0)}) {
+        SCOPED_TRACE(direction == 1 ? "tilted" : "upright");
+        config.SetNoteDirection(direction);
+        MatchPlayRoom show;
+        show.showTime = 1;
+        ToCountIn(show);
+        for (const Link& link : leanLinks) {
+            check(link, direction == 1);
+        }
+    }
+    config.SetNoteDirection(0);
+}
+
 // ShowTime waits 800 ms, then a player's gauge comes up (wings over the bar, or the dial with
 // tilted notes) and the round waits until 6.2 s, after which the wings follow the energy; a
 // spectator's round starts at 800 ms with no gauge.

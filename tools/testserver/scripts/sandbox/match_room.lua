@@ -131,11 +131,18 @@ function match_countdown_started()
 end
 
 -- Match play: the client asks for each round's song (2503) and is given the sandbox's short
--- round songs (2504; an item battle's table is empty); once it has all five (2511) the match
--- starts (2506, on the stage also 2512). The rounds' starts (4028 after 4027, 4022 after 4021)
--- and the echoes of the client's reports are sandbox/play.lua's.
+-- round songs (2504; an item battle's with its item table: a row by rank, a column by item
+-- note, each byte the slot in its top two bits and the item below); once it has all five
+-- (2511) the match starts (2506, on the stage also 2512). The rounds' starts (4028 after 4027,
+-- 4022 after 4021) and the echoes of the client's reports are sandbox/play.lua's.
 local MATCH_ROUND_SONGS = {{6, "round01"}, {7, "round02"}, {8, "round03"}, {6, "round01"},
                            {7, "round02"}}
+-- The first item note gives each rank a self item (slot 1: the shield, the bounce, the return,
+-- the slow notes), the second an attack on the one ahead (slot 0) or, for the leader, on the one
+-- behind (slot 2).
+local MATCH_ITEM_TABLE = {
+  {0x4C, 0x85}, {0x4D, 0x03}, {0x4E, 0x04}, {0x4F, 0x06}, {0x4C, 0x07}, {0x4D, 0x08},
+}
 on(MSG.MATCH_SONG_ASK, function(m)
   local round = m:byte("round")
   m:done()
@@ -147,7 +154,12 @@ on(MSG.MATCH_SONG_ASK, function(m)
     w:int(0):dword(song[1]):byte(0)
     w:bytes(SONG_HEADERS[song[2]])  -- dance-mat note settings
     w:bytes(SONG_HEADERS[song[2]])  -- keyboard note settings
-    if current_room and current_room.game_kind == 5 then w:byte(0):byte(0) end
+    if current_room and current_room.game_kind == 5 then
+      w:byte(#MATCH_ITEM_TABLE[1]):byte(#MATCH_ITEM_TABLE)
+      for _, row in ipairs(MATCH_ITEM_TABLE) do
+        for _, byte in ipairs(row) do w:byte(byte) end
+      end
+    end
   end)
 end)
 -- While an item battle plays, 阿强 casts an attack at the player and one at 小美, whose
