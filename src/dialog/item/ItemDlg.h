@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dialog/DialogBase.h"
@@ -76,6 +77,16 @@ public:
     void OnCabinetHover(int32_t button, uint32_t nowMs);
     void OnNicknameOk();
     void CloseNicknamePanel();
+
+    // --- use results and title cards ---
+    // The rows of a built-in title card a player may choose (row 0 included); 0 for a card
+    // without a built-in table.
+    static uint8_t BuiltInTitlesUnlocked(int32_t card, const CPlayerInfo& player);
+    void           ShowTitleList(int32_t card);        // a built-in title card
+    bool           ShowHonourTitleList(int32_t card);  // false: no honour title card
+    void           OnChooseTitle();
+    void           OnCloseTitleList();
+    uint8_t        GetTitleUnlocked() const { return m_titleUnlocked; }
 
     const std::vector<CMyItem>& GetRows() const { return m_rows; }
     const std::vector<CMyItem>& GetSourceRows() const { return m_sourceRows; }
@@ -157,6 +168,21 @@ private:
     void           ShowLottery(int32_t level);
     const CMyItem* RowAt(int64_t index) const;
 
+    // Use results and title cards
+    void OnItemUsed(CMsg& msg);             // 7003
+    void OnTreasureBox(CMsg& msg);          // 7016
+    void OnAttributeCard(CMsg& msg);        // 2163
+    void OnSnowflakeExchanged(CMsg& msg);   // 63503
+    void OnRiceBall(CMsg& msg);             // 2138
+    void OnAlchemyMaterial(CMsg& msg);      // 2142
+    void OnSpiritLimitCard(CMsg& msg);      // 56012
+    void OnSpiritCard(CMsg& msg);           // 56005
+    void OnEventGift(CMsg& msg);            // 2127
+    void OnTitleResult(CMsg& msg);          // 4093
+    void ShowUsedEquipPanel(int16_t slot);  // the card page of the used row's slot
+    void FillTitleList(const std::vector<std::pair<std::string, std::string>>& rows);
+    void OpenTitleWindow(int32_t card, uint8_t unlocked);
+
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
     std::set<std::string>                                  m_lookedUp;
@@ -199,4 +225,5 @@ private:
     int32_t                              m_lotteryFruit = 0;  // the fruit the lottery start sends
     int32_t                              m_bannerCode   = 0x7FFFFFFF;
     int32_t                              m_inviteCode   = 0x7FFFFFFF;
+    uint8_t                              m_titleUnlocked = 0;  // rows 0.. of the title list on show
 };
