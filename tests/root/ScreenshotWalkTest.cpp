@@ -105,6 +105,7 @@ enum Screen : size_t {
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_ITEM_DIALOG,  // the inventory, opened from the lobby page
+    SCREEN_ITEM_TITLES,  // the level title card's list, used on the inventory's third page
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
@@ -154,6 +155,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"item_dialog", {}},
+    {"item_titles", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
@@ -405,6 +407,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Panel,
         PanelClosing,
         Items,
+        Titles,
         ItemsClosing,
         Creating,
         Room,
@@ -583,7 +586,26 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     }
                     break;
                 }
-                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::Titles)) {
+                    // The sandbox's bag holds the level title card last: the sixth slot of the
+                    // third page.
+                    ClickControl("ItemPageDown");
+                    ClickControl("ItemPageDown");
+                    if (const auto* const slot =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("CabinetButton6")) {
+                        float xy[2] = {0, 0};
+                        slot->GetScreenPos(xy);
+                        PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
+                                         static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
+                    }
+                }
+                break;
+            }
+            case Step::Titles: {
+                const auto* const list = g_pMrvUIMgr->FindControl("WinChooseChenghao");
+                if (settledOn(list != nullptr && list->IsShownFlag()) &&
+                    capture(SCREEN_ITEM_TITLES, Step::ItemsClosing)) {
+                    ClickControl("CloseChenghao");
                     ClickControl("Close");
                 }
                 break;
