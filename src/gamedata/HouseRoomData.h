@@ -138,6 +138,9 @@ public:
     int32_t                                   m_decoration   = HOUSE_NO_ITEM;
     CHouseInfo                                m_info;
     uint8_t                                   m_enterHouse = 0;  // the hall goes on to the house
+    // The flower pot the roommate wears: 1 love pot, 2 royal pot, 0 none. No message tells it
+    // yet, so it stays 0 and a refused pot change says nothing of the roommate's.
+    uint8_t                                   m_roommatePot = 0;
     HousePhoto                                m_photo;
 
 private:

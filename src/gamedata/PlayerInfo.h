@@ -337,6 +337,9 @@ struct PlayerInfoData {
     int32_t eventGiftCode;
     uint8_t specialStateFlag;
     int32_t specialStateValue;
+    // The counters two title cards read; no record message carries them yet.
+    int32_t chocolatesReceived;  // chocolates and roses
+    int32_t redPacketsGiven;
     uint8_t pillMode;     // 1 pills, 2 or 3 pill report
     uint8_t rewardLimit;  // rewards while at most 12
     uint8_t manualItemFlag;

@@ -431,6 +431,15 @@
     X(ITEM_DISCARDED, 7020) /* u8 result */                                                       \
     X(ITEM_EVENT_GIFT, 2126)                                                                      \
     X(SNOWFLAKE_EXCHANGE, 63502)                                                                  \
+    /* the inventory's use results and reward notices */                                          \
+    X(TREASURE_BOX_OPENED, 7016)     /* u8 result; 0: u8 form, ... */                             \
+    X(ATTRIBUTE_CARD_USED, 2163)     /* i32 result; 0: u8 kind[, i32 amount unless kind 3] */     \
+    X(SNOWFLAKE_EXCHANGED, 63503)    /* i32 result */                                             \
+    X(SPIRIT_LIMIT_CARD_USED, 56012) /* i32 result */                                             \
+    X(RICE_BALL_EATEN, 2138)         /* i32 item code */                                          \
+    X(ALCHEMY_MATERIAL_GAINED, 2142) /* i32 item code */                                          \
+    X(EVENT_GIFT_GAINED, 2127)       /* i32 result; 0: i32 item code */                           \
+    X(TITLE_CHOOSE, 4092)            /* i32 card; u8 title row, or i32 255 for none */            \
     X(SHOP_BALANCE, 5029)    /* i32 result; 0: i32 H balance */                                   \
     X(FLASH_SALE_BUY, 59000) /* u32 product: guarded */                                           \
     X(FLASH_SALE_BOUGHT, 59001)                                                                   \

@@ -25,6 +25,7 @@
 
 #include "BankBuilder.h"
 #include "GameConfig.h"
+#include "ItemDialogFuzzIds.h"
 #include "MatchLobbyFuzzIds.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
@@ -623,6 +624,49 @@ void AddMatchLobbySeeds(CSeedWriter& seeds) {
     }
 }
 
+// The inventory's use results and reward notices as item_results.lua sends them, each behind
+// its id's place and a hand byte that does nothing.
+void AddItemDialogSeeds(CSeedWriter& seeds) {
+    const struct {
+        const char* name;
+        uint16_t    id;
+        CBody       body;
+    } messages[] = {
+        {"used_wardrobe", MSG_ITEM_USED,
+         CBody().Int(0).Int(1).Word(101).Int(100866).Word(0).Str("").Str("").Word(1).Byte(0).Word(
+             120)},
+        {"used_refused", MSG_ITEM_USED, CBody().Int(-21)},
+        {"box_gold", MSG_TREASURE_BOX_OPENED,
+         CBody().Byte(0).Byte(0).Int(2147483647).Str("G").Word(0).Word(0).Word(0).Word(500)},
+        {"box_attribute", MSG_TREASURE_BOX_OPENED,
+         CBody().Byte(0).Byte(1).Byte(5).Int(30).Word(20)},
+        {"attribute_card", MSG_ATTRIBUTE_CARD_USED, CBody().Int(0).Byte(4).Int(5)},
+        {"attribute_shield", MSG_ATTRIBUTE_CARD_USED, CBody().Int(0).Byte(3)},
+        {"snowflakes", MSG_SNOWFLAKE_EXCHANGED, CBody().Int(0)},
+        {"rice_ball", MSG_RICE_BALL_EATEN, CBody().Int(101148)},
+        {"alchemy", MSG_ALCHEMY_MATERIAL_GAINED, CBody().Int(101162)},
+        {"spirit_limit", MSG_SPIRIT_LIMIT_CARD_USED, CBody().Int(0)},
+        {"spirit_card", MSG_STAR_SPIRIT_GAIN, CBody().Int(0).Byte(203).Int(3)},
+        {"event_gift", MSG_EVENT_GIFT_GAINED, CBody().Int(0).Int(5130)},
+        {"title", MSG_OWN_TITLE, CBody().Byte(0).Byte(2)},
+    };
+    const char idle = static_cast<char>(0xF8);
+    for (const auto& m : messages) {
+        const auto* const at =
+            std::find(std::begin(ITEM_DIALOG_FUZZ_IDS), std::end(ITEM_DIALOG_FUZZ_IDS), m.id);
+        if (at == std::end(ITEM_DIALOG_FUZZ_IDS)) {
+            seeds.Fail(std::string("the inventory target takes no id for seed ") + m.name);
+            continue;
+        }
+        const char   place = static_cast<char>(at - std::begin(ITEM_DIALOG_FUZZ_IDS));
+        const Bytes& body  = m.body.Get();
+        seeds.Add(
+            "fuzz_item_dialog", m.name,
+            Concat({std::string_view(&place, 1), std::string_view(&idle, 1),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+}
+
 // The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
 void AddKXEchoSeeds(CSeedWriter& seeds) {
     const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
@@ -883,6 +927,7 @@ int main(int argc, char** argv) {
     AddSettingsSeeds(seeds);
     AddNetSeeds(seeds);
     AddMatchLobbySeeds(seeds);
+    AddItemDialogSeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "FuzzMessage.h"
+#include "ItemDialogFuzzIds.h"
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
 #include "gamedata/MailCache.h"
@@ -17,10 +18,6 @@
 namespace fuzz_item_dialog {
 
 namespace {
-
-constexpr uint16_t IDS[] = {
-    MSG_PLAYER_INFO,      MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST,   MSG_ITEM_SOLD, MSG_ITEM_DISCARDED,
-    MSG_PANEL_BACKGROUND, MSG_ITEM_USED,        MSG_FRIEND_LIST, MSG_MAIL_SENT, MSG_RADAR_RESULT};
 
 struct CItemWorld {
     CItemWorld() { players.AddPlayer(FuzzPlayer("M"), true, true); }
@@ -38,7 +35,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     static CItemWorld world;
     static CItemDlg   dialog;
-    const uint16_t    id  = IDS[data[0] % std::size(IDS)];
+    const uint16_t    id  = ITEM_DIALOG_FUZZ_IDS[data[0] % std::size(ITEM_DIALOG_FUZZ_IDS)];
     CMsg              msg = FuzzMessage(id, data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     world.items.OnMsg(msg);
     msg.Clear();
@@ -69,6 +66,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7:
             dialog.CloseCards();
+            break;
+        case 8:
+            dialog.OnChooseTitle();
             break;
         default:
             break;

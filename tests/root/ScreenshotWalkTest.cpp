@@ -105,6 +105,7 @@ enum Screen : size_t {
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
+    SCREEN_ITEM_TITLES,      // the level title card's list, used from the inventory
     SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
@@ -156,6 +157,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"item_dialog", {}},
+    {"item_titles", {}},
     {"item_invitation", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
@@ -420,7 +422,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Panel,
         PanelClosing,
         Items,
-        ItemsInvite,
+        ItemsUse,
+        Titles,
         ItemsInvitation,
         ItemsClosing,
         Creating,
@@ -439,6 +442,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
     bool         itemPicked = false;  // the inventory's first slot has been clicked
+    // The bag's items the road uses in turn: the level title card, then the wedding invitation.
+    constexpr int32_t LEVEL_TITLE_CARD   = 100935;
+    constexpr int32_t WEDDING_INVITATION = 100052;
+    int32_t           useCode            = LEVEL_TITLE_CARD;
     const auto   capture = [&](Screen screen, Step next) {
         still = 0;
         if (guests > 0 && screen != SCREEN_SONG_SIX) {
@@ -601,23 +608,23 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     break;
                 }
                 if (settledOn(up)) {
-                    capture(SCREEN_ITEM_DIALOG, Step::ItemsInvite);
+                    capture(SCREEN_ITEM_DIALOG, Step::ItemsUse);
                 }
                 break;
             }
-            case Step::ItemsInvite: {
-                // The sandbox's wedding invitation, a page or more on: paged to, then used.
+            case Step::ItemsUse: {
+                // The bag's item of `useCode`, a page or more on: paged to, then used.
                 const auto* const items = dynamic_cast<const CItemDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
                 if (items == nullptr || settled < 3) {
                     break;
                 }
                 const auto& rows = items->GetRows();
-                const auto  card = std::find_if(rows.begin(), rows.end(), [](const CMyItem& row) {
-                    return row.code == 100052;
+                const auto  card = std::find_if(rows.begin(), rows.end(), [&](const CMyItem& row) {
+                    return row.code == useCode;
                 });
                 if (card == rows.end()) {
-                    ADD_FAILURE() << "the sandbox's bag lists no wedding invitation";
+                    ADD_FAILURE() << "the sandbox's bag lists no item " << useCode;
                     step = Step::Done;
                     break;
                 }
@@ -632,7 +639,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const auto* const slot = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(
                     "CabinetButton" + std::to_string(index - items->GetPageStart() + 1));
                 if (slot == nullptr) {
-                    ADD_FAILURE() << "no slot for the wedding invitation";
+                    ADD_FAILURE() << "no slot for the item " << useCode;
                     step = Step::Done;
                     break;
                 }
@@ -641,7 +648,16 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
                                  static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
                 PushMove(HALL_SKY);
-                step = Step::ItemsInvitation;
+                step = useCode == LEVEL_TITLE_CARD ? Step::Titles : Step::ItemsInvitation;
+                break;
+            }
+            case Step::Titles: {
+                const auto* const list = g_pMrvUIMgr->FindControl("WinChooseChenghao");
+                if (settledOn(list != nullptr && list->IsShownFlag()) &&
+                    capture(SCREEN_ITEM_TITLES, Step::ItemsUse)) {
+                    ClickControl("CloseChenghao");
+                    useCode = WEDDING_INVITATION;
+                }
                 break;
             }
             case Step::ItemsInvitation: {

@@ -224,6 +224,8 @@ void CItemDlg::CreateControls() {
     BindClick("ItemPageDown", &CItemDlg::ItemPageDown);
     BindClick("MarqueeOK", &CItemDlg::OnNicknameOk);
     BindClick("MarqueeCancle", &CItemDlg::CloseNicknamePanel);
+    BindClick("ChooseChenghao", &CItemDlg::OnChooseTitle);
+    BindClick("CloseChenghao", &CItemDlg::OnCloseTitleList);
     for (const char* name : {"MotionCard", "PreCard", "CloseCard", "Win_GrowLottery"}) {
         Find(name);
         ShowControl(name, false);
@@ -451,11 +453,34 @@ void CItemDlg::OnMsg(CMsg* msg) {
             OnRadarResult(*msg);
             break;
         case MSG_ITEM_USED:
-            // The use result's own texts are the item actions'; its reply ends the lock.
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->EnableDialogLayer(true);
-            }
-            m_pendingUseSlot = -1;
+            OnItemUsed(*msg);
+            break;
+        case MSG_TREASURE_BOX_OPENED:
+            OnTreasureBox(*msg);
+            break;
+        case MSG_ATTRIBUTE_CARD_USED:
+            OnAttributeCard(*msg);
+            break;
+        case MSG_SNOWFLAKE_EXCHANGED:
+            OnSnowflakeExchanged(*msg);
+            break;
+        case MSG_RICE_BALL_EATEN:
+            OnRiceBall(*msg);
+            break;
+        case MSG_ALCHEMY_MATERIAL_GAINED:
+            OnAlchemyMaterial(*msg);
+            break;
+        case MSG_SPIRIT_LIMIT_CARD_USED:
+            OnSpiritLimitCard(*msg);
+            break;
+        case MSG_STAR_SPIRIT_GAIN:
+            OnSpiritCard(*msg);
+            break;
+        case MSG_EVENT_GIFT_GAINED:
+            OnEventGift(*msg);
+            break;
+        case MSG_OWN_TITLE:
+            OnTitleResult(*msg);
             break;
         default:
             break;

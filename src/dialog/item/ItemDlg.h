@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dialog/DialogBase.h"
@@ -90,6 +91,15 @@ public:
     int32_t GetInviteChosen() const { return m_inviteChosen; }
     int32_t GetInviteSent() const { return m_inviteSent; }
     bool    IsRadarWaiting() const { return m_radarWaiting; }
+    // --- use results and title cards ---
+    // The rows of a built-in title card a player may choose (row 0 included); 0 for a card
+    // without a built-in table.
+    static uint8_t BuiltInTitlesUnlocked(int32_t card, const CPlayerInfo& player);
+    void           ShowTitleList(int32_t card);        // a built-in title card
+    bool           ShowHonourTitleList(int32_t card);  // false: no honour title card
+    void           OnChooseTitle();
+    void           OnCloseTitleList();
+    uint8_t        GetTitleUnlocked() const { return m_titleUnlocked; }
 
     const std::vector<CMyItem>& GetRows() const { return m_rows; }
     const std::vector<CMyItem>& GetSourceRows() const { return m_sourceRows; }
@@ -176,6 +186,20 @@ private:
     void OnInvitationMailResult(CMsg& msg);  // 6005
     void ShowInviteChosen();
     void OnRadarResult(CMsg& msg);  // 2051
+    // Use results and title cards
+    void OnItemUsed(CMsg& msg);             // 7003
+    void OnTreasureBox(CMsg& msg);          // 7016
+    void OnAttributeCard(CMsg& msg);        // 2163
+    void OnSnowflakeExchanged(CMsg& msg);   // 63503
+    void OnRiceBall(CMsg& msg);             // 2138
+    void OnAlchemyMaterial(CMsg& msg);      // 2142
+    void OnSpiritLimitCard(CMsg& msg);      // 56012
+    void OnSpiritCard(CMsg& msg);           // 56005
+    void OnEventGift(CMsg& msg);            // 2127
+    void OnTitleResult(CMsg& msg);          // 4093
+    void ShowUsedEquipPanel(int16_t slot);  // the card page of the used row's slot
+    void FillTitleList(const std::vector<std::pair<std::string, std::string>>& rows);
+    void OpenTitleWindow(int32_t card, uint8_t unlocked);
 
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
@@ -225,4 +249,5 @@ private:
     int32_t m_inviteReplies   = 0;
     int32_t m_inviteDelivered = 0;
     bool    m_radarWaiting    = false;  // 2051 is ours only while our own search waits
+    uint8_t                              m_titleUnlocked = 0;  // rows 0.. of the title list on show
 };

@@ -10,7 +10,6 @@
 #include "dialog/item/ItemDlg_local.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/HonourTitle.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -91,8 +90,7 @@ void CItemDlg::UseItem(int32_t slotIndex) {
         resetSelection = true;
         OpenInvitation(code);
     } else if (IsOneOf(code, {100935, 100936, 100937, 100938, 100942, 100943, 100958, 100959})) {
-        m_selectedCode = code;
-        MRV_LOG_INFO("the title list of %d opens with the title cards", code);
+        ShowTitleList(code);
     } else if (code == ITEM_TRADE_IN) {
         const int32_t first = 0;
         CMsg          reload(MSG_ITEM_LIST_NEXT);
@@ -111,9 +109,8 @@ void CItemDlg::UseItem(int32_t slotIndex) {
             local != nullptr ? WornOfCategory(*local, CATEGORY_DOUBLE_POINTS) : ITEM_CODE_EMPTY;
         const int32_t antiKick =
             local != nullptr ? WornOfCategory(*local, CATEGORY_ANTI_KICK) : ITEM_CODE_EMPTY;
-        if (CHonourTitle(local, code).GetLevel() != 0) {
-            m_selectedCode = code;
-            MRV_LOG_INFO("the title list of %d opens with the title cards", code);
+        if (ShowHonourTitleList(code)) {
+            // a table title card: its list is open
         } else if ((code == doubleCard && !IsPlainDoubleCard(code)) || code == antiKick) {
             m_pendingUseCode = code;
             AskRemoveCard(code, code == antiKick);

@@ -346,6 +346,52 @@ TEST_F(TestServer, TheSandboxAnswersWhatThePlayerDataAsksAfterAProfile) {
     states.UnregisterRouter();
 }
 
+// The inventory's uses as the sandbox answers them: the wardrobe card's result ends with the
+// new capacity, the event gift names its fan, and a chosen title is stored whether it came as
+// one byte or as the four-byte "none".
+TEST_F(TestServer, TheSandboxAnswersTheInventorysUsesAndTitleChoices) {
+    CTestServer       server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    std::vector<CMsg> received;
+    auto              client = AnsweringClient(&received);
+    Connect(*client, server);
+    const auto send = [&](uint16_t id, std::initializer_list<std::pair<int32_t, size_t>> fields) {
+        CMsg msg(id);
+        for (const auto& [value, size] : fields) {
+            msg.WriteData(&value, size);
+        }
+        client->Send(msg, 1);
+    };
+    send(MSG_ITEM_USE, {{100866, 4}});
+    send(MSG_ITEM_EVENT_GIFT, {});
+    send(MSG_TITLE_CHOOSE, {{100935, 4}, {2, 1}});
+    send(MSG_TITLE_CHOOSE, {{100935, 4}, {255, 4}});
+    const auto of = [&](uint16_t id) {
+        std::vector<CMsg> found;
+        for (const CMsg& msg : received) {
+            if (msg.GetID() == id) {
+                found.push_back(msg);
+            }
+        }
+        return found;
+    };
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return of(MSG_OWN_TITLE).size() == 2; }))
+        << server.GetOutput();
+    const auto bytes = [](const CMsg& msg) {
+        return std::vector<uint8_t>(msg.GetBody(), msg.GetBody() + msg.GetBodySize());
+    };
+    ASSERT_EQ(of(MSG_ITEM_USED).size(), 1u);
+    EXPECT_EQ(bytes(of(MSG_ITEM_USED)[0]), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 120, 0}));
+    ASSERT_EQ(of(MSG_EVENT_GIFT_GAINED).size(), 1u);
+    EXPECT_EQ(bytes(of(MSG_EVENT_GIFT_GAINED)[0]),
+              (std::vector<uint8_t>{0, 0, 0, 0, 0x0A, 0x14, 0, 0}));
+    EXPECT_EQ(bytes(of(MSG_OWN_TITLE)[0]), (std::vector<uint8_t>{0, 2}));
+    EXPECT_EQ(bytes(of(MSG_OWN_TITLE)[1]), (std::vector<uint8_t>{0, 255}));
+    client->Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     CTestServer server(TestServerScript::Sandbox());
     std::unique_ptr<INetHandler> client = CreateWirelink();

@@ -7,8 +7,9 @@
 -- The bag lists the worn items under their kind (the loudspeaker 4, the radar 5, the
 -- double-points card 9, an M card 52 and a P card 55) and the rest under slot numbers from 101:
 -- a tool, pills, garnishes, the invitation and birthday cards, the event gift, the snowflake
--- card, a badge that does nothing when used, the expression card (not worn) and a life-saver
--- card.
+-- card, a badge that does nothing when used, the expression card (not worn), a life-saver card,
+-- and the items whose use brings a notice: the wardrobe card, a drink, a rice ball, an alchemy
+-- material, a treasure box and the level title card.
 
 local BAG = {
   {4, 100000, 5, "小喇叭", 1},
@@ -28,6 +29,12 @@ local BAG = {
   {110, 350000, 1, "纪念徽章", 0},
   {111, 100985, 1, "表情卡", 0},
   {112, 100889, 2, "保命卡", 0},
+  {113, 100866, 1, "衣柜扩充卡", 0},
+  {114, 101002, 3, "桃子汁", 0},
+  {115, 101148, 2, "勇气饭团", 0},
+  {116, 101162, 1, "小麦", 0},
+  {117, 100906, 1, "宝箱", 0},
+  {118, 100935, 1, "等级称号卡", 0},
 }
 
 on(MSG.ITEM_LIST_MORE, function(m)
@@ -40,18 +47,49 @@ on(MSG.ITEM_LIST_MORE, function(m)
   end)
 end)
 
+-- What a use brings besides its result: the wardrobe card its new capacity, a drink its points;
+-- a rice ball, an alchemy material and the treasure box send their own notices first.
+local USE_TAILS = {
+  [100866] = {"word", 120},
+  [101002] = {"int", 15},
+}
+local USE_NOTICES = {
+  [101148] = function() send(MSG.RICE_BALL_EATEN, {"int", 101148}) end,
+  [101162] = function() send(MSG.ALCHEMY_MATERIAL_GAINED, {"int", 101162}) end,
+  [100906] = function()
+    send(MSG.TREASURE_BOX_OPENED, function(w)
+      w:byte(0):byte(0):int(2147483647):string(gbk("G币")):word(0):word(0):word(0):word(500)
+    end)
+  end,
+}
+
 on(MSG.ITEM_USE, function(m)
-  m:int("code")
+  local code = m:int("code")
   m:done()
-  send(MSG.ITEM_USED, {"int", 0, "int", 0})
+  if USE_NOTICES[code] then USE_NOTICES[code]() end
+  local result = {"int", 0, "int", 0}
+  for _, v in ipairs(USE_TAILS[code] or {}) do result[#result + 1] = v end
+  send(MSG.ITEM_USED, result)
   send_profile()
 end)
 
--- The requests the inventory sends that the sandbox only takes: the event gift and the
--- snowflake exchange.
-for _, id in ipairs({MSG.ITEM_EVENT_GIFT, MSG.SNOWFLAKE_EXCHANGE}) do
-  on(id, function(m) m:done() end)
-end
+-- The event gift (2126) brings a fan, the snowflake exchange (63502) its prize, and a chosen
+-- title card row (4092) is stored.
+on(MSG.ITEM_EVENT_GIFT, function(m)
+  m:done()
+  send(MSG.EVENT_GIFT_GAINED, {"int", 0, "int", 5130})
+end)
+on(MSG.SNOWFLAKE_EXCHANGE, function(m)
+  m:done()
+  send(MSG.SNOWFLAKE_EXCHANGED, {"int", 0})
+end)
+on(MSG.TITLE_CHOOSE, function(m)
+  m:int("card")
+  local title = 255
+  if m:left() == 1 then title = m:byte("title") else m:int("none", 255) end
+  m:done()
+  send(MSG.OWN_TITLE, {"byte", 0, "byte", title})
+end)
 
 -- Invitations and birthday cards go out as mail (6004): each takes one card of its kind from
 -- the bag and is delivered (6005 0) while one is left, else refused (-1).

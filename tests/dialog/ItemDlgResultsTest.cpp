@@ -1,0 +1,570 @@
+// The inventory's answers after an item's use (the use result, the treasure box, the notices of
+// consumables) and the title cards, on the sample layout with the test as owner and router.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "InstanceMgr.h"
+#include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
+#include "dialog/item/ItemDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/TitleTables.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+
+namespace item_results_test {
+
+class CQuietItemDlg final : public CItemDlg {
+protected:
+    void PlaySound(int32_t) override {}
+};
+
+struct Item {
+    int32_t  code;
+    uint16_t slot;
+};
+
+// The item bag list 7018.
+CMsg BagList(const std::vector<Item>& items) {
+    CMsg          msg(MSG_ITEM_LIST_APPEND);
+    const int32_t certificate = 0;
+    const uint8_t hint        = 0;
+    const int32_t n           = static_cast<int32_t>(items.size());
+    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    for (const Item& item : items) {
+        const uint16_t count = 1, level = 1;
+        const uint8_t  zero = 0;
+        msg.WriteData(&item.slot, 2).WriteData(&item.code, 4).WriteData(&count, 2);
+        msg.WriteData(&zero, 1);
+        msg << Gbk("永久");
+        msg.WriteData(&zero, 1);
+        msg << ("item" + std::to_string(item.code));
+        msg.WriteData(&level, 2).WriteData(&zero, 1);
+    }
+    return msg;
+}
+
+// A body written field by field.
+class CBody {
+public:
+    explicit CBody(uint16_t id) : m_msg(id) {}
+    CBody& I32(int32_t v) { return Put(v); }
+    CBody& U16(uint16_t v) { return Put(v); }
+    CBody& U8(uint8_t v) { return Put(v); }
+    CBody& Str(const std::string& text) {
+        m_msg << text;
+        return *this;
+    }
+    // One use-result record: slot, code, count, two texts, level, mark.
+    CBody& Record(int32_t code, uint8_t mark) {
+        return U16(3).I32(code).U16(1).Str("").Str("").U16(1).U8(mark);
+    }
+    operator CMsg() const { return m_msg; }  // NOLINT: a body is a message
+
+private:
+    template <class T>
+    CBody& Put(T v) {
+        m_msg.WriteData(&v, sizeof v);
+        return *this;
+    }
+    CMsg m_msg;
+};
+
+class ItemDlgResultsTest : public CNoticeFixture {
+public:
+    ItemDlgResultsTest() {
+        PrepareSet("itemdlg");
+        PrepareLayout("ItemDlg/ItemDlg.xml");
+        CPlayerInfo local;
+        std::strcpy(local.nickname, "Me");
+        local.gender   = 1;
+        local.bagSlots = 40;
+        for (int32_t& code : local.equippedByKind) {
+            code = ITEM_CODE_EMPTY;
+        }
+        m_players.AddPlayer(local, true, true);
+    }
+    ~ItemDlgResultsTest() override { m_dlg.reset(); }
+
+    CPlayerInfo& Me() { return *m_players.GetLocalPlayer(); }
+
+    CItemDlg& Open(const std::vector<Item>& bag = {}) {
+        m_dlg = std::make_unique<CQuietItemDlg>();
+        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
+            m_dlg->Run();
+            Frame(50);
+        }
+        if (!bag.empty()) {
+            Route(BagList(bag));
+        }
+        m_sent.clear();
+        return *m_dlg;
+    }
+    void Route(CMsg msg) {
+        msg.Clear();
+        m_items.OnMsg(msg);
+        msg.Clear();
+        m_dlg->OnMsg(&msg);
+    }
+    void Deliver(CMsg msg) { m_dlg->OnMsg(&msg); }
+    // The use of the bag's first row (7002), which locks the dialogs.
+    void UseFirst() {
+        m_dlg->UseItem(0);
+        ASSERT_FALSE(m_sent.empty());
+        ASSERT_EQ(m_sent.back().GetID(), MSG_ITEM_USE);
+        m_sent.clear();
+    }
+    Ctl2D::CCtlEventSink* Control(const std::string& name) { return m_ui.FindControl(name); }
+    std::string           Label(const std::string& name) {
+                  auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
+                  return label != nullptr ? label->GetText() : "<none>";
+    }
+    Ctl2D::CCtlListCtrl* TitleList() {
+        return dynamic_cast<Ctl2D::CCtlListCtrl*>(Control("ChooseChenghaolist"));
+    }
+    CNoticeDlg* Box() const { return m_ui.GetMessageBox(); }
+    // The box's text, "<no box>" without one; the box closes.
+    std::string TakeBox() {
+        if (Box() == nullptr) {
+            return "<no box>";
+        }
+        std::string text = Box()->GetText();
+        m_ui.CloseMessageBox();
+        return text;
+    }
+    bool DialogLayerEnabled() const { return !m_ui.GetLayerRoot(UI_LAYER_DIALOG)->IsDisabled(); }
+    bool ScreenEnabled() const { return !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled(); }
+
+    CPlayerInfoMgr                 m_players;
+    CMyItemList                    m_items;
+    CItemInfoMgr                   m_catalogue;
+    CHouseRoomData                 m_house;
+    std::unique_ptr<CQuietItemDlg> m_dlg;
+};
+
+// --- the use result -----------------------------------------------------------------------------
+
+TEST_F(ItemDlgResultsTest, EveryRefusedUseFreesTheDialogsAndSaysWhyWhenItHasText) {
+    struct Case {
+        int32_t     result;
+        uint8_t     roommatePot;
+        const char* text;  // null: no box; "" a box without text
+        bool        refresh;
+    };
+    for (const Case c : {Case{-1, 0, nullptr, false}, Case{-4, 0, "物品栏位已满", false},
+                         Case{11, 0, "恭喜您获得小喇叭，请查收邮件", true},
+                         Case{13, 0, "恭喜您的活动点数增加1点", true},
+                         Case{-100, 0, "目前未开放装备功能", false}, Case{-24, 0, "", false},
+                         Case{-21, 1, "您的室友已装备了爱心花盆,请先卸下才可更换花盆", false},
+                         Case{-21, 2, "您的室友已装备了皇家花盆,请先卸下才可更换花盆", false},
+                         Case{-21, 3, "", false}}) {
+        SCOPED_TRACE(c.result);
+        m_house.m_roommatePot = c.roommatePot;
+        Open({{150000, 101}});
+        UseFirst();
+        ASSERT_FALSE(DialogLayerEnabled());
+        m_ui.EnableScreen(false);
+        Deliver(CBody(MSG_ITEM_USED).I32(c.result));
+        EXPECT_EQ(m_dlg->GetPendingUseSlot(), -1);
+        EXPECT_EQ(TakeBox(), c.text != nullptr ? Gbk(c.text) : "<no box>");
+        EXPECT_TRUE(DialogLayerEnabled()) << "the dialog layer 7002 locked";
+        EXPECT_TRUE(ScreenEnabled());
+        EXPECT_EQ(SentIds(),
+                  c.refresh ? std::vector<uint16_t>{MSG_ITEM_LIST_MORE} : std::vector<uint16_t>{});
+    }
+}
+
+TEST_F(ItemDlgResultsTest, ASuccessfulUseAsksForTheRecordsAndShowsTheUsedSlotsCardPage) {
+    struct Case {
+        uint16_t    slot;
+        bool        mCards, pCards;
+        const char* page;  // ItemEquippedCurrentPage afterwards
+    };
+    for (const Case c :
+         {Case{18, true, false, "1"}, Case{73, true, false, "1"}, Case{33, false, true, "1"},
+          Case{47, false, true, "1"}, Case{32, false, false, "3"}, Case{101, false, false, "3"}}) {
+        SCOPED_TRACE(c.slot);
+        Open({{150000, c.slot}});
+        m_dlg->EquippedPageDown();
+        m_dlg->EquippedPageDown();
+        Me().activeCardFlag = 1;
+        UseFirst();
+        Deliver(CBody(MSG_ITEM_USED).I32(0).I32(1).Record(100985, 1));
+        EXPECT_TRUE(DialogLayerEnabled());
+        EXPECT_EQ(Control("MotionCard")->IsShownFlag(), c.mCards);
+        EXPECT_EQ(Control("PreCard")->IsShownFlag(), c.pCards);
+        EXPECT_EQ(Control("CloseCard")->IsShownFlag(), c.mCards || c.pCards);
+        EXPECT_EQ(Label("ItemEquippedCurrentPage"), c.page);
+        EXPECT_EQ(Label("ItemEquippedTotalPage"), "5");
+        ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PANEL_BACKGROUND_REQUEST,
+                                                    MSG_PLAYER_INFO_REQUEST, MSG_ITEM_LIST_MORE}));
+        CMsg nickname = m_sent[0];
+        nickname.Clear();
+        std::string name;
+        nickname >> name;
+        EXPECT_EQ(name, "Me");
+        EXPECT_EQ(Me().activeCardCode, 150000);
+        EXPECT_EQ(Me().eventGiftCode, 100985);
+        EXPECT_EQ(TakeBox(), "<no box>");
+    }
+}
+
+TEST_F(ItemDlgResultsTest, UsedCodesWithTheirOwnFieldsReadThemAfterTheRecords) {
+    struct Case {
+        int32_t     code;
+        int32_t     points;    // drinks only
+        int32_t     capacity;  // the wardrobe card only, -1 none
+        const char* text;
+    };
+    for (const Case c :
+         {Case{101000, 20, -1, "您喝下了清爽解渴的苹果汁，\n获得了20点意想不到的经验值！"},
+          Case{101002, 7, -1, "您喝下了清爽解渴的桃子汁，\n获得了7点意想不到的魅力值！"},
+          Case{100866, 0, 120, "衣柜容量已扩充至120格"},
+          Case{100743, 0, -1, "家族人数上限已扩充至50人"},
+          Case{101219, 0, -1, "恭喜您已获得了10把“钥匙”和5个“宝箱”,请去邮件查收"}}) {
+        SCOPED_TRACE(c.code);
+        Open({{c.code, 101}});
+        Me().eventGiftCode = 5;
+        UseFirst();
+        CBody reply = CBody(MSG_ITEM_USED).I32(0).I32(2).Record(150000, 1).Record(100985, 0);
+        if (c.code >= 101000 && c.code <= 101002) {
+            reply.I32(c.points);
+        }
+        if (c.capacity >= 0) {
+            reply.U16(static_cast<uint16_t>(c.capacity));
+        }
+        Deliver(reply);
+        EXPECT_EQ(TakeBox(), Gbk(c.text));
+        EXPECT_EQ(Me().eventGiftCode, 0) << "the event mark was 0";
+    }
+}
+
+TEST_F(ItemDlgResultsTest, AUseResultShorterThanItsCountChangesNothingButFreesTheDialogs) {
+    for (const CMsg& reply : std::initializer_list<CMsg>{
+             CBody(MSG_ITEM_USED), CBody(MSG_ITEM_USED).I32(0).I32(5).Record(150000, 1),
+             CBody(MSG_ITEM_USED).I32(0).I32(-1),
+             CBody(MSG_ITEM_USED).I32(0).I32(0)}) {  // the wardrobe card without its capacity
+        Open({{100866, 101}});
+        Me().activeCardFlag = 1;
+        Me().activeCardCode = 7;
+        UseFirst();
+        Deliver(reply);
+        EXPECT_TRUE(DialogLayerEnabled());
+        EXPECT_TRUE(m_sent.empty());
+        EXPECT_EQ(TakeBox(), "<no box>");
+        EXPECT_EQ(Me().activeCardCode, 7);
+    }
+}
+
+// --- the treasure box ---------------------------------------------------------------------------
+
+TEST_F(ItemDlgResultsTest, TheTreasureBoxShowsItsPrizeOrAsksToBuyPlaces) {
+    struct Case {
+        const char* name;
+        CMsg        reply;
+        int32_t     kind;  // of the box, -1 none
+        const char* text;
+    };
+    const Case cases[] = {
+        {"gold",
+         CBody(MSG_TREASURE_BOX_OPENED)
+             .U8(0)
+             .U8(0)
+             .I32(2147483647)
+             .Str("G")
+             .U16(1)
+             .U16(0)
+             .U16(0)
+             .U16(500),
+         1, "您已获得G币500"},
+        {"attribute", CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(1).U8(5).I32(30).U16(20), 1,
+         "您已获得魅力值30点以及G币20"},
+        {"unknown attribute", CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(1).U8(9).I32(30).U16(20), -1,
+         nullptr},
+        {"bag full", CBody(MSG_TREASURE_BOX_OPENED).U8(1), 17, ""},
+        {"wardrobe full", CBody(MSG_TREASURE_BOX_OPENED).U8(8), 18, ""},
+        {"no key", CBody(MSG_TREASURE_BOX_OPENED).U8(2), 1, "请去物品商店购买对应的钥匙"},
+        {"not saved", CBody(MSG_TREASURE_BOX_OPENED).U8(6), 1, "保存物品失败"},
+        {"unlisted", CBody(MSG_TREASURE_BOX_OPENED).U8(3), -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        m_ui.EnableScreen(false);
+        Deliver(c.reply);
+        EXPECT_EQ(Box() != nullptr ? Box()->GetKind() : -1, c.kind);
+        EXPECT_EQ(TakeBox(), c.text != nullptr ? Gbk(c.text) : "<no box>");
+        EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_ITEM_LIST_MORE}));
+        EXPECT_TRUE(ScreenEnabled());
+    }
+}
+
+TEST_F(ItemDlgResultsTest, ATreasureBoxItemShowsInTheAwardBox) {
+    Open();
+    Deliver(CBody(MSG_TREASURE_BOX_OPENED)
+                .U8(0)
+                .U8(0)
+                .I32(150000)
+                .Str("Hat")
+                .U16(1)
+                .U16(0)
+                .U16(0)
+                .U16(40));
+    ASSERT_NE(Box(), nullptr);
+    EXPECT_EQ(Box()->GetKind(), 9);
+    ASSERT_FALSE(Box()->GetShownItems().empty());
+    EXPECT_EQ(Box()->GetShownItems()[0].code, 150000);
+    // A short box changes nothing.
+    m_ui.CloseMessageBox();
+    m_sent.clear();
+    Deliver(CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(0).I32(150000).Str("Hat").U16(1));
+    EXPECT_EQ(Box(), nullptr);
+    EXPECT_TRUE(m_sent.empty());
+}
+
+// --- consumables --------------------------------------------------------------------------------
+
+TEST_F(ItemDlgResultsTest, ConsumableNoticesSayWhatWasGainedAndAskForTheLists) {
+    const std::vector<uint16_t> refresh = {MSG_ITEM_LIST_MORE};
+    const std::vector<uint16_t> reload  = {MSG_ITEM_LIST_NEXT, MSG_ITEM_LIST_MORE};
+    const std::vector<uint16_t> none;
+    struct Case {
+        const char*           name;
+        CMsg                  reply;
+        const char*           text;  // null: no box
+        std::vector<uint16_t> sent;
+    };
+    const Case cases[] = {
+        {"charm card", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(4).I32(5), "恭喜您获得魅力值5",
+         refresh},
+        {"shield reads no amount", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(3),
+         "金刚罩使用成功，24小时内不会被抓", refresh},
+        {"MVP card", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(7).I32(2), "恭喜您获得MVP值2",
+         refresh},
+        {"attribute above 7", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(8).I32(2), nullptr, refresh},
+        {"servant", CBody(MSG_ATTRIBUTE_CARD_USED).I32(-1), "你的身份是侍从，此卡不能装备", none},
+        {"short attribute", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(4), nullptr, none},
+        {"snowflakes", CBody(MSG_SNOWFLAKE_EXCHANGED).I32(0), "您兑换的奖品已经发送到邮箱中",
+         refresh},
+        {"few snowflakes", CBody(MSG_SNOWFLAKE_EXCHANGED).I32(1), "雪花数量不到10片，不能兑换",
+         none},
+        {"rice ball", CBody(MSG_RICE_BALL_EATEN).I32(101149), "您已吃了帅气饭团恭喜获得3点魅力值",
+         refresh},
+        {"other rice", CBody(MSG_RICE_BALL_EATEN).I32(5), nullptr, refresh},
+        {"alchemy", CBody(MSG_ALCHEMY_MATERIAL_GAINED).I32(101186),
+         "恭喜获得炼金素材完璧石,请去炼金手册查看", refresh},
+        {"unknown alchemy", CBody(MSG_ALCHEMY_MATERIAL_GAINED).I32(5),
+         "恭喜获得炼金素材,请去炼金手册查看", refresh},
+        {"spirit limit", CBody(MSG_SPIRIT_LIMIT_CARD_USED).I32(0),
+         "使用成功！本周每个模式星座精灵获得上限增加20，本周星座精灵获得总上限增加200！", reload},
+        {"spirit limit again", CBody(MSG_SPIRIT_LIMIT_CARD_USED).I32(2),
+         "使用失败！每周你只能使用一次本道具！", none},
+        {"spirit card", CBody(MSG_STAR_SPIRIT_GAIN).I32(0).U8(203).I32(12),
+         "恭喜您，万能聚精卡已成功帮您聚集12个星座精灵！", reload},
+        {"other spirit kind", CBody(MSG_STAR_SPIRIT_GAIN).I32(0).U8(5).I32(12), nullptr, none},
+        {"spirits full", CBody(MSG_STAR_SPIRIT_GAIN).I32(3),
+         "对不起，因为您已经达到携带精灵的上限，无法继续获得！", none},
+        {"event gift", CBody(MSG_EVENT_GIFT_GAINED).I32(0).I32(5132),
+         "恭喜您获得逍遥扇 请去邮件中查看", refresh},
+        {"unknown gift", CBody(MSG_EVENT_GIFT_GAINED).I32(0).I32(1), "恭喜您获得 请去邮件中查看",
+         refresh},
+        {"refused gift", CBody(MSG_EVENT_GIFT_GAINED).I32(1), nullptr, none},
+    };
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sent.clear();
+        Deliver(c.reply);
+        EXPECT_EQ(TakeBox(), c.text != nullptr ? Gbk(c.text) : "<no box>");
+        EXPECT_EQ(SentIds(), c.sent);
+    }
+}
+
+// --- title cards --------------------------------------------------------------------------------
+
+TEST_F(ItemDlgResultsTest, TheUnlockedTitlesFollowThePlayersRecord) {
+    struct Case {
+        int32_t card;
+        int32_t value;
+        uint8_t unlocked;
+    };
+    const Case cases[] = {
+        {100935, -1, 2},  {100935, 9, 2},    {100935, 10, 3},  {100935, 59, 5},   {100935, 180, 12},
+        {100936, 49, 6},  {100936, 50, 7},   {100936, 51, 7},  {100937, 1, 2},    {100937, 2, 3},
+        {100937, 23, 13}, {100937, 255, 14}, {100938, 4, 4},   {100942, 4, 2},    {100942, 5, 3},
+        {100942, 95, 12}, {100943, 49, 11},  {100943, 50, 12}, {100943, 80, 15},  {100958, 98, 1},
+        {100958, 99, 2},  {100958, 1314, 4}, {100959, 999, 2}, {100959, 3000, 4}, {150000, 100, 0},
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.card << " at " << c.value);
+        CPlayerInfo player;
+        player.level              = static_cast<int16_t>(c.value);
+        player.topPetLevel        = static_cast<uint8_t>(c.value);
+        player.starTokens         = static_cast<uint8_t>(c.value);
+        player.heartTokens        = static_cast<uint8_t>(c.value);
+        player.level100           = static_cast<int16_t>(c.value);
+        player.level80            = static_cast<int16_t>(c.value);
+        player.chocolatesReceived = c.value;
+        player.redPacketsGiven    = c.value;
+        EXPECT_EQ(CItemDlg::BuiltInTitlesUnlocked(c.card, player), c.unlocked);
+    }
+}
+
+TEST_F(ItemDlgResultsTest, ALevel55PlayersLevelCardListsFiveTitlesToChooseAndTheRestGrey) {
+    Me().level = 55;
+    Open({{100935, 101}});
+    m_dlg->UseItem(0);
+    EXPECT_TRUE(m_sent.empty()) << "the list opens, nothing is used";
+    EXPECT_TRUE(Control("WinChooseChenghao")->IsShownFlag());
+    EXPECT_TRUE(Control("WinItemMain")->IsDisabled());
+    EXPECT_EQ(m_dlg->GetSelectedCode(), 100935);
+    Ctl2D::CCtlListCtrl* const list = TitleList();
+    ASSERT_EQ(list->GetItemCount(), 12);
+    for (int32_t row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        std::string title;
+        ASSERT_TRUE(list->GetCellText(row, 0, &title));
+        EXPECT_EQ(title, TitleText(TitleKind::Level, static_cast<size_t>(row)));
+        EXPECT_EQ(list->GetItemKey(row),
+                  TitleCondition(TitleKind::Level, static_cast<size_t>(row)));
+        EXPECT_EQ(list->GetRowData(row)->enabled, row < 5);
+        EXPECT_EQ(list->GetRowData(row)->cells[0].colour == 0xFF808080u, row >= 5);
+    }
+    EXPECT_EQ(list->GetItemKey(2), Gbk("人物等级达到10级"));
+    EXPECT_EQ(list->GetFirstVisible(), 0);
+}
+
+TEST_F(ItemDlgResultsTest, TheChosenTitleGoesAsOneByteAndNoTitleAsFour) {
+    struct Case {
+        int32_t selected;  // -1 none
+        size_t  bodySize;
+        int32_t sent;  // the value after the card
+    };
+    Me().level = 55;
+    for (const Case c : {Case{3, 5, 3}, Case{1, 5, 1}, Case{0, 8, 255}, Case{-1, 8, 255},
+                         Case{7, 8, 255}}) {  // a grey row is no choice
+        SCOPED_TRACE(c.selected);
+        Open({{100935, 101}});
+        m_dlg->UseItem(0);
+        TitleList()->ClearSelection();
+        if (c.selected >= 0) {
+            TitleList()->SelectItem(c.selected);
+        }
+        m_dlg->OnChooseTitle();
+        ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_TITLE_CHOOSE});
+        CMsg msg = m_sent[0];
+        ASSERT_EQ(msg.GetBodySize(), c.bodySize);
+        msg.Clear();
+        int32_t card = 0, value = 0;
+        msg.ReadData(&card, 4).ReadData(&value, c.bodySize - 4);
+        EXPECT_EQ(card, 100935);
+        EXPECT_EQ(value, c.sent);
+        EXPECT_FALSE(Control("WinChooseChenghao")->IsShownFlag());
+        EXPECT_FALSE(Control("WinItemMain")->IsDisabled());
+    }
+}
+
+TEST_F(ItemDlgResultsTest, AnHonourCardListsItsTableAndACardWithoutOneIsUsed) {
+    Me().puzzleCount = 30;
+    Open({{100054, 101}, {150000, 102}});
+    m_dlg->UseItem(0);
+    EXPECT_TRUE(m_sent.empty());
+    ASSERT_EQ(TitleList()->GetItemCount(), 5);
+    EXPECT_EQ(m_dlg->GetTitleUnlocked(), 3);
+    EXPECT_FALSE(TitleList()->GetRowData(3)->enabled);
+    m_dlg->OnCloseTitleList();
+    EXPECT_FALSE(Control("WinChooseChenghao")->IsShownFlag());
+
+    m_dlg->UseItem(1);
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ITEM_USE});
+    EXPECT_FALSE(Control("WinChooseChenghao")->IsShownFlag());
+}
+
+TEST_F(ItemDlgResultsTest, TheTitleAnswerStoresTheTitleAndAsksForTheRecords) {
+    Open();
+    Me().titleByte = 9;
+    Deliver(CBody(MSG_OWN_TITLE).U8(1));
+    Deliver(CBody(MSG_OWN_TITLE).U8(0));  // short
+    EXPECT_EQ(Me().titleByte, 9);
+    EXPECT_TRUE(m_sent.empty());
+    Deliver(CBody(MSG_OWN_TITLE).U8(0).U8(23));
+    EXPECT_EQ(Me().titleByte, 23);
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_ITEM_LIST_MORE}));
+}
+
+}  // namespace item_results_test
+
+// --- against the test server's script -----------------------------------------------------------
+
+namespace item_results_test {
+
+class ItemDlgResultsScript : public ItemDlgResultsTest {
+protected:
+    ItemDlgResultsScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (m_dlg != nullptr) {
+                Route(msg);
+            }
+        });
+        SetGameLinks(ConnectionLinks());
+    }
+    ~ItemDlgResultsScript() override { m_instance.GetNetHandler()->Close(); }
+
+    bool Pump(const std::function<bool()>& done) {
+        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
+            Frame(16);
+            m_dlg->Run();
+        });
+    }
+
+    CInstanceMgr m_instance;
+};
+
+TEST_F(ItemDlgResultsScript, EveryResultOfAUseIsReadAndAnswered) {
+    Me().level = 20;
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "item_results.lua"));
+    RunScriptSession(
+        server, *m_instance.GetNetHandler(),
+        [this] {
+            m_dlg = std::make_unique<CQuietItemDlg>();
+            ASSERT_TRUE(Pump([this] { return m_dlg->GetRows().size() == 2; }));
+            m_dlg->UseItem(0);  // the wardrobe card: every result of a use follows
+            ASSERT_TRUE(Pump([this] {
+                return Box() != nullptr &&
+                       Box()->GetText() == Gbk("恭喜您获得逍遥扇 请去邮件中查看");
+            }));
+            m_ui.CloseMessageBox();
+            m_dlg->UseItem(1);  // the level card
+            TitleList()->SelectItem(2);
+            m_dlg->OnChooseTitle();
+            ASSERT_TRUE(Pump([this] { return Me().titleByte == 2; }));
+        },
+        [this] {
+            Frame(16);
+            if (m_dlg != nullptr) {
+                m_dlg->Run();
+            }
+        });
+    EXPECT_TRUE(DialogLayerEnabled());
+}
+
+}  // namespace item_results_test
