@@ -145,7 +145,7 @@ void CItemDlg::Create() {
         return;
     }
     CreateControls();
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     const std::string nickname     = local != nullptr ? std::string(TextOf(local->nickname)) : "";
     CMsg              request(MSG_PANEL_BACKGROUND_REQUEST);
     request << nickname;
@@ -405,7 +405,7 @@ void CItemDlg::EnableControl(const std::string& name, bool enable) {
 }
 
 void CItemDlg::ShowBalances() {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr) {
         return;
     }
@@ -493,7 +493,7 @@ void CItemDlg::OnItemBagList(CMsg& /*msg*/) {
         MRV_LOG_WARNING("the item bag list was not taken by the owned items; ignored");
         return;
     }
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = OwnRecord();
     m_sourceRows.clear();
     m_rows.clear();
     m_mCardRows.clear();
@@ -586,7 +586,7 @@ void CItemDlg::OnPlayerRecord(CMsg& msg) {
     if (msg.IsBad()) {
         return;
     }
-    if (result == 0 && LocalPlayer() != nullptr) {
+    if (result == 0 && OwnRecord() != nullptr) {
         if (m_pendingUseCode != -1) {
             const auto    it    = m_equipSlotMap.find(m_pendingUseCode);
             const int32_t index = it != m_equipSlotMap.end() ? it->second : -1;
@@ -604,7 +604,7 @@ void CItemDlg::OnPlayerRecord(CMsg& msg) {
         RebuildShownList();
         FillItemPageIfAny();
     }
-    if (const CPlayerInfo* const local = LocalPlayer()) {
+    if (const CPlayerInfo* const local = OwnRecord()) {
         SetLabel("Money_G", Decimal(local->gMoney));
     }
 }
@@ -626,7 +626,7 @@ void CItemDlg::OnItemSold(CMsg& msg) {
         it != m_sourceRows.end()) {
         m_sourceRows.erase(it);
     }
-    if (CPlayerInfo* const local = LocalPlayer()) {
+    if (CPlayerInfo* const local = OwnRecord()) {
         for (UseSlot& use : local->useSlots) {
             if (use.position == static_cast<int16_t>(slot)) {
                 use.position = -1;
@@ -668,7 +668,7 @@ void CItemDlg::OnDiscarded(CMsg& msg) {
 void CItemDlg::OnBackgroundState(CMsg& msg) {
     int32_t value = 0;
     msg.ReadData(&value, sizeof value);
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = OwnRecord();
     if (msg.IsBad() || local == nullptr) {
         return;
     }
@@ -703,7 +703,7 @@ void CItemDlg::RebuildShownList() {
 }
 
 void CItemDlg::CountPages() {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     const int32_t            slots = local != nullptr ? local->bagSlots : 0;
     // The pages are the bag's; until the server has told its size they are the rows'.
     const int32_t places = slots > 0 ? slots : static_cast<int32_t>(m_rows.size());
@@ -740,7 +740,7 @@ void CItemDlg::FillItemPage() {
         return;
     }
     const int32_t      rows  = std::min(ITEM_PAGE_ROWS, size - pageStart);
-    const CPlayerInfo* local = LocalPlayer();
+    const CPlayerInfo* local = OwnRecord();
     for (int32_t slot = 0; slot < rows; ++slot) {
         const CMyItem& row = m_rows[static_cast<size_t>(pageStart + slot)];
         if (row.code == NO_SELECTION) {
@@ -779,7 +779,7 @@ void CItemDlg::SelectSlot(int32_t button) {
     m_selectedRow  = pageStart + button - 1;
     m_selectedCode = row->code;
     MarkSelection();
-    if (CHonourTitle(LocalPlayer(), row->code).FindTable() != nullptr) {
+    if (CHonourTitle(OwnRecord(), row->code).FindTable() != nullptr) {
         EnableControl("DeleteItem", false);  // title cards are never discarded
     }
     DrawDetail(row->code);

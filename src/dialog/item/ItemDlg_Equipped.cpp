@@ -90,7 +90,7 @@ void CItemDlg::StartFill() {
     EnableControl("ButtonCharBack", false);
     ShowControl("ListBackEquipped", false);
     EnableControl("ButtonListBack", false);
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr) {
         return;
     }
@@ -118,7 +118,7 @@ void CItemDlg::StartFill() {
 void CItemDlg::FillCategories() {
     StartFill();
     LabelCategories();
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr) {
         SetCurrentPack("Datas\\UI.bin");
         return;
@@ -261,7 +261,7 @@ void CItemDlg::EquippedPageDown() {
 
 void CItemDlg::TakeOffRow(int32_t row) {
     PlaySound(SOUND_USE);
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr || row < 0 || row >= ITEM_PAGE_ROWS) {
         return;
     }
@@ -330,7 +330,7 @@ void CItemDlg::OnRemoveCardConfirm(int32_t answer) {
 }
 
 void CItemDlg::TakeOffCharBack() {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr || local->equippedByKind[KIND_CHAR_BACK] == ITEM_CODE_EMPTY) {
         return;
     }
@@ -342,7 +342,7 @@ void CItemDlg::TakeOffCharBack() {
 }
 
 void CItemDlg::TakeOffListBack() {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr || local->equippedByKind[KIND_LIST_BACK] == ITEM_CODE_EMPTY) {
         return;
     }

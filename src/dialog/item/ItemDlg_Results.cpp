@@ -279,7 +279,7 @@ void CItemDlg::OnItemUsed(CMsg& msg) {
         return;
     }
 
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = OwnRecord();
     if (local != nullptr) {
         local->activeCardCode = local->activeCardFlag != 0 ? usedCode : 0;
     }

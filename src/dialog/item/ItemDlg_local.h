@@ -7,7 +7,9 @@
 
 namespace itemdlg {
 
-inline CPlayerInfo* LocalPlayer() {
+// The local player's record; named apart from the other files' helpers, since the merged build
+// units see this namespace wherever an item file opened it.
+inline CPlayerInfo* OwnRecord() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
 
