@@ -14,13 +14,16 @@ KX_MODE = tonumber(params.kx_mode) or 0
 local KX_LAST_BARS = {[501] = 30, [502] = 9}
 KX_SONG = KX_LAST_BARS[tonumber(params.kx_music)] and tonumber(params.kx_music) or 501
 local KX_FIRST_BAR, KX_BAR_MS = 2, 2000
+-- The client counts in for this long after the start time (4028) before the music starts: a
+-- second in the pet sub-modes, five in the others.
+local KX_COUNT_IN_MS = (KX_MODE == 7 or KX_MODE == 8) and 1000 or 5000
 local KX_SEED = 20261215
 
 -- The sample players who dance along: seat, nickname, gender, and the grades they make in turn
--- (GOODs and COOLs, now and then a MISS, so a player who keeps to the beat ranks first).
+-- (mostly BADs, a COOL now and then, and MISSes, so a player who keeps to the beat ranks first).
 local KX_PLAYERS = {
-  {seat = 1, name = gbk("小美"), male = 0, grades = {3, 1, 3, 4}, moves = {1, 2, 5, 3}},
-  {seat = 2, name = gbk("小丽"), male = 0, grades = {1, 3, 4, 3}, moves = {4, 6, 2, 7}},
+  {seat = 1, name = gbk("小美"), male = 0, grades = {3, 4, 3, 3, 1, 4}, moves = {1, 2, 5, 3, 6, 4}},
+  {seat = 2, name = gbk("小丽"), male = 0, grades = {4, 3, 3, 4, 3, 4}, moves = {4, 6, 2, 7, 1, 3}},
 }
 local KX_PLAYER_COUNT = math.max(0, math.min(tonumber(params.kx_players) or 2, #KX_PLAYERS))
 local kx_seated = {}
@@ -96,6 +99,7 @@ function kx_song_started(delay)
   if current_room == nil or not current_room.kx then return end
   kx_scores = {}
   local last = KX_LAST_BARS[KX_SONG]
+  delay = delay + KX_COUNT_IN_MS  -- the music's start
   -- The sample players judge every bar after the first, 70 and 80 per cent into it (bar b
   -- runs from (b - 1) bars after the music's start).
   for bar = KX_FIRST_BAR + 1, last do
