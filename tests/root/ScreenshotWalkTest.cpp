@@ -283,12 +283,19 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({270, 468, 304, 496});
          return masks;
      }()},
-    // The gifts of a beat-battle song on the stage it was danced on: the dancers stand in a row
-    // under their gift panels, the player's own panel lists what it received row by row and the
-    // others' show their totals. The panels and name tags are compared; the dancers breathe,
-    // and the stage's lights and the envelopes' effects move on the clock.
+    // The gifts of a beat-battle song on the stage it was danced on: the givers hold up their
+    // envelopes over the dancers, and the player's own panel lists what it received row by row.
+    // The envelopes, the received rows, the rank board's rows and the score are compared; the
+    // dancers breathe and react, the sea moves and the song bar's clock runs on.
     {"kx_gifts", MaskAllBut({
-                     {0, 0, 800, 300},  // the panels over the dancers' heads
+                     {253, 67, 403, 317},   // the givers' envelopes held up
+                     {363, 27, 423, 87},    //
+                     {471, 45, 531, 106},   //
+                     {343, 450, 470, 600},  // the received rows
+                     {600, 50, 792, 160},   // the rank board's head and rows
+                     {12, 550, 292, 590},   // the score panel
+                     {474, 568, 790, 592},  // the chat line
+                     {474, 10, 600, 36},    // the song bar's name
                  })},
     // A recorded pet show as it plays: the owners stand with their pets, the recorded pet
     // dances in the middle; only the leave button is compared, as the replay's: the camera, the
