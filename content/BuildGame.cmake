@@ -83,19 +83,29 @@ run(${MODELC} lib ${SOURCE}/avatar/motionlib.txt ${SOURCE}/models/motionkinds.tx
 # Skeletons, motions and meshes through modelc, as models/models.txt lists them: gathered by
 # skeleton and kind, and written in one run of the tool each (its start costs more than a file).
 file(STRINGS ${SOURCE}/models/models.txt models REGEX "^[^#]")
-# The sample panda's (kind 1000121) beat-battle dances under the names the play state asks for
-# at each pet level: level 0's short and long moves and finish (shared by every kind), level 1's
-# own three, level 2's game moves 1 to 51 and its two finishes.
+# The sample pets' beat-battle dances under the names the play state asks for at each pet
+# level: level 0's short and long moves and finish (shared by every kind, on the panda's bones),
+# and for each growing kind (1000120 the angel bear, 1000121 the panda, 1000122 the cat girl,
+# 1000123 the little girl: the names' 001 to 004) level 1's own three, level 2's game moves 1 to
+# 51 and its two finishes.
 foreach(name 000_Game_80_01 000_Game_80_02 000_Game_80_03 000_Game_160_01 000_Game_160_02
-        000_Game_160_03 000_Game_320_0 002_1_Game_80 002_1_Game_160 002_1_Game_320
-        002_2_game_101 002_2_game_102)
+        000_Game_160_03 000_Game_320_0)
   list(APPEND models "mot KXMotion xiongmao_bone_3 pet_dance ${name}.mot")
 endforeach()
-foreach(n RANGE 1 51)
-  string(LENGTH "${n}" digits)
-  math(EXPR zeros "3 - ${digits}")
-  string(REPEAT "0" ${zeros} pad)
-  list(APPEND models "mot KXMotion xiongmao_bone_3 pet_dance 002_2_Game_${pad}${n}.mot")
+foreach(pet "001;tianshixiong_bone_3" "002;xiongmao_bone_3" "003;maonv_bone_3"
+        "004;girl_bone_3")
+  list(GET pet 0 number)
+  list(GET pet 1 bones)
+  foreach(name ${number}_1_Game_80 ${number}_1_Game_160 ${number}_1_Game_320
+          ${number}_2_game_101 ${number}_2_game_102)
+    list(APPEND models "mot KXMotion ${bones} pet_dance ${name}.mot")
+  endforeach()
+  foreach(n RANGE 1 51)
+    string(LENGTH "${n}" digits)
+    math(EXPR zeros "3 - ${digits}")
+    string(REPEAT "0" ${zeros} pad)
+    list(APPEND models "mot KXMotion ${bones} pet_dance ${number}_2_Game_${pad}${n}.mot")
+  endforeach()
 endforeach()
 set(skeletons "")
 foreach(model ${models})
@@ -311,9 +321,10 @@ foreach(song ${songs})
   run(${MUSICPACK} tone 8 ${GAME}/music/exper/${name}.ogg)
 endforeach()
 
-# The beat-battle song of "music.dom": its music at the table's tempo, loose under "KXMusic\".
+# The beat-battle songs of "music.dom": their music at the table's tempo, loose under "KXMusic\".
 file(MAKE_DIRECTORY ${GAME}/KXMusic)
 run(${MUSICPACK} song 66 ${GAME}/KXMusic/kx_sample01.ogg 120)
+run(${MUSICPACK} song 24 ${GAME}/KXMusic/kx_sample02.ogg 120)
 
 # The tutorial's lessons play their music as it is, at the tempo of their charts, and each
 # lesson has three narration cues (its introduction, its pass and its fail) as short loops.

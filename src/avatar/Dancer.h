@@ -262,6 +262,12 @@ public:
     int32_t  babyKind           = 0;
     uint8_t  idlePoseIndex      = DANCER_NONE;
     char     playerName[17]     = {};
+    // The dance's two start flags, set as the song's opening has been played for the dancer (a
+    // replay's first step sets them again, its end poses of categories 10 and 11 clear them),
+    // and the opening flag of an owner who opened the song with its grown pet instead.
+    std::array<uint8_t, 2> startFlags{};
+    uint8_t                openingFlag = 0;
+    void                   SetStartFlags(uint8_t value) { startFlags = {value, value}; }
 
 protected:
     bool PlayDanceStep(CAvatarModel* model, const CDanceStep& step, float start, float end,

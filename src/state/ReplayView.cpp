@@ -44,6 +44,11 @@ void CPlayReplayView::Frame(uint32_t now) {
     if (m_step == Step::Prepare) {
         m_sub   = 0;
         m_index = 0;
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+            if (CDancer* const dancer = m_stage.ReplayDancer(seat)) {
+                dancer->SetStartFlags(1);
+            }
+        }
         // Lover and round games keep their events' places; the others play the steps afresh.
         if (!ReplayRoundKind(m_gameKind) && m_gameKind != 2 &&
             !(m_table == ReplayEventTable::Whole && m_gameKind == 3)) {

@@ -112,12 +112,16 @@ TEST_F(SampleTables, StartUpLoadsBothTablesAndFeedsTheSongLists) {
     const CDomTable* const steps = GetDomTable(2);
     ASSERT_NE(music, nullptr);
     ASSERT_NE(steps, nullptr);
-    ASSERT_EQ(music->rows.size(), 1u);
+    ASSERT_EQ(music->rows.size(), 2u);
     EXPECT_EQ(music->rows[0].GetSize(), MUSIC_RECORD_BYTES);
     ASSERT_GE(steps->rows.size(), 15u + 12u);
     EXPECT_EQ(steps->rows[0].GetSize(), STEP_RECORD_BYTES);
     const std::vector<KxRow> rows = KxRowsOfMusicTable(*music);
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
+    // The short song the sandbox plays on request ends after bar 9.
+    EXPECT_EQ(rows[1].GetId(), 502);
+    EXPECT_EQ(rows[1].GetLastBar(), 9);
+    EXPECT_TRUE(std::filesystem::exists(TestGameDir() / "KXMusic" / "kx_sample02.ogg"));
     EXPECT_EQ(rows[0].GetId(), 501);
     EXPECT_EQ(rows[0].GetMusicFileName(), "kx_sample01");
     EXPECT_EQ(rows[0].GetFirstBar(), 2);

@@ -61,6 +61,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/RenderContextGL.h"
+#include "platform/SettingsStore.h"
 #include "platform/UserDirs.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
@@ -122,12 +123,14 @@ enum Screen : size_t {
     SCREEN_MATCH_ITEM,   // an item battle's play screen with a self item in use
     SCREEN_REPLAY,
     SCREEN_MALL,
-    SCREEN_SHOP_BUY,      // the buy dialog, on the mall's road
-    SCREEN_SHOP_BAG,      // the shopping bag, on the mall's road
-    SCREEN_SHOP_BUY_ALL,  // what the preview wears, on the mall's road
-    SCREEN_BEAT_BATTLE,   // a walk of its own
-    SCREEN_SONG_LOVERS,   // a walk of its own
-    SCREEN_ANTI_IDLE,     // on the beat battle's road
+    SCREEN_SHOP_BUY,         // the buy dialog, on the mall's road
+    SCREEN_SHOP_BAG,         // the shopping bag, on the mall's road
+    SCREEN_SHOP_BUY_ALL,     // what the preview wears, on the mall's road
+    SCREEN_BEAT_BATTLE,      // a walk of its own
+    SCREEN_SONG_LOVERS,      // a walk of its own
+    SCREEN_ANTI_IDLE,        // on the beat battle's road
+    SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
+    SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
     SCREEN_COUNT
 };
 
@@ -297,6 +300,24 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({270, 468, 304, 496});
          return masks;
      }()},
+    // The gifts of a beat-battle song on the stage it was danced on: the givers hold up their
+    // envelopes over the dancers, and the player's own panel lists what it received row by row.
+    // The envelopes, the received rows, the rank board's rows and the score are compared; the
+    // dancers breathe and react, the sea moves and the song bar's clock runs on.
+    {"kx_gifts", MaskAllBut({
+                     {253, 67, 403, 317},   // the givers' envelopes held up
+                     {363, 27, 423, 87},    //
+                     {471, 45, 531, 106},   //
+                     {343, 450, 470, 600},  // the received rows
+                     {600, 50, 792, 160},   // the rank board's head and rows
+                     {12, 550, 292, 590},   // the score panel
+                     {474, 568, 790, 592},  // the chat line
+                     {474, 10, 600, 36},    // the song bar's name
+                 })},
+    // A recorded pet show as it plays: the owners stand with their pets, the recorded pet
+    // dances in the middle; only the leave button is compared, as the replay's: the camera, the
+    // dancers and the pet move on the clock.
+    {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -1200,7 +1221,7 @@ TEST_F(ScreenshotReplayWalk, ASampleDancePlaysAsReviewed) {
 // The sample pet show on the sample installation's stage: the owners' pets and the recorded
 // panda are built from the packs, the panda dances its groups, is called and answers, and its
 // dance ends with the recorded event (the sample has no pet motions for its calls, so it dances
-// straight on). Nothing is drawn.
+// straight on). One frame is drawn and captured once the panda dances on from its third group.
 class ReplayPetShowWalk : public ScreenshotWalk {};
 
 TEST_F(ReplayPetShowWalk, TheRecordedPetDancesUntilItsDanceIsOver) {
@@ -1214,11 +1235,14 @@ TEST_F(ReplayPetShowWalk, TheRecordedPetDancesUntilItsDanceIsOver) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietSandbox({})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    CScreenRecorder recorder(UpdatingScreens(), SCREENS[SCREEN_REPLAY_PET_SHOW].name);
     enum class Step { Selection, Playing, Done };
     Step               step = Step::Selection;
     CSelectionApproach selection("walker");
     bool               petStands = false;
+    bool               captured  = false;
     uint32_t           groups    = 0;
+    int                still     = 0;
     const auto         frame     = [&](int settled) {
         if (step == Step::Selection && selection.Step(settled)) {
             PushClick(ENTER_ROOM);
@@ -1231,17 +1255,27 @@ TEST_F(ReplayPetShowWalk, TheRecordedPetDancesUntilItsDanceIsOver) {
             }
             petStands = petStands || replay->GetScene()->ShowPetStands();
             groups    = std::max(groups, replay->GetShowPetGroup());
+            // Captured once, as the panda dances on from its third group among the owners.
+            still =
+                !captured && petStands && groups >= 3 && !g_pMrvUIMgr->IsFading() ? still + 1 : 0;
+            if (still > SETTLE_FRAMES) {
+                recorder.Capture(SCREENS[SCREEN_REPLAY_PET_SHOW]);
+                captured = true;
+            }
             if (replay->ShowPetDanceOver()) {
                 step = Step::Done;
             }
         }
         return step == Step::Done;
     };
-    m_drawFrame       = [] { return false; };
-    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::Recording,
+    m_drawFrame       = [&still] { return still >= SETTLE_FRAMES; };
+    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL,
                                 {std::string("-replay=") + name});
+    recorder.WriteFiles();
     std::filesystem::remove(file, ec);
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
+    EXPECT_TRUE(captured) << "the pet show was never captured";
     EXPECT_TRUE(petStands);
     EXPECT_GT(groups, 3u) << "it danced on from its third group";
 }
@@ -1463,7 +1497,8 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
-// A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over.
+// A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over;
+// two sample players dance along, and after the song the gifts take the stage.
 class ScreenshotBeatBattleWalk : public ScreenshotWalk {};
 
 // On the way, the sandbox puts the anti-idle check as the room is created: the room opens it,
@@ -1541,12 +1576,27 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
         playing              = kx != nullptr && kx->GetPlayPhase() == 5 ? playing + 1 : 0;
         return playing > 90;  // the logo has gone
     };
+    // The red envelopes: once every row the player received has come, the others' totals show.
+    const auto toTheGifts = [](int settled) {
+        const auto* const kx = Current<CStateGamePlay_KX>();
+        return kx != nullptr && kx->IsGiftDisplayRunning() && kx->GetGiftStep() == 3 && settled > 2;
+    };
+    {
+        CSettingsStore settings;
+        settings.Load();
+        settings.Set(CGameConfig::FESTIVE_KIND_SETTING, "1");
+        ASSERT_TRUE(settings.Save());
+    }
     WalkToScreens("walker",
-                  {{SCREEN_ANTI_IDLE, toTheCheck, answer}, {SCREEN_BEAT_BATTLE, toTheSong, {}}},
+                  {{SCREEN_ANTI_IDLE, toTheCheck, answer},
+                   {SCREEN_BEAT_BATTLE, toTheSong, {}},
+                   {SCREEN_KX_GIFTS, toTheGifts, {}}},
                   {{"room_notices_ms", "0"},
                    {"stage_guest_ms", "0"},
                    {"room_kind", "1"},
-                   {"idle_check", "1"}});
+                   {"idle_check", "1"},
+                   {"kx_music", "502"},  // the short song: its gifts come within the walk
+                   {"kx_gifts_ms", "3000"}});
 }
 
 // A lover room of three couples: the sandbox seats the player's partner and two sample couples

@@ -96,7 +96,8 @@ void CStateGamePlay_KX::OnGameStart(CMsg& msg) {
 }
 
 // The family's six step forward in their opening pose, team by team; in the pet sub-modes every
-// grown pet's owner and pet dance their opening together.
+// grown pet's owner and pet dance their opening together. Every other dancer has its opening
+// behind it at once.
 void CStateGamePlay_KX::PlayOpeningMotions() {
     const uint32_t elapsed = GetElapsedMs();
     if (m_room.subMode == 9) {
@@ -111,20 +112,22 @@ void CStateGamePlay_KX::PlayOpeningMotions() {
                     dancer->PlayMotion(g_pMotionLib->GetMotion(58, 0, dancer->gender != 0));
                 }
                 RecordPositionEvent(elapsed, k, 58, side);
+                dancer->SetStartFlags(1);
             }
         }
         return;
     }
-    if (!KXPetMode(m_room.subMode) || g_pRoomData == nullptr) {
-        return;
-    }
+    const bool    pets  = KXPetMode(m_room.subMode) && g_pRoomData != nullptr;
     const int32_t count = std::min<int32_t>(m_playerCount, KX_PLAYER_SEATS_N);
     for (int32_t k = 0; k < count; ++k) {
-        CKXDancer* const         dancer = GetDancer(static_cast<size_t>(k));
-        const CPlayerInfo* const player =
-            dancer != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
-        const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+        CKXDancer* const dancer = GetDancer(static_cast<size_t>(k));
+        if (dancer == nullptr) {
+            continue;
+        }
+        const CPlayerInfo* const player = pets ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
+        const CAvatarInfo* const pet    = player != nullptr ? player->GetCurrentPet() : nullptr;
         if (pet == nullptr || pet->stage == 0) {
+            dancer->SetStartFlags(1);
             continue;
         }
         if (Recording()) {
@@ -139,6 +142,7 @@ void CStateGamePlay_KX::PlayOpeningMotions() {
                                   -1);
             ResetCurrentPack();
         }
+        dancer->openingFlag = 1;
     }
 }
 

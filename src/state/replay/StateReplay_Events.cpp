@@ -241,6 +241,11 @@ void CReplayStageLink::Motion(uint8_t seat, int32_t category, int32_t index) {
         return;
     }
     if (category == 10 || category == 11) {
+        for (uint8_t other = 0; other < REPLAY_SEATS; ++other) {
+            if (CDancer* const dancer = m_scene.ReplayDancer(other)) {
+                dancer->SetStartFlags(0);
+            }
+        }
         m_state.m_trailsOn = false;
         m_scene.TrailsOff();
         m_scene.ShowHitEffect(seat, false);

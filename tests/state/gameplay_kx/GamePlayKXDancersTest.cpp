@@ -264,7 +264,7 @@ TEST(KXMotions, TheCompanionsNamesFollowThePetsLevelAndKind) {
 
 // The sample installation's beat-battle pack holds every motion the stage asks for: the three
 // finishes, and the sample panda's (kind 1000121) move and finish at each of its levels.
-TEST(KXMotions, TheSamplePackHoldsTheFinishesAndThePandasDancesAtEveryLevel) {
+TEST(KXMotions, TheSamplePackHoldsTheFinishesAndEveryGrowingPetsDancesAtEveryLevel) {
     const std::filesystem::path oldDir = std::filesystem::current_path();
     std::filesystem::current_path(TestGameDir());
     CaptureStartDirectory();
@@ -281,14 +281,17 @@ TEST(KXMotions, TheSamplePackHoldsTheFinishesAndThePandasDancesAtEveryLevel) {
     for (const char* finish : KX_FINISH_MOTIONS) {
         EXPECT_TRUE(inPack(finish)) << finish;
     }
-    for (const uint8_t level : {0, 1, 2, 3}) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        for (const auto& [move, own] : names.own) {
-            const std::string name = KXPetStepMotionName(names, level, 1000121, move);
-            EXPECT_TRUE(inPack(name)) << "move " << move << ": " << name;
-        }
-        for (const std::string& name : KXPetFinishNames(level, 1000121)) {
-            EXPECT_TRUE(inPack(name)) << name;
+    // The growing sample pets: the angel bear, the panda, the cat girl and the little girl.
+    for (const int32_t kind : {1000120, 1000121, 1000122, 1000123}) {
+        for (const uint8_t level : {0, 1, 2, 3}) {
+            SCOPED_TRACE("kind " + std::to_string(kind) + ", level " + std::to_string(level));
+            for (const auto& [move, own] : names.own) {
+                const std::string name = KXPetStepMotionName(names, level, kind, move);
+                EXPECT_TRUE(inPack(name)) << "move " << move << ": " << name;
+            }
+            for (const std::string& name : KXPetFinishNames(level, kind)) {
+                EXPECT_TRUE(inPack(name)) << name;
+            }
         }
     }
     ResetCurrentPack();

@@ -14,6 +14,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayRecorder.h"
+#include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -224,6 +225,79 @@ TEST(KXCountIn, TheFamilysOpeningIsRecordedPairByPair) {
     }
     EXPECT_EQ(opened, (std::vector<std::pair<uint8_t, uint8_t>>{
                           {5, 0}, {4, 1}, {3, 0}, {2, 1}, {1, 0}, {0, 1}}));
+}
+
+// As the song starts every dancer has its opening behind it: its two start flags are set,
+// whatever the sub-mode (the pet sub-modes' dancers without a grown pet among them), and none
+// opened the song with a pet.
+TEST(KXCountIn, EveryDancersStartFlagsAreSetAsTheSongStarts) {
+    using Flags = std::array<uint8_t, 2>;
+    for (const uint8_t mode : {0, 5, 7, 9}) {
+        SCOPED_TRACE("sub-mode " + std::to_string(mode));
+        KXPlayRoom room;
+        room.subMode     = mode;
+        room.players     = 6;
+        room.familySeats = {5, 3, 1, 4, 2, 0};
+        room.seated.fill(true);
+        KXStateRig rig(room);
+        rig.state.MainStep();
+        rig.state.MainStep();
+        for (size_t k = 0; k < 6; ++k) {
+            ASSERT_NE(rig.state.GetDancer(k), nullptr) << k;
+            EXPECT_EQ(rig.state.GetDancer(k)->startFlags, (Flags{0, 0})) << k;
+        }
+        rig.Start(rig.normal + 1000);
+        for (size_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(rig.state.GetDancer(k)->startFlags, (Flags{1, 1})) << k;
+            EXPECT_EQ(rig.state.GetDancer(k)->openingFlag, 0) << k;
+        }
+    }
+}
+
+// In the pet sub-modes an owner whose pet has grown opens the song with it (recorded as kind 36)
+// and gets the opening flag in place of its start flags; the others' start flags are set.
+TEST(KXCountIn, AGrownPetsOwnerOpensWithItsPetInPlaceOfTheStartFlags) {
+    using Flags = std::array<uint8_t, 2>;
+    CRoomData                  room;
+    std::array<CPlayerInfo, 3> seats;
+    const uint8_t              stages[] = {1, 0};  // seat 2 has no pet
+    for (size_t seat = 0; seat < seats.size(); ++seat) {
+        seats[seat].nickname[0] = static_cast<char>('a' + seat);
+        if (seat < 2) {
+            auto pet   = std::make_unique<CAvatarInfo>();
+            pet->kind  = 1000121;
+            pet->stage = stages[seat];
+            seats[seat].SetPet(0, std::move(pet));
+            seats[seat].SetCurrentPet(0);
+        }
+        room.m_seatPlayers[seat] = &seats[seat];
+        room.m_seatStates[seat]  = SEAT_OCCUPIED;
+    }
+    g_pRoomData = &room;
+    {
+        KXPlayRoom kx;
+        kx.subMode = 7;
+        KXStateRig rig(kx);
+        rig.state.MainStep();
+        rig.state.MainStep();
+        ASSERT_NE(rig.state.GetRecorder(), nullptr);
+        rig.Start(rig.normal + 1000);
+        const std::pair<Flags, uint8_t> expected[] = {{{0, 0}, 1}, {{1, 1}, 0}, {{1, 1}, 0}};
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            const CKXDancer* const dancer = rig.state.GetDancer(rig.state.SeatToPosition(seat));
+            ASSERT_NE(dancer, nullptr) << int(seat);
+            EXPECT_EQ(dancer->startFlags, expected[seat].first) << int(seat);
+            EXPECT_EQ(dancer->openingFlag, expected[seat].second) << int(seat);
+        }
+        std::vector<uint8_t> opened;
+        for (const ReplayEvent& e : rig.state.GetRecorder()->GetEvents()) {
+            if (e.kind == 36) {
+                opened.push_back(e.seat);
+            }
+        }
+        EXPECT_EQ(opened, (std::vector<uint8_t>{0}));
+    }
+    g_pRoomData = nullptr;
 }
 
 // As the song starts, a player with a pet hears it change (142); an onlooker with one never

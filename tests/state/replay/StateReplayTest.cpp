@@ -679,6 +679,33 @@ TEST_F(StateReplayPlayback, ActionsOfTheMascotAndTheEndPlayAsRecorded) {
     EXPECT_FALSE(m_state->Trails(0)) << "the win and lose actions end the trails";
 }
 
+// The dancers' start flags: the playback's first step sets them on every dancer, and an end
+// pose (category 10 or 11) of any one dancer clears them on all, the seat that left aside.
+TEST_F(StateReplayPlayback, TheFirstStepSetsTheStartFlagsAndAnEndPoseClearsEveryDancers) {
+    using Flags = std::array<uint8_t, 2>;
+    for (const uint8_t category : {10, 11}) {
+        SCOPED_TRACE("category " + std::to_string(category));
+        ReplayContents file = MakeFile(3);
+        ReplayEvent    end  = Event(1, 13, 1000);
+        end.b2              = category;
+        end.b3              = 0;
+        file.events.push_back(end);
+        Play(std::move(file), 2);
+        IReplayScene* const scene = m_state->GetScene();
+        ASSERT_NE(scene, nullptr);
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            ASSERT_NE(scene->ReplayDancer(seat), nullptr);
+            EXPECT_EQ(scene->ReplayDancer(seat)->startFlags, (Flags{1, 1})) << int(seat);
+        }
+        Frames(30);
+        ASSERT_EQ(Calls("action"),
+                  (std::vector<std::string>{"action 1 " + std::to_string(category) + " 0"}));
+        for (uint8_t seat = 0; seat < 3; ++seat) {
+            EXPECT_EQ(scene->ReplayDancer(seat)->startFlags, (Flags{0, 0})) << int(seat);
+        }
+    }
+}
+
 // Pair rounds: the round's pair dances, turned to its places; the next round takes the next
 // pair, without a seat that left; the round cameras come with the round's voice.
 TEST_F(StateReplayPlayback, PairRoundsStepTheirPairAndTurnToTheNext) {

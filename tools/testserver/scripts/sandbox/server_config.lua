@@ -4,11 +4,14 @@
 -- The server configuration: a client whose stored one is missing or older than CONFIG_VERSION gets
 -- it in chunks, enciphered with the key of the client's setting (params.config_key when the
 -- player changed it). Every normal song of the sample data is on offer (the round songs 6-8 too),
--- the beat-battle one (music number 501 of "music.dom") and the move-up one.
+-- the beat-battle one (music number 501 of "music.dom") and the move-up one. The short
+-- beat-battle song 502 is on offer only when the sandbox plays it (params.kx_music), so a room
+-- drawing its song at random never draws it.
 local CONFIG_VERSION = 6
 local SONG_IDS = {1, 2, 3, 4, 6, 7, 8}
-local BEAT_BATTLE_SONGS = {501}
 local function sandbox_config()
+  local BEAT_BATTLE_SONGS = {501}
+  if KX_SONG ~= 501 then BEAT_BATTLE_SONGS[2] = KX_SONG end  -- sandbox/beat_battle.lua
   local parts = {"ServerConfig0073", le32(CONFIG_VERSION), le32(1), le32(1)}
   for _ = 2, 8 do parts[#parts + 1] = le32(0) end
   parts[#parts + 1] = string.rep("\1\0", 20)  -- every difficulty in every channel kind
