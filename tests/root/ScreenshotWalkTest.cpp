@@ -996,19 +996,29 @@ TEST_F(MatchRoomWalk, ThreeDancersWalkAndTheCountdownRuns) {
 
 // The stage match channel's room: the account "stager" is seated on its first seat, which a
 // stage room's doll takes, so the doll's motions load and play; nothing the room asks for is
-// missing from the sample installation.
-TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
-    CTestServer server(
-        TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0,
-         .params       = QuietSandbox(
-                   {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}})});
+// missing from the sample installation. The server then starts the stage match: after the first
+// stage the player goes on, after the second gives up and leaves, and the dark screen heads for
+// the web page.
+TEST_F(MatchRoomWalk, AStageChannelsRoomStandsThenItsMatchGoesOnAndIsGivenUp) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietSandbox({{"match_room_ms", "1000"},
+                                                      {"match_walk_ms", "0"},
+                                                      {"match_start_ms", "3000"},
+                                                      {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Room, Done };
+    enum class Step { Selection, Room, FirstStage, SecondStage, Leaving, Done };
     Step               step = Step::Selection;
     CSelectionApproach selection("stager");
     int                stood = 0;
-    const auto         frame = [&](int settled) {
+    // The stage's choice after stage `index`, once it is up.
+    const auto choice = [](uint8_t index) -> CStatisticStageDlg* {
+        auto* const         match = Current<CStateGameplayMatch>();
+        CStatisticStageDlg* dlg =
+            Running(MATCH_STAGE_STATE_ID) && match != nullptr ? match->GetStageDialog() : nullptr;
+        return dlg != nullptr && dlg->IsCreated() && dlg->GetStageIndex() == index ? dlg : nullptr;
+    };
+    const auto frame = [&](int settled) {
         if (step == Step::Selection && selection.Step(settled)) {
             PushClick(ENTER_ROOM);
             step = Step::Room;
@@ -1019,13 +1029,34 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
                             room->GetSeatAvatar(3) != nullptr && room->GetSeatAvatar(8) != nullptr;
             stood = up ? stood + 1 : 0;
             if (stood > 60) {  // a second of frames: the doll has rested and turned
+                step = Step::FirstStage;
+            }
+        } else if (step == Step::FirstStage) {
+            if (CStatisticStageDlg* const dlg = choice(0)) {
+                dlg->OnContinue(0, nullptr, 0);
+                step = Step::SecondStage;
+            }
+        } else if (step == Step::SecondStage) {
+            if (CStatisticStageDlg* const dlg = choice(1)) {
+                dlg->OnStageOver(0, nullptr, 0);
+                EXPECT_NE(g_pMrvUIMgr->GetMessageBox(), nullptr) << "the leave question";
+                dlg->OnLeaveAnswer(3);
+                step = Step::Leaving;
+            }
+        } else if (step == Step::Leaving) {
+            const auto* const match = Current<CStateGameplayMatch>();
+            if (match != nullptr && match->GetNextState() == 17) {
                 step = Step::Done;
             }
         }
         return step == Step::Done;
     };
-    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
-    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const char* line :
+         {"stage 1 result", "stage goes on", "stage 2 result", "stage given up", "stage ranking"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
 }
 
 // The server starts the match as the room's countdown runs out (here three seconds after the
