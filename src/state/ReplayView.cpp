@@ -50,7 +50,7 @@ void CPlayReplayView::Frame(uint32_t now) {
             }
         }
         // Lover and round games keep their events' places; the others play the steps afresh.
-        if (!ReplayRoundKind(m_gameKind) && m_gameKind != 2 &&
+        if (!m_keepEvents && !ReplayRoundKind(m_gameKind) && m_gameKind != 2 &&
             !(m_table == ReplayEventTable::Whole && m_gameKind == 3)) {
             m_recorder.RewindPlayback(true);
         }

@@ -117,6 +117,9 @@ public:
     // The steps wait from the first frame on until RestartSteps (round games and the newer
     // couples' files, whose dances start later than their events).
     void HoldSteps(bool hold) { m_holdSteps = hold; }
+    // A game of several songs played through (the match): each song's steps start over from its
+    // first record while the events keep their places.
+    void KeepEventsOnRestart(bool keep) { m_keepEvents = keep; }
 
 private:
     void StepDances(uint32_t now);
@@ -144,6 +147,7 @@ private:
     float                              m_interval = 0.0f;
     uint32_t                           m_refused  = 0;
     bool                               m_holdSteps = false;
+    bool                               m_keepEvents = false;
     std::array<Movement, REPLAY_SEATS> m_moves{};
     std::optional<int32_t>             m_lastKind;
 };

@@ -670,6 +670,61 @@ TEST_F(StatisticMatchTest, AwardPanelsFollowOneAnotherAndTheLastLetsThePlayerLea
     EXPECT_FALSE(Shown("GetItem"));
 }
 
+// The ShowTime match's screen on its sample layout: it holds every control its steps use, the
+// songs' show marks start hidden, every row shows its show bonus, and the own row counts its
+// shows by level in the three labels (a mark of 255 is no show; a fourth is not shown).
+TEST_F(StatisticMatchTest, TheShowTimeScreenShowsEachBonusAndCountsTheOwnShows) {
+    PrepareSet("MatchStatis");
+    PrepareLayout("MatchStatis/MrvShowTimeStatistic.xml");
+    m_room.channelKind            = CHANNEL_KIND_MATCH;
+    m_room.showTime               = 1;
+    m_room.ownSeat                = 1;
+    CRecordingStatisticDlg& dlg   = Open();
+    StatisRow               other = Row(0, 1, 5, 0, 0, 0);
+    other.showMarks               = {0, 0, 0, 0, 0};
+    other.showBonus               = 77;
+    StatisRow own                 = Row(1, 2, 3, 0, 0, 0);
+    own.showMarks                 = {2, 255, 0, 1, 1};
+    own.showBonus                 = 1234;
+    dlg.TakeResults(Results({other, own}));
+    dlg.Run();
+
+    std::vector<std::string> names = {"exp",       "YouWin",       "YouLose",   "GetItem",
+                                      "matchitem", "GetItemPiece", "itempiece", "GetLibao",
+                                      "libao",     "saverecord",   "ok"};
+    for (int seat = 1; seat <= 6; ++seat) {
+        for (const char* prefix : {"Rank", "rank", "nick", "perfect", "cool", "bad", "miss",
+                                   "combo", "bonus", "score"}) {
+            names.push_back(prefix + std::to_string(seat));
+        }
+        EXPECT_NE(m_ui.FindEffect("tranwinRank" + std::to_string(seat)), nullptr) << seat;
+    }
+    for (const char* effect : {"scalewin", "scalelose"}) {
+        EXPECT_NE(m_ui.FindEffect(effect), nullptr) << effect;
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    for (int group = 1; group <= 5; ++group) {
+        for (int mark = 1; mark <= 3; ++mark) {
+            const std::string name =
+                "ExplodePoint" + std::to_string(group) + "_" + std::to_string(mark);
+            ASSERT_NE(m_ui.FindControl(name), nullptr) << name;
+            EXPECT_FALSE(Shown(name)) << name;
+        }
+    }
+    EXPECT_TRUE(Shown("bonus1"));
+    EXPECT_EQ(Number("bonus1"), 77);
+    EXPECT_EQ(Number("bonus2"), 1234);
+    const char* const counts[] = {"X2", "X0", "X1"};
+    for (int level = 0; level < 3; ++level) {
+        const std::string name = "Explo" + std::to_string(level);
+        EXPECT_EQ(Text(name), counts[level]) << name;
+        ASSERT_NE(Find<Ctl2D::CCtlLabel>(name), nullptr);
+        EXPECT_EQ(Find<Ctl2D::CCtlLabel>(name)->GetTextColour(), 0xFF252525u) << name;
+    }
+}
+
 TEST_F(StatisticMatchTest, MatchScreensCloseToTheWebPageAndLeaveTheServer) {
     WriteMatchLayout("MatchStatis", "MrvStatistic.xml", "");
     m_room.channelKind = CHANNEL_KIND_MATCH;

@@ -100,6 +100,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
+    {"MatchStatis\\MrvShowTimeStatistic.xml", Rest::NotYet},    // the award panels share one place
     {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},            // the award panels share one place
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
     // The inventory: the item actions' windows lie over its pages, hidden until an item opens one.

@@ -121,6 +121,11 @@ enum Screen : size_t {
     SCREEN_MATCH_STAGE,  // the stage match's play screen, on the stage room's road
     SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
     SCREEN_MATCH_ITEM,   // an item battle's play screen with a self item in use
+    SCREEN_MATCH_PLAY,          // on the match room's road
+    SCREEN_MATCH_STAGE,         // the stage match's play screen, on the stage room's road
+    SCREEN_MATCH_SHOW,          // a ShowTime match's play screen, on the match room's road
+    SCREEN_MATCH_RESULT,        // the match's result screen, on the match room's road
+    SCREEN_MATCH_STAGE_RESULT,  // the stage's result dialog, on the stage match's road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_SHOP_BUY,         // the buy dialog, on the mall's road
@@ -265,6 +270,23 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {307, 560, 461, 592},
                        {474, 568, 790, 592},
                    })},
+    // The match's result screen once its rows, experience and banner have come: only its card
+    // is compared, as the recorded match dances behind it.
+    {"match_result",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{140, 100, 660, 460}});
+         masks.push_back({280, 280, 440, 430});  // the dancers show through the card there
+         return masks;
+     }()},
+    // The stage's choice after its first stage: its card without the prize turning in its view
+    // and the countdown, which counts the seconds.
+    {"match_stage_result",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{220, 120, 580, 360}});
+         masks.push_back({352, 152, 448, 248});
+         masks.push_back({230, 298, 570, 316});
+         return masks;
+     }()},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
     // the search box fades in and out on the music's clock, and the flash sale's countdown runs
@@ -903,7 +925,10 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
 // of its own; three sample dancers take their spots and stand, a fourth watches. The player,
 // the room's master, then starts the match, whose screen is captured as its second round counts
 // in.
-class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
+class ScreenshotMatchRoomWalk : public ScreenshotWalk {
+protected:
+    static constexpr WalkPoint LEVEL_UP_OK = {400, 380};  // the level-up box's OK
+};
 
 TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
     const auto room = [](int settled) {
@@ -932,11 +957,30 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
             room->OnStartButtonClick();
         }
     };
-    WalkToScreens("matcher", {{SCREEN_MATCH_ROOM, room, start}, {SCREEN_MATCH_PLAY, match, {}}},
+    // The rounds after the second are cut short; the result screen has revealed all it shows.
+    // The dialog holds the screen's input: `settled` does not count under it.
+    const auto results = [](int) {
+        const auto* const    match = Current<CStateGameplayMatch>();
+        const CStatisticDlg* dlg =
+            Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
+        // The player's level-up box comes first: the player closes it.
+        if (dlg != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+            PushClick(LEVEL_UP_OK);
+            return false;
+        }
+        return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
+               match->IsPlayingBack();
+    };
+    WalkToScreens("matcher",
+                  {{SCREEN_MATCH_ROOM, room, start},
+                   {SCREEN_MATCH_PLAY, match, {}},
+                   {SCREEN_MATCH_RESULT, results, {}}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "0"},
-                   {"stage_guest_ms", "0"}});
+                   {"stage_guest_ms", "0"},
+                   {"match_rush_ms", "2000"},
+                   {"match_results_ms", "1000"}});
 }
 
 // The stage channel's room starts its match on the server's countdown; the stage match's screen is
@@ -949,7 +993,15 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
         return Running(MATCH_STAGE_STATE_ID) && match != nullptr && match->GetCurRound() == 0 &&
                match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
     };
-    WalkToScreens("stager", {{SCREEN_MATCH_STAGE, match, {}}},
+    // The first stage's song over, the server's result brings the stage's choice.
+    const auto choice = [](int) {
+        const auto* const         match = Current<CStateGameplayMatch>();
+        const CStatisticStageDlg* dlg =
+            Running(MATCH_STAGE_STATE_ID) && match != nullptr ? match->GetStageDialog() : nullptr;
+        return dlg != nullptr && dlg->IsCreated();
+    };
+    WalkToScreens("stager",
+                  {{SCREEN_MATCH_STAGE, match, {}}, {SCREEN_MATCH_STAGE_RESULT, choice, {}}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "1000"},
@@ -1086,19 +1138,29 @@ TEST_F(MatchRoomWalk, ThreeDancersWalkAndTheCountdownRuns) {
 
 // The stage match channel's room: the account "stager" is seated on its first seat, which a
 // stage room's doll takes, so the doll's motions load and play; nothing the room asks for is
-// missing from the sample installation.
-TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
-    CTestServer server(
-        TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0,
-         .params       = QuietSandbox(
-                   {{"match_room_ms", "1000"}, {"match_walk_ms", "0"}, {"stage_guest_ms", "0"}})});
+// missing from the sample installation. The server then starts the stage match: after the first
+// stage the player goes on, after the second gives up and leaves, and the dark screen heads for
+// the web page.
+TEST_F(MatchRoomWalk, AStageChannelsRoomStandsThenItsMatchGoesOnAndIsGivenUp) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietSandbox({{"match_room_ms", "1000"},
+                                                      {"match_walk_ms", "0"},
+                                                      {"match_start_ms", "3000"},
+                                                      {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Room, Done };
+    enum class Step { Selection, Room, FirstStage, SecondStage, Leaving, Done };
     Step               step = Step::Selection;
     CSelectionApproach selection("stager");
     int                stood = 0;
-    const auto         frame = [&](int settled) {
+    // The stage's choice after stage `index`, once it is up.
+    const auto choice = [](uint8_t index) -> CStatisticStageDlg* {
+        auto* const         match = Current<CStateGameplayMatch>();
+        CStatisticStageDlg* dlg =
+            Running(MATCH_STAGE_STATE_ID) && match != nullptr ? match->GetStageDialog() : nullptr;
+        return dlg != nullptr && dlg->IsCreated() && dlg->GetStageIndex() == index ? dlg : nullptr;
+    };
+    const auto frame = [&](int settled) {
         if (step == Step::Selection && selection.Step(settled)) {
             PushClick(ENTER_ROOM);
             step = Step::Room;
@@ -1109,13 +1171,34 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsWithItsDancers) {
                             room->GetSeatAvatar(3) != nullptr && room->GetSeatAvatar(8) != nullptr;
             stood = up ? stood + 1 : 0;
             if (stood > 60) {  // a second of frames: the doll has rested and turned
+                step = Step::FirstStage;
+            }
+        } else if (step == Step::FirstStage) {
+            if (CStatisticStageDlg* const dlg = choice(0)) {
+                dlg->OnContinue(0, nullptr, 0);
+                step = Step::SecondStage;
+            }
+        } else if (step == Step::SecondStage) {
+            if (CStatisticStageDlg* const dlg = choice(1)) {
+                dlg->OnStageOver(0, nullptr, 0);
+                EXPECT_NE(g_pMrvUIMgr->GetMessageBox(), nullptr) << "the leave question";
+                dlg->OnLeaveAnswer(3);
+                step = Step::Leaving;
+            }
+        } else if (step == Step::Leaving) {
+            const auto* const match = Current<CStateGameplayMatch>();
+            if (match != nullptr && match->GetNextState() == 17) {
                 step = Step::Done;
             }
         }
         return step == Step::Done;
     };
-    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame);
-    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const WalkRun     run = RunWalk(server, SHORT_WALK_LIMIT, frame);
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const char* line :
+         {"stage 1 result", "stage goes on", "stage 2 result", "stage given up", "stage ranking"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
 }
 
 // The server starts the match as the room's countdown runs out (here three seconds after the

@@ -262,6 +262,16 @@ void CStatisticDlg::Create() {
             StatisShow(name, false);
         }
     }
+    // The match's ShowTime screen counts the own shows by level in three labels of its own.
+    if (m_room.channelKind == CHANNEL_KIND_MATCH && m_room.showTime == 1) {
+        for (int32_t level = 0; level < STATIS_SHOW_LEVELS; ++level) {
+            if (auto* const label =
+                    StatisControlAs<Ctl2D::CCtlLabel>("Explo" + std::to_string(level))) {
+                label->SetTextColour(STATIS_SHOW_LEVEL_COLOUR);
+                label->SetText("");
+            }
+        }
+    }
     StatisShow("YouWin", false);
     StatisShow("YouLose", false);
     BindRows();

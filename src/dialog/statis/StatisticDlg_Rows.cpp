@@ -309,6 +309,15 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         StatisSetNumber("G2", ClampToInt(row.moneyB));
         StatisSetNumber("G", ClampToInt(row.moneyA + row.moneyB));
     }
+    if (m_room.channelKind == CHANNEL_KIND_MATCH && m_room.showTime == 1) {
+        int32_t label = 0;
+        for (const uint8_t mark : row.showMarks) {
+            if (mark == STATIS_NO_SHOW_MARK || label >= STATIS_SHOW_LEVELS) {
+                continue;
+            }
+            StatisSetText("Explo" + std::to_string(label++), StatisFormat("X%d", int32_t(mark)));
+        }
+    }
     if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
         if (m_room.gameKind == STATIS_KIND_FAMILY && m_ownFamily != 0 && m_emblemCount != 0) {
             StatisShowEmblem(m_emblemPicture, m_emblemCount);

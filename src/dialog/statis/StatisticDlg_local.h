@@ -57,6 +57,10 @@ constexpr uint32_t STATIS_TASK_WAIT_MS     = 500;
 constexpr int32_t  STATIS_COUNTERS         = 8;  // the gift phase's counter pictures
 constexpr uint32_t STATIS_ENVELOPE_SMALL   = 100965;
 constexpr uint32_t STATIS_ENVELOPE_FAT     = 100966;
+// The match's ShowTime screen: the own shows by level, in three labels.
+constexpr int32_t  STATIS_SHOW_LEVELS       = 3;
+constexpr uint8_t  STATIS_NO_SHOW_MARK      = 255;
+constexpr uint32_t STATIS_SHOW_LEVEL_COLOUR = 0xFF252525;
 
 enum StatisFestive : uint8_t {
     STATIS_FESTIVE_ENVELOPES  = 1,

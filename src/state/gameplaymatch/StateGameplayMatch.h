@@ -30,6 +30,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticStageDlg.h"
 #include "net/Msg.h"
+#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Session.h"
@@ -619,6 +620,39 @@ protected:
     std::array<CEffectEmitter, 4> m_itemEffects;
     CEffectEmitter                m_showEffect;
     CPlayChatLine m_chatLine;
+
+    // --- the end's poses, leaving and the replay behind the results (_End, _Stage, _Playback) --
+public:
+    // The replay behind the result screen: whether it plays, the round of the recording shown
+    // (-1 before its first song) and its view.
+    bool                   IsPlayingBack() const;
+    int32_t                GetPlaybackRound() const { return m_playbackRound; }
+    const CPlayReplayView* GetPlaybackView() const { return m_playbackView.get(); }
+    // A seat's replay dancer while it is on the replay's stage; null once its player left.
+    const CDancer* GetPlaybackDancer(uint8_t seat) const;
+
+protected:
+    friend class CMatchReplayStage;
+    // The stage's last poses against the round's target, each recorded for the replay.
+    void StrikeStagePoses();
+    // The stage's Ctrl+Q: the screen's leaving shows no box there; the camera lets go and the
+    // screen fades.
+    std::function<void(const std::string&)> StageLeaveLink();
+    void                                    StartPlayback();
+    // The replay's frame; true while it plays, so the live dancers' ranking and leaders rest.
+    bool StepPlayback();
+    void NextPlaybackRound();
+
+    std::unique_ptr<PlayReplayStage> m_playbackStage;
+    std::unique_ptr<CPlayReplayView> m_playbackView;
+    bool                             m_playbackShown      = false;  // dancers swapped
+    int32_t                          m_playbackRound      = -1;
+    const MatchRoundSong*            m_playbackSong       = nullptr;
+    bool                             m_playbackRoundWait  = false;
+    uint32_t                         m_playbackMsPerBeat  = 0;
+    uint32_t                         m_playbackGroupMs    = 0;
+    uint32_t                         m_playbackGroupStart = 0;
+    std::array<bool, PLAY_SEATS>     m_playbackLeft{};
 };
 
 // The stage match play: its own start (2512), its knock-outs (4057) and its round change.

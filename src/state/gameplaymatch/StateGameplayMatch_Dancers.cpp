@@ -279,18 +279,20 @@ constexpr int32_t  kMatchItemWinPose = 35;
 constexpr int32_t  kMatchLosePose    = 4;
 constexpr int32_t  kMatchEndIdle     = 21;
 
-void MatchPose(CDancer& dancer, int32_t category) {
-    if (g_pMotionLib == nullptr) {
-        return;
-    }
-    if (CMotionResource* const motion =
-            g_pMotionLib->GetRandomMotion(category, dancer.gender != 0)) {
+}  // namespace
+
+void gameplaymatch::MatchPoseMotion(CDancer& dancer, CMotionResource* motion) {
+    if (motion != nullptr) {
         dancer.ResetMotionFlags();
         dancer.PlayEndMotion(motion, kMatchPoseStep);
     }
 }
 
-}  // namespace
+void gameplaymatch::MatchPose(CDancer& dancer, int32_t category) {
+    if (g_pMotionLib != nullptr) {
+        MatchPoseMotion(dancer, g_pMotionLib->GetRandomMotion(category, dancer.gender != 0));
+    }
+}
 
 uint32_t MatchOpponentPortrait(std::string_view nickname) {
     // The stage's four opponents, in the order of their portraits.
@@ -461,8 +463,10 @@ void CStateGameplayMatch::BeginMatchEnd() {
             g_pSoundMgr->PlayLoopSE(kMatchEndTune);
         }
         m_resultStep = 1;
+        // The stage always has its opponent to pose against.
         const bool withPoses =
-            (m_room.teamMode == 0 || m_room.teamMode == ITEM_BATTLE) && m_room.playerCount > 1;
+            m_stage ||
+            ((m_room.teamMode == 0 || m_room.teamMode == ITEM_BATTLE) && m_room.playerCount > 1);
         if (withPoses) {
             m_endStep = 1;
             if (!m_stage && m_room.showTime == 1) {
@@ -473,7 +477,11 @@ void CStateGameplayMatch::BeginMatchEnd() {
         }
     } else if (over == 3) {
         m_resultStep = 1;
-        OpenResults();
+        if (m_stage) {
+            m_endStep = 1;  // the stage poses whoever still stands
+        } else {
+            OpenResults();
+        }
     }
 }
 
@@ -483,13 +491,17 @@ void CStateGameplayMatch::StepMatchEnd() {
     switch (m_endStep) {
         case 1:
             m_endStep  = 4;
-            m_endStamp = m_room.showTime == 1 ? now : 0;
+            m_endStamp = m_stage || m_room.showTime == 1 ? now : 0;
             return;
         case 4: {
             if (m_endStamp != 0 && now - m_endStamp < kMatchEndWaitMs) {
                 return;
             }
             m_endStep = 5;
+            if (m_stage) {
+                StrikeStagePoses();
+                return;
+            }
             // The winner: the leader, or in teams the best-scoring of the teams' leaders.
             int32_t winner = s.leaders.featured[0];
             if (m_teamKind != 0) {

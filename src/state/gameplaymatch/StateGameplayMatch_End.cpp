@@ -10,6 +10,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/Dancer.h"
+#include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
 #include "dialog/statis/StatisticMatchResult.h"
 #include "gamedata/PlayerInfo.h"
@@ -19,6 +20,7 @@
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
@@ -37,6 +39,12 @@ constexpr uint32_t END_LEAVE_FADE_MS    = 1000;
 constexpr uint8_t  END_ROOM_SEAT_COUNT  = 16;
 constexpr size_t   END_STAGE_PLAY_SEATS = 6;
 constexpr int32_t  END_STAGE_RANK_ROWS  = 5;
+constexpr int32_t  END_POSE_EVENT       = 13;
+constexpr int32_t  END_WIN_POSE         = 5;
+constexpr int32_t  END_LOSE_POSE        = 4;
+constexpr int      END_WIN_SOUND        = 13;
+constexpr int      END_LOSE_SOUND       = 14;
+constexpr int32_t  END_ANY_BGM          = -1;
 
 }  // namespace
 
@@ -144,6 +152,18 @@ std::optional<std::vector<MatchStageResult>> ReadMatchStageResults(CMsg& msg) {
     return records;
 }
 
+std::array<bool, 6> MatchStageWinners(const std::array<std::optional<uint32_t>, 6>& scores,
+                                      int32_t                                       target) {
+    std::array<bool, 6> won{};
+    bool                anyPlayer = false;
+    for (size_t seat = 1; seat < won.size(); ++seat) {
+        won[seat] = scores[seat].has_value() && int64_t{*scores[seat]} >= int64_t{target};
+        anyPlayer = anyPlayer || won[seat];
+    }
+    won[0] = scores[0].has_value() && !anyPlayer;
+    return won;
+}
+
 // --- the match's result dialog -------------------------------------------------------------------
 
 // The seat's nickname: the room record's, else the one the screen was built with.
@@ -231,6 +251,7 @@ void CStateGameplayMatch::OnResults(CMsg& msg) {
     if (m_replay) {
         m_replay->RecordEvent(Now() - m_playStartMs, -1, END_RESULT_EVENT);
     }
+    StartPlayback();
 }
 
 // The held result screen: run while open; once closed, the frame stops here until the screen is
@@ -500,6 +521,47 @@ bool CStateGameplayMatch::StepStageDialog() {
         }
     }
     return false;
+}
+
+// The stage's last poses: against the round's target, the opponent with its doll's walk or its
+// doll's fall; the own pose is heard, and without one the music takes over.
+void CStateGameplayMatch::StrikeStagePoses() {
+    CPlaySession&                                   s = *m_session;
+    std::array<std::optional<uint32_t>, PLAY_SEATS> scores{};
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (const CDancer* const dancer = s.DancerAtSeat(seat)) {
+            scores[seat] = dancer->score;
+        }
+    }
+    const uint8_t             round    = std::min(m_curRound, LAST_ROUND);
+    const std::array<bool, 6> won      = MatchStageWinners(scores, m_room.stageTargets[round]);
+    const uint32_t            now      = Now();
+    bool                      ownPosed = false;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        CDancer* const dancer = s.DancerAtSeat(seat);
+        if (dancer == nullptr || dancer->IsDown() || dancer->status != 0) {
+            continue;
+        }
+        if (seat == 0) {
+            CMotionResource* const doll = g_pMotionLib == nullptr ? nullptr
+                                          : won[seat] ? g_pMotionLib->GetDollWalkMotion(round)
+                                                      : g_pMotionLib->GetDollMotion(round);
+            MatchPoseMotion(*dancer, doll);
+        } else {
+            MatchPose(*dancer, won[seat] ? END_WIN_POSE : END_LOSE_POSE);
+        }
+        if (m_replay) {
+            m_replay->RecordSeatEvent(now - m_playStartMs, seat, END_POSE_EVENT,
+                                      uint8_t(won[seat] ? END_WIN_POSE : END_LOSE_POSE), 0);
+        }
+        if (seat == m_room.ownSeat && !IsSpectator()) {
+            ownPosed = true;
+            s.rules.Sound(won[seat] ? END_WIN_SOUND : END_LOSE_SOUND);
+        }
+    }
+    if (!ownPosed && !IsSpectator() && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayBGM(END_ANY_BGM, 1);
+    }
 }
 
 // The stage match ends on a dark screen: the server is told (1009) and the web page follows.

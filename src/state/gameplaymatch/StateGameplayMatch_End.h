@@ -48,3 +48,8 @@ struct MatchStageResult {
 // Reads 4060 whole; nothing (logged) when its count is negative or promises more records than
 // the body holds.
 std::optional<std::vector<MatchStageResult>> ReadMatchStageResults(CMsg& msg);
+
+// Who won the stage's last round, by seat: a player wins when its score reaches the round's
+// target; the opponent (seat 0) wins when no player does. Seats without a score win nothing.
+std::array<bool, 6> MatchStageWinners(const std::array<std::optional<uint32_t>, 6>& scores,
+                                      int32_t                                       target);

@@ -42,6 +42,8 @@ void CStateGameplayMatch::MainStep() {
     if (m_endStep != 0) {
         StepMatchEnd();
     }
+    // Behind the results the recorded match dances; the live dancers' order rests.
+    const bool playingBack = StepPlayback();
     switch (m_phase) {
         case MATCH_PHASE_READY:
             DrawLoadingPicture(0, 1, 4);
@@ -55,7 +57,7 @@ void CStateGameplayMatch::MainStep() {
             StepTimedEvents();
             break;
     }
-    if (m_session->dancerCount > 0) {
+    if (m_session->dancerCount > 0 && !playingBack) {
         RankDancers();
         std::array<uint8_t, PLAY_SEATS> before{};
         for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
@@ -231,6 +233,11 @@ void CStateGameplayMatch::StepPlay() {
     }
     if (now - s.groupTimer >= s.groupLength) {
         s.groupTimer += s.groupLength;
+        // The replay's clock starts at the first group the player dances.
+        if (!s.timeBaseTaken && !s.rules.spectator && s.recorder != nullptr) {
+            s.timeBaseTaken = true;
+            s.recorder->SetTimeBase(now - m_playStartMs);
+        }
         const bool reports = !s.rules.spectator && s.rules.dancer != nullptr &&
                              s.rules.dancer->status == 0 && !s.rules.resultOpen;
         s.OnGroupBoundary();

@@ -135,7 +135,7 @@ void CStateGameplayMatch::Load2DInterface() {
 PlayScreenLinks CStateGameplayMatch::ScreenLinks() {
     PlayScreenLinks links;
     links.fixCamera  = PlayFixedCameraLink();
-    links.messageBox = PlayMessageBoxLink();
+    links.messageBox = m_stage ? StageLeaveLink() : PlayMessageBoxLink();
     links.itemSlots  = [this](bool enable) {
         if (CNoteBoard* const board = Board(m_curRound)) {
             for (int32_t slot = 0; slot < 3; ++slot) {
@@ -475,13 +475,17 @@ void CStateGameplayMatch::RollShowBonus() {
 void CStateGameplayMatch::SortNameTags() {
     CPlaySession&                                s = *m_session;
     std::array<std::optional<float>, PLAY_SEATS> depth{};
-    for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const dancer = s.slots[slot].get();
+    // Behind the results the tags are the seats' own and follow their replay dancers.
+    const uint32_t tags = s.replayPlaying ? PLAY_SEATS : s.dancerCount;
+    for (uint8_t slot = 0; slot < tags && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = !s.replayPlaying  ? s.slots[slot].get()
+                                : m_playbackStage ? m_playbackStage->ReplayDancer(slot)
+                                                  : nullptr;
         // A dancer without a figure stands nowhere on the screen: it has no tag to place.
         if (dancer == nullptr || dancer->GetModel() == nullptr) {
             continue;
         }
-        const uint8_t seat = s.SeatOfDancer(dancer);
+        const uint8_t seat = s.replayPlaying ? slot : s.SeatOfDancer(dancer);
         if (!m_tagShown[slot] && seat < PLAY_SEATS) {
             m_tagShown[slot] = true;
             m_screen->ShowNameTag(slot, m_seatNames[seat], PlayTeamColour(m_seatTeams[seat]),

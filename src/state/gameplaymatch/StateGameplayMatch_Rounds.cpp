@@ -290,6 +290,9 @@ void CStateGameplayMatch::NextRound() {
     }
     if (m_session->recorder != nullptr) {
         m_session->recorder->RecordEvent(Now() - m_playStartMs, -1, int32_t(ROUND_EVENT));
+        // The game info again opens the recorder's next round, so each song's echoed steps are
+        // filed under its own round for the replay behind the results.
+        m_session->recorder->SetGameInfo(m_gameInfo.data(), m_gameInfo.size());
     }
     if (m_svc.stopSong) {
         m_svc.stopSong();

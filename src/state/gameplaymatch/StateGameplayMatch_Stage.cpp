@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <string>
 
+#include "MrvUIMgr.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "system/CameraMgr.h"
 
 using namespace gameplaymatch;
 using namespace playscreen;
@@ -25,6 +27,7 @@ constexpr int      kLossSound     = 118;
 constexpr int      kRevealSound   = 119;
 constexpr uint32_t kTimedEventMs  = 8000;  // an event acts as long as an attack item
 constexpr uint8_t  kNoTimedEvent  = 0;
+constexpr uint32_t kLeaveFadeMs   = 1000;
 
 // A timer of 0 is off: a stamp taken at clock 0 is moved on by one.
 uint32_t Stamp(uint32_t now) {
@@ -138,4 +141,19 @@ void CStateGameplayMatch::EndTimedEvent() {
     if (m_svc.timedEvent) {
         m_svc.timedEvent(m_timedEventRound, m_timedEventKind, false);
     }
+}
+
+// A watcher leaving the stage (Ctrl+Q, the 3005 sent by the screen): no box, the camera lets go
+// of the dancers and the screen fades; the dark screen then leaves for the web page.
+std::function<void(const std::string&)> CStateGameplayMatch::StageLeaveLink() {
+    return [this](const std::string&) {
+        if (g_pCameraMgr != nullptr) {
+            g_pCameraMgr->UseDefaultCamera();
+        }
+        if (m_svc.fadeOut) {
+            m_svc.fadeOut(kLeaveFadeMs);
+        } else if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->FadeOut(kLeaveFadeMs);
+        }
+    };
 }

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+class CDancer;
+class CMotionResource;
+
 namespace gameplaymatch {
 
 constexpr int32_t  STATE_ROOM_ID = 6;
@@ -13,5 +16,9 @@ constexpr uint8_t  ITEM_BATTLE   = 5;
 constexpr uint8_t  KEY_MODE_SWAP = 2;  // reverse keys: the note settings are reported
 constexpr uint32_t ROUND_EVENT   = 10;
 constexpr uint32_t MUSIC_EVENT   = 4;
+
+// An end pose: a random motion of the category, or the given motion, slowed to the poses' pace.
+void MatchPose(CDancer& dancer, int32_t category);
+void MatchPoseMotion(CDancer& dancer, CMotionResource* motion);
 
 }  // namespace gameplaymatch

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1883,3 +1884,174 @@ TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
 }
 
 }  // namespace
+
+// The stage's last round against its target: a player reaching it wins; the opponent wins only
+// when no player does; an empty seat wins nothing.
+TEST(MatchPlayStage, TheOpponentWinsOnlyWhenNoPlayerReachesTheTarget) {
+    using Scores = std::array<std::optional<uint32_t>, 6>;
+    struct Case {
+        const char*         name;
+        Scores              scores;
+        std::array<bool, 6> want;
+    } const cases[] = {
+        {"one reaches it exactly", {900, 500, 499}, {false, true, false}},
+        {"both reach it", {900, 500, 800}, {false, true, true}},
+        {"nobody reaches it", {0, 499, 10}, {true, false, false}},
+        {"no opponent", {std::nullopt, 10}, {false, false, false}},
+        {"empty seats between",
+         {1, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 501},
+         {false, false, false, false, false, true}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MatchStageWinners(c.scores, 500), c.want) << c.name;
+    }
+}
+
+// After the stage's last song every dancer still standing poses against the round's target,
+// each pose recorded for the replay (kind 13: 5 won, 4 lost); the own pose is heard (13 won, 14
+// lost); then the stage dialog opens in its match-over form.
+TEST_F(MatchSetupTest, TheStagesLastPosesGoAgainstTheRoundsTarget) {
+    struct Case {
+        const char*            name;
+        uint32_t               own, other;
+        bool                   ownDown;
+        std::map<uint8_t, int> poses;  // seat: the pose recorded
+        std::vector<int>       heard;  // of sounds 13 and 14
+    } const cases[] = {
+        {"the own player reaches it", 600, 100, false, {{0, 4}, {1, 5}, {2, 4}}, {13}},
+        {"nobody does", 100, 499, false, {{0, 5}, {1, 4}, {2, 4}}, {14}},
+        {"the own dancer is down", 900, 500, true, {{0, 4}, {2, 5}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) {
+            if (index == 13 || index == 14) {
+                heard.push_back(index);
+            }
+        });
+        MatchPlayRoom room;
+        room.ownSeat         = 1;
+        room.stageTargets[4] = 500;
+        Seat({{0, "npc", 0, 1}, {1, "ann", 0, 1}, {2, "bo", 0, 1}}, room, true);
+        PlayRoundZero();
+        // Each stage: the knock-outs move on, its result's dialog goes on, the next song plays.
+        for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+            Receive(Message(MSG_MATCH_STAGE_RESULT, int32_t(0)));
+            ASSERT_NE(state->GetStageDialog(), nullptr);
+            state->GetStageDialog()->OnContinue(0, nullptr, 0);
+            state->MainStep();
+            Receive(Message(MSG_MATCH_STAGE_OUT, uint8_t(0)));
+            state->MainStep();
+            state->OnSongStart();
+            state->MainStep();
+        }
+        ASSERT_EQ(state->GetCurRound(), 4);
+        ASSERT_EQ(state->GetPhase(), MATCH_PHASE_PLAYING);
+        At(0).score = 900;
+        At(1).score = c.own;
+        At(2).score = c.other;
+        if (c.ownDown) {
+            At(1).life = DANCER_LIFE_FLOOR;
+        }
+        const size_t before = state->GetRecorder()->GetEvents().size();
+        chartDone           = true;
+        state->MainStep();
+        ASSERT_NE(state->GetEndStep(), 0);
+        state->MainStep();
+        EXPECT_TRUE(heard.empty()) << "the poses wait a second";
+        clock += 1000;
+        state->MainStep();
+        std::map<uint8_t, int>          poses;
+        const std::vector<ReplayEvent>& events = state->GetRecorder()->GetEvents();
+        for (size_t i = before; i < events.size(); ++i) {
+            if (events[i].kind == 13) {
+                poses[events[i].seat] = events[i].b2;
+            }
+        }
+        EXPECT_EQ(poses, c.poses);
+        EXPECT_EQ(heard, c.heard);
+        for (int frame = 0; frame < 3 && state->GetStageDialog() == nullptr; ++frame) {
+            state->MainStep();
+        }
+        ASSERT_NE(state->GetStageDialog(), nullptr);
+        EXPECT_TRUE(state->GetStageDialog()->IsMatchOver());
+        state->Exit();
+        chartDone = false;
+    }
+}
+
+// Behind the result screen the recorded match dances again: the replay dancers take the stage,
+// each song's dance starts as the recording reaches it and its recorded steps follow its first
+// group, the leader glides to the front as it did, and a leaver's dancer leaves when it left.
+TEST_F(MatchSetupTest, TheRecordedMatchDancesAgainBehindTheResults) {
+    MatchPlayRoom room;
+    room.masterSeat = 0;
+    Seat({{0, "ann", 0, 1}, {1, "bo", 0, 1}, {2, "cy", 0, 1}}, room);
+    PlayRoundZero();
+    const CDanceSequence& sequence = TwoBeatGroups(groups);
+    const auto            echo     = [this](uint8_t seat, uint32_t score) {
+        Receive(Message(MSG_PLAY_ECHO, seat, uint32_t(0), 1.0f, score, int32_t(500), uint16_t(0),
+                                       uint16_t(0), uint16_t(0), uint16_t(0)));
+    };
+    echo(1, 300);  // bo takes the lead from the master
+    clock += 500;
+    state->MainStep();
+    clock += 1000;
+    Receive(Message(MSG_ROOM_PLAYER_LEFT, uint8_t(2)));
+    for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
+        clock += 3000;
+        Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(9000 + round)));
+        serverClock = 9100 + round;
+        state->MainStep();
+        state->OnSongStart();
+        state->MainStep();
+        echo(1, 300 + round);
+    }
+    CPlaySession& s = state->GetSession();
+    for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
+        EXPECT_EQ(state->GetRecorder()->GetSteps(int32_t(round), 1).size(), 2u)
+            << "each song's steps under its own round: " << round;
+    }
+    ExpectAt(s.replays[1]->basePosition, {-50, 0, 50});
+    chartDone = true;
+    for (int frame = 0; frame < 8 && state->GetResultDialog() == nullptr; ++frame) {
+        clock += 1000;
+        state->MainStep();
+    }
+    ASSERT_NE(state->GetResultDialog(), nullptr);
+    EXPECT_FALSE(state->IsPlayingBack());
+    Receive(MatchResults({{1, 1, 900, 0}, {0, 2, 100, 0}}));
+    ASSERT_TRUE(state->IsPlayingBack());
+
+    // Round by round: whether cy was still there when the song began, and whether bo danced
+    // its recorded step of that song.
+    std::array<std::optional<bool>, MATCH_ROUNDS> cyAtStart;
+    std::array<bool, MATCH_ROUNDS>                stepped{};
+    for (int frame = 0; frame < 300; ++frame) {
+        clock += 100;
+        state->MainStep();
+        const int32_t round = state->GetPlaybackRound();
+        if (round < 0) {
+            EXPECT_EQ(s.replays[1]->danceGroup, nullptr) << "no dance before the first song";
+            continue;
+        }
+        if (!cyAtStart[size_t(round)]) {
+            cyAtStart[size_t(round)] = state->GetPlaybackDancer(2) != nullptr;
+            EXPECT_EQ(s.replays[1]->danceGroup, sequence.GetGroup(0)) << "song " << round;
+        }
+        stepped[size_t(round)] =
+            stepped[size_t(round)] || s.replays[1]->danceGroup == sequence.GetGroup(1);
+    }
+    EXPECT_TRUE(s.replayPlaying);
+    EXPECT_EQ(state->GetPlaybackRound(), 4);
+    EXPECT_EQ(cyAtStart[0], true);
+    for (size_t round = 1; round < MATCH_ROUNDS; ++round) {
+        EXPECT_EQ(cyAtStart[round], false) << round;
+    }
+    EXPECT_EQ(stepped, (std::array<bool, MATCH_ROUNDS>{true, true, true, true, true}));
+    EXPECT_NE(state->GetPlaybackDancer(0), nullptr);
+    ExpectAt(s.replays[1]->basePosition, {-25, 0, 0});
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
+}

@@ -1097,6 +1097,29 @@ TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
     }
     EXPECT_TRUE(keys.OnKey(KC_Q, 0x8));
     EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_ROOM_LEAVE, 1}}));
+    EXPECT_NE(g_pMrvUIMgr->GetMessageBox(), nullptr) << "the match tells the watcher to wait";
+    g_pMrvUIMgr->CloseMessageBox();
+
+    // The stage's watcher leaves without a box: the screen fades for a second.
+    {
+        MatchPlayRoom r;
+        r.ownSeat                   = 9;
+        CStateGameplayMatch&  stage = Build(r, true, false);
+        std::vector<uint32_t> fades;
+        MatchServices         svc;
+        svc.now     = [&now] { return now; };
+        svc.send    = [&sent](CMsg& msg, int32_t flag) { sent.emplace_back(msg.GetID(), flag); };
+        svc.fadeOut = [&fades](uint32_t ms) { fades.push_back(ms); };
+        stage.SetServices(std::move(svc));
+        stage.Load2DInterface();
+        stage.Initialize();
+        sent.clear();
+        EXPECT_TRUE(stage.GetScreen()->OnKey(KC_Q, 0x8));
+        EXPECT_EQ(sent, (std::vector<std::pair<uint16_t, int32_t>>{{MSG_ROOM_LEAVE, 1}}));
+        EXPECT_EQ(fades, std::vector<uint32_t>{1000});
+        EXPECT_EQ(g_pMrvUIMgr->GetMessageBox(), nullptr);
+        sent.clear();
+    }
 
     CStateGameplayMatch& player = build(0);
     EXPECT_FALSE(player.GetScreen()->OnKey(KC_Q, 0x8));

@@ -15,6 +15,10 @@
 --                         (default 8000; 0: never)
 --         match_start_ms milliseconds from the room's countdown request to the match start
 --                        (default 60000, as the countdown; 0: the match never starts)
+--         match_rush_ms milliseconds the third and fourth rounds, and the second once begun, are
+--                       danced before the sandbox names the next round's start itself, so the
+--                       last song comes soon (default 0: every song plays out); the results then
+--                       follow the last round's start by match_results_ms
 
 local MATCH_WALK_MS = tonumber(params.match_walk_ms) or 1500
 local MATCH_START_MS = tonumber(params.match_start_ms) or 60000
@@ -203,7 +207,10 @@ end)
 -- (4056 {0}) brings the final ranking (4063), and the player may then leave (3005, answered by
 -- sandbox/room.lua). The fifth stage's result and the ranking follow its song by themselves.
 local MATCH_RESULTS_MS = tonumber(params.match_results_ms) or 15000
+local MATCH_RUSH_MS = tonumber(params.match_rush_ms) or 0
 local MATCH_NEXT_STAGE_MS = 3000
+local MATCH_ROUND_START_MS = 3000  -- sandbox/play.lua's count-in before a round's start
+local MATCH_RUSH_START_MS = 500
 
 local function match_play_seats()
   local seats = {}
@@ -271,6 +278,21 @@ function match_round_done()
   local room = current_room
   room.rounds_done = (room.rounds_done or 0) + 1
   if match_channel_kind == 5 then
+    if MATCH_RUSH_MS > 0 and room.rounds_done == 1 then
+      -- The second round's start follows from sandbox/play.lua; the sandbox cuts it and the
+      -- next two short, and the fifth song plays out.
+      for k = 1, 3 do
+        after(MATCH_ROUND_START_MS + k * MATCH_RUSH_MS, function()
+          if current_room ~= room then return end
+          log("match round rushed")
+          send(MSG.PLAY_NEXT_ROUND,
+               {"dword", (math.floor(clock()) + MATCH_RUSH_START_MS) % 4294967296})
+        end)
+      end
+      after(MATCH_ROUND_START_MS + 3 * MATCH_RUSH_MS + MATCH_RESULTS_MS, function()
+        if current_room == room then send_match_results() end
+      end)
+    end
     if room.rounds_done == 4 then
       after(MATCH_RESULTS_MS, function()
         if current_room == room then send_match_results() end
