@@ -117,13 +117,10 @@ enum Screen : size_t {
     // Short walks of their own, each to one screen.
     SCREEN_MATCH_LOBBY,
     SCREEN_MATCH_ROOM,
-    SCREEN_MATCH_PLAY,   // on the match room's road
-    SCREEN_MATCH_STAGE,  // the stage match's play screen, on the stage room's road
-    SCREEN_MATCH_SHOW,   // a ShowTime match's play screen, on the match room's road
-    SCREEN_MATCH_ITEM,   // an item battle's play screen with a self item in use
     SCREEN_MATCH_PLAY,          // on the match room's road
     SCREEN_MATCH_STAGE,         // the stage match's play screen, on the stage room's road
     SCREEN_MATCH_SHOW,          // a ShowTime match's play screen, on the match room's road
+    SCREEN_MATCH_ITEM,          // an item battle's play screen with a self item in use
     SCREEN_MATCH_RESULT,        // the match's result screen, on the match room's road
     SCREEN_MATCH_STAGE_RESULT,  // the stage's result dialog, on the stage match's road
     SCREEN_REPLAY,

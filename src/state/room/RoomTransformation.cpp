@@ -1,5 +1,7 @@
 #include "state/room/RoomTransformation.h"
 
+#include <cstddef>
+
 #include "platform/Clock.h"
 
 void CRoomTransformation::Start(uint32_t now, uint8_t backgroundVolume) {
