@@ -18,8 +18,11 @@ namespace fuzz_item_dialog {
 
 namespace {
 
-constexpr uint16_t IDS[] = {MSG_PLAYER_INFO,    MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST, MSG_ITEM_SOLD,
-                            MSG_ITEM_DISCARDED, MSG_PANEL_BACKGROUND, MSG_ITEM_USED};
+constexpr uint16_t IDS[] = {MSG_PLAYER_INFO, MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST, MSG_ITEM_SOLD,
+                            MSG_ITEM_DISCARDED, MSG_PANEL_BACKGROUND, MSG_ITEM_USED,
+                            // banners and calls
+                            MSG_BANNER_QUEUE_POSITION, MSG_BANNER_SENT, MSG_BANNER, MSG_CALL,
+                            MSG_VEVIV_CALL};
 
 struct CItemWorld {
     CItemWorld() { players.AddPlayer(FuzzPlayer("M"), true, true); }
@@ -68,6 +71,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7:
             dialog.CloseCards();
+            break;
+        case 8:
+            dialog.OnSendBannerClick();  // without its layout: stops at the empty receiver
             break;
         default:
             break;

@@ -9,12 +9,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/MyItemList.h"
 #include "net/Msg.h"
 
@@ -102,6 +104,25 @@ public:
     int32_t                     GetUseSlot() const { return m_useSlot; }
     // The worn code a category shows, ITEM_CODE_EMPTY when none.
     static int32_t WornOfCategory(const CPlayerInfo& player, int32_t category);
+    // --- banners and call cards ---
+    static constexpr const char* POP_MENU          = "ItemDlg\\ItemPopMenu.xml";
+    static constexpr size_t      BANNER_TEXT_BYTES = 259;
+    static constexpr uint32_t    CALL_TEXT_COLOUR  = 0xFF873059;
+    enum class BannerStep : uint8_t { Idle, Queued, Asking, Sent };
+    void OnSendBannerClick();
+    void SendBannerRequest();
+    void OnCloseBanner();
+    void OnBannerObjToggle();
+    void OnBannerFriendPicked();
+    void InsertBannerExpression(int index);  // also the picker's pick handler
+    void OpenExpressionPicker();
+    // Where the picker opens for a pointer: at it, across it where it would leave the screen.
+    static void PlacePicker(int32_t mouseX, int32_t mouseY, int32_t width, int32_t height, float& x,
+                            float& y);
+    int32_t     GetBannerCode() const { return m_bannerCode; }
+    BannerStep  GetBannerStep() const { return m_bannerStep; }
+    const CExpressionPanel* GetExpressionPanel() const { return m_expressionPanel.get(); }
+
     // The names Create looked up and those the layout lacked.
     const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
@@ -157,6 +178,19 @@ private:
     void           ShowLottery(int32_t level);
     const CMyItem* RowAt(int64_t index) const;
 
+    // Banners and call cards
+    void CreateBannerControls();
+    void OpenBannerWindow(int32_t code);
+    void CloseBannerWindow();           // what a send and the own call's broadcast both close
+    void OnBannerQueue(CMsg& msg);      // 2160
+    void OnBannerSent(CMsg& msg);       // 2161
+    void OnBannerBroadcast(CMsg& msg);  // 2055, 2125, 2134
+    void OnBannerQueueAnswer(int32_t answer);
+    bool TakeBannerInput(std::string& receiver, std::string* text);
+    bool WaitsForOwnLine();
+    void ShowExpressionPage();
+    void ReleaseExpressionPicker();  // its buttons call into the dialog
+
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
     std::set<std::string>                                  m_lookedUp;
@@ -199,4 +233,8 @@ private:
     int32_t                              m_lotteryFruit = 0;  // the fruit the lottery start sends
     int32_t                              m_bannerCode   = 0x7FFFFFFF;
     int32_t                              m_inviteCode   = 0x7FFFFFFF;
+    // banners and call cards
+    std::unique_ptr<CExpressionPanel> m_expressionPanel;  // made by the first picker click
+    BannerStep                        m_bannerStep = BannerStep::Idle;
+    uint16_t                          m_ownLineId  = 0;  // the broadcast a sent line returns as
 };

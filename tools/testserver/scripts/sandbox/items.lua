@@ -7,7 +7,8 @@
 -- The bag lists the worn items under their kind (the loudspeaker 4, the double-points card 9,
 -- an M card 52 and a P card 55) and the rest under slot numbers from 101: a tool, pills,
 -- garnishes, the invitation and birthday cards, the event gift, the snowflake card, a badge
--- that does nothing when used, the expression card (not worn) and a life-saver card.
+-- that does nothing when used, the expression card (not worn), a life-saver card, a banner and
+-- a call card.
 
 local BAG = {
   {4, 100000, 5, "小喇叭", 1},
@@ -26,6 +27,8 @@ local BAG = {
   {110, 350000, 1, "纪念徽章", 0},
   {111, 100985, 1, "表情卡", 0},
   {112, 100889, 2, "保命卡", 0},
+  {113, 100050, 3, "横幅", 0},
+  {114, 101046, 2, "呼叫卡", 0},
 }
 
 on(MSG.ITEM_LIST_MORE, function(m)
@@ -49,4 +52,32 @@ end)
 -- snowflake exchange.
 for _, id in ipairs({MSG.ITEM_EVENT_GIFT, MSG.SNOWFLAKE_EXCHANGE}) do
   on(id, function(m) m:done() end)
+end
+
+-- Banners and calls: the queue puts a banner first (2160 flag 0, n 0, so the player sees the
+-- question), a sent banner is reported (2161) and broadcast to everybody as the player's own
+-- (2055); a call goes out as the player's own call (2125 or 2134).
+on(MSG.BANNER_QUEUE_REQUEST, function(m)
+  m:done()
+  send(MSG.BANNER_QUEUE_POSITION, {"int", 0, "int", 0})
+end)
+on(MSG.BANNER_REQUEST, function(m)
+  m:int("card")
+  local receiver = m:string("receiver")
+  local text = m:string("text")
+  m:byte()
+  m:done()
+  send(MSG.BANNER_SENT, {"int", 0})
+  send(MSG.BANNER, {"int", 0, "int", 1, "string", PROFILE_NICKNAME, "string", receiver,
+                    "string", text})
+end)
+for request, line in pairs({[MSG.CALL_REQUEST] = MSG.CALL,
+                            [MSG.VEVIV_CALL_REQUEST] = MSG.VEVIV_CALL}) do
+  on(request, function(m)
+    local receiver = m:string("receiver")
+    local text = m:string("text")
+    m:done()
+    send(line, {"int", 0, "string", PROFILE_NICKNAME, "string", receiver, "byte", 1, "byte", 0,
+                "string", text})
+  end)
 end
