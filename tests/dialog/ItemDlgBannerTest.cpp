@@ -117,7 +117,15 @@ public:
         const auto& rows = m_dlg->GetRows();
         for (size_t i = 0; i < rows.size(); ++i) {
             if (rows[i].code == code) {
-                m_dlg->UseItem(static_cast<int32_t>(i));
+                const int32_t row = static_cast<int32_t>(i);
+                while (m_dlg->GetPageStart() > row) {
+                    m_dlg->ItemPageUp();
+                }
+                while (m_dlg->GetPageStart() + 8 <= row) {
+                    m_dlg->ItemPageDown();
+                }
+                m_dlg->UseItem(row - m_dlg->GetPageStart());
+                break;
             }
         }
         ASSERT_EQ(m_dlg->GetBannerCode(), code);
@@ -569,7 +577,7 @@ protected:
         });
     }
     void Send(int32_t code) {
-        UseCard(code, Gbk("小白"), Gbk("一起跳舞吧"));
+        ASSERT_NO_FATAL_FAILURE(UseCard(code, Gbk("小白"), Gbk("一起跳舞吧")));
         m_dlg->OnSendBannerClick();
         ASSERT_TRUE(
             Pump([this] { return m_dlg->GetBannerStep() != CItemDlg::BannerStep::Queued; }));
@@ -608,6 +616,33 @@ TEST_F(ItemDlgBannerScript, BannersAndCallsGoThroughTheQueue) {
                 m_dlg->Run();
             }
         });
+}
+
+// The sandbox a person plays in: its bag holds a banner, its queue asks about the first place
+// and the banner comes back as the player's own.
+TEST_F(ItemDlgBannerScript, TheSandboxQueuesAndBroadcastsTheBanner) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.params = {{"notices", "0"}, {"nickname", "Me"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    INetHandler& client = *m_instance.GetNetHandler();
+    {
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    }
+    m_dlg = std::make_unique<CItemDlg>();
+    ASSERT_TRUE(Pump([this] { return !m_dlg->GetRows().empty(); })) << server.GetOutput();
+    ASSERT_NO_FATAL_FAILURE(Send(BANNER));
+    EXPECT_EQ(BoxText(), Gbk("您的横幅排在第1位,预计还需要1分钟排队时间!是否确认发送横幅。"));
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    m_ui.GetMessageBox()->Answer(NOTICE_YES);
+    EXPECT_TRUE(Pump([this] { return m_dlg->GetBannerStep() == CItemDlg::BannerStep::Idle; }))
+        << server.GetOutput();
+    EXPECT_EQ(BoxText(), Gbk("横幅已发送成功！"));
+    client.Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
 }  // namespace
