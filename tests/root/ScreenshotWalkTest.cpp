@@ -105,6 +105,7 @@ enum Screen : size_t {
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_ITEM_DIALOG,  // the inventory, opened from the lobby page
+    SCREEN_ITEM_BANNER,  // its banner window, opened by the sandbox's banner card
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
@@ -154,6 +155,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"item_dialog", {}},
+    {"item_banner", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
@@ -405,6 +407,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Panel,
         PanelClosing,
         Items,
+        ItemsPaging,
+        Banner,
+        BannerClosing,
         ItemsClosing,
         Creating,
         Room,
@@ -583,8 +588,48 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     }
                     break;
                 }
-                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                if (settledOn(up)) {
+                    capture(SCREEN_ITEM_DIALOG, Step::ItemsPaging);
+                }
+                break;
+            }
+            case Step::ItemsPaging: {
+                // The banner card is the first row of the third page.
+                const auto* const items = dynamic_cast<const CItemDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
+                if (items == nullptr || !settledOn(true)) {
+                    break;
+                }
+                if (items->GetPage() < 3) {
+                    ClickControl("ItemPageDown");
+                    still = 0;
+                } else {
+                    if (const auto* const slot =
+                            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("CabinetButton1")) {
+                        float xy[2] = {0, 0};
+                        slot->GetScreenPos(xy);
+                        PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
+                                         static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
+                    }
+                    step = Step::Banner;
+                }
+                break;
+            }
+            case Step::Banner: {
+                const auto* const banner =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
+                if (settledOn(banner != nullptr && banner->IsShown()) &&
+                    capture(SCREEN_ITEM_BANNER, Step::BannerClosing)) {
+                    ClickControl("CloseBanner");
+                }
+                break;
+            }
+            case Step::BannerClosing: {
+                const auto* const banner =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
+                if (settledOn(banner != nullptr && !banner->IsShown())) {
                     ClickControl("Close");
+                    step = Step::ItemsClosing;
                 }
                 break;
             }

@@ -93,6 +93,10 @@ std::string BannerFiltered(const std::string& typed, size_t limit) {
 // --- the window ---------------------------------------------------------------------------------
 
 void CItemDlg::CreateBannerControls() {
+    // The plain banner's caption until a card shows its own; the cards without one keep it.
+    for (const char* name : BANNER_CAPTIONS) {
+        ShowControl(name, name == BANNER_CAPTIONS[0]);
+    }
     BindClick("SendBanner", &CItemDlg::OnSendBannerClick);
     BindClick("CloseBanner", &CItemDlg::OnCloseBanner);
     BindClick("BannerObj", &CItemDlg::OnBannerObjToggle);
