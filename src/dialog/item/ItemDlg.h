@@ -116,7 +116,8 @@ public:
     void OnBannerFriendPicked();
     void InsertBannerExpression(int index);  // also the picker's pick handler
     void OpenExpressionPicker();
-    // Where the picker opens for a pointer: at it, across it where it would leave the screen.
+    // Where the picker opens for a pointer: at it, across it where it would leave the screen,
+    // and never past an edge of the 800x600 screen.
     static void PlacePicker(int32_t mouseX, int32_t mouseY, int32_t width, int32_t height, float& x,
                             float& y);
     int32_t     GetBannerCode() const { return m_bannerCode; }
