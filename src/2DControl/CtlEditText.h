@@ -70,6 +70,7 @@ public:
     void SetSingleLine(bool single) { m_singleLine = single; }
     void SetFont(uint32_t font) { m_font = font; }
     void SetTextColour(uint32_t colour) { m_textColour = colour; }
+    uint32_t GetTextColour() const { return m_textColour; }
     void SetBackColour(uint32_t colour) { m_backColour = colour; }
     // The text cut to the limit on a character boundary; the caret after it, no list fired.
     void SetText(const char* text);

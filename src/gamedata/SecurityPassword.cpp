@@ -13,11 +13,12 @@ namespace {
 constexpr int kAnswerYes = 3;
 constexpr int kAnswerNo  = 4;
 
-// Requests that spend M money, delete items or give rights away.
+// Requests that spend M money (banners and calls among them), delete items or give rights away.
 constexpr uint16_t kGuardedIds[] = {
     5002,  5008,  5016,  5020,  59000, 59006, 7008,  7520,  7561,  15000,
     15002, 15006, 15014, 15016, 63011, 63023, 63031, 63033, 63068, 63088,
     63092, 63308, 63411, 63413, 63415, 57024, 3065,  3067,  63019,
+    2054,  2124,  2133,
 };
 
 thread_local bool t_sendingGuarded = false;

@@ -290,6 +290,10 @@
     X(LOUDSPEAKER_INFO, 2154) /* the loudspeaker dialog's prices and counts */                    \
     X(BANNER_QUEUE_POSITION, 2160)                                                                \
     X(BANNER_SENT, 2161)             /* i32 result */                                             \
+    X(BANNER_REQUEST, 2054)          /* i32 card, str receiver, str text, u8 0 */                 \
+    X(CALL_REQUEST, 2124)            /* str receiver, str text */                                 \
+    X(VEVIV_CALL_REQUEST, 2133)      /* str receiver, str text */                                 \
+    X(BANNER_QUEUE_REQUEST, 2159)    /* no fields: answered by 2160 */                            \
     X(PARTNER_CHALLENGE_END, 12021)  /* i32 result */                                             \
     X(PARTNER_SIGN_UP_CANCEL, 12020) /* no fields */                                              \
     X(PARTNER_LOBBY_ENTER, 12025)    /* no fields: the partner channel's lobby is up */           \

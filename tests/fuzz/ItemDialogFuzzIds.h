@@ -29,4 +29,10 @@ inline constexpr uint16_t ITEM_DIALOG_FUZZ_IDS[] = {
     MSG_FRIEND_LIST,
     MSG_MAIL_SENT,
     MSG_RADAR_RESULT,
+    // banners and calls
+    MSG_BANNER_QUEUE_POSITION,
+    MSG_BANNER_SENT,
+    MSG_BANNER,
+    MSG_CALL,
+    MSG_VEVIV_CALL,
 };

@@ -70,6 +70,9 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 8:
             dialog.OnChooseTitle();
             break;
+        case 9:
+            dialog.OnSendBannerClick();  // without its layout: stops at the empty receiver
+            break;
         default:
             break;
     }

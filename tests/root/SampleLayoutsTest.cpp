@@ -105,6 +105,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
     // The inventory: the item actions' windows lie over its pages, hidden until an item opens one.
     {"ItemDlg\\ItemDlg.xml", Rest::NotYet},
+    {"ItemDlg\\ItemPopMenu.xml", Rest::AsLoaded},  // the expression picker, keywords by code
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},

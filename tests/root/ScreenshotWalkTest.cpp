@@ -107,6 +107,7 @@ enum Screen : size_t {
     SCREEN_PLAYER_PANEL,
     SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
     SCREEN_ITEM_TITLES,      // the level title card's list, used from the inventory
+    SCREEN_ITEM_BANNER,      // its banner window, opened by the sandbox's banner card
     SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
@@ -163,6 +164,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"player_panel", {}},
     {"item_dialog", {}},
     {"item_titles", {}},
+    {"item_banner", {}},
     {"item_invitation", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
@@ -464,6 +466,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Items,
         ItemsUse,
         Titles,
+        Banner,
+        BannerClosing,
         ItemsInvitation,
         ItemsClosing,
         Creating,
@@ -482,8 +486,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
     bool         itemPicked = false;  // the inventory's first slot has been clicked
-    // The bag's items the road uses in turn: the level title card, then the wedding invitation.
+    // The bag's items the road uses in turn: the level title card, the banner, then the wedding
+    // invitation.
     constexpr int32_t LEVEL_TITLE_CARD   = 100935;
+    constexpr int32_t BANNER_CARD        = 100050;
     constexpr int32_t WEDDING_INVITATION = 100052;
     int32_t           useCode            = LEVEL_TITLE_CARD;
     const auto   capture = [&](Screen screen, Step next) {
@@ -688,7 +694,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
                                  static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
                 PushMove(HALL_SKY);
-                step = useCode == LEVEL_TITLE_CARD ? Step::Titles : Step::ItemsInvitation;
+                step = useCode == LEVEL_TITLE_CARD ? Step::Titles
+                       : useCode == BANNER_CARD    ? Step::Banner
+                                                   : Step::ItemsInvitation;
                 break;
             }
             case Step::Titles: {
@@ -696,7 +704,25 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(list != nullptr && list->IsShownFlag()) &&
                     capture(SCREEN_ITEM_TITLES, Step::ItemsUse)) {
                     ClickControl("CloseChenghao");
+                    useCode = BANNER_CARD;
+                }
+                break;
+            }
+            case Step::Banner: {
+                const auto* const banner =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
+                if (settledOn(banner != nullptr && banner->IsShown()) &&
+                    capture(SCREEN_ITEM_BANNER, Step::BannerClosing)) {
+                    ClickControl("CloseBanner");
+                }
+                break;
+            }
+            case Step::BannerClosing: {
+                const auto* const banner =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
+                if (settledOn(banner != nullptr && !banner->IsShown())) {
                     useCode = WEDDING_INVITATION;
+                    step    = Step::ItemsUse;
                 }
                 break;
             }

@@ -128,6 +128,7 @@ CItemDlg::CItemDlg() {
 }
 
 CItemDlg::~CItemDlg() {
+    ReleaseExpressionPicker();
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
         g_pMrvUIMgr->CloseDialogLayout();
     }
@@ -300,6 +301,7 @@ void CItemDlg::CreateControls() {
         scroll->SetLineStep(1);
         scroll->SetPageSize(9);
     }
+    CreateBannerControls();
     SetLabel("InvitationReceiver", Gbk("0 位好友"));
     for (const char* name : ACTION_CONTROLS) {
         Find(name);
@@ -451,6 +453,17 @@ void CItemDlg::OnMsg(CMsg* msg) {
             break;
         case MSG_RADAR_RESULT:
             OnRadarResult(*msg);
+            break;
+        case MSG_BANNER_QUEUE_POSITION:
+            OnBannerQueue(*msg);
+            break;
+        case MSG_BANNER_SENT:
+            OnBannerSent(*msg);
+            break;
+        case MSG_BANNER:
+        case MSG_CALL:
+        case MSG_VEVIV_CALL:
+            OnBannerBroadcast(*msg);
             break;
         case MSG_ITEM_USED:
             OnItemUsed(*msg);

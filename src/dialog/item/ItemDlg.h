@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/MyItemList.h"
 #include "net/Msg.h"
 
@@ -126,6 +128,26 @@ public:
     int32_t                     GetUseSlot() const { return m_useSlot; }
     // The worn code a category shows, ITEM_CODE_EMPTY when none.
     static int32_t WornOfCategory(const CPlayerInfo& player, int32_t category);
+    // --- banners and call cards ---
+    static constexpr const char* POP_MENU          = "ItemDlg\\ItemPopMenu.xml";
+    static constexpr size_t      BANNER_TEXT_BYTES = 259;
+    static constexpr uint32_t    CALL_TEXT_COLOUR  = 0xFF873059;
+    enum class BannerStep : uint8_t { Idle, Queued, Asking, Sent };
+    void OnSendBannerClick();
+    void SendBannerRequest();
+    void OnCloseBanner();
+    void OnBannerObjToggle();
+    void OnBannerFriendPicked();
+    void InsertBannerExpression(int index);  // also the picker's pick handler
+    void OpenExpressionPicker();
+    // Where the picker opens for a pointer: at it, across it where it would leave the screen,
+    // and never past an edge of the 800x600 screen.
+    static void PlacePicker(int32_t mouseX, int32_t mouseY, int32_t width, int32_t height, float& x,
+                            float& y);
+    int32_t     GetBannerCode() const { return m_bannerCode; }
+    BannerStep  GetBannerStep() const { return m_bannerStep; }
+    const CExpressionPanel* GetExpressionPanel() const { return m_expressionPanel.get(); }
+
     // The names Create looked up and those the layout lacked.
     const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
@@ -200,6 +222,18 @@ private:
     void ShowUsedEquipPanel(int16_t slot);  // the card page of the used row's slot
     void FillTitleList(const std::vector<std::pair<std::string, std::string>>& rows);
     void OpenTitleWindow(int32_t card, uint8_t unlocked);
+    // Banners and call cards
+    void CreateBannerControls();
+    void OpenBannerWindow(int32_t code);
+    void CloseBannerWindow();           // what a send and the own call's broadcast both close
+    void OnBannerQueue(CMsg& msg);      // 2160
+    void OnBannerSent(CMsg& msg);       // 2161
+    void OnBannerBroadcast(CMsg& msg);  // 2055, 2125, 2134
+    void OnBannerQueueAnswer(int32_t answer);
+    bool TakeBannerInput(std::string& receiver, std::string* text);
+    bool WaitsForOwnLine();
+    void ShowExpressionPage();
+    void ReleaseExpressionPicker();  // its buttons call into the dialog
 
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
@@ -250,4 +284,8 @@ private:
     int32_t m_inviteDelivered = 0;
     bool    m_radarWaiting    = false;  // 2051 is ours only while our own search waits
     uint8_t                              m_titleUnlocked = 0;  // rows 0.. of the title list on show
+    // banners and call cards
+    std::unique_ptr<CExpressionPanel> m_expressionPanel;  // made by the first picker click
+    BannerStep                        m_bannerStep = BannerStep::Idle;
+    uint16_t                          m_ownLineId  = 0;  // the broadcast a sent line returns as
 };

@@ -84,9 +84,8 @@ void CItemDlg::UseItem(int32_t slotIndex) {
     bool resetSelection = false;
     if (IsOneOf(code, {100050, 100051, 100500, 100501, 100502, 100887, 100888, 100999, 101041,
                        101046, 101175})) {
-        m_bannerCode   = code;
+        OpenBannerWindow(code);
         resetSelection = true;
-        MRV_LOG_INFO("the banner window of %d opens with the banners", code);
     } else if (code == ITEM_WEDDING_CARD || code == ITEM_BIRTHDAY) {
         resetSelection = true;
         OpenInvitation(code);

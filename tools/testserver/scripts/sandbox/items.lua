@@ -8,8 +8,8 @@
 -- double-points card 9, an M card 52 and a P card 55) and the rest under slot numbers from 101:
 -- a tool, pills, garnishes, the invitation and birthday cards, the event gift, the snowflake
 -- card, a badge that does nothing when used, the expression card (not worn), a life-saver card,
--- and the items whose use brings a notice: the wardrobe card, a drink, a rice ball, an alchemy
--- material, a treasure box and the level title card.
+-- the items whose use brings a notice (the wardrobe card, a drink, a rice ball, an alchemy
+-- material, a treasure box and the level title card), a banner and a call card.
 
 local BAG = {
   {4, 100000, 5, "小喇叭", 1},
@@ -35,6 +35,8 @@ local BAG = {
   {116, 101162, 1, "小麦", 0},
   {117, 100906, 1, "宝箱", 0},
   {118, 100935, 1, "等级称号卡", 0},
+  {119, 100050, 3, "横幅", 0},
+  {120, 101046, 2, "呼叫卡", 0},
 }
 
 on(MSG.ITEM_LIST_MORE, function(m)
@@ -127,3 +129,31 @@ on(MSG.RADAR_SEARCH, function(m)
     end
   end)
 end)
+
+-- Banners and calls: the queue puts a banner first (2160 flag 0, n 0, so the player sees the
+-- question), a sent banner is reported (2161) and broadcast to everybody as the player's own
+-- (2055); a call goes out as the player's own call (2125 or 2134).
+on(MSG.BANNER_QUEUE_REQUEST, function(m)
+  m:done()
+  send(MSG.BANNER_QUEUE_POSITION, {"int", 0, "int", 0})
+end)
+on(MSG.BANNER_REQUEST, function(m)
+  m:int("card")
+  local receiver = m:string("receiver")
+  local text = m:string("text")
+  m:byte()
+  m:done()
+  send(MSG.BANNER_SENT, {"int", 0})
+  send(MSG.BANNER, {"int", 0, "int", 1, "string", PROFILE_NICKNAME, "string", receiver,
+                    "string", text})
+end)
+for request, line in pairs({[MSG.CALL_REQUEST] = MSG.CALL,
+                            [MSG.VEVIV_CALL_REQUEST] = MSG.VEVIV_CALL}) do
+  on(request, function(m)
+    local receiver = m:string("receiver")
+    local text = m:string("text")
+    m:done()
+    send(line, {"int", 0, "string", PROFILE_NICKNAME, "string", receiver, "byte", 1, "byte", 0,
+                "string", text})
+  end)
+end
