@@ -342,7 +342,7 @@ void CItemDlg::OnBannerBroadcast(CMsg& msg) {
         m_bannerStep = BannerStep::Idle;
         return;
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     if (local == nullptr || std::string_view(sender) != TextOf(local->nickname)) {
         return;  // another player's line
     }
