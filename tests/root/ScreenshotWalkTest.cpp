@@ -659,7 +659,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::ItemsUse: {
-                // The bag's item of `useCode`, a page or more on: paged to, then used.
+                // The bag's item of `useCode`: paged to, then used.
                 const auto* const items = dynamic_cast<const CItemDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
                 if (items == nullptr || settled < 3) {
@@ -675,9 +675,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     break;
                 }
                 const int32_t index = static_cast<int32_t>(card - rows.begin());
-                if (index >= items->GetPageStart() + 8) {
+                if (index < items->GetPageStart() || index >= items->GetPageStart() + 8) {
                     if (settledOn(true)) {
-                        ClickControl("ItemPageDown");
+                        ClickControl(index < items->GetPageStart() ? "ItemPageUp" : "ItemPageDown");
                         still = 0;
                     }
                     break;
