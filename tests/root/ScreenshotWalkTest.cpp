@@ -258,14 +258,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                        {474, 568, 790, 592},
                    })},
     // An item battle's first round with the player's self item in use: compared by its panels
-    // (the song bar, the ranking's head with the player's row and its item, the item timer's
-    // caption, the score and the chat line); the stage, the figure playing its item, the
-    // draining timer bar and the items the sandbox casts at the other rows move on the clock.
+    // (the song bar, the ranking's head with the player's row and its item, the score and the
+    // chat line); the stage, the figure playing its item, the item timer under the item's
+    // pulsing glow and the items the sandbox casts at the other rows move on the clock.
     {"match_item", MaskAllBut({
                        {474, 10, 668, 36},
                        {600, 50, 792, 110},
                        {576, 84, 596, 104},
-                       {6, 532, 130, 550},
                        {307, 560, 461, 592},
                        {474, 568, 790, 592},
                    })},
