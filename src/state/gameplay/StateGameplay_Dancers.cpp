@@ -492,23 +492,22 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
 #include "platform/MtRandom.h"
-#include "system/TextureMgr.h"
-#include "world/StageScene.h"
+#include "state/gameplay/PlayTargetView.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
-#include "system/PackFile.h"
 #include "system/BillboardSet.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
+#include "system/PackFile.h"
+#include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/StageScene.h"
 
 namespace {
 
 constexpr Vec3    kMonsterStand{30.0f, 0.0f, 100.0f};
-constexpr float   kHunterViewScale = 3.8f, kTargetViewScale = 1.5f;
+constexpr float   kHunterViewScale  = 3.8f;
 constexpr int32_t kHunterHitMotions = 84;  // a hunter's throw at the monster
-constexpr int32_t kItemMotions      = 34;  // by item: a figure struck by it
-constexpr int32_t kItemFaces        = 16;  // the face paints, by item
 
 }  // namespace
 
@@ -836,43 +835,13 @@ void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {
 }
 
 void CStateGameplay::DressTargetView(uint8_t seat, const CPlayerInfo& player) {
-    Ctl2D::CCtlAvtShow* const view = SeatView(m_screen.get(), "avttarget", seat);
-    if (view == nullptr) {
-        return;
-    }
-    SetCurrentPack("Datas\\Avatar.bin");
-    CAvatarModel* const model = CreatePlayerAvatar(player, false, false, false);
-    ResetCurrentPack();
-    if (model != nullptr) {
-        model->SetSkinToneAll(player.skinTone, -1, player.gender != 0);
-        model->blinkOn[1] = 0;  // an item's face stays on it
-    }
-    view->SetModel(model, 1);
-    view->SetModelOffset(0, -40, 0);
-    view->rootScale = kTargetViewScale;
-    view->Show(false);
+    DressItemTargetView(SeatView(m_screen.get(), "avttarget", seat), player);
 }
 
-// An item landed on a seat: its figure takes the item's face in the player's tone and plays
-// the item's motion once; the screen hides the view when the motion has ended.
+// An item landed on a seat; the screen hides the view when the motion has ended.
 void CStateGameplay::ShowItemOnTarget(uint8_t seat, uint8_t item) {
-    Ctl2D::CCtlAvtShow* const view   = SeatView(m_screen.get(), "avttarget", seat);
-    CAvatarModel* const       model  = view != nullptr ? view->mainModel : nullptr;
-    const CPlayerInfo* const  player = seat < PLAY_SEATS ? m_room.players[seat].get() : nullptr;
-    if (model == nullptr || player == nullptr) {
-        return;
-    }
-    const bool male = player->gender != 0;
-    // The faces stop at 15: a later item keeps the tone rather than lose it.
-    if (item < kItemFaces) {
-        SetCurrentPack("Datas\\Avatar.bin");
-        model->SetSkinToneAll(player->skinTone, item, male);
-        model->ApplyFacePaint(*player, item);
-        ResetCurrentPack();
-    }
-    if (g_pMotionLib != nullptr) {
-        model->PlayMotion(g_pMotionLib->GetMotion(kItemMotions, item, male), 0, 0, 0, 0, -1, -1);
-    }
+    PlayItemOnTargetView(SeatView(m_screen.get(), "avttarget", seat),
+                         seat < PLAY_SEATS ? m_room.players[seat].get() : nullptr, item);
 }
 
 // A seat hit the monster: its hunter throws, and the monster shows the seat's mark over it

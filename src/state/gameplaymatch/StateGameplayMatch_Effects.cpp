@@ -18,6 +18,7 @@
 #include "gamedata/RoomData.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
+#include "state/gameplay/PlayTargetView.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
@@ -39,9 +40,6 @@ constexpr int32_t  kFxShowSideFlame = 39;
 constexpr uint8_t  kFxFirstSelfItem = 12;
 constexpr uint8_t  kFxLastSelfItem  = 15;
 constexpr int32_t  kFxNone          = 0;
-constexpr float    kFxTargetScale   = 1.5f;
-constexpr int32_t  kFxItemMotions   = 34;  // by item: a figure struck by it
-constexpr uint8_t  kFxItemFaces     = 16;  // the face paints, by item
 
 // The self items' effects on the four emitters (0: none): the shield's rings and its glow, the
 // bounce's and the return's pair, the slow notes' pair.
@@ -222,23 +220,8 @@ Ctl2D::CCtlAvtShow* TargetView(CPlayScreen* screen, uint8_t seat) {
 
 }  // namespace
 
-// Each seat's figure waits hidden in its target view, in the player's own skin tone.
 void CStateGameplayMatch::DressTargetView(uint8_t seat, const CPlayerInfo& player) {
-    Ctl2D::CCtlAvtShow* const view = TargetView(m_screen.get(), seat);
-    if (view == nullptr) {
-        return;
-    }
-    SetCurrentPack("Datas\\Avatar.bin");
-    CAvatarModel* const model = CreatePlayerAvatar(player, false, false, false);
-    ResetCurrentPack();
-    if (model != nullptr) {
-        model->SetSkinToneAll(player.skinTone, -1, player.gender != 0);
-        model->blinkOn[1] = 0;  // an item's face stays on it
-    }
-    view->SetModel(model, 1);
-    view->SetModelOffset(0, -40, 0);
-    view->rootScale = kFxTargetScale;
-    view->Show(false);
+    DressItemTargetView(TargetView(m_screen.get(), seat), player);
 }
 
 // Only the struck seat's view shows, its figure in the item's face playing the item's motion
@@ -251,22 +234,6 @@ void CStateGameplayMatch::ShowTargetView(uint8_t seat, uint8_t item) {
         Show(m_screen->LookUp("avttarget" + std::to_string(i)), i == seat);
     }
     Show(m_screen->LookUp("itemavtar"), true);
-    Ctl2D::CCtlAvtShow* const view  = TargetView(m_screen.get(), seat);
-    CAvatarModel* const       model = view != nullptr ? view->mainModel : nullptr;
-    const CPlayerInfo* const  player =
-        g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
-    if (model == nullptr || player == nullptr) {
-        return;
-    }
-    const bool male = player->gender != 0;
-    // The faces stop at 15: a later item keeps the tone rather than lose it.
-    if (item < kFxItemFaces) {
-        SetCurrentPack("Datas\\Avatar.bin");
-        model->SetSkinToneAll(player->skinTone, item, male);
-        model->ApplyFacePaint(*player, item);
-        ResetCurrentPack();
-    }
-    if (g_pMotionLib != nullptr) {
-        model->PlayMotion(g_pMotionLib->GetMotion(kFxItemMotions, item, male), 0, 0, 0, 0, -1, -1);
-    }
+    PlayItemOnTargetView(TargetView(m_screen.get(), seat),
+                         g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr, item);
 }
