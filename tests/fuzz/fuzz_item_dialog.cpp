@@ -18,8 +18,11 @@ namespace fuzz_item_dialog {
 
 namespace {
 
-constexpr uint16_t IDS[] = {MSG_PLAYER_INFO,    MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST, MSG_ITEM_SOLD,
-                            MSG_ITEM_DISCARDED, MSG_PANEL_BACKGROUND, MSG_ITEM_USED};
+constexpr uint16_t IDS[] = {MSG_PLAYER_INFO, MSG_ITEM_LIST_APPEND, MSG_ITEM_LIST, MSG_ITEM_SOLD,
+                            MSG_ITEM_DISCARDED, MSG_PANEL_BACKGROUND, MSG_ITEM_USED,
+                            // space, sale, trade-in, lucky bags and the growth lottery
+                            MSG_STORAGE_EXPANDED, MSG_ITEM_SALE_PRICE, MSG_CLOTHES_TRADED_IN,
+                            MSG_LUCKY_BAG_PRIZE, MSG_GROW_LOTTERY_RESULT};
 
 struct CItemWorld {
     CItemWorld() { players.AddPlayer(FuzzPlayer("M"), true, true); }
@@ -68,6 +71,24 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 7:
             dialog.CloseCards();
+            break;
+        // the clothes bag, the sale, the lucky bags and the lottery
+        case 8:
+            dialog.OnAvatarBagScroll(slot - 3);
+            dialog.OnAvatarSlotClick(slot);
+            break;
+        case 9:
+            dialog.OnTradeInOk();
+            dialog.OnTradeInConfirm(3);
+            break;
+        case 10:
+            dialog.OnSaleConfirm(1);
+            break;
+        case 11:
+            dialog.OnConfirmBag();
+            break;
+        case 12:
+            dialog.ShowGrowLottery(slot);
             break;
         default:
             break;

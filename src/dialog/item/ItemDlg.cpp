@@ -157,6 +157,7 @@ void CItemDlg::Create() {
         edit->Enable(false);
     }
 
+    LoadGrowLotteryAwards();
     SetCurrentPack("Datas\\Daoju.bin");
     for (Ctl2D::CCtlAvtShow* const view : m_equipViews) {
         if (view != nullptr) {
@@ -306,6 +307,8 @@ void CItemDlg::CreateControls() {
         ShowControl(name, false);
         EnableControl(name, false);
     }
+    CreateManageControls();
+    CreateLuckyBagControls();
 }
 
 void CItemDlg::OnShow() {
@@ -439,6 +442,21 @@ void CItemDlg::OnMsg(CMsg* msg) {
         case MSG_PANEL_BACKGROUND:
             OnBackgroundState(*msg);
             break;
+        case MSG_STORAGE_EXPANDED:
+            OnBuySpaceResult(*msg);
+            break;
+        case MSG_ITEM_SALE_PRICE:
+            OnSalePrice(*msg);
+            break;
+        case MSG_CLOTHES_TRADED_IN:
+            OnTradeInResult(*msg);
+            break;
+        case MSG_LUCKY_BAG_PRIZE:
+            OnLuckyBagResult(*msg);
+            break;
+        case MSG_GROW_LOTTERY_RESULT:
+            OnLotteryResult(*msg);
+            break;
         case MSG_ITEM_USED:
             // The use result's own texts are the item actions'; its reply ends the lock.
             if (g_pMrvUIMgr != nullptr) {
@@ -542,6 +560,7 @@ void CItemDlg::OnAvatarItemPage(CMsg& msg) {
             scroll->SetPosition(m_bagScroll);
         }
     }
+    DrawAvatarBagPage();
 }
 
 void CItemDlg::OnPlayerRecord(CMsg& msg) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "gamedata/GrowLotteryAwards.h"
 #include "gamedata/MyItemList.h"
 #include "net/Msg.h"
 
@@ -76,6 +77,36 @@ public:
     void OnCabinetHover(int32_t button, uint32_t nowMs);
     void OnNicknameOk();
     void CloseNicknamePanel();
+    // --- space, sale, deletion and the clothes trade-in ---
+    void    OnBuyItemSlot();
+    void    OnBuySpaceConfirm(int32_t answer);
+    void    OnDeleteItem();
+    void    OnDeleteConfirm(int32_t answer);
+    void    SendDeleteItem();
+    void    OnSaleConfirm(int32_t answer);
+    void    OnAvatarSlotClick(int32_t slot);  // 0..8
+    void    OnAvatarBagScroll(int32_t position);
+    void    OnTradeInOk();
+    void    OnTradeInConfirm(int32_t answer);
+    void    SendTradeIn();
+    void    OnCloseAvatarBag();
+    void    CloseAvatarBagAndRefresh();
+    void    DrawAvatarBagPage();
+    void    ClearAvatarBag();
+    int32_t GetBagScroll() const { return m_bagScroll; }
+    int32_t GetBagSel() const { return m_bagSel; }
+    // --- lucky bags and the growth lottery ---
+    void                     OpenLuckyBagPanel();
+    void                     OnBagCheckClick(Ctl2D::CCtlEventSink* sender);
+    void                     OnConfirmBag();
+    void                     OnCloseBagPanel();
+    void                     LoadGrowLotteryAwards();
+    void                     ShowGrowLottery(int32_t level);
+    void                     ClearLotteryAwards();
+    void                     OnBeginLottery();
+    void                     OnCloseLottery();
+    int32_t                  GetBagChoice() const { return m_bagChoice; }
+    const GrowLotteryAwards& GetLotteryAwards() const { return m_awards; }
 
     const std::vector<CMyItem>& GetRows() const { return m_rows; }
     const std::vector<CMyItem>& GetSourceRows() const { return m_sourceRows; }
@@ -154,8 +185,18 @@ private:
     void           AskCertificateFirst(int32_t slot);
     void           AskRemoveCard(int32_t code, bool antiKick);
     void           SendUse(int32_t code, uint16_t slot);
-    void           ShowLottery(int32_t level);
     const CMyItem* RowAt(int64_t index) const;
+
+    // Space, sale, deletion and the clothes trade-in; lucky bags and the growth lottery
+    void    CreateManageControls();
+    void    CreateLuckyBagControls();
+    void    OnBuySpaceResult(CMsg& msg);          // 7009
+    void    OnSalePrice(CMsg& msg);               // 5007
+    void    OnTradeInResult(CMsg& msg);           // 4122
+    void    OnLuckyBagResult(CMsg& msg);          // 2113
+    void    OnLotteryResult(CMsg& msg);           // 13097
+    void    SetTicked(int32_t box, bool ticked);  // 0..2
+    int32_t FirstTickedBag();
 
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
@@ -199,4 +240,9 @@ private:
     int32_t                              m_lotteryFruit = 0;  // the fruit the lottery start sends
     int32_t                              m_bannerCode   = 0x7FFFFFFF;
     int32_t                              m_inviteCode   = 0x7FFFFFFF;
+    // Space, sale, deletion and the clothes trade-in; lucky bags and the growth lottery
+    int32_t           m_bagSel      = -1;          // the chosen row of the clothes bag
+    int32_t           m_tradeInCode = 0x7FFFFFFF;  // the clothes the open question names
+    int32_t           m_bagChoice   = 3;           // the chosen lucky bag 0..2, 3 none
+    GrowLotteryAwards m_awards;
 };

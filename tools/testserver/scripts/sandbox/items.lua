@@ -26,6 +26,9 @@ local BAG = {
   {110, 350000, 1, "纪念徽章", 0},
   {111, 100985, 1, "表情卡", 0},
   {112, 100889, 2, "保命卡", 0},
+  {113, 101035, 1, "以旧换新卡", 0},
+  {114, 100970, 1, "福袋兑换卡", 0},
+  {115, 202095, 1, "成长果实", 0},
 }
 
 on(MSG.ITEM_LIST_MORE, function(m)
@@ -50,3 +53,44 @@ end)
 for _, id in ipairs({MSG.ITEM_EVENT_GIFT, MSG.SNOWFLAKE_EXCHANGE}) do
   on(id, function(m) m:done() end)
 end
+
+-- Item management: space 8 places at a time for 1000 G (the wardrobe's 7008 too), deletion and
+-- sale of any item, the trade-in of any clothes, a lucky bag's prize by the bag chosen and a
+-- growth-lottery draw.
+local item_space = 40
+on(MSG.STORAGE_EXPAND, function(m)
+  local kind = m:int("kind")
+  m:done()
+  if kind == 400 then
+    item_space = item_space + 8
+    send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", item_space})
+  else
+    send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", 120})
+  end
+end)
+on(MSG.ITEM_DELETE, function(m)
+  m:int("code")
+  m:done()
+  send(MSG.ITEM_DISCARDED, {"byte", 0})
+end)
+on(MSG.ITEM_SELL, function(m)
+  local slot = m:word("slot")
+  m:done()
+  send(MSG.ITEM_SOLD, {"word", slot, "int", 0})
+end)
+on(MSG.CLOTHES_TRADE_IN, function(m)
+  m:int("code")
+  m:done()
+  send(MSG.CLOTHES_TRADED_IN, {"int", 0})
+end)
+local BAG_PRIZES = {[0] = 12828, [1] = 100966, [2] = 1000132}
+on(MSG.LUCKY_BAG_EXCHANGE, function(m)
+  local bag = m:byte("bag")
+  m:done()
+  send(MSG.LUCKY_BAG_PRIZE, {"int", 0, "int", BAG_PRIZES[bag] or 100963})
+end)
+on(MSG.GROW_LOTTERY_DRAW, function(m)
+  m:int("fruit")
+  m:done()
+  send(MSG.GROW_LOTTERY_RESULT, {"int", 0, "int", 1})
+end)
