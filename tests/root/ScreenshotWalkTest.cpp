@@ -105,6 +105,7 @@ enum Screen : size_t {
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_ITEM_DIALOG,  // the inventory, opened from the lobby page
+    SCREEN_LUCKY_BAG,    // its lucky-bag exchange, opened by the card on its third page
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
     SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
@@ -154,6 +155,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"item_dialog", {}},
+    {"item_lucky_bag", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
@@ -405,6 +407,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Panel,
         PanelClosing,
         Items,
+        ItemsPaging,
+        LuckyBag,
         ItemsClosing,
         Creating,
         Room,
@@ -583,7 +587,38 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     }
                     break;
                 }
-                if (settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsClosing)) {
+                settledOn(up) && capture(SCREEN_ITEM_DIALOG, Step::ItemsPaging);
+                break;
+            }
+            case Step::ItemsPaging: {
+                // The lucky-bag card is the sandbox bag's 18th item: the third page's second.
+                const auto* const items = dynamic_cast<const CItemDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::Item) : nullptr);
+                if (items == nullptr || !settledOn(true)) {
+                    break;
+                }
+                if (items->GetPage() < 3) {
+                    ClickControl("ItemPageDown");
+                    PushMove(HALL_SKY);
+                    still = 0;
+                } else if (const auto* const slot =
+                               g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("CabinetButton2")) {
+                    float xy[2] = {0, 0};
+                    slot->GetScreenPos(xy);
+                    PushDoubleClick({static_cast<int32_t>(xy[0]) + slot->GetWidth() / 2,
+                                     static_cast<int32_t>(xy[1]) + slot->GetHeight() / 2});
+                    PushMove(HALL_SKY);
+                    step  = Step::LuckyBag;
+                    still = 0;
+                }
+                break;
+            }
+            case Step::LuckyBag: {
+                const auto* const panel =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("NewYear_Change");
+                if (settledOn(panel != nullptr && panel->IsShownFlag()) &&
+                    capture(SCREEN_LUCKY_BAG, Step::ItemsClosing)) {
+                    ClickControl("ChangeClose");
                     ClickControl("Close");
                 }
                 break;
