@@ -245,14 +245,14 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
         int32_t     capacity;
         const char* pages;
     };
-    for (const Case c : {Case{96, "12"}, Case{97, "13"}, Case{8, "01"}}) {
+    for (const Case c : {Case{INT32_MIN, "01"}, Case{96, "12"}, Case{97, "13"}, Case{8, "01"}}) {
         SCOPED_TRACE(c.capacity);
         Me().gMoney = 5000;
         Open();
         m_dlg->OnMsg(nullptr);
         Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000, c.capacity}));
         EXPECT_EQ(Text("ItemTotalPage"), c.pages);
-        EXPECT_EQ(Me().bagSlots, c.capacity);
+        EXPECT_EQ(Me().bagSlots, static_cast<uint16_t>(c.capacity));
         EXPECT_EQ(Me().gMoney, 4000);
         EXPECT_EQ(Text("Money_G"), "4000");
         EXPECT_EQ(BoxText(),
@@ -270,6 +270,9 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
     Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000}));
     EXPECT_EQ(Me().gMoney, 3500);
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    // A cost no balance can take leaves the balance at its bound.
+    Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, INT32_MIN, 0}));
+    EXPECT_EQ(Me().gMoney, INT32_MAX);
 }
 
 // --- deletion -----------------------------------------------------------------------------------
@@ -342,6 +345,13 @@ TEST_F(ItemManageTest, ASaleSendsTheSelectedSlotOnlyOnOk) {
     sold.WriteData(&slot, 2).WriteData(&ok, 4);
     Route(sold);
     EXPECT_EQ(Me().gMoney, 5300);
+    // A price past what the balance holds stops at its bound.
+    m_dlg->SetSalePrice(INT32_MAX);
+    const uint16_t other = 101;
+    CMsg           soldOther(MSG_ITEM_SOLD);
+    soldOther.WriteData(&other, 2).WriteData(&ok, 4);
+    Route(soldOther);
+    EXPECT_EQ(Me().gMoney, INT32_MAX);
 
     // A refusal or a short price opens nothing.
     m_ui.CloseMessageBox();

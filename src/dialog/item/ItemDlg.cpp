@@ -620,7 +620,7 @@ void CItemDlg::OnItemSold(CMsg& msg) {
         if (slot < PLAYER_ITEM_KINDS) {
             local->equippedByKind[slot] = ITEM_CODE_EMPTY;
         }
-        local->gMoney += m_salePrice;
+        local->gMoney = AddMoney(local->gMoney, m_salePrice);  // the price came from outside
         SetLabel("Money_G", Decimal(local->gMoney));
     }
     m_salePrice = 0;

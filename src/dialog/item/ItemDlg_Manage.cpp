@@ -147,7 +147,8 @@ void CItemDlg::OnBuySpaceResult(CMsg& msg) {
         if (local != nullptr) {
             local->bagSlots = static_cast<uint16_t>(capacity);
         }
-        m_totalPages = std::max(1, (capacity - 1) / ITEM_PAGE_ROWS + 1);
+        m_totalPages = static_cast<int32_t>(
+            std::max<int64_t>(1, (int64_t{capacity} - 1) / ITEM_PAGE_ROWS + 1));
         char pages[16];
         std::snprintf(pages, sizeof pages, "%02d", m_totalPages);
         SetLabel("ItemTotalPage", pages);
@@ -155,7 +156,7 @@ void CItemDlg::OnBuySpaceResult(CMsg& msg) {
                std::to_string(capacity) + Gbk("格"));
     }
     if (local != nullptr) {
-        local->gMoney -= cost;
+        local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
         SetLabel("Money_G", std::to_string(local->gMoney));
     }
 }
