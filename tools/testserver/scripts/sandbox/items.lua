@@ -54,18 +54,18 @@ for _, id in ipairs({MSG.ITEM_EVENT_GIFT, MSG.SNOWFLAKE_EXCHANGE}) do
   on(id, function(m) m:done() end)
 end
 
--- Item management: space 8 places at a time for 1000 G (the wardrobe's 7008 too), deletion and
--- sale of any item, the trade-in of any clothes, a lucky bag's prize by the bag chosen and a
--- growth-lottery draw.
+-- Item management: item space 8 places at a time for 1000 G, deletion and sale of any item, the
+-- trade-in of any clothes, a lucky bag's prize by the bag chosen and a growth-lottery draw. A
+-- storage expansion spends: a client with a security password sends it only after the password,
+-- and the log shows it arrived; the wardrobe's (200) is only taken.
 local item_space = 40
 on(MSG.STORAGE_EXPAND, function(m)
   local kind = m:int("kind")
   m:done()
+  log("storage expansion " .. kind)
   if kind == 400 then
     item_space = item_space + 8
     send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", item_space})
-  else
-    send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", 120})
   end
 end)
 on(MSG.ITEM_DELETE, function(m)
