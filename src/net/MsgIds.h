@@ -433,6 +433,15 @@
     X(ITEM_USED_SEEN, 5025)                                                                       \
     X(ITEM_SOLD, 5005)      /* u16 slot, i32 result */                                            \
     X(ITEM_DISCARDED, 7020) /* u8 result */                                                       \
+    X(ITEM_DELETE, 7019) /* i32 code: guarded */                                                  \
+    X(ITEM_SELL, 5004) /* u16 slot */                                                             \
+    X(ITEM_SALE_PRICE, 5007) /* i32 result; 0: str name, i32 price */                             \
+    X(CLOTHES_TRADE_IN, 4121) /* i32 code */                                                      \
+    X(CLOTHES_TRADED_IN, 4122) /* i32 result */                                                   \
+    X(LUCKY_BAG_EXCHANGE, 2112) /* u8 bag 0..2 */                                                 \
+    X(LUCKY_BAG_PRIZE, 2113) /* i32 result; 0: i32 prize */                                       \
+    X(GROW_LOTTERY_DRAW, 13096) /* i32 fruit */                                                   \
+    X(GROW_LOTTERY_RESULT, 13097) /* i32 result; 0: i32 */                                        \
     X(ITEM_EVENT_GIFT, 2126)                                                                      \
     X(SNOWFLAKE_EXCHANGE, 63502)                                                                  \
     /* the inventory's use results and reward notices */                                          \

@@ -11,11 +11,12 @@
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/QiutDlg.h"
-#include "platform/InputKeys.h"
-#include "system/WindowWnd.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
+#include "platform/InputKeys.h"
+#include "system/WindowWnd.h"
 
 namespace {
 
@@ -364,6 +365,33 @@ TEST_F(NoticeBox, StorageButtonsSendTheirRequestsAndAnswerNobody) {
     EXPECT_EQ(value, 400u);
     EXPECT_EQ(m_sentFlags, (std::vector<int>{1, 1}));
     EXPECT_TRUE(m_answers.empty());
+}
+
+TEST_F(NoticeBox, StorageButtonsSpendOnlyAfterThePassword) {
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    int                   dialogs = 0;
+    SecurityPasswordHooks hooks;
+    hooks.openDialog = [&dialogs] { ++dialogs; };
+    guard.SetHooks(std::move(hooks));
+    guard.m_hasPassword = 1;
+    struct Case {
+        int32_t    kind;
+        C::Control button;
+        size_t     held;
+    };
+    for (const Case c :
+         {Case{17, C::CTL_BTN_CLOTH_EXPEND, 1}, Case{18, C::CTL_BTN_ITEM_EXPEND, 2}}) {
+        SCOPED_TRACE(c.kind);
+        CNoticeDlg* const box = Open(c.kind);
+        Settle();
+        ClickControl(box->GetControl(c.button));
+        EXPECT_TRUE(m_sent.empty());
+        EXPECT_EQ(guard.CountHeld(), c.held) << "the profile request waits with the purchase";
+    }
+    EXPECT_EQ(dialogs, 2);
+    guard.ResetSession();
+    guard.SetHooks({});
 }
 
 }  // namespace

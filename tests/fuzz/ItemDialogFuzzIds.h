@@ -35,4 +35,10 @@ inline constexpr uint16_t ITEM_DIALOG_FUZZ_IDS[] = {
     MSG_BANNER,
     MSG_CALL,
     MSG_VEVIV_CALL,
+    // space, sale, trade-in, lucky bags and the growth lottery
+    MSG_STORAGE_EXPANDED,
+    MSG_ITEM_SALE_PRICE,
+    MSG_CLOTHES_TRADED_IN,
+    MSG_LUCKY_BAG_PRIZE,
+    MSG_GROW_LOTTERY_RESULT,
 };

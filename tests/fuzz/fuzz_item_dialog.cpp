@@ -73,6 +73,24 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 9:
             dialog.OnSendBannerClick();  // without its layout: stops at the empty receiver
             break;
+        // the clothes bag, the sale, the lucky bags and the lottery
+        case 10:
+            dialog.OnAvatarBagScroll(slot - 3);
+            dialog.OnAvatarSlotClick(slot);
+            break;
+        case 11:
+            dialog.OnTradeInOk();
+            dialog.OnTradeInConfirm(3);
+            break;
+        case 12:
+            dialog.OnSaleConfirm(1);
+            break;
+        case 13:
+            dialog.OnConfirmBag();
+            break;
+        case 14:
+            dialog.ShowGrowLottery(slot);
+            break;
         default:
             break;
     }

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/GrowLotteryAwards.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
@@ -101,6 +102,14 @@ TEST_F(SampleTables, EveryTableLoads) {
     EXPECT_EQ(items.Count(), 9);
     ASSERT_TRUE(items.Find(17380, text));
     EXPECT_EQ(text, IconvGbk("会飞的羽毛翅膀"));
+
+    // The growth lottery has a prize list for each of the four fruits.
+    const GrowLotteryAwards awards = LoadGrowLotteryAwards();
+    for (int32_t level = 1; level <= 4; ++level) {
+        ASSERT_EQ(awards.count(level), 1u) << level;
+        EXPECT_FALSE(awards.at(level).empty()) << level;
+        EXPECT_LE(awards.at(level).size(), 10u) << "the window shows ten";
+    }
 }
 
 // The installation's tables load at start-up; the song lists get the music rows and read the

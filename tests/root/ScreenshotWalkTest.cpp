@@ -108,6 +108,7 @@ enum Screen : size_t {
     SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
     SCREEN_ITEM_TITLES,      // the level title card's list, used from the inventory
     SCREEN_ITEM_BANNER,      // its banner window, opened by the sandbox's banner card
+    SCREEN_LUCKY_BAG,        // its lucky-bag exchange, opened by the exchange card
     SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
@@ -165,6 +166,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"item_dialog", {}},
     {"item_titles", {}},
     {"item_banner", {}},
+    {"item_lucky_bag", {}},
     {"item_invitation", {}},
     {"room_create", {}},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
@@ -467,6 +469,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Titles,
         Banner,
         BannerClosing,
+        LuckyBag,
+        LuckyBagClosing,
         ItemsInvitation,
         ItemsClosing,
         Creating,
@@ -485,10 +489,11 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
     bool         itemPicked = false;  // the inventory's first slot has been clicked
-    // The bag's items the road uses in turn: the level title card, the banner, then the wedding
-    // invitation.
+    // The bag's items the road uses in turn: the level title card, the banner, the lucky-bag
+    // exchange card, then the wedding invitation.
     constexpr int32_t LEVEL_TITLE_CARD   = 100935;
     constexpr int32_t BANNER_CARD        = 100050;
+    constexpr int32_t LUCKY_BAG_CARD     = 100970;
     constexpr int32_t WEDDING_INVITATION = 100052;
     int32_t           useCode            = LEVEL_TITLE_CARD;
     const auto   capture = [&](Screen screen, Step next) {
@@ -695,6 +700,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 PushMove(HALL_SKY);
                 step = useCode == LEVEL_TITLE_CARD ? Step::Titles
                        : useCode == BANNER_CARD    ? Step::Banner
+                       : useCode == LUCKY_BAG_CARD ? Step::LuckyBag
                                                    : Step::ItemsInvitation;
                 break;
             }
@@ -720,6 +726,24 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const auto* const banner =
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
                 if (settledOn(banner != nullptr && !banner->IsShown())) {
+                    useCode = LUCKY_BAG_CARD;
+                    step    = Step::ItemsUse;
+                }
+                break;
+            }
+            case Step::LuckyBag: {
+                const auto* const panel =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("NewYear_Change");
+                if (settledOn(panel != nullptr && panel->IsShownFlag()) &&
+                    capture(SCREEN_LUCKY_BAG, Step::LuckyBagClosing)) {
+                    ClickControl("ChangeClose");
+                }
+                break;
+            }
+            case Step::LuckyBagClosing: {
+                const auto* const panel =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("NewYear_Change");
+                if (settledOn(panel != nullptr && !panel->IsShownFlag())) {
                     useCode = WEDDING_INVITATION;
                     step    = Step::ItemsUse;
                 }

@@ -158,6 +158,7 @@ void CItemDlg::Create() {
         edit->Enable(false);
     }
 
+    LoadGrowLotteryAwards();
     SetCurrentPack("Datas\\Daoju.bin");
     for (Ctl2D::CCtlAvtShow* const view : m_equipViews) {
         if (view != nullptr) {
@@ -312,6 +313,8 @@ void CItemDlg::CreateControls() {
         EnableControl(name, false);
     }
     CreateInvitationControls();
+    CreateManageControls();
+    CreateLuckyBagControls();
 }
 
 void CItemDlg::OnShow() {
@@ -465,6 +468,21 @@ void CItemDlg::OnMsg(CMsg* msg) {
         case MSG_VEVIV_CALL:
             OnBannerBroadcast(*msg);
             break;
+        case MSG_STORAGE_EXPANDED:
+            OnBuySpaceResult(*msg);
+            break;
+        case MSG_ITEM_SALE_PRICE:
+            OnSalePrice(*msg);
+            break;
+        case MSG_CLOTHES_TRADED_IN:
+            OnTradeInResult(*msg);
+            break;
+        case MSG_LUCKY_BAG_PRIZE:
+            OnLuckyBagResult(*msg);
+            break;
+        case MSG_GROW_LOTTERY_RESULT:
+            OnLotteryResult(*msg);
+            break;
         case MSG_ITEM_USED:
             OnItemUsed(*msg);
             break;
@@ -591,6 +609,7 @@ void CItemDlg::OnAvatarItemPage(CMsg& msg) {
             scroll->SetPosition(m_bagScroll);
         }
     }
+    DrawAvatarBagPage();
 }
 
 void CItemDlg::OnPlayerRecord(CMsg& msg) {
@@ -650,7 +669,7 @@ void CItemDlg::OnItemSold(CMsg& msg) {
         if (slot < PLAYER_ITEM_KINDS) {
             local->equippedByKind[slot] = ITEM_CODE_EMPTY;
         }
-        local->gMoney += m_salePrice;
+        local->gMoney = AddMoney(local->gMoney, m_salePrice);  // the price came from outside
         SetLabel("Money_G", Decimal(local->gMoney));
     }
     m_salePrice = 0;

@@ -18,6 +18,7 @@
 
 #include "dialog/DialogBase.h"
 #include "gamedata/ExpressionPanel.h"
+#include "gamedata/GrowLotteryAwards.h"
 #include "gamedata/MyItemList.h"
 #include "net/Msg.h"
 
@@ -79,6 +80,36 @@ public:
     void OnCabinetHover(int32_t button, uint32_t nowMs);
     void OnNicknameOk();
     void CloseNicknamePanel();
+    // --- space, sale, deletion and the clothes trade-in ---
+    void    OnBuyItemSlot();
+    void    OnBuySpaceConfirm(int32_t answer);
+    void    OnDeleteItem();
+    void    OnDeleteConfirm(int32_t answer);
+    void    SendDeleteItem();
+    void    OnSaleConfirm(int32_t answer);
+    void    OnAvatarSlotClick(int32_t slot);  // 0..8
+    void    OnAvatarBagScroll(int32_t position);
+    void    OnTradeInOk();
+    void    OnTradeInConfirm(int32_t answer);
+    void    SendTradeIn();
+    void    OnCloseAvatarBag();
+    void    CloseAvatarBagAndRefresh();
+    void    DrawAvatarBagPage();
+    void    ClearAvatarBag();
+    int32_t GetBagScroll() const { return m_bagScroll; }
+    int32_t GetBagSel() const { return m_bagSel; }
+    // --- lucky bags and the growth lottery ---
+    void                     OpenLuckyBagPanel();
+    void                     OnBagCheckClick(Ctl2D::CCtlEventSink* sender);
+    void                     OnConfirmBag();
+    void                     OnCloseBagPanel();
+    void                     LoadGrowLotteryAwards();
+    void                     ShowGrowLottery(int32_t level);
+    void                     ClearLotteryAwards();
+    void                     OnBeginLottery();
+    void                     OnCloseLottery();
+    int32_t                  GetBagChoice() const { return m_bagChoice; }
+    const GrowLotteryAwards& GetLotteryAwards() const { return m_awards; }
 
     // --- invitations and birthday cards, and the veviv radar ---
     void    OpenInvitation(int32_t code);  // 100052 or 100725
@@ -200,7 +231,6 @@ private:
     void           AskCertificateFirst(int32_t slot);
     void           AskRemoveCard(int32_t code, bool antiKick);
     void           SendUse(int32_t code, uint16_t slot);
-    void           ShowLottery(int32_t level);
     const CMyItem* RowAt(int64_t index) const;
 
     // Invitations and the radar
@@ -234,6 +264,16 @@ private:
     bool WaitsForOwnLine();
     void ShowExpressionPage();
     void ReleaseExpressionPicker();  // its buttons call into the dialog
+    // Space, sale, deletion and the clothes trade-in; lucky bags and the growth lottery
+    void    CreateManageControls();
+    void    CreateLuckyBagControls();
+    void    OnBuySpaceResult(CMsg& msg);          // 7009
+    void    OnSalePrice(CMsg& msg);               // 5007
+    void    OnTradeInResult(CMsg& msg);           // 4122
+    void    OnLuckyBagResult(CMsg& msg);          // 2113
+    void    OnLotteryResult(CMsg& msg);           // 13097
+    void    SetTicked(int32_t box, bool ticked);  // 0..2
+    int32_t FirstTickedBag();
 
     // Controls found by name
     std::unordered_map<std::string, Ctl2D::CCtlEventSink*> m_controls;
@@ -288,4 +328,9 @@ private:
     std::unique_ptr<CExpressionPanel> m_expressionPanel;  // made by the first picker click
     BannerStep                        m_bannerStep = BannerStep::Idle;
     uint16_t                          m_ownLineId  = 0;  // the broadcast a sent line returns as
+    // Space, sale, deletion and the clothes trade-in; lucky bags and the growth lottery
+    int32_t           m_bagSel      = -1;          // the chosen row of the clothes bag
+    int32_t           m_tradeInCode = 0x7FFFFFFF;  // the clothes the open question names
+    int32_t           m_bagChoice   = 3;           // the chosen lucky bag 0..2, 3 none
+    GrowLotteryAwards m_awards;
 };

@@ -78,7 +78,7 @@ void CItemDlg::UseItem(int32_t slotIndex) {
         return;
     }
     if (code == ITEM_LUCKY_BAG) {
-        MRV_LOG_INFO("the lucky-bag exchange opens with the exchange windows");
+        OpenLuckyBagPanel();
         return;
     }
     bool resetSelection = false;
@@ -122,7 +122,7 @@ void CItemDlg::UseItem(int32_t slotIndex) {
     }
     if (code >= 202093 && code <= 202096) {
         m_lotteryFruit = code;
-        ShowLottery(code - 202092);
+        ShowGrowLottery(code - 202092);
     }
     if (resetSelection) {
         ClearDetail();
@@ -144,11 +144,6 @@ void CItemDlg::SendUse(int32_t code, uint16_t slot) {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->EnableDialogLayer(false);  // until the reply
     }
-}
-
-void CItemDlg::ShowLottery(int32_t level) {
-    m_lotteryLevel = level;
-    ShowControl("Win_GrowLottery", true);
 }
 
 void CItemDlg::AskCertificateFirst(int32_t slot) {

@@ -12,6 +12,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -161,9 +162,10 @@ void CNoticeDlg::OnWardrobeExpand(int32_t /*code*/, Ctl2D::CCtlEventSink* /*send
     if (!CloseSilently()) {
         return;
     }
+    // It spends: an active security password is asked first.
     CMsg expand(MSG_STORAGE_EXPAND);
     expand.WriteData(&WARDROBE_EXPANSION, sizeof(WARDROBE_EXPANSION));
-    GameSend(expand, 1);
+    CSecurityPassword::GetInstance().Send(expand, 1);
 }
 
 void CNoticeDlg::OnItemBarExpand(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/,
@@ -171,8 +173,9 @@ void CNoticeDlg::OnItemBarExpand(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sende
     if (!CloseSilently()) {
         return;
     }
+    // The profile request waits with the spending one, so it reads the bought space.
     CMsg expand(MSG_STORAGE_EXPAND);
     expand.WriteData(&ITEM_BAR_EXPANSION, sizeof(ITEM_BAR_EXPANSION));
-    GameSend(expand, 1);
-    GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+    const CMsg chain[] = {expand, CMsg(MSG_PLAYER_INFO_REQUEST)};
+    CSecurityPassword::GetInstance().SendChain(chain, 1);
 }

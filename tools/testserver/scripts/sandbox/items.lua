@@ -37,6 +37,9 @@ local BAG = {
   {118, 100935, 1, "等级称号卡", 0},
   {119, 100050, 3, "横幅", 0},
   {120, 101046, 2, "呼叫卡", 0},
+  {121, 101035, 1, "以旧换新卡", 0},
+  {122, 100970, 1, "福袋兑换卡", 0},
+  {123, 202095, 1, "成长果实", 0},
 }
 
 on(MSG.ITEM_LIST_MORE, function(m)
@@ -157,3 +160,44 @@ for request, line in pairs({[MSG.CALL_REQUEST] = MSG.CALL,
                 "string", text})
   end)
 end
+
+-- Item management: item space 8 places at a time for 1000 G, deletion and sale of any item, the
+-- trade-in of any clothes, a lucky bag's prize by the bag chosen and a growth-lottery draw. A
+-- storage expansion spends: a client with a security password sends it only after the password,
+-- and the log shows it arrived; the wardrobe's (200) is only taken.
+local item_space = 40
+on(MSG.STORAGE_EXPAND, function(m)
+  local kind = m:int("kind")
+  m:done()
+  log("storage expansion " .. kind)
+  if kind == 400 then
+    item_space = item_space + 8
+    send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", item_space})
+  end
+end)
+on(MSG.ITEM_DELETE, function(m)
+  m:int("code")
+  m:done()
+  send(MSG.ITEM_DISCARDED, {"byte", 0})
+end)
+on(MSG.ITEM_SELL, function(m)
+  local slot = m:word("slot")
+  m:done()
+  send(MSG.ITEM_SOLD, {"word", slot, "int", 0})
+end)
+on(MSG.CLOTHES_TRADE_IN, function(m)
+  m:int("code")
+  m:done()
+  send(MSG.CLOTHES_TRADED_IN, {"int", 0})
+end)
+local BAG_PRIZES = {[0] = 12828, [1] = 100966, [2] = 1000132}
+on(MSG.LUCKY_BAG_EXCHANGE, function(m)
+  local bag = m:byte("bag")
+  m:done()
+  send(MSG.LUCKY_BAG_PRIZE, {"int", 0, "int", BAG_PRIZES[bag] or 100963})
+end)
+on(MSG.GROW_LOTTERY_DRAW, function(m)
+  m:int("fruit")
+  m:done()
+  send(MSG.GROW_LOTTERY_RESULT, {"int", 0, "int", 1})
+end)
