@@ -142,7 +142,7 @@ void CItemDlg::OnBuySpaceResult(CMsg& msg) {
         Notice(Gbk("G币不足或空间已达到最大数量，购买空间失败"));
         return;
     }
-    CPlayerInfo* const local = LocalPlayer();
+    CPlayerInfo* const local = OwnRecord();
     if (kind == SPACE_KIND_ITEMS) {
         if (local != nullptr) {
             local->bagSlots = static_cast<uint16_t>(capacity);
@@ -259,7 +259,7 @@ void CItemDlg::ClearAvatarBag() {
 
 void CItemDlg::DrawAvatarBagPage() {
     SetCurrentPack("Datas\\avatar.bin");
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = OwnRecord();
     const uint8_t            male  = local != nullptr && local->gender != 0 ? 1 : 0;
     for (int32_t n = 1; n <= BAG_SLOTS; ++n) {
         if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(FindN("AvatarCabinetWear", n))) {
