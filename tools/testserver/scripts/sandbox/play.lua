@@ -88,14 +88,13 @@ on(MSG.PLAY_LEFT, function(m)
 end)
 
 -- During a song: every report is logged and echoed to the room with the score the server keeps
--- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's from its own seat and another seat's (the
--- room master's in seat 0, or seat 1 when the player is in seat 0) dancing along a little
--- behind; milestones and hundred combos come back as the seat's.
+-- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's from seat 1 and the room master's in seat
+-- 0 dancing along a little behind; milestones and hundred combos come back as the seat's.
 local function on_each(ids, handler)
   for _, id in ipairs(ids) do on(id, handler) end
 end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
-local DEFAULT_PLAYER_SEAT = 1
+local PLAYER_SEAT, MASTER_SEAT = 1, 0
 local scores = {}
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
@@ -138,10 +137,8 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 and not round_report(group, next_s, life, p, c, b, miss) then
-    local own = play_seat or DEFAULT_PLAYER_SEAT
-    echo(id, own, group, next_s, life, p, c, b, miss)
-    echo(id, own == 0 and 1 or 0, group, next_s * 0.9, 1000, math.max(hits - 1, 0),
-         math.min(hits, 1), 0, 0)
+    echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
+    echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
   end
   -- A lover room's sample couples: team 2 hits every note PERFECT, team 3 all but one COOL.
   if current_room and current_room.couples then
@@ -211,13 +208,13 @@ on_each({MSG.PLAY_REVIVE,
 on(MSG.PLAY_COMBO_RANK, function(m)
   local rank = m:word("rank")
   m:done()
-  send(MSG.PLAY_SEAT_RANK, {"byte", play_seat or DEFAULT_PLAYER_SEAT, "word", rank})
+  send(MSG.PLAY_SEAT_RANK, {"byte", PLAYER_SEAT, "word", rank})
 end)
 on(MSG.PLAY_MILESTONE, function(m)
   local picture = m:word("milestone")
   m:done()
   log(string.format("milestone %d", picture))
-  send(MSG.PLAY_SEAT_MILESTONE, {"byte", play_seat or DEFAULT_PLAYER_SEAT, "word", picture})
+  send(MSG.PLAY_SEAT_MILESTONE, {"byte", PLAYER_SEAT, "word", picture})
 end)
 on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
 on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
