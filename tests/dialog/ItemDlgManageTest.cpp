@@ -649,7 +649,7 @@ protected:
         }
         std::string typed = "secret";
         Guard().OnDialogOk(typed);
-        return Pump([this] { return !Guard().HasHeld(); });
+        return Pump([] { return !Guard().HasHeld(); });
     }
     int32_t RowOf(int32_t code) const {
         const std::vector<CMyItem>& rows = m_dlg->GetRows();
