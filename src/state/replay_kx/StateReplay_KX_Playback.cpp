@@ -361,10 +361,15 @@ void CStateReplay_KX::PlayDancerStart(const ReplayEvent& e) {
     CKXDancer* const         dancer = SeatDancer(e.seat);
     const CPlayerInfo* const player = SeatPlayer(e.seat);
     const CAvatarInfo* const pet    = player != nullptr ? player->GetCurrentPet() : nullptr;
-    if (dancer == nullptr || pet == nullptr || pet->stage == 0) {
+    if (dancer == nullptr) {
+        return;
+    }
+    if (pet == nullptr || pet->stage == 0) {
+        dancer->SetStartFlags(1);
         return;
     }
     PlayPetStartMotions(*dancer, *pet, pet->stage == 1 ? 19 : 9);
+    dancer->openingFlag = 1;
 }
 
 void CStateReplay_KX::ShowScoreBonus(uint8_t seat, int32_t value, int32_t action,
@@ -402,6 +407,16 @@ void CStateReplay_KX::ShowScoreBonus(uint8_t seat, int32_t value, int32_t action
 void CStateReplay_KX::StartReplayMusic() {
     if (!KXPetMode(m_room.subMode)) {
         SendCompanionsOff();
+        // The companions stepped off: their dancers start on their own.
+        for (const auto& dancer : m_dancers) {
+            if (!dancer) {
+                continue;
+            }
+            if (dancer->GetCompanion() != nullptr) {
+                dancer->startFlags[1] = 1;
+            }
+            dancer->startFlags[0] = 1;
+        }
     }
     if (m_rules) {
         m_rules->StartMusic(m_room.music);

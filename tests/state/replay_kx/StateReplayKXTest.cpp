@@ -432,6 +432,25 @@ TEST_F(ReplayKX, WithoutTheMusicStartNothingButTheStartPicturesPlays) {
     state->Exit();
 }
 
+// The music's start sets every dancer's first start flag outside the pet sub-modes; a dancer
+// start (kind 36) without a grown pet sets both.
+TEST_F(ReplayKX, TheMusicAndADancerStartSetTheDancersStartFlags) {
+    for (const uint8_t subMode : {0, 7}) {
+        SCOPED_TRACE(static_cast<int>(subMode));
+        KxFile f;
+        f.subMode  = subMode;
+        auto state = Play(f);
+        ASSERT_NE(state->SeatDancer(0), nullptr);
+        ReplayEvent music = Event(0, 26, 0);  // b1 0: the logo goes, the music starts
+        state->PlayEvent(music);
+        EXPECT_EQ(state->SeatDancer(0)->startFlags[0], subMode == 0 ? 1 : 0);
+        state->PlayEvent(Event(0, 36, 0));
+        EXPECT_EQ(state->SeatDancer(0)->startFlags, (std::array<uint8_t, 2>{1, 1}));
+        EXPECT_EQ(state->SeatDancer(0)->openingFlag, 0);
+        state->Exit();
+    }
+}
+
 // A kind-29 event by sub-mode: a bonus adds its value and nothing else; a Sync judgement scores
 // nothing; a MISS queues nothing; Normal scores and dances.
 TEST_F(ReplayKX, JudgementsAndBonusesScoreAndDanceByTheirSubMode) {
