@@ -16,6 +16,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -557,33 +558,14 @@ TEST_F(ItemDlgBannerTest, EachClickOpensTheOnePickerAtTheMouseInsideTheScreen) {
 
 namespace {
 
-class ItemDlgBannerScript : public ItemDlgBannerTest {
+class ItemDlgBannerScript : public CItemDlgScript<ItemDlgBannerTest> {
 protected:
-    ItemDlgBannerScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (m_dlg != nullptr) {
-                Route(msg);
-            }
-        });
-        SetGameLinks(ConnectionLinks());
-    }
-    ~ItemDlgBannerScript() override { m_instance.GetNetHandler()->Close(); }
-
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
-            Frame(16);
-            m_dlg->Run();
-        });
-    }
     void Send(int32_t code) {
         ASSERT_NO_FATAL_FAILURE(UseCard(code, Gbk("小白"), Gbk("一起跳舞吧")));
         m_dlg->OnSendBannerClick();
         ASSERT_TRUE(
             Pump([this] { return m_dlg->GetBannerStep() != CItemDlg::BannerStep::Queued; }));
     }
-
-    CInstanceMgr m_instance;
 };
 
 TEST_F(ItemDlgBannerScript, BannersAndCallsGoThroughTheQueue) {

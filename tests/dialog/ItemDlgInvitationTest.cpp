@@ -16,6 +16,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -490,38 +491,7 @@ TEST_F(ItemDlgRadarTest, AResultForASearchItNeverMadeLeavesTheInventoryAlone) {
 
 namespace {
 
-class ItemDlgInvitationScript : public ItemDlgRadarTest {
-protected:
-    ItemDlgInvitationScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (m_dlg != nullptr) {
-                Route(msg);
-            }
-        });
-        SetGameLinks(ConnectionLinks());
-    }
-    ~ItemDlgInvitationScript() override { m_instance.GetNetHandler()->Close(); }
-
-    void RunScript(const char* script, const std::function<void()>& afterConnect) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
-        RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
-            Frame(16);
-            if (m_dlg != nullptr) {
-                m_dlg->Run();
-            }
-        });
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
-            Frame(16);
-            m_dlg->Run();
-        });
-    }
-
-    CInstanceMgr m_instance;
-};
+class ItemDlgInvitationScript : public CItemDlgScript<ItemDlgRadarTest> {};
 
 TEST_F(ItemDlgInvitationScript, ThreeInvitationsAreMailedAndCounted) {
     RunScript("item_invite.lua", [this] {

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -612,34 +613,24 @@ TEST_F(LotteryTest, StartingDrawsTheFruitAndTheResultClosesTheInventory) {
 
 namespace {
 
-// The router's part: the password's answer to the guard, the rest to the item list and the
-// dialog.
-class ItemManageScript : public ItemManageTest {
+class ItemManageScript : public CItemDlgScript<ItemManageTest> {
 protected:
     ItemManageScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
-                msg.Clear();
-                Guard().OnVerifyResult(msg);
-            } else if (m_dlg != nullptr) {
-                Route(msg);
-            }
-        });
-        SetGameLinks(ConnectionLinks());
         SecurityPasswordHooks hooks;
         hooks.openDialog  = [this] { ++m_passwordDialogs; };
         hooks.accountName = [] { return std::string("acct"); };
         Guard().SetHooks(std::move(hooks));
         Guard().m_hasPassword = 1;
     }
-    ~ItemManageScript() override { m_instance.GetNetHandler()->Close(); }
 
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
-            Frame(16);
-            m_dlg->Run();
-        });
+    // The password's answer goes to the guard, the rest to the item list and the dialog.
+    void OnWire(CMsg& msg) override {
+        if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+            msg.Clear();
+            Guard().OnVerifyResult(msg);
+        } else if (m_dlg != nullptr) {
+            Route(msg);
+        }
     }
     // The password dialog opened for a held request; the typed password goes out.
     bool TypePassword() {
@@ -660,8 +651,6 @@ protected:
         }
         return -1;
     }
-
-    CInstanceMgr m_instance;
 };
 
 TEST_F(ItemManageScript, EachActionSendsItsRequestsInTurn) {

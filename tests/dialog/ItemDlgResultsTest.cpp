@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -515,28 +516,7 @@ TEST_F(ItemDlgResultsTest, TheTitleAnswerStoresTheTitleAndAsksForTheRecords) {
 
 namespace item_results_test {
 
-class ItemDlgResultsScript : public ItemDlgResultsTest {
-protected:
-    ItemDlgResultsScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (m_dlg != nullptr) {
-                Route(msg);
-            }
-        });
-        SetGameLinks(ConnectionLinks());
-    }
-    ~ItemDlgResultsScript() override { m_instance.GetNetHandler()->Close(); }
-
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
-            Frame(16);
-            m_dlg->Run();
-        });
-    }
-
-    CInstanceMgr m_instance;
-};
+class ItemDlgResultsScript : public CItemDlgScript<ItemDlgResultsTest> {};
 
 TEST_F(ItemDlgResultsScript, EveryResultOfAUseIsReadAndAnswered) {
     Me().level = 20;

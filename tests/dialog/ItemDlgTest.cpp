@@ -16,6 +16,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "InstanceMgr.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -743,38 +744,7 @@ TEST_F(ItemDlgTest, TheLuckyBagCardsHoverSoundWaitsItsGap) {
 
 namespace {
 
-class ItemDlgScript : public ItemDlgTest {
-protected:
-    ItemDlgScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (m_dlg != nullptr) {
-                Route(msg);
-            }
-        });
-        SetGameLinks(ConnectionLinks());
-    }
-    ~ItemDlgScript() override { m_instance.GetNetHandler()->Close(); }
-
-    void RunScript(const char* script, const std::function<void()>& afterConnect) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
-        RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
-            Frame(16);
-            if (m_dlg != nullptr) {
-                m_dlg->Run();
-            }
-        });
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {
-            Frame(16);
-            m_dlg->Run();
-        });
-    }
-
-    CInstanceMgr m_instance;
-};
+class ItemDlgScript : public CItemDlgScript<ItemDlgTest> {};
 
 TEST_F(ItemDlgScript, OpeningListsTheItemsAndReadsTheFramesReplies) {
     Me().equippedByKind[KIND_CHAR_BACK] = ITEM_CODE_EMPTY;
