@@ -125,6 +125,7 @@ enum Screen : size_t {
     SCREEN_MATCH_ITEM,          // an item battle's play screen with a self item in use
     SCREEN_MATCH_RESULT,        // the match's result screen, on the match room's road
     SCREEN_MATCH_STAGE_RESULT,  // the stage's result dialog, on the stage match's road
+    SCREEN_MATCH_SHOW_RESULT,   // a ShowTime match's result screen, on its road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_SHOP_BUY,         // the buy dialog, on the mall's road
@@ -287,6 +288,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({230, 298, 570, 316});
          return masks;
      }()},
+    // A ShowTime match's result screen: only its card is compared, as the recorded match dances
+    // behind it.
+    {"match_show_result",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{140, 100, 660, 460}});
+         masks.push_back({280, 280, 440, 430});  // the dancers show through the card there
+         return masks;
+     }()},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
     // the search box fades in and out on the music's clock, and the flash sale's countdown runs
@@ -325,12 +334,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The gifts of a beat-battle song on the stage it was danced on: the givers hold up their
     // envelopes over the dancers, and the player's own panel lists what it received row by row.
     // The envelopes, the received rows, the rank board's rows and the score are compared; the
-    // dancers breathe and react, the sea moves and the song bar's clock runs on.
+    // dancers breathe and react, the sea moves, the song bar's clock runs on, and the envelopes
+    // still flying to the rows and the small ones' lower edges land a frame or two apart.
     {"kx_gifts", MaskAllBut({
                      {253, 67, 403, 317},   // the givers' envelopes held up
                      {363, 27, 423, 87},    //
-                     {471, 45, 531, 106},   //
-                     {343, 450, 470, 600},  // the received rows
+                     {471, 45, 531, 98},    //
+                     {368, 450, 470, 565},  // the received rows
                      {600, 50, 792, 160},   // the rank board's head and rows
                      {12, 550, 292, 590},   // the score panel
                      {474, 568, 790, 592},  // the chat line
@@ -966,15 +976,15 @@ TEST_F(ScreenshotMatchLobbyWalk, ThePartnerChallengesLobbyLooksAsReviewed) {
                  {{"match_room_ms", "0"}});
 }
 
+// The level-up box's OK, which the match's result screen shows first.
+constexpr WalkPoint LEVEL_UP_OK = {400, 380};
+
 // The match room: the sandbox sends the account "matcher" into a match channel as it enters
 // the hall, and a second into the channel's lobby the server seats the player in a match room
 // of its own; three sample dancers take their spots and stand, a fourth watches. The player,
 // the room's master, then starts the match, whose screen is captured as its second round counts
 // in.
-class ScreenshotMatchRoomWalk : public ScreenshotWalk {
-protected:
-    static constexpr WalkPoint LEVEL_UP_OK = {400, 380};  // the level-up box's OK
-};
+class ScreenshotMatchRoomWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
     const auto room = [](int settled) {
@@ -1055,7 +1065,8 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
 }
 
 // A match room of team mode 4 plays ShowTime: its screen is captured in the first round's intro,
-// once the player's gauge has come up and while the round waits for the intro's end.
+// once the player's gauge has come up and while the round waits for the intro's end; the rounds
+// after the second are cut short and its result screen is captured once revealed.
 class ScreenshotMatchShowWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
@@ -1065,12 +1076,26 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
                match->GetPhase() == MATCH_PHASE_COUNT_IN && match->GetWing() != nullptr &&
                settled > 2;
     };
-    WalkToScreens("matcher", {{SCREEN_MATCH_SHOW, match, {}}},
+    const auto results = [](int) {
+        const auto* const    match = Current<CStateGameplayMatch>();
+        const CStatisticDlg* dlg =
+            Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
+        if (dlg != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+            PushClick(LEVEL_UP_OK);  // the player's level-up box comes first
+            return false;
+        }
+        return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
+               match->IsPlayingBack();
+    };
+    WalkToScreens("matcher",
+                  {{SCREEN_MATCH_SHOW, match, {}}, {SCREEN_MATCH_SHOW_RESULT, results, {}}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "1000"},
                    {"stage_guest_ms", "0"},
-                   {"game_kind", "4"}});
+                   {"game_kind", "4"},
+                   {"match_rush_ms", "2000"},
+                   {"match_results_ms", "1000"}});
 }
 
 // The item battle room the sandbox gives "itemer": once the first round plays, the player hits
