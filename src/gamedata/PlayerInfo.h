@@ -9,6 +9,7 @@
 // `PlayerInfoData`, copied as a value; texts are set through SetText, which keeps them inside
 // their arrays and cuts them on a whole GBK character.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -458,4 +459,10 @@ std::string_view TextOf(const char (&field)[N]) {
         ++length;
     }
     return std::string_view(field, length);
+}
+
+// A balance moved by an amount the server sent, held inside 32 bits.
+inline int32_t AddMoney(int32_t balance, int64_t amount) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{balance} + amount, INT32_MIN, INT32_MAX));
 }

@@ -12,7 +12,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ParseGrowLotteryAwards(std::string_view(reinterpret_cast<const char*>(data), size));
     for (const auto& [level, prizes] : awards) {
         for (const GrowLotteryAward& prize : prizes) {
-            (void)(prize.For(true) + prize.For(false) + level);
+            (void)(int64_t{prize.For(true)} + prize.For(false) + level);
         }
     }
     return 0;

@@ -434,13 +434,13 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
     }
     switch (currency) {
         case 0:
-            local->gMoney -= cost;
+            local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
             break;
         case 1:
-            local->mMoney -= cost;
+            local->mMoney = AddMoney(local->mMoney, -int64_t{cost});
             break;
         case 6:
-            local->socialValue -= cost;
+            local->socialValue = AddMoney(local->socialValue, -int64_t{cost});
             break;
         default:
             break;

@@ -131,7 +131,7 @@ void CStateShop::OnSpaceResultAck(CMsg& msg) {
     }
     hall::BoxGbk(1, text);
     if (local != nullptr) {
-        local->gMoney -= cost;
+        local->gMoney = AddMoney(local->gMoney, -int64_t{cost});  // the cost came from outside
         shop::ShowMoney("Gmine", local->gMoney);
     }
 }
@@ -163,7 +163,7 @@ void CStateShop::OnPetAdventureAck(CMsg& msg) {
     }
     if (adventure->result == 0 && adventure->kind == 1) {
         if (CPlayerInfo* const local = Local()) {
-            local->gMoney += adventure->gold;
+            local->gMoney = AddMoney(local->gMoney, adventure->gold);
             shop::ShowMoney("Gmine", local->gMoney);
         }
     }
