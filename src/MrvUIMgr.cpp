@@ -876,7 +876,7 @@ Ctl2D::ICtlEffect* CMrvUIMgr::FindEffect(const std::string& name) const {
     return it != m_effects.end() ? it->second : nullptr;
 }
 
-bool CMrvUIMgr::IsAnyEffectUnderway() const {
+std::vector<std::string> CMrvUIMgr::EffectsUnderway() const {
     // A hidden window does not step its effects, so one restarted there never ends.
     const auto shown = [](const Ctl2D::CCtlSprite* target) {
         for (const auto* w = dynamic_cast<const CCtlWindow*>(target); w != nullptr;
@@ -887,10 +887,14 @@ bool CMrvUIMgr::IsAnyEffectUnderway() const {
         }
         return true;
     };
-    return std::any_of(m_effects.begin(), m_effects.end(), [&](const auto& named) {
-        const auto* const effect = dynamic_cast<const Ctl2D::CCtlEffect*>(named.second);
-        return effect != nullptr && effect->IsUnderway() && shown(effect->GetTarget());
-    });
+    std::vector<std::string> names;
+    for (const auto& [name, sink] : m_effects) {
+        const auto* const effect = dynamic_cast<const Ctl2D::CCtlEffect*>(sink);
+        if (effect != nullptr && effect->IsUnderway() && shown(effect->GetTarget())) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 Ctl2D::ICtlEffect* CMrvUIMgr::FindEffectIndexed(const std::string& name, int32_t n) const {

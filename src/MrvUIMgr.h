@@ -169,7 +169,9 @@ public:
     Ctl2D::ICtlEffect*         FindEffectIndexed(const std::string& name, int32_t n) const;
     // A named effect of a shown control is on its way to its end: the screen is still
     // arranging itself.
-    bool                       IsAnyEffectUnderway() const;
+    bool IsAnyEffectUnderway() const { return !EffectsUnderway().empty(); }
+    // Their names, for a walk that stalls to say what it waited on.
+    std::vector<std::string> EffectsUnderway() const;
     template <class T>
     T* FindControlAs(const std::string& name) const {
         return dynamic_cast<T*>(FindControl(name));

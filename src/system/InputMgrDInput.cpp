@@ -372,7 +372,11 @@ void CInputMgrDInput::MouseButtonDown(uint8_t button, int32_t x, int32_t y, uint
     m_buttonHeld[button] = true;
     const uint32_t point = InputPackPoint(x, y);
     PushEvent({INPUT_LBUTTON_DOWN + button, m_modifiers, point, 0});
-    if (m_dblClickArmed[button] && ClockElapsed(m_lastClick[button], now) < m_dblClickInterval) {
+    // SDL's ticks and the client clock turn their milliseconds at different instants, so a quick
+    // second press can map just before the first: that is no gap at all, not a wrap.
+    const uint32_t gap =
+        ClockIsAfter(m_lastClick[button], now) ? 0 : ClockElapsed(m_lastClick[button], now);
+    if (m_dblClickArmed[button] && gap < m_dblClickInterval) {
         PushEvent({INPUT_LBUTTON_DBLCLK + button, m_modifiers, point, 0});
         m_dblClickArmed[button] = false;
     } else {

@@ -305,11 +305,58 @@ protected:
     static std::string Scene() {
         std::ostringstream out;
         out << "state " << (g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1)
-            << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput()
-            << "\nthe client's log ends:\n";
+            << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput() << "\n"
+            << InterfaceScene() << "the client's log ends:\n";
         std::ifstream     log(CLogMgr::DefaultPath());
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
+        return out.str();
+    }
+
+    // What the interface stood in: the fade, the effects on their way, the mouse capture and,
+    // layer by layer from the screen's up, the shown windows two levels down.
+    static std::string InterfaceScene() {
+        if (g_pMrvUIMgr == nullptr) {
+            return "no interface\n";
+        }
+        std::ostringstream out;
+        out << "fading " << g_pMrvUIMgr->IsFading() << ", effects underway:";
+        for (const std::string& name : g_pMrvUIMgr->EffectsUnderway()) {
+            out << ' ' << name;
+        }
+        const Ctl2D::CCtlEventSink* const capture = Ctl2D::CCtlWindow::GetCaptureSink();
+        out << "\nmouse capture " << Ctl2D::CCtlWindow::IsCaptureActive() << ' '
+            << (capture != nullptr ? capture->GetName() : std::string("-")) << '\n';
+        const auto shownChildren = [](const Ctl2D::CCtlWindow* parent) {
+            std::vector<const Ctl2D::CCtlWindow*> shown;
+            for (const Ctl2D::CCtlWindow* child = parent->GetFirstChild(); child != nullptr;
+                 child                          = child->GetNextSibling()) {
+                if (child->IsShownFlag()) {
+                    shown.push_back(child);
+                }
+            }
+            return shown;
+        };
+        const auto label = [](const Ctl2D::CCtlWindow* window) {
+            const std::string& name = window->GetName();
+            return (name.empty() ? std::string("(unnamed)") : name) +
+                   (window->IsDisabled() ? " (disabled)" : "");
+        };
+        for (int32_t layer = UI_LAYER_SCREEN; layer <= UI_LAYER_TOOLTIP; ++layer) {
+            const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
+            if (root == nullptr) {
+                continue;
+            }
+            out << "layer " << layer << ':';
+            for (const Ctl2D::CCtlWindow* window : shownChildren(root)) {
+                out << ' ' << label(window) << " [";
+                for (const Ctl2D::CCtlWindow* child : shownChildren(window)) {
+                    out << ' ' << label(child);
+                }
+                out << " ]";
+            }
+            out << '\n';
+        }
         return out.str();
     }
 

@@ -218,6 +218,26 @@ TEST_F(InputMgrTest, SecondClickWithinTheIntervalIsADoubleClick) {
     }
 }
 
+// SDL's ticks and the client clock step their milliseconds at different instants, so the second
+// press of a quick pair can map a millisecond before the first: still a double click.
+TEST_F(InputMgrTest, ASecondPressStampedAMillisecondEarlierIsStillADoubleClick) {
+    m_input.HandleSdlEvent(MouseMoveEvent(100, 100));
+    Frame();
+    m_clock.Advance(10000);
+    const SDL_Event         down = MouseButtonEvent(SDL_BUTTON_LEFT, true, 100, 100);
+    const SDL_Event         up   = MouseButtonEvent(SDL_BUTTON_LEFT, false, 100, 100);
+    std::vector<InputEvent> events;
+    m_input.HandleSdlEvent(down);
+    m_input.HandleSdlEvent(up);
+    ++CSdlTestScope::s_ticks;  // SDL's millisecond turns over, the client clock's not yet
+    m_input.HandleSdlEvent(down);
+    m_input.HandleSdlEvent(up);
+    for (const InputEvent& e : Frame()) {
+        events.push_back(e);
+    }
+    EXPECT_EQ(Kinds(events), (std::vector<uint32_t>{1, 4, 7, 1, 8, 4, 7}));
+}
+
 // A double click uses up its pair: the third quick click is a plain click and the fourth makes
 // the next double click, so a triple click never gives two double clicks.
 TEST_F(InputMgrTest, QuickClicksPairIntoDoubleClicks) {
