@@ -499,6 +499,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
     bool         itemPicked = false;  // the inventory's first slot has been clicked
+    bool         pickerAsked = false;  // the banner's expression button has been clicked
     // The bag's items the road uses in turn: the level title card, the banner, the lucky-bag
     // exchange card, then the wedding invitation.
     constexpr int32_t LEVEL_TITLE_CARD   = 100935;
@@ -724,18 +725,40 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::Banner: {
+                // The banner with its expression picker open, as its button opens it.
                 const auto* const banner =
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
-                if (settledOn(banner != nullptr && banner->IsShown()) &&
+                const auto* const picker =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("expression");
+                const bool up = banner != nullptr && banner->IsShown();
+                if (!pickerAsked) {
+                    if (settledOn(up)) {
+                        ClickControl("VevivSweetExp");
+                        pickerAsked = true;
+                        still       = 0;
+                    }
+                    break;
+                }
+                // A click beside the picker closes it; the banner's own buttons lie under it.
+                if (settledOn(up && picker != nullptr && picker->IsShown()) &&
                     capture(SCREEN_ITEM_BANNER, Step::BannerClosing)) {
-                    ClickControl("CloseBanner");
+                    ClickControl("WinBannerUseTitle");
                 }
                 break;
             }
             case Step::BannerClosing: {
                 const auto* const banner =
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("WinBannerUse");
-                if (settledOn(banner != nullptr && !banner->IsShown())) {
+                const auto* const picker =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("expression");
+                if (banner != nullptr && banner->IsShown()) {
+                    if (settledOn(picker == nullptr || !picker->IsShown())) {
+                        ClickControl("CloseBanner");
+                        still = 0;
+                    }
+                    break;
+                }
+                if (settledOn(true)) {
                     useCode = LUCKY_BAG_CARD;
                     step    = Step::ItemsUse;
                 }
