@@ -13,13 +13,17 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "InstanceMgr.h"
 #include "PlayerInformationFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -281,10 +285,14 @@ TEST_F(PlayerInformationOutfitTest, TicksDoubleClicksAndPriceChoicesDriveTheTota
     EXPECT_EQ(Text("M_Total"), "800");
     EXPECT_EQ(Text("CurPrice0"), m_dlg->GetOutfitRows()[0].choices[1].text);
     EXPECT_FALSE(Shown("price_list0"));
-    // An entry the list has but the row does not takes the first option.
+    // An entry the list has but the row does not takes the first option, and buys it.
     ChooseEntry("price_list0", 4);
     EXPECT_EQ(m_dlg->GetOutfitRows()[0].selected, 0u);
     EXPECT_EQ(Text("M_Total"), "400");
+    Click("ok");
+    EXPECT_EQ(m_dlg->GetOutfitChosenIds(), (std::vector<int32_t>{1, 3}));
+    Result({-5});
+    m_ui.CloseMessageBox();
     // One past the list's entries changes nothing.
     ChooseEntry("price_list0", 1);
     ChooseEntry("price_list0", 99);
@@ -461,6 +469,92 @@ TEST_F(PlayerInformationOutfitTest, TheDiscountReplyKeepsAWholeBulletinAndIgnore
     m_dlg->OnMsg(&cut);
     EXPECT_EQ(m_dlg->GetBagDiscountPercent(), 90);
     EXPECT_EQ(m_dlg->GetBagDiscountThreshold(), 1000);
+}
+
+// The bag against the test server: two purchases, their bytes checked by the script.
+class PlayerInformationOutfitScript : public PlayerInformationOutfitTest {
+public:
+    PlayerInformationOutfitScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
+        m_instance.SetNetHandler(CreateWirelink());
+        SetGameLinks(ConnectionLinks());
+        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+                return;
+            }
+            m_received += msg.GetID() == MSG_BAG_BOUGHT ? 1 : 0;
+            if (m_dlg != nullptr) {
+                msg.Clear();
+                m_dlg->OnMsg(&msg);
+            }
+        });
+    }
+    ~PlayerInformationOutfitScript() override {
+        m_instance.GetNetHandler()->RemoveHandler(m_handler);
+        m_instance.GetNetHandler()->Close();
+        m_dlg.reset();
+    }
+
+    // One step a pump: each waits for the reply of the one before.
+    void Step() {
+        if (m_dlg == nullptr) {
+            return;
+        }
+        m_dlg->Run();
+        Frame(50);
+        switch (m_step) {
+            case 0:  // open, the discount known: the hat's dearer option and the coat
+                if (m_dlg->IsOpened() && m_dlg->HasBagDiscount()) {
+                    CPlayerInfo& shown = m_dlg->ShownPlayer();
+                    shown.worn[0]      = 100001;
+                    shown.worn[1]      = 100002;
+                    OpenBag();
+                    Click("price0");
+                    ChooseEntry("price_list0", 1);
+                    EXPECT_EQ(Text("lblDiscountM"), "560");  // 700 M at 80 %
+                    Click("ok");
+                    ++m_step;
+                }
+                break;
+            case 1:
+                if (m_received == 1) {
+                    EXPECT_EQ(BoxText(),
+                              Gbk("购买成功 请去我的小屋查收\n(本次购买使您获得15知名度)"));
+                    m_ui.CloseMessageBox();
+                    ChooseEntry("price_list0", 0);
+                    Check("select1", false);
+                    Click("select1");
+                    Click("ok");
+                    ++m_step;
+                }
+                break;
+            case 2:
+                if (m_received == 2) {
+                    EXPECT_EQ(BoxText(), Gbk("G币/M币/积分不足 请检查"));
+                    ++m_step;
+                }
+                break;
+            default:
+                break;
+        }
+    }
+
+    CScopedEnv              m_env;
+    CInstanceMgr            m_instance;
+    const CDelegate<CMsg&>* m_handler  = nullptr;
+    int32_t                 m_received = 0;
+    int32_t                 m_step     = 0;
+};
+
+TEST_F(PlayerInformationOutfitScript, TwoPurchasesOfTheWornItemsRoundTrip) {
+    BuildCatalogue(
+        {{11, 100001, 1, 300, "hat"}, {12, 100001, 1, 700, "hat"}, {13, 100002, 0, 500, "coat"}});
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "panel_outfit.lua"));
+    RunScriptSession(
+        server, *m_instance.GetNetHandler(),
+        [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); }, [this] { Step(); });
+    EXPECT_EQ(m_step, 3);
 }
 
 }  // namespace
