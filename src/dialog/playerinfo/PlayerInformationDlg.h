@@ -17,12 +17,14 @@
 #include "2DControl/CtlEffect.h"
 #include "dialog/DialogBase.h"
 #include "dialog/playerinfo/MonsterBookPanel.h"
+#include "dialog/shop/PlayerInfoPage.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
 
 class CPlayerInfo;
 class CAvatarInfo;
+class CItemInfo;
 namespace Ctl2D {
 class CCtlEventSink;
 class CEftAlphaBlend;
@@ -140,6 +142,17 @@ public:
     // Record fields take at most 16 bytes, cut on a whole GBK character.
     static std::string CutNickname(const std::string& nickname);
 
+    // --- outfit ---
+    // The bag that buys what the viewed player wears: its rows while it is open, the option ids
+    // of the purchase last confirmed, and the discount in force (none before the first 5024).
+    static constexpr size_t             OUTFIT_GROUPS = 3;  // rows on screen at a time
+    const std::vector<CPlayerInfoPage>& GetOutfitRows() const { return m_outfitRows; }
+    const std::vector<int32_t>&         GetOutfitChosenIds() const { return m_outfitChosenIds; }
+    bool                                HasBagDiscount() const { return m_bagDiscountKnown != 0; }
+    uint8_t                             GetBagDiscountPercent() const { return m_discount; }
+    int32_t            GetBagDiscountThreshold() const { return m_discountThreshold; }
+    const std::string& GetBagBulletin() const { return m_bulletin; }
+
 private:
     friend class CPlayerInformationDlgTestAccess;
 
@@ -228,7 +241,6 @@ private:
     void OnPointQueryAck(CMsg& msg);
     void OnNoblesBuyAck(CMsg& msg);
     void OnBagBuyAck(CMsg& msg);
-    void OnBulletinAck(CMsg& msg);
     void OnEmblemListAck(CMsg& msg);
     void OnPartnerStatusAck(CMsg& msg);
     void OnAngelCertifyAck(CMsg& msg);
@@ -250,6 +262,18 @@ private:
     void OnVoucherAck(CMsg& msg);
     // A reply whose body is shorter than its fields: logged, nothing changes.
     bool Short(const CMsg& msg) const;
+
+    // --- outfit ---
+    void  CreateOutfit();
+    Click OnBuyOtherEquipedClick, OnShoppingBagClose, OnBagOkClick, OnPriceClick, OnOutfitSelect;
+    void  OnBagDiscount(CMsg& msg);  // 5024
+    void  FillOutfitRows(Ctl2D::CCtlEventSink* sender, int32_t position);
+    void  UpdateOutfitTotals();
+    void  OnOutfitSelectAll(Ctl2D::CCtlEventSink* sender, int32_t);
+    void  OnOutfitPriceSelect(Ctl2D::CCtlEventSink* sender, int32_t index);
+    // The group of a row control ("select%d", "price%d", "price_list%d"); OUTFIT_GROUPS if none.
+    size_t  OutfitGroupOf(const char* prefix, const Ctl2D::CCtlEventSink* sender) const;
+    int32_t OutfitFirstRow() const;
 
     struct ExchangeEntry {
         uint8_t     code;
@@ -316,6 +340,12 @@ private:
     int64_t m_openedAt      = 0;
 
     const char* m_lastHandler = "";
+
+    // --- outfit ---
+    std::vector<const CItemInfo*> m_outfitWorn;  // the catalogue records of the worn items
+    std::vector<CPlayerInfoPage>  m_outfitRows;
+    std::vector<int32_t>          m_outfitChosenIds;
+    uint8_t                       m_bagDiscountKnown = 0;  // a 5024 arrived
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

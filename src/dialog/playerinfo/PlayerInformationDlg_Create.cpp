@@ -95,6 +95,8 @@ void CPlayerInformationDlg::Create() {
     }
     m_closed = 0;
     CreateFrame();
+    // --- outfit ---
+    CreateOutfit();
     Send(CMsg(MSG_BAG_BULLETIN_REQUEST), 1);
     CreatePromoter();
     CreateExchange();

@@ -55,7 +55,7 @@ const std::vector<CPlayerInformationDlg::Route>& CPlayerInformationDlg::Routes()
         PANEL_ROUTE(MSG_POINT_COUNT, OnPointQueryAck),
         PANEL_ROUTE(MSG_SHOP_BOUGHT, OnNoblesBuyAck),
         PANEL_ROUTE(MSG_BAG_BOUGHT, OnBagBuyAck),
-        PANEL_ROUTE(MSG_BAG_BULLETIN, OnBulletinAck),
+        PANEL_ROUTE(MSG_BAG_BULLETIN, OnBagDiscount),
         PANEL_ROUTE(MSG_EMBLEM_LIST, OnEmblemListAck),
         PANEL_ROUTE(MSG_PET_STATE, OnPartnerStatusAck),
         PANEL_ROUTE(MSG_ANGEL_CERTIFIED, OnAngelCertifyAck),
@@ -233,24 +233,6 @@ void CPlayerInformationDlg::OnBackgroundAck(CMsg& msg) {
 void CPlayerInformationDlg::GetRequestedName(std::string& out) const {
     if (&out != &m_requestedName) {
         out = m_requestedName;
-    }
-}
-
-void CPlayerInformationDlg::OnBulletinAck(CMsg& msg) {
-    uint8_t     discount  = 0;
-    int32_t     threshold = 0;
-    std::string notice;
-    MsgReadByte(msg, discount);
-    msg.ReadData(&threshold, 4);
-    msg >> notice;
-    if (Short(msg)) {
-        return;
-    }
-    m_discount          = discount;
-    m_discountThreshold = threshold;
-    m_bulletin          = notice.substr(0, 127);
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(C("bulletin"))) {
-        label->SetText(m_bulletin);
     }
 }
 
@@ -569,8 +551,6 @@ void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {
     const bool known = result >= 1 && result <= static_cast<int32_t>(std::size(ERRORS));
     Box(known ? ERRORS[result - 1] : "未知错误");
 }
-
-void CPlayerInformationDlg::OnBagBuyAck(CMsg&) {}
 
 // --- constellation ------------------------------------------------------------------------------
 
