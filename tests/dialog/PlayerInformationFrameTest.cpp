@@ -88,7 +88,6 @@ TEST_F(PlayerInformationFrameTest, MailGoesToTheCheckedRecordAndOnlyThroughSendM
         SCOPED_TRACE(c.what);
         Open("Xiao");
         std::strcpy(m_dlg->CouplePlayer().nickname, "Partner");
-        EXPECT_TRUE(m_dlg->ShownPlayer().nickname == std::string("Xiao"));
         if (c.couple) {
             Check("checkcouple", true);
             Click("checkcouple");

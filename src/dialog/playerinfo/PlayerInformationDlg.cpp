@@ -6,16 +6,13 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
-#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
