@@ -626,7 +626,11 @@
     X(GARDEN_PLANT_REMOVED, 13063) /* i32 code, u8 pot, u8 */                                     \
     X(GARDEN_WATERED, 13073)       /* str nick, u8 pot */                                         \
     X(GARDEN_REWARD, 13083)        /* i32 code; 0: i32 */                                         \
-    X(GARDEN_POT_LEVEL, 13086)     /* i32 pot item: 0, 101053, 101054 */
+    X(GARDEN_POT_LEVEL, 13086)     /* i32 pot item: 0, 101053, 101054 */                          \
+    /* the rainbow task's requests */                                                             \
+    X(RAINBOW_ACCEPT, 63302) /* u8 mission */                                                     \
+    X(RAINBOW_SUBMIT, 63304) /* u8 mission, u8 quick, u8 second mission */                        \
+    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

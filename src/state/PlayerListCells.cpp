@@ -4,17 +4,10 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
+#include "gamedata/LevelText.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
-
-namespace {
-
-constexpr int32_t LEVEL_EMBLEM_FIRST = 191;
-constexpr int32_t LEVEL_EMBLEM_LAST  = 195;
-constexpr int32_t LEVEL_PLAIN_LAST   = 190;
-
-}  // namespace
 
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {
     if (list == nullptr) {
@@ -62,18 +55,13 @@ bool SetPlayerCellPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t colu
 void SetLevelCell(int32_t level, bool hidden, int32_t row, int32_t column,
                   Ctl2D::CCtlReportList& list) {
     SetPlayerCellPicture(list, row, column, "levelEmblem\\empty.an");
-    char text[48];
-    if (hidden) {
-        list.SetItemText(row, column, "???");
-    } else if (level <= LEVEL_PLAIN_LAST) {
-        std::snprintf(text, sizeof text, "%d", level);
-        list.SetItemText(row, column, text);
-    } else if (level >= LEVEL_EMBLEM_FIRST && level <= LEVEL_EMBLEM_LAST) {
-        std::snprintf(text, sizeof text, "levelEmblem\\level_pic%d.an", level);
-        SetPlayerCellPicture(list, row, column, text);
+    const LevelLook look = LevelLookOf(level, hidden);
+    if (look.emblem != 0) {
+        char picture[48];
+        std::snprintf(picture, sizeof picture, "levelEmblem\\level_pic%d.an", look.emblem);
+        SetPlayerCellPicture(list, row, column, picture);
     } else {
-        std::snprintf(text, sizeof text, "S%d", level - LEVEL_EMBLEM_LAST);
-        list.SetItemText(row, column, text);
+        list.SetItemText(row, column, look.text.c_str());
     }
 }
 

@@ -168,6 +168,7 @@ TEST_F(PlayerInformationDlgTest, TheRadarsAnswerNamesThePlayerAndWhereItIs) {
         {2, Gbk("超级雷达未搜索到玩家") + "Xiao"},
     };
     for (const auto& c : cases) {
+        Click("Radar");
         CMsg answer(MSG_RADAR_RESULT);
         answer << std::string("Xiao");
         answer.WriteData(&c.result, 4);
@@ -790,7 +791,7 @@ public:
         Frame(50);
         switch (m_step) {
             case 0:  // the background and the angel love arrived, the panel is open
-                if (m_dlg->GetBackgroundId() == 12 && Text("AngelLove2") == "120/150" &&
+                if (m_dlg->GetBackgroundId() == 12 && Text("AngelLove2") == "120" &&
                     m_dlg->IsOpened()) {
                     Click("AddFriend");
                     ++m_step;

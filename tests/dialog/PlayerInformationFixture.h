@@ -1,8 +1,8 @@
 #pragma once
 
 // The player information panel on the sample data's own layout and pictures, with the test as
-// its owner: it runs the panel, hands it messages and reads what it asks for. Shared by the
-// panel's test files.
+// its owner: it runs the panel, hands it messages and reads what it asks for. Two known players:
+// "Me" (the local player) and "Xiao".
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "system/UIPicMgr.h"
 
 class PlayerInformationDlgTest : public CNoticeFixture {

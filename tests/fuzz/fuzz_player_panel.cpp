@@ -3,11 +3,14 @@
 // does not route, which only its monster book sees; a frame of the panel follows each message.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "MrvUIMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/PetSkillTexts.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RadarResult.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -40,6 +43,20 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     msg.Clear();
     panel.OnMsg(&msg);
     panel.Update();
+    // --- friends, radar, pet texts ---
+    // The panel reads the radar only for its own search; its reader runs here on every body.
+    if (id == MSG_RADAR_RESULT) {
+        msg.Clear();
+        RadarResult radar;
+        if (ReadRadarResult(msg, radar)) {
+            (void)RadarResultText(radar);
+        }
+    }
+    if (id == MSG_PET_STATE && size >= 6) {
+        int32_t kind = 0;
+        std::memcpy(&kind, data + 1, 4);
+        (void)PetSkillTextUtf8(kind, data[5]);
+    }
     return 0;
 }
 

@@ -6,16 +6,13 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
-#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
@@ -72,100 +69,6 @@ bool CPlayerInformationDlg::IsLocalPlayerShown() const {
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
     return local != nullptr && m_nickname == local->nickname;
-}
-
-std::string CPlayerInformationDlg::SelectedNickname() const {
-    if (IsChecked("checkme")) {
-        return m_nickname;
-    }
-    if (IsChecked("checkcouple")) {
-        return m_couplePlayer->nickname;
-    }
-    return m_nickname;
-}
-
-bool CPlayerInformationDlg::TakeWhisperRequest(std::string& text) {
-    if (m_whisperRequested == 0) {
-        return false;
-    }
-    m_whisperRequested = 0;
-    text.clear();
-    if (IsChecked("Dialog")) {
-        if (IsChecked("checkme")) {
-            text = "[" + m_nickname + "] ";
-        } else if (IsChecked("checkcouple")) {
-            text = "[" + std::string(m_couplePlayer->nickname) + "] ";
-        }
-    }
-    return true;
-}
-
-bool CPlayerInformationDlg::TakeMailRequest(std::string& name) const {
-    if (m_mailRequested == 0) {
-        name.clear();
-        return false;
-    }
-    if (IsChecked("checkme")) {
-        name = m_nickname;
-    } else if (IsChecked("checkcouple")) {
-        name = m_couplePlayer->nickname;
-    }
-    return true;
-}
-
-void CPlayerInformationDlg::OnShow() {
-    if (C("Showpet") != nullptr && C("Showpet")->IsShownFlag()) {
-        SendName(MSG_PARTNER_RECORD_REQUEST, m_nickname, 0);
-    }
-    m_petShown = 0;
-    Show("AvatarShow", true);
-    Show("PetShow", true);
-}
-
-void CPlayerInformationDlg::OnHide() {
-    Show("AvatarShow", false);
-    Show("PetShow", false);
-}
-
-void CPlayerInformationDlg::SetInfoWindowVisible(bool on) {
-    Show("WinPlayerInfo", on);
-}
-
-void CPlayerInformationDlg::SetInfoWindowEnabled(bool on) {
-    Enable("WinPlayerInfo", on);
-}
-
-namespace {
-
-// The hall and the room-list lobby keep the promoter page current.
-constexpr int32_t PROMOTER_STATES[] = {16, 6};
-
-uint32_t PanelNow() {
-    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
-               ? g_pInstanceMgr->GetLocalTime()->GetTime()
-               : ClockNowMs();
-}
-
-}  // namespace
-
-void CPlayerInformationDlg::Update() {
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    // The partner pet's state shares the hall's stamp, so the two never both ask.
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(PanelNow())) {
-        Send(CMsg(MSG_PET_STATE_REQUEST), 1);
-    }
-    // The promoter page follows the local player's role as the server changes it.
-    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
-    if (IsOpened() && local != nullptr && IsLocalPlayerShown() &&
-        std::find(std::begin(PROMOTER_STATES), std::end(PROMOTER_STATES), state) !=
-            std::end(PROMOTER_STATES)) {
-        RefreshPromoterButtons();
-        RefreshPromoterLabels();
-    }
-    if (m_tamingPanel != nullptr) {
-        m_tamingPanel->Update();
-    }
 }
 
 Ctl2D::CEftAlphaBlend* CPlayerInformationDlg::GetStarEffect(int32_t constellation, int32_t star,

@@ -152,6 +152,13 @@ public:
     uint8_t                             GetBagDiscountPercent() const { return m_discount; }
     int32_t            GetBagDiscountThreshold() const { return m_discountThreshold; }
     const std::string& GetBagBulletin() const { return m_bulletin; }
+    // --- frame: level labels ---
+    // "Level:%d", an emblem picture for 191-195, "Level:S%d" from 196, "Level:???" for 0xFFFF.
+    void               ShowLevel(int32_t level);
+    void               ShowCoupleLevel(int32_t level);
+    const std::string& GetLevelPicture(bool couple) const {
+        return m_levelPictures[couple ? 1 : 0];
+    }
 
 private:
     friend class CPlayerInformationDlgTestAccess;
@@ -346,6 +353,13 @@ private:
     std::vector<CPlayerInfoPage>  m_outfitRows;
     std::vector<int32_t>          m_outfitChosenIds;
     uint8_t                       m_bagDiscountKnown = 0;  // a 5024 arrived
+    // --- frame, friends, profile ---
+    CPlayerInfo*   TargetedRecord() const;  // by checkme/checkcouple; null when neither is checked
+    void           SendTargetName(uint16_t id);  // the name only when a record is targeted
+    void           ShowLevelIn(const char* label, const char* emblem, size_t slot, int32_t level);
+    static uint8_t AgeByte(const std::string& text);
+    uint8_t        m_radarWaiting = 0;           // the panel's own radar search is out
+    std::array<std::string, 2> m_levelPictures;  // the shown player's, the partner's
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

@@ -149,7 +149,11 @@ void CPlayerInformationDlg::CreateFrame() {
     Show("coupleSendNum", false);
     SetText("coupleSendNum", "");
     Find("couplelevelEmblem");
-    Bind("checkme", &CPlayerInformationDlg::OnMeViewClick);
+    // The pair starts on the shown player: every action has a record to work on.
+    if (auto* const me = dynamic_cast<Ctl2D::CCtl3StateButton*>(
+            Bind("checkme", &CPlayerInformationDlg::OnMeViewClick))) {
+        me->SetChecked(true);
+    }
     Bind("checkcouple", &CPlayerInformationDlg::OnCoupleViewClick);
     Enable("checkcouple", false);
     Find("AvatarShow");

@@ -120,82 +120,6 @@ bool CPlayerInformationDlg::Short(const CMsg& msg) const {
     return true;
 }
 
-// --- friends and blacklist ----------------------------------------------------------------------
-
-void CPlayerInformationDlg::OnAddFriendAck(CMsg& msg) {
-    std::string name;
-    int32_t     result = 0;
-    msg >> name;
-    ReadResult(msg, result);
-    if (Short(msg)) {
-        return;
-    }
-    if (result != 0) {
-        Box("添加好友失败或该用户已在好友列表中");
-        return;
-    }
-    BoxGbk(Gbk("已将") + name + Gbk("添加到好友列表"));
-    Show("AddFriend", false);
-    Show("DelFriend", true);
-    Enable("DelFriend", true);
-}
-
-void CPlayerInformationDlg::OnDelFriendAck(CMsg& msg) {
-    std::string name;
-    int32_t     result = 0;
-    msg >> name;
-    ReadResult(msg, result);
-    if (Short(msg)) {
-        return;
-    }
-    if (result != 0) {
-        Box("删除好友失败");
-        return;
-    }
-    BoxGbk(Gbk("已将") + name + Gbk("从好友列表删除"));
-    Show("DelFriend", false);
-    Show("AddFriend", true);
-    Enable("AddFriend", true);
-}
-
-void CPlayerInformationDlg::OnAddEnemyAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
-        return;
-    }
-    if (result != 0) {
-        Box("对不起，无法将结婚伴侣加入黑名单！");
-        return;
-    }
-    std::string name;
-    msg >> name;
-    if (Short(msg)) {
-        return;
-    }
-    BoxGbk(Gbk("已将玩家") + name + Gbk("添加至黑名单"));
-}
-
-void CPlayerInformationDlg::OnDelEnemyAck(CMsg& msg) {
-    std::string name;
-    msg >> name;
-    if (Short(msg)) {
-        return;
-    }
-    BoxGbk(Gbk("已将玩家") + name + Gbk("从黑名单中删除"));
-}
-
-void CPlayerInformationDlg::OnRadarAck(CMsg& msg) {
-    RadarResult radar;
-    if (!ReadRadarResult(msg, radar)) {
-        return;
-    }
-    const std::string text = RadarResultText(radar);
-    if (!text.empty()) {
-        BoxGbk(text);
-    }
-}
-
 // --- profile and frame --------------------------------------------------------------------------
 
 void CPlayerInformationDlg::OnViewedPlayerInfo(CMsg&) {
@@ -234,31 +158,6 @@ void CPlayerInformationDlg::GetRequestedName(std::string& out) const {
     if (&out != &m_requestedName) {
         out = m_requestedName;
     }
-}
-
-void CPlayerInformationDlg::OnPartnerStatusAck(CMsg& msg) {
-    uint8_t  state = 0;
-    int32_t  value = 0;
-    uint16_t a = 0, b = 0, c = 0;
-    MsgReadByte(msg, state);
-    msg.ReadData(&value, 4);
-    MsgReadWord(msg, a);
-    MsgReadWord(msg, b);
-    MsgReadWord(msg, c);
-    if (Short(msg)) {
-        return;
-    }
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    if (local == nullptr || local->GetCurrentPet() == nullptr) {
-        return;
-    }
-    CAvatarInfo& pet = *local->GetCurrentPet();
-    pet.stateByte    = state;
-    pet.stateValue   = value;
-    pet.hunger       = static_cast<int16_t>(a);
-    pet.mood         = static_cast<int16_t>(b);
-    pet.value2       = static_cast<int16_t>(c);
 }
 
 // {u16 n, n x {u8 emblem id, u8 kind, u16 count}}: the family emblems the viewed player holds.
@@ -303,7 +202,7 @@ void CPlayerInformationDlg::OnAchievementList(CMsg&) {}
 void CPlayerInformationDlg::OnAchievementEquipped(CMsg&) {}
 void CPlayerInformationDlg::OnAchievementUnequipped(CMsg&) {}
 
-// --- puzzle and angel ---------------------------------------------------------------------------
+// --- puzzle --------------------------------------------------------------------------------------
 
 void CPlayerInformationDlg::OnPuzzleMergeAck(CMsg& msg) {
     int32_t result = 0;
@@ -314,34 +213,6 @@ void CPlayerInformationDlg::OnPuzzleMergeAck(CMsg& msg) {
     static const char* const TEXTS[] = {"碎片拼合成功,请至短信收件箱查收", "数据库错误",
                                         "您的道具栏满了，请扩充", "您的碎片没凑齐"};
     Box(result >= 0 && result < 4 ? TEXTS[result] : TEXTS[1]);
-}
-
-void CPlayerInformationDlg::OnAngelCertifyAck(CMsg& msg) {
-    int32_t code = 0;
-    if (!ReadResult(msg, code)) {
-        Short(msg);
-        return;
-    }
-    if (code == 1) {
-        Box("认证需要的TP不足");
-    }
-}
-
-void CPlayerInformationDlg::OnAngelLoveAck(CMsg& msg) {
-    int32_t     result = 0, first = 0, second = 0;
-    std::string name;
-    msg.ReadData(&result, 4);
-    msg.ReadData(&first, 4);
-    msg.ReadData(&second, 4);
-    msg >> name;
-    if (Short(msg)) {
-        return;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%d/150", first);
-    SetText("AngelLove1", text);
-    std::snprintf(text, sizeof text, "%d/150", second);
-    SetText("AngelLove2", text);
 }
 
 // --- promoter -----------------------------------------------------------------------------------

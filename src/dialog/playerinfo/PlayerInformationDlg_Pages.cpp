@@ -47,86 +47,6 @@ std::string FormatNumber(const char* utf8Format, int32_t value) {
 
 }  // namespace
 
-void CPlayerInformationDlg::OnRadarClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    SendName(MSG_RADAR_SEARCH, SelectedNickname(), 1);
-}
-
-void CPlayerInformationDlg::OnOpenBillClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (IsLocalPlayerShown()) {
-        m_acceptBills ^= 1;
-    }
-}
-
-void CPlayerInformationDlg::OnOpenInviteClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (IsLocalPlayerShown()) {
-        m_acceptInvites ^= 1;
-    }
-}
-
-void CPlayerInformationDlg::OnOpenInfoClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (IsLocalPlayerShown()) {
-        m_showInfo ^= 1;
-    }
-}
-
-void CPlayerInformationDlg::OnWhisperClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    m_whisperRequested = 1;
-}
-
-void CPlayerInformationDlg::OnAddFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    SendName(MSG_FRIEND_ADD, SelectedNickname(), 1);
-}
-
-void CPlayerInformationDlg::OnDelFriendClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    SendName(MSG_FRIEND_REMOVE, SelectedNickname(), 1);
-}
-
-void CPlayerInformationDlg::OnSendMailClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    m_mailRequested = 1;
-    Close();
-}
-
-void CPlayerInformationDlg::OnAddEnemyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    const std::string        name = SelectedNickname();
-    const CPlayerInfo* const known =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
-    const bool friendOf = known != nullptr && known->isFriend != 0;
-    CMsg       request(MSG_BLACKLIST_ADD);
-    request << name;
-    Ask(Gbk(friendOf ? "确定要将该好友放入黑名单吗？" : "确定要将该玩家加入黑名单吗？"), request);
-}
-
-void CPlayerInformationDlg::OnDelEnemyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    CMsg request(MSG_BLACKLIST_REMOVE);
-    request << SelectedNickname();
-    Ask(Gbk("确定要将该玩家从黑名单中删除吗？"), request);
-}
-
-void CPlayerInformationDlg::OnConfirmClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (IsLocalPlayerShown()) {
-        CMsg request(MSG_PRIVACY_SAVE);
-        MsgWriteByte(request, m_acceptBills);
-        MsgWriteByte(request, m_acceptInvites);
-        MsgWriteByte(request, m_showInfo);
-        MsgWriteByte(request, static_cast<uint32_t>(std::atoi(m_age.c_str())));
-        request << m_city << m_im << m_constellation;
-        Send(request, 1);
-    }
-    Close();
-}
-
-void CPlayerInformationDlg::OnMeViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (auto* const couple = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkcouple"))) {
-        couple->SetChecked(false);
-    }
-}
-
-void CPlayerInformationDlg::OnCoupleViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (auto* const me = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkme"))) {
-        me->SetChecked(false);
-    }
-}
-
 // --- promoter ---------------------------------------------------------------------------------
 
 void CPlayerInformationDlg::HidePromoterWindows() {
@@ -353,14 +273,6 @@ void CPlayerInformationDlg::OnPointChangeConfirm(int32_t, Ctl2D::CCtlEventSink*,
 
 // --- pages ------------------------------------------------------------------------------------
 
-void CPlayerInformationDlg::OnPlayerTabClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    const bool fifth = sender != nullptr && sender == C("playerTabCheck4");
-    for (const char* name : {"OpenBill", "OpenInvite", "OpenInfo"}) {
-        Show(name, !fifth);
-        Enable(name, !fifth);
-    }
-}
-
 void CPlayerInformationDlg::OnSkillTabClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     Show("SkillStat", true);
     Enable("SkillStat", true);
@@ -469,52 +381,6 @@ void CPlayerInformationDlg::OnPuzzleMergeClick(int32_t, Ctl2D::CCtlEventSink* se
             Ask(Gbk("确定要合并该碎片吗?"), request);
             return;
         }
-    }
-}
-
-void CPlayerInformationDlg::OnAngelCertifyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    CMsg request(MSG_ANGEL_CERTIFY);
-    MsgWriteByte(request, (local != nullptr ? local->angelLevel : 0) + 1u);
-    Send(request, 0);
-}
-
-void CPlayerInformationDlg::OnCohabitInfoClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (m_shownPlayer->sharedHouseId == 0) {
-        Box("尚未开启爱的小屋功能，可通过大厅-小屋-创建爱的小屋来购置");
-        return;
-    }
-    m_houseInfoRequested = 1;
-    Close();
-    CMsg request(MSG_SHARED_HOUSE_INFO_REQUEST);
-    request.WriteData(&m_shownPlayer->sharedHouseId, 4);
-    Send(request, 1);
-}
-
-void CPlayerInformationDlg::OnAngelLoveClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Enable("WinPlayerInfo", false);
-    Show("PlayerAngelWin", true);
-}
-
-void CPlayerInformationDlg::OnAngelLoveClose(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("PlayerAngelWin", false);
-    Enable("WinPlayerInfo", true);
-}
-
-void CPlayerInformationDlg::OnAngelHelpClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Enable("PlayerAngelWin", false);
-    Show("PlayerAngelInfo", true);
-}
-
-void CPlayerInformationDlg::OnAngelHelpClose(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("PlayerAngelInfo", false);
-    Enable("PlayerAngelWin", true);
-}
-
-void CPlayerInformationDlg::OnMonsterBookClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    if (sender != nullptr && sender == C("btn_ec") && m_tamingPanel != nullptr) {
-        m_tamingPanel->Open();
     }
 }
 

@@ -127,25 +127,13 @@ void CStateCommunityHall::RunLootCheck() {
 
 void CStateCommunityHall::OnPetStateAck(CMsg& msg) {
     m_lastRoute = "OnPetStateAck";
-    uint8_t stateByte = 0;
-    int32_t stateValue = 0;
-    int16_t words[3] = {};
-    MsgReadByte(msg, stateByte);
-    msg.ReadData(&stateValue, 4).ReadData(words, sizeof words);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("pet state %u is short; ignored", msg.GetID());
+    // The one reader of 11019, shared with the shop and the player panel.
+    const std::optional<PetStatus> status = ReadPetStatus(msg);
+    CPlayerInfo* const             p      = PetLocal();
+    if (!status || p == nullptr || p->GetCurrentPet() == nullptr) {
         return;
     }
-    CPlayerInfo* const p = PetLocal();
-    if (p == nullptr || p->GetCurrentPet() == nullptr) {
-        return;
-    }
-    CAvatarInfo& pet = *p->GetCurrentPet();
-    pet.stateByte    = stateByte;
-    pet.stateValue   = stateValue;
-    pet.hunger       = words[0];
-    pet.mood         = words[1];
-    pet.value4       = words[2];
+    ApplyPetStatus(*status, *p->GetCurrentPet());
 }
 
 void CStateCommunityHall::OnPetShowAck(CMsg& msg) {

@@ -12,6 +12,7 @@
 #include "dialog/lobby/BossNoticeDlg.h"
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
+#include "dialog/lobby/QuickEnterDlg.h"
 #include "net/MsgIds.h"
 
 namespace {
@@ -273,6 +274,59 @@ TEST_F(CheerbandDlgTest, AnEntryAddsARowOnlyForASeatedPlayerAndUpToSix) {
     m_dlg->OnMsg(&shortEntry);
     Left({});
     EXPECT_EQ(m_dlg->GetRowCount(), 6);
+}
+
+// --- friend notice's close and the quick-enter drop-downs ------------------------------------
+
+// Closing takes the shown name off the queue's front; a queue the owner emptied meanwhile loses
+// nothing more.
+TEST_F(SmallLobbyDialogs, ClosingTheFriendNoticePopsOnlyWhatIsThere) {
+    const struct {
+        std::deque<std::string> before;  // when the close comes
+        std::deque<std::string> after;
+    } cases[] = {{{"Ann", "Bob"}, {"Bob"}}, {{"Ann"}, {}}, {{}, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.size());
+        std::deque<std::string> queue = {"Ann", "Bob"};
+        CFriendNoticeDlg        dlg(&queue);
+        dlg.Run();
+        queue = c.before;
+        dlg.Confirm();
+        EXPECT_TRUE(dlg.IsClosed());
+        EXPECT_EQ(queue, c.after);
+        EXPECT_EQ(dlg.GetCurrentName(), "");
+        dlg.Confirm();  // a second close takes nothing more
+        EXPECT_EQ(queue, c.after);
+    }
+}
+
+TEST_F(SmallLobbyDialogs, EachQuickEnterDropDownClosesTheOther) {
+    InstallContentLayout(TestSourcePath("content"), "StateCommunityHall/QuickEnter.xml",
+                         m_dir.Path());
+    CQuickEnterDlg dlg;
+    dlg.Run();
+    Settle(dlg);  // past the opening effects, which hold the controls
+    ASSERT_FALSE(dlg.IsClosed());
+    struct Step {
+        void (CQuickEnterDlg::*toggle)();
+        bool games, notes, ok, cancel;  // shown, shown, enabled, enabled
+    };
+    const Step steps[] = {
+        {&CQuickEnterDlg::ToggleGameList, true, false, false, true},
+        {&CQuickEnterDlg::ToggleNotesList, false, true, true, false},
+        {&CQuickEnterDlg::ToggleGameList, true, false, false, true},
+        {&CQuickEnterDlg::ToggleGameList, false, false, true, true},
+        {&CQuickEnterDlg::ToggleNotesList, false, true, true, false},
+        {&CQuickEnterDlg::ToggleNotesList, false, false, true, true},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        (dlg.*steps[i].toggle)();
+        EXPECT_EQ(Shown("gamemode_list"), steps[i].games);
+        EXPECT_EQ(Shown("notesmode_list"), steps[i].notes);
+        EXPECT_EQ(Enabled("btn_OK"), steps[i].ok);
+        EXPECT_EQ(Enabled("btn_cancel"), steps[i].cancel);
+    }
 }
 
 }  // namespace
