@@ -116,6 +116,7 @@ bool CPlayerInformationDlg::TakeMailRequest(std::string& name) const {
 void CPlayerInformationDlg::OnShow() {
     if (C("Showpet") != nullptr && C("Showpet")->IsShownFlag()) {
         SendName(MSG_PARTNER_RECORD_REQUEST, m_nickname, 0);
+        m_recordReplies = 0;  // the answer is the viewed player's record again
     }
     m_petShown = 0;
     Show("AvatarShow", true);
