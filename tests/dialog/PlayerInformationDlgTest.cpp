@@ -17,6 +17,7 @@
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -39,83 +40,6 @@ public:
 };
 
 namespace {
-
-class PlayerInformationDlgTest : public CNoticeFixture {
-public:
-    PlayerInformationDlgTest() {
-        PrepareSet("PlayerInformationDlg");
-        PrepareLayout("PlayerInformationDlg/PlayerInformationDlg_man.xml");
-        PrepareLayout("PlayerInformationDlg/PopMenu.xml");
-        PrepareLayout("Tips/sample.xml");
-        m_pics.LoadPics("PlayerInformationDlg\\");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.gender = 1;
-        m_players.AddPlayer(local, true, true);
-        CPlayerInfo other;
-        std::strcpy(other.nickname, "Xiao");
-        other.gender = 0;
-        m_players.AddPlayer(other, false, true);
-    }
-    ~PlayerInformationDlgTest() override { m_dlg.reset(); }
-
-    CPlayerInformationDlg& Open(const std::string& name) {
-        m_dlg = std::make_unique<CPlayerInformationDlg>(name, PlayerInfoGender(name));
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {  // past the opening effects
-            m_dlg->Run();
-            Frame(50);
-        }
-        return *m_dlg;
-    }
-    // Frames until the closing effects have run.
-    void Finish() {
-        for (int i = 0; i < 10 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
-    }
-    Ctl2D::CCtlEventSink* Control(const char* name) { return m_ui.FindControl(name); }
-    void                  Click(const char* name) {
-                         Ctl2D::CCtlEventSink* const control = Control(name);
-                         ASSERT_NE(control, nullptr) << name;
-                         control->m_onCommand.Invoke(0, control, 0);
-    }
-    void Check(const char* name, bool on) {
-        auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
-        ASSERT_NE(box, nullptr) << name;
-        box->SetChecked(on);
-    }
-    std::string Text(const char* name) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-        return label != nullptr ? label->GetText() : "<none>";
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
-        return msg;
-    }
-    const CMsg* LastSent(uint16_t id) const {
-        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
-            if (it->GetID() == id) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-    static std::string ReadName(CMsg msg) {
-        msg.Clear();
-        std::string name;
-        msg >> name;
-        return name;
-    }
-
-    CPlayerInfoMgr                         m_players;
-    CDialogRequest                         m_request;
-    std::unique_ptr<CPlayerInformationDlg> m_dlg;
-};
 
 TEST_F(PlayerInformationDlgTest, TheConstructorAsksForTheBackgroundWithTheWholeNameAndFlagZero) {
     const std::string longName = "ABCDEFGHIJKLMNO\xb0\xa1XYZ";  // a GBK character across byte 16
@@ -426,54 +350,6 @@ TEST_F(PlayerInformationDlgTest, AnOwnBackgroundMovesToTheCornerAndStaysThereAft
         EXPECT_EQ(back->m_y, s.y);
     }
     EXPECT_EQ(m_dlg->GetBackgroundName(), CPlayerInformationDlg::DEFAULT_BACKGROUND);
-}
-
-TEST_F(PlayerInformationDlgTest, EffortOkEquipsTheSelectedAchievementInTheFirstFreeSlot) {
-    const struct {
-        const char*          what;
-        int32_t              selected;
-        std::vector<int32_t> equipped;  // slots 1-5
-        int32_t              slot;      // sent; 0 nothing; 7 the full box
-    } cases[] = {
-        {"none selected: nothing at all", -1, {0, 0, 0, 0, 0}, 0},
-        {"the first slot", 901, {0, 0, 0, 0, 0}, 1},
-        {"past the taken ones", 902, {5, 6, 0, 7, 0}, 3},
-        {"the last one", 903, {5, 6, 7, 8, 0}, 5},
-        {"all five taken: the box, nothing sent", 904, {5, 6, 7, 8, 9}, 7},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Open("Me");
-        m_ui.CloseMessageBox();
-        m_sent.clear();
-        m_dlg->SelectAchievement(c.selected);
-        for (int32_t slot = 1; slot <= 5; ++slot) {
-            m_dlg->SetEquippedAchievement(slot, c.equipped[static_cast<size_t>(slot - 1)]);
-        }
-        m_dlg->OnEffortOk();
-        const CMsg* const sent = LastSent(MSG_ACHIEVEMENT_EQUIP);
-        if (c.slot == 0 || c.slot == 7) {
-            EXPECT_EQ(sent, nullptr);
-            EXPECT_EQ(m_ui.GetMessageBox() != nullptr, c.slot == 7);
-            if (c.slot == 7) {
-                EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 3);
-                EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()),
-                          "所装备的成就数已满，请先卸下当前装备的成就图标");
-            }
-            continue;
-        }
-        ASSERT_NE(sent, nullptr);
-        CMsg    msg   = *sent;
-        int32_t value = 0;
-        uint8_t slot  = 0;
-        msg.Clear();
-        msg.ReadData(&value, 4);
-        MsgReadByte(msg, slot);
-        EXPECT_FALSE(msg.IsBad());
-        EXPECT_EQ(msg.GetRemaining(), 0u);
-        EXPECT_EQ(value, c.selected);
-        EXPECT_EQ(slot, c.slot);
-    }
 }
 
 TEST_F(PlayerInformationDlgTest, TheRequestedNameIsCopiedOutButNeverOntoItself) {

@@ -212,7 +212,7 @@ bool Wear(PlayerRecord& record, RecordReply reply, int32_t code, int32_t partKin
     if (kind == UPPER_ARM_KIND || kind == BANGLE_KIND) {
         // The partner's arm items are not drawn in the couple views.
         r.worn[index] = reply == RecordReply::First ? code : 0;
-        return reply == RecordReply::First;
+        return true;
     }
     r.worn[index] = code;
     // Only the kinds that keep their own number as the slot mark a costume.
