@@ -3,16 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
+#include "InstanceMgr.h"
 #include "PlayerInformationFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/TitleTables.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -443,6 +449,10 @@ public:
         }
         return names;
     }
+    void WriteEffort(const std::string& text) {
+        std::filesystem::create_directories(m_dir.Path() / "Datas");
+        std::ofstream(m_dir.Path() / "Datas" / "Effort.txt", std::ios::binary) << text;
+    }
     Ctl2D::CCtlAvtShow& Avatar() {
         auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("AvatarShow"));
         EXPECT_NE(show, nullptr);
@@ -652,6 +662,69 @@ TEST_F(PlayerRecordPanelTest, ThePetButtonsSwapTheViews) {
     EXPECT_TRUE(m_dlg->IsProfileOnPartner());
     Click("checkme");
     EXPECT_FALSE(m_dlg->IsProfileOnPartner());
+}
+
+// The panel against the test server's script over the real connection: the script checks the
+// requests byte by byte and plays the records and the achievement replies.
+class PlayerRecordScript : public PlayerRecordPanelTest {
+public:
+    PlayerRecordScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
+        m_instance.SetNetHandler(CreateWirelink());
+        SetGameLinks(ConnectionLinks());
+        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+                return;
+            }
+            if (msg.GetID() == MSG_PLAYER_RECORD && m_dlg != nullptr &&
+                m_dlg->GetCoupleExtras().values[0] != 0 && m_coupleShown == 0) {
+                // The partner's views before the next record arrives.
+                m_coupleShown = Avatar().viewMode == 3 && Avatar().motionCategory == 137 &&
+                                Text("name") == "Bai" && Text("couplename") == "Xiao";
+            }
+            if (m_dlg != nullptr) {
+                msg.Clear();
+                m_dlg->OnMsg(&msg);
+            }
+        });
+    }
+    ~PlayerRecordScript() override {
+        m_instance.GetNetHandler()->RemoveHandler(m_handler);
+        m_instance.GetNetHandler()->Close();
+        m_dlg.reset();
+    }
+
+    CScopedEnv              m_env;
+    CInstanceMgr            m_instance;
+    const CDelegate<CMsg&>* m_handler     = nullptr;
+    bool                    m_coupleShown = false;
+};
+
+TEST_F(PlayerRecordScript, TheRecordsTheirPartnerAndTheAchievementsRoundTrip) {
+    WriteEffort("0 0 301200 0 1\n1 20 301201 0 1\n");
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "player_record.lua"));
+    RunScriptSession(
+        server, *m_instance.GetNetHandler(),
+        [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); },
+        [this] {
+            if (m_dlg != nullptr) {
+                m_dlg->Run();
+                Frame(50);
+            }
+        });
+    EXPECT_TRUE(m_coupleShown);
+    EXPECT_STREQ(m_dlg->CouplePlayer().nickname, "Bai");
+    EXPECT_EQ(m_dlg->GetShownExtras().city, "Shanghai");
+    EXPECT_EQ(m_dlg->GetShownExtras().shownPet, 0);
+    const auto& table = m_dlg->GetAchievements();
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table.at(0).slot, 1);
+    EXPECT_EQ(table.at(0).text, "2026-12-31");
+    EXPECT_EQ(table.at(20).slot, 2);
+    EXPECT_EQ(table.at(20).achieved, 1);
+    Finish();
+    EXPECT_TRUE(m_dlg->IsClosed()) << "the refused record closes the panel";
 }
 
 }  // namespace
