@@ -727,4 +727,43 @@ TEST_F(PlayerRecordScript, TheRecordsTheirPartnerAndTheAchievementsRoundTrip) {
     EXPECT_TRUE(m_dlg->IsClosed()) << "the refused record closes the panel";
 }
 
+// The sandbox a person plays against: 小白's panel shows her with 小蓝 as a couple, and her
+// achievements with their slots.
+TEST_F(PlayerRecordScript, TheSandboxShowsXiaobaiWithHerPartnerAndHerAchievements) {
+    WriteEffort("0 0 301200 0 1\n1 20 301201 0 1\n2 40 301202 0 1\n");
+    CTestServer  server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    INetHandler& client = *m_instance.GetNetHandler();
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    }
+    const std::string name = Gbk("小白");
+    m_dlg                  = std::make_unique<CPlayerInformationDlg>(name, 0);
+    const bool shown       = PumpClientUntil(
+        client,
+        [&] {
+            return std::string(m_dlg->CouplePlayer().nickname) == Gbk("小蓝") &&
+                   m_dlg->GetAchievements().count(220) != 0;
+        },
+        [&] {
+            m_dlg->Run();
+            Frame(50);
+        });
+    ASSERT_TRUE(shown) << server.GetOutput();
+    EXPECT_EQ(Avatar().viewMode, 3);
+    EXPECT_EQ(Avatar().motionCategory, 137);
+    EXPECT_EQ(Text("name"), Gbk("小蓝"));
+    EXPECT_EQ(Text("couplename"), name);
+    EXPECT_EQ(m_dlg->GetShownExtras().shownPet, 0);
+    EXPECT_NE(m_dlg->GetShownPlayer().GetBaby(), nullptr);
+    EXPECT_EQ(m_dlg->GetAchievements().at(0).slot, 1);
+    EXPECT_EQ(m_dlg->GetAchievements().at(40).slot, 2);
+    client.Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace
