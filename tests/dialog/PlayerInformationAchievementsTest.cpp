@@ -20,14 +20,14 @@ namespace {
 using Table = CPlayerInformationDlg::AchievementTable;
 
 TEST(AchievementTable, LinesKeepTheDefaultsOfWhatTheyLeaveOut) {
-    Table table;
+    Table        table;
     const size_t lines = CPlayerInformationDlg::ParseAchievementTable(
-        "0 40 1001\n"                // three numbers: fourth -1, show-when-locked 1
-        "1 41 1002 5 0\r\n"          // all five, a Windows line end
-        "2 42 x\n"                   // position and key only
-        "\n"                         // blank: counted, stores nothing
-        "3 41 1003 6 0 99\n"         // the same key again replaces it; the sixth is ignored
-        "  -4   60   +7 1 1",          // blanks before numbers, signs, no end of line
+        "0 40 1001\n"          // three numbers: fourth -1, show-when-locked 1
+        "1 41 1002 5 0\r\n"    // all five, a Windows line end
+        "2 42 x\n"             // position and key only
+        "\n"                   // blank: counted, stores nothing
+        "3 41 1003 6 0 99\n"   // the same key again replaces it; the sixth is ignored
+        "  -4   60   +7 1 1",  // blanks before numbers, signs, no end of line
         table);
     EXPECT_EQ(lines, 6u);
     ASSERT_EQ(table.size(), 4u);
@@ -52,7 +52,8 @@ TEST(AchievementTable, TheTipNamesCategoryLevelAndDeadline) {
     EXPECT_EQ(CPlayerInformationDlg::BuildAchievementTip(0, deadline),
               Gbk("百日心\n时长类\n\n结为情侣关系达到100天\n期限:永久"));
     // Key 47: category 2, level 7, past the four levels of its category.
-    EXPECT_EQ(CPlayerInformationDlg::BuildAchievementTip(47, deadline), Gbk("\n宠物类\n\n\n期限:永久"));
+    EXPECT_EQ(CPlayerInformationDlg::BuildAchievementTip(47, deadline),
+              Gbk("\n宠物类\n\n\n期限:永久"));
     EXPECT_EQ(CPlayerInformationDlg::BuildAchievementTip(263, deadline),
               Gbk("天使幸运星\n天使许愿类\n\n获得一次天使许愿的超级大奖\n期限:永久"));
     for (const int32_t key : {340, 2000, -1, INT32_MIN}) {
@@ -114,7 +115,7 @@ public:
         msg.Clear();
         return msg;
     }
-    void Hand(CMsg msg) { m_dlg->OnMsg(&msg); }
+    void                                           Hand(CMsg msg) { m_dlg->OnMsg(&msg); }
     const CPlayerInformationDlg::AchievementEntry& Entry(int32_t key) {
         return m_dlg->GetAchievements().at(key);
     }
@@ -130,8 +131,8 @@ public:
         if (sent == nullptr) {
             return {-1, -1};
         }
-        CMsg    msg = *sent;
-        int32_t key = 0;
+        CMsg    msg  = *sent;
+        int32_t key  = 0;
         uint8_t slot = 0;
         msg.Clear();
         msg.ReadData(&key, 4);
@@ -144,7 +145,7 @@ public:
         if (sent == nullptr) {
             return -1;
         }
-        CMsg    msg = *sent;
+        CMsg    msg  = *sent;
         uint8_t slot = 0;
         msg.Clear();
         MsgReadByte(msg, slot);
@@ -233,8 +234,8 @@ TEST_F(AchievementPageTest, EquipAndTakeOffRepliesMoveTheSlotsOnlyOnSuccess) {
 TEST_F(AchievementPageTest, TheGridShowsTwelveFromTheScrollPositionAndSkipsOutsideCells) {
     std::string text;
     for (int32_t i = 0; i < 20; ++i) {
-        text += std::to_string(i) + " " + std::to_string(100 + i) + " " +
-                std::to_string(1000 + i) + " 0 " + (i % 2 == 0 ? "1" : "0") + "\n";
+        text += std::to_string(i) + " " + std::to_string(100 + i) + " " + std::to_string(1000 + i) +
+                " 0 " + (i % 2 == 0 ? "1" : "0") + "\n";
     }
     text += "15 90 1029 0 1\n";  // walked among the first twelve, but its cell is 15
     WriteTableText(text);
@@ -251,8 +252,7 @@ TEST_F(AchievementPageTest, TheGridShowsTwelveFromTheScrollPositionAndSkipsOutsi
     // Slot 2's achievement lies past the twelve shown, and still shows in its slot.
     EXPECT_EQ(m_dlg->GetEffortPicture("AvtEqipEffort1"), "icon1017.an");
     EXPECT_EQ(m_dlg->GetEffortPicture("AvtEqipEffort2"), "icon1000.an");
-    EXPECT_EQ(TipOf("AvtEffortTip0"),
-              CPlayerInformationDlg::BuildAchievementTip(100, ""));
+    EXPECT_EQ(TipOf("AvtEffortTip0"), CPlayerInformationDlg::BuildAchievementTip(100, ""));
 
     // Scrolled by three: the grid starts at position 3 and slot 3's record is skipped, so its
     // slot keeps what it had.

@@ -101,4 +101,3 @@ public:
     CDialogRequest                         m_request;
     std::unique_ptr<CPlayerInformationDlg> m_dlg;
 };
-

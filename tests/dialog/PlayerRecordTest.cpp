@@ -33,7 +33,7 @@ struct PetBody {
 
 // One 2038 body; Build writes it in the record's field order.
 struct RecordBody {
-    int32_t              result = 0;
+    int32_t              result   = 0;
     std::string          nickname = "Xiao";
     uint8_t              gender   = 0;
     std::string          couple, partner2;
@@ -60,7 +60,7 @@ struct RecordBody {
     int64_t                                  counterCount = -1;  // -1: counters.size()
 
     CMsg Build(RecordReply reply) const {
-        CMsg msg(MSG_PLAYER_RECORD);
+        CMsg       msg(MSG_PLAYER_RECORD);
         const auto i32 = [&msg](int32_t v) { msg.WriteData(&v, 4); };
         const auto u16 = [&msg](uint16_t v) { msg.WriteData(&v, 2); };
         const auto u8  = [&msg](uint32_t v) { MsgWriteByte(msg, v); };
@@ -201,13 +201,13 @@ protected:
 
 TEST_F(PlayerRecordReaderTest, EveryFieldLandsInItsPlaceAndTheBodyIsReadToItsEnd) {
     RecordBody body;
-    body.couple   = "Bai";
-    body.partner2 = "Hei";
-    body.title    = 23;
-    body.worn     = {30003};
-    body.pets     = {{1, "A", 1000001, 0, 1}, {2, "B", 1000002, 1, 3}};
-    body.babyId   = 42;
-    body.counters = {{70, 2}, {80, 9}};  // kind 9 names no counter
+    body.couple      = "Bai";
+    body.partner2    = "Hei";
+    body.title       = 23;
+    body.worn        = {30003};
+    body.pets        = {{1, "A", 1000001, 0, 1}, {2, "B", 1000002, 1, 3}};
+    body.babyId      = 42;
+    body.counters    = {{70, 2}, {80, 9}};  // kind 9 names no counter
     CMsg         msg = body.Build(RecordReply::First);
     PlayerRecord r;
     ASSERT_EQ(ReadPlayerRecord(msg, RecordReply::First, "Me", r), RecordRead::Ok);
@@ -270,7 +270,7 @@ TEST_F(PlayerRecordReaderTest, EveryCutBodyIsShortAndARefusalReadsNothingMore) {
             ASSERT_EQ(ReadPlayerRecord(cut, reply, "", r), RecordRead::Short) << keep;
         }
     }
-    body.result = 3;
+    body.result          = 3;
     CMsg         refused = body.Build(RecordReply::First);
     PlayerRecord r;
     EXPECT_EQ(ReadPlayerRecord(refused, RecordReply::First, "", r), RecordRead::Refused);
@@ -320,8 +320,8 @@ TEST_F(PlayerRecordReaderTest, WornCodesFollowTheirKindsAndTheCostumeGroups) {
         RecordReply reply;
         size_t      slot;
         int32_t     stored;
-        int32_t     group;    // the costume group set, -1 none
-        int32_t     wings;    // slot 8 afterwards
+        int32_t     group;  // the costume group set, -1 none
+        int32_t     wings;  // slot 8 afterwards
     } cases[] = {
         {"costume 28350 in its coat slot", 28350, RecordReply::First, WORN_COAT, 28350, 3, EMPTY},
         {"the partner's 28350 puts the wings back", 28350, RecordReply::Partner, WORN_COAT, 28350,
@@ -499,9 +499,9 @@ TEST_F(PlayerRecordPanelTest, ACoupleAsksForThePartnerAndShowsTheTwoOnItsReply) 
         Hand(viewed, RecordReply::First);
         EXPECT_EQ(SentNames(MSG_PARTNER_RECORD_REQUEST), std::vector<std::string>{"Bai"});
         ASSERT_NE(LastSent(MSG_PARTNER_RECORD_REQUEST), nullptr);
-        EXPECT_EQ(m_sentFlags[static_cast<size_t>(LastSent(MSG_PARTNER_RECORD_REQUEST) -
-                                                  m_sent.data())],
-                  1);
+        EXPECT_EQ(
+            m_sentFlags[static_cast<size_t>(LastSent(MSG_PARTNER_RECORD_REQUEST) - m_sent.data())],
+            1);
         EXPECT_FALSE(Control("checkcouple")->IsDisabled());
         const CPlayerInfo before = m_dlg->GetShownPlayer();
 
@@ -742,12 +742,12 @@ TEST_F(PlayerRecordScript, TheSandboxShowsXiaobaiWithHerPartnerAndHerAchievement
     const std::string name = Gbk("小白");
     m_dlg                  = std::make_unique<CPlayerInformationDlg>(name, 0);
     const bool shown       = PumpClientUntil(
-        client,
-        [&] {
+              client,
+              [&] {
             return std::string(m_dlg->CouplePlayer().nickname) == Gbk("小蓝") &&
                    m_dlg->GetAchievements().count(220) != 0;
         },
-        [&] {
+              [&] {
             m_dlg->Run();
             Frame(50);
         });

@@ -57,17 +57,17 @@ CMsg CoupleRecord() {
     u8(1);
     msg << "";  // no second partner
     i32(1);
-    u8(2);  // a byte, the title
+    u8(2);   // a byte, the title
     i32(4);  // a value, experience, G, M
     i32(1);
     u8(1);
     i32(1);
-    u8(2);   // the last of a block, TWT
+    u8(2);  // the last of a block, TWT
     i32(10);
     u8(2);
     i32(3);
     u16(1);
-    i32(5);  // base parts 1, 2, 3, 5, no worn items
+    i32(5);     // base parts 1, 2, 3, 5, no worn items
     msg << "";  // no family
     u8(3);      // privacy: the personal fields are left out
     i32(1);
@@ -75,8 +75,8 @@ CMsg CoupleRecord() {
     i32(1);
     u16(1);
     u8(2);
-    i32(4);  // send count and three values
-    u8(1);   // no pets
+    i32(4);                                // send count and three values
+    u8(1);                                 // no pets
     msg.WriteData("\xff\xff\xff\xff", 4);  // no baby
     u8(1);
     i32(2);
@@ -134,7 +134,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static constexpr uint16_t    IDS[] = {MSG_ACHIEVEMENT_LIST, MSG_ACHIEVEMENT_EQUIPPED,
                                                   MSG_ACHIEVEMENT_UNEQUIPPED, MSG_BAG_BULLETIN,
                                                   MSG_BAG_BOUGHT};
-            CMsg msg = make(IDS[pick % 8 - 2]);
+            CMsg                         msg   = make(IDS[pick % 8 - 2]);
             panel.OnMsg(&msg);
             panel.RefreshAchievementPage();
             break;

@@ -115,11 +115,11 @@ public:
     // The achievement table ("Effort.txt" with what the viewed player has reached), keyed by
     // achievement key: category key / 20, level key % 20. The grid shows twelve cells from the
     // scroll position; six equip slots (1-6) show the worn icons; slot 7 means all are taken.
-    static constexpr int32_t ACHIEVEMENT_SLOTS     = 6;
+    static constexpr int32_t     ACHIEVEMENT_SLOTS     = 6;
     static constexpr int32_t ACHIEVEMENT_SLOT_FULL = 7;
-    static constexpr int32_t ACHIEVEMENT_CELLS     = 12;
-    static constexpr size_t  ACHIEVEMENT_TEXT_MAX  = 83;  // bytes of a deadline text
-    static constexpr const char* ACHIEVEMENT_TABLE = "Effort.txt";
+    static constexpr int32_t     ACHIEVEMENT_CELLS     = 12;
+    static constexpr size_t      ACHIEVEMENT_TEXT_MAX  = 83;  // bytes of a deadline text
+    static constexpr const char* ACHIEVEMENT_TABLE     = "Effort.txt";
     struct AchievementEntry {
         std::string text;  // the deadline text the server sends
         int32_t     position   = -1;
@@ -142,7 +142,7 @@ public:
     };
     static bool ReadAchievementList(CMsg& msg, std::vector<AchievementRecord>& out);
     // The table's lines; returns how many lines were read.
-    static size_t ParseAchievementTable(std::string_view text, AchievementTable& table);
+    static size_t      ParseAchievementTable(std::string_view text, AchievementTable& table);
     static std::string BuildAchievementTip(int32_t key, const std::string& deadline);
 
     void                    LoadAchievementTable();
@@ -157,6 +157,7 @@ public:
 
     // --- record and avatar views ---
     uint8_t             GetRecordReplies() const { return m_recordReplies; }
+    const CPlayerInfo&  GetCouplePlayer() const { return *m_couplePlayer; }
     const RecordExtras& GetShownExtras() const { return m_shownExtras; }
     const RecordExtras& GetCoupleExtras() const { return m_coupleExtras; }
     // True while the profile shows the partner's record.
@@ -291,16 +292,15 @@ private:
     bool Short(const CMsg& msg) const;
 
     // --- record and avatar views (methods) ---
-    void CreateRecordViews();
-    void ShowRecordTitle(const char* label, const CPlayerInfo& record, uint8_t countersPresent);
-    void ShowRecordName(const char* label, const CPlayerInfo& record);
-    void ShowShownCompanion();
-    void ShowSingleView(float y);
-    void ShowCoupleView();
-    void ShowPairView();
-    void ShowPetBeside(bool alone);
-    void ReadViewedRecord(PlayerRecord& record);
-    void ReadPartnerRecord(PlayerRecord& record);
+    void  CreateRecordViews();
+    void  ShowRecordTitle(const char* label, const CPlayerInfo& record, uint8_t countersPresent);
+    void  ShowRecordName(const char* label, const CPlayerInfo& record);
+    void  ShowShownCompanion();
+    void  ShowSingleView(float y);
+    void  ShowCoupleView();
+    void  ShowPairView();
+    void  ReadViewedRecord(PlayerRecord& record);
+    void  ReadPartnerRecord(PlayerRecord& record);
     Click OnShowPetClick, OnHidePetClick;
 
     // --- achievements (methods) ---
@@ -376,18 +376,18 @@ private:
     const char* m_lastHandler = "";
 
     // --- record and avatar views ---
-    uint8_t      m_recordReplies    = 0;  // 0 before the viewed record, 1 once the partner's is asked
-    int32_t      m_shownPetIndex    = -1;
+    uint8_t      m_recordReplies = 0;  // 0 before the viewed record, 1 once the partner's is asked
+    int32_t      m_shownPetIndex = -1;
     uint8_t      m_profileOnPartner = 0;
     RecordExtras m_shownExtras;
     RecordExtras m_coupleExtras;
     std::string  m_fifthText;
 
     // --- achievements ---
-    AchievementTable m_achievements;
-    int32_t          m_effortFirst = 0;   // the scroll position
-    int32_t          m_effortCell  = -1;  // 1-12
-    int32_t          m_effortSlot  = -1;  // 1-6
+    AchievementTable                   m_achievements;
+    int32_t                            m_effortFirst = 0;   // the scroll position
+    int32_t                            m_effortCell  = -1;  // 1-12
+    int32_t                            m_effortSlot  = -1;  // 1-6
     std::map<std::string, std::string> m_effortPictures;
 };
 

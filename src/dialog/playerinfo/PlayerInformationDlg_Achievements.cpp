@@ -27,7 +27,7 @@ constexpr const char* PICTURE_FOLDER  = "PlayerInformationDlg\\";
 constexpr const char* EMPTY_PICTURE   = "empty.an";
 constexpr int32_t     LOCKED_ICON     = 301104;
 constexpr int32_t     LEVELS_PER_KIND = 20;
-constexpr const char* FULL_TEXT       = "所装备的成就数已满，请先卸下当前装备的成就图标";
+constexpr const char* FULL_TEXT = "所装备的成就数已满，请先卸下当前装备的成就图标";
 // A list entry at its shortest: key, an empty text, slot.
 constexpr size_t LIST_ENTRY_MIN_BYTES = 4 + 1 + 1;
 
@@ -36,13 +36,14 @@ struct AchievementText {
     const char* condition;
 };
 struct AchievementKind {
-    const char*                          name;
+    const char*                            name;
     std::initializer_list<AchievementText> levels;
 };
 
 // Titles and conditions by category (key / 20) and level (key % 20).
 const AchievementKind ACHIEVEMENT_KINDS[] = {
-    {"时长类", {{"百日心", "结为情侣关系达到100天"}, {"贵族气质", "拥有总统套房级别爱的小屋达到100天"}}},
+    {"时长类",
+     {{"百日心", "结为情侣关系达到100天"}, {"贵族气质", "拥有总统套房级别爱的小屋达到100天"}}},
     {"数值类",
      {{"少年懵懂", "人物等级达到20级，段位等级达到10级"},
       {"意气风发", "人物等级达到100级，段位等级达到50级"},
@@ -119,7 +120,9 @@ const AchievementKind ACHIEVEMENT_KINDS[] = {
       {"亲密值LV.5", "需要好友总亲密值10000点"}}},
     {"搜集类", {{"圣诞狂人", "拥有3个圣诞老人饰品（7天以上的手杖，胡须，背包）"}}},
     {"商品类",
-     {{"抢购新星", "成功抢购1次"}, {"一锤定音", "累计成功抢购20次"}, {"疯抢狂人", "累计成功抢购60次"}}},
+     {{"抢购新星", "成功抢购1次"},
+      {"一锤定音", "累计成功抢购20次"},
+      {"疯抢狂人", "累计成功抢购60次"}}},
 };
 
 // sscanf's "%d": blanks first, a sign and digits; false where no number starts or it overflows.
@@ -131,8 +134,8 @@ bool ScanNumber(std::string_view& line, int32_t& out) {
     if (at < line.size() && line[at] == '+') {
         ++at;
     }
-    const char* const first  = line.data() + at;
-    const auto [end, error]  = std::from_chars(first, line.data() + line.size(), out);
+    const char* const first = line.data() + at;
+    const auto [end, error] = std::from_chars(first, line.data() + line.size(), out);
     if (error != std::errc()) {
         return false;
     }
@@ -148,7 +151,8 @@ bool ValidSlot(int32_t slot) {
 
 // --- the table ----------------------------------------------------------------------------------
 
-size_t CPlayerInformationDlg::ParseAchievementTable(std::string_view text, AchievementTable& table) {
+size_t CPlayerInformationDlg::ParseAchievementTable(std::string_view  text,
+                                                    AchievementTable& table) {
     size_t lines = 0;
     while (!text.empty()) {
         const size_t     end  = text.find('\n');
@@ -159,10 +163,10 @@ size_t CPlayerInformationDlg::ParseAchievementTable(std::string_view text, Achie
         }
         ++lines;
         AchievementEntry entry;
-        int32_t          key = 0;
+        int32_t          key      = 0;
         int32_t* const   fields[] = {&entry.position, &key, &entry.iconCode, &entry.fourth,
                                      &entry.showLocked};
-        size_t scanned = 0;
+        size_t           scanned  = 0;
         for (int32_t* const field : fields) {
             if (!ScanNumber(line, *field)) {
                 break;
@@ -260,7 +264,7 @@ void CPlayerInformationDlg::OnAchievementList(CMsg& msg) {
 
 void CPlayerInformationDlg::OnAchievementEquipped(CMsg& msg) {
     int32_t result = 0, key = 0;
-    uint8_t slot   = 0;
+    uint8_t slot = 0;
     msg.ReadData(&result, 4);
     if (Short(msg) || result != 0) {
         return;
@@ -276,7 +280,7 @@ void CPlayerInformationDlg::OnAchievementEquipped(CMsg& msg) {
 
 void CPlayerInformationDlg::OnAchievementUnequipped(CMsg& msg) {
     int32_t result = 0, key = 0;
-    uint8_t slot   = 0;
+    uint8_t slot = 0;
     msg.ReadData(&result, 4);
     if (Short(msg) || result != 0) {
         return;
@@ -294,15 +298,17 @@ void CPlayerInformationDlg::OnAchievementUnequipped(CMsg& msg) {
 
 // --- the page -----------------------------------------------------------------------------------
 
-Ctl2D::CCtlEventSink* CPlayerInformationDlg::EffortControl(const char* prefix, int32_t index) const {
+Ctl2D::CCtlEventSink* CPlayerInformationDlg::EffortControl(const char* prefix,
+                                                           int32_t     index) const {
     return C(prefix + std::to_string(index));
 }
 
 // The icon of a dress item, or "empty.an" for -1.
 void CPlayerInformationDlg::SetEffortPicture(const char* prefix, int32_t index, int32_t iconCode) {
     const std::string name = prefix + std::to_string(index);
-    const std::string picture = iconCode == -1 ? EMPTY_PICTURE : FindDressInfo(iconCode).pictureName;
-    m_effortPictures[name]    = picture;
+    const std::string picture =
+        iconCode == -1 ? EMPTY_PICTURE : FindDressInfo(iconCode).pictureName;
+    m_effortPictures[name] = picture;
     if (auto* const view = dynamic_cast<Ctl2D::CCtlStatic*>(C(name))) {
         const CPicFolderScope folder(PICTURE_FOLDER);
         view->SetBackground(picture.empty() ? EMPTY_PICTURE : picture.c_str(), nullptr);
@@ -368,9 +374,9 @@ void CPlayerInformationDlg::RefreshAchievementPage() {
 }
 
 CPlayerInformationDlg::AchievementSlot CPlayerInformationDlg::FindFreeAchievementSlot() const {
-    AchievementSlot found;
+    AchievementSlot                         found;
     std::array<bool, ACHIEVEMENT_SLOTS + 1> used{};
-    const int32_t selected = m_effortFirst + m_effortCell - 1;
+    const int32_t                           selected = m_effortFirst + m_effortCell - 1;
     for (const auto& [key, entry] : m_achievements) {
         if (m_effortCell != -1 && entry.position == selected) {
             found.key = key;
@@ -477,10 +483,9 @@ void CPlayerInformationDlg::OnEffortCell(int32_t cell, bool doubleClick) {
         return;
     }
     const int32_t position = m_effortFirst + cell;
-    const auto    at       = std::find_if(m_achievements.begin(), m_achievements.end(),
-                                          [position](const auto& row) {
-                                     return row.second.position == position;
-                                 });
+    const auto    at =
+        std::find_if(m_achievements.begin(), m_achievements.end(),
+                     [position](const auto& row) { return row.second.position == position; });
     if (at != m_achievements.end() && at->second.achieved != 0 && ValidSlot(at->second.slot)) {
         m_effortSlot = at->second.slot;
         Enable("EffortOk", false);

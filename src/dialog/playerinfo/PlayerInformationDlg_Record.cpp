@@ -137,8 +137,8 @@ void CPlayerInformationDlg::ReadViewedRecord(PlayerRecord& record) {
     if (partner != nullptr) {
         ApplyCoupleAdjustment(record);
     }
-    *m_shownPlayer = std::move(record.info);
-    m_shownExtras  = static_cast<const RecordExtras&>(record);
+    *m_shownPlayer             = std::move(record.info);
+    m_shownExtras              = static_cast<const RecordExtras&>(record);
     const CPlayerInfo&  shown  = *m_shownPlayer;
     const RecordExtras& extras = m_shownExtras;
 
@@ -187,8 +187,8 @@ void CPlayerInformationDlg::ReadPartnerRecord(PlayerRecord& record) {
     } else {
         r.isFriend = r.isBlacklisted = 0;
     }
-    *m_couplePlayer = std::move(record.info);
-    m_coupleExtras  = static_cast<const RecordExtras&>(record);
+    *m_couplePlayer           = std::move(record.info);
+    m_coupleExtras            = static_cast<const RecordExtras&>(record);
     const CPlayerInfo& couple = *m_couplePlayer;
 
     if (m_coupleExtras.shownPet >= 0) {

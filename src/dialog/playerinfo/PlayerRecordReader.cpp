@@ -17,23 +17,23 @@ struct CostumeCodes {
     int32_t last;
 };
 struct CostumeRow {
-    int32_t   group;
+    int32_t      group;
     CostumeCodes codes;
 };
 
 // Single codes are ranges of one.
 constexpr CostumeRow COSTUMES[] = {
-    {0, {17379, 17380}},   {0, {17537, 17538}},   {0, {21743, 21744}},   {1, {17697, 17698}},
-    {1, {21141, 21142}},   {1, {27683, 27684}},   {2, {22434, 22435}},   {2, {22964, 22965}},
-    {3, {23877, 23878}},   {3, {25348, 25348}},   {3, {26394, 26394}},   {3, {26844, 26844}},
-    {3, {27031, 27031}},   {3, {27910, 27911}},   {3, {28198, 28199}},   {3, {28349, 28354}},
-    {3, {28463, 28466}},   {3, {28479, 28480}},   {3, {28932, 28945}},   {3, {29630, 29633}},
-    {4, {28355, 28358}},   {4, {28473, 28474}},   {4, {28948, 28949}},   {5, {28196, 28197}},
-    {5, {28946, 28947}},   {6, {29156, 29157}},   {7, {29973, 29974}},   {8, {27737, 27738}},
-    {9, {28345, 28346}},   {10, {28475, 28476}},  {11, {28477, 28478}},  {12, {23982, 23983}},
-    {13, {26393, 26393}},  {14, {25247, 25248}},  {15, {25249, 25250}},  {16, {25347, 25347}},
-    {16, {26843, 26843}},  {16, {27030, 27030}},  {17, {910100, 910101}}, {18, {26207, 26208}},
-    {19, {23268, 23269}},  {20, {23314, 23315}},
+    {0, {17379, 17380}},  {0, {17537, 17538}},  {0, {21743, 21744}},    {1, {17697, 17698}},
+    {1, {21141, 21142}},  {1, {27683, 27684}},  {2, {22434, 22435}},    {2, {22964, 22965}},
+    {3, {23877, 23878}},  {3, {25348, 25348}},  {3, {26394, 26394}},    {3, {26844, 26844}},
+    {3, {27031, 27031}},  {3, {27910, 27911}},  {3, {28198, 28199}},    {3, {28349, 28354}},
+    {3, {28463, 28466}},  {3, {28479, 28480}},  {3, {28932, 28945}},    {3, {29630, 29633}},
+    {4, {28355, 28358}},  {4, {28473, 28474}},  {4, {28948, 28949}},    {5, {28196, 28197}},
+    {5, {28946, 28947}},  {6, {29156, 29157}},  {7, {29973, 29974}},    {8, {27737, 27738}},
+    {9, {28345, 28346}},  {10, {28475, 28476}}, {11, {28477, 28478}},   {12, {23982, 23983}},
+    {13, {26393, 26393}}, {14, {25247, 25248}}, {15, {25249, 25250}},   {16, {25347, 25347}},
+    {16, {26843, 26843}}, {16, {27030, 27030}}, {17, {910100, 910101}}, {18, {26207, 26208}},
+    {19, {23268, 23269}}, {20, {23314, 23315}},
 };
 
 // The one group whose costume keeps the partner's wings.
@@ -41,10 +41,10 @@ constexpr int32_t WINGS_KEPT_GROUP = 17;
 // Groups whose costume leaves the wings on in a couple view.
 constexpr int32_t COUPLE_WINGS_GROUPS[] = {9, 19, 20};
 
-constexpr size_t WORN_WINGS_SLOT     = WORN_WINGS;
-constexpr size_t WORN_UPPER_ARM_SLOT = WORN_UPPER_ARM;
-constexpr int32_t UPPER_ARM_KIND     = 65;
-constexpr int32_t BANGLE_KIND        = 66;
+constexpr size_t  WORN_WINGS_SLOT     = WORN_WINGS;
+constexpr size_t  WORN_UPPER_ARM_SLOT = WORN_UPPER_ARM;
+constexpr int32_t UPPER_ARM_KIND      = 65;
+constexpr int32_t BANGLE_KIND         = 66;
 
 // Wire order of a pet's worn items, as every pet record carries them.
 constexpr size_t PET_ITEM_ORDER[PET_ITEM_SLOTS] = {0, 1, 9, 2, 4, 5, 8, 11, 3, 10, 7, 6, 12};
@@ -189,7 +189,6 @@ bool ReadCounters(CMsg& msg, PlayerRecord& r) {
     return true;
 }
 
-
 int32_t GroupOf(int32_t code) {
     for (const CostumeRow& row : COSTUMES) {
         if (code >= row.codes.first && code <= row.codes.last) {
@@ -229,10 +228,9 @@ bool Wear(PlayerRecord& record, RecordReply reply, int32_t code, int32_t partKin
 void Adjust(PlayerRecord& record) {
     PlayerInfoData& r = record.info;
     for (size_t group = 0; group < RECORD_COSTUME_GROUPS; ++group) {
-        const bool keepsWings = std::find(std::begin(COUPLE_WINGS_GROUPS),
-                                          std::end(COUPLE_WINGS_GROUPS),
-                                          static_cast<int32_t>(group)) !=
-                                std::end(COUPLE_WINGS_GROUPS);
+        const bool keepsWings =
+            std::find(std::begin(COUPLE_WINGS_GROUPS), std::end(COUPLE_WINGS_GROUPS),
+                      static_cast<int32_t>(group)) != std::end(COUPLE_WINGS_GROUPS);
         if (record.costumeGroups[group] != 0 && !keepsWings) {
             r.worn[WORN_WINGS_SLOT] = r.baseParts[WORN_WINGS_SLOT];
             break;
@@ -243,8 +241,7 @@ void Adjust(PlayerRecord& record) {
     }
 }
 
-RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname,
-                   PlayerRecord& out) {
+RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, PlayerRecord& out) {
     PlayerInfoData& r      = out.info;
     const int32_t   result = Take<int32_t>(msg);
     if (msg.IsBad()) {

@@ -30,9 +30,9 @@ int32_t           CostumeGroupOfItem(int32_t code);  // RECORD_COSTUME_NONE outs
 // What the record carries beside the player's own record.
 struct RecordExtras {
     std::array<uint8_t, RECORD_COSTUME_GROUPS> costumeGroups{};
-    int32_t                                    shownPet  = -1;  // the pet walking with it
-    uint8_t                                    hideTwt   = 0;   // nonzero hides the TWT mark
-    int32_t                                    sendCount = 0;
+    int32_t                                    shownPet    = -1;  // the pet walking with it
+    uint8_t                                    hideTwt     = 0;   // nonzero hides the TWT mark
+    int32_t                                    sendCount   = 0;
     uint8_t                                    acceptBills = 0, acceptInvites = 0, showInfo = 0;
     uint8_t                                    age = 0;  // 0: not told
     std::string                                city, im, constellation;
