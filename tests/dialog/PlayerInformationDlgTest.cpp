@@ -353,54 +353,6 @@ TEST_F(PlayerInformationDlgTest, AnOwnBackgroundMovesToTheCornerAndStaysThereAft
     EXPECT_EQ(m_dlg->GetBackgroundName(), CPlayerInformationDlg::DEFAULT_BACKGROUND);
 }
 
-TEST_F(PlayerInformationDlgTest, EffortOkEquipsTheSelectedAchievementInTheFirstFreeSlot) {
-    const struct {
-        const char*          what;
-        int32_t              selected;
-        std::vector<int32_t> equipped;  // slots 1-5
-        int32_t              slot;      // sent; 0 nothing; 7 the full box
-    } cases[] = {
-        {"none selected: nothing at all", -1, {0, 0, 0, 0, 0}, 0},
-        {"the first slot", 901, {0, 0, 0, 0, 0}, 1},
-        {"past the taken ones", 902, {5, 6, 0, 7, 0}, 3},
-        {"the last one", 903, {5, 6, 7, 8, 0}, 5},
-        {"all five taken: the box, nothing sent", 904, {5, 6, 7, 8, 9}, 7},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Open("Me");
-        m_ui.CloseMessageBox();
-        m_sent.clear();
-        m_dlg->SelectAchievement(c.selected);
-        for (int32_t slot = 1; slot <= 5; ++slot) {
-            m_dlg->SetEquippedAchievement(slot, c.equipped[static_cast<size_t>(slot - 1)]);
-        }
-        m_dlg->OnEffortOk();
-        const CMsg* const sent = LastSent(MSG_ACHIEVEMENT_EQUIP);
-        if (c.slot == 0 || c.slot == 7) {
-            EXPECT_EQ(sent, nullptr);
-            EXPECT_EQ(m_ui.GetMessageBox() != nullptr, c.slot == 7);
-            if (c.slot == 7) {
-                EXPECT_EQ(m_ui.GetMessageBox()->GetKind(), 3);
-                EXPECT_EQ(GbkToUtf8(m_ui.GetMessageBox()->GetText()),
-                          "所装备的成就数已满，请先卸下当前装备的成就图标");
-            }
-            continue;
-        }
-        ASSERT_NE(sent, nullptr);
-        CMsg    msg   = *sent;
-        int32_t value = 0;
-        uint8_t slot  = 0;
-        msg.Clear();
-        msg.ReadData(&value, 4);
-        MsgReadByte(msg, slot);
-        EXPECT_FALSE(msg.IsBad());
-        EXPECT_EQ(msg.GetRemaining(), 0u);
-        EXPECT_EQ(value, c.selected);
-        EXPECT_EQ(slot, c.slot);
-    }
-}
-
 TEST_F(PlayerInformationDlgTest, TheRequestedNameIsCopiedOutButNeverOntoItself) {
     Open("Me");
     CPlayerInformationDlgTestAccess::Requested(*m_dlg) = "Kid";

@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlTip.h"
 #include "NoticeFixture.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
@@ -66,6 +67,12 @@ public:
         auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
         ASSERT_NE(box, nullptr) << name;
         box->SetChecked(on);
+    }
+    std::string TipOf(const char* name) {
+        Ctl2D::CCtlEventSink* const control = Control(name);
+        return control != nullptr && control->GetTipWindow() != nullptr
+                   ? control->GetTipWindow()->GetText()
+                   : "<no tip>";
     }
     std::string Text(const char* name) {
         auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));

@@ -630,8 +630,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::Panel: {
                 const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
+                // 小白 shows with her partner once his record is in.
                 if (settledOn(panel != nullptr && panel->IsOpened() &&
-                              panel->GetBackgroundId() == 12) &&
+                              panel->GetBackgroundId() == 12 &&
+                              panel->GetCouplePlayer().nickname[0] != '\0') &&
                     capture(SCREEN_PLAYER_PANEL, Step::PanelClosing)) {
                     ClickControl("close");
                 }

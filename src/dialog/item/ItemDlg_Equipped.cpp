@@ -14,6 +14,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/item/ItemDlg_local.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/GameLinks.h"

@@ -12,12 +12,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "2DControl/CtlEffect.h"
 #include "dialog/DialogBase.h"
 #include "dialog/playerinfo/MonsterBookPanel.h"
 #include "dialog/shop/PlayerInfoPage.h"
+#include "dialog/playerinfo/PlayerRecordReader.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
@@ -111,19 +113,57 @@ public:
     const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
 
-    // The achievement equip button: the selected achievement (-1 none) goes to the first free
-    // of the five equip slots (1-5); slot 7 when all are taken.
-    static constexpr int32_t ACHIEVEMENT_SLOTS     = 5;
+    // --- achievements ---
+    // The achievement table ("Effort.txt" with what the viewed player has reached), keyed by
+    // achievement key: category key / 20, level key % 20. The grid shows twelve cells from the
+    // scroll position; six equip slots (1-6) show the worn icons; slot 7 means all are taken.
+    static constexpr int32_t     ACHIEVEMENT_SLOTS     = 6;
     static constexpr int32_t ACHIEVEMENT_SLOT_FULL = 7;
-    struct AchievementSlot {
-        int32_t value = -1;
-        int32_t slot  = ACHIEVEMENT_SLOT_FULL;
+    static constexpr int32_t     ACHIEVEMENT_CELLS     = 12;
+    static constexpr size_t      ACHIEVEMENT_TEXT_MAX  = 83;  // bytes of a deadline text
+    static constexpr const char* ACHIEVEMENT_TABLE     = "Effort.txt";
+    struct AchievementEntry {
+        std::string text;  // the deadline text the server sends
+        int32_t     position   = -1;
+        uint8_t     slot       = 0;  // 1-6 worn there, 0 not worn
+        uint8_t     achieved   = 0;
+        int32_t     iconCode   = -1;  // the dress item whose picture is the icon
+        int32_t     fourth     = -1;
+        int32_t     showLocked = 1;  // a missing one shows the locked icon, else nothing
     };
-    void            SelectAchievement(int32_t value) { m_selectedAchievement = value; }
-    void            SetEquippedAchievement(int32_t slot, int32_t value);  // 0: the slot is free
-    AchievementSlot FindFreeAchievementSlot() const;
-    void            EquipAchievement(int32_t value, uint8_t slot);  // 54122
-    void            OnEffortOk();
+    using AchievementTable = std::map<int32_t, AchievementEntry>;
+    struct AchievementSlot {
+        int32_t key  = -1;
+        int32_t slot = ACHIEVEMENT_SLOT_FULL;
+    };
+    // {key, deadline text, slot} of 54121; false (logged) for a body that does not hold it.
+    struct AchievementRecord {
+        int32_t     key = 0;
+        std::string text;
+        uint8_t     slot = 0;
+    };
+    static bool ReadAchievementList(CMsg& msg, std::vector<AchievementRecord>& out);
+    // The table's lines; returns how many lines were read.
+    static size_t      ParseAchievementTable(std::string_view text, AchievementTable& table);
+    static std::string BuildAchievementTip(int32_t key, const std::string& deadline);
+
+    void                    LoadAchievementTable();
+    const AchievementTable& GetAchievements() const { return m_achievements; }
+    int32_t                 GetSelectedEffortCell() const { return m_effortCell; }
+    int32_t                 GetSelectedEffortSlot() const { return m_effortSlot; }
+    AchievementSlot         FindFreeAchievementSlot() const;
+    void                    RefreshAchievementPage();
+    void                    OnEffortOk();
+    // The picture last given to a grid or slot view ("" none yet).
+    const std::string& GetEffortPicture(const std::string& control) const;
+
+    // --- record and avatar views ---
+    uint8_t             GetRecordReplies() const { return m_recordReplies; }
+    const CPlayerInfo&  GetCouplePlayer() const { return *m_couplePlayer; }
+    const RecordExtras& GetShownExtras() const { return m_shownExtras; }
+    const RecordExtras& GetCoupleExtras() const { return m_coupleExtras; }
+    // True while the profile shows the partner's record.
+    bool IsProfileOnPartner() const { return m_profileOnPartner != 0; }
 
     // The viewed player is the local player.
     bool IsLocalPlayerShown() const;
@@ -281,6 +321,25 @@ private:
     // The group of a row control ("select%d", "price%d", "price_list%d"); OUTFIT_GROUPS if none.
     size_t  OutfitGroupOf(const char* prefix, const Ctl2D::CCtlEventSink* sender) const;
     int32_t OutfitFirstRow() const;
+    // --- record and avatar views (methods) ---
+    void  CreateRecordViews();
+    void  ShowRecordTitle(const char* label, const CPlayerInfo& record, uint8_t countersPresent);
+    void  ShowRecordName(const char* label, const CPlayerInfo& record);
+    void  ShowShownCompanion();
+    void  ShowSingleView(float y);
+    void  ShowCoupleView();
+    void  ShowPairView();
+    void  ReadViewedRecord(PlayerRecord& record);
+    void  ReadPartnerRecord(PlayerRecord& record);
+    Click OnShowPetClick, OnHidePetClick;
+
+    // --- achievements (methods) ---
+    Ctl2D::CCtlEventSink* EffortControl(const char* prefix, int32_t index) const;
+    void                  SetEffortPicture(const char* prefix, int32_t index, int32_t iconCode);
+    void                  OnEffortCell(int32_t cell, bool doubleClick);
+    void                  OnEffortSlot(int32_t slot);
+    void                  OnEffortScroll(Ctl2D::CCtlEventSink* sender, int32_t position);
+    void                  SendEquip(int32_t key, int32_t slot);
 
     struct ExchangeEntry {
         uint8_t     code;
@@ -309,8 +368,6 @@ private:
     uint8_t                            m_alchemyRequested   = 0;
     std::unique_ptr<CMonsterBookPanel> m_tamingPanel;
 
-    int32_t                                m_selectedAchievement = -1;
-    std::array<int32_t, ACHIEVEMENT_SLOTS> m_equippedAchievements{};
     int32_t     m_backgroundId = -1;
     TexFrame    m_background{};
     std::string m_backgroundName;
@@ -360,6 +417,20 @@ private:
     static uint8_t AgeByte(const std::string& text);
     uint8_t        m_radarWaiting = 0;           // the panel's own radar search is out
     std::array<std::string, 2> m_levelPictures;  // the shown player's, the partner's
+    // --- record and avatar views ---
+    uint8_t      m_recordReplies = 0;  // 0 before the viewed record, 1 once the partner's is asked
+    int32_t      m_shownPetIndex = -1;
+    uint8_t      m_profileOnPartner = 0;
+    RecordExtras m_shownExtras;
+    RecordExtras m_coupleExtras;
+    std::string  m_fifthText;
+
+    // --- achievements ---
+    AchievementTable                   m_achievements;
+    int32_t                            m_effortFirst = 0;   // the scroll position
+    int32_t                            m_effortCell  = -1;  // 1-12
+    int32_t                            m_effortSlot  = -1;  // 1-6
+    std::map<std::string, std::string> m_effortPictures;
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

@@ -115,6 +115,8 @@ void CPlayerInformationDlg::Create() {
     CreateConstellation();
     CreateNobles();
     CreateHonourPage();
+    // --- record and avatar views ---
+    CreateRecordViews();
 }
 
 void CPlayerInformationDlg::CreateFrame() {
@@ -355,34 +357,6 @@ void CPlayerInformationDlg::CreateStatistics() {
                 [this, edit, field = field](Ctl2D::CCtlEventSink*) {
                     this->*field = edit->GetTextEngine()->GetText();
                 }));
-        }
-    }
-}
-
-void CPlayerInformationDlg::CreateAchievements() {
-    Find("EffortStat");
-    Find("SkillStat");
-    Show("SkillStat", false);
-    Enable("SkillStat", false);
-    Bind("SkillBtn", &CPlayerInformationDlg::OnSkillTabClick);
-    Bind("EffortBtn", &CPlayerInformationDlg::OnEffortTabClick);
-    Bind("EffortOk", &CPlayerInformationDlg::OnEffortEquipClick);
-    Enable("EffortOk", false);
-    Bind("EffortUninstall", &CPlayerInformationDlg::OnEffortUnequipClick);
-    Enable("EffortUninstall", false);
-    Find("Effort_scroll");
-    for (int32_t i = 0; i < 6; ++i) {
-        Findf("PosEqipEffort%d", i);
-        Findf("AvtEqipEffort%d", i);
-        if (Findf("BtnEqipEffort%d", i) != nullptr) {
-            Enable("BtnEqipEffort" + std::to_string(i), false);
-        }
-    }
-    for (int32_t i = 0; i < 12; ++i) {
-        Findf("AvtEffort%d", i);
-        Findf("AvtEffortTip%d", i);
-        if (Findf("BtnEffort%d", i) != nullptr) {
-            Enable("BtnEffort" + std::to_string(i), false);
         }
     }
 }

@@ -122,10 +122,6 @@ bool CPlayerInformationDlg::Short(const CMsg& msg) const {
 
 // --- profile and frame --------------------------------------------------------------------------
 
-void CPlayerInformationDlg::OnViewedPlayerInfo(CMsg&) {
-    // The viewed record's pages come with the avatar views; until then the reply is only seen.
-}
-
 void CPlayerInformationDlg::OnBackgroundAck(CMsg& msg) {
     int32_t id = -1;
     if (!ReadResult(msg, id)) {
@@ -198,9 +194,6 @@ void CPlayerInformationDlg::OnBadgeEquipAck(CMsg&) {
         g_pPlayerInfoMgr->RequestPlayerInfo(m_nickname);
     }
 }
-void CPlayerInformationDlg::OnAchievementList(CMsg&) {}
-void CPlayerInformationDlg::OnAchievementEquipped(CMsg&) {}
-void CPlayerInformationDlg::OnAchievementUnequipped(CMsg&) {}
 
 // --- puzzle --------------------------------------------------------------------------------------
 

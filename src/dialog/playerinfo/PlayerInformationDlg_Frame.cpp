@@ -75,24 +75,12 @@ void CPlayerInformationDlg::OnSendMailClick(int32_t, Ctl2D::CCtlEventSink*, uint
     Close();
 }
 
-// The two boxes act as a pair: checking one clears the other.
-void CPlayerInformationDlg::OnMeViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (auto* const couple = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkcouple"))) {
-        couple->SetChecked(false);
-    }
-}
-
-void CPlayerInformationDlg::OnCoupleViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (auto* const me = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkme"))) {
-        me->SetChecked(false);
-    }
-}
-
 void CPlayerInformationDlg::OnShow() {
     if (C("Showpet") != nullptr && C("Showpet")->IsShownFlag()) {
         SendName(MSG_PARTNER_RECORD_REQUEST, m_nickname, 0);
+        m_recordReplies = 0;  // the answer is the viewed player's record again
     }
-    m_petShown = 0;  // the next record reply is read as the first
+    m_petShown = 0;
     Show("AvatarShow", true);
     Show("PetShow", true);
 }

@@ -273,66 +273,6 @@ void CPlayerInformationDlg::OnPointChangeConfirm(int32_t, Ctl2D::CCtlEventSink*,
 
 // --- pages ------------------------------------------------------------------------------------
 
-void CPlayerInformationDlg::OnSkillTabClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("SkillStat", true);
-    Enable("SkillStat", true);
-    Show("EffortStat", false);
-}
-
-void CPlayerInformationDlg::OnEffortTabClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("SkillStat", false);
-    Show("EffortStat", true);
-}
-
-void CPlayerInformationDlg::OnEffortEquipClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    OnEffortOk();
-}
-
-void CPlayerInformationDlg::OnEffortOk() {
-    if (m_selectedAchievement == -1) {
-        return;
-    }
-    const AchievementSlot free = FindFreeAchievementSlot();
-    if (free.slot == ACHIEVEMENT_SLOT_FULL) {
-        // A note with OK: nothing listens for its answer.
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("所装备的成就数已满，请先卸下当前装备的成就图标"));
-        }
-        return;
-    }
-    EquipAchievement(free.value, static_cast<uint8_t>(free.slot));
-}
-
-void CPlayerInformationDlg::SetEquippedAchievement(int32_t slot, int32_t value) {
-    if (slot >= 1 && slot <= ACHIEVEMENT_SLOTS) {
-        m_equippedAchievements[static_cast<size_t>(slot - 1)] = value;
-    }
-}
-
-CPlayerInformationDlg::AchievementSlot CPlayerInformationDlg::FindFreeAchievementSlot() const {
-    AchievementSlot found;
-    found.value = m_selectedAchievement;
-    for (int32_t slot = 1; slot <= ACHIEVEMENT_SLOTS; ++slot) {
-        if (m_equippedAchievements[static_cast<size_t>(slot - 1)] == 0) {
-            found.slot = slot;
-            break;
-        }
-    }
-    return found;
-}
-
-void CPlayerInformationDlg::EquipAchievement(int32_t value, uint8_t slot) {
-    CMsg msg(MSG_ACHIEVEMENT_EQUIP);
-    msg.WriteData(&value, 4);
-    MsgWriteByte(msg, slot);
-    Send(msg, 1);
-}
-
-void CPlayerInformationDlg::OnEffortUnequipClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Send(CMsg(MSG_ACHIEVEMENT_UNEQUIP), 1);
-}
-
 void CPlayerInformationDlg::ShowEmblems(size_t first) {
     for (int32_t i = 0; i < EMBLEM_SLOTS; ++i) {
         const size_t      index = first + static_cast<size_t>(i);
