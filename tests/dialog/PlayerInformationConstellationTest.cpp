@@ -16,10 +16,11 @@
 
 namespace {
 
-constexpr uint8_t NONE = 0xFF;
+constexpr uint8_t UNLIT     = 0xFF;  // no star of the sign lit
+constexpr uint8_t NO_SUMMON = 0xFF;
 
 // A sign's stars and trial, by sign index; the reply's builder puts them in the wire's order.
-struct Signs {
+struct ZodiacSigns {
     std::array<uint8_t, 12> stars;
     std::array<uint8_t, 12> trials{};
 };
@@ -43,14 +44,15 @@ public:
     static std::string Star(const char* prefix, int sign, int star) {
         return prefix + std::to_string(sign) + std::to_string(star);
     }
-    static Signs NoneLit() {
-        Signs s;
-        s.stars.fill(NONE);
+    static ZodiacSigns NoneLit() {
+        ZodiacSigns s;
+        s.stars.fill(UNLIT);
         return s;
     }
     // 56001 for `name`: the star bytes go out for signs 8..11, 4..7, 0..3.
-    static CMsg Constellation(const std::string& name, const Signs& signs, uint8_t summoned = NONE,
-                              int32_t elves = 40, int32_t result = 0, bool whole = true) {
+    static CMsg Constellation(const std::string& name, const ZodiacSigns& signs,
+                              uint8_t summoned = NO_SUMMON, int32_t elves = 40, int32_t result = 0,
+                              bool whole = true) {
         CMsg msg(MSG_CONSTELLATION_INFO);
         msg.WriteData(&result, 4);
         msg << name;
@@ -100,13 +102,13 @@ TEST_F(PlayerInformationConstellationTest, TheOpenPanelAsksForTheViewedPlayersSt
 // stars, the next with its arrow, and hides the rest. The first wire byte is sign 8's.
 TEST_F(PlayerInformationConstellationTest, TheRepliesStarsDrawEachSignFromItsOwnByte) {
     Open("Me");
-    Signs signs    = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.stars[8] = 2;  // the first byte on the wire
     signs.stars[3] = 7;  // the last: all eight lit
-    Hand(Constellation("Me", signs, NONE, 123));
+    Hand(Constellation("Me", signs, NO_SUMMON, 123));
     EXPECT_EQ(Text("elfNum"), "123");
     EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[8], 2);
-    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], NONE);
+    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], UNLIT);
     struct Case {
         int  sign, star;
         bool starShown, enabled, arrow, back;
@@ -134,16 +136,16 @@ TEST_F(PlayerInformationConstellationTest, TheRepliesStarsDrawEachSignFromItsOwn
 
 TEST_F(PlayerInformationConstellationTest, AReplyForSomeoneElseChangesNothing) {
     Open("Me");
-    Signs signs    = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.stars[0] = 3;
-    Hand(Constellation("Stranger", signs, NONE, 999));
+    Hand(Constellation("Stranger", signs, NO_SUMMON, 999));
     EXPECT_EQ(Text("elfNum"), "0");
-    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], NONE);
+    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], UNLIT);
     EXPECT_FALSE(Shown("Star00"));
-    Hand(Constellation("Me", signs, NONE, 40, 1));  // refused
-    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], NONE);
-    Hand(Constellation("Me", signs, NONE, 40, 0, false));  // the elves short by a byte
-    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], NONE);
+    Hand(Constellation("Me", signs, NO_SUMMON, 40, 1));  // refused
+    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], UNLIT);
+    Hand(Constellation("Me", signs, NO_SUMMON, 40, 0, false));  // the elves short by a byte
+    EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], UNLIT);
 }
 
 TEST_F(PlayerInformationConstellationTest, AStarCostsItsSignsShareOfTheElvesAndOkLightsIt) {
@@ -173,7 +175,7 @@ TEST_F(PlayerInformationConstellationTest, AStarCostsItsSignsShareOfTheElvesAndO
 
 TEST_F(PlayerInformationConstellationTest, OnlyTheNextStarAnswersThePointer) {
     Open("Me");
-    Signs signs    = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.stars[3] = 5;
     Hand(Constellation("Me", signs));
     OpenSign(3);
@@ -196,7 +198,7 @@ TEST_F(PlayerInformationConstellationTest, OnlyTheNextStarAnswersThePointer) {
 
 TEST_F(PlayerInformationConstellationTest, AnotherPlayersPageShowsStarsAndTabsButNoAction) {
     Open("Xiao");
-    Signs signs     = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.stars[0]  = 1;
     signs.trials[5] = 1;
     for (int t = 0; t < 6; ++t) {
@@ -229,15 +231,15 @@ TEST_F(PlayerInformationConstellationTest, TheAngelButtonsFollowThePassedTrials)
         std::vector<uint8_t> sent;   // 56015's body; empty: the six-trial notice
     };
     const Case CASES[] = {
-        {5, NONE, "ZoCallAngelX", {}},    {6, NONE, "ZoCallAngelX", {12, 0, 0, 0}},
-        {11, 12, "ZoHideAngelX", {0xFF}}, {12, NONE, "ZoCallAngelD", {13, 0, 0, 0}},
-        {12, 13, "ZoHideAngelD", {0xFF}}, {5, 12, nullptr, {0xFF}},
+        {5, NO_SUMMON, "ZoCallAngelX", {}}, {6, NO_SUMMON, "ZoCallAngelX", {12, 0, 0, 0}},
+        {11, 12, "ZoHideAngelX", {0xFF}},   {12, NO_SUMMON, "ZoCallAngelD", {13, 0, 0, 0}},
+        {12, 13, "ZoHideAngelD", {0xFF}},   {5, 12, nullptr, {0xFF}},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << c.passed << " " << int(c.summoned));
         m_players.GetLocalPlayer()->constellationMark = c.summoned;
         Open("Me");
-        Signs signs = NoneLit();
+        ZodiacSigns signs = NoneLit();
         for (int t = 0; t < c.passed; ++t) {
             signs.trials[static_cast<size_t>(t)] = 1;
         }
@@ -259,7 +261,7 @@ TEST_F(PlayerInformationConstellationTest, TheAngelButtonsFollowThePassedTrials)
 
 TEST_F(PlayerInformationConstellationTest, AGuardianNeedsItsPassedTrialAndHidingIsOneByte) {
     Open("Me");
-    Signs signs     = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.trials[4] = 1;
     Hand(Constellation("Me", signs));
     OpenSign(2);
@@ -282,7 +284,7 @@ TEST_F(PlayerInformationConstellationTest, TheSummonReplyShowsItsButtonsAndNotic
         const char* notice;
     };
     const Case CASES[] = {
-        {NONE, "ZoCallAngelX", false, "隐藏成功！"},
+        {NO_SUMMON, "ZoCallAngelX", false, "隐藏成功！"},
         {3, "ZoCallAngelX", true, "成功召唤星座守护神！你同时只能召唤1个星座守护神或星座天使。"},
         {12, "ZoHideAngelX", false, "成功召唤星座小天使！你同时只能召唤1个星座守护神或星座天使。"},
         {13, "ZoHideAngelD", false, "成功召唤星座大天使！你同时只能召唤1个星座守护神或星座天使。"},
@@ -309,7 +311,7 @@ TEST_F(PlayerInformationConstellationTest, TheSummonReplyShowsItsButtonsAndNotic
 
 TEST_F(PlayerInformationConstellationTest, ATrialIsAskedForOnlyWhenEveryStarIsLit) {
     Open("Me");
-    Signs signs    = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.stars[7] = 8;  // nine stars: all lit
     signs.stars[1] = 8;  // ten: one left
     Hand(Constellation("Me", signs));
@@ -422,7 +424,7 @@ TEST_F(PlayerInformationConstellationTest, TheTrialWindowShowsEachSignsGoalProgr
 
 TEST_F(PlayerInformationConstellationTest, ClosingThePageClearsItsTabAndFreesThePanel) {
     Open("Me");
-    Signs signs     = NoneLit();
+    ZodiacSigns signs = NoneLit();
     signs.trials[5] = 1;
     Hand(Constellation("Me", signs));
     Check("checkme", true);
