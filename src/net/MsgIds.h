@@ -480,16 +480,17 @@
     X(ACHIEVEMENT_EQUIPPED, 54123)                                                                \
     X(ACHIEVEMENT_UNEQUIP, 54124)                                                                 \
     X(ACHIEVEMENT_UNEQUIPPED, 54125)                                                              \
-    X(CONSTELLATION_REQUEST, 56000)                                                               \
+    X(CONSTELLATION_REQUEST, 56000) /* str nickname */                                            \
     X(CONSTELLATION_INFO, 56001)                                                                  \
-    X(TRIAL_START, 56006) /* u8 constellation */                                                  \
+    X(TRIAL_QUERY, 56006) /* u8 constellation */                                                  \
     X(TRIAL_INFO, 56007)                                                                          \
+    X(TRIAL_ACCEPT, 56008) /* u8 constellation */                                                 \
     X(TRIAL_ACCEPTED, 56009)                                                                      \
-    X(TRIAL_ACCEPT, 56010) /* u8 constellation */                                                 \
+    X(TRIAL_CLAIM, 56010)  /* u8 constellation */                                                 \
     X(TRIAL_PASSED, 56011)                                                                        \
     X(STAR_LIGHT, 56013) /* u8 constellation, u8 star */                                          \
     X(STAR_LIT, 56014)                                                                            \
-    X(SUMMON, 56015) /* u8 constellation */                                                       \
+    X(SUMMON, 56015) /* u8 sign or 255; i32 12, 13 */                                             \
     X(NOBLES_STATE_REQUEST, 63401)                                                                \
     X(NOBLES_STATE, 63402)                                                                        \
     X(NOBLES_USERS, 63404)                                                                        \

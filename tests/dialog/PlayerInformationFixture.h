@@ -23,6 +23,12 @@
 #include "net/MsgIds.h"
 #include "system/UIPicMgr.h"
 
+// Reaches the panel's own requested-name string.
+class CPlayerInformationDlgTestAccess {
+public:
+    static std::string& Requested(CPlayerInformationDlg& dlg) { return dlg.m_requestedName; }
+};
+
 class PlayerInformationDlgTest : public CNoticeFixture {
 public:
     PlayerInformationDlgTest() {

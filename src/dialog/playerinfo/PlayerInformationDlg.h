@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -259,7 +260,6 @@ private:
         OnBuyConfuseClick, OnBuyRescueClick, OnBuyAttendantSlotClick, OnCurseClick, OnTormentClick,
         OnReleaseClick, OnUsePropsClick, OnNoblesBuyClick, OnCertificateClick, OnBangleClick,
         OnMeViewClick, OnCoupleViewClick;
-    void RefreshPointLabels();
     void HidePromoterWindows();
     void RefreshPromoterButtons();
     void RefreshPromoterLabels();
@@ -340,6 +340,28 @@ private:
     void                  OnEffortSlot(int32_t slot);
     void                  OnEffortScroll(Ctl2D::CCtlEventSink* sender, int32_t position);
     void                  SendEquip(int32_t key, int32_t slot);
+    // --- promoter ---
+    enum class PointLabel { Spaced, Joined };  // "+500 经验" after the next type, else "+500经验"
+    void RefreshPointLabels(PointLabel form);
+    void ReevaluatePromoterButtons();
+    void ClearPromoterName();
+    // The exchange would carry experience past a level that waits for its task.
+    static bool ExperienceCapped(int32_t gain);
+    // A yes/no question: yes sends the held request; `afterAnswer` runs on either answer.
+    void  AskYesNo(const std::string& gbkText, CMsg request, int flag,
+                   std::function<void()> afterAnswer);
+    Click OnTrialClaimClick, OnSummonHideClick, OnAngelSummonClick, OnTrialClose;
+
+    // --- constellation ---
+    // The record the page shows: the partner's under checkcouple, else the viewed player's.
+    const CPlayerInfo& ConstellationRecord() const;
+    bool               IsLocalRecord(const CPlayerInfo& record) const;
+    void               ShowConstellation(const CPlayerInfo& record);
+    void               ShowConstellationSign(const CPlayerInfo& record, int32_t sign);
+    void               StopStarGlow(int32_t sign, int32_t star);
+    void               StartStarGlow(int32_t sign, int32_t star);
+    void               ShowTrialButtonsRefused();
+    void               SendSummon(uint8_t value);
 
     struct ExchangeEntry {
         uint8_t     code;
@@ -431,6 +453,10 @@ private:
     int32_t                            m_effortCell  = -1;  // 1-12
     int32_t                            m_effortSlot  = -1;  // 1-6
     std::map<std::string, std::string> m_effortPictures;
+    // --- promoter ---
+    int32_t               m_yesterdayPoints = 0;
+    int32_t               m_yesterdayHours  = 0;
+    std::function<void()> m_afterYesNo;
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

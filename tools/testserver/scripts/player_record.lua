@@ -50,6 +50,7 @@ expect(MSG.PANEL_BACKGROUND_REQUEST, function(m) m:string("nickname", "Xiao") m:
 expect(MSG.BAG_BULLETIN_REQUEST, function(m) m:done() end)
 expect(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
+expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 
 send(MSG.PLAYER_RECORD, function(w)
