@@ -3,119 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
-#include <memory>
-#include <string>
-
-#include "2DControl/CtlButton.h"
-#include "2DControl/CtlEffect.h"
-#include "2DControl/CtlLabel.h"
-#include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlScrollBar.h"
-#include "2DControl/CtlStatic.h"
-#include "2DControl/CtlTip.h"
-#include "InstanceMgr.h"
-#include "NoticeFixture.h"
-#include "ScriptSessionSupport.h"
-#include "TestPaths.h"
-#include "dialog/notice/NoticeDlg.h"
-#include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/DialogRequest.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
-#include "net/Msg.h"
-#include "net/MsgIds.h"
-#include "net/NetHandler.h"
-#include "platform/Clock.h"
-#include "system/UIPicMgr.h"
-
-// Reaches the panel's own requested-name string.
-class CPlayerInformationDlgTestAccess {
-public:
-    static std::string& Requested(CPlayerInformationDlg& dlg) { return dlg.m_requestedName; }
-};
+#include "PlayerInformationFixture.h"
 
 namespace {
-
-class PlayerInformationDlgTest : public CNoticeFixture {
-public:
-    PlayerInformationDlgTest() {
-        PrepareSet("PlayerInformationDlg");
-        PrepareLayout("PlayerInformationDlg/PlayerInformationDlg_man.xml");
-        PrepareLayout("PlayerInformationDlg/PopMenu.xml");
-        PrepareLayout("Tips/sample.xml");
-        m_pics.LoadPics("PlayerInformationDlg\\");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.gender = 1;
-        m_players.AddPlayer(local, true, true);
-        CPlayerInfo other;
-        std::strcpy(other.nickname, "Xiao");
-        other.gender = 0;
-        m_players.AddPlayer(other, false, true);
-    }
-    ~PlayerInformationDlgTest() override { m_dlg.reset(); }
-
-    CPlayerInformationDlg& Open(const std::string& name) {
-        m_dlg = std::make_unique<CPlayerInformationDlg>(name, PlayerInfoGender(name));
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {  // past the opening effects
-            m_dlg->Run();
-            Frame(50);
-        }
-        return *m_dlg;
-    }
-    // Frames until the closing effects have run.
-    void Finish() {
-        for (int i = 0; i < 10 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
-    }
-    Ctl2D::CCtlEventSink* Control(const char* name) { return m_ui.FindControl(name); }
-    void                  Click(const char* name) {
-                         Ctl2D::CCtlEventSink* const control = Control(name);
-                         ASSERT_NE(control, nullptr) << name;
-                         control->m_onCommand.Invoke(0, control, 0);
-    }
-    void Check(const char* name, bool on) {
-        auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
-        ASSERT_NE(box, nullptr) << name;
-        box->SetChecked(on);
-    }
-    std::string Text(const char* name) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-        return label != nullptr ? label->GetText() : "<none>";
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
-        return msg;
-    }
-    const CMsg* LastSent(uint16_t id) const {
-        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
-            if (it->GetID() == id) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-    static std::string ReadName(CMsg msg) {
-        msg.Clear();
-        std::string name;
-        msg >> name;
-        return name;
-    }
-
-    CPlayerInfoMgr                         m_players;
-    CDialogRequest                         m_request;
-    std::unique_ptr<CPlayerInformationDlg> m_dlg;
-};
 
 TEST_F(PlayerInformationDlgTest, TheConstructorAsksForTheBackgroundWithTheWholeNameAndFlagZero) {
     const std::string longName = "ABCDEFGHIJKLMNO\xb0\xa1XYZ";  // a GBK character across byte 16
@@ -753,83 +643,6 @@ TEST_F(PlayerInformationDlgTest, ThePartnerPetsStateIsAskedEveryFiveMinutesWithT
     EXPECT_NE(LastSent(MSG_PET_STATE_REQUEST), nullptr);
 }
 
-namespace {
-
-CMsg EmblemList(uint16_t count, const std::vector<std::array<uint8_t, 2>>& entries) {
-    CMsg msg(MSG_EMBLEM_LIST);
-    msg.WriteData(&count, 2);
-    for (const auto& [id, held] : entries) {
-        const uint16_t many = held;
-        MsgWriteByte(msg, id);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&many, 2);
-    }
-    msg.Clear();
-    return msg;
-}
-
-}  // namespace
-
-TEST_F(PlayerInformationDlgTest, TheEmblemListFillsItsWindowAndScrollsByWholeWindows) {
-    Open("Xiao");
-    std::vector<std::array<uint8_t, 2>> twelve;
-    for (uint8_t i = 1; i <= 12; ++i) {
-        twelve.push_back({i, i});
-    }
-    CMsg list = EmblemList(12, twelve);
-    m_dlg->OnMsg(&list);
-    EXPECT_EQ(Text("nownum"), "12");
-    EXPECT_EQ(Text("allnum"), "78");
-    EXPECT_EQ(Text("emblemnum1"), "X 1");
-    EXPECT_EQ(Text("emblemnum10"), "X10");
-    auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Control("emblem_scroll"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetMaximum(), 2);
-    EXPECT_EQ(bar->GetPageSize(), CPlayerInformationDlg::EMBLEM_SLOTS);
-
-    // Position p shows p + 1 on; a window with fewer than ten left does not move.
-    struct Scroll {
-        int32_t     position;
-        const char* first;
-        const char* last;
-    };
-    const Scroll SCROLLS[] = {
-        {2, "X 3", "X12"}, {3, "X 3", "X12"}, {0, "X 1", "X10"}, {-1, "X 1", "X10"}};
-    for (const Scroll& scroll : SCROLLS) {
-        SCOPED_TRACE(scroll.position);
-        bar->m_onPosition.Invoke(bar, scroll.position);
-        EXPECT_EQ(Text("emblemnum1"), scroll.first);
-        EXPECT_EQ(Text("emblemnum10"), scroll.last);
-    }
-
-    // Fewer than a window: the ones there are, the other slots empty.
-    CMsg three = EmblemList(3, {{4, 1}, {5, 2}, {6, 3}});
-    m_dlg->OnMsg(&three);
-    EXPECT_EQ(Text("emblemnum3"), "X 3");
-    EXPECT_EQ(Text("emblemnum4"), "");
-    EXPECT_TRUE(Control("Avtfamilly3")->IsShownFlag());
-    EXPECT_FALSE(Control("Avtfamilly4")->IsShownFlag());
-    EXPECT_EQ(bar->GetMaximum(), 0);
-}
-
-TEST_F(PlayerInformationDlgTest, AnEmblemListThatDoesNotFitItsBodyChangesNothing) {
-    Open("Xiao");
-    CMsg good = EmblemList(2, {{1, 5}, {2, 6}});
-    m_dlg->OnMsg(&good);
-    CMsg header(MSG_EMBLEM_LIST);
-    MsgWriteByte(header, 1);  // half a count
-    header.Clear();
-    CMsg longer = EmblemList(3, {{1, 1}, {2, 2}});  // promises three, carries two
-    CMsg huge   = EmblemList(60000, {{1, 1}});
-    CMsg cut    = EmblemList(1, {});
-    for (CMsg* bad : {&header, &longer, &huge, &cut}) {
-        m_dlg->OnMsg(bad);
-        ASSERT_EQ(m_dlg->GetEmblems().size(), 2u);
-        EXPECT_EQ(m_dlg->GetEmblems()[1].count, 6);
-        EXPECT_EQ(Text("nownum"), "2");
-    }
-}
-
 // The panel against the test server's script over the real connection: the script checks its
 // requests byte by byte and answers them; the test clicks through a step each pump once the
 // reply before has arrived.
@@ -874,8 +687,8 @@ public:
                 break;
             case 1:
                 if (m_lastReceived == MSG_FRIEND_ADDED) {
-                    EXPECT_EQ(Text("allnum"), "5") << "the emblem list came before";
-                    EXPECT_EQ(Text("emblemnum2"), "X 1");
+                    EXPECT_EQ(Text("allnum"), "50") << "the emblem list came before";
+                    EXPECT_EQ(Text("emblemnum1"), "X 1");
                     Click("Accepter");
                     ++m_step;
                 }

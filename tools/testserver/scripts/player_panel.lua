@@ -1,7 +1,8 @@
 -- The player information panel opened on "Xiao": its opening requests byte by byte (the
 -- background 2169, the bag's notice 5023, the achievements 54120, the angel love 57009 and the
 -- partner's record 2037 once it shows, answered with two family emblems), then the round trips
--- the test clicks through: a friend added, the student list, a puzzle merged after its question,
+-- the test clicks through: a friend added, the student list, a puzzle merged after its question
+-- (then the mail list and the own record asked again),
 -- a star lit (which asks for the stars again) and the monster book.
 
 expect(MSG.PANEL_BACKGROUND_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
@@ -13,9 +14,9 @@ expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EVENT_VALUE, {"int", 0, "int", 35, "int", 120, "string", ""})
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EMBLEM_LIST, function(w)
-  w:word(2)
-  w:byte(3):byte(0):word(4)
-  w:byte(7):byte(1):word(1)
+  w:int(0):int(2)
+  w:byte(3):word(4)
+  w:byte(7):word(1)
 end)
 
 expect(MSG.FRIEND_ADD, function(m) m:string("nickname", "Xiao") m:done() end)
@@ -30,6 +31,8 @@ end)
 
 expect(MSG.PUZZLE_MERGE, function(m) m:byte("puzzle", 2) m:done() end)
 send(MSG.PUZZLE_MERGED, {"int", 0})
+expect(MSG.MAIL_LIST_REQUEST, function(m) m:int("start", 0) m:done() end)
+expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 
 expect(MSG.STAR_LIGHT, function(m) m:byte("constellation", 0) m:byte("star", 3) m:done() end)
 send(MSG.STAR_LIT, {"int", 0})
