@@ -131,6 +131,7 @@ TEST_F(PlayerInformationCollections, MvpFameAndShapeTakeTheirRowsAndStayInsideTh
     record.shapeKind   = 2;
     Fill(record);
     EXPECT_EQ(m_dlg->GetPictureName("mvp"), "PlayerInformationDlg\\PlayerMvp40.an");
+    EXPECT_NE(m_pics.GetAnim("PlayerInformationDlg\\PlayerMvp40.an").texture, 0u);
     EXPECT_EQ(Text("mvp"), "MVP LV : 55 (9)");
     EXPECT_EQ(Bar("pro_weight"), 30);  // (110 - 95) / (145 - 95)
 
