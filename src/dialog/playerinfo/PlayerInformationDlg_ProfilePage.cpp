@@ -55,8 +55,9 @@ int32_t ProfileStepPercent(int64_t value, int64_t start, int64_t end) {
     if (start < 0 || end <= start) {
         return 0;
     }
-    return static_cast<int32_t>(static_cast<double>(value - start) /
-                                static_cast<double>(end - start) * 100.0);
+    const double percent =
+        static_cast<double>(value - start) / static_cast<double>(end - start) * 100.0;
+    return static_cast<int32_t>(std::clamp(percent, -1e9, 1e9));
 }
 
 std::string ProfilePercentText(double rate) {
