@@ -206,6 +206,24 @@ int16_t Level100OfPoints(int32_t points) {
     return 100;
 }
 
+int32_t FameToLeaveLevel80(int level) {
+    if (level < 1 || level > 80) {
+        return -1;
+    }
+    if (level <= kLevel80FormulaLevels) {
+        return 21 * level * level - 6 * level;
+    }
+    return kLevel80UpperThresholds[level - kLevel80FormulaLevels - 1];
+}
+
+int32_t PointsOfLevel100(int level) {
+    if (level < 1 || level > 100) {
+        return -1;
+    }
+    const int before = level - 1;
+    return level == 1 ? 0 : 100 * (before * before + before + 1);
+}
+
 int WornSlotOfKind(int32_t partKind) {
     const int k = partKind % 100;
     if (k < 0) {

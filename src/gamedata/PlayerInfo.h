@@ -378,6 +378,32 @@ struct PlayerInfoData {
     uint8_t attackItem;      // 0 none, 1-12; the defence item is defenceItemKind (0 none, 1-3)
     uint8_t itemShowFlag;
     int32_t itemShowCode;
+
+    // --- the profile page's values ---
+    uint8_t  charmLevel;
+    int32_t  charmValue;
+    int16_t  luck;
+    uint8_t  mvpLevel;
+    int32_t  mvpValue;
+    uint8_t  shapeKind;  // 0 very thin .. 4 very fat
+    int32_t  energyKey, energyTwt;
+    int32_t  onlineMinutes;
+    uint8_t  onlineTimeHidden;  // the own online time reads "N/A"
+    int32_t  miniDancerHours;
+    int32_t  offer, intimacy, luckValue, familyOffer, privity;
+    int32_t  gameTotal;      // the stored game total; 0: no win rate
+    uint8_t  resultsHidden;  // another player's play results read "???"
+    uint16_t segmentLevel;
+    int32_t  segmentPoints, weeklyScore;
+    uint8_t  coupleLevel;   // 1..10 choose the couple background
+    int32_t  charBackCode;  // the worn character background; 0 or ITEM_CODE_EMPTY none
+    uint16_t medalMask;     // bit k: medal k owned
+    int32_t  sendCount;
+    uint8_t  acceptBills, acceptInvites, showInfo;  // 0 accepts bills and invitations, 1 shows
+    uint8_t  profileAge;                            // 0: not given
+    char     profileCity[33];
+    char     profileIm[33];
+    char     profileConstellation[33];
 };
 
 class CPlayerInfo : public PlayerInfoData {
@@ -436,6 +462,10 @@ int16_t Level80OfPoints(int32_t points);
 int16_t Level100OfPoints(int32_t points);
 // The experience at which a level starts: 0 for levels 0 and 1, T[level - 1] up to 198.
 int32_t ExperienceOfLevel(int level);
+// The fame value that leaves a fame level (1..80) and the segment points at which a segment
+// level (1..100) starts; -1 outside the tables.
+int32_t FameToLeaveLevel80(int level);
+int32_t PointsOfLevel100(int level);
 
 // --- text fields -------------------------------------------------------------------------------
 

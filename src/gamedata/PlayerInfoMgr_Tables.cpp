@@ -14,8 +14,11 @@ namespace {
 constexpr std::string_view kTablePack         = "Datas.bin";
 constexpr size_t           kRewardTextBytes   = 49;
 constexpr size_t           kMissionTextBytes  = 259;
-constexpr int32_t          kHonourNoTextFirst = 100101;
-constexpr int32_t          kHonourNoTextLast  = 100111;
+
+// Honours whose description is never shown, whatever the file says.
+bool HonourTextBlanked(int32_t code) {
+    return (code > 100100 && code <= 100127) || (code > 100156 && code <= 100162);
+}
 
 template <size_t N>
 void ReadInts(CTableLineScanner& scan, int32_t* (&fields)[N]) {
@@ -78,13 +81,16 @@ void CPlayerInfoMgr::ParseHonourInfo(std::string_view text) {
         if (scan.ReadToken(title)) {
             scan.ReadToken(body);
         }
-        if (honour >= kHonourNoTextFirst && honour <= kHonourNoTextLast) {
+        if (HonourTextBlanked(honour)) {
             body.clear();
         }
         AddPairEntry(honour, title, body);
-        AddPairEntry(series, title, body);
-        AddHonourSeriesLink(honour, series);
-        m_honourSeries.push_back(series);
+        // A linked code of 0 links nothing: it would give every player a series 0.
+        if (series != 0) {
+            AddPairEntry(series, title, body);
+            AddHonourSeriesLink(honour, series);
+            m_honourSeries.push_back(series);
+        }
     });
 }
 

@@ -474,6 +474,9 @@
     X(MONSTER_BOOK, 12310)                                                                        \
     X(SHARED_HOUSE_INFO_REQUEST, 13090) /* i32 house id */                                        \
     X(BADGE_EQUIPPED, 14003)                                                                      \
+    /* --- collections: emblems and badges --- */                                                 \
+    X(EMBLEM_LIST_REQUEST, 7597) /* str nickname */                                               \
+    X(BADGE_EQUIP, 14002)        /* i32 honour code, u8 1 equip 0 take off */                     \
     X(ACHIEVEMENT_REQUEST, 54120) /* str nickname */                                              \
     X(ACHIEVEMENT_LIST, 54121)                                                                    \
     X(ACHIEVEMENT_EQUIP, 54122)                                                                   \

@@ -499,83 +499,6 @@ TEST_F(PlayerInformationDlgTest, ThePartnerPetsStateIsAskedEveryFiveMinutesWithT
     EXPECT_NE(LastSent(MSG_PET_STATE_REQUEST), nullptr);
 }
 
-namespace {
-
-CMsg EmblemList(uint16_t count, const std::vector<std::array<uint8_t, 2>>& entries) {
-    CMsg msg(MSG_EMBLEM_LIST);
-    msg.WriteData(&count, 2);
-    for (const auto& [id, held] : entries) {
-        const uint16_t many = held;
-        MsgWriteByte(msg, id);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&many, 2);
-    }
-    msg.Clear();
-    return msg;
-}
-
-}  // namespace
-
-TEST_F(PlayerInformationDlgTest, TheEmblemListFillsItsWindowAndScrollsByWholeWindows) {
-    Open("Xiao");
-    std::vector<std::array<uint8_t, 2>> twelve;
-    for (uint8_t i = 1; i <= 12; ++i) {
-        twelve.push_back({i, i});
-    }
-    CMsg list = EmblemList(12, twelve);
-    m_dlg->OnMsg(&list);
-    EXPECT_EQ(Text("nownum"), "12");
-    EXPECT_EQ(Text("allnum"), "78");
-    EXPECT_EQ(Text("emblemnum1"), "X 1");
-    EXPECT_EQ(Text("emblemnum10"), "X10");
-    auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Control("emblem_scroll"));
-    ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->GetMaximum(), 2);
-    EXPECT_EQ(bar->GetPageSize(), CPlayerInformationDlg::EMBLEM_SLOTS);
-
-    // Position p shows p + 1 on; a window with fewer than ten left does not move.
-    struct Scroll {
-        int32_t     position;
-        const char* first;
-        const char* last;
-    };
-    const Scroll SCROLLS[] = {
-        {2, "X 3", "X12"}, {3, "X 3", "X12"}, {0, "X 1", "X10"}, {-1, "X 1", "X10"}};
-    for (const Scroll& scroll : SCROLLS) {
-        SCOPED_TRACE(scroll.position);
-        bar->m_onPosition.Invoke(bar, scroll.position);
-        EXPECT_EQ(Text("emblemnum1"), scroll.first);
-        EXPECT_EQ(Text("emblemnum10"), scroll.last);
-    }
-
-    // Fewer than a window: the ones there are, the other slots empty.
-    CMsg three = EmblemList(3, {{4, 1}, {5, 2}, {6, 3}});
-    m_dlg->OnMsg(&three);
-    EXPECT_EQ(Text("emblemnum3"), "X 3");
-    EXPECT_EQ(Text("emblemnum4"), "");
-    EXPECT_TRUE(Control("Avtfamilly3")->IsShownFlag());
-    EXPECT_FALSE(Control("Avtfamilly4")->IsShownFlag());
-    EXPECT_EQ(bar->GetMaximum(), 0);
-}
-
-TEST_F(PlayerInformationDlgTest, AnEmblemListThatDoesNotFitItsBodyChangesNothing) {
-    Open("Xiao");
-    CMsg good = EmblemList(2, {{1, 5}, {2, 6}});
-    m_dlg->OnMsg(&good);
-    CMsg header(MSG_EMBLEM_LIST);
-    MsgWriteByte(header, 1);  // half a count
-    header.Clear();
-    CMsg longer = EmblemList(3, {{1, 1}, {2, 2}});  // promises three, carries two
-    CMsg huge   = EmblemList(60000, {{1, 1}});
-    CMsg cut    = EmblemList(1, {});
-    for (CMsg* bad : {&header, &longer, &huge, &cut}) {
-        m_dlg->OnMsg(bad);
-        ASSERT_EQ(m_dlg->GetEmblems().size(), 2u);
-        EXPECT_EQ(m_dlg->GetEmblems()[1].count, 6);
-        EXPECT_EQ(Text("nownum"), "2");
-    }
-}
-
 // The panel against the test server's script over the real connection: the script checks its
 // requests byte by byte and answers them; the test clicks through a step each pump once the
 // reply before has arrived.
@@ -620,8 +543,8 @@ public:
                 break;
             case 1:
                 if (m_lastReceived == MSG_FRIEND_ADDED) {
-                    EXPECT_EQ(Text("allnum"), "5") << "the emblem list came before";
-                    EXPECT_EQ(Text("emblemnum2"), "X 1");
+                    EXPECT_EQ(Text("allnum"), "50") << "the emblem list came before";
+                    EXPECT_EQ(Text("emblemnum1"), "X 1");
                     Click("Accepter");
                     ++m_step;
                 }

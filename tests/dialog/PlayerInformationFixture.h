@@ -22,6 +22,19 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "system/UIPicMgr.h"
+#include <array>
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
+#include "InstanceMgr.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/NetHandler.h"
+#include "platform/Clock.h"
 
 // Reaches the panel's own requested-name string.
 class CPlayerInformationDlgTestAccess {

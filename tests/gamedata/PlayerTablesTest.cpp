@@ -10,14 +10,17 @@ namespace {
 
 TEST(PlayerTables, HonourInfo) {
     CPlayerInfoMgr mgr;
-    mgr.AddHonourSeriesLink(100120, 1);  // an earlier link is kept
+    mgr.AddHonourSeriesLink(100200, 1);  // an earlier link is kept
     mgr.ParseHonourInfo(
-        "100120 500 Title Text\n"
+        "100200 500 Title Text\n"
         "100105 600 Quiet Hidden\n"
-        "100121 500 Second Other\n"
-        "100122 700\n");
+        "100201 500 Second Other\n"
+        "100202 700\n"
+        "100160 710 Late Hidden\n"
+        "100128 720 Kept Shown\n"
+        "100203 0 Alone Linked\n");
     std::string title, text;
-    ASSERT_TRUE(mgr.GetHonourText(100120, title, text));
+    ASSERT_TRUE(mgr.GetHonourText(100200, title, text));
     EXPECT_EQ(title, "Title");
     EXPECT_EQ(text, "Text");
     ASSERT_TRUE(mgr.GetHonourText(500, title, text));
@@ -25,17 +28,27 @@ TEST(PlayerTables, HonourInfo) {
     ASSERT_TRUE(mgr.GetHonourText(100105, title, text));
     EXPECT_EQ(title, "Quiet");
     EXPECT_EQ(text, "");
-    ASSERT_TRUE(mgr.GetHonourText(100122, title, text));
+    ASSERT_TRUE(mgr.GetHonourText(100202, title, text));
     EXPECT_EQ(title, "");  // a short line keeps empty texts
-    EXPECT_EQ(mgr.GetSeriesOfHonour().at(100120), 1);
-    EXPECT_EQ(mgr.GetSeriesOfHonour().at(100121), 500);
-    EXPECT_EQ(mgr.GetHonourSeries(), (std::vector<int32_t>{500, 600, 500, 700}));
+    // Both blanked ranges, 100101..100127 and 100157..100162, keep their titles only.
+    ASSERT_TRUE(mgr.GetHonourText(100160, title, text));
+    EXPECT_EQ(title, "Late");
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(mgr.GetHonourText(100128, title, text));
+    EXPECT_EQ(text, "Shown");
+    // A linked code of 0 links nothing: no series 0 for every player's badges.
+    ASSERT_TRUE(mgr.GetHonourText(100203, title, text));
+    EXPECT_FALSE(mgr.GetHonourText(0, title, text));
+    EXPECT_EQ(mgr.GetSeriesOfHonour().count(100203), 0u);
+    EXPECT_EQ(mgr.GetSeriesOfHonour().at(100200), 1);
+    EXPECT_EQ(mgr.GetSeriesOfHonour().at(100201), 500);
+    EXPECT_EQ(mgr.GetHonourSeries(), (std::vector<int32_t>{500, 600, 500, 700, 710, 720}));
 
     // Loading again starts the texts and series afresh; the links stay.
     mgr.ParseHonourInfo("100130 800 A B\n");
-    EXPECT_FALSE(mgr.GetHonourText(100120, title, text));
+    EXPECT_FALSE(mgr.GetHonourText(100200, title, text));
     EXPECT_EQ(mgr.GetHonourSeries(), std::vector<int32_t>{800});
-    EXPECT_EQ(mgr.GetSeriesOfHonour().count(100121), 1u);
+    EXPECT_EQ(mgr.GetSeriesOfHonour().count(100201), 1u);
 }
 
 TEST(PlayerTables, AHonourLineFilesItsPairUnderBothNumbersAndCutsLongWordsOnAWholeCharacter) {

@@ -86,7 +86,11 @@ TEST_F(SampleTables, EveryTableLoads) {
     std::string title, text;
     ASSERT_TRUE(players.GetHonourText(100120, title, text));
     EXPECT_EQ(title, IconvGbk("初出茅庐"));
-    EXPECT_EQ(players.GetHonourSeries().size(), 5u);
+    EXPECT_EQ(text, "");  // both blanked ranges have a sample: 100120 and 100160
+    ASSERT_TRUE(players.GetHonourText(100160, title, text));
+    EXPECT_EQ(title, IconvGbk("心心相印"));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(players.GetHonourSeries().size(), 7u);
     // The couples' lines are written as the room reads them: tabs, then two blanks.
     ASSERT_TRUE(players.GetHonourText(700, title, text));
     EXPECT_EQ(title, IconvGbk("甜蜜恋人"));

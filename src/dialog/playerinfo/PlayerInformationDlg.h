@@ -52,14 +52,12 @@ public:
     static constexpr uint32_t PARTNER_STATE_PERIOD_MS = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
     static constexpr int32_t  EMBLEM_SLOTS            = 10;
     static constexpr int32_t  HONOUR_ROWS             = 3;
-    static constexpr int32_t  HONOUR_COLUMNS          = 6;
+    static constexpr int32_t  HONOUR_COLUMNS          = 7;
     static constexpr int32_t  EQUIP_SLOTS             = 7;
-    static constexpr size_t   EMBLEM_LIMIT            = 1000;  // more is a broken reply
 
-    // One family emblem of the list (7598): its id, its kind byte and how many are held.
+    // One family emblem of the list (7598): its id and how many are held.
     struct Emblem {
         uint8_t  id;
-        uint8_t  kind;
         uint16_t count;
     };
 
@@ -200,6 +198,21 @@ public:
     const std::string& GetLevelPicture(bool couple) const {
         return m_levelPictures[couple ? 1 : 0];
     }
+    // --- collections: profile page, honours, puzzles, emblems, badges ---
+    static constexpr int32_t HONOUR_CELLS   = HONOUR_ROWS * HONOUR_COLUMNS;
+    static constexpr int32_t MEDALS         = 16;
+    static constexpr int32_t EMBLEMS_IN_ALL = 50;
+    // Fills the profile pages from one record: the shown player's or the partner's. Null: nothing.
+    void ShowPlayerProfile(const CPlayerInfo* record);
+    // The puzzle tab from a record's piece masks; the first tab with pieces is selected.
+    void ShowPuzzles(const CPlayerInfo& record);
+    // Opens the honour window: its detail reset, the shown player's slots and grid filled.
+    void ShowHonourPage();
+    // The picture the collection pages last gave a control ("" none).
+    std::string GetPictureName(const std::string& control) const;
+    uint16_t    GetMedalMask() const { return m_medalMask; }
+    int32_t     GetSelectedHonour() const { return m_selectedHonour; }
+    int32_t     GetHonourSlotCount() const { return m_honourSlots; }
 
 private:
     friend class CPlayerInformationDlgTestAccess;
@@ -457,6 +470,48 @@ private:
     int32_t               m_yesterdayPoints = 0;
     int32_t               m_yesterdayHours  = 0;
     std::function<void()> m_afterYesNo;
+    // --- collections: profile page, honours, puzzles, emblems, badges ---
+    struct HonourCell {
+        int32_t code  = 0;
+        int32_t value = 0;
+    };
+    void ShowPicture(const std::string& control, const std::string& picture);
+    void SetBar(const std::string& name, int32_t position);
+    void SetBarText(const std::string& name, const std::string& gbk);
+    void SetEditText(const std::string& name, const std::string& gbk);
+    void SetChecked(const std::string& name, bool on);
+    void ShowProfileValues(const CPlayerInfo& record, bool own);
+    void ShowProgress(const CPlayerInfo& record);
+    void ShowStarRows(const CPlayerInfo& record);
+    void ShowRates(const CPlayerInfo& record);
+    void ShowBackgrounds(const CPlayerInfo& record);
+    void ShowMedals(const CPlayerInfo& record);
+    void RefreshMedalTab(bool second);
+    void SelectFirstPuzzle();
+    void OnPuzzleAnswer(int32_t answer);
+    void ClearHonourCells();
+    void FillHonourCells();
+    void ShowHonourDetail(int32_t code, int32_t mode);
+    void OnHonourCellClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t);
+    void OnHonourSlotClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t);
+    void OnHonourEquipClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t);
+    void OnHonourShowClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t);
+    void OnHonourCloseClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t);
+    void OnHonourScroll(Ctl2D::CCtlEventSink* sender, int32_t position);
+    void ClearHonourMarks();
+
+    std::map<std::string, std::string>  m_pictureNames;
+    uint8_t                             m_coupleBackPlaced = 0;
+    uint8_t                             m_charBackShown    = 0;
+    uint16_t                            m_medalMask        = 0;
+    int32_t                             m_honourPage       = 0;
+    int32_t                             m_honourCount      = 0;
+    int32_t                             m_equippedCount    = 0;
+    int32_t                             m_honourSlots      = 5;
+    int32_t                             m_selectedHonour   = 0;
+    std::array<HonourCell, 21>          m_honourCells{};
+    std::array<HonourCell, EQUIP_SLOTS> m_slotCells{};
+    CMsg                                m_puzzleRequest;
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

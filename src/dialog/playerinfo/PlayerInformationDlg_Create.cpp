@@ -28,10 +28,6 @@ namespace {
 
 constexpr int32_t HALL_STATE = 16;
 
-const char* const MEDAL_NAMES[16] = {
-    "白羊座", "金牛座", "双子座", "巨蟹座", "狮子座",   "处女座",   "天秤座",   "天蝎座",
-    "射手座", "摩羯座", "水瓶座", "双鱼座", "舞蹈达人", "人气之星", "时尚先锋", "社交明星"};
-
 bool InHall() {
     return g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == HALL_STATE;
 }
@@ -271,75 +267,6 @@ void CPlayerInformationDlg::CreateStatistics() {
     }
 }
 
-void CPlayerInformationDlg::CreateMedals() {
-    for (int32_t i = 1; i <= 16; ++i) {
-        Findf("AvtXunzhang%d", i);
-        if (Ctl2D::CCtlEventSink* const button = Findf("BtnXunzhang%d", i)) {
-            button->Enable(false);
-            SetTip(button, MEDAL_NAMES[i - 1]);
-        }
-    }
-    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(Find("emblem_scroll"))) {
-        bar->SetPageSize(EMBLEM_SLOTS);
-        bar->SetLineStep(5);
-        bar->m_onPosition.Add(NewDelegate(this, &CPlayerInformationDlg::OnEmblemScroll));
-    }
-    for (int32_t i = 1; i <= 10; ++i) {
-        Findf("Avtfamilly%d", i);
-        Findf("emblemnum%d", i);
-    }
-    Bind("familly", &CPlayerInformationDlg::OnFamilyEmblemTab);
-    if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("familly"))) {
-        box->SetChecked(true);
-    }
-    Find("emblem");
-    for (const char* name : {"nownum", "allnum"}) {
-        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find(name))) {
-            label->SetTextColour(0xFF5E242A);
-            label->SetFontWeight(700);
-        }
-    }
-    for (const char* name : {"xunzhang0", "xunzhang1"}) {
-        Bind(name, &CPlayerInformationDlg::OnMedalTab);
-    }
-    for (int32_t i = 1; i <= 24; ++i) {
-        Findf("duanwei%d", i);
-        Show("duanwei" + std::to_string(i), false);
-    }
-    Find("duanweitip");
-}
-
-void CPlayerInformationDlg::CreatePuzzles() {
-    if (auto* const tab = dynamic_cast<Ctl2D::CCtlTab*>(Find("PinTuTab"))) {
-        tab->Initialize();
-    }
-    for (int32_t i = 0; i < PUZZLES; ++i) {
-        Findf("PinTuTabCheck%d", i);
-        Findf("PinTuTabWindow%d", i);
-        const std::string n = std::to_string(i);
-        for (const std::string& name : {"PinTuComplete" + n, "PinTuNotComplete" + n, "PinTu" + n}) {
-            if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-                control->Show(false);
-            }
-        }
-        Findf("PinTuNone%d", i);
-        if (Ctl2D::CCtlEventSink* const merge = C("PinTu" + std::to_string(i))) {
-            merge->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnPuzzleMergeClick));
-        }
-        Findf("Complete%d", i);
-        Findf("All%d", i);
-        SetText("Complete" + std::to_string(i), "0");
-        SetText("All" + std::to_string(i), "0");
-        const int32_t pieces = i == PUZZLES - 1 ? 12 : 6;
-        for (int32_t piece = 0; piece < pieces; ++piece) {
-            if (Ctl2D::CCtlEventSink* const control = Findf("PinTu%d_%d", i, piece)) {
-                control->Show(false);
-            }
-        }
-        Find("BtnDuiHuanGray");
-    }
-}
-
 // The badge of the viewed player's angel level and the title picture for his gender; a level
 // past the end of either list shows nothing rather than another frame.
 void CPlayerInformationDlg::ShowAngelPictures() {
@@ -465,35 +392,5 @@ void CPlayerInformationDlg::CreateNobles() {
             button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnNoblesBuyClick));
         }
         Findf("buynum%d", i);
-    }
-}
-
-void CPlayerInformationDlg::CreateHonourPage() {
-    if (Ctl2D::CCtlEventSink* const certificate =
-            Bind("BtnCertificateDlg", &CPlayerInformationDlg::OnCertificateClick)) {
-        SetTip(certificate, "情侣登记证");
-    }
-    SetTip(Bind("BtnBangleDlg", &CPlayerInformationDlg::OnBangleClick), "双生情缘");
-    SetTip(Find("BtnHonourShow"), "徽章系统");
-    SetTip(Find("Win_Equip7"), "商城购买扩充卡可以扩充装备栏");
-    for (const char* name :
-         {"Btn_HonourClose", "playerHonour", "HonourName", "HonourDesc", "Pro_HonourPlan",
-          "Btn_HonourEquip", "Btn_HonourUnlade", "Scr_HonourList"}) {
-        Find(name);
-    }
-    // The honour grid and the equip row stay off until a honour list fills them.
-    for (int32_t row = 0; row < HONOUR_ROWS; ++row) {
-        for (int32_t column = 0; column < HONOUR_COLUMNS; ++column) {
-            Findf("Avt_HonourItem_%d_%d", row, column);
-            if (Ctl2D::CCtlEventSink* const button = Findf("Btn_HonourItem_%d_%d", row, column)) {
-                button->Enable(false);
-            }
-        }
-    }
-    for (int32_t i = 0; i < EQUIP_SLOTS; ++i) {
-        Findf("Avt_Equip7Item_%d", i);
-        if (Ctl2D::CCtlEventSink* const button = Findf("Btn_Equip7Item_%d", i)) {
-            button->Enable(false);
-        }
     }
 }

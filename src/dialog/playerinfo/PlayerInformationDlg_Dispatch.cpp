@@ -156,58 +156,6 @@ void CPlayerInformationDlg::GetRequestedName(std::string& out) const {
     }
 }
 
-// {u16 n, n x {u8 emblem id, u8 kind, u16 count}}: the family emblems the viewed player holds.
-void CPlayerInformationDlg::OnEmblemListAck(CMsg& msg) {
-    uint16_t count = 0;
-    MsgReadWord(msg, count);
-    if (Short(msg)) {
-        return;
-    }
-    if (count > EMBLEM_LIMIT || static_cast<size_t>(count) * 4 > msg.GetRemaining()) {
-        MRV_LOG_WARNING("the emblem list promises %u entries in %zu bytes; ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
-    std::vector<Emblem> emblems(count);
-    uint32_t            held = 0;
-    for (Emblem& emblem : emblems) {
-        MsgReadByte(msg, emblem.id);
-        MsgReadByte(msg, emblem.kind);
-        MsgReadWord(msg, emblem.count);
-        held += emblem.count;
-    }
-    if (Short(msg)) {
-        return;
-    }
-    m_emblems = std::move(emblems);
-    SetText("nownum", std::to_string(m_emblems.size()));
-    SetText("allnum", std::to_string(held));
-    if (auto* const bar = dynamic_cast<Ctl2D::CCtlScrollBar*>(C("emblem_scroll"))) {
-        bar->SetRange(0,
-                      std::max<int32_t>(0, static_cast<int32_t>(m_emblems.size()) - EMBLEM_SLOTS));
-        bar->SetPosition(0);
-    }
-    ShowEmblems(0);
-}
-void CPlayerInformationDlg::OnBadgeEquipAck(CMsg&) {
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->RequestPlayerInfo(m_nickname);
-    }
-}
-
-// --- puzzle --------------------------------------------------------------------------------------
-
-void CPlayerInformationDlg::OnPuzzleMergeAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
-        return;
-    }
-    static const char* const TEXTS[] = {"碎片拼合成功,请至短信收件箱查收", "数据库错误",
-                                        "您的道具栏满了，请扩充", "您的碎片没凑齐"};
-    Box(result >= 0 && result < 4 ? TEXTS[result] : TEXTS[1]);
-}
-
 // --- shop ---------------------------------------------------------------------------------------
 
 void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {

@@ -44,79 +44,8 @@ std::string FormatNumber(const char* utf8Format, int32_t value) {
 
 // --- pages ------------------------------------------------------------------------------------
 
-void CPlayerInformationDlg::ShowEmblems(size_t first) {
-    for (int32_t i = 0; i < EMBLEM_SLOTS; ++i) {
-        const size_t      index = first + static_cast<size_t>(i);
-        const bool        has   = index < m_emblems.size();
-        const std::string n     = std::to_string(i + 1);
-        if (auto* const slot = dynamic_cast<Ctl2D::CCtlStatic*>(C("Avtfamilly" + n))) {
-            TexFrame frame{};
-            if (has && g_pUIPicMgr != nullptr) {
-                char picture[32];
-                std::snprintf(picture, sizeof picture, "Emblem\\big%d.an", m_emblems[index].id);
-                frame = g_pUIPicMgr->GetAnim(picture);
-            }
-            const DevRect rect{frame.left, frame.top, frame.right, frame.bottom};
-            slot->SetPicture(frame.texture, &rect, frame.flag != 0);
-            slot->Show(has);
-        }
-        char count[16];
-        std::snprintf(count, sizeof count, "X%2d", has ? m_emblems[index].count : 0);
-        SetText("emblemnum" + n, has ? count : "");
-    }
-}
-
-void CPlayerInformationDlg::OnEmblemScroll(Ctl2D::CCtlEventSink*, int32_t position) {
-    // Only a whole window of ten moves; the list's first window shows however many there are.
-    if (position < 0 ||
-        static_cast<size_t>(position) + static_cast<size_t>(EMBLEM_SLOTS) > m_emblems.size()) {
-        return;
-    }
-    ShowEmblems(static_cast<size_t>(position));
-}
-
-void CPlayerInformationDlg::OnFamilyEmblemTab(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("emblem", true);
-}
-
-void CPlayerInformationDlg::OnMedalTab(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("emblem", false);
-}
-
-void CPlayerInformationDlg::OnPuzzleMergeClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    for (int32_t i = 0; i < PUZZLES; ++i) {
-        if (sender != nullptr && sender == C("PinTu" + std::to_string(i))) {
-            m_puzzleIndex = static_cast<uint8_t>(i);
-            CMsg request(MSG_PUZZLE_MERGE);
-            MsgWriteByte(request, m_puzzleIndex);
-            Ask(Gbk("确定要合并该碎片吗?"), request);
-            return;
-        }
-    }
-}
-
 void CPlayerInformationDlg::OnAlchemyBookClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_alchemyRequested = 1;
-    Close();
-}
-
-void CPlayerInformationDlg::OnCertificateClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->SetTargetName(m_nickname, static_cast<uint8_t>(m_gender));
-    }
-    if (g_pDialogRequest != nullptr) {
-        g_pDialogRequest->action = 11;
-    }
-    Close();
-}
-
-void CPlayerInformationDlg::OnBangleClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->SetTargetName(m_nickname, static_cast<uint8_t>(m_gender));
-    }
-    if (g_pDialogRequest != nullptr) {
-        g_pDialogRequest->action = 12;
-    }
     Close();
 }
 

@@ -2,8 +2,8 @@
 -- background 2169, the bag's notice 5023, the achievements 54120, the angel love 57009, the
 -- constellation 56000 and the partner's record 2037 once it shows, answered with two family
 -- emblems), then the round trips the test clicks through: a friend added, the student list, a
--- puzzle merged after its question, a star lit (which asks for the stars again) and the monster
--- book.
+-- puzzle merged after its question (then the mail list and the own record asked again), a star
+-- lit (which asks for the stars again) and the monster book.
 
 expect(MSG.PANEL_BACKGROUND_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.PANEL_BACKGROUND, {"int", 12})
@@ -15,9 +15,9 @@ send(MSG.EVENT_VALUE, {"int", 0, "int", 35, "int", 120, "string", ""})
 expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EMBLEM_LIST, function(w)
-  w:word(2)
-  w:byte(3):byte(0):word(4)
-  w:byte(7):byte(1):word(1)
+  w:int(0):int(2)
+  w:byte(3):word(4)
+  w:byte(7):word(1)
 end)
 
 expect(MSG.FRIEND_ADD, function(m) m:string("nickname", "Xiao") m:done() end)
@@ -32,6 +32,8 @@ end)
 
 expect(MSG.PUZZLE_MERGE, function(m) m:byte("puzzle", 2) m:done() end)
 send(MSG.PUZZLE_MERGED, {"int", 0})
+expect(MSG.MAIL_LIST_REQUEST, function(m) m:int("start", 0) m:done() end)
+expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 
 expect(MSG.STAR_LIGHT, function(m) m:byte("constellation", 0) m:byte("star", 3) m:done() end)
 send(MSG.STAR_LIT, {"int", 0})

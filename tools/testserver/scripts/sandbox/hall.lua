@@ -60,8 +60,8 @@ end)
 
 -- The player information panel on a listed player: 小白's panel has a background of its own
 -- (12), the others the default one; the bag's notice and the achievements are taken, the
--- partner's record is answered with three family emblems; the student list holds two students
--- and the monster book answers empty.
+-- partner's record is taken (the emblems answer their own request); the student list holds two
+-- students and the monster book answers empty.
 on(MSG.PANEL_BACKGROUND_REQUEST, function(m)
   local name = m:string("nickname")
   m:done()
@@ -75,12 +75,6 @@ on(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname") m:done() end)
 on(MSG.PARTNER_RECORD_REQUEST, function(m)
   m:string("nickname")
   m:done()
-  send(MSG.EMBLEM_LIST, function(w)
-    w:word(3)
-    w:byte(1):byte(0):word(2)
-    w:byte(3):byte(0):word(1)
-    w:byte(5):byte(0):word(4)
-  end)
 end)
 on(MSG.MONSTER_BOOK_REQUEST, function(m)
   m:done()
