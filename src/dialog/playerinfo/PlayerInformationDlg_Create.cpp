@@ -605,69 +605,6 @@ void CPlayerInformationDlg::CreateConstellation() {
     }
 }
 
-void CPlayerInformationDlg::CreateNobles() {
-    Find("WinXinzi");
-    Show("WinXinzi", false);
-    Bind("xinzi", &CPlayerInformationDlg::OnXinziClick);
-    Bind("xinzi_close", &CPlayerInformationDlg::OnXinziClose);
-    Bind("change", &CPlayerInformationDlg::OnXinziChangeClick);
-    Find("score");
-    Find("xinzi_back");
-    for (const char* name : {"winRightGames", "WinRescue", "WinHelp"}) {
-        Find(name);
-        Show(name, false);
-    }
-    Find("WinCapture");
-    Bind("CaptureBT", &CPlayerInformationDlg::OnCaptureTabClick);
-    Enable("CaptureBT", false);
-    Bind("RescueBT", &CPlayerInformationDlg::OnRescueTabClick);
-    Bind("CloseBT", &CPlayerInformationDlg::OnNoblesClose);
-    Bind("Help", &CPlayerInformationDlg::OnNoblesHelpClick);
-    Bind("helpclose", &CPlayerInformationDlg::OnNoblesHelpClose);
-    Bind("Confuseadd", &CPlayerInformationDlg::OnBuyConfuseClick);
-    Bind("Rescueadd", &CPlayerInformationDlg::OnBuyRescueClick);
-    Bind("Attendantadd", &CPlayerInformationDlg::OnBuyAttendantSlotClick);
-    Enable("Attendantadd", false);
-    Bind("Curse", &CPlayerInformationDlg::OnCurseClick);
-    Enable("Curse", false);
-    for (const char* name :
-         {"ConfuseNum", "RescueNum", "CaptureBG", "Crown", "MyNobility", "InteractiveNum",
-          "FledCountdown", "MyAttendantsNum", "AllUserList", "LCLB", "RCLB", "LB", "RescueBG",
-          "MyInteractive", "FriendInteractive"}) {
-        Find(name);
-    }
-    for (int32_t i = 0; i < 3; ++i) {
-        const std::string n = std::to_string(i);
-        for (const auto& [name, handler] :
-             {std::pair{"Torment" + n, &CPlayerInformationDlg::OnTormentClick},
-              std::pair{"Release" + n, &CPlayerInformationDlg::OnReleaseClick}}) {
-            if (Ctl2D::CCtlEventSink* const button = Find(name)) {
-                button->Enable(false);
-                button->m_onCommand.Add(NewDelegate(this, handler));
-            }
-        }
-        Findf("MyAttendants%d", i);
-    }
-    Find("JGZleft");
-    Show("JGZleft", false);
-    for (int32_t i = 0; i < 9; ++i) {
-        if (Ctl2D::CCtlEventSink* const button = Findf("UseProps%d", i)) {
-            button->Enable(false);
-            button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnUsePropsClick));
-        }
-        Findf("friend%d", i);
-        Findf("Nobility%d", i);
-    }
-    Find("LCBT");
-    Find("RCBT");
-    for (int32_t i = 1; i <= 3; ++i) {
-        if (Ctl2D::CCtlEventSink* const button = Findf("buybutton%d", i)) {
-            button->m_onCommand.Add(NewDelegate(this, &CPlayerInformationDlg::OnNoblesBuyClick));
-        }
-        Findf("buynum%d", i);
-    }
-}
-
 void CPlayerInformationDlg::CreateHonourPage() {
     if (Ctl2D::CCtlEventSink* const certificate =
             Bind("BtnCertificateDlg", &CPlayerInformationDlg::OnCertificateClick)) {

@@ -1,0 +1,99 @@
+#pragma once
+
+// The player information panel on the sample data's own layout and pictures, with the test as
+// its owner: it runs the panel, hands it messages and reads what it asks for. Shared by the
+// panel's test files.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlLabel.h"
+#include "NoticeFixture.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "system/UIPicMgr.h"
+
+class PlayerInformationDlgTest : public CNoticeFixture {
+public:
+    PlayerInformationDlgTest() {
+        PrepareSet("PlayerInformationDlg");
+        PrepareLayout("PlayerInformationDlg/PlayerInformationDlg_man.xml");
+        PrepareLayout("PlayerInformationDlg/PopMenu.xml");
+        PrepareLayout("Tips/sample.xml");
+        m_pics.LoadPics("PlayerInformationDlg\\");
+        CPlayerInfo local;
+        std::strcpy(local.nickname, "Me");
+        local.gender = 1;
+        m_players.AddPlayer(local, true, true);
+        CPlayerInfo other;
+        std::strcpy(other.nickname, "Xiao");
+        other.gender = 0;
+        m_players.AddPlayer(other, false, true);
+    }
+    ~PlayerInformationDlgTest() override { m_dlg.reset(); }
+
+    CPlayerInformationDlg& Open(const std::string& name) {
+        m_dlg = std::make_unique<CPlayerInformationDlg>(name, PlayerInfoGender(name));
+        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {  // past the opening effects
+            m_dlg->Run();
+            Frame(50);
+        }
+        return *m_dlg;
+    }
+    // Frames until the closing effects have run.
+    void Finish() {
+        for (int i = 0; i < 10 && !m_dlg->IsClosed(); ++i) {
+            m_dlg->Run();
+            Frame(50);
+        }
+    }
+    Ctl2D::CCtlEventSink* Control(const char* name) { return m_ui.FindControl(name); }
+    void                  Click(const char* name) {
+                         Ctl2D::CCtlEventSink* const control = Control(name);
+                         ASSERT_NE(control, nullptr) << name;
+                         control->m_onCommand.Invoke(0, control, 0);
+    }
+    void Check(const char* name, bool on) {
+        auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(Control(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->SetChecked(on);
+    }
+    std::string Text(const char* name) {
+        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
+        return label != nullptr ? label->GetText() : "<none>";
+    }
+    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
+        CMsg msg(id);
+        for (int32_t v : values) {
+            msg.WriteData(&v, 4);
+        }
+        msg.Clear();
+        return msg;
+    }
+    const CMsg* LastSent(uint16_t id) const {
+        for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {
+            if (it->GetID() == id) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    static std::string ReadName(CMsg msg) {
+        msg.Clear();
+        std::string name;
+        msg >> name;
+        return name;
+    }
+
+    CPlayerInfoMgr                         m_players;
+    CDialogRequest                         m_request;
+    std::unique_ptr<CPlayerInformationDlg> m_dlg;
+};
