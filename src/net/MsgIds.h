@@ -521,6 +521,10 @@
     X(NOBLES_SCORE, 63439) /* i32 result; 0: i32 score */                                         \
     X(VOUCHER_EXCHANGE, 63440)                                                                    \
     X(VOUCHER_EXCHANGED, 63441)                                                                   \
+    /* --- nobles game --- */                                                                     \
+    X(NOBLES_USERS_REQUEST, 63403)                                                                \
+    X(NOBLES_FREE_DUE, 63433) /* a servant's own term ran out */                                  \
+    X(NOBLES_ATTENDANT_DUE, 63435) /* str servant: a servant's term ran out */                    \
     X(PROMOTER_INVITE, 4504)        /* str promoter, i32 value */                                 \
     X(PROMOTER_INVITE_ANSWER, 4505) /* u8 refused, str promoter, i32 value */                     \
     X(STUDENT_ENLIST_RESULT, 4507)  /* str name, u8 refused; 0: u8 code */                        \

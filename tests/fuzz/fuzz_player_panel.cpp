@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "MrvUIMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -11,6 +12,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RadarResult.h"
+#include "gamedata/RightsGame.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -56,6 +58,38 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t kind = 0;
         std::memcpy(&kind, data + 1, 4);
         (void)PetSkillTextUtf8(kind, data[5]);
+    }
+    // --- nobles game ---
+    // The game's state readers on their own, in every role, with the rows and lines after.
+    CRightsGame game;
+    for (int32_t role = 1; role <= 3; ++role) {
+        CMsg state(MSG_NOBLES_STATE);
+        for (int32_t i = 0; i < 9; ++i) {
+            state.WriteData(i == 0 ? &role : &i, 4);
+        }
+        state.Clear();
+        game.ReadState(state);
+        std::vector<CRightsGame::Entry> news;
+        for (bool (CRightsGame::*read)(CMsg&) :
+             {&CRightsGame::ReadDetails, &CRightsGame::ReadRefresh}) {
+            msg.Clear();
+            (game.*read)(msg);
+        }
+        msg.Clear();
+        game.ReadRescueList(msg, news);
+        game.SetRescuePage(game.GetRescuePage() + 1);
+        for (int32_t row = 0; row < CRightsGame::RESCUE_ROWS; ++row) {
+            game.RememberRescue(game.RescueIndexAtRow(row));
+        }
+        game.OnRescued();
+        for (const CRightsGame::Entry& entry : game.GetOwnLog()) {
+            (void)game.OwnLine(entry);
+        }
+        for (const CRightsGame::Entry& entry : news) {
+            (void)CRightsGame::NewsLine(entry, true);
+        }
+        (void)game.TakeDueServants();
+        (void)game.CountdownText();
     }
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "dialog/shop/PlayerInfoPage.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RightsGame.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
 
@@ -46,7 +47,6 @@ public:
     static constexpr int32_t STAR_ELVES     = 220;  // shared by a constellation's stars
     static constexpr int32_t STAR_COUNTS[CONSTELLATIONS] = {8, 10, 10, 8, 10, 10,
                                                             8, 9,  10, 9, 10, 9};
-    static constexpr int32_t NOBLES_SCORE_TO_CHANGE      = 750;
 
     static constexpr size_t   STAR_SLOT_COUNT         = CONSTELLATIONS * STAR_SLOTS;
     static constexpr uint32_t PARTNER_STATE_PERIOD_MS = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
@@ -111,6 +111,10 @@ public:
     // Every control name Create looked up, and the ones the layout lacked.
     const std::set<std::string>& GetLookedUpNames() const { return m_lookedUp; }
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
+    // --- nobles game ---
+    const CRightsGame& GetRightsGame() const { return m_rightsGame; }
+    // Seconds the torment and curse draws seed with; the wall clock when unset.
+    void SetNoblesClock(std::function<int64_t()> seconds) { m_noblesSeconds = std::move(seconds); }
 
     // --- achievements ---
     // The achievement table ("Effort.txt" with what the viewed player has reached), keyed by
@@ -315,7 +319,6 @@ private:
     void OnStarLightAck(CMsg& msg);
     void OnSummonAck(CMsg& msg);
     void OnAngelLoveAck(CMsg& msg);
-    void OnNoblesReply(CMsg& msg);
     void OnBuyNoblesAck(CMsg& msg);
     void OnFledAck(CMsg& msg);
     void OnNoblesScoreAck(CMsg& msg);
@@ -433,9 +436,6 @@ private:
     uint8_t m_puzzleIndex        = 255;
     uint8_t m_constellationIndex = 0;
     uint8_t m_star               = 0;
-    int32_t m_noblesScore        = 0;
-    int32_t m_confuseBought = 0, m_rescueBought = 0;
-    int32_t m_noblesCounter = 1000000;
     int64_t m_openedAt      = 0;
 
     const char* m_lastHandler = "";
@@ -512,6 +512,43 @@ private:
     std::array<HonourCell, 21>          m_honourCells{};
     std::array<HonourCell, EQUIP_SLOTS> m_slotCells{};
     CMsg                                m_puzzleRequest;
+    // --- nobles game ---
+    void  SetNoblesText(const std::string& name, const std::string& gbk);
+    void  AddNoblesLine(const char* list, const std::string& gbk);
+    void  ClearNoblesList(const char* list);
+    void  ShowNoblesState();
+    void  ShowNoblesCounts();
+    void  ShowNoblesItems();
+    void  ShowNoblesDetails();
+    void  ShowServantRows();
+    void  ShowServantCount();
+    void  FillServantList();
+    void  ReportDueTimers();
+    void  ShowRescuePage();
+    void  ShowScore();
+    void  AskNobles(const std::string& gbkText, void (CPlayerInformationDlg::*yes)());
+    int   DrawNoblesRand();
+    void  SendBuyConfuse();
+    void  SendBuyRescue();
+    void  SendBuySlot();
+    void  SendCurse();
+    void  OnServantListScroll(Ctl2D::CCtlEventSink* sender, int32_t first);
+    Click OnRescuePageBack, OnRescuePageNext;
+    void  OnNoblesStateAck(CMsg& msg);
+    void  OnNoblesUsersAck(CMsg& msg);
+    void  OnNoblesRefreshAck(CMsg& msg);
+    void  OnTormentAck(CMsg& msg);
+    void  OnCurseAck(CMsg& msg);
+    void  OnReleaseAck(CMsg& msg);
+    void  OnRescueListAck(CMsg& msg);
+    void  OnRescueAck(CMsg& msg);
+    void  OnNoblesEventPush(CMsg& msg);
+    void  OnNoblesNewsPush(CMsg& msg);
+
+    CRightsGame              m_rightsGame;
+    std::function<int64_t()> m_noblesSeconds;
+    uint8_t                  m_rescueListWanted  = 1;  // asked for once per panel
+    uint8_t                  m_noblesShopWaiting = 0;  // our own 5002 awaits its 5003
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

@@ -70,21 +70,21 @@ const std::vector<CPlayerInformationDlg::Route>& CPlayerInformationDlg::Routes()
         PANEL_ROUTE(MSG_STAR_LIT, OnStarLightAck),
         PANEL_ROUTE(MSG_CONSTELLATION_MARK, OnSummonAck),
         PANEL_ROUTE(MSG_EVENT_VALUE, OnAngelLoveAck),
-        PANEL_ROUTE(MSG_NOBLES_STATE, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_USERS, OnNoblesReply),
+        PANEL_ROUTE(MSG_NOBLES_STATE, OnNoblesStateAck),
+        PANEL_ROUTE(MSG_NOBLES_USERS, OnNoblesUsersAck),
         PANEL_ROUTE(MSG_NOBLES_CONFUSE_BOUGHT, OnBuyNoblesAck),
         PANEL_ROUTE(MSG_NOBLES_RESCUE_BOUGHT, OnBuyNoblesAck),
         PANEL_ROUTE(MSG_NOBLES_SLOT_BOUGHT, OnBuyNoblesAck),
-        PANEL_ROUTE(MSG_NOBLES_TORMENTED, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_RELEASED, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_INTERACTION, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_FRIEND_INTERACTIONS, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_RESCUED, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_EVENT, OnNoblesReply),
-        PANEL_ROUTE(MSG_NOBLES_FRIEND_EVENT, OnNoblesReply),
+        PANEL_ROUTE(MSG_NOBLES_TORMENTED, OnTormentAck),
+        PANEL_ROUTE(MSG_NOBLES_RELEASED, OnReleaseAck),
+        PANEL_ROUTE(MSG_NOBLES_INTERACTION, OnCurseAck),
+        PANEL_ROUTE(MSG_NOBLES_FRIEND_INTERACTIONS, OnRescueListAck),
+        PANEL_ROUTE(MSG_NOBLES_RESCUED, OnRescueAck),
+        PANEL_ROUTE(MSG_NOBLES_EVENT, OnNoblesEventPush),
+        PANEL_ROUTE(MSG_NOBLES_FRIEND_EVENT, OnNoblesNewsPush),
         PANEL_ROUTE(MSG_NOBLES_FLED, OnFledAck),
         PANEL_ROUTE(MSG_NOBLES_ATTENDANT_FLED, OnFledAck),
-        PANEL_ROUTE(MSG_NOBLES_USER_INFO, OnNoblesReply),
+        PANEL_ROUTE(MSG_NOBLES_USER_INFO, OnNoblesRefreshAck),
         PANEL_ROUTE(MSG_NOBLES_SCORE, OnNoblesScoreAck),
         PANEL_ROUTE(MSG_VOUCHER_EXCHANGED, OnVoucherAck),
     };
@@ -154,91 +154,4 @@ void CPlayerInformationDlg::GetRequestedName(std::string& out) const {
     if (&out != &m_requestedName) {
         out = m_requestedName;
     }
-}
-
-// --- shop ---------------------------------------------------------------------------------------
-
-void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
-        return;
-    }
-    static const char* const ERRORS[] = {"商品信息错误,请检查",         "密码错误 请检查",
-                                         "G币/M币/积分不足 请检查",     "空间不足 请检查",
-                                         "不能购买异性服装 请检查",     "已经有这样的物品",
-                                         "道具个数达到上限，不能再购买"};
-    if (result == 0) {
-        Box("购买成功");
-        return;
-    }
-    // Codes count from 1; any other, however large, is unknown.
-    const bool known = result >= 1 && result <= static_cast<int32_t>(std::size(ERRORS));
-    Box(known ? ERRORS[result - 1] : "未知错误");
-}
-
-// --- the nobles game ----------------------------------------------------------------------------
-
-void CPlayerInformationDlg::OnNoblesReply(CMsg&) {
-    // The nobles game's lists come with its own page; the replies are only seen until then.
-}
-
-void CPlayerInformationDlg::OnBuyNoblesAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
-        return;
-    }
-    if (result == 0) {
-        // A day's count; the server's replies alone cannot run it past any bound.
-        constexpr int32_t COUNT_CAP = 999;
-        if (msg.GetID() == MSG_NOBLES_CONFUSE_BOUGHT) {
-            m_confuseBought = std::min(m_confuseBought + 1, COUNT_CAP);
-        } else if (msg.GetID() == MSG_NOBLES_RESCUE_BOUGHT) {
-            m_rescueBought = std::min(m_rescueBought + 1, COUNT_CAP);
-        }
-        return;
-    }
-    if (msg.GetID() == MSG_NOBLES_SLOT_BOUGHT) {
-        Box(result == 1 ? "M币不足呀，无法添加" : "可拥有侍从人数超过上限");
-    } else {
-        Box("G币不足呀，无法添加");
-    }
-}
-
-void CPlayerInformationDlg::OnFledAck(CMsg& msg) {
-    if (msg.GetID() == MSG_NOBLES_FLED) {
-        Box("你的成功脱离了贵族的掌控。");
-    } else {
-        std::string name;
-        msg >> name;
-        if (Short(msg)) {
-            return;
-        }
-        BoxGbk(Gbk("你的侍从") + name + Gbk("脱离了你的控制"));
-    }
-    Send(CMsg(MSG_NOBLES_STATE_REQUEST), 1);
-}
-
-void CPlayerInformationDlg::OnNoblesScoreAck(CMsg& msg) {
-    int32_t result = 0, score = 0;
-    if (!ReadResult(msg, result)) {
-        Short(msg);
-        return;
-    }
-    if (result != 0) {
-        return;
-    }
-    msg.ReadData(&score, 4);
-    if (Short(msg)) {
-        return;
-    }
-    m_noblesScore = score;
-    SetText("score", std::to_string(score));
-    Enable("change", score >= NOBLES_SCORE_TO_CHANGE);
-}
-
-void CPlayerInformationDlg::OnVoucherAck(CMsg& msg) {
-    // The voucher exchange's own reader comes with the activities; here it is only logged.
-    MRV_LOG_INFO("the voucher exchange answered %u (%zu bytes)", msg.GetID(), msg.GetRemaining());
 }

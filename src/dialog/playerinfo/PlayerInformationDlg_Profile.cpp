@@ -102,6 +102,11 @@ void CPlayerInformationDlg::OnMonsterBookClick(int32_t, Ctl2D::CCtlEventSink* se
     }
 }
 
+void CPlayerInformationDlg::OnAlchemyBookClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    m_alchemyRequested = 1;
+    Close();
+}
+
 // --- replies ------------------------------------------------------------------------------------
 
 void CPlayerInformationDlg::OnAngelCertifyAck(CMsg& msg) {

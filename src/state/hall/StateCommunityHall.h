@@ -23,6 +23,7 @@
 #include "IState.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RightsGame.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;
@@ -532,7 +533,7 @@ public:
     void WhisperTo(const std::string& name);
     const std::string&        GetPromoterInviter() const { return m_promoterInviter; }
     const std::string&        GetStudentApplicant() const { return m_studentApplicant; }
-    const NoblesOwnRecord&    GetNoblesOwn() const { return m_noblesOwn; }
+    NoblesOwnRecord           GetNoblesOwn() const { return m_nobles.HallRecord(); }
     const NoblesTargetRecord& GetNoblesTarget() const { return m_noblesTarget; }
 
     // Pop menu buttons.
@@ -601,6 +602,6 @@ private:
     RingChangeApply    m_ringChange;
     std::string        m_cohabitInviter;
     uint8_t            m_cohabitByte = 0;
-    NoblesOwnRecord    m_noblesOwn{};
+    CRightsGame        m_nobles;  // the own record, read as the game's state
     NoblesTargetRecord m_noblesTarget{};
 };

@@ -497,11 +497,7 @@ void CStateCommunityHall::OnRightsGameInfoAck(CMsg& msg) {
     if (hall::Short(msg, "the nobles record") || code != 0) {
         return;
     }
-    NoblesOwnRecord own{};
-    msg.ReadData(own.data(), sizeof own);
-    if (!hall::Short(msg, "the nobles record")) {
-        m_noblesOwn = own;
-    }
+    m_nobles.ReadState(msg);
 }
 
 void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
@@ -517,7 +513,7 @@ void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
         return;
     }
     m_noblesTarget        = target;
-    const auto&   o       = m_noblesOwn;  // o[0] is o1
+    const auto    o       = m_nobles.HallRecord();  // o[0] is o1
     const auto&   t       = m_noblesTarget;
     const int32_t role    = o[0];
     bool          confuse = false, rescue = false;

@@ -1,0 +1,366 @@
+// The nobles game's state: its readers against bodies written from the message tables (counts
+// held against the body, replies that replace rather than append), the timers, the row and
+// paging indexes, and the log lines with wire names as plain arguments.
+
+#include "gamedata/RightsGame.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "net/Msg.h"
+#include "platform/Gbk.h"
+
+namespace rights_game_test {
+namespace {
+
+// A reply body written field by field, rewound for its reader.
+class Body {
+public:
+    Body& I(int32_t v) {
+        m_msg.WriteData(&v, 4);
+        return *this;
+    }
+    Body& U(uint32_t v) {
+        m_msg.WriteData(&v, 4);
+        return *this;
+    }
+    Body& S(const std::string& text) {
+        m_msg << text;
+        return *this;
+    }
+    CMsg& Msg() {
+        m_msg.Clear();
+        return m_msg;
+    }
+
+private:
+    CMsg m_msg{1};
+};
+
+Body State(int32_t role, int32_t confuse = 0, int32_t confuseBought = 0) {
+    Body b;
+    b.I(role).I(confuse).I(confuseBought).I(4).I(1).I(5).I(6).I(7).I(8);
+    return b;
+}
+
+// A noble's details: interactions, slots, the servants, shield seconds 9, points, shields 2, log.
+Body NobleDetails(int32_t interactions, int32_t slots,
+                  const std::vector<CRightsGame::Servant>& servants, int32_t points = 0,
+                  const std::vector<CRightsGame::Entry>& log = {}) {
+    Body b;
+    b.I(interactions).I(slots).I(static_cast<int32_t>(servants.size()));
+    for (const auto& s : servants) {
+        b.S(s.name).I(s.timer);
+    }
+    b.U(9).I(points).I(2).I(static_cast<int32_t>(log.size()));
+    for (const auto& e : log) {
+        b.I(e.type).S(e.first);
+        if (e.type == 4) {
+            b.S(e.second);
+        }
+    }
+    return b;
+}
+
+Body ServantDetails(const std::string& noble, uint32_t timer) {
+    Body b;
+    b.I(0).I(3).I(0).S(noble).U(timer).U(0).I(0).I(0).I(0);
+    return b;
+}
+
+CRightsGame Noble(const std::vector<CRightsGame::Servant>& servants, int32_t interactions = 0) {
+    CRightsGame game;
+    EXPECT_TRUE(game.ReadState(State(CRightsGame::ROLE_NOBLE).Msg()));
+    EXPECT_TRUE(game.ReadDetails(NobleDetails(interactions, 3, servants).Msg()));
+    return game;
+}
+
+CRightsGame WithRescueList(int32_t names) {
+    CRightsGame game;
+    Body        b;
+    b.I(names);
+    for (int32_t i = 0; i < names; ++i) {
+        b.S("F" + std::to_string(i)).S("N" + std::to_string(i));
+    }
+    b.I(0);
+    std::vector<CRightsGame::Entry> news;
+    EXPECT_TRUE(game.ReadRescueList(b.Msg(), news));
+    return game;
+}
+
+TEST(RightsGame, TheStateTakesNineValuesAndTheHallsTwoMoreWhenTheyCome) {
+    CRightsGame game;
+    EXPECT_TRUE(game.ReadState(State(2, 11, 3).Msg()));
+    EXPECT_EQ(game.GetRole(), 2);
+    EXPECT_EQ(game.GetConfuse(), 11);
+    EXPECT_EQ(game.GetConfuseBought(), 3);
+    EXPECT_EQ(game.GetRescue(), 4);
+    EXPECT_EQ(game.GetConfusePotions(), 5);
+    EXPECT_EQ(game.GetSoberPotions(), 6);
+    EXPECT_EQ(game.HallRecord()[9], 0);
+
+    Body hall = State(1);
+    hall.I(5).I(4);
+    EXPECT_TRUE(game.ReadState(hall.Msg()));
+    EXPECT_EQ(game.HallRecord(), (std::array<int32_t, 11>{1, 0, 0, 4, 1, 5, 6, 7, 8, 5, 4}));
+
+    Body shortBody;
+    shortBody.I(3).I(1).I(1).I(1).I(1).I(1).I(1).I(1);  // eight
+    EXPECT_FALSE(game.ReadState(shortBody.Msg()));
+    EXPECT_EQ(game.GetRole(), 1);
+}
+
+TEST(RightsGame, ASecondDetailsReplyReplacesTheServantsAndTheOwnLog) {
+    CRightsGame game;
+    game.ReadState(State(CRightsGame::ROLE_NOBLE).Msg());
+    const std::vector<CRightsGame::Servant> two = {{"A", 100}, {"B", 200}};
+    const std::vector<CRightsGame::Entry>   log = {{2, "A", ""}, {4, "X", "Y"}};
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(game.ReadDetails(NobleDetails(1, 3, two, 760, log).Msg()));
+    }
+    ASSERT_EQ(game.GetServants().size(), 2u);
+    EXPECT_EQ(game.GetServants()[1].name, "B");
+    ASSERT_EQ(game.GetOwnLog().size(), 2u);
+    EXPECT_EQ(game.GetOwnLog()[1].second, "Y");
+    EXPECT_EQ(game.GetServantCount(), 2);
+    EXPECT_EQ(game.GetScore(), 760);
+    EXPECT_EQ(game.GetShields(), 2);
+    EXPECT_EQ(game.GetShieldSeconds(), 9u);
+}
+
+TEST(RightsGame, CountsTheBodyCannotHoldChangeNothing) {
+    const struct {
+        const char* what;
+        Body        body;
+    } cases[] = {
+        {"a servant count past the body", Body().I(0).I(3).I(1000).S("A").I(5).U(0).I(0).I(0).I(0)},
+        {"a negative servant count", Body().I(0).I(3).I(-1).U(0).I(0).I(0).I(0)},
+        {"a log count past the body", Body().I(0).I(3).I(0).U(0).I(0).I(0).I(50).I(1).S("A")},
+        {"a negative log count", Body().I(0).I(3).I(0).U(0).I(0).I(0).I(-2)},
+        {"a log entry cut short",
+         Body().I(0).I(3).I(0).U(0).I(0).I(0).I(2).I(1).S("A").I(4).S("B")},
+        {"no shield seconds", Body().I(0).I(3).I(0)},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.what);
+        CRightsGame game = Noble({{"Kept", 50}}, 2);
+        EXPECT_FALSE(game.ReadDetails(c.body.Msg()));
+        ASSERT_EQ(game.GetServants().size(), 1u);
+        EXPECT_EQ(game.GetServants()[0].name, "Kept");
+        EXPECT_EQ(game.GetInteractions(), 2);
+    }
+    CRightsGame                     game = WithRescueList(2);
+    std::vector<CRightsGame::Entry> news;
+    EXPECT_FALSE(game.ReadRescueList(Body().I(99).S("A").S("B").I(0).Msg(), news));
+    EXPECT_FALSE(game.ReadRescueList(Body().I(0).I(30).I(1).S("A").Msg(), news));
+    EXPECT_EQ(game.GetRescueList().size(), 2u);
+}
+
+TEST(RightsGame, AServantsCountdownShowsItsTimeAndIsCappedAMinuteShort) {
+    const struct {
+        uint32_t    sent, stored;
+        const char* text;
+    } cases[] = {
+        {3725, 3725, "01:02:06"},
+        {152479, 152419, "42:20:20"},
+        {152419, 152419, "42:20:20"},
+        {152420, 152360, "42:19:21"},
+        {CRightsGame::NO_COUNTDOWN, CRightsGame::NO_COUNTDOWN, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        CRightsGame game;
+        game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
+        ASSERT_TRUE(game.ReadDetails(ServantDetails("Lord", c.sent).Msg()));
+        EXPECT_EQ(game.GetFreedomTimer(), c.stored);
+        EXPECT_EQ(game.CountdownText(), c.text);
+        EXPECT_EQ(game.GetNobleName(), "Lord");
+        EXPECT_FALSE(game.TakeOwnFreedom());
+    }
+    CRightsGame game;
+    game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
+    game.ReadDetails(ServantDetails("Lord", 0).Msg());
+    EXPECT_TRUE(game.TakeOwnFreedom());
+    EXPECT_FALSE(game.TakeOwnFreedom());
+    EXPECT_EQ(game.CountdownText(), "");
+}
+
+TEST(RightsGame, AServantsTimerAtZeroIsReportedOnce) {
+    CRightsGame game = Noble({{"A", 5}, {"B", 0}});
+    EXPECT_EQ(game.TakeDueServants(), std::vector<std::string>{"B"});
+    EXPECT_TRUE(game.TakeDueServants().empty());
+    EXPECT_EQ(game.GetServants()[1].timer, static_cast<int32_t>(CRightsGame::NO_COUNTDOWN));
+}
+
+TEST(RightsGame, RowsFollowTheRoleTheInteractionsAndTheServantCount) {
+    const struct {
+        int32_t             role, interactions, servants;
+        std::array<bool, 3> rows;
+    } cases[] = {
+        {2, 5, 2, {true, true, false}},
+        {2, 6, 2, {false, false, false}},
+        {2, 0, 3, {true, true, true}},
+        {3, 0, 2, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.role) + "/" + std::to_string(c.interactions));
+        CRightsGame game;
+        game.ReadState(State(c.role).Msg());
+        std::vector<CRightsGame::Servant> servants(c.servants, {"S", 9});
+        Body                              b = NobleDetails(c.interactions, 3, servants);
+        if (c.role == 3) {
+            b = ServantDetails("Lord", 9);
+        }
+        ASSERT_TRUE(game.ReadDetails(b.Msg()));
+        for (int32_t row = 0; row < 3; ++row) {
+            EXPECT_EQ(game.RowEnabled(row), c.rows[row]) << row;
+        }
+    }
+    CRightsGame servant;
+    servant.ReadState(State(3).Msg());
+    EXPECT_TRUE(servant.CanCurse());
+    servant.ReadDetails(Body().I(6).I(3).I(0).S("Lord").U(9).U(0).I(0).I(0).I(0).Msg());
+    EXPECT_FALSE(servant.CanCurse());
+}
+
+TEST(RightsGame, ReleaseAndRowsHoldTheirIndexesToTheList) {
+    CRightsGame game = Noble({{"A", 1}, {"B", 2}, {"C", 3}, {"D", 4}});
+    game.SetFirstServantRow(2);
+    ASSERT_NE(game.ServantAtRow(1), nullptr);
+    EXPECT_EQ(game.ServantAtRow(1)->name, "D");
+    EXPECT_EQ(game.ServantAtRow(2), nullptr);  // past the list
+    EXPECT_EQ(game.ServantAtRow(-1), nullptr);
+    game.RememberRelease("C", 2);
+    EXPECT_TRUE(game.OnReleased());
+    EXPECT_EQ(game.GetServants().size(), 3u);
+    EXPECT_EQ(game.GetServantCount(), 3);
+    EXPECT_FALSE(game.OnReleased());  // nothing remembered now: nothing removed
+    game.RememberRelease("Z", 7);
+    EXPECT_FALSE(game.OnReleased());
+    EXPECT_EQ(game.GetServants().size(), 3u);
+}
+
+TEST(RightsGame, RescuePagesHoldNineAndARescueKeepsThePageInRange) {
+    CRightsGame none = WithRescueList(0);
+    EXPECT_EQ(none.RescuePageCount(), 1);
+    EXPECT_EQ(none.GetRescuePage(), 1);
+    EXPECT_EQ(none.RescueIndexAtRow(0), -1);
+
+    CRightsGame game = WithRescueList(10);
+    game.ReadState(State(CRightsGame::ROLE_FREE).Msg());
+    EXPECT_EQ(game.RescuePageCount(), 2);
+    game.SetRescuePage(5);
+    EXPECT_EQ(game.GetRescuePage(), 2);
+    EXPECT_EQ(game.RescueIndexAtRow(0), 9);
+    EXPECT_EQ(game.RescueIndexAtRow(1), -1);
+    game.RememberRescue(game.RescueIndexAtRow(0));
+    EXPECT_EQ(game.GetPendingRescueName(), "F9");
+    EXPECT_TRUE(game.OnRescued());
+    EXPECT_EQ(game.RescuePageCount(), 1);
+    EXPECT_EQ(game.GetRescuePage(), 1);
+    EXPECT_EQ(game.GetRescue(), 3);
+    EXPECT_EQ(game.GetSoberPotions(), 5);
+    EXPECT_FALSE(game.OnRescued());  // no row remembered: the list stays
+    EXPECT_EQ(game.GetRescueList().size(), 9u);
+}
+
+TEST(RightsGame, LogLinesTakeWireNamesAsPlainArguments) {
+    CRightsGame game;
+    game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
+    game.ReadDetails(ServantDetails("Lord", 99).Msg());
+    const struct {
+        CRightsGame::Entry entry;
+        const char*        line;
+    } own[] = {
+        {{4, "Saved", "Hero"}, "【解救】Hero解救了你的侍从Saved。"},
+        {{10, "%s%d%n", ""}, "%s%d%n"},
+        {{21, "ignored", ""}, "【互动】你在Lord的鞋子里放了一只蟑螂，他吓的魂飞魄散。你经验+1000"},
+        {{33, "Boss", ""}, "【互动】Boss派你去做家教，辅导的学生差500分考进清华。Boss经验+1000"},
+        {{0, "A", ""}, ""},
+        {{51, "A", ""}, ""},
+    };
+    for (const auto& c : own) {
+        SCOPED_TRACE(c.entry.type);
+        EXPECT_EQ(game.OwnLine(c.entry), Gbk(c.line));
+    }
+    const CRightsGame::Entry rescued{9, "Friend", "Helper"};
+    EXPECT_EQ(CRightsGame::NewsLine(rescued, true),
+              Gbk("【解救】Helper大发慈悲解救了奄奄一息的Friend。"));
+    EXPECT_EQ(CRightsGame::NewsLine(rescued, false),
+              Gbk("【解救】Friend大发慈悲解救了奄奄一息的Helper。"));
+    EXPECT_EQ(CRightsGame::NewsLine({10, "A", ""}, false), "");
+}
+
+TEST(RightsGame, EntriesCarryASecondNameOnlyForTheirTypes) {
+    const struct {
+        bool    news;
+        int32_t type;
+        bool    second;
+    } cases[] = {{false, 4, true}, {false, 5, false}, {true, 9, true}, {true, 10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.news) + "/" + std::to_string(c.type));
+        Body b;
+        b.I(c.type).S("One").S("Two").I(77);
+        CMsg&              msg = b.Msg();
+        CRightsGame::Entry entry;
+        ASSERT_TRUE(c.news ? CRightsGame::ReadNewsEntry(msg, entry)
+                           : CRightsGame::ReadOwnEntry(msg, entry));
+        EXPECT_EQ(entry.second, c.second ? "Two" : "");
+        std::string next;
+        if (!c.second) {
+            msg >> next;  // the text left for the next reader
+            EXPECT_EQ(next, "Two");
+        }
+    }
+}
+
+TEST(RightsGame, TheLastTormentIsTheOneItsResultNames) {
+    CRightsGame game = Noble({{"First", 9}, {"Second", 9}});
+    game.RememberTorment("First", 12);
+    game.RememberTorment("Second", 15);
+    EXPECT_EQ(game.PendingTormentLine(),
+              Gbk("【互动】你派Second挑大粪，他一不小心滑倒在粪池。你经验+1000"));
+}
+
+TEST(RightsGame, ThePurchaseQuestionClimbsToFiftyThousand) {
+    const struct {
+        bool        rescue;
+        int32_t     bought;
+        const char* text;
+    } cases[] = {
+        {false, 0, "这是你今天第1次购买迷惑次数，是否花费5000G币购买一次"},
+        {false, 4, "这是你今天第5次购买迷惑次数，是否花费50000G币购买一次"},
+        {false, 7, "这是你今天第8次购买迷惑次数，是否花费50000G币购买一次"},
+        {true, 3, "这是你今天第4次购买解救次数，是否花费30000G币购买一次"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CRightsGame::PurchaseQuestion(c.rescue, c.bought), Gbk(c.text)) << c.bought;
+    }
+}
+
+TEST(RightsGame, ACombinedRefreshReadsTheServantsOfTheRoleItBrings) {
+    CRightsGame game = Noble({{"Old", 9}});
+    Body        b    = State(CRightsGame::ROLE_NOBLE);
+    b.I(1).I(4).I(2).S("A").I(7).S("B").I(8).U(0);
+    ASSERT_TRUE(game.ReadRefresh(b.Msg()));
+    ASSERT_EQ(game.GetServants().size(), 2u);
+    EXPECT_EQ(game.GetServants()[0].name, "A");
+    EXPECT_EQ(game.GetSlots(), 4);
+
+    Body servant = State(CRightsGame::ROLE_SERVANT);
+    servant.I(0).I(0).I(0).S("Lord").U(3725).U(0);
+    ASSERT_TRUE(game.ReadRefresh(servant.Msg()));
+    EXPECT_EQ(game.GetRole(), CRightsGame::ROLE_SERVANT);
+    EXPECT_EQ(game.CountdownText(), "01:02:06");
+
+    Body cut = State(CRightsGame::ROLE_FREE);
+    cut.I(0).I(0);
+    EXPECT_FALSE(game.ReadRefresh(cut.Msg()));
+    EXPECT_EQ(game.GetRole(), CRightsGame::ROLE_SERVANT);
+}
+
+}  // namespace
+}  // namespace rights_game_test
