@@ -14,9 +14,11 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -113,15 +115,21 @@ public:
         }
         return *m_dlg;
     }
-    // What a state does with a message: the list into the cache first, then the dialog.
-    void Deliver(CMsg msg) {
+    // What the router and a state do with a message: the managers and the cache first, then
+    // the dialog.
+    void Route(CMsg& msg) {
         msg.Clear();
         if (msg.GetID() == MSG_MAIL_LIST) {
             PutMailList(msg);
-            msg.Clear();
+        } else if (msg.GetID() == MSG_FRIEND_LIST) {
+            m_friends.OnMsg(msg);
+        } else if (msg.GetID() == MSG_FRIEND_ADDED_BY) {
+            m_queue.OnMsg(&msg);
         }
+        msg.Clear();
         m_dlg->OnMsg(&msg);
     }
+    void Deliver(CMsg msg) { Route(msg); }
     // The mailbox opened on these mails, all on one page.
     CMailDlg& OpenWith(const std::vector<Mail>& mails) {
         Open();
@@ -201,6 +209,7 @@ public:
     CMailCache                m_mails;
     CFriendNameList           m_friends;
     CMyItemList               m_items;
+    CFriendAddedQueue         m_queue;
     std::unique_ptr<CMailDlg> m_dlg;
 };
 
@@ -768,6 +777,71 @@ TEST_F(MailDlgTest, BoughtSpaceChangesOnlyItsOwnCapacity) {
     Deliver(Ints(MSG_STORAGE_EXPANDED, {7, 0, 100, 72}));
     EXPECT_EQ(Local().wardrobeSlots, 72);
     EXPECT_EQ(BoxText(), "花费 100 G币\r\n衣柜容量已扩充至72格");
+}
+
+// --- against the test server's script ---------------------------------------------------------
+
+class MailDlgScript : public CItemDlgScript<MailDlgTest> {};
+
+TEST_F(MailDlgScript, AMailboxIsReadWrittenPaidTakenAndEmptied) {
+    RunScript("mail.lua", [this] {
+        Open();
+        ASSERT_TRUE(Pump([this] { return List("MailShowList")->GetItemCount() == 4; }));
+        EXPECT_FALSE(m_dlg->HoldsScreen());
+        Select(1);
+        ASSERT_TRUE(Pump([this] { return Text("MailTextLabel") == Gbk("你好"); }));
+        Click("NewMail2");
+        Type("EditMailAddress", "Bob");
+        Type("EditMailTitle", "hi");
+        Type("EditMailText", "see you");
+        Click("SendMail");
+        ASSERT_TRUE(Pump([this] { return !Shown("WinSendMail"); }));
+
+        Select(3);
+        ASSERT_TRUE(Pump([this] { return Shown("Accept"); }));
+        for (const char* text :
+             {"对方邮箱已满，支付失败", "M币不足支付失败，请去Orvane商城进行充值",
+              "帐单支付成功\n(本次购买使您获得25知名度)"}) {
+            m_ui.CloseMessageBox();
+            Click("Accept");
+            ASSERT_TRUE(Pump([this] { return m_dlg->GetBillAction() == CMailDlg::BILL_NONE; }));
+            EXPECT_EQ(BoxText(), text);
+        }
+        EXPECT_EQ(m_mails.Find(3)->kind, CMailDlg::KIND_BILL_PAID);
+
+        Select(2);
+        ASSERT_TRUE(Pump([this] { return Text("AttachRcvName") == Gbk("贺卡"); }));
+        Click("SaveAttachment");
+        ASSERT_TRUE(Pump([this] { return Local().bagSlots == 48; }));
+        m_ui.CloseMessageBox();
+        Click("SaveAttachment");
+        ASSERT_TRUE(Pump([this] { return m_mails.Find(2)->attachCode == MAIL_NO_ATTACHMENT; }));
+
+        Select(4);
+        ASSERT_TRUE(Pump([this] { return Text("AttachRcvName") == Gbk("小猫"); }));
+        for (const int32_t boxKind : {17, 1}) {
+            m_ui.CloseMessageBox();
+            Click("SaveAttachment");
+            Type("Petname", "Lucky");
+            Click("nameok");
+            ASSERT_TRUE(Pump([this, boxKind] {
+                return m_ui.GetMessageBox() != nullptr &&
+                       m_ui.GetMessageBox()->GetKind() == boxKind;
+            }));
+        }
+        EXPECT_EQ(m_mails.Find(4)->attachCode, MAIL_NO_ATTACHMENT);
+
+        m_ui.CloseMessageBox();
+        Select(1);
+        Click("DelMail");
+        Answer(NOTICE_OK);
+        ASSERT_TRUE(Pump([this] { return m_mails.Find(1) == nullptr; }));
+        Click("DelAllMail");
+        Answer(NOTICE_OK);
+        ASSERT_TRUE(Pump([this] { return m_queue.Count() == 1; }));
+        EXPECT_EQ(m_mails.Count(), 0u);
+        EXPECT_FALSE(m_dlg->HoldsScreen());
+    });
 }
 
 }  // namespace
