@@ -329,7 +329,7 @@ void CMailDlg::HoldScreen(bool hold) {
 // --- messages ---------------------------------------------------------------------------------
 
 void CMailDlg::OnMsg(CMsg* msg) {
-    if (msg == nullptr || !IsCreated() || m_controls.empty()) {
+    if (msg == nullptr) {
         return;
     }
     msg->Clear();
