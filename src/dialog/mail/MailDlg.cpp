@@ -60,8 +60,10 @@ CMailDlg::CMailDlg() {
 
 CMailDlg::~CMailDlg() {
     if (g_pMrvUIMgr != nullptr) {
-        // Only a box that is open: closing gives the screen back, which is not ours to give.
-        if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        // Only a box of ours: another's owner waits for its answer, and closing gives the
+        // screen back, which is not ours to give.
+        const auto own = m_ownBox.lock();
+        if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
             g_pMrvUIMgr->CloseMessageBox();
         }
         if (m_waitingTake != 0) {
@@ -286,24 +288,30 @@ void CMailDlg::SetChecked(const std::string& name, bool on) const {
     }
 }
 
-void CMailDlg::Box(const char* utf8) const {
+void CMailDlg::Box(const char* utf8) {
     BoxGbk(Gbk(utf8));
 }
 
-void CMailDlg::BoxGbk(const std::string& gbk) const {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+void CMailDlg::BoxGbk(const std::string& gbk) {
+    OpenBox(1, gbk);
+}
+
+void CMailDlg::OpenBox(int32_t kind, const std::string& gbk) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    if (!gbk.empty()) {
         g_pMrvUIMgr->SetMessageString(gbk);
+    }
+    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+        m_ownBox = box->GetLife();
     }
 }
 
 void CMailDlg::Ask(const std::string& gbk, void (CMailDlg::*handler)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    OpenBox(3, gbk);
+    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this, handler](int32_t a) {
             if (life.lock() != nullptr) {
                 (this->*handler)(a);

@@ -10,6 +10,7 @@
 // list page or when it is deleted before that page came.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -128,8 +129,9 @@ private:
     std::string           EditText(const std::string& name) const;
     void                  SetEdit(const std::string& name, const std::string& text) const;
     void                  SetChecked(const std::string& name, bool on) const;
-    void                  Box(const char* utf8) const;
-    void                  BoxGbk(const std::string& gbk) const;
+    void                  Box(const char* utf8);
+    void                  BoxGbk(const std::string& gbk);
+    void                  OpenBox(int32_t kind, const std::string& gbk);  // empty: no text
     // A question box (OK and Cancel) whose answer goes to the handler while the dialog lives.
     void Ask(const std::string& gbk, void (CMailDlg::*handler)(int32_t));
     void Send(const CMsg& msg, int flag = 1) const;
@@ -179,4 +181,5 @@ private:
     int32_t     m_billMail    = -1;  // the mail the pending 5019 answers
     uint8_t     m_screenHeld  = 0;   // the owner's screen is disabled by this dialog
     uint8_t     m_waitingTake = 0;   // 6012 out, the waiting box open
+    std::weak_ptr<CDialogBase*> m_ownBox;            // the last box this dialog opened
 };

@@ -404,9 +404,8 @@ void CMailDlg::OnSaveAttachment() {
     CMsg take(MSG_MAIL_TAKE_ATTACHMENT);
     take.WriteData(&m_selectedMail, 4);
     Send(take);
+    OpenBox(0, Gbk("请稍候……"));
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("请稍候……"));
         g_pMrvUIMgr->SetDialogFlag(0);
     }
     m_waitingTake = 1;
@@ -437,9 +436,8 @@ void CMailDlg::OnPartnerNameOk() {
     take.WriteData(&m_selectedMail, 4);
     take << typed;
     Send(take);
+    OpenBox(0, Gbk("请稍候……"));
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("请稍候……"));
         g_pMrvUIMgr->SetDialogFlag(0);
     }
     m_waitingTake = 1;
@@ -488,9 +486,7 @@ void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
             Box("礼物保存失败");
             break;
         case -2:
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(18, 0, 0, 0);
-            }
+            OpenBox(18, "");
             break;
         case -5:
             Box("没有这封信");
@@ -508,9 +504,7 @@ void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
             Box("伙伴数已满");
             break;
         case -10:
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(17, 0, 0, 0);
-            }
+            OpenBox(17, "");
             break;
         case -11:
             Box("对不起，您的对应炼金石数量已达上限，保存失败！");
