@@ -15,6 +15,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
@@ -106,8 +107,11 @@ void CStateMgr::RouteById(CMsg& msg) {
         case MSG_SYSTEM_TEXT:
             RouteSystemText(msg);
             break;
-        case 2047:
-            break;  // CFriendAddedQueue
+        case MSG_FRIEND_ADDED_BY:
+            if (g_pFriendAddedQueue != nullptr) {
+                g_pFriendAddedQueue->OnMsg(&msg);
+            }
+            break;
         case MSG_BANNER:
             if (g_pBroadcastBanner != nullptr) {
                 g_pBroadcastBanner->OnMessage(msg);

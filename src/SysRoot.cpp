@@ -27,6 +27,8 @@
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/DomTable.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/GrowSysData.h"
@@ -34,14 +36,13 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PartnerMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
-#include "gamedata/DomTable.h"
 #include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/WordFilter.h"
@@ -338,7 +339,8 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_chatExprParser = std::make_unique<CChatExprParser>(); }},
         {26, "CChannelList",
          [](CSysRoot& r) { r.m_channelList = std::make_unique<CChannelList>(); }},
-        {27, "CFriendAddedQueue", nullptr},
+        {27, "CFriendAddedQueue",
+         [](CSysRoot& r) { r.m_friendAddedQueue = std::make_unique<CFriendAddedQueue>(); }},
         {28, "CMailCache", [](CSysRoot& r) { r.m_mailCache = std::make_unique<CMailCache>(); }},
         {29, "CPostCache", [](CSysRoot& r) { r.m_postCache = std::make_unique<CPostCache>(); }},
         {30, "CGrowSysData",
@@ -443,7 +445,7 @@ void CSysRoot::Teardown() {
         {25, "CChatExprParser", [](CSysRoot& r) { return Drop(r.m_chatExprParser); }},
         {26, "CChannelList", [](CSysRoot& r) { return Drop(r.m_channelList); }},
         {20, "CSysMusic", [](CSysRoot& r) { return Drop(r.m_sysMusic); }},
-        {27, "CFriendAddedQueue", nullptr},
+        {27, "CFriendAddedQueue", [](CSysRoot& r) { return Drop(r.m_friendAddedQueue); }},
         {18, "CItemInfoMgr", [](CSysRoot& r) { return Drop(r.m_itemInfoMgr); }},
         {35, "CStaticNameMap", nullptr},
         {14, "CPlayerInfoMgr",

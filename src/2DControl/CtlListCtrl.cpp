@@ -4,6 +4,7 @@
 #include "2DControl/CtlListCtrl.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
@@ -149,6 +150,17 @@ bool CCtlListCtrl::GetCellText(int32_t row, int32_t column, std::string* out) co
     }
     *out = cell->text;
     return true;
+}
+
+int32_t CCtlListCtrl::FindItem(const char* text) const {
+    const std::string_view wanted(text != nullptr ? text : "");
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const std::vector<ListCell>& cells = m_rows[row]->cells;
+        if (!cells.empty() && cells[0].text == wanted) {
+            return static_cast<int32_t>(row);
+        }
+    }
+    return -1;
 }
 
 bool CCtlListCtrl::SetCellColor(int32_t row, int32_t column, uint32_t colour) {

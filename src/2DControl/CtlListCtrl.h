@@ -100,6 +100,7 @@ public:
     bool         SetCellText(int32_t row, int32_t column, const char* text, uint32_t font = 0,
                              uint32_t colour = 0);
     bool         GetCellText(int32_t row, int32_t column, std::string* out) const;
+    int32_t      FindItem(const char* text) const;  // first row whose column 0 is text; -1
     bool         SetCellColor(int32_t row, int32_t column, uint32_t colour);
     bool         SetCellFont(int32_t row, int32_t column, uint32_t font);
     bool         SetCellBold(int32_t row, int32_t column, bool bold);

@@ -73,7 +73,7 @@ std::optional<bool> PutMailList(CMsg& msg) {
     for (MailRecord& mail : mails) {
         msg.ReadData(&mail.mailId, 4);
         msg >> mail.senderName >> mail.shortText >> mail.date;
-        msg.ReadData(&mail.value, 4);
+        msg.ReadData(&mail.attachCode, 4);
         MsgReadByte(msg, mail.isRead);
     }
     if (msg.IsBad()) {
@@ -88,4 +88,23 @@ std::optional<bool> PutMailList(CMsg& msg) {
         unread = unread || mail.isRead == 0;
     }
     return unread;
+}
+
+bool ReadMailContent(CMsg& msg, MailRecord& mail) {
+    MailRecord read = mail;
+    msg >> read.text;
+    msg.ReadData(&read.attachCode, 4);
+    msg.ReadData(&read.attachWord, 2);
+    msg >> read.attachText;
+    MsgReadByte(msg, read.attachByte);
+    msg >> read.attachName;
+    msg.ReadData(&read.attachLevel, 2);
+    MsgReadByte(msg, read.kind);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the content of mail %d came short; ignored", mail.mailId);
+        return false;
+    }
+    read.hasContent = 1;
+    mail            = read;
+    return true;
 }

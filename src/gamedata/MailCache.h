@@ -11,15 +11,25 @@
 
 class CMsg;
 
+// A mail has no attachment.
+constexpr int32_t MAIL_NO_ATTACHMENT = 0x7fffffff;
+
+// One mail: the list (6001) gives the head, its content (6003) the rest once read.
 struct MailRecord {
-    int32_t mailId         = -1;
-    char    senderName[17] = {};
-    char    shortText[41]  = {};  // the title
-    char    date[21]       = {};  // when it was sent, as the server writes it; the list's third text
-    char    longText[422]  = {};  // the mail's own text, which the mail list does not carry
-    uint8_t isRead         = 0;   // 0: not read yet
-    int32_t value          = 0;   // 1000000..1009999: a pet code
-    uint8_t mailExtra[80]  = {};  // the mail dialog's; only copied here
+    int32_t  mailId         = -1;
+    char     senderName[17] = {};
+    char     shortText[41]  = {};                  // the title
+    char     date[21]       = {};                  // when it was sent, as the server writes it
+    char     text[401]      = {};                  // the mail's own text, from its content
+    uint8_t  isRead         = 0;                   // 0: not read yet
+    int32_t  attachCode     = MAIL_NO_ATTACHMENT;  // item code; 1000000..1009999 a partner
+    uint8_t  hasContent     = 0;                   // the content below has arrived
+    uint16_t attachWord     = 0;                   // the content's, kept as given
+    char     attachText[21] = {};                  // the content's, kept as given
+    uint8_t  attachByte     = 0;                   // the content's, kept as given
+    char     attachName[51] = {};                  // shown under the preview
+    uint16_t attachLevel    = 0;                   // the level it needs
+    uint8_t  kind           = 0;                   // paper, bill or request; see the mail dialog
 };
 
 class CMailCache;
@@ -50,4 +60,9 @@ private:
 
 // The mail list (6001) put into the cache, whole or not at all; whether any of its mails is
 // unread. Nullopt, logged, for a short list or one that promises more mails than its body holds.
+// Every screen that asks for the list stores it through here before its dialogs see it.
 std::optional<bool> PutMailList(CMsg& msg);
+
+// The content of a mail (6003, after its id and result) into the record: false, logged, and the
+// record untouched when the body is short.
+bool ReadMailContent(CMsg& msg, MailRecord& mail);

@@ -390,6 +390,18 @@
     X(RADAR_RESULT, 2051)                                                                         \
     X(MAIL_SEND, 6004) /* str friend, str title, str text, u8 kind: the mail system's layout */   \
     X(MAIL_SENT, 6005) /* i32 result */                                                           \
+    X(MAIL_CONTENT_REQUEST, 6002) /* i32 mail id */                                               \
+    X(MAIL_CONTENT, 6003) /* i32 id, i32 r; text, attachment, kind */                             \
+    X(MAIL_DELETE, 6006) /* i32 mail id */                                                        \
+    X(MAIL_DELETED, 6007) /* i32 mail id, i32 result */                                           \
+    X(MAIL_DELETE_ALL, 6008) /* u8 0 */                                                           \
+    X(MAIL_DELETED_ALL, 6009) /* i32 */                                                           \
+    X(MAIL_TAKE_ATTACHMENT, 6012) /* i32 mail id[, str partner name] */                           \
+    X(MAIL_ATTACHMENT_TAKEN, 6013) /* i32 mail id, i32 result */                                  \
+    X(FAMILY_MAIL_SEND, 7520) /* str title, str text */                                           \
+    X(FAMILY_MAIL_SENT, 7521) /* i32 result */                                                    \
+    X(MAIL_BILL_ANSWER, 5018) /* i32 mail id, u8 1 pay / 0 refuse */                              \
+    X(MAIL_BILL_ANSWERED, 5019) /* i32 result; 0: i32 fame */                                     \
     X(BLACKLIST_REMOVE, 2063)         /* str nickname */                                          \
     X(PANEL_BACKGROUND_REQUEST, 2169) /* str nickname */                                          \
     X(PANEL_BACKGROUND, 2170)         /* i32 background id */                                     \

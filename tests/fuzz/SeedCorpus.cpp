@@ -667,6 +667,52 @@ void AddItemDialogSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The mailbox's messages as mail.lua sends them, each behind its place in the target's id list
+// and the cached mail id 1.
+void AddMailSeeds(CSeedWriter& seeds) {
+    const int32_t none = 0x7fffffff;
+    const struct {
+        const char* name;
+        uint8_t     place;
+        CBody       body;
+    } messages[] = {
+        {"list", 0,
+         CBody()
+             .Int(1)
+             .Byte(0)
+             .Int(1)
+             .Str("GM")
+             .Str("hi")
+             .Str("2026-12-01 09:00")
+             .Int(none)
+             .Byte(0)},
+        {"content", 1,
+         CBody()
+             .Int(1)
+             .Int(0)
+             .Str("text")
+             .Int(101033)
+             .Word(0)
+             .Str("")
+             .Byte(0)
+             .Str("card")
+             .Word(1)
+             .Byte(0)},
+        {"bill", 2, CBody().Int(0).Int(25)},
+        {"taken", 3, CBody().Int(1).Int(-2)},
+        {"space", 4, CBody().Int(400).Int(0).Int(300).Int(48)},
+        {"friend", 5, CBody().Str("Pal")},
+    };
+    for (const auto& m : messages) {
+        const char   head[2] = {static_cast<char>(m.place), 1};
+        const Bytes& body    = m.body.Get();
+        seeds.Add(
+            "fuzz_mail_messages", m.name,
+            Concat({std::string_view(head, 2),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+}
+
 // The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
 void AddKXEchoSeeds(CSeedWriter& seeds) {
     const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
@@ -928,6 +974,7 @@ int main(int argc, char** argv) {
     AddNetSeeds(seeds);
     AddMatchLobbySeeds(seeds);
     AddItemDialogSeeds(seeds);
+    AddMailSeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);

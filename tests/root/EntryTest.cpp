@@ -37,6 +37,7 @@
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -73,7 +74,8 @@ const std::vector<std::string> CREATION_ORDER = {
     "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
     "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
     "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
-    "CRoomData",       "CHouseRoomData",   "CChatExprParser", "CChannelList",   "CMailCache",
+    "CRoomData",       "CHouseRoomData",   "CChatExprParser", "CChannelList",
+    "CFriendAddedQueue", "CMailCache",
     "CPostCache",      "CGrowSysData",     "CNoticeStrip",    "CNoticeBoard",   "CBroadcastBanner",
     "CCallPopupMgr",   "CSongListMgr",
     "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
@@ -86,7 +88,7 @@ const std::vector<std::string> DELETION_ORDER = {
     "CUIPicMgr",
     "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
     "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
-    "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
+    "CFriendAddedQueue", "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
     "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
     "CHouseRoomData",  "CGrowSysData",     "CDialogRequest",
 };
@@ -115,6 +117,7 @@ std::vector<std::string> LiveGlobals() {
         {"resource cache", g_pResourceMgr},
         {"owned items", g_pMyItemList},
         {"item catalogue", g_pItemInfoMgr},
+        {"friend-added queue", g_pFriendAddedQueue},
         {"mail cache", g_pMailCache},
         {"post cache", g_pPostCache},
         {"dialog request", g_pDialogRequest},

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "gamedata/PartnerMgr.h"
 #include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/FriendAddedQueue.h"
+#include "gamedata/PartnerMgr.h"
 
 namespace {
 
@@ -155,6 +156,26 @@ TEST_F(RouterTest, EveryReaderStartsAtTheBodyStart) {
     EXPECT_EQ(m_firstFields, std::vector<uint16_t>{77});
     ASSERT_EQ(popup->got.size(), 1u);
     EXPECT_EQ(popup->got[0].second, 77);
+}
+
+TEST_F(RouterTest, AFriendAddedNoticeReachesTheQueueBeforeTheState) {
+    CFriendAddedQueue queue;
+    size_t            queuedWhenStateSaw = 0;
+    AddState(3, [&](CTestState& state) {
+        state.m_onMessage = [&](CMsg& msg) {
+            if (msg.GetID() == MSG_FRIEND_ADDED_BY) {
+                queuedWhenStateSaw = queue.Count();
+            }
+        };
+    });
+    EnterState(3);
+    CMsg msg(MSG_FRIEND_ADDED_BY);
+    msg << "Amy";
+    m_mgr->DispatchMessage(msg);
+    EXPECT_EQ(queuedWhenStateSaw, 1u);
+    std::string front;
+    queue.Front(front);
+    EXPECT_EQ(front, "Amy");
 }
 
 // The server-selection state hands the option block to the settings record.

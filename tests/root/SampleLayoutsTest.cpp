@@ -98,6 +98,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"InviteDlg\\InviteDlg.xml", Rest::NotYet},      // its tab shows one list page at a time
     {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
+    {"MailDlg\\MailDlg.xml", Rest::NotYet},  // one paper, one button pair, the write window by code
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
     {"MatchStatis\\MrvShowTimeStatistic.xml", Rest::NotYet},    // the award panels share one place

@@ -447,6 +447,9 @@ public:
     void UpdateMusicTitle();
     void ShowFamilyItemsNotice();
     void OnMailButton();
+    // The mailbox, addressed to a player when the name is not empty.
+    void OpenMail(const std::string& recipient);
+    void OnMailClosed();
     void OnMailDialogRequest(int32_t answer);
     void OnItemsButton();
     void OnDetailButton();

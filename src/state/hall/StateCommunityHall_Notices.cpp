@@ -14,6 +14,7 @@
 #include "StateMgr.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/TheBossDlg.h"
@@ -393,7 +394,27 @@ void CStateCommunityHall::StandIn(const char* dialog) {
 }
 
 void CStateCommunityHall::OnMailButton() {
-    StandIn("CMailDlg");
+    OpenMail("");
+}
+
+void CStateCommunityHall::OpenMail(const std::string& recipient) {
+    auto mail = std::make_unique<CMailDlg>();
+    mail->SetRecipient(recipient.c_str());
+    OpenDialog(HallDialog::Mail, std::move(mail));
+}
+
+void CStateCommunityHall::OnMailClosed() {
+    // The mailbox marks what it showed read; the button flashes while anything is left unread.
+    bool unread = false;
+    if (g_pMailCache != nullptr) {
+        CMailCache::Iterator it;
+        for (const MailRecord* mail = g_pMailCache->First(it); mail != nullptr && !unread;
+             mail                   = g_pMailCache->Next(it)) {
+            unread = mail->isRead == 0;
+        }
+    }
+    m_newMail = unread ? 1 : 0;
+    ShowMailButtons(unread);
 }
 
 void CStateCommunityHall::OnMailDialogRequest(int32_t answer) {

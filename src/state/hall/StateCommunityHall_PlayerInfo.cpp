@@ -41,10 +41,12 @@ void CStateCommunityHall::OnPlayerInfoClosed(CDialogBase& dialog) {
     }
     const PlayerInfoRequest request = ReadPlayerInfoRequests(*panel, true);
     switch (request.action) {
+        case PlayerInfoAction::Mail:
+            OpenMail(request.name);
+            break;
         case PlayerInfoAction::Alchemy:
         case PlayerInfoAction::Certificate:
         case PlayerInfoAction::Bangle:
-        case PlayerInfoAction::Mail:
         case PlayerInfoAction::HouseInfo:
             // Their dialogs come with their own work; the panel goes either way.
             MRV_LOG_INFO("the player panel asked for dialog %d on \"%s\", which does not exist yet",

@@ -325,8 +325,7 @@ void CStateCommunityHall::OnPopBtnDelFriend() {
 }
 
 void CStateCommunityHall::OnPopBtnSendMail() {
-    OpenDialog(HallDialog::Mail, nullptr);
-    MRV_LOG_INFO("the mail dialog does not exist yet");
+    OpenMail(m_menuPlayer);
 }
 
 void CStateCommunityHall::OnPopBtnAddBlacklist() {

@@ -604,6 +604,8 @@ void CStateCommunityHall::PollRoomInformation(CDialogBase& dialog) {
 void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog) {
     if (slot == HallDialog::PlayerInformation) {
         OnPlayerInfoClosed(dialog);
+    } else if (slot == HallDialog::Mail) {
+        OnMailClosed();
     } else if (slot == HallDialog::QuickEnter) {
         const auto* const quick = dynamic_cast<const CQuickEnterDlg*>(&dialog);
         if (quick == nullptr || !quick->IsOk()) {
@@ -620,7 +622,7 @@ void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialo
             return;
         }
         if (info->TakeMailRequest(recipient)) {
-            MRV_LOG_INFO("mail to %s: the mail dialog does not exist yet", recipient.c_str());
+            OpenMail(recipient);
         } else if (info->IsEnterRequested() && m_joinSent == 0 && m_leaveFlag == 0) {
             m_chosenRoom = info->GetRoomNumber();
             JoinChosenRoom();

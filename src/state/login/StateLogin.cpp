@@ -17,6 +17,7 @@
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
 #include "gamedata/RoomData.h"
@@ -64,6 +65,9 @@ bool LoginMessageIsShort(const CMsg& msg, const char* what) {
 CStateLogin::CStateLogin() {
     if (g_pStateMgr != nullptr) {
         g_pStateMgr->m_partnerChallenge = 0;  // a new login forgets the match to return to
+    }
+    if (g_pFriendAddedQueue != nullptr) {
+        g_pFriendAddedQueue->Clear();  // names of an earlier login are not shown
     }
 }
 

@@ -22,6 +22,7 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
@@ -461,11 +462,10 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
     Click("ItemsButton");
     EXPECT_NE(dynamic_cast<CItemDlg*>(m_hall->GetDialog(HallDialog::Item)), nullptr);
-    for (const auto& [button, dialog] :
-         {std::pair{"Pet", "CPetInfoDlg"}, {"NotesButton", "CMailDlg"}}) {
-        Click(button);
-        EXPECT_EQ(m_hall->GetLastStandInRequest(), dialog);
-    }
+    Click("Pet");
+    EXPECT_EQ(m_hall->GetLastStandInRequest(), "CPetInfoDlg");
+    Click("NotesButton");
+    EXPECT_NE(dynamic_cast<CMailDlg*>(m_hall->GetDialog(HallDialog::Mail)), nullptr);
     CRecordingOpener opener;
     Ctl2D::CCtlWebBrowse::SetOpener(&opener);
     m_hall->OnWebShopButton();

@@ -798,8 +798,9 @@ TEST_F(StateLobbyNotices, AMailsFieldsLandInTheirPlaces) {
     EXPECT_STREQ(mail->senderName, "GM");
     EXPECT_EQ(std::string(mail->shortText), Gbk("欢迎"));
     EXPECT_STREQ(mail->date, "2026-12-01 20:00");
-    EXPECT_STREQ(mail->longText, "");
-    EXPECT_EQ(mail->value, pet);
+    EXPECT_STREQ(mail->text, "");
+    EXPECT_EQ(mail->hasContent, 0);
+    EXPECT_EQ(mail->attachCode, pet);
     EXPECT_EQ(mail->isRead, 1);
 }
 

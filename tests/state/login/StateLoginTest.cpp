@@ -16,6 +16,7 @@
 
 #include "StateScreenFixture.h"
 #include "dialog/notice/JuZhenKaDlg.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 
@@ -155,6 +156,17 @@ TEST_F(StateLogin, TheRequestCarriesAccountPasswordVersionAndAZeroOncePerConnect
 // A password typed key by key to the box's limit, sent, and the login screen gone: no block the
 // client frees on the way (the box's text and its copies, the state's copy, the login request
 // as it grew) still holds it.
+TEST_F(StateLogin, ANewLoginStartsWithNoFriendAddedNames) {
+    CFriendAddedQueue queue;
+    CMsg              added(MSG_FRIEND_ADDED_BY);
+    added << "Amy";
+    added.Clear();
+    queue.OnMsg(&added);
+    ASSERT_EQ(queue.Count(), 1u);
+    Enter();
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
 TEST_F(StateLogin, NoFreedBufferKeepsTheTypedPassword) {
     const std::string password = "Zq7-marker-pw-twenty";  // the box's limit, 20
     Enter();

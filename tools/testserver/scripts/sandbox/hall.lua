@@ -155,9 +155,9 @@ on(MSG.PROMOTER_INVITE_ANSWER, function(m)
   m:byte("refused") m:string("promoter") m:int("value") m:done()
   send(MSG.PROMOTER_ANSWER_SENT)
 end)
-on(MSG.COUPLE_APPLY_ANSWER, function(m)
-  m:byte("accept") m:string("applicant") m:byte("ring") m:byte("kind") m:string("vow") m:done()
-end)
+-- The lobbies' answer (accept, applicant, ring, kind, vow) and the mailbox's two forms are all
+-- taken.
+on(MSG.COUPLE_APPLY_ANSWER, function(m) m:bytes(m:left()) m:done() end)
 on(MSG.COHABIT_ENTER, function(m) m:done() send(MSG.COHABIT_HOUSE_READY, {"int", -1}) end)
 -- The hall asks this after the house description when it comes from the server selection.
 on(MSG.COHABIT_ROOM_REQUEST, function(m) m:done() end)

@@ -102,6 +102,12 @@ on(MSG.MAIL_SEND, function(m)
   m:string("friend")
   m:string("title")
   m:string("text")
+  if m:left() == 4 then  -- the mailbox's own letter, on its paper: always delivered
+    m:int("paper")
+    m:done()
+    send(MSG.MAIL_SENT, {"int", 0})
+    return
+  end
   local kind = m:byte("kind")
   m:done()
   local code = kind == 2 and 100725 or 100052

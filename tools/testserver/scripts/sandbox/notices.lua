@@ -52,16 +52,103 @@ end)
 -- params.lobby_mail 0: 小白's mail is read, for walks whose clicks the room-list lobby's
 -- new-mail question would catch.
 LOBBY_MAIL_READ = params.lobby_mail == "0" and 1 or 0
+-- The mailbox: a welcome, 小白's letter, a gift, a bill, a couple declaration and a ring change.
+-- Whatever the player does to them (reads, pays, answers, takes, deletes) stays for the session.
+-- The list request's body differs by screen and is not read.
+local NO_ATTACHMENT = 0x7fffffff
+local MAILS = {
+  {id = 1, from = "GM", title = gbk("欢迎来到玛利沃沙盒"), date = "2026-12-01 09:00", read = 1,
+   text = gbk("祝你在玛利沃玩得开心！"), code = NO_ATTACHMENT, kind = 0},
+  {id = 2, from = gbk("小白"), title = gbk("今晚八点钻石舞台见"), date = "2026-12-14 18:30",
+   read = LOBBY_MAIL_READ, text = gbk("记得穿上新买的舞鞋。"), code = NO_ATTACHMENT, kind = 5},
+  {id = 3, from = gbk("小蓝"), title = gbk("送你一张贺卡"), date = "2026-12-15 12:00", read = 1,
+   text = gbk("生日快乐！"), code = 100725, name = gbk("生日贺卡"), level = 1, kind = 8},
+  {id = 4, from = gbk("商城"), title = gbk("帐单：小白请你付款"), date = "2026-12-15 20:00",
+   read = 1, text = gbk("小白为你挑了一件礼物，请支付 200 M币。"), code = NO_ATTACHMENT,
+   kind = 200},
+  {id = 5, from = gbk("系统"), title = gbk("阿星的情侣的宣言"), date = "2026-12-16 08:00",
+   read = 1, text = gbk("愿意和我一起跳每一支舞吗？"), code = NO_ATTACHMENT, kind = 100},
+  {id = 6, from = gbk("系统"), title = gbk("阿星想更换戒指"), date = "2026-12-16 09:00", read = 1,
+   text = gbk("换一对新的戒指好吗？"), code = NO_ATTACHMENT, kind = 125},
+}
+local function find_mail(id)
+  for i, mail in ipairs(MAILS) do
+    if mail.id == id then return mail, i end
+  end
+end
 on(MSG.MAIL_LIST_REQUEST, function(m)
-  m:byte("kind")
-  m:done()
   send(MSG.MAIL_LIST, function(w)
-    w:int(2):byte(0)
-    w:int(1):string("GM"):string(gbk("欢迎来到玛利沃沙盒")):string("2026-12-01 09:00"):int(0):byte(1)
-    w:int(2):string(gbk("小白")):string(gbk("今晚八点钻石舞台见")):string("2026-12-14 18:30")
-    w:int(0):byte(LOBBY_MAIL_READ)
+    w:int(#MAILS):byte(0)
+    for _, mail in ipairs(MAILS) do
+      w:int(mail.id):string(mail.from):string(mail.title):string(mail.date):int(mail.code)
+      w:byte(mail.read)
+    end
   end)
 end)
+on(MSG.MAIL_CONTENT_REQUEST, function(m)
+  local id = m:int("id")
+  m:done()
+  local mail = find_mail(id)
+  if mail == nil then
+    send(MSG.MAIL_CONTENT, {"int", id, "int", 1})
+    return
+  end
+  mail.read = 1
+  send(MSG.MAIL_CONTENT, function(w)
+    w:int(id):int(0):string(mail.text):int(mail.code):word(0):string(""):byte(0)
+    w:string(mail.name or ""):word(mail.level or 0):byte(mail.kind)
+  end)
+end)
+on(MSG.MAIL_DELETE, function(m)
+  local id = m:int("id")
+  m:done()
+  local mail, i = find_mail(id)
+  if mail ~= nil then table.remove(MAILS, i) end
+  send(MSG.MAIL_DELETED, {"int", id, "int", mail ~= nil and 0 or 1})
+end)
+on(MSG.MAIL_DELETE_ALL, function(m)
+  m:byte("zero")
+  m:done()
+  MAILS = {}
+  send(MSG.MAIL_DELETED_ALL, {"int", 0})
+end)
+on(MSG.FAMILY_MAIL_SEND, function(m)
+  m:string("title") m:string("text") m:done()
+  send(MSG.FAMILY_MAIL_SENT, {"int", -1})  -- the sandbox player leads no family
+end)
+on(MSG.MAIL_BILL_ANSWER, function(m)
+  local id = m:int("id")
+  local pay = m:byte("pay")
+  m:done()
+  local mail = find_mail(id)
+  if mail == nil or mail.kind ~= 200 then
+    send(MSG.MAIL_BILL_ANSWERED, {"int", 1})
+    return
+  end
+  mail.kind = pay == 1 and 202 or 201
+  if pay == 1 then
+    send(MSG.MAIL_BILL_ANSWERED, {"int", 0, "int", 20})
+  else
+    send(MSG.MAIL_BILL_ANSWERED, {"int", 0})
+  end
+end)
+on(MSG.MAIL_TAKE_ATTACHMENT, function(m)
+  local id = m:int("id")
+  if m:left() > 0 then m:string("partner") end
+  m:done()
+  local mail = find_mail(id)
+  if mail == nil then
+    send(MSG.MAIL_ATTACHMENT_TAKEN, {"int", id, "int", -5})
+  elseif mail.code == NO_ATTACHMENT then
+    send(MSG.MAIL_ATTACHMENT_TAKEN, {"int", id, "int", -6})
+  else
+    mail.code = NO_ATTACHMENT
+    send(MSG.MAIL_ATTACHMENT_TAKEN, {"int", id, "int", 0})
+  end
+end)
+-- Ring changes come from the mailbox (answer, ring, mail) and the lobbies' question (three
+-- bytes); both are taken.
+on(MSG.RING_CHANGE_ANSWER, function(m) m:bytes(m:left()) m:done() end)
 -- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait; it
 -- holds the small loudspeaker the player wears.
 on(MSG.ITEM_LIST_MORE, function(m)
