@@ -103,8 +103,8 @@ TEST_F(PlayerInformationConstellationTest, TheOpenPanelAsksForTheViewedPlayersSt
 TEST_F(PlayerInformationConstellationTest, TheRepliesStarsDrawEachSignFromItsOwnByte) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.stars[8] = 2;  // the first byte on the wire
-    signs.stars[3] = 7;  // the last: all eight lit
+    signs.stars[8]    = 2;  // the first byte on the wire
+    signs.stars[3]    = 7;  // the last: all eight lit
     Hand(Constellation("Me", signs, NO_SUMMON, 123));
     EXPECT_EQ(Text("elfNum"), "123");
     EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[8], 2);
@@ -137,7 +137,7 @@ TEST_F(PlayerInformationConstellationTest, TheRepliesStarsDrawEachSignFromItsOwn
 TEST_F(PlayerInformationConstellationTest, AReplyForSomeoneElseChangesNothing) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.stars[0] = 3;
+    signs.stars[0]    = 3;
     Hand(Constellation("Stranger", signs, NO_SUMMON, 999));
     EXPECT_EQ(Text("elfNum"), "0");
     EXPECT_EQ(m_dlg->GetShownPlayer().markTablesA[0], UNLIT);
@@ -176,7 +176,7 @@ TEST_F(PlayerInformationConstellationTest, AStarCostsItsSignsShareOfTheElvesAndO
 TEST_F(PlayerInformationConstellationTest, OnlyTheNextStarAnswersThePointer) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.stars[3] = 5;
+    signs.stars[3]    = 5;
     Hand(Constellation("Me", signs));
     OpenSign(3);
     auto* const next = dynamic_cast<Ctl2D::CCtlButton*>(Control("Star36"));
@@ -199,8 +199,8 @@ TEST_F(PlayerInformationConstellationTest, OnlyTheNextStarAnswersThePointer) {
 TEST_F(PlayerInformationConstellationTest, AnotherPlayersPageShowsStarsAndTabsButNoAction) {
     Open("Xiao");
     ZodiacSigns signs = NoneLit();
-    signs.stars[0]  = 1;
-    signs.trials[5] = 1;
+    signs.stars[0]    = 1;
+    signs.trials[5]   = 1;
     for (int t = 0; t < 6; ++t) {
         signs.trials[static_cast<size_t>(t)] = 1;
     }
@@ -262,7 +262,7 @@ TEST_F(PlayerInformationConstellationTest, TheAngelButtonsFollowThePassedTrials)
 TEST_F(PlayerInformationConstellationTest, AGuardianNeedsItsPassedTrialAndHidingIsOneByte) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.trials[4] = 1;
+    signs.trials[4]   = 1;
     Hand(Constellation("Me", signs));
     OpenSign(2);
     Click("StarCall");
@@ -312,8 +312,8 @@ TEST_F(PlayerInformationConstellationTest, TheSummonReplyShowsItsButtonsAndNotic
 TEST_F(PlayerInformationConstellationTest, ATrialIsAskedForOnlyWhenEveryStarIsLit) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.stars[7] = 8;  // nine stars: all lit
-    signs.stars[1] = 8;  // ten: one left
+    signs.stars[7]    = 8;  // nine stars: all lit
+    signs.stars[1]    = 8;  // ten: one left
     Hand(Constellation("Me", signs));
     OpenSign(1);
     Click("StarTask");
@@ -425,7 +425,7 @@ TEST_F(PlayerInformationConstellationTest, TheTrialWindowShowsEachSignsGoalProgr
 TEST_F(PlayerInformationConstellationTest, ClosingThePageClearsItsTabAndFreesThePanel) {
     Open("Me");
     ZodiacSigns signs = NoneLit();
-    signs.trials[5] = 1;
+    signs.trials[5]   = 1;
     Hand(Constellation("Me", signs));
     Check("checkme", true);
     Click("ZoTabCheck5");

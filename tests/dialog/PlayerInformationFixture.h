@@ -11,30 +11,30 @@
 #include <memory>
 #include <string>
 
-#include "2DControl/CtlButton.h"
-#include "2DControl/CtlLabel.h"
-#include "2DControl/CtlTip.h"
-#include "NoticeFixture.h"
-#include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/DialogRequest.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "net/Msg.h"
-#include "net/MsgIds.h"
-#include "system/UIPicMgr.h"
 #include <array>
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
+#include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Clock.h"
+#include "system/UIPicMgr.h"
 
 // Reaches the panel's own requested-name string.
 class CPlayerInformationDlgTestAccess {

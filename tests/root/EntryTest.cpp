@@ -28,22 +28,22 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
-#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PostCache.h"
-#include "gamedata/ReplayRecorder.h"
 #include "gamedata/ProifoTable.h"
+#include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "gamedata/VevivStarData.h"
@@ -52,8 +52,8 @@
 #include "platform/RenderDeviceRecording.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
-#include "state/hall/StateCommunityHall.h"
 #include "sound/SysMusic.h"
+#include "state/hall/StateCommunityHall.h"
 #include "system/CursorMgr.h"
 #include "system/FontMgr.h"
 #include "system/GaussianBlur.h"
@@ -70,27 +70,27 @@
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",         "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",   "CCameraMgr",
-    "CInputMgrDInput", "CUIPicMgr",        "CFontMgr",       "IFontFactory",   "CMrvUIMgr",
-    "CResourceMgr",    "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData", "CFriendNameList",
-    "CChatSysMgr",     "CItemInfoMgr",     "CSysMusic",      "CSoundMgr",      "CEffectMgr",
-    "CRoomData",       "CHouseRoomData",   "CChatExprParser", "CChannelList",
-    "CFriendAddedQueue", "CMailCache",
-    "CPostCache",      "CGrowSysData",     "CNoticeStrip",    "CNoticeBoard",   "CBroadcastBanner",
-    "CCallPopupMgr",   "CSongListMgr",
-    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
-    "CAngelBadgeMgr",  "CDialogRequest",
+    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",   "CInstanceMgr",    "CCameraMgr",
+    "CInputMgrDInput",  "CUIPicMgr",      "CFontMgr",        "IFontFactory",    "CMrvUIMgr",
+    "CResourceMgr",     "CMyItemList",    "CPlayerInfoMgr",  "CVevivStarData",  "CFriendNameList",
+    "CChatSysMgr",      "CItemInfoMgr",   "CSysMusic",       "CSoundMgr",       "CEffectMgr",
+    "CRoomData",        "CHouseRoomData", "CChatExprParser", "CChannelList",    "CFriendAddedQueue",
+    "CMailCache",       "CPostCache",     "CGrowSysData",    "CNoticeStrip",    "CNoticeBoard",
+    "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",    "CUIPicPreloader", "CRecommendClient",
+    "CPartnerMgr",      "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
+    "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",      "CSongListMgr",     "CNoticeStrip",    "CNoticeBoard",    "CBroadcastBanner",
-    "CCallPopupMgr",   "CMailCache",       "CPostCache",      "CRoomData",
-    "CMyItemList",     "CEffectMgr",       "CResourceMgr",    "CMrvUIMgr",       "CFontMgr",
-    "CUIPicMgr",
-    "CInputMgrDInput", "CInstanceMgr",     "CCameraMgr",      "CRenderSysD3D",   "CWindowWnd",
-    "CSoundMgr",       "CLogMgr",          "CChatExprParser", "CChannelList",    "CSysMusic",
-    "CFriendAddedQueue", "CItemInfoMgr",    "CPlayerInfoMgr",   "CVevivStarData",  "CFriendNameList", "CChatSysMgr",
-    "CUIPicPreloader", "CRecommendClient", "CPartnerMgr", "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
-    "CHouseRoomData",  "CGrowSysData",     "CDialogRequest",
+    "CCursorMgr",       "CSongListMgr",      "CNoticeStrip",    "CNoticeBoard",
+    "CBroadcastBanner", "CCallPopupMgr",     "CMailCache",      "CPostCache",
+    "CRoomData",        "CMyItemList",       "CEffectMgr",      "CResourceMgr",
+    "CMrvUIMgr",        "CFontMgr",          "CUIPicMgr",       "CInputMgrDInput",
+    "CInstanceMgr",     "CCameraMgr",        "CRenderSysD3D",   "CWindowWnd",
+    "CSoundMgr",        "CLogMgr",           "CChatExprParser", "CChannelList",
+    "CSysMusic",        "CFriendAddedQueue", "CItemInfoMgr",    "CPlayerInfoMgr",
+    "CVevivStarData",   "CFriendNameList",   "CChatSysMgr",     "CUIPicPreloader",
+    "CRecommendClient", "CPartnerMgr",       "CMonsterHuntMgr", "CProifoTable",
+    "CAngelBadgeMgr",   "CHouseRoomData",    "CGrowSysData",    "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.

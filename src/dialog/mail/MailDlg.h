@@ -169,17 +169,17 @@ private:
     Ctl2D::CCtlReportList*                                 m_friendList = nullptr;
     Ctl2D::CCtlAvtShow*                                    m_preview    = nullptr;
 
-    uint8_t     m_familyMail = 0;
-    uint8_t     m_paperIndex = 0;
-    TexFrame    m_readIcon;  // first frames of the two icons; texture 0: none
-    TexFrame    m_unreadIcon;
-    CMsg        m_held;
-    uint8_t     m_heldValid    = 0;
-    int32_t     m_selectedMail = -1;
-    std::string m_recipient;  // preset, GBK, at most NAME_BYTES
-    int32_t     m_billAction  = BILL_NONE;
-    int32_t     m_billMail    = -1;  // the mail the pending 5019 answers
-    uint8_t     m_screenHeld  = 0;   // the owner's screen is disabled by this dialog
-    uint8_t     m_waitingTake = 0;   // 6012 out, the waiting box open
-    std::weak_ptr<CDialogBase*> m_ownBox;            // the last box this dialog opened
+    uint8_t                     m_familyMail = 0;
+    uint8_t                     m_paperIndex = 0;
+    TexFrame                    m_readIcon;  // first frames of the two icons; texture 0: none
+    TexFrame                    m_unreadIcon;
+    CMsg                        m_held;
+    uint8_t                     m_heldValid    = 0;
+    int32_t                     m_selectedMail = -1;
+    std::string                 m_recipient;  // preset, GBK, at most NAME_BYTES
+    int32_t                     m_billAction  = BILL_NONE;
+    int32_t                     m_billMail    = -1;  // the mail the pending 5019 answers
+    uint8_t                     m_screenHeld  = 0;  // the owner's screen is disabled by this dialog
+    uint8_t                     m_waitingTake = 0;  // 6012 out, the waiting box open
+    std::weak_ptr<CDialogBase*> m_ownBox;           // the last box this dialog opened
 };
