@@ -269,6 +269,7 @@ TEST_F(MailDlgTest, DeletedBeforeTheLastPageItGivesTheScreenBack) {
     EXPECT_FALSE(screenEnabled()) << "held until the last page";
     m_dlg.reset();
     EXPECT_TRUE(screenEnabled());
+    EXPECT_FALSE(m_ui.GetLayerRoot(UI_LAYER_DIALOG)->HasChildren()) << "its layout goes with it";
     // A dialog that never held the screen leaves it as it is.
     Open();
     Deliver(ListPage({}, 0));

@@ -105,6 +105,7 @@ enum Screen : size_t {
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
+    SCREEN_MAIL,             // the mailbox, opened from the lobby page
     SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
     SCREEN_ITEM_TITLES,      // the level title card's list, used from the inventory
     SCREEN_ITEM_BANNER,      // its banner window, opened by the sandbox's banner card
@@ -164,6 +165,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
+    {"mail", {}},
     {"item_dialog", {}},
     {"item_titles", {}},
     {"item_banner", {}},
@@ -474,6 +476,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         UserMenu,
         Panel,
         PanelClosing,
+        Mail,
+        MailClosing,
         Items,
         ItemsUse,
         Titles,
@@ -642,6 +646,30 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::PanelClosing:
                 if (hall != nullptr && hall->GetDialog(HallDialog::PlayerInformation) == nullptr &&
                     settled > 2) {
+                    const auto* const flashing = g_pMrvUIMgr->FindControl("NotesButtonFlash");
+                    ClickControl(flashing != nullptr && flashing->IsShownFlag() ? "NotesButtonFlash"
+                                                                                : "NotesButton");
+                    PushMove(HALL_SKY);
+                    step = Step::Mail;
+                }
+                break;
+            case Step::Mail: {
+                // The mailbox once its spin has ended and its last page has filled the list.
+                const CDialogBase* const mail =
+                    hall != nullptr ? hall->GetDialog(HallDialog::Mail) : nullptr;
+                const auto* const list =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("MailShowList");
+                if (settledOn(mail != nullptr && mail->IsOpened() && list != nullptr &&
+                              list->GetItemCount() > 0) &&
+                    capture(SCREEN_MAIL, Step::MailClosing)) {
+                    const auto* const family = g_pMrvUIMgr->FindControl("Close1");
+                    ClickControl(family != nullptr && family->IsShownFlag() ? "Close1" : "Close2");
+                    PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::MailClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::Mail) == nullptr && settled > 2) {
                     ClickControl("ItemsButton");
                     PushMove(HALL_SKY);
                     step = Step::Items;

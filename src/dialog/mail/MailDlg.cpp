@@ -72,6 +72,16 @@ CMailDlg::~CMailDlg() {
     }
     // Deleted before the last list page came, the owner's screen would stay dead.
     HoldScreen(false);
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        // The layout goes with the dialog, or it stays on the dialog layer over the next one;
+        // a screen another disabled stays as it was.
+        const Ctl2D::CCtlStatic* const screen    = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN);
+        const bool                     screenOff = screen != nullptr && screen->IsDisabled();
+        g_pMrvUIMgr->CloseDialogLayout();
+        if (screenOff) {
+            g_pMrvUIMgr->EnableScreen(false);
+        }
+    }
 }
 
 void CMailDlg::SetRecipient(const char* name) {
