@@ -28,25 +28,75 @@ namespace {
 // A round's start this long gone is past the item battle's and ShowTime's intros.
 constexpr uint32_t kPastIntrosMs = 7000;
 
-TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
-    const CTempDir   home;
-    const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
-    CInstanceMgr     instance;
-    CTestServer      server(
-             TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "match_play.lua"));
-    INetHandler* const client = instance.GetNetHandler();
-
-    // Six groups of two beats, 125 ms a beat: each round's chart ends once its two groups are
-    // reported.
+// Groups of two beats of one step each.
+void LoadTwoBeatGroups(CDanceSequence& sequence, int groups, const char* name) {
     PasRecord record;
     record.headerValue = 4;
-    for (int g = 0; g < 6; ++g) {
+    for (int g = 0; g < groups; ++g) {
         record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
     }
     const std::string bytes = EncodePas(record);
-    CDanceSequence    sequence;
     ASSERT_TRUE(sequence.LoadFromMemory(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "match"));
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), name));
+}
+
+// Every round loads a one-second chart of two measures over the sequence.
+auto OneSecondRounds(CDanceSequence& sequence) {
+    return [&sequence](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
+        MatchRoundSong song;
+        song.chartSeconds = 1;
+        song.measures     = 2;
+        song.sequence     = &sequence;
+        return song;
+    };
+}
+
+// A client in a data folder of its own against one of the match scripts.
+class MatchScriptClient {
+public:
+    explicit MatchScriptClient(const char* script, TestServerOptions options = {})
+        : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()),
+          client(instance.GetNetHandler()),
+          server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
+                 std::move(options)) {}
+
+    // Runs the script to its end, each message handed to the state and `frame` run after every
+    // pump; true when the state stopped the match with a fatal error.
+    bool Run(CStateGameplayMatch& state, const std::function<void()>& frame) {
+        bool        fatal   = false;
+        const auto* handler = client->AddHandler([&](CMsg& msg) {
+            if (msg.GetID() == 10000) {
+                client->Send(CMsg(10001), 0);
+                return;
+            }
+            msg.Clear();
+            try {
+                state.OnMessage(msg);
+            } catch (const CMrvException&) {
+                fatal = true;
+            }
+        });
+        RunScriptSession(server, *client, {}, frame);
+        client->RemoveHandler(handler);
+        return fatal;
+    }
+
+private:
+    const CTempDir   m_home;
+    const CScopedEnv m_env;
+
+public:
+    CInstanceMgr       instance;
+    INetHandler* const client;
+    CTestServer        server;
+};
+
+TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
+    MatchScriptClient script("match_play.lua");
+    // Six groups of two beats, 125 ms a beat: each round's chart ends once its two groups are
+    // reported.
+    CDanceSequence sequence;
+    LoadTwoBeatGroups(sequence, 6, "match");
 
     MatchPlayRoom room;
     room.playerCount = 2;
@@ -54,7 +104,7 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     std::array<int, MATCH_ROUNDS> reports{}, roundsDone{};
     std::vector<uint32_t>         songIds;
     MatchServices                 svc;
-    svc.serverNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+    svc.serverNow = [&script] { return script.instance.GetNormalTimer()->GetTime(); };
     svc.send      = [&](CMsg& msg, int32_t flag) {
         if (msg.GetID() == MSG_PLAY_REPORT) {
             ++reports[state.GetCurRound()];
@@ -62,15 +112,12 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
         if (msg.GetID() == MSG_PLAY_ROUND_DONE) {
             ++roundsDone[state.GetCurRound()];
         }
-        client->Send(msg, flag);
+        script.client->Send(msg, flag);
     };
-    svc.loadRound = [&](uint8_t, const MatchRoundData& data) -> std::optional<MatchRoundSong> {
+    svc.loadRound = [&, rounds = OneSecondRounds(sequence)](uint8_t               round,
+                                                            const MatchRoundData& data) {
         songIds.push_back(data.songId);
-        MatchRoundSong song;
-        song.chartSeconds = 1;
-        song.measures     = 2;
-        song.sequence     = &sequence;
-        return song;
+        return rounds(round, data);
     };
     bool songStarted = false;
     svc.startChart   = [&](uint8_t, int32_t) { songStarted = true; };
@@ -81,22 +128,13 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
     own->life            = 1000;
     other->life          = 1000;
 
-    const auto* handler = client->AddHandler([client, &state](CMsg& msg) {
-        if (msg.GetID() == 10000) {
-            client->Send(CMsg(10001), 0);
-            return;
-        }
-        msg.Clear();
-        state.OnMessage(msg);
-    });
-    RunScriptSession(server, *client, {}, [&] {
+    EXPECT_FALSE(script.Run(state, [&] {
         if (songStarted) {
             state.OnSongStart();  // the chart's music starts at once
             songStarted = false;
         }
         state.MainStep();
-    });
-    client->RemoveHandler(handler);
+    }));
     state.MainStep();
 
     EXPECT_EQ(songIds, (std::vector<uint32_t>{6, 11, 12, 13, 14}));
@@ -113,21 +151,9 @@ TEST(MatchPlayScript, FiveRoundsArePlayedAsTheServerLeads) {
 // each round's two groups and end are reported, and the opponent knocked out takes the match to
 // its next round.
 TEST(MatchPlayScript, AStagesRoundsAreStartedAndEndedByTheServer) {
-    const CTempDir     home;
-    const CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
-    CInstanceMgr       instance;
-    CTestServer        server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                                     "match_play_stage.lua"));
-    INetHandler* const client = instance.GetNetHandler();
-    PasRecord          record;
-    record.headerValue = 4;
-    for (int g = 0; g < 6; ++g) {
-        record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
-    }
-    const std::string bytes = EncodePas(record);
+    MatchScriptClient script("match_play_stage.lua");
     CDanceSequence    sequence;
-    ASSERT_TRUE(sequence.LoadFromMemory(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "stage"));
+    LoadTwoBeatGroups(sequence, 6, "stage");
 
     MatchPlayRoom room;
     room.ownSeat     = 1;
@@ -136,20 +162,14 @@ TEST(MatchPlayScript, AStagesRoundsAreStartedAndEndedByTheServer) {
     std::array<int, MATCH_ROUNDS> reports{}, roundsDone{};
     int                           readies = 0;
     MatchServices                 svc;
-    svc.serverNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
+    svc.serverNow = [&script] { return script.instance.GetNormalTimer()->GetTime(); };
     svc.send      = [&](CMsg& msg, int32_t flag) {
         reports[state.GetCurRound()] += msg.GetID() == MSG_PLAY_REPORT ? 1 : 0;
         roundsDone[state.GetCurRound()] += msg.GetID() == MSG_PLAY_ROUND_DONE ? 1 : 0;
         readies += msg.GetID() == MSG_PLAY_READY ? 1 : 0;
-        client->Send(msg, flag);
+        script.client->Send(msg, flag);
     };
-    svc.loadRound = [&](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
-        MatchRoundSong song;
-        song.chartSeconds = 1;
-        song.measures     = 2;
-        song.sequence     = &sequence;
-        return song;
-    };
+    svc.loadRound    = OneSecondRounds(sequence);
     bool songStarted = false;
     svc.startChart   = [&](uint8_t, int32_t) { songStarted = true; };
     svc.stepChart    = [&](uint8_t round, bool) { return reports[round] >= 2; };
@@ -159,22 +179,13 @@ TEST(MatchPlayScript, AStagesRoundsAreStartedAndEndedByTheServer) {
     opponent->life          = 1000;
     own->life               = 1000;
 
-    const auto* handler = client->AddHandler([client, &state](CMsg& msg) {
-        if (msg.GetID() == 10000) {
-            client->Send(CMsg(10001), 0);
-            return;
-        }
-        msg.Clear();
-        state.OnMessage(msg);
-    });
-    RunScriptSession(server, *client, {}, [&] {
+    EXPECT_FALSE(script.Run(state, [&] {
         if (songStarted) {
             state.OnSongStart();
             songStarted = false;
         }
         state.MainStep();
-    });
-    client->RemoveHandler(handler);
+    }));
 
     EXPECT_EQ(readies, 1) << "the stage's own start after the match's is its echo";
     EXPECT_EQ(reports, (std::array<int, MATCH_ROUNDS>{2, 2, 0, 0, 0}));
@@ -194,37 +205,17 @@ TEST(MatchPlayScript, KeyModeTwoAndASongInErrorAnswerTheServer) {
     } const cases[] = {{"match_play_keymode2.lua", 2, false}, {"match_play_error.lua", 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const CTempDir   home;
-        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
-        CInstanceMgr     instance;
-        CTestServer      server(
-                 TestServerScript::File(TestSourcePath("tools/testserver/scripts") / c.script));
-        INetHandler* const client = instance.GetNetHandler();
-        MatchPlayRoom      room;
+        MatchScriptClient script(c.script);
+        MatchPlayRoom     room;
         room.keyMode = c.keyMode;
         CStateGameplayMatch state(room, false);
         MatchServices       svc;
-        svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
+        svc.send      = [&script](CMsg& msg, int32_t flag) { script.client->Send(msg, flag); };
         svc.loadRound = [](uint8_t, const MatchRoundData&) {
             return std::optional<MatchRoundSong>(MatchRoundSong{});
         };
         state.SetServices(std::move(svc));
-        bool        fatal   = false;
-        const auto* handler = client->AddHandler([&](CMsg& msg) {
-            if (msg.GetID() == 10000) {
-                client->Send(CMsg(10001), 0);
-                return;
-            }
-            msg.Clear();
-            try {
-                state.OnMessage(msg);
-            } catch (const CMrvException&) {
-                fatal = true;
-            }
-        });
-        RunScriptSession(server, *client, {}, [&] { state.MainStep(); });
-        client->RemoveHandler(handler);
-        EXPECT_EQ(fatal, c.fatal);
+        EXPECT_EQ(script.Run(state, [&] { state.MainStep(); }), c.fatal);
         if (!c.fatal) {
             EXPECT_EQ(state.GetSpecialNotes()[4][59], 5 * 256 + 59);
         }
@@ -240,25 +231,12 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         const char* script;
         uint8_t     teamMode, showTime;
     } const cases[] = {{"match_items.lua", 5, 0}, {"match_showtime.lua", 0, 1}};
-    PasRecord record;
-    record.headerValue = 4;
-    for (int g = 0; g < 20; ++g) {
-        record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
-    }
-    const std::string bytes = EncodePas(record);
-    CDanceSequence    sequence;
-    ASSERT_TRUE(sequence.LoadFromMemory(
-        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "match"));
+    CDanceSequence sequence;
+    LoadTwoBeatGroups(sequence, 20, "match");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        const CTempDir   home;
-        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
-        CInstanceMgr     instance;
-        CTestServer      server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / c.script));
-        INetHandler* const client = instance.GetNetHandler();
-
-        MatchPlayRoom room;
+        MatchScriptClient script(c.script);
+        MatchPlayRoom     room;
         room.playerCount = 2;
         room.teamMode    = c.teamMode;
         room.showTime    = c.showTime;
@@ -269,17 +247,11 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         MatchServices          svc;
         svc.now       = [&clock] { return clock; };
         // The server's clock seen past the round's intros, which these scripts do not wait for.
-        svc.serverNow = [&instance] {
-            return instance.GetNormalTimer()->GetTime() + kPastIntrosMs;
+        svc.serverNow = [&script] {
+            return script.instance.GetNormalTimer()->GetTime() + kPastIntrosMs;
         };
-        svc.send      = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
-        svc.loadRound = [&](uint8_t, const MatchRoundData&) -> std::optional<MatchRoundSong> {
-            MatchRoundSong song;
-            song.chartSeconds = 1;
-            song.measures     = 2;
-            song.sequence     = &sequence;
-            return song;
-        };
+        svc.send       = [&script](CMsg& msg, int32_t flag) { script.client->Send(msg, flag); };
+        svc.loadRound  = OneSecondRounds(sequence);
         svc.startChart = [&](uint8_t, int32_t) { songStarted = true; };
         svc.stepChart  = [](uint8_t, bool) { return false; };
         svc.takeItem   = [&slots](int32_t slot) {
@@ -292,15 +264,7 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
         other->life          = 1000;
         other->score         = 500;  // seat 1 leads
 
-        const auto* handler = client->AddHandler([client, &state](CMsg& msg) {
-            if (msg.GetID() == 10000) {
-                client->Send(CMsg(10001), 0);
-                return;
-            }
-            msg.Clear();
-            state.OnMessage(msg);
-        });
-        RunScriptSession(server, *client, {}, [&] {
+        EXPECT_FALSE(script.Run(state, [&] {
             clock += 25;
             if (songStarted) {
                 state.OnSongStart();
@@ -322,8 +286,7 @@ TEST(MatchPlayScript, ItemBattleAndShowTimeAnswerTheServer) {
                 own->gauge             = 25;
                 pressed = state.GetShow().level == 1 && state.OnActionKey();
             }
-        });
-        client->RemoveHandler(handler);
+        }));
         EXPECT_TRUE(pressed);
     }
 }
@@ -335,14 +298,7 @@ public:
     MatchEndScript(const MatchPlayRoom& room, std::initializer_list<uint8_t> seats,
                    CInstanceMgr& instance, bool stage = false)
         : client(instance.GetNetHandler()) {
-        PasRecord pas;
-        pas.headerValue = 4;
-        for (int g = 0; g < 6; ++g) {
-            pas.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
-        }
-        const std::string bytes = EncodePas(pas);
-        EXPECT_TRUE(sequence.LoadFromMemory(
-            std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "end"));
+        LoadTwoBeatGroups(sequence, 6, "end");
         for (const uint8_t seat : seats) {
             CPlayerInfo& p = players[seat];
             SetText(p.nickname, "p" + std::to_string(seat));
@@ -453,15 +409,6 @@ public:
     bool                                 chartDone = false, dark = false;
 };
 
-void HandToState(INetHandler* client, CStateGameplayMatch& state, CMsg& msg) {
-    if (msg.GetID() == 10000) {
-        client->Send(CMsg(10001), 0);
-        return;
-    }
-    msg.Clear();
-    state.OnMessage(msg);
-}
-
 // The server's results come before the result screen in each team mode's form and are handed
 // over once it opens; a leaver's slot is taken by the last dancer; leave granted fades out to
 // the hall.
@@ -471,25 +418,16 @@ TEST(MatchPlayScript, EarlyResultsOfEachFormReachTheResultScreen) {
     };
     for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 0}, Case{5, 0}}) {
         SCOPED_TRACE(int(c.teamMode) * 10 + c.showTime);
-        const CTempDir   home;
-        const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
-        CInstanceMgr     instance;
-        MatchPlayRoom    room;
-        room.teamMode = c.teamMode;
-        room.showTime = c.showTime;
-        MatchEndScript match(room, {0, 1, 2}, instance);
-        match.PlayRoundZero();
         TestServerOptions options;
         options.params = {{"team_mode", std::to_string(c.teamMode)},
                           {"show_time", std::to_string(c.showTime)}};
-        CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                                  "match_results.lua"),
-                           options);
-        INetHandler* const client = match.client;
-        const auto*        handler =
-            client->AddHandler([&](CMsg& msg) { HandToState(client, *match.state, msg); });
-        RunScriptSession(server, *client, {}, [&] { match.state->MainStep(); });
-        client->RemoveHandler(handler);
+        MatchScriptClient script("match_results.lua", options);
+        MatchPlayRoom     room;
+        room.teamMode = c.teamMode;
+        room.showTime = c.showTime;
+        MatchEndScript match(room, {0, 1, 2}, script.instance);
+        match.PlayRoundZero();
+        EXPECT_FALSE(script.Run(*match.state, [&] { match.state->MainStep(); }));
 
         CPlaySession& s = match.state->GetSession();
         EXPECT_TRUE(match.state->HasEarlyResults());
@@ -510,22 +448,15 @@ TEST(MatchPlayScript, EarlyResultsOfEachFormReachTheResultScreen) {
 // A stage match closed by the server: the stage dialog opens on each stage's result, the first
 // time the player goes on, the second gives up and leaves once the ranking is in.
 TEST(MatchPlayScript, TheStageDialogGoesOnThenGivesUpAndLeaves) {
-    const CTempDir   home;
-    const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
-    CInstanceMgr     instance;
-    MatchPlayRoom    room;
+    MatchScriptClient script("match_stage_results.lua");
+    MatchPlayRoom     room;
     room.ownSeat = 1;
-    MatchEndScript match(room, {0, 1}, instance, true);
+    MatchEndScript match(room, {0, 1}, script.instance, true);
     match.PlayRoundZero();
-    CTestServer        server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                                     "match_stage_results.lua"));
-    INetHandler* const client = match.client;
-    const auto*        handler =
-        client->AddHandler([&](CMsg& msg) { HandToState(client, *match.state, msg); });
     // Each dialog says it is shown (4016) as it is built: the count names the dialog up.
     long decidedFor = 0;
     bool answered   = false;
-    RunScriptSession(server, *client, {}, [&] {
+    EXPECT_FALSE(script.Run(*match.state, [&] {
         // The fade the leaving starts is dark at once.
         match.dark = match.dark ||
                      std::count(match.ids.begin(), match.ids.end(), uint16_t(MSG_ROOM_LEAVE)) > 0;
@@ -547,8 +478,7 @@ TEST(MatchPlayScript, TheStageDialogGoesOnThenGivesUpAndLeaves) {
             answered = true;
             dlg->OnLeaveAnswer(3);
         }
-    });
-    client->RemoveHandler(handler);
+    }));
     EXPECT_EQ(decidedFor, 2);
     EXPECT_TRUE(answered);
     EXPECT_EQ(match.requests, std::vector<int32_t>{17});
