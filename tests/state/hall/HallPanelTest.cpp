@@ -41,7 +41,7 @@
 
 namespace {
 
-CMsg ItemList(const std::vector<OwnItemEntry>& items, int32_t promised = -1) {
+CMsg OwnedItemsMsg(const std::vector<OwnItemEntry>& items, int32_t promised = -1) {
     CMsg          msg(MSG_ITEM_LIST_APPEND);
     const int32_t value = 7, count = promised >= 0 ? promised : static_cast<int32_t>(items.size());
     msg.WriteData(&value, 4);
@@ -246,12 +246,18 @@ TEST_F(HallPanel, MoneyUpdatesThreeLabelsAndKeepsTheRank) {
 // --- the item list ----------------------------------------------------------------------------
 
 TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
-    Deliver(ItemList({{4, 100000, 2, 1}, {4, 100000, 5, 0}, {4, 100000, 1, 0},
-                      {3, 500001, 1, 1}, {3, 500002, 1, 1},       // the later stays
-                      {21, 600001, 1, 1},                          // a kind without a slot
-                      {48, 100925, 1, 1}, {48, 100999, 1, 1},      // worn, but not marked
-                      {50, 101029, 1, 0}, {50, 101099, 1, 0},      // past the hunting items
-                      {50, 101030, 1, 1}, {0, 101033, 1, 0}}));
+    Deliver(OwnedItemsMsg({{4, 100000, 2, 1},
+                           {4, 100000, 5, 0},
+                           {4, 100000, 1, 0},
+                           {3, 500001, 1, 1},
+                           {3, 500002, 1, 1},   // the later stays
+                           {21, 600001, 1, 1},  // a kind without a slot
+                           {48, 100925, 1, 1},
+                           {48, 100999, 1, 1},  // worn, but not marked
+                           {50, 101029, 1, 0},
+                           {50, 101099, 1, 0},  // past the hunting items
+                           {50, 101030, 1, 1},
+                           {0, 101033, 1, 0}}));
     EXPECT_EQ(Own().smallSpeakerCount, 8);
     EXPECT_EQ(Own().equippedByKind[4], 100000);
     EXPECT_EQ(Own().equippedByKind[3], 500002);
@@ -266,7 +272,7 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
               "剩余小喇叭个数: 8");
 
     // The next list starts over.
-    Deliver(ItemList({{3, 500001, 1, 0}}));
+    Deliver(OwnedItemsMsg({{3, 500001, 1, 0}}));
     EXPECT_EQ(Own().smallSpeakerCount, 0);
     EXPECT_EQ(Own().equippedByKind[3], ITEM_CODE_EMPTY);
     EXPECT_EQ(m_partner.specialItems[3], 0);
@@ -274,7 +280,7 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
               "没有喇叭");
 
     // A list that promises more than it carries changes nothing.
-    Deliver(ItemList({{4, 100140, 3, 1}}, 40));
+    Deliver(OwnedItemsMsg({{4, 100140, 3, 1}}, 40));
     EXPECT_EQ(Own().equippedByKind[4], ITEM_CODE_EMPTY);
     EXPECT_EQ(Own().bigSpeakerCount, 0);
 }
@@ -296,14 +302,14 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         Deliver(Ints(c.id, c.value));
-        Deliver(ItemList({}));
+        Deliver(OwnedItemsMsg({}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(BoxKind(), 6);
         EXPECT_TRUE(Shown("NotesButtonFlash"));
-        Deliver(ItemList({}));  // an open box is never replaced: the prompt waits
+        Deliver(OwnedItemsMsg({}));  // an open box is never replaced: the prompt waits
         EXPECT_EQ(BoxText(), c.text);
         m_ui.CloseMessageBox();
-        Deliver(ItemList({}));  // the next one prompts for the mail
+        Deliver(OwnedItemsMsg({}));  // the next one prompts for the mail
         EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
         m_ui.CloseMessageBox();
     }

@@ -51,7 +51,7 @@ Field S(const std::string& t) {
     return {Field::Str, 0, t};
 }
 
-CMsg Body(uint16_t id, const std::vector<Field>& fields) {
+CMsg FieldsMsg(uint16_t id, const std::vector<Field>& fields) {
     CMsg msg(id);
     for (const Field& f : fields) {
         if (f.kind == Field::Int) {
@@ -112,7 +112,7 @@ protected:
         msg.Clear();
         m_hall->OnMessage(msg);
     }
-    void Deliver(uint16_t id, const std::vector<Field>& fields) { Deliver(Body(id, fields)); }
+    void Deliver(uint16_t id, const std::vector<Field>& fields) { Deliver(FieldsMsg(id, fields)); }
 
     // The user list row of that name, right-clicked with the tab given selected first.
     void RightClick(const std::string& name, int32_t tab = 0) {
@@ -911,7 +911,7 @@ TEST(CoupleRequests, LongFieldsAreCutOnWholeCharacters) {
     for (int i = 0; i < 60; ++i) {
         vow += Gbk("爱");  // 120 bytes
     }
-    CMsg msg = Body(MSG_COUPLE_APPLY_ASK, {B(0), I(1), S("x" + vow), B(1), S(vow)});
+    CMsg msg = FieldsMsg(MSG_COUPLE_APPLY_ASK, {B(0), I(1), S("x" + vow), B(1), S(vow)});
     msg.Clear();
     CoupleApply apply;
     ASSERT_TRUE(ReadCoupleApply(msg, apply));
@@ -921,7 +921,7 @@ TEST(CoupleRequests, LongFieldsAreCutOnWholeCharacters) {
     EXPECT_LE(question.size(), COUPLE_QUESTION_BYTES - 1);
     EXPECT_EQ(GbkTruncate(question, question.size()), question) << "no half character";
 
-    CMsg shortMsg = Body(MSG_COUPLE_APPLY_ASK, {B(0), I(1), S("Ann")});
+    CMsg shortMsg = FieldsMsg(MSG_COUPLE_APPLY_ASK, {B(0), I(1), S("Ann")});
     shortMsg.Clear();
     EXPECT_FALSE(ReadCoupleApply(shortMsg, apply));
 }
