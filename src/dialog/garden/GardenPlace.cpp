@@ -8,6 +8,7 @@
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/garden/GardenPlace_local.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "platform/Gbk.h"
@@ -203,9 +204,23 @@ void Bind(const std::string& name, std::function<void()> handler) {
 }
 
 void Notice(const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    OpenBox(1, Gbk(utf8));
+}
+
+std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
+    if (g_pMrvUIMgr == nullptr) {
+        return {};
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+}
+
+void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
+    const std::shared_ptr<CDialogBase*> shown = box.lock();
+    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
+        g_pMrvUIMgr->CloseMessageBox();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,5 +59,9 @@ void        Style(const std::string& name, int32_t height, int32_t weight,
                   std::optional<uint32_t> colour = std::nullopt);
 void        Bind(const std::string& name, std::function<void()> handler);
 void        Notice(const char* utf8);  // the shared box with a close button
+// Opens the shared box of a kind with a GBK text; the box's life, for closing it only while it
+// is still the one shown.
+std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk);
+void                        CloseOwnBox(const std::weak_ptr<CDialogBase*>& box);
 
 }  // namespace garden

@@ -37,8 +37,8 @@ CGetPlantDlg::CGetPlantDlg(int32_t code, uint8_t plantType, uint8_t co)
     : m_code(code), m_plantType(plantType), m_co(co) {}
 
 CGetPlantDlg::~CGetPlantDlg() {
+    garden::CloseOwnBox(m_notice);  // the congratulation goes with the harvest
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->CloseDialogLayout();
     }
 }
@@ -92,10 +92,7 @@ void CGetPlantDlg::Create() {
     bool              boxed = false;
     const std::string text  = HarvestText(m_code, &boxed);
     if (boxed) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(text);
-        }
+        m_notice = garden::OpenBox(1, text);
         return;
     }
     garden::SetText("GetPlantLabel", text);

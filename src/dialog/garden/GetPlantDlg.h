@@ -6,6 +6,7 @@
 // the reply comes, as it cannot close itself.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "dialog/DialogBase.h"
@@ -26,4 +27,7 @@ public:
 
     const int32_t m_code;  // the reward item, or the fruit number of a co-harvest; 0 none
     const uint8_t m_plantType, m_co;
+
+private:
+    std::weak_ptr<CDialogBase*> m_notice;  // the flower fruits' congratulation
 };

@@ -14,7 +14,6 @@ CLingquDlg::~CLingquDlg() {
         g_pSoundMgr->StopLoopSE();
     }
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->CloseDialogLayout();
     }
 }

@@ -18,7 +18,6 @@ CMyCheckoutDlg::CMyCheckoutDlg(int32_t growthGained, uint8_t charm, int32_t potS
 
 CMyCheckoutDlg::~CMyCheckoutDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->CloseDialogLayout();
     }
 }

@@ -7,7 +7,6 @@ COtherCheckoutDlg::COtherCheckoutDlg(int32_t growthGiven) : m_growthGiven(growth
 
 COtherCheckoutDlg::~COtherCheckoutDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->CloseDialogLayout();
     }
 }

@@ -61,8 +61,8 @@ CPlantDoDlg::CPlantDoDlg(int32_t pot) : m_pot(pot) {
 }
 
 CPlantDoDlg::~CPlantDoDlg() {
+    garden::CloseOwnBox(m_question);  // it calls this dialog
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();  // the destroy question calls this dialog
         g_pMrvUIMgr->CloseDialogLayout();
     }
 }
@@ -334,8 +334,7 @@ void CPlantDoDlg::OnDestroyClick() {
     if (!m_valid || g_pMrvUIMgr == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("确定要销毁该植物吗？"));
+    m_question = garden::OpenBox(3, Gbk("确定要销毁该植物吗？"));
     if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegate(this, &CPlantDoDlg::OnDestroyConfirm));
     }

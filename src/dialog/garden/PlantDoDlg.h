@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,5 @@ private:
     int32_t                                 m_careType = 1;
     std::array<int32_t, PLANT_NAME_KINDS>   m_needed{};
     std::array<std::vector<std::string>, 6> m_complaints;
+    std::weak_ptr<CDialogBase*>             m_question;  // the destroy question
 };
