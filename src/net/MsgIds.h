@@ -647,6 +647,12 @@
     X(GARDEN_WATERED, 13073)       /* str nick, u8 pot */                                         \
     X(GARDEN_REWARD, 13083)        /* i32 code; 0: i32 */                                         \
     X(GARDEN_POT_LEVEL, 13086)     /* i32 pot item: 0, 101053, 101054 */                          \
+    X(GARDEN_PLANT, 13039)        /* u8 kind, u8 pot, u8 payment, u8 in-house; guarded */         \
+    X(GARDEN_CO_ASK, 13046)       /* u8 pot, u8 action */                                         \
+    X(GARDEN_GAME_RESULT, 13048)  /* u8 pot, u8 2, u8 double, u8 won, u8 level, u8, u8 */         \
+    X(GARDEN_REMOVE, 13074)       /* u8 pot, u8 in-house */                                       \
+    X(GARDEN_COLLECT, 13082)      /* u8 plant, u8 shared */                                       \
+    X(GARDEN_REWARD_ANSWER, 13084) /* u8 collect, u8 in-house */                                  \
     /* the rainbow task's requests */                                                             \
     X(RAINBOW_ACCEPT, 63302) /* u8 mission */                                                     \
     X(RAINBOW_SUBMIT, 63304) /* u8 mission, u8 quick, u8 second mission */                        \

@@ -113,12 +113,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
+    {"MyHousePlant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"Room\\MrvMatchRoom.xml", Rest::ScreensWalk},
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
+    {"Plant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists
     {"PlayerInformationDlg\\", Rest::HallWalk},  // its first page, the others hidden

@@ -47,6 +47,12 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/OtherCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
@@ -54,6 +60,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
@@ -137,6 +144,12 @@ enum Screen : size_t {
     SCREEN_ANTI_IDLE,        // on the beat battle's road
     SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
     SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
+    SCREEN_GARDEN_SEED,      // the garden dialogs, opened over the hall one after another
+    SCREEN_GARDEN_CARE,
+    SCREEN_GARDEN_MY_RESULT,
+    SCREEN_GARDEN_OTHER_RESULT,
+    SCREEN_GARDEN_HARVEST,
+    SCREEN_GARDEN_REWARD,
     SCREEN_COUNT
 };
 
@@ -352,6 +365,25 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // dances in the middle; only the leave button is compared, as the replay's: the camera, the
     // dancers and the pet move on the clock.
     {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
+    // The garden dialogs over the hall: only the dialog is compared, without the plants turning
+    // in their views; the square behind them moves on the clock.
+    {"garden_seed",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 446}});
+         masks.push_back({216, 190, 366, 360});  // the seed's preview
+         masks.push_back({388, 190, 468, 270});  // the product's view
+         return masks;
+     }()},
+    {"garden_care",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{180, 130, 620, 458}});
+         masks.push_back({196, 212, 346, 382});  // the pots' models
+         return masks;
+     }()},
+    {"garden_my_result", MaskAllBut({{250, 190, 550, 398}})},
+    {"garden_other_result", MaskAllBut({{250, 190, 550, 398}})},
+    {"garden_harvest", MaskAllBut({{250, 190, 550, 398}})},
+    {"garden_reward", MaskAllBut({{250, 190, 550, 398}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -1938,6 +1970,68 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
     EXPECT_NE(recorder.GetFailure().find("login\\"), std::string::npos) << recorder.GetFailure();
     EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos)
         << recorder.GetFailure();
+}
+
+// The garden dialogs, which the house rooms open, made over the hall one after another as
+// their owner would: the seed dialog of an empty pot, the care dialog of a growing apple tree,
+// the two care results, the harvest of a banana and the reward's roll once it has stopped.
+class ScreenshotGardenWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
+    std::unique_ptr<CDialogBase> dialog;
+    uint32_t                     rewardNow = 0;
+    // Each stop makes its dialog on its first frame and runs it every frame after.
+    const auto shows = [&](std::function<std::unique_ptr<CDialogBase>()> make) {
+        return [&dialog, make](int settled) {
+            if (!HallSquareArrived()) {
+                return false;
+            }
+            if (dialog == nullptr) {
+                dialog = make();
+            }
+            dialog->Run();
+            return dialog->IsCreated() && !dialog->IsClosed() && settled > 2;
+        };
+    };
+    const auto close = [&dialog] { dialog.reset(); };
+    WalkToScreens(
+        "gardener",
+        {
+            {SCREEN_GARDEN_SEED, shows([] {
+                 return std::make_unique<CPlantDlg>(1, 1200, 30000, 500, 100, uint8_t{1});
+             }),
+             close},
+            {SCREEN_GARDEN_CARE, shows([] {
+                 HousePot& pot = *g_pHouseRoomData->GetPot(0);
+                 pot.kind      = 3;
+                 pot.stage     = 2;
+                 pot.value     = 320;
+                 pot.SetNeeds({0, 1, 0, 1});
+                 g_pHouseRoomData->m_potLevel = 0;
+                 return std::make_unique<CPlantDoDlg>(1);
+             }),
+             close},
+            {SCREEN_GARDEN_MY_RESULT,
+             shows([] { return std::make_unique<CMyCheckoutDlg>(12, 1, 0, 332, 1); }), close},
+            {SCREEN_GARDEN_OTHER_RESULT,
+             shows([] { return std::make_unique<COtherCheckoutDlg>(5); }), close},
+            {SCREEN_GARDEN_HARVEST,
+             shows([] { return std::make_unique<CGetPlantDlg>(3, uint8_t{11}, uint8_t{1}); }),
+             close},
+            {SCREEN_GARDEN_REWARD,
+             [&, roll = shows([&rewardNow] {
+                     auto reward = std::make_unique<CLingquDlg>(2680);
+                     reward->SetClock([&rewardNow] { return rewardNow; });
+                     reward->SetSeed(1);
+                     return reward;
+                 })](int settled) {
+                 rewardNow += 100;  // the roll runs on its own clock, ahead of the frames
+                 const bool        up     = roll(settled);
+                 const auto* const reward = dynamic_cast<const CLingquDlg*>(dialog.get());
+                 return up && reward != nullptr && reward->IsFinished();
+             },
+             close},
+        });
 }
 
 }  // namespace

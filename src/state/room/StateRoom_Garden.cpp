@@ -16,7 +16,13 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
-#include "dialog/house/GardenDlgs.h"
+#include "dialog/garden/GardenStandIns.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/OtherCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
@@ -24,6 +30,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -275,7 +282,7 @@ void CStateRoom::OnPotPicked(int32_t objectIndex) {
     }
     m_selectedPot = objectIndex + 1;
     CMsg          ask(MSG_GARDEN_REQUEST);
-    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_gardenPlace : 0;
+    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_inHouse : 0;
     MsgWriteByte(ask, static_cast<uint8_t>(place & 0xFF));
     GardenSend(ask, 0);
 }
@@ -380,13 +387,13 @@ void CStateRoom::OnWaterConfirm(int32_t button) {
     CMsg care(MSG_GARDEN_CARE);
     MsgWriteByte(care, static_cast<uint8_t>(m_selectedPot));
     MsgWriteByte(care, 4);
-    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_gardenPlace : 0;
+    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_inHouse : 0;
     MsgWriteByte(care, static_cast<uint8_t>(place & 0xFF));
     MsgWriteByte(care, 0);
     care << GardenOwnName();
-    MsgWriteByte(care, g_pGrowSysData != nullptr ? g_pGrowSysData->m_careByte1 : 0);
-    MsgWriteByte(care, g_pGrowSysData != nullptr ? g_pGrowSysData->m_careByte2 : 0);
-    GardenSend(care, 1);
+    MsgWriteByte(care, g_pGrowSysData != nullptr ? g_pGrowSysData->m_partnerBytes[0] : 0);
+    MsgWriteByte(care, g_pGrowSysData != nullptr ? g_pGrowSysData->m_partnerBytes[1] : 0);
+    CSecurityPassword::GetInstance().Send(care, 1);  // care may cost money
 }
 
 void CStateRoom::OnHarvestConfirm(int32_t button) {
@@ -398,7 +405,7 @@ void CStateRoom::OnHarvestConfirm(int32_t button) {
     harvest << GardenOwnName();
     MsgWriteByte(harvest, static_cast<uint8_t>(m_selectedPot));
     MsgWriteByte(harvest, pot->kind);
-    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_gardenPlace : 0;
+    const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_inHouse : 0;
     harvest.WriteData(&place, 4);
     GardenSend(harvest, 1);
 }

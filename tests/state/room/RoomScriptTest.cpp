@@ -18,8 +18,14 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/garden/GardenStandIns.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/OtherCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
-#include "dialog/house/GardenDlgs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -550,7 +556,7 @@ TEST_F(RoomScript, GrowingTogetherAnswersTheInvitationAndCancelWithdrawsTheOwn) 
     m_beforeStep    = [&] {
         if (auto* const d = dynamic_cast<CMyCheckoutDlg*>(
                 m_state->GetGardenDialog(CStateRoom::GardenSlot::OwnHarvest))) {
-            doubled = d->m_double;
+            doubled = d->m_charm;  // the room hands its double byte on second
         }
     };
     m_ui.GetMessageBox()->m_onAnswer.Invoke(3);

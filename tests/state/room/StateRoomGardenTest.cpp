@@ -12,7 +12,13 @@
 #include "2DControl/CtlListCtrl.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
-#include "dialog/house/GardenDlgs.h"
+#include "dialog/garden/GardenStandIns.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/OtherCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -310,16 +316,16 @@ TEST_F(RoomGarden, CareResultsOpenTheirGamesAndResults) {
     EXPECT_EQ(m_local->gMoney, 4500);
     auto* const own = Dialog<CMyCheckoutDlg>(Slot::OwnHarvest);
     ASSERT_NE(own, nullptr);
-    EXPECT_EQ(own->m_a, 11);
-    EXPECT_EQ(own->m_pot, 1);
-    EXPECT_EQ(own->m_b, 22);
-    EXPECT_EQ(own->m_c, 5);
+    EXPECT_EQ(own->m_growthGained, 11);
+    EXPECT_EQ(own->m_potSlot, 1);
+    EXPECT_EQ(own->m_growth, 22);
+    EXPECT_EQ(own->m_double, 5);
 
     GardenMsg other(MSG_GARDEN_CARED);
     other.i32(0).u8(1).u8(4).i32(33).i32(0).u8(0).u8(0).u8(0).u8(0);
     Deliver(other);
     ASSERT_NE(Dialog<COtherCheckoutDlg>(Slot::OtherHarvest), nullptr);
-    EXPECT_EQ(Dialog<COtherCheckoutDlg>(Slot::OtherHarvest)->m_a, 33);
+    EXPECT_EQ(Dialog<COtherCheckoutDlg>(Slot::OtherHarvest)->m_growthGiven, 33);
 }
 
 // The room's frame runs every garden dialog it holds; the stand-ins close on their first run, so
@@ -421,7 +427,8 @@ TEST_F(RoomGarden, CoCultivationAnswersWithTheInvitationsBytesAndCancelWithdraws
     Deliver(result);
     EXPECT_EQ(m_state->GetGardenDialog(Slot::FlowerPot), nullptr);
     ASSERT_NE(Dialog<CMyCheckoutDlg>(Slot::OwnHarvest), nullptr);
-    EXPECT_EQ(Dialog<CMyCheckoutDlg>(Slot::OwnHarvest)->m_double, 1);
+    // The room hands the result's double byte on in the dialog's second place.
+    EXPECT_EQ(Dialog<CMyCheckoutDlg>(Slot::OwnHarvest)->m_charm, 1);
 
     m_net->sent.clear();
     GardenMsg sent(MSG_GARDEN_CO_INVITED);

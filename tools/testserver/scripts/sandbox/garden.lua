@@ -3,7 +3,11 @@
 -- the garden (13042, the visitors' mode 0: a growing plant asks for water, a ripe one says so);
 -- the watering is answered (13044) and a while later 小美 waters too (13073); a harvest is
 -- answered (13051) and empties its pot. Every minute each growing plant grows a stage (13062).
--- The hall asks with place 1; its garden is not served here.
+-- The hall asks with place 1; its garden is not served here. With `--param garden_mode=1` the
+-- garden answers as to a resident: an empty pot opens the seed dialog (a planting, 13039, is
+-- answered with a sprout, 13040), a growing plant the care dialog (destroying it, 13074, empties
+-- the pot, 13063; inviting the partner, 13046, is sent and 小美 declines, 13045 and 13047), and
+-- a harvest's product is collected for 300 (13082, 13083).
 
 local GROW_MS = 60000
 local PARTNER = gbk("小美")
@@ -40,7 +44,8 @@ on(MSG.GARDEN_REQUEST, function(m)
   send(MSG.GARDEN, function(w)
     w:int(0):int(#garden)
     for _, p in ipairs(garden) do garden_pot(w, p) end
-    w:byte(0):byte(0):byte(0):byte(0):byte(0)  -- mode 0, full price, pot level 0
+    -- the mode, full price, the wealth-tree flag 1, then pot level 0
+    w:byte(tonumber(params.garden_mode) or 0):byte(0):byte(1):byte(0):byte(0)
   end)
 end)
 
@@ -89,4 +94,59 @@ every(GROW_MS, function()
       end)
     end
   end
+end)
+
+-- A planting fills an empty pot with a sprout; the mystery seed (255) grows an apple tree.
+on(MSG.GARDEN_PLANT, function(m)
+  local kind = m:byte("kind")
+  local pot = m:byte("pot")
+  local payment = m:byte("payment")
+  m:byte("in-house")
+  m:done()
+  if find_pot(pot) ~= nil and find_pot(pot).kind ~= 0 then
+    send(MSG.GARDEN_PLANTED, {"int", -2})
+    return
+  end
+  local p = find_pot(pot)
+  if p == nil then
+    p = {pot = pot}
+    garden[#garden + 1] = p
+  end
+  p.kind, p.stage = kind == 255 and 3 or kind, 1
+  send(MSG.GARDEN_PLANTED, function(w)
+    w:int(0)
+    garden_pot(w, p)
+    w:int(0):byte(payment):byte(0)
+  end)
+end)
+
+on(MSG.GARDEN_REMOVE, function(m)
+  local pot = m:byte("pot")
+  m:byte("in-house")
+  m:done()
+  local p = find_pot(pot)
+  if p == nil or p.kind == 0 then
+    send(MSG.GARDEN_PLANT_REMOVED, {"int", -1, "byte", pot, "byte", 0})
+    return
+  end
+  p.kind, p.stage = 0, 0
+  send(MSG.GARDEN_PLANT_REMOVED, {"int", 0, "byte", pot, "byte", 0})
+end)
+
+on(MSG.GARDEN_CO_ASK, function(m)
+  m:byte("pot") m:byte("action")
+  m:done()
+  send(MSG.GARDEN_CO_INVITED, {"int", 0})
+  after(1500, function() send(MSG.GARDEN_CO_START, {"int", -4}) end)
+end)
+
+on(MSG.GARDEN_COLLECT, function(m)
+  m:byte("plant") m:byte("shared")
+  m:done()
+  send(MSG.GARDEN_REWARD, {"int", 0, "int", 300})
+end)
+
+on(MSG.GARDEN_REWARD_ANSWER, function(m)
+  m:byte("collect") m:byte("in-house")
+  m:done()
 end)

@@ -1,4 +1,4 @@
-#include "dialog/house/GardenDlgs.h"
+#include "dialog/garden/GardenStandIns.h"
 
 #include "platform/LogMgr.h"
 

@@ -1,0 +1,67 @@
+#pragma once
+
+// What the garden dialogs share: the place they open in (the own house, by the garden data's
+// in-house flag, or a house with six pots, by the house record), its layouts and pictures, its
+// pots and their grade, the plant models, and small steps on the dialog layer's controls. A
+// control the layout lacks is passed over.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "MrvUIMgr.h"
+
+class CAvatarModel;
+
+namespace garden {
+
+bool        InHouse();
+std::string LayoutPath(const char* file);  // "MyHousePlant\" or "Plant\" + file
+void        LoadPictures();
+int32_t     PotCount();  // 1 in the own house, 6 elsewhere
+int32_t     PotGrade();  // the own garden's or the house record's; 255 unknown
+
+// A pot's plant, as the own garden or the house record holds it.
+struct PotPlant {
+    uint8_t                kind   = 0;
+    int32_t                growth = 0;
+    std::array<uint8_t, 4> marks{255, 255, 255, 255};  // insects, unhappy, fertiliser, water
+    uint8_t                stage = 0;
+};
+// Nothing for a slot (from 0) outside the place's pots or without a record to read.
+std::optional<PotPlant> PlantOfSlot(int32_t slot);
+// The pot empties at once, before the server says so; false outside the place's pots.
+bool EmptySlot(int32_t slot);
+
+// A plant mesh on the plant skeleton playing the plants' idle motion, from the plant pack;
+// null (logged) when the pack lacks it.
+CAvatarModel* BuildPlantModel(const char* mesh);
+
+// --- the dialog layer's controls
+template <class T = Ctl2D::CCtlEventSink>
+T* Find(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+}
+std::string Named(std::string_view pattern, int32_t number);  // the first "%d" is the number
+void        Show(const std::string& name, bool shown);
+void        Enable(const std::string& name, bool enabled);
+void        Check(const std::string& name, bool checked);
+bool        IsChecked(const std::string& name);
+bool        IsVisible(const std::string& name);
+void        SetText(const std::string& name, const std::string& gbk);
+// printf on our own literal format (UTF-8, made GBK); arguments are numbers or GBK texts.
+std::string Format(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
+void        Style(const std::string& name, int32_t height, int32_t weight,
+                  std::optional<uint32_t> colour = std::nullopt);
+void        Bind(const std::string& name, std::function<void()> handler);
+void        Notice(const char* utf8);  // the shared box with a close button
+// Opens the shared box of a kind with a GBK text; the box's life, for closing it only while it
+// is still the one shown.
+std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk);
+void                        CloseOwnBox(const std::weak_ptr<CDialogBase*>& box);
+
+}  // namespace garden

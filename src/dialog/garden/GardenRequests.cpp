@@ -1,0 +1,92 @@
+#include "dialog/garden/GardenRequests.h"
+
+#include "gamedata/GameLinks.h"
+#include "gamedata/GrowSysData.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+
+uint8_t GardenInHouseByte() {
+    return g_pGrowSysData != nullptr ? static_cast<uint8_t>(g_pGrowSysData->m_inHouse & 0xFF) : 0;
+}
+
+std::string GardenNickname() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
+}
+
+void SendPlantSeed(uint8_t plantKind, uint8_t pot, uint8_t payment, uint8_t inHouse) {
+    CMsg msg(MSG_GARDEN_PLANT);
+    MsgWriteByte(msg, plantKind);
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, payment);
+    MsgWriteByte(msg, inHouse);
+    CSecurityPassword::GetInstance().Send(msg, 1);
+}
+
+void SendPlantCare(uint8_t pot, uint8_t action, uint8_t inHouse, uint8_t doubled,
+                   const std::string& nickname, uint8_t waterMachine, uint8_t fertiliserMachine) {
+    CMsg msg(MSG_GARDEN_CARE);
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, action);
+    MsgWriteByte(msg, inHouse);
+    MsgWriteByte(msg, doubled);
+    msg << nickname;
+    MsgWriteByte(msg, waterMachine);
+    MsgWriteByte(msg, fertiliserMachine);
+    CSecurityPassword::GetInstance().Send(msg, 1);
+}
+
+void SendCareInvite(uint8_t pot, uint8_t action) {
+    CMsg msg(MSG_GARDEN_CO_ASK);
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, action);
+    GameSend(msg, 0);
+}
+
+void SendCareGameResult(uint8_t pot, uint8_t doubled, uint8_t won, uint8_t difficulty,
+                        uint8_t inHouse, uint8_t pendingDouble) {
+    CMsg msg(MSG_GARDEN_GAME_RESULT);
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, CARE_CHEER_UP);
+    MsgWriteByte(msg, doubled);
+    MsgWriteByte(msg, won);
+    MsgWriteByte(msg, difficulty);
+    MsgWriteByte(msg, inHouse);
+    MsgWriteByte(msg, pendingDouble);
+    GameSend(msg, 1);
+}
+
+void SendHarvest(const std::string& nickname, uint8_t pot, uint8_t plantKind, int32_t inHouse) {
+    CMsg msg(MSG_GARDEN_HARVEST);
+    msg << nickname;
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, plantKind);
+    msg.WriteData(&inHouse, 4);
+    msg << nickname;
+    GameSend(msg, 1);
+}
+
+void SendPlantRemove(uint8_t pot, uint8_t inHouse) {
+    CMsg msg(MSG_GARDEN_REMOVE);
+    MsgWriteByte(msg, pot);
+    MsgWriteByte(msg, inHouse);
+    GameSend(msg, 0);
+}
+
+void SendHarvestCollect(uint8_t plant, uint8_t shared) {
+    CMsg msg(MSG_GARDEN_COLLECT);
+    MsgWriteByte(msg, plant);
+    MsgWriteByte(msg, shared);
+    GameSend(msg, 0);
+}
+
+void SendRewardAnswer(uint8_t collect, uint8_t inHouse) {
+    CMsg msg(MSG_GARDEN_REWARD_ANSWER);
+    MsgWriteByte(msg, collect);
+    MsgWriteByte(msg, inHouse);
+    GameSend(msg, 1);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The garden's requests, as the garden dialogs send them. Their replies go to the state that
+// owns the dialogs, which opens the next one; no garden dialog reads a message. Buying a seed
+// and caring (fertilising costs 500 G) go through the password guard.
+
+#include <cstdint>
+#include <string>
+
+// Care actions, as the server numbers them.
+inline constexpr uint8_t CARE_CATCH_INSECTS = 1;
+inline constexpr uint8_t CARE_CHEER_UP      = 2;
+inline constexpr uint8_t CARE_FERTILISE     = 3;
+inline constexpr uint8_t CARE_WATER         = 4;
+
+// Payments of a seed.
+inline constexpr uint8_t SEED_PAY_G           = 0;
+inline constexpr uint8_t SEED_PAY_M           = 1;
+inline constexpr uint8_t SEED_PAY_GOLD_LEAVES = 6;
+inline constexpr uint8_t SEED_PAY_OWN_SEED    = 255;
+
+// The garden data's in-house flag as the requests carry it; 0 without the data.
+uint8_t GardenInHouseByte();
+// The local player's nickname (GBK); empty without a local record.
+std::string GardenNickname();
+
+void SendPlantSeed(uint8_t plantKind, uint8_t pot, uint8_t payment, uint8_t inHouse);  // 13039
+void SendPlantCare(uint8_t pot, uint8_t action, uint8_t inHouse, uint8_t doubled,
+                   const std::string& nickname, uint8_t waterMachine,
+                   uint8_t fertiliserMachine);     // 13043
+void SendCareInvite(uint8_t pot, uint8_t action);  // 13046
+void SendCareGameResult(uint8_t pot, uint8_t doubled, uint8_t won, uint8_t difficulty,
+                        uint8_t inHouse, uint8_t pendingDouble);  // 13048
+void SendHarvest(const std::string& nickname, uint8_t pot, uint8_t plantKind,
+                 int32_t inHouse);                        // 13050
+void SendPlantRemove(uint8_t pot, uint8_t inHouse);       // 13074
+void SendHarvestCollect(uint8_t plant, uint8_t shared);   // 13082
+void SendRewardAnswer(uint8_t collect, uint8_t inHouse);  // 13084

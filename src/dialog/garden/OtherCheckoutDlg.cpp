@@ -1,0 +1,25 @@
+#include "dialog/garden/OtherCheckoutDlg.h"
+
+#include "dialog/FeatureDialogLayout.h"
+#include "dialog/garden/GardenPlace_local.h"
+
+COtherCheckoutDlg::COtherCheckoutDlg(int32_t growthGiven) : m_growthGiven(growthGiven) {}
+
+COtherCheckoutDlg::~COtherCheckoutDlg() {
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
+    }
+}
+
+void COtherCheckoutDlg::Create() {
+    garden::LoadPictures();
+    if (!LoadFeatureDialog(*this, garden::LayoutPath("othercheckout.xml").c_str())) {
+        return;
+    }
+    for (const char* name : {"PlantGrow", "charm"}) {
+        garden::Style(name, 12, 700, TEXT_COLOUR);
+    }
+    garden::SetText("PlantGrow", garden::Format("%d点", m_growthGiven));
+    garden::SetText("charm", garden::Format("+1点"));
+    BindFeatureCancel(*this, "btn_OK");
+}
