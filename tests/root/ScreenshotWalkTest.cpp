@@ -63,6 +63,7 @@
 #include "platform/RenderContextGL.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserDirs.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -73,6 +74,7 @@
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -137,6 +139,7 @@ enum Screen : size_t {
     SCREEN_ANTI_IDLE,        // on the beat battle's road
     SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
     SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
+    SCREEN_SHARED_HOUSE,     // the account "house" walks into its shared house
     SCREEN_COUNT
 };
 
@@ -352,6 +355,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // dances in the middle; only the leave button is compared, as the replay's: the camera, the
     // dancers and the pet move on the clock.
     {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
+    // The residents breathe in the house and the music's title comes and goes: only the name
+    // plate and the dock with its buttons are compared.
+    {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -1938,6 +1944,43 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
     EXPECT_NE(recorder.GetFailure().find("login\\"), std::string::npos) << recorder.GetFailure();
     EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos)
         << recorder.GetFailure();
+}
+
+// The shared house: the account "house" walks from the square to the houses, presses
+// "Intohouse" and is let into its house of level 2 beside 小美; the house stands with both
+// residents built.
+class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
+    enum class Leg { Square, Houses, Entering } leg = Leg::Square;
+    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+        auto* const hall = Current<CStateCommunityHall>();
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    hall->PickedArea(6);  // the houses
+                    leg = Leg::Houses;
+                }
+                return false;
+            case Leg::Houses: {
+                const auto* const into = g_pMrvUIMgr->FindControl("Intohouse");
+                if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && into != nullptr &&
+                    into->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
+                    ClickControl("Intohouse");
+                    leg = Leg::Entering;
+                }
+                return false;
+            }
+            case Leg::Entering: {
+                const auto* const house = Current<CStateMyCohabitHouse>();
+                return Running(STATE_COHABIT_HOUSE) && house != nullptr &&
+                       house->GetResident(0) != nullptr && house->GetResident(1) != nullptr &&
+                       house->GetScene() != nullptr && house->GetScene()->GetSceneId() == 40 &&
+                       !house->IsPackRequestPending() && settled > 2;
+            }
+        }
+        return false;
+    });
 }
 
 }  // namespace
