@@ -1948,7 +1948,7 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
 
 // The shared house: the account "house" walks from the square to the houses, presses
 // "Intohouse" and is let into its house of level 2 beside 小美; the house stands with both
-// residents built.
+// residents built once its help card is closed.
 class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
@@ -1973,6 +1973,12 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             }
             case Leg::Entering: {
                 const auto* const house = Current<CStateMyCohabitHouse>();
+                // The help card stands over the residents: it is closed as a player would.
+                const auto* const help = g_pMrvUIMgr->FindControl("Win_help");
+                if (house != nullptr && help != nullptr && help->IsShownFlag() && settled > 2) {
+                    ClickControl("helpColse");
+                    return false;
+                }
                 return Running(STATE_COHABIT_HOUSE) && house != nullptr &&
                        house->GetResident(0) != nullptr && house->GetResident(1) != nullptr &&
                        house->GetScene() != nullptr && house->GetScene()->GetSceneId() == 40 &&
