@@ -307,6 +307,28 @@ TEST_F(CohabitHouse, TheItemShowIsAskedEveryFrameUntilItsFirstAnswerAndAShortOne
     EXPECT_EQ(m_state->GetPackReplyCount(), 2);
 }
 
+TEST_F(CohabitHouse, ThePetIsAskedAtMostEveryMinuteWithAPetOutAndTheBabyEveryMinuteWithABaby) {
+    Enter();
+    m_net->sent.clear();
+    for (int i = 0; i < 130; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(CountSent(MSG_PET_STATE_REQUEST), 0u) << "no pet out";
+    EXPECT_EQ(CountSent(MSG_BABY_STATE_REQUEST), 0u) << "no baby";
+
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    local.SetPet(0, std::make_unique<CAvatarInfo>());
+    local.SetCurrentPet(0);
+    local.SetBaby(std::make_unique<CAvatarLook>());
+    m_players.m_lastPetStatusRequestMs = m_now;
+    m_net->sent.clear();
+    for (int i = 0; i < 125; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(CountSent(MSG_PET_STATE_REQUEST), 2u) << "at 61 s and at 122 s";
+    EXPECT_EQ(CountSent(MSG_BABY_STATE_REQUEST), 2u);
+}
+
 TEST_F(CohabitHouse, ThePetOutingsResultWaitsForEveryListedDialog) {
     Install("PetInfoDlg/RiskResultDlg.xml");
     Enter();
