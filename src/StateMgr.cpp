@@ -25,6 +25,7 @@
 #include "state/login/StateLogin.h"
 #include "state/developer/StateNote.h"
 #include "state/replay/StateReplay.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
 #include "state/developer/StateSceneViewer.h"
@@ -82,7 +83,7 @@ CStateMgr::CStateMgr() {
     m_table[23] = {"CStateFamilyCenter", nullptr};
     m_table[24] = {"CStateFamilyRoom", nullptr};
     m_table[25] = {"CStateFamilyShop", nullptr};
-    m_table[26] = {"CStateMyCohabitHouse", nullptr};
+    m_table[26] = {"CStateMyCohabitHouse", MakeState<CStateMyCohabitHouse>};
     m_table[27] = {"CStateVevivStar", nullptr};
     m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
     m_table[30] = {"CStateAvatarShow", MakeState<CStateAvatarShow>};

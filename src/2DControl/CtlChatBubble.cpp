@@ -14,6 +14,9 @@
 #include "2DControl/UITime.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/UIPicMgr.h"
 
 namespace Ctl2D {
 
@@ -181,7 +184,25 @@ bool CCtlBubble::DragInput(const InputEvent& event) {
 CCtlChatBubble::CCtlChatBubble()
     : m_ownEdit(std::make_unique<CCtlEdit>()), m_edit(m_ownEdit.get()) {}
 
-CCtlChatBubble::~CCtlChatBubble() = default;
+// The bubble pictures go with the bubble: a state that made bubbles need not unload their folder
+// itself. The folder may be gone already (the state unloaded it), which costs nothing.
+CCtlChatBubble::~CCtlChatBubble() {
+    if (m_folder.empty() || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    try {
+        g_pUIPicMgr->UnloadPics(m_folder);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the chat bubble's pictures: %s", e.what());
+    }
+}
+
+void CCtlChatBubble::SetTextColor(uint32_t colour) {
+    m_bubbleColour = colour;
+    if (m_edit != nullptr) {
+        m_edit->SetTextColor(colour);
+    }
+}
 
 bool CCtlChatBubble::Setup(const DevRect* rect, CCtlWindow* parent, bool typing) {
     if (rect == nullptr || m_ownEdit == nullptr) {

@@ -4,7 +4,8 @@
 // said, picks for every line the smallest of eleven bubble shapes that holds it (the largest
 // when none does), lets the newest float slowly upward with the older ones trailing above it,
 // drops the oldest after ten quiet seconds, and, for the local player, offers an edit box with
-// a shape preview in which the next line is typed.
+// a shape preview in which the next line is typed. A bubble unloads its picture folder when it
+// goes.
 
 #include <array>
 #include <cstdint>
@@ -81,6 +82,9 @@ public:
     void    SetShowOwnLine(bool on) { m_showOwnLine = on; }
     // The colour of the lines said from now on.
     void SetTextColour(uint32_t colour) { m_bubbleColour = colour; }
+    // The same, also given to the typing edit and its text.
+    void     SetTextColor(uint32_t colour);
+    uint32_t GetTextColour() const { return m_bubbleColour; }
     // How many lines stand at once (1..MAX_BUBBLES); the oldest goes for a new one.
     void    SetMaximum(int32_t count);
     int32_t GetMaximum() const { return m_maximum; }

@@ -628,6 +628,28 @@
     X(HOUSE_RESIDENT_LEFT, 13024)    /* u8 index */                                               \
     X(HOUSE_DECORATION_REPLY, 13053) /* i32 code; 0: u8 scene, i32 wallpaper, i32 decoration */   \
     X(HOUSE_DECORATION, 13070)       /* u8 scene, i32 wallpaper, i32 decoration */                \
+    X(HOUSE_DISSOLVE_REPLY, 13009)   /* i32 code */                                               \
+    X(HOUSE_DISSOLVE_CANCEL_REPLY, 13011) /* i32 code */                                          \
+    X(HOUSE_LEAVE, 13022)            /* no fields */                                              \
+    X(HOUSE_RESIDENT_MOVE, 13026)    /* u8 seat, u8 dir, u8 moving, 3 f32 */                      \
+    X(HOUSE_RESIDENT_DRESS, 13057)                                                                \
+    X(HOUSE_RESIDENT_PET, 13058)     /* u8 seat, i32 pet id, ... */                               \
+    X(HOUSE_PET_VALUES, 13059)       /* u8 seat, 2 u16 */                                         \
+    X(HOUSE_PET_COMMAND, 13068)      /* str name, i32, u8 */                                      \
+    X(HOUSE_EMOTE, 13069)            /* u8 seat, u8 emote */                                      \
+    X(HOUSE_POSE, 13072)             /* u8 seat, u8 pose */                                       \
+    X(HOUSE_SEAT_REPLY, 13076)       /* i32 code; 0: u8 spot */                                   \
+    X(HOUSE_STAND_UP_REPLY, 13078)   /* i32 */                                                    \
+    X(HOUSE_SEATED, 13079)           /* str name, u8 spot */                                      \
+    X(HOUSE_STOOD_UP, 13080)         /* str name */                                               \
+    X(HOUSE_RESIDENT_BADGES, 13081)  /* u8 seat, i32 n, n badges */                               \
+    X(HOUSE_BABY_VALUES, 13087)      /* u8 seat, u8, u8 */                                        \
+    X(HOUSE_RESIDENT_BABY, 13088)    /* u8 seat, i32 baby id, ... */                              \
+    X(GARDEN_PLANT_STAGES, 13089)    /* u8 n, n (u8 pot, u8 stage) */                             \
+    X(HOUSE_PHOTO_BOOTH_REPLY, 13102) /* i32 code */                                              \
+    X(HOUSE_PHOTO_INVITE, 13103)     /* str inviter */                                            \
+    X(HOUSE_PHOTO_BOOTH_OPEN, 13105) /* i32 code */                                               \
+    X(HOUSE_PHOTO_ANSWER, 13106)     /* str name, u8 answer */                                    \
     X(GARDEN_PLANTED, 13040)         /* i32 code; 0: pot entry, i32 cost, u8 currency, u8 */      \
     X(GARDEN_CARE, 13043)            /* u8 pot, u8 action, u8 place, u8 0, str nick, u8, u8 */    \
     X(GARDEN_CARED,                                                                               \

@@ -162,4 +162,33 @@ TEST_F(Bubbles, EnterOpensTypingAndAnEmptyLineClosesItWithoutABubble) {
     EXPECT_FALSE(m_chat->IsTypingOpen()) << "not while a dialog is open";
 }
 
+// The shared house's bubbles: four lines at most, each bubble in its resident's colour.
+TEST_F(Bubbles, AFourLineBubbleDropsTheOldestForAFifthAndThenOneEveryTenQuietSeconds) {
+    const auto quiet = [&](uint32_t ms) {
+        for (uint32_t t = 0; t < ms; t += 500) {
+            m_clock.Frame(500);
+            m_chat->Tick();
+        }
+    };
+    m_chat->SetMaximum(4);
+    quiet(30000);
+    EXPECT_EQ(m_chat->GetBubbleCount(), 0) << "nothing to expire";
+
+    m_chat->SetTextColor(0xFF7C0037u);
+    EXPECT_EQ(m_chat->GetEdit()->GetTextEngine()->GetTextColour(), 0xFF7C0037u);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(m_chat->Say("line" + std::to_string(i)));
+    }
+    ASSERT_EQ(m_chat->GetBubbleCount(), 4);
+    EXPECT_EQ(m_chat->GetBubble(3)->GetLabel()->GetText(), "line1") << "line0 went";
+    EXPECT_EQ(m_chat->GetBubble(0)->GetLabel()->GetTextColour(), 0xFF7C0037u);
+    for (int left = 3; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        quiet(9500);
+        EXPECT_EQ(m_chat->GetBubbleCount(), left + 1);
+        quiet(500);
+        EXPECT_EQ(m_chat->GetBubbleCount(), left);
+    }
+}
+
 }  // namespace

@@ -114,6 +114,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
     {"MyHousePlant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
+    // The four area labels lie on each other, one shown by the house's area; the hide and show
+    // buttons swap.
+    {"My3dHouse\\MyCohabitHouseEx.xml", Rest::NotYet},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},

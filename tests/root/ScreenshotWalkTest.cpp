@@ -70,6 +70,7 @@
 #include "platform/RenderContextGL.h"
 #include "platform/SettingsStore.h"
 #include "platform/UserDirs.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -80,6 +81,7 @@
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/RenderSysD3D.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -150,6 +152,7 @@ enum Screen : size_t {
     SCREEN_GARDEN_OTHER_RESULT,
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
+    SCREEN_SHARED_HOUSE,     // the account "house" walks into its shared house
     SCREEN_COUNT
 };
 
@@ -384,6 +387,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"garden_other_result", MaskAllBut({{250, 190, 550, 398}})},
     {"garden_harvest", MaskAllBut({{250, 190, 550, 398}})},
     {"garden_reward", MaskAllBut({{250, 190, 550, 398}})},
+    // The residents breathe in the house and the music's title comes and goes: only the name
+    // plate and the dock with its buttons are compared.
+    {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2032,6 +2038,49 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
              },
              close},
         });
+}
+
+// The shared house: the account "house" walks from the square to the houses, presses
+// "Intohouse" and is let into its house of level 2 beside 小美; the house stands with both
+// residents built once its help card is closed.
+class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
+    enum class Leg { Square, Houses, Entering } leg = Leg::Square;
+    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+        auto* const hall = Current<CStateCommunityHall>();
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    hall->PickedArea(6);  // the houses
+                    leg = Leg::Houses;
+                }
+                return false;
+            case Leg::Houses: {
+                const auto* const into = g_pMrvUIMgr->FindControl("Intohouse");
+                if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && into != nullptr &&
+                    into->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
+                    ClickControl("Intohouse");
+                    leg = Leg::Entering;
+                }
+                return false;
+            }
+            case Leg::Entering: {
+                const auto* const house = Current<CStateMyCohabitHouse>();
+                // The help card stands over the residents: it is closed as a player would.
+                const auto* const help = g_pMrvUIMgr->FindControl("Win_help");
+                if (house != nullptr && help != nullptr && help->IsShownFlag() && settled > 2) {
+                    ClickControl("helpColse");
+                    return false;
+                }
+                return Running(STATE_COHABIT_HOUSE) && house != nullptr &&
+                       house->GetResident(0) != nullptr && house->GetResident(1) != nullptr &&
+                       house->GetScene() != nullptr && house->GetScene()->GetSceneId() == 40 &&
+                       !house->IsPackRequestPending() && settled > 2;
+            }
+        }
+        return false;
+    });
 }
 
 }  // namespace

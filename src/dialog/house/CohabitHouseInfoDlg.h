@@ -15,6 +15,13 @@ public:
     const std::string& GetMasterName() const { return m_masterName; }
 
     void Create() override;
+    // After close, in the shared house: the dissolve or restore button was pressed.
+    bool IsDissolveRequested() const { return m_dissolveRequested != 0; }
+    bool IsRestoreRequested() const { return m_restoreRequested != 0; }
+
+protected:
+    uint8_t m_dissolveRequested = 0;
+    uint8_t m_restoreRequested  = 0;
 
 private:
     std::string m_masterName;  // GBK: whose shared house it shows

@@ -553,9 +553,14 @@ void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
     hall::Show("housewin", true);
     hall::Show("Createhouse", false);
     hall::Show("Intohouse", false);
-    if (house.houseId == 0) {
+    // The house record keeps the description the hall asked for (13021); the stages' copy is
+    // filled only by a house screen.
+    const int32_t houseId = g_pHouseRoomData != nullptr && g_pHouseRoomData->m_info.m_houseId != -1
+                                ? g_pHouseRoomData->m_info.m_houseId
+                                : house.houseId;
+    if (houseId == 0) {
         hall::Show("Createhouse", true);
-    } else if (house.houseId > 0) {
+    } else if (houseId > 0) {
         hall::Show("Intohouse", true);
     }
     SetPage(HALL_PAGE_HOUSE);

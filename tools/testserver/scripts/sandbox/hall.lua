@@ -158,7 +158,12 @@ end)
 -- The lobbies' answer (accept, applicant, ring, kind, vow) and the mailbox's two forms are all
 -- taken.
 on(MSG.COUPLE_APPLY_ANSWER, function(m) m:bytes(m:left()) m:done() end)
-on(MSG.COHABIT_ENTER, function(m) m:done() send(MSG.COHABIT_HOUSE_READY, {"int", -1}) end)
+on(MSG.COHABIT_ENTER, function(m)
+  m:done()
+  if not shared_house_enter() then  -- sandbox/house.lua
+    send(MSG.COHABIT_HOUSE_READY, {"int", -1})
+  end
+end)
 -- The hall asks this after the house description when it comes from the server selection.
 on(MSG.COHABIT_ROOM_REQUEST, function(m) m:done() end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 60000

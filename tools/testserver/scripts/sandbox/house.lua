@@ -64,3 +64,33 @@ function house_room_entered()
     send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", 501, "byte", 1})
   end)
 end
+
+-- The account "house" has a shared house of its own: the hall's house page finds it in its
+-- description (13021: house 77 in 星光岛, a villa, with 小美 as the other resident), and
+-- "进入同居" (the hall's "Intohouse") gives the description again and the
+-- house itself (13006: level 2, scene 40, 小美 as resident 1), and the client enters it. The
+-- house's entry asks for the item show (answered by the room's handler above with nothing to
+-- show), and its leave (13022) is taken; every other account has no shared house (-1).
+function shared_house_description()
+  if PROFILE_NICKNAME ~= "house" then
+    return false
+  end
+  send(MSG.HOUSE_DESCRIPTION, function(w)
+    w:int(77):byte(3):byte(2):string("2026-12-15"):string(""):string(gbk("小美")):byte(0):int(3)
+    w:byte(0)  -- no photo
+  end)
+  return true
+end
+function shared_house_enter()
+  if not shared_house_description() then
+    return false
+  end
+  send(MSG.COHABIT_HOUSE_READY, function(w)
+    w:int(0):byte(1):string(gbk("我们的小屋")):byte(2):byte(0):int(400102):int(400202)
+    w:byte(0):byte(1):byte(1)  -- the player is resident 0; resident 1 follows
+    house_resident(w, gbk("小美"), 0)
+    w:int(0)  -- no pots planted
+  end)
+  return true
+end
+on(MSG.HOUSE_LEAVE, function(m) m:done() send(MSG.HOUSE_LEAVE_REPLY, {"int", 0}) end)

@@ -98,7 +98,9 @@ end)
 
 on(MSG.HOUSE_INFO_REQUEST, function(m)
   m:done()
-  send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
+  if not shared_house_description() then  -- sandbox/house.lua
+    send(MSG.HOUSE_DESCRIPTION, {"int", 0, "byte", 0})  -- no shared house
+  end
 end)
 
 -- Once the client is in, the room tells its name and kind, as on a rename.

@@ -1,0 +1,29 @@
+#pragma once
+
+// Shared by the shared house's topic files.
+
+#include <cstdint>
+
+#include "InstanceMgr.h"
+#include "net/Msg.h"
+#include "net/NetHandler.h"
+
+constexpr int32_t  HOUSE_STATE_HALL      = 16;
+constexpr int32_t  HOUSE_STATE_MALL      = 14;
+constexpr int32_t  HOUSE_STATE_REPLAY    = 18;
+constexpr int32_t  HOUSE_STATE_REPLAY_KX = 19;
+constexpr int32_t  HOUSE_LEAVE_BACK      = 12;  // the exit button's and Escape's leave code
+constexpr uint32_t HOUSE_FADE_MS         = 1000;
+constexpr uint32_t HOUSE_PET_REPORT_MS   = 60000;  // 11018 at most this often with a pet out
+constexpr uint32_t HOUSE_BABY_REPORT_MS  = 60000;  // 11506 with a baby
+constexpr uint32_t HOUSE_TASK_FRAME_MS   = 150;
+constexpr int32_t  HOUSE_SOUND_HELP      = 231;
+
+inline void SendHouse(const CMsg& msg, int32_t flag = 1) {
+    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
+        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
+    }
+}
+inline void SendHouseEmpty(uint16_t id, int32_t flag = 1) {
+    SendHouse(CMsg(id), flag);
+}

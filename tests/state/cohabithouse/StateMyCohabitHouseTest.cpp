@@ -1,0 +1,477 @@
+// The shared house on the real UI manager: its tables, the entry (task mark, scene and house
+// data, help window, the way back from a replay or the mall, the first requests), the frame
+// (the item show's requests, the pet result's wait, the television's replay, the mail button,
+// the leave), the message switch and its broadcast, Escape and the exit.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MsgWriter.h"
+#include "StateScreenFixture.h"
+#include "dialog/DialogBase.h"
+#include "dialog/house/HouseTvDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/ReplayFile.h"
+#include "net/MsgIds.h"
+#include "platform/CrtRand.h"
+#include "platform/Gbk.h"
+#include "sound/SoundMgr.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "world/StageScene.h"
+
+namespace {
+
+TEST(CohabitHouseTables, PotsScenesLoadingPicturesAndTheTaskThatDecidesTheMark) {
+    const struct {
+        uint8_t level, pots;
+        int32_t scene;
+    } levels[] = {{1, 3, 39}, {2, 4, 40}, {3, 6, 41}, {0, 0, -1}, {7, 0, -1}, {255, 0, -1}};
+    for (const auto& c : levels) {
+        SCOPED_TRACE(static_cast<int>(c.level));
+        EXPECT_EQ(HousePotCount(c.level), c.pots);
+        EXPECT_EQ(HouseSceneOfLevel(c.level), c.scene);
+    }
+
+    std::set<int32_t> seen;
+    for (uint32_t seed = 0; seed < 200; ++seed) {
+        CrtSrand(seed);
+        const int32_t picture = HouseLoadingPicture(CrtRand());
+        ASSERT_GE(picture, 1) << seed;
+        ASSERT_LE(picture, 4) << seed;
+        seen.insert(picture);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(HouseLoadingPicture(-1), 4) << "a negative draw still names a picture";
+
+    const struct {
+        const char*          name;
+        std::vector<uint8_t> states;  // tasks 501, 502, ... in this order
+        uint8_t              mark;
+        int32_t              code;
+    } tasks[] = {
+        {"none", {}, 2, -1},
+        {"claimed only", {2, 2}, 2, -1},
+        {"the first done wins over an earlier offer", {255, 0, 1, 1}, 1, 503},
+        {"an offer wins over an earlier acceptance", {0, 255}, 255, 502},
+        {"accepted", {2, 0, 0}, 0, 502},
+    };
+    for (const auto& c : tasks) {
+        SCOPED_TRACE(c.name);
+        std::map<int32_t, std::unique_ptr<HouseTask>> list;
+        for (size_t i = 0; i < c.states.size(); ++i) {
+            auto task        = std::make_unique<HouseTask>();
+            task->code       = 501 + static_cast<int32_t>(i);
+            task->state      = c.states[i];
+            list[task->code] = std::move(task);
+        }
+        const HouseTaskPick pick = PickHouseTask(list);
+        EXPECT_EQ(pick.state, c.mark);
+        if (c.code > 0) {
+            EXPECT_EQ(pick.task.code, c.code);
+        }
+    }
+}
+
+// A dialog that stays open, sees each message and reads its first byte, and can be told to
+// finish.
+class CProbeDlg : public CDialogBase {
+public:
+    void OnMsg(CMsg* msg) override {
+        ++seen;
+        uint8_t first = 0;
+        msg->ReadData(&first, 1);
+        firstBytes.push_back(first);
+    }
+    void                 Finish() { MarkClosed(); }
+    int                  seen = 0;
+    std::vector<uint8_t> firstBytes;
+};
+
+// The television as it closes after a replay was chosen.
+class CPlayingTv : public CHouseTvDlg {
+public:
+    void Create() override {
+        m_playRequested = 1;
+        MarkClosed();
+    }
+};
+
+class CohabitHouse : public CStateScreenFixture {
+protected:
+    CohabitHouse() {
+        Install("My3dHouse/MyCohabitHouseEx.xml");
+        m_net->Connect("127.0.0.1", 9000);
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        local.gender = 1;
+        m_players.AddPlayer(local, true, true);
+        CPlayerInfo ann;
+        SetText(ann.nickname, "Ann");
+        ann.gender = 0;
+        m_players.AddPlayer(ann, false, true);
+        m_house.m_residents[0]     = m_players.GetLocalPlayer();
+        m_house.m_residents[1]     = m_players.FindPlayer("Ann");
+        m_house.m_ownIndex         = 0;
+        m_house.m_sceneKind        = 2;
+        m_house.m_info.m_houseId   = 77;
+        m_house.m_info.m_houseType = 2;
+        m_house.m_info.m_district  = 3;
+        m_house.m_roomName         = "home";
+    }
+    ~CohabitHouse() override {
+        m_state.reset();
+        StageHouseData() = StageHouseInfo{};
+    }
+
+    void Enter(int32_t previous = 16) {
+        m_state.reset();
+        m_state = std::make_unique<CStateMyCohabitHouse>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->SetPreviousState(previous);
+        m_state->Initialize();
+    }
+    void Step(uint32_t ms = 20) {
+        m_now += ms;
+        Frame(ms);
+        m_ui.RenderFade();  // the fade steps as it is drawn
+        m_state->MainStep();
+    }
+    void Deliver(CMsg& msg) {
+        msg.Clear();
+        m_players.OnMsg(msg);
+        if (m_state != nullptr) {
+            msg.Clear();
+            m_state->OnMessage(msg);
+        }
+    }
+    void                  Deliver(MsgWriter& body) { Deliver(body.Get()); }
+    void                  Deliver(MsgWriter&& body) { Deliver(body.Get()); }
+    std::vector<uint16_t> SentIds() const {
+        std::vector<uint16_t> ids;
+        for (const CMsg& msg : m_net->sent) {
+            ids.push_back(msg.GetID());
+        }
+        return ids;
+    }
+    size_t CountSent(uint16_t id) const {
+        size_t n = 0;
+        for (const CMsg& msg : m_net->sent) {
+            n += msg.GetID() == id ? 1 : 0;
+        }
+        return n;
+    }
+    CProbeDlg* Probe(HouseDialog slot) {
+        auto       probe = std::make_unique<CProbeDlg>();
+        CProbeDlg* raw   = probe.get();
+        m_state->OpenDialog(slot, std::move(probe));
+        return raw;
+    }
+    bool Shown(const char* name) {
+        Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        auto* const                 window  = dynamic_cast<Ctl2D::CCtlWindow*>(control);
+        return window != nullptr && window->IsShown();
+    }
+    // A replay file in the user's replay folder: the tag, then the 376-byte header.
+    void WriteReplay(const std::string& name, const std::string& tag, uint8_t playKind,
+                     size_t headerBytes = REPLAY_HEADER_BYTES) {
+        const std::filesystem::path folder = ReplayFolder();
+        std::filesystem::create_directories(folder);
+        std::string bytes = tag;
+        std::string header(REPLAY_HEADER_BYTES, '\0');
+        header[REPLAY_INFO_PLAY_KIND] = static_cast<char>(playKind);
+        bytes += header.substr(0, headerBytes);
+        std::ofstream(folder / name, std::ios::binary) << bytes;
+    }
+
+    CPlayerInfoMgr                        m_players;
+    CHouseRoomData                        m_house;
+    CMailCache                            m_mails;
+    CDialogRequest                        m_request;
+    std::unique_ptr<CStateMyCohabitHouse> m_state;
+    uint32_t                              m_now = 100000;
+};
+
+TEST_F(CohabitHouse, TheEntryBuildsTheHousesSceneFromItsDataAndAsksForMailRecordAndCounters) {
+    Enter();
+    EXPECT_EQ(m_state->GetPotCount(), 4);
+    ASSERT_NE(m_state->GetScene(), nullptr);
+    EXPECT_EQ(m_state->GetScene()->GetSceneId(), 40);
+    EXPECT_EQ(StageHouseData().houseId, 77) << "the stage read the data the house filled";
+    EXPECT_EQ(StageHouseData().layout, 2);
+    EXPECT_TRUE(StageHouseData().inHouseState);
+    EXPECT_NE(m_state->GetResident(0), nullptr);
+    EXPECT_NE(m_state->GetResident(1), nullptr);
+    EXPECT_EQ(m_room.m_houseId, 77);
+    EXPECT_TRUE(Shown("LabStarLight"));
+    EXPECT_FALSE(Shown("LabMoonCity"));
+    EXPECT_FALSE(Shown("uidisplay"));
+    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_MAIL_LIST_REQUEST, MSG_PLAYER_INFO_REQUEST,
+                                                MSG_ITEM_LIST_MORE}));
+    CMsg& mail = m_net->sent[0];
+    mail.Clear();
+    uint8_t one = 0;
+    mail.ReadData(&one, 1);
+    EXPECT_EQ(one, 1);
+    m_state->Exit();
+    EXPECT_FALSE(StageHouseData().inHouseState);
+
+    // A level outside 1..3 builds no scene; the house still runs.
+    m_house.m_sceneKind        = 7;
+    m_house.m_info.m_houseType = 7;
+    Enter();
+    EXPECT_EQ(m_state->GetPotCount(), 0);
+    EXPECT_EQ(m_state->GetScene(), nullptr);
+    EXPECT_FALSE(m_state->HasTaskMark());
+    Step();
+    Step();
+}
+
+TEST_F(CohabitHouse, TheTaskMarkGoesWithoutATaskDoneOfferedOrAccepted) {
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    ASSERT_EQ(m_players.CountHouseTasks(), 3u);
+    const struct {
+        const char*            name;
+        std::array<uint8_t, 3> states;
+        uint8_t                mark;
+        int32_t                task;
+    } cases[] = {{"claimed", {2, 2, 2}, 2, 0},
+                 {"offered", {2, 255, 0}, 255, 601},
+                 {"done after an offer", {255, 2, 1}, 1, 701},
+                 {"accepted", {0, 2, 2}, 0, 501}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsgWriter states(MSG_HOUSE_TASK_STATES);
+        states.u8(3);
+        for (int i = 0; i < 3; ++i) {
+            states.i32(501 + 100 * i).u8(c.states[static_cast<size_t>(i)]);
+        }
+        Deliver(states);
+        Enter();
+        EXPECT_EQ(m_state->GetTaskState(), c.mark);
+        EXPECT_EQ(m_state->HasTaskMark(), c.mark != 2);
+        if (c.task != 0) {
+            EXPECT_EQ(m_state->GetCurrentTask().code, c.task);
+        }
+    }
+    // 13061 marks a task done without any body.
+    Deliver(MsgWriter(MSG_HOUSE_TASK_DONE_B));
+    EXPECT_EQ(m_state->GetTaskState(), 1);
+}
+
+TEST_F(CohabitHouse, HelpFollowsTheOptionAndAReplayOrTheMallAsksForANewTrack) {
+    CSoundMgr sound;
+    const struct {
+        const char* name;
+        int32_t     previous;
+        uint8_t     help;
+        bool        tv, newTrack;
+    } cases[] = {{"from the hall", 16, 0, false, false},
+                 {"from a replay", 18, 1, true, true},
+                 {"from the mall", 14, 1, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sound.SetMusicStopped(true);
+        m_config.SetHelpFlag(CGameConfig::HelpFlag::Hall, c.help);
+        Enter(c.previous);
+        EXPECT_EQ(Shown("Win_help"), c.help != 0);
+        EXPECT_EQ(dynamic_cast<CHouseTvDlg*>(m_state->GetDialog(HouseDialog::Tv)) != nullptr, c.tv);
+        EXPECT_EQ(!sound.IsMusicStopped(), c.newTrack);
+    }
+}
+
+TEST_F(CohabitHouse, TheItemShowIsAskedEveryFrameUntilItsFirstAnswerAndAShortOneCounts) {
+    Enter();
+    m_net->sent.clear();
+    Step();
+    Step();
+    EXPECT_EQ(CountSent(MSG_ITEM_SHOW_REQUEST), 2u);
+    Deliver(MsgWriter(MSG_ITEM_SHOW));  // short: logged and counted
+    EXPECT_EQ(m_state->GetPackReplyCount(), 1);
+    m_net->sent.clear();
+    Step();
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(1).u8(1).i32(5));
+    Step();
+    EXPECT_EQ(CountSent(MSG_ITEM_SHOW_REQUEST), 0u);
+    EXPECT_EQ(m_state->GetPackReplyCount(), 2);
+}
+
+TEST_F(CohabitHouse, ThePetIsAskedAtMostEveryMinuteWithAPetOutAndTheBabyEveryMinuteWithABaby) {
+    Enter();
+    m_net->sent.clear();
+    for (int i = 0; i < 130; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(CountSent(MSG_PET_STATE_REQUEST), 0u) << "no pet out";
+    EXPECT_EQ(CountSent(MSG_BABY_STATE_REQUEST), 0u) << "no baby";
+
+    CPlayerInfo& local = *m_players.GetLocalPlayer();
+    local.SetPet(0, std::make_unique<CAvatarInfo>());
+    local.SetCurrentPet(0);
+    local.SetBaby(std::make_unique<CAvatarLook>());
+    m_players.m_lastPetStatusRequestMs = m_now;
+    m_net->sent.clear();
+    for (int i = 0; i < 125; ++i) {
+        Step(1000);
+    }
+    EXPECT_EQ(CountSent(MSG_PET_STATE_REQUEST), 2u) << "at 61 s and at 122 s";
+    EXPECT_EQ(CountSent(MSG_BABY_STATE_REQUEST), 2u);
+}
+
+TEST_F(CohabitHouse, ThePetOutingsResultWaitsForEveryListedDialog) {
+    Install("PetInfoDlg/RiskResultDlg.xml");
+    Enter();
+    for (const HouseDialog slot :
+         {HouseDialog::Cabinet, HouseDialog::MusicPlayer, HouseDialog::PetInfo,
+          HouseDialog::MailBox, HouseDialog::Tv, HouseDialog::Item, HouseDialog::Mail,
+          HouseDialog::PlayerInfo, HouseDialog::ExchangeAward, HouseDialog::HouseInfo,
+          HouseDialog::Decoration, HouseDialog::BabyInfo, HouseDialog::InterMotion,
+          HouseDialog::Refine, HouseDialog::Treasure, HouseDialog::RightsGame,
+          HouseDialog::LoveTree, HouseDialog::Rainbow}) {
+        SCOPED_TRACE(static_cast<int>(slot));
+        CProbeDlg* const open = Probe(slot);
+        m_state->SetRiskResult({2, 11, 12, 0, 0, 0});
+        Step();
+        EXPECT_TRUE(m_state->IsRiskResultPending());
+        EXPECT_EQ(m_state->GetDialog(HouseDialog::RiskResult), nullptr);
+        open->Finish();
+        Step();  // the dialog goes
+        Step();  // and the result opens
+        EXPECT_FALSE(m_state->IsRiskResultPending());
+        auto* const result =
+            dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(HouseDialog::RiskResult));
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->GetCodes()[0], 11);
+        m_state->OpenDialog(HouseDialog::RiskResult, nullptr);
+    }
+}
+
+TEST_F(CohabitHouse, TheTelevisionsReplayLeadsToItsStateOnceTheFadeIsOver) {
+    WriteReplay("beat.rec", "REPLAY000012", 1);
+    WriteReplay("dance.rec", "REPLAY000012", 0);
+    WriteReplay("old.rec", "REPLAY000004", 1);
+    WriteReplay("short.rec", "REPLAY000012", 1, 100);
+    WriteReplay("kx5.rec", "REPLAY000005", 1);
+    const struct {
+        const char* name;
+        int32_t     state;
+    } cases[] = {{"beat.rec", 19},    {"kx5.rec", 19},        {"dance.rec", 18},
+                 {"old.rec", 18},     {"short.rec", 18},      {"missing.rec", 18},
+                 {"../beat.rec", 18}, {"record/beat.rec", 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_config.m_replayName = c.name;
+        Enter();
+        m_state->OpenDialog(HouseDialog::Tv, std::make_unique<CPlayingTv>());
+        Step();
+        EXPECT_EQ(m_state->GetDialog(HouseDialog::Tv), nullptr);
+        EXPECT_TRUE(m_state->IsLeaving());
+        EXPECT_EQ(m_state->GetNextState(), c.state);
+        Step();
+        EXPECT_TRUE(m_state->IsLeaving()) << "not before the fade has ended";
+        Step(1000);
+        Step();
+        EXPECT_FALSE(m_state->IsLeaving());
+        EXPECT_EQ(m_states.GetRequestedId(), c.state);
+        m_ui.StopFade();
+    }
+}
+
+TEST_F(CohabitHouse, UnreadMailLeftByTheMailDialogHidesTheMailButton) {
+    Enter();
+    MailRecord unread;
+    unread.mailId = 1;
+    m_mails.Put(unread);
+    Probe(HouseDialog::Mail)->Finish();
+    Step();
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::Mail), nullptr);
+    EXPECT_TRUE(m_state->HasUnreadMail());
+    EXPECT_FALSE(Shown("mail"));
+
+    m_mails.Find(1)->isRead = 1;
+    Probe(HouseDialog::Mail)->Finish();
+    Step();
+    EXPECT_FALSE(m_state->HasUnreadMail());
+    EXPECT_TRUE(Shown("mail"));
+}
+
+TEST_F(CohabitHouse, EveryOpenDialogSeesEachMessageOnceFromTheStartOfItsBody) {
+    Enter();
+    CProbeDlg* const award = Probe(HouseDialog::ExchangeAward);
+    Deliver(MsgWriter(MSG_HOUSE_TASK_DONE_B).u8(7));
+    EXPECT_EQ(award->seen, 1) << "only the award dialog is open";
+    EXPECT_EQ(award->firstBytes.back(), 7);
+
+    // Dialogs of both groups each read from the start, for a routed id and an unlisted one.
+    CProbeDlg* const cabinet = Probe(HouseDialog::Cabinet);
+    CProbeDlg* const panel   = Probe(HouseDialog::PlayerInfo);
+    for (const uint16_t id : {MSG_HOUSE_RESIDENT_MOVE, uint16_t{9999}}) {
+        SCOPED_TRACE(id);
+        Deliver(MsgWriter(id).u8(42).u8(43));
+        for (CProbeDlg* const probe : {award, cabinet, panel}) {
+            EXPECT_EQ(probe->firstBytes.back(), 42);
+        }
+    }
+    EXPECT_EQ(award->seen, 3);
+    EXPECT_EQ(cabinet->seen, 2);
+    EXPECT_EQ(panel->seen, 2);
+}
+
+TEST_F(CohabitHouse, EscapeClosesOnlyThePanelThenLeavesAndASecondExitFreesNothing) {
+    Enter();
+    CProbeDlg* const panel    = Probe(HouseDialog::PlayerInfo);
+    CProbeDlg* const mail     = Probe(HouseDialog::Mail);
+    const auto       mailLife = mail->GetLife();
+    m_net->sent.clear();
+    m_state->OnEscape();
+    EXPECT_TRUE(panel->IsClosed());
+    EXPECT_FALSE(mail->IsClosed());
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_LEAVE});
+    EXPECT_TRUE(m_state->IsLeaving());
+    EXPECT_EQ(m_state->GetLeaveCode(), 12);
+    Step(1000);
+    Step();
+    EXPECT_EQ(m_states.GetRequestedId(), 16);
+    EXPECT_TRUE(mailLife.expired()) << "the leave frees the mail dialog";
+
+    Probe(HouseDialog::Cabinet);
+    m_state->Exit();
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::Cabinet), nullptr);
+    EXPECT_EQ(m_state->GetResident(0), nullptr);
+    m_state->Exit();
+    m_state.reset();
+}
+
+TEST_F(CohabitHouse, AChainStepFreesTheDialogItsSlotHeldBeforeOpeningTheNext) {
+    Enter();
+    CProbeDlg* const refine = Probe(HouseDialog::Refine);
+    const auto       life   = refine->GetLife();
+    m_request.action        = 6;  // the carnival asks for alchemy
+    Probe(HouseDialog::Carnie)->Finish();
+    Step();
+    EXPECT_TRUE(life.expired());
+    EXPECT_NE(m_state->GetDialog(HouseDialog::Refine), nullptr);
+}
+
+TEST(CohabitHouseRoutes, TheSwitchNamesEachIdOnce) {
+    const std::vector<uint16_t> ids = CStateMyCohabitHouse::RoutedIds();
+    const std::set<uint16_t>    unique(ids.begin(), ids.end());
+    EXPECT_EQ(unique.size(), ids.size());
+    for (const uint16_t id : {MSG_ITEM_SHOW, MSG_HOUSE_TASK_DONE_B, MSG_HOUSE_RESIDENT_MOVE,
+                              MSG_HOUSE_PHOTO_ANSWER, MSG_RAINBOW_TASK}) {
+        EXPECT_EQ(unique.count(id), 1u) << id;
+    }
+}
+
+}  // namespace
