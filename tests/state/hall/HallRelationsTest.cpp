@@ -721,6 +721,22 @@ TEST_F(HallRelations, TheHouseChooserLeadsToTheInvitationOrTheBoard) {
         }
     }
     EXPECT_TRUE(SentIds().empty());
+
+    // The invitation closed with a chosen name opens that player's panel; without one, nothing.
+    Install("CohabitDlg/CohabitInvitDlg/CohabitInvitDlg.xml");
+    for (const bool chosen : {false, true}) {
+        m_hall->OpenDialog(HallDialog::PlayerInformation, nullptr);
+        CCohabitInvitDlg invite;
+        invite.Run();
+        InviteUserPart page;
+        page.users.push_back(InviteUser{.nickname = "Ann", .location = 255});
+        invite.OnHallUserPage(page);
+        if (chosen) {
+            invite.OnRowActivated(0);
+        }
+        m_hall->OnCohabitDialogClosed(HallDialog::CohabitInvite, invite);
+        EXPECT_EQ(m_hall->GetDialog(HallDialog::PlayerInformation) != nullptr, chosen);
+    }
 }
 
 // The garden's wire: i32 code; 0: i32 n, n x {u8 pot, u8 kind, u8 stage, i32, u8 x 4}, the pair
