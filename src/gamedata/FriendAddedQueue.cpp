@@ -27,12 +27,16 @@ void CFriendAddedQueue::Append(CMsg* msg) {
         MRV_LOG_WARNING("a friend-added notice without its name; ignored");
         return;
     }
+    AppendName(name);
+}
+
+void CFriendAddedQueue::AppendName(const std::string& name) {
     if (m_names.size() >= MAX_NAMES) {
-        MRV_LOG_WARNING("friend-added notice for %s dropped: %zu names already wait", name,
+        MRV_LOG_WARNING("friend-added notice for %s dropped: %zu names already wait", name.c_str(),
                         m_names.size());
         return;
     }
-    m_names.emplace_back(name);
+    m_names.push_back(name);
 }
 
 void CFriendAddedQueue::Front(std::string& out) const {

@@ -28,11 +28,18 @@ public:
 
     void   OnMsg(CMsg* msg);   // 2047; any other id is ignored
     void   Append(CMsg* msg);  // one name from the message's body
+    void                            AppendName(const std::string& name);
     size_t Count() const { return m_names.size(); }
     void   Front(std::string& out) const;  // the oldest name; "" when empty
     void   PopFront();                     // nothing when empty
     void   Clear() { m_names.clear(); }
+    const std::vector<std::string>& Names() const { return m_names; }  // oldest first
 
 private:
     std::vector<std::string> m_names;
 };
+
+// How many names wait in the process-wide queue; 0 without one.
+inline size_t FriendNamesWaiting() {
+    return g_pFriendAddedQueue != nullptr ? g_pFriendAddedQueue->Count() : 0;
+}

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+class CMsg;
 
 struct PostRecord {
     int32_t postId         = -1;  // -1 no post
@@ -32,6 +35,9 @@ public:
     void        Add(const PostRecord& post);     // unless its id is cached already
     void        Remove(const PostRecord& post);  // by post id
     void        Clear();                         // posts, and no own post
+    // A post list (13013) added to the cache; a post of ownName becomes the own post. False
+    // (logged, nothing stored) for a short or inconsistent body.
+    bool PutPostList(CMsg& msg, std::string_view ownName);
 
     uint8_t                 hasOwnPost = 0;
     PostRecord              ownPost;

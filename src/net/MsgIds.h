@@ -550,6 +550,7 @@
     X(RING_CHANGE_ASK, 6507)        /* i32 code; 1: u8 kind, u8 ring */                           \
     X(RING_CHANGE_ANSWER, 6510)     /* u8 accept, u8 ring, u8 kind */                             \
     X(RING_CHANGE_RESULT, 6511)     /* u8 kind, u8 answer, i32 code; 1: u8 ring */                \
+    X(COHABIT_INVITE_SEND, 13000)   /* str nick, u8 house type 1-3 */                             \
     X(COHABIT_INVITE_RESULT, 13001) /* i32 code; 0/1: str name */                                 \
     X(COHABIT_INVITE, 13002)        /* str inviter, u8 */                                         \
     X(COHABIT_INVITE_ANSWER, 13003) /* u8 accept, str inviter, u8 */                              \
@@ -558,6 +559,12 @@
     X(COHABIT_HOUSE_READY, 13006) /* i32 code; 0: the house, residents and pots */                \
     X(COHABIT_ROOM_REQUEST, 13012)                                                                \
     X(COHABIT_POSTS, 13013)         /* i32 n, u8, n x {i32, str, u8, str, str} */                 \
+    X(ROOMMATE_POST_TEXT_REQUEST, 13014) /* i32 post id */                                        \
+    X(ROOMMATE_POST_TEXT, 13015)    /* i32 code; 0: str content */                                \
+    X(ROOMMATE_POST_CREATE, 13016)  /* str title, str content */                                  \
+    X(ROOMMATE_POST_CREATED, 13017) /* i32 code; 0: i32 post id, str, str title */                \
+    X(ROOMMATE_POST_EDIT, 13018)    /* str title, str content */                                  \
+    X(ROOMMATE_POST_EDITED, 13019)  /* i32 code; 0: i32 post id, str, str title */                \
     X(GARDEN, 13042)                /* i32 code; 0: the plants and the garden bytes */            \
     X(COHABIT_JOINED, 13056)        /* i32 code */                                                \
     X(NOBLES_TARGET_REQUEST, 63405) /* str nickname */                                            \

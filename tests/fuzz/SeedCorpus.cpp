@@ -713,6 +713,44 @@ void AddMailSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The shared-house dialogs' messages as cohabit_start.lua sends them, each behind its place in
+// the target's id list.
+void AddCohabitSeeds(CSeedWriter& seeds) {
+    const struct {
+        const char* name;
+        uint8_t     place;
+        CBody       body;
+    } messages[] = {
+        {"hall_users", 0,
+         CBody()
+             .Int(1)
+             .Byte(0)
+             .Str("Ann")
+             .Word(196)
+             .Byte(0)
+             .Byte(0)
+             .Byte(255)
+             .Int(0)
+             .Byte(0)
+             .Byte(0)
+             .Int(0)
+             .Int(0)},
+        {"friends", 1, CBody().Int(0).Int(1).Str("Ann").Byte(1).Byte(0).Int(0)},
+        {"post_text", 2, CBody().Int(0).Str("hello")},
+        {"post_created", 3, CBody().Int(0).Int(33).Str("2026-12-17").Str("mine")},
+        {"post_edited", 4, CBody().Int(0).Int(33).Str("2026-12-17").Str("again")},
+        {"mail_sent", 5, CBody().Int(4)},
+    };
+    for (const auto& m : messages) {
+        const char   place = static_cast<char>(m.place);
+        const Bytes& body  = m.body.Get();
+        seeds.Add(
+            "fuzz_cohabit_dialogs", m.name,
+            Concat({std::string_view(&place, 1),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+}
+
 // The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
 void AddKXEchoSeeds(CSeedWriter& seeds) {
     const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
@@ -975,6 +1013,7 @@ int main(int argc, char** argv) {
     AddMatchLobbySeeds(seeds);
     AddItemDialogSeeds(seeds);
     AddMailSeeds(seeds);
+    AddCohabitSeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);

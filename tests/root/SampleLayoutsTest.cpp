@@ -65,6 +65,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
+    // The post editor and the mail window open over the board, one at a time, by code.
+    {"CohabitDlg\\CohabitCollectDlg\\SearchRoommate.xml", Rest::NotYet},
+    {"CohabitDlg\\CohabitCreateDlg\\createcohabition.xml", Rest::AsLoaded},
+    {"CohabitDlg\\CohabitInvitDlg\\CohabitInvitDlg.xml", Rest::NotYet},  // one list at a time
     {"Controls\\", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.

@@ -115,6 +115,9 @@ enum Screen : size_t {
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_MAIL,             // the mailbox, opened from the lobby page
+    SCREEN_COHABIT_CREATE,   // the shared house's chooser, opened as "Createhouse" opens it
+    SCREEN_COHABIT_INVITE,   // its invitation of a hall player
+    SCREEN_ROOMMATE_BOARD,   // its roommate board
     SCREEN_ITEM_DIALOG,      // the inventory, opened from the lobby page
     SCREEN_ITEM_TITLES,      // the level title card's list, used from the inventory
     SCREEN_ITEM_BANNER,      // its banner window, opened by the sandbox's banner card
@@ -182,6 +185,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"mail", {}},
+    {"cohabit_create", {}},
+    {"cohabit_invite", {}},
+    {"roommate_board", {}},
     {"item_dialog", {}},
     {"item_titles", {}},
     {"item_banner", {}},
@@ -516,6 +522,12 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         PanelClosing,
         Mail,
         MailClosing,
+        CohabitCreate,
+        CohabitInvite,
+        CohabitInviteClosing,
+        CohabitBoardChosen,
+        CohabitBoard,
+        CohabitBoardClosing,
         Items,
         ItemsUse,
         Titles,
@@ -708,6 +720,63 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             }
             case Step::MailClosing:
                 if (hall != nullptr && hall->GetDialog(HallDialog::Mail) == nullptr && settled > 2) {
+                    hall->OnCreateHouseButton();  // the house area's button, from the lobby page
+                    step = Step::CohabitCreate;
+                }
+                break;
+            case Step::CohabitCreate: {
+                const CDialogBase* const chooser =
+                    hall != nullptr ? hall->GetDialog(HallDialog::CreateCohabitation) : nullptr;
+                if (settledOn(chooser != nullptr && chooser->IsOpened()) &&
+                    capture(SCREEN_COHABIT_CREATE, Step::CohabitInvite)) {
+                    ClickControl("invition");
+                    PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::CohabitInvite: {
+                // The invitation once the sandbox's hall list has filled it.
+                const CDialogBase* const invite =
+                    hall != nullptr ? hall->GetDialog(HallDialog::CohabitInvite) : nullptr;
+                const auto* const list =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllUserList");
+                if (settledOn(invite != nullptr && invite->IsOpened() && list != nullptr &&
+                              list->GetItemCount() > 0) &&
+                    capture(SCREEN_COHABIT_INVITE, Step::CohabitInviteClosing)) {
+                    ClickControl("close");
+                }
+                break;
+            }
+            case Step::CohabitInviteClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::CohabitInvite) == nullptr &&
+                    settled > 2) {
+                    hall->OnCreateHouseButton();
+                    step = Step::CohabitBoardChosen;
+                }
+                break;
+            case Step::CohabitBoardChosen: {
+                const CDialogBase* const chooser =
+                    hall != nullptr ? hall->GetDialog(HallDialog::CreateCohabitation) : nullptr;
+                if (settledOn(chooser != nullptr && chooser->IsOpened())) {
+                    ClickControl("collection");
+                    PushMove(HALL_SKY);
+                    still = 0;
+                    step  = Step::CohabitBoard;
+                }
+                break;
+            }
+            case Step::CohabitBoard: {
+                const CDialogBase* const board =
+                    hall != nullptr ? hall->GetDialog(HallDialog::SearchRoommate) : nullptr;
+                if (settledOn(board != nullptr && board->IsOpened()) &&
+                    capture(SCREEN_ROOMMATE_BOARD, Step::CohabitBoardClosing)) {
+                    ClickControl("Close_x");
+                }
+                break;
+            }
+            case Step::CohabitBoardClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::SearchRoommate) == nullptr &&
+                    settled > 2) {
                     ClickControl("ItemsButton");
                     PushMove(HALL_SKY);
                     step = Step::Items;

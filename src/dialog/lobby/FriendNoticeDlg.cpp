@@ -2,6 +2,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -33,7 +34,7 @@ CFriendNoticeDlg::~CFriendNoticeDlg() {
 }
 
 void CFriendNoticeDlg::Create() {
-    if (m_queue == nullptr || m_queue->empty()) {
+    if (m_queue == nullptr || m_queue->Count() == 0) {
         MarkClosed();
         return;
     }
@@ -55,7 +56,7 @@ void CFriendNoticeDlg::Create() {
     if (auto* const text = ui.FindControlAs<Ctl2D::CCtlLabel>("Text")) {
         text->SetExpressionIcons(false);
     }
-    m_name = m_queue->front();
+    m_queue->Front(m_name);
     ShowName("已将你添加为好友");
     RefreshButtons();
     m_closed = 0;
@@ -68,7 +69,7 @@ void CFriendNoticeDlg::Update() {
 }
 
 void CFriendNoticeDlg::RefreshButtons() {
-    if (m_next != nullptr && (m_queue == nullptr || m_queue->size() <= 1)) {
+    if (m_next != nullptr && (m_queue == nullptr || m_queue->Count() <= 1)) {
         m_next->Enable(false);
         m_next->Show(false);
     }
@@ -96,11 +97,11 @@ void CFriendNoticeDlg::AddBack() {
 }
 
 void CFriendNoticeDlg::Next() {
-    if (m_queue == nullptr || m_queue->size() <= 1) {
+    if (m_queue == nullptr || m_queue->Count() <= 1) {
         return;
     }
-    m_queue->pop_front();
-    m_name = m_queue->front();
+    m_queue->PopFront();
+    m_queue->Front(m_name);
     ShowName("已将你添加至好友列表");
     if (m_addFriend != nullptr) {
         m_addFriend->Enable(true);
@@ -113,8 +114,8 @@ void CFriendNoticeDlg::Confirm() {
         return;
     }
     Close();
-    if (m_queue != nullptr && !m_queue->empty()) {
-        m_queue->pop_front();
+    if (m_queue != nullptr) {
+        m_queue->PopFront();
     }
     m_name.clear();
 }

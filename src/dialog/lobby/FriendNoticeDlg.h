@@ -1,19 +1,20 @@
 #pragma once
 
 // Tells the player who has added him as a friend, one name at a time from the friend-added
-// queue, and offers to add that player back. The queue belongs to the owner; with no queue or
-// an empty one the dialog closes at once.
+// queue, and offers to add that player back. The queue is the process-wide one the router fills;
+// with no queue or an empty one the dialog closes at once.
 
-#include <deque>
 #include <string>
 
 #include "dialog/DialogBase.h"
+
+class CFriendAddedQueue;
 
 class CFriendNoticeDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT = "lobbydlg\\FriendNoticeDlg.xml";
 
-    using Queue = std::deque<std::string>;  // GBK names, oldest first
+    using Queue = CFriendAddedQueue;
 
     explicit CFriendNoticeDlg(Queue* queue);
     ~CFriendNoticeDlg() override;

@@ -571,6 +571,10 @@ uint8_t CMailDlg::PaperIndex(int32_t code) {
 }
 
 uint8_t CMailDlg::TakePaperIndex() const {
+    return LocalPaperIndex();
+}
+
+uint8_t CMailDlg::LocalPaperIndex() {
     const CPlayerInfo* const local = MailLocalPlayer();
     if (local == nullptr || g_pMyItemList == nullptr || g_pMyItemList->items.empty()) {
         return 0;

@@ -87,6 +87,8 @@ public:
     static MailPreviewPlan PlanPreview(int32_t code);
     // The letter paper index (0..16) of an equipped paper item code.
     static uint8_t PaperIndex(int32_t code);
+    // The index of the paper the local player has equipped; 0 while he owns no item.
+    static uint8_t LocalPaperIndex();
 
     int32_t GetSelectedMail() const { return m_selectedMail; }
     int32_t GetBillAction() const { return m_billAction; }

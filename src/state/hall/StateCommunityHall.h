@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -396,9 +395,6 @@ private:
     uint8_t               m_lastInviteAnswer = 255;
     uint32_t              m_petCycleStart    = 0;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
-    // Who added the local player as a friend, oldest first, for the friend notice. Nothing
-    // fills it until the friend-added messages are kept.
-    std::deque<std::string> m_friendAdded;
 
     // Named controls and effects of the screen (not owned).
     Ctl2D::CCtlReportList* m_userList   = nullptr;
@@ -450,6 +446,9 @@ public:
     // The mailbox, addressed to a player when the name is not empty.
     void OpenMail(const std::string& recipient);
     void OnMailClosed();
+    // The chooser opens the invitation or the board; the invitation, closed with a chosen
+    // name, that player's information panel.
+    void OnCohabitDialogClosed(HallDialog slot, CDialogBase& dialog);
     void OnMailDialogRequest(int32_t answer);
     void OnItemsButton();
     void OnDetailButton();
@@ -553,6 +552,7 @@ public:
     void OnPopBtnJoin();
     void OnPopBtnInvite();
     void OnIntoHouseButton();
+    void OnCreateHouseButton();  // the chooser of how to start a shared house
 
 private:
     void BindPlayerLists();

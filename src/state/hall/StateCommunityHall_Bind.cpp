@@ -134,7 +134,7 @@ void CStateCommunityHall::BindAreaControls() {
         {"wedding1", nullptr, -1, nullptr},
         {"wedding2", nullptr, -1, nullptr},
         {"MyHouse", nullptr, 1, nullptr},
-        {"Createhouse", nullptr, 1, nullptr},
+        {"Createhouse", nullptr, 1, &CStateCommunityHall::OnCreateHouseButton},
         {"Intohouse", nullptr, 1, &CStateCommunityHall::OnIntoHouseButton},
         {"BnBubble", nullptr, 0, &CStateCommunityHall::ShowFamilyItemsNotice},
     };

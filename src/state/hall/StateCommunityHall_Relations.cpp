@@ -17,10 +17,14 @@
 #include "2DControl/CtlStatic.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/CohabitInvitDlg.h"
+#include "dialog/cohabit/CreateCohabitionDlg.h"
+#include "dialog/cohabit/SearchRoommateDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -65,9 +69,6 @@ constexpr float POP_MARGIN = 8, POP_STEP = 34;
 // The nobles game's roles and the daily limits the target's counters are held against.
 constexpr int32_t NOBLES_COMMONER = 1, NOBLES_NOBLE = 2, NOBLES_SERVANT = 3;
 constexpr int32_t NOBLES_CONFUSED_LIMIT = 6, NOBLES_RESCUED_LIMIT = 3;
-
-// The post texts' fields, with their zero.
-constexpr size_t POST_NAME_BYTES = 17, POST_TEXT1_BYTES = 17, POST_TEXT2_BYTES = 40;
 
 struct CodeText {
     int32_t     code;
@@ -152,10 +153,11 @@ int32_t CStateCommunityHall::SelectedTab() const {
 }
 
 void CStateCommunityHall::OnUserListTab(int32_t tab) {
-    if (tab == HALL_TAB_FRIEND && !m_friendAdded.empty()) {
+    if (tab == HALL_TAB_FRIEND && FriendNamesWaiting() > 0) {
         // The notice comes first; the tab stays as the list shows.
         hall::Show("lbl_friendbold", false);
-        OpenDialog(HallDialog::FriendNotice, std::make_unique<CFriendNoticeDlg>(&m_friendAdded));
+        OpenDialog(HallDialog::FriendNotice,
+                   std::make_unique<CFriendNoticeDlg>(g_pFriendAddedQueue));
         if (Ctl2D::CCtl3StateButton* const button = Tab(HALL_TAB_FRIEND)) {
             button->SetChecked(m_friendList != nullptr && m_friendList->IsShownFlag());
         }
@@ -447,13 +449,12 @@ bool CStateCommunityHall::RouteRelations(CMsg& msg) {
 
 void CStateCommunityHall::OnFriendAddedAck(CMsg& msg) {
     m_lastRoute = "OnFriendAddedAck";
-    // The router keeps no friend-added queue; the hall keeps the names for its notice.
+    // The router has queued the name already; the hall only tells that names wait.
     std::string name;
     msg >> name;
-    if (hall::Short(msg, "a friend-added notice") || name.empty()) {
+    if (hall::Short(msg, "a friend-added notice") || FriendNamesWaiting() == 0) {
         return;
     }
-    m_friendAdded.push_back(GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1));
     hall::Show("FriendNotice", true);
     hall::Show("lbl_friendbold", true);
 }
@@ -602,6 +603,31 @@ void CStateCommunityHall::OnIntoHouseButton() {
     hall::SendEmpty(MSG_COHABIT_ENTER);
 }
 
+void CStateCommunityHall::OnCreateHouseButton() {
+    OpenDialog(HallDialog::CreateCohabitation, std::make_unique<CCreateCohabitionDlg>());
+}
+
+void CStateCommunityHall::OnCohabitDialogClosed(HallDialog slot, CDialogBase& dialog) {
+    m_lastRoute = "OnCohabitDialogClosed";
+    if (slot == HallDialog::CreateCohabitation) {
+        const auto* const chooser = dynamic_cast<const CCreateCohabitionDlg*>(&dialog);
+        if (chooser == nullptr) {
+            return;
+        }
+        // The invitation wins when both were chosen; an open one of the kind makes way.
+        if (chooser->IsInviteChosen()) {
+            OpenDialog(HallDialog::CohabitInvite, std::make_unique<CCohabitInvitDlg>());
+        } else if (chooser->IsBoardChosen()) {
+            OpenDialog(HallDialog::SearchRoommate, std::make_unique<CSearchRoommateDlg>());
+        }
+    } else if (slot == HallDialog::CohabitInvite) {
+        const auto* const invite = dynamic_cast<const CCohabitInvitDlg*>(&dialog);
+        if (invite != nullptr && !invite->GetChosenName().empty()) {
+            OpenPlayerInfo(invite->GetChosenName());
+        }
+    }
+}
+
 void CStateCommunityHall::OnCohabitInviteResult(CMsg& msg) {
     m_lastRoute                                     = "OnCohabitInviteResult";
     const std::optional<CohabitInviteResult> result = ReadCohabitInviteResult(msg);
@@ -725,40 +751,9 @@ void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
 }
 
 void CStateCommunityHall::OnCohabitHouseListAck(CMsg& msg) {
-    m_lastRoute    = "OnCohabitHouseListAck";
-    int32_t count  = 0;
-    uint8_t unused = 0;
-    msg.ReadData(&count, 4);
-    MsgReadByte(msg, unused);
-    // A post is at least its id, three empty texts and a byte.
-    constexpr size_t POST_MIN_BYTES = 4 + 1 + 1 + 1 + 1;
-    if (msg.IsBad() || count < 0 ||
-        static_cast<uint64_t>(count) * POST_MIN_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("the roommate posts promise %d posts in %zu bytes; ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
-    std::vector<PostRecord> posts(static_cast<size_t>(count));
-    for (PostRecord& post : posts) {
-        std::string name, text1, text2;
-        msg.ReadData(&post.postId, 4);
-        msg >> name;
-        MsgReadByte(msg, post.styleFlag);
-        msg >> text1 >> text2;
-        SetText(post.posterName, GbkTruncate(name, POST_NAME_BYTES - 1));
-        SetText(post.postText1, GbkTruncate(text1, POST_TEXT1_BYTES - 1));
-        SetText(post.postText2, GbkTruncate(text2, POST_TEXT2_BYTES - 1));
-    }
-    if (hall::Short(msg, "the roommate posts") || g_pPostCache == nullptr) {
-        return;
-    }
-    const std::string own = LocalName();
-    for (const PostRecord& post : posts) {
-        if (!own.empty() && TextOf(post.posterName) == own) {
-            g_pPostCache->ownPost    = post;
-            g_pPostCache->hasOwnPost = 1;
-        }
-        g_pPostCache->Add(post);
+    m_lastRoute = "OnCohabitHouseListAck";
+    if (g_pPostCache != nullptr) {
+        g_pPostCache->PutPostList(msg, LocalName());
     }
 }
 

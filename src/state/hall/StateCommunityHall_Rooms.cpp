@@ -24,6 +24,7 @@
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -606,6 +607,8 @@ void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialo
         OnPlayerInfoClosed(dialog);
     } else if (slot == HallDialog::Mail) {
         OnMailClosed();
+    } else if (slot == HallDialog::CreateCohabitation || slot == HallDialog::CohabitInvite) {
+        OnCohabitDialogClosed(slot, dialog);
     } else if (slot == HallDialog::QuickEnter) {
         const auto* const quick = dynamic_cast<const CQuickEnterDlg*>(&dialog);
         if (quick == nullptr || !quick->IsOk()) {
@@ -628,7 +631,7 @@ void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialo
             JoinChosenRoom();
         }
     } else if (slot == HallDialog::FriendNotice) {
-        if (m_friendAdded.empty()) {
+        if (FriendNamesWaiting() == 0) {
             hall::Show("FriendNotice", false);
         }
     } else if (slot == HallDialog::RoomPassword) {

@@ -20,7 +20,9 @@
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "dialog/mail/MailDlg.h"
 #include "gamedata/ChatViews.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -191,8 +193,8 @@ void CStateLobby::BindControls() {
     if (Ctl2D::CCtlEventSink* const friends = ui.FindControl("FriendButton")) {
         friends->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                if (!m_friendAdded.empty()) {
-                    m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(&m_friendAdded);
+                if (FriendNamesWaiting() > 0) {
+                    m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(g_pFriendAddedQueue);
                 }
             }));
     }
@@ -349,12 +351,11 @@ void CStateLobby::RunDialogs() {
         if (m_infoDlg->IsClosed()) {
             const bool    enter = m_infoDlg->IsEnterRequested();
             const uint8_t room  = m_infoDlg->GetRoomNumber();
-            if (m_infoDlg->TakeMailRequest(text)) {
-                MRV_LOG_INFO("mail to %s: the mail dialog does not exist yet", text.c_str());
-            }
-            const bool mail = !text.empty();
+            const bool    mail  = m_infoDlg->TakeMailRequest(text) && !text.empty();
             m_infoDlg.reset();
-            if (!mail && enter && m_joinPending == 0 && m_leave == 0) {
+            if (mail) {
+                OpenMail(text);
+            } else if (enter && m_joinPending == 0 && m_leave == 0) {
                 JoinRoom(room);
             }
         }
@@ -369,6 +370,13 @@ void CStateLobby::RunDialogs() {
         m_friendNoticeDlg->Run();
         if (m_friendNoticeDlg->IsClosed()) {
             m_friendNoticeDlg.reset();
+        }
+    }
+    if (m_mailDlg != nullptr) {
+        m_mailDlg->Run();
+        if (m_mailDlg->IsClosed()) {
+            m_mailDlg.reset();
+            OnMailClosed();
         }
     }
     if (m_passwordDlg != nullptr) {
@@ -391,6 +399,7 @@ void CStateLobby::CloseDialogs() {
     m_friendNoticeDlg.reset();
     m_addFriendDlg.reset();
     m_infoDlg.reset();
+    m_mailDlg.reset();
 }
 
 void CStateLobby::OnSettingClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -412,6 +421,8 @@ void CStateLobby::OnEscape() {
         m_addFriendDlg->Close();
     } else if (m_infoDlg != nullptr) {
         m_infoDlg->Close();
+    } else if (m_mailDlg != nullptr) {
+        m_mailDlg->Cancel();
     } else {
         ReturnToHall();
     }
@@ -486,7 +497,8 @@ void CStateLobby::OnMessage(CMsg& msg) {
     CMsg* const handed = &msg;
     for (CDialogBase* const dialog :
          {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get()),
-          static_cast<CDialogBase*>(m_optionDlg.get()), static_cast<CDialogBase*>(m_infoDlg.get())}) {
+          static_cast<CDialogBase*>(m_optionDlg.get()), static_cast<CDialogBase*>(m_infoDlg.get()),
+          static_cast<CDialogBase*>(m_mailDlg.get())}) {
         if (dialog != nullptr) {
             handed->Clear();
             dialog->OnMsg(handed);

@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +34,7 @@ class COptionDlg;
 class CRoomInFormationDlg;
 class CAddFriendDlg;
 class CFriendNoticeDlg;
+class CMailDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlReportList;
@@ -101,6 +101,8 @@ public:
     COptionDlg*          GetOptionDlg() const { return m_optionDlg.get(); }
     CRoomInFormationDlg* GetRoomInformationDlg() const { return m_infoDlg.get(); }
     CAddFriendDlg*       GetAddFriendDlg() const { return m_addFriendDlg.get(); }
+    CFriendNoticeDlg*    GetFriendNoticeDlg() const { return m_friendNoticeDlg.get(); }
+    CMailDlg*            GetMailDlg() const { return m_mailDlg.get(); }
 
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
@@ -177,6 +179,8 @@ private:
     void OnActPrizeFileAck(CMsg& msg);
     void OnPrizeValueAck(CMsg& msg, int32_t& value);
     void OnMailListAck(CMsg& msg);
+    void OpenMail(const std::string& recipient);  // "" writes to nobody yet
+    void OnMailClosed();
     void OnItemListAck(CMsg& msg);
     void ShowOwnAvatar(const CPlayerInfo& local);
 
@@ -207,9 +211,7 @@ private:
     std::unique_ptr<CRoomInFormationDlg> m_infoDlg;
     std::unique_ptr<CAddFriendDlg>       m_addFriendDlg;
     std::unique_ptr<CFriendNoticeDlg>    m_friendNoticeDlg;
-    // Who added the local player as a friend, oldest first, for the friend notice. Nothing
-    // fills it until the friend-added messages are kept.
-    std::deque<std::string>              m_friendAdded;
+    std::unique_ptr<CMailDlg>            m_mailDlg;
 
     RoomQuickFilter   m_quickFilter;
     std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down

@@ -8,7 +8,9 @@
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -106,6 +108,25 @@ void CStateLobby::AskPrizeNotice(const std::string& utf8) {
 
 void CStateLobby::OnPrizeNoticeAnswer(int32_t answer) {
     if (answer == NOTICE_YES) {
-        MRV_LOG_INFO("the mail dialog does not exist yet; the prize waits in the mailbox");
+        OpenMail("");
     }
+}
+
+void CStateLobby::OpenMail(const std::string& recipient) {
+    m_mailDlg = std::make_unique<CMailDlg>();
+    m_mailDlg->SetRecipient(recipient.c_str());
+}
+
+void CStateLobby::OnMailClosed() {
+    // The mailbox marks what it showed read; the button flashes while anything is left unread.
+    bool unread = false;
+    if (g_pMailCache != nullptr) {
+        CMailCache::Iterator it;
+        for (const MailRecord* mail = g_pMailCache->First(it); mail != nullptr && !unread;
+             mail                   = g_pMailCache->Next(it)) {
+            unread = mail->isRead == 0;
+        }
+    }
+    m_unreadMail = unread ? 1 : 0;
+    FlashLobbyMailButton(unread);
 }

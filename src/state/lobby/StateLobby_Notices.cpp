@@ -117,6 +117,12 @@ void CStateLobby::BindNotices() {
                               "KXcharperformance", "charperformance"}) {
         SetPanelLabel(panel, "");
     }
+    for (const char* mail : {"NotesButton", "NotesButtonFlash"}) {
+        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(mail)) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OpenMail(""); }));
+        }
+    }
 }
 
 // --- dispatch --------------------------------------------------------------------------------------

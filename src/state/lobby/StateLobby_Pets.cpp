@@ -3,6 +3,7 @@
 // grow. A result that comes while one of the lobby's dialogs is open waits for them to close.
 
 #include "2DControl/CtlAvtShow.h"
+#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -13,7 +14,7 @@
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
-#include "InstanceMgr.h"
+#include "dialog/mail/MailDlg.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -76,7 +77,7 @@ void CStateLobby::OnPetAdventureAck(CMsg& msg) {
 
 bool CStateLobby::IsAdventureHeldBack() const {
     return m_createDlg || m_passwordDlg || m_quickDlg || m_optionDlg || m_infoDlg ||
-           m_addFriendDlg || m_friendNoticeDlg;
+           m_addFriendDlg || m_friendNoticeDlg || m_mailDlg;
 }
 
 void CStateLobby::ShowAdventureResult() {

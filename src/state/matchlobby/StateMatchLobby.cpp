@@ -35,6 +35,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ChatViews.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -250,7 +251,7 @@ void CStateMatchLobby::BindControls() {
             button->SetText(Gbk(caption.label));
         }
     }
-    Show("FriendNotice", !m_friendAdded.empty());
+    Show("FriendNotice", FriendNamesWaiting() > 0);
     if (auto* const music = FindAs<Ctl2D::CCtlLabel>("MusicName")) {
         music->SetLayoutMode(5);
         music->SetTextColour(COLOUR_MUSIC_TITLE);
@@ -466,7 +467,7 @@ void CStateMatchLobby::RunDialogs() {
     }
     if (RunAndEnded(m_friendNoticeDlg)) {
         m_friendNoticeDlg.reset();
-        Show("FriendNotice", !m_friendAdded.empty());
+        Show("FriendNotice", FriendNamesWaiting() > 0);
     }
     if (RunAndEnded(m_itemDlg)) {
         m_itemDlg.reset();

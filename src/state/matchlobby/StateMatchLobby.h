@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -250,8 +249,6 @@ private:
     uint8_t                                m_adventurePending = 0;
     PetAdventureResult                     m_adventure;
     std::vector<CMyItem>                   m_ownedItems;
-    // Who added the local player as a friend, oldest first, for the friend notice.
-    std::deque<std::string> m_friendAdded;
 
     std::unique_ptr<IChatList> m_allChat;
     std::unique_ptr<IChatList> m_friendChat;

@@ -19,6 +19,7 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/FamilyMgr.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
@@ -147,15 +148,10 @@ bool CStateMatchLobby::OnSocialMessage(CMsg& msg) {
         case MSG_FAMILY_REFRESH:
             RefreshFamilyList();
             return true;
-        case MSG_FRIEND_ADDED_BY: {
-            std::string name;
-            msg >> name;
-            if (!msg.IsBad() && !name.empty()) {
-                m_friendAdded.push_back(name);
-            }
-            Show("FriendNotice", true);
+        case MSG_FRIEND_ADDED_BY:
+            // The router has queued the name already.
+            Show("FriendNotice", FriendNamesWaiting() > 0);
             return true;
-        }
         default:
             return false;
     }
@@ -436,9 +432,9 @@ void CStateMatchLobby::OnUserTabClick(int32_t tab) {
     if (tab < 0 || tab >= static_cast<int32_t>(std::size(MATCH_TABS))) {
         return;
     }
-    if (tab == MATCH_TAB_FRIEND && !m_friendAdded.empty()) {
+    if (tab == MATCH_TAB_FRIEND && FriendNamesWaiting() > 0) {
         m_friendNoticeDlg.reset();
-        m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(&m_friendAdded);
+        m_friendNoticeDlg = std::make_unique<CFriendNoticeDlg>(g_pFriendAddedQueue);
         if (Ctl2D::CCtl3StateButton* const button = MatchTab(MATCH_TAB_FRIEND)) {
             button->SetChecked(m_friends != nullptr && m_friends->IsShownFlag());
         }

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include <string>
+#include <vector>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
@@ -13,9 +14,21 @@
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 
 namespace {
+
+using FriendNames = std::vector<std::string>;
+
+// A friend-added queue holding these names, oldest first.
+struct NameQueue : CFriendAddedQueue {
+    explicit NameQueue(const FriendNames& names) {
+        for (const std::string& name : names) {
+            AppendName(name);
+        }
+    }
+};
 
 class SmallLobbyDialogs : public CLobbyDialogsFixture {
 protected:
@@ -30,8 +43,9 @@ protected:
 // --- friend notice -------------------------------------------------------------------------
 
 TEST_F(SmallLobbyDialogs, TheFriendNoticeClosesAtOnceWithNoName) {
-    std::deque<std::string> empty;
-    for (CFriendNoticeDlg::Queue* queue : {static_cast<CFriendNoticeDlg::Queue*>(nullptr), &empty}) {
+    NameQueue empty({});
+    for (CFriendNoticeDlg::Queue* queue : {static_cast<CFriendNoticeDlg::Queue*>(nullptr),
+                                           static_cast<CFriendNoticeDlg::Queue*>(&empty)}) {
         CFriendNoticeDlg dlg(queue);
         dlg.Run();
         EXPECT_TRUE(dlg.IsClosed());
@@ -40,8 +54,8 @@ TEST_F(SmallLobbyDialogs, TheFriendNoticeClosesAtOnceWithNoName) {
 }
 
 TEST_F(SmallLobbyDialogs, TheFriendNoticeGoesThroughItsQueue) {
-    std::deque<std::string> queue = {"Ann", "Bob", "Cid"};
-    CFriendNoticeDlg        dlg(&queue);
+    NameQueue        queue({"Ann", "Bob", "Cid"});
+    CFriendNoticeDlg dlg(&queue);
     dlg.Run();
     EXPECT_EQ(Text("Text"), "Ann已将你添加为好友");
     EXPECT_TRUE(Shown("Next"));
@@ -54,7 +68,7 @@ TEST_F(SmallLobbyDialogs, TheFriendNoticeGoesThroughItsQueue) {
     EXPECT_FALSE(Enabled("Next"));
     dlg.Next();  // the last name stays
     EXPECT_EQ(dlg.GetCurrentName(), "Cid");
-    EXPECT_EQ(queue, std::deque<std::string>{"Cid"});
+    EXPECT_EQ(queue.Names(), FriendNames{"Cid"});
 
     dlg.AddBack();
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
@@ -65,7 +79,7 @@ TEST_F(SmallLobbyDialogs, TheFriendNoticeGoesThroughItsQueue) {
     dlg.Confirm();
     RunUntilClosed(dlg);
     EXPECT_TRUE(dlg.IsClosed());
-    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(queue.Count(), 0u);
     EXPECT_EQ(dlg.GetCurrentName(), "");
 }
 
@@ -82,8 +96,8 @@ TEST_F(SmallLobbyDialogs, TheNameAddedBackIsCutOnAWholeCharacter) {
     for (const auto& c : cases) {
         SCOPED_TRACE(GbkToUtf8(c.name));
         m_sent.clear();
-        std::deque<std::string> queue = {c.name};
-        CFriendNoticeDlg        dlg(&queue);
+        NameQueue        queue({c.name});
+        CFriendNoticeDlg dlg(&queue);
         dlg.Run();
         dlg.AddBack();
         ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
@@ -96,8 +110,8 @@ TEST_F(SmallLobbyDialogs, AFriendCannotBeAddedBack) {
     AddKnown("Ann", 20, 1, true);
     AddKnown("Bob", 20, 1, false);
     {
-        std::deque<std::string> queue = {"Ann", "Bob", "Eve"};  // Eve is not known at all
-        CFriendNoticeDlg        dlg(&queue);
+        NameQueue        queue({"Ann", "Bob", "Eve"});  // Eve is not known at all
+        CFriendNoticeDlg dlg(&queue);
         dlg.Run();
         Settle(dlg);
         EXPECT_TRUE(Enabled("Confirm"));
@@ -108,8 +122,8 @@ TEST_F(SmallLobbyDialogs, AFriendCannotBeAddedBack) {
         EXPECT_TRUE(Enabled("AddFriend"));
     }
     // Bob becomes a friend while his notice is open: the next frame disables the button.
-    std::deque<std::string> queue = {"Bob"};
-    CFriendNoticeDlg        dlg(&queue);
+    NameQueue        queue({"Bob"});
+    CFriendNoticeDlg dlg(&queue);
     dlg.Run();
     Settle(dlg);
     EXPECT_TRUE(Enabled("AddFriend"));
@@ -282,21 +296,24 @@ TEST_F(CheerbandDlgTest, AnEntryAddsARowOnlyForASeatedPlayerAndUpToSix) {
 // nothing more.
 TEST_F(SmallLobbyDialogs, ClosingTheFriendNoticePopsOnlyWhatIsThere) {
     const struct {
-        std::deque<std::string> before;  // when the close comes
-        std::deque<std::string> after;
+        FriendNames before;  // when the close comes
+        FriendNames after;
     } cases[] = {{{"Ann", "Bob"}, {"Bob"}}, {{"Ann"}, {}}, {{}, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before.size());
-        std::deque<std::string> queue = {"Ann", "Bob"};
-        CFriendNoticeDlg        dlg(&queue);
+        NameQueue        queue({"Ann", "Bob"});
+        CFriendNoticeDlg dlg(&queue);
         dlg.Run();
-        queue = c.before;
+        queue.Clear();
+        for (const std::string& name : c.before) {
+            queue.AppendName(name);
+        }
         dlg.Confirm();
         EXPECT_TRUE(dlg.IsClosed());
-        EXPECT_EQ(queue, c.after);
+        EXPECT_EQ(queue.Names(), c.after);
         EXPECT_EQ(dlg.GetCurrentName(), "");
         dlg.Confirm();  // a second close takes nothing more
-        EXPECT_EQ(queue, c.after);
+        EXPECT_EQ(queue.Names(), c.after);
     }
 }
 

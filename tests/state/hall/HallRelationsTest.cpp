@@ -17,10 +17,14 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/cohabit/CohabitInvitDlg.h"
+#include "dialog/cohabit/CreateCohabitionDlg.h"
+#include "dialog/cohabit/SearchRoommateDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/CoupleRequests.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -108,7 +112,10 @@ protected:
         m_players.AddPlayer(record, false, true);
         return *m_players.FindPlayer(name);
     }
+    // As the router does: the friend-added queue takes 2047 before the hall.
     void Deliver(CMsg msg) {
+        msg.Clear();
+        m_friendsAdded.OnMsg(&msg);
         msg.Clear();
         m_hall->OnMessage(msg);
     }
@@ -175,6 +182,7 @@ protected:
     CHouseRoomData                       m_house;
     CPostCache                           m_posts;
     CCameraMgr                           m_cameras;
+    CFriendAddedQueue                    m_friendsAdded;
     std::unique_ptr<CStateCommunityHall> m_hall;
 };
 
@@ -358,7 +366,10 @@ TEST_F(HallRelations, TheFriendTabOpensTheNoticeWhileNamesWaitThenSwitches) {
     auto* const notice =
         dynamic_cast<CFriendNoticeDlg*>(m_hall->GetDialog(HallDialog::FriendNotice));
     ASSERT_NE(notice, nullptr);
+    notice->Run();
+    EXPECT_EQ(notice->GetCurrentName(), "Ann") << "the name from the shared queue";
     notice->Confirm();
+    EXPECT_EQ(m_friendsAdded.Count(), 0u);
     m_hall->OpenDialog(HallDialog::FriendNotice, nullptr);
     Click("FriendButton");
     EXPECT_EQ(m_hall->GetDialog(HallDialog::FriendNotice), nullptr);
@@ -670,6 +681,62 @@ TEST_F(HallRelations, ShareHouseInvitationsAndPosts) {
     EXPECT_EQ(m_posts.ownPost.postId, 11);
     Deliver(MSG_COHABIT_POSTS, {I(5), B(0), I(13), S("X")});
     EXPECT_EQ(m_posts.Count(), 2) << "a short list adds nothing";
+}
+
+// "Createhouse" opens the chooser; once it is done the hall opens what it chose (the invitation
+// when both were chosen), a dialog of that kind giving way to the new one.
+TEST_F(HallRelations, TheHouseChooserLeadsToTheInvitationOrTheBoard) {
+    Enter(7);  // the house area, no shared house yet
+    Click("Createhouse");
+    EXPECT_NE(
+        dynamic_cast<CCreateCohabitionDlg*>(m_hall->GetDialog(HallDialog::CreateCohabitation)),
+        nullptr);
+    const struct {
+        bool       invite, board;
+        HallDialog opened;  // Count: none
+    } cases[] = {{true, false, HallDialog::CohabitInvite},
+                 {false, true, HallDialog::SearchRoommate},
+                 {true, true, HallDialog::CohabitInvite},
+                 {false, false, HallDialog::Count}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.invite) + std::to_string(c.board));
+        m_hall->OpenDialog(HallDialog::CohabitInvite, nullptr);
+        m_hall->OpenDialog(HallDialog::SearchRoommate, std::make_unique<CSearchRoommateDlg>());
+        const CDialogBase* const oldBoard = m_hall->GetDialog(HallDialog::SearchRoommate);
+        CCreateCohabitionDlg     chooser;
+        if (c.invite) {
+            chooser.OnInvite();
+        }
+        if (c.board) {
+            chooser.OnCollection();
+        }
+        m_hall->OnCohabitDialogClosed(HallDialog::CreateCohabitation, chooser);
+        EXPECT_EQ(dynamic_cast<CCohabitInvitDlg*>(m_hall->GetDialog(HallDialog::CohabitInvite)) !=
+                      nullptr,
+                  c.opened == HallDialog::CohabitInvite);
+        if (c.opened == HallDialog::SearchRoommate) {
+            EXPECT_NE(m_hall->GetDialog(HallDialog::SearchRoommate), oldBoard) << "replaced";
+        } else {
+            EXPECT_EQ(m_hall->GetDialog(HallDialog::SearchRoommate), oldBoard);
+        }
+    }
+    EXPECT_TRUE(SentIds().empty());
+
+    // The invitation closed with a chosen name opens that player's panel; without one, nothing.
+    Install("CohabitDlg/CohabitInvitDlg/CohabitInvitDlg.xml");
+    for (const bool chosen : {false, true}) {
+        m_hall->OpenDialog(HallDialog::PlayerInformation, nullptr);
+        CCohabitInvitDlg invite;
+        invite.Run();
+        InviteUserPart page;
+        page.users.push_back(InviteUser{.nickname = "Ann", .location = 255});
+        invite.OnHallUserPage(page);
+        if (chosen) {
+            invite.OnRowActivated(0);
+        }
+        m_hall->OnCohabitDialogClosed(HallDialog::CohabitInvite, invite);
+        EXPECT_EQ(m_hall->GetDialog(HallDialog::PlayerInformation) != nullptr, chosen);
+    }
 }
 
 // The garden's wire: i32 code; 0: i32 n, n x {u8 pot, u8 kind, u8 stage, i32, u8 x 4}, the pair

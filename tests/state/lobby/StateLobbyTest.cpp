@@ -15,13 +15,17 @@
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
+#include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/FamilyMgr.h"
+#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"
@@ -859,6 +863,61 @@ TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) 
 
 // --- the channel's players, friends, the own item list and pets -----------------------------------
 
+// The mail buttons open the mailbox, which reads the pages the lobby has stored; closed with an
+// unread mail left, the button flashes.
+TEST_F(StateLobbyNotices, TheMailButtonOpensTheMailboxOverTheStoredList) {
+    Install("MailDlg/MailDlg.xml");
+    Enter();
+    Serve({{1}});
+    Click("NotesButton");
+    ASSERT_NE(m_lobby->GetMailDlg(), nullptr);
+    Step();
+    ASSERT_EQ(Sent(MSG_MAIL_LIST_REQUEST).size(), 1u);
+    EXPECT_TRUE(Sent(MSG_MAIL_LIST_REQUEST)[0].empty()) << "the mailbox's own request";
+
+    CMsg          page(MSG_MAIL_LIST);
+    const int32_t count = 1, id = 9, none = 0;
+    page.WriteData(&count, 4);
+    MsgWriteByte(page, 0);
+    page.WriteData(&id, 4);
+    page << "GM"
+         << "hello"
+         << "2026-12-01";
+    page.WriteData(&none, 4);
+    MsgWriteByte(page, 0);
+    Deliver(std::move(page));
+    ASSERT_NE(m_mails.Find(9), nullptr);
+    auto* const list = m_ui.FindControlAs<Ctl2D::CCtlReportList>("MailShowList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetItemCount(), 1) << "the dialog saw the page after the lobby stored it";
+
+    m_lobby->OnEscape();
+    for (int i = 0; i < 30 && m_lobby->GetMailDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetMailDlg(), nullptr);
+    EXPECT_FALSE(m_lobby->IsLeaving()) << "the back key closed the mailbox first";
+    EXPECT_TRUE(Shown("NotesButtonFlash"));
+    EXPECT_FALSE(Shown("NotesButton"));
+}
+
+// The friend notice shows the names the router queued; without one the button opens nothing.
+TEST_F(StateLobbyNotices, TheFriendButtonShowsTheQueuedNames) {
+    Install("lobbydlg/FriendNoticeDlg.xml");
+    CFriendAddedQueue queue;
+    Enter();
+    Serve({{1}});
+    Click("FriendButton");
+    EXPECT_EQ(m_lobby->GetFriendNoticeDlg(), nullptr);
+    queue.AppendName("Ann");
+    Click("FriendButton");
+    ASSERT_NE(m_lobby->GetFriendNoticeDlg(), nullptr);
+    Step();
+    EXPECT_EQ(m_lobby->GetFriendNoticeDlg()->GetCurrentName(), "Ann");
+    m_lobby->GetFriendNoticeDlg()->Confirm();
+    EXPECT_EQ(queue.Count(), 0u);
+}
+
 class StateLobbyPlayers : public StateLobbyNotices {
 protected:
     // Enters, puts the local player in the channel and lets the whole user list arrive.
@@ -1135,6 +1194,24 @@ TEST_F(StateLobbyPlayers, TheOwnItemListTellsTheLevelPrizeBeforeTheOnlinePrizeTh
     EXPECT_FALSE(Shown("NotesButtonFlash"));
     EXPECT_TRUE(Shown("NotesButton"));
     EXPECT_EQ(Local().smallSpeakerCount, 0);
+
+    // With an unread mail the question comes; its Yes opens the mailbox.
+    CMsg          page(MSG_MAIL_LIST);
+    const int32_t count = 1, id = 4, none = 0;
+    page.WriteData(&count, 4);
+    MsgWriteByte(page, 0);
+    page.WriteData(&id, 4);
+    page << "GM"
+         << "hello"
+         << "2026-12-01";
+    page.WriteData(&none, 4);
+    MsgWriteByte(page, 0);
+    Deliver(std::move(page));
+    DeliverOwnItems(0, {});
+    EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
+    EXPECT_EQ(m_lobby->GetMailDlg(), nullptr);
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_YES);
+    EXPECT_NE(m_lobby->GetMailDlg(), nullptr);
 }
 
 TEST_F(StateLobbyPlayers, PetOutingsTellTheirEventOrWaitBehindADialogAndAlwaysAskForTheRecord) {

@@ -164,8 +164,72 @@ on(MSG.COHABIT_ENTER, function(m)
     send(MSG.COHABIT_HOUSE_READY, {"int", -1})
   end
 end)
--- The hall asks this after the house description when it comes from the server selection.
-on(MSG.COHABIT_ROOM_REQUEST, function(m) m:done() end)
+-- The hall asks this after the house description when it comes from the server selection:
+-- the roommate board's posts come back (13013), which "Createhouse"'s board shows. The board
+-- keeps three posts of others and the player's own once posted; a post is read (13014), posted
+-- (13016, one a player) and edited (13018). An invitation to share a house (13000) is refused.
+local board = {
+  {id = 41, name = gbk("小白"), male = 0, date = "2026-12-15", title = gbk("找一起跳舞的室友"),
+   text = gbk("喜欢跳舞，作息规律，想找一位同屋伙伴。")},
+  {id = 42, name = gbk("阿星"), male = 1, date = "2026-12-16", title = gbk("求同住爱的小屋"),
+   text = gbk("晚上常在线，会做饭。")},
+  {id = 43, name = gbk("远方"), male = 0, date = "2026-12-17", title = gbk("周末在线"),
+   text = gbk("周末一起布置小屋吧！")},
+}
+local own_post = nil
+local function board_post(id)
+  for _, post in ipairs(board) do
+    if post.id == id then return post end
+  end
+end
+on(MSG.COHABIT_ROOM_REQUEST, function(m)
+  m:done()
+  send(MSG.COHABIT_POSTS, function(w)
+    w:int(#board):byte(0)
+    for _, post in ipairs(board) do
+      w:int(post.id):string(post.name):byte(post.male):string(post.date):string(post.title)
+    end
+  end)
+end)
+on(MSG.ROOMMATE_POST_TEXT_REQUEST, function(m)
+  local post = board_post(m:int("post"))
+  m:done()
+  if post then
+    send(MSG.ROOMMATE_POST_TEXT, function(w) w:int(0):string(post.text) end)
+  else
+    send(MSG.ROOMMATE_POST_TEXT, {"int", -1})
+  end
+end)
+on(MSG.ROOMMATE_POST_CREATE, function(m)
+  local title, text = m:string("title"), m:string("content")
+  m:done()
+  if own_post then
+    send(MSG.ROOMMATE_POST_CREATED, {"int", 1})
+    return
+  end
+  own_post = {id = 50, name = PROFILE_NICKNAME, male = 1, date = "2026-12-17", title = title,
+              text = text}
+  board[#board + 1] = own_post
+  send(MSG.ROOMMATE_POST_CREATED, {"int", 0, "int", own_post.id, "string", own_post.date,
+                                   "string", title})
+end)
+on(MSG.ROOMMATE_POST_EDIT, function(m)
+  local title, text = m:string("title"), m:string("content")
+  m:done()
+  if not own_post then
+    send(MSG.ROOMMATE_POST_EDITED, {"int", -1})
+    return
+  end
+  own_post.title, own_post.text = title, text
+  send(MSG.ROOMMATE_POST_EDITED, {"int", 0, "int", own_post.id, "string", own_post.date,
+                                  "string", title})
+end)
+on(MSG.COHABIT_INVITE_SEND, function(m)
+  local nick = m:string("nick")
+  m:byte("type")
+  m:done()
+  send(MSG.COHABIT_INVITE_RESULT, {"int", 1, "string", nick})
+end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 60000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
