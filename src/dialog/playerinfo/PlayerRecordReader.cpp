@@ -80,10 +80,12 @@ bool Fits(const CMsg& msg, int64_t count, size_t each, const char* what) {
     return true;
 }
 
-std::string ReadCut(CMsg& msg, size_t capacity) {
+// A string into a record field, cut on a whole character.
+template <size_t N>
+void ReadText(CMsg& msg, char (&field)[N]) {
     std::string text;
     msg >> text;
-    return text.substr(0, GbkFieldCut(text, capacity));
+    SetText(field, text);
 }
 
 bool Wear(PlayerRecord& record, RecordReply reply, int32_t code, int32_t partKind);
@@ -293,14 +295,14 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
         return RecordRead::Short;
     }
     ReadFamily(msg, r);
-    Read(msg, out.acceptBills);
-    Read(msg, out.acceptInvites);
-    Read(msg, out.showInfo);
-    if (out.showInfo != 0 || (!ownNickname.empty() && ownNickname == TextOf(r.nickname))) {
-        Read(msg, out.age);
-        out.city          = ReadCut(msg, 32);
-        out.im            = ReadCut(msg, 32);
-        out.constellation = ReadCut(msg, 32);
+    Read(msg, r.acceptBills);
+    Read(msg, r.acceptInvites);
+    Read(msg, r.showInfo);
+    if (r.showInfo != 0 || (!ownNickname.empty() && ownNickname == TextOf(r.nickname))) {
+        Read(msg, r.profileAge);
+        ReadText(msg, r.profileCity);
+        ReadText(msg, r.profileIm);
+        ReadText(msg, r.profileConstellation);
     }
     Read(msg, r.info21);
     for (int16_t& word : r.info14) {
@@ -311,7 +313,7 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
     Read(msg, r.info19);
     Read(msg, r.state4);
     Read(msg, r.state5);
-    Read(msg, out.sendCount);
+    Read(msg, r.sendCount);
     Read(msg, r.info23);
     Read(msg, r.info25);
     Read(msg, r.info28);
@@ -322,8 +324,7 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
     Read(msg, r.info29);
     Read(msg, r.info30);
     Read(msg, r.spareBlockC);
-    Read(msg, out.angelLevel);
-    r.angelLevel = out.angelLevel;
+    Read(msg, r.angelLevel);
     Read(msg, r.info31);
     if (reply == RecordReply::First) {
         for (int32_t* const value :
