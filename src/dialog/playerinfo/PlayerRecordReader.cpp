@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfoMgr_PetFields.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 
@@ -46,10 +47,6 @@ constexpr size_t  WORN_UPPER_ARM_SLOT = WORN_UPPER_ARM;
 constexpr int32_t UPPER_ARM_KIND      = 65;
 constexpr int32_t BANGLE_KIND         = 66;
 
-// Wire order of a pet's worn items, as every pet record carries them.
-constexpr size_t PET_ITEM_ORDER[PET_ITEM_SLOTS] = {0, 1, 9, 2, 4, 5, 8, 11, 3, 10, 7, 6, 12};
-// A pet on the wire at its shortest: every string empty.
-constexpr size_t PET_MIN_BYTES = 4 + 1 + 4 + 1 + 1 + 1 + 4 + 6 + 1 + 4 * PET_ITEM_SLOTS + 1 + 8;
 constexpr size_t COUNTER_BYTES = 5;
 
 template <class T>
@@ -122,29 +119,13 @@ void ReadFamily(CMsg& msg, PlayerInfoData& r) {
 
 bool ReadPets(CMsg& msg, PlayerRecord& r) {
     const uint8_t count = Take<uint8_t>(msg);
-    if (!Fits(msg, count, PET_MIN_BYTES, "pets")) {
+    if (!Fits(msg, count, PET_RECORD_MIN_BYTES, "pets")) {
         return false;
     }
     r.info.petCount = static_cast<uint8_t>(std::min<size_t>(count, PLAYER_MAX_PETS));
     for (size_t k = 0; k < count; ++k) {
         auto pet = std::make_unique<CAvatarInfo>();
-        Read(msg, pet->petId);
-        msg >> pet->name;
-        Read(msg, pet->kind);
-        msg >> pet->title;
-        Read(msg, pet->isCurrent);
-        Read(msg, pet->level);
-        Read(msg, pet->value1);
-        Read(msg, pet->value2);
-        Read(msg, pet->value3);
-        Read(msg, pet->value4);
-        Read(msg, pet->stage);
-        for (const size_t slot : PET_ITEM_ORDER) {
-            Read(msg, pet->items[slot]);
-        }
-        Read(msg, pet->value6);
-        Read(msg, pet->value8);
-        Read(msg, pet->value9);
+        ReadPetFields(msg, *pet);
         if (k >= PLAYER_MAX_PETS) {
             continue;  // read to stay in step, then dropped
         }
