@@ -46,6 +46,7 @@ public:
     static constexpr uint32_t EFFECT_STEP_MS = 250;
     static constexpr int32_t  ICON_SIZE      = 24;
     static constexpr size_t   MAX_LINE_BYTES = 255;
+    static constexpr int32_t  TEXT_STYLE_OUTLINE = 2;  // the font's one-pixel outline
 
     // An expression keyword of one line and its picture.
     struct ExprIcon {
@@ -79,6 +80,11 @@ public:
     void SetFont(uint32_t font) { m_font = font; }
     void SetTextColour(uint32_t colour) { m_textColour = colour; }
     void SetFillColour(uint32_t colour) { m_fillColour = colour; }
+    // A one-pixel outline of that colour around the text; 0 takes it away.
+    void SetOutlineColour(uint32_t colour) {
+        m_outlineColour = colour;
+        m_textStyle     = colour != 0 ? TEXT_STYLE_OUTLINE : 0;
+    }
     void SetAlign(uint32_t horizontal) { m_hAlign = horizontal; }
     void SetVAlign(uint32_t vertical) { m_vAlign = vertical; }
     void SetSingleLine(bool single) { m_singleLine = single ? TEXT_SINGLE_LINE : 0; }
@@ -91,6 +97,7 @@ public:
     const std::string& GetMarqueeSource() const { return m_marqueeSource; }
     int32_t            GetMarqueePos() const { return m_marqueePos; }
     uint32_t           GetTextColour() const { return m_textColour; }
+    uint32_t           GetOutlineColour() const { return m_textStyle != 0 ? m_outlineColour : 0; }
     uint32_t           GetFont() const { return m_font; }
     const std::string& GetFontName() const { return m_face; }
     int32_t            GetFontHeight() const { return m_height; }

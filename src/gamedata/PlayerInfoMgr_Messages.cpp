@@ -15,6 +15,7 @@
 #include "HouseTaskTable.h"
 #include "PartnerMgr.h"
 #include "PlayerInfoMgr.h"
+#include "PlayerInfoMgr_PetFields.h"
 #include "VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -55,10 +56,6 @@ bool Whole(const CMsg& msg) {
 
 // Wire order of a pet's worn items.
 constexpr size_t kPetItemOrder[PET_ITEM_SLOTS] = {0, 1, 9, 2, 4, 5, 8, 11, 3, 10, 7, 6, 12};
-
-// A pet on the wire: id, name, kind, title, two bytes, four values, stage, thirteen items, a
-// byte and two values.
-constexpr size_t kPetMinBytes = 4 + 1 + 4 + 1 + 1 + 1 + 4 + 6 + 1 + 4 * PET_ITEM_SLOTS + 1 + 8;
 
 struct TeamBlock {
     bool    present  = false;
@@ -346,8 +343,28 @@ bool CPlayerInfoMgr::ReadPlayerProfile(CMsg& msg, CPlayerInfo& r) {
     return true;
 }
 
+void ReadPetFields(CMsg& msg, CAvatarInfo& pet) {
+    Read(msg, pet.petId);
+    msg >> pet.name;
+    Read(msg, pet.kind);
+    msg >> pet.title;
+    Read(msg, pet.isCurrent);
+    Read(msg, pet.level);
+    Read(msg, pet.value1);
+    Read(msg, pet.value2);
+    Read(msg, pet.value3);
+    Read(msg, pet.value4);
+    Read(msg, pet.stage);
+    for (const size_t slot : kPetItemOrder) {
+        Read(msg, pet.items[slot]);
+    }
+    Read(msg, pet.value6);
+    Read(msg, pet.value8);
+    Read(msg, pet.value9);
+}
+
 bool CPlayerInfoMgr::ReadPets(CMsg& msg, CPlayerInfo& r) {
-    if (!CountFits(msg, r.petCount, kPetMinBytes, "pets")) {
+    if (!CountFits(msg, r.petCount, PET_RECORD_MIN_BYTES, "pets")) {
         return false;
     }
     if (r.petCount > PLAYER_MAX_PETS) {
@@ -358,23 +375,7 @@ bool CPlayerInfoMgr::ReadPets(CMsg& msg, CPlayerInfo& r) {
     int current = -1;
     for (size_t k = 0; k < r.petCount; ++k) {
         auto pet = std::make_unique<CAvatarInfo>();
-        Read(msg, pet->petId);
-        msg >> pet->name;
-        Read(msg, pet->kind);
-        msg >> pet->title;
-        Read(msg, pet->isCurrent);
-        Read(msg, pet->level);
-        Read(msg, pet->value1);
-        Read(msg, pet->value2);
-        Read(msg, pet->value3);
-        Read(msg, pet->value4);
-        Read(msg, pet->stage);
-        for (const size_t slot : kPetItemOrder) {
-            Read(msg, pet->items[slot]);
-        }
-        Read(msg, pet->value6);
-        Read(msg, pet->value8);
-        Read(msg, pet->value9);
+        ReadPetFields(msg, *pet);
         if (k >= PLAYER_MAX_PETS) {
             continue;  // read to stay in step
         }

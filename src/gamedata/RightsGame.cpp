@@ -212,6 +212,16 @@ bool CRightsGame::ReadState(CMsg& msg) {
     return true;
 }
 
+bool CRightsGame::ReadTarget(CMsg& msg) {
+    std::array<int32_t, 3> values{};
+    msg.ReadData(values.data(), sizeof values);
+    if (Short(msg, "target")) {
+        return false;
+    }
+    m_target = {values[0], values[1], values[2]};
+    return true;
+}
+
 bool CRightsGame::ReadDetailsHead(CMsg& msg, Details& out) const {
     msg.ReadData(&out.interactions, 4);
     msg.ReadData(&out.slots, 4);

@@ -50,11 +50,19 @@ public:
         std::string name;
         std::string second;  // the friend's noble
     };
+    // Another player as the hall's menu targets him: his role and how often he was confused and
+    // rescued today.
+    struct Target {
+        int32_t role     = 0;
+        int32_t confused = 0;
+        int32_t rescued  = 0;
+    };
 
     // --- readers ---
     bool ReadState(CMsg& msg);    // 63402; the hall's record adds two counts after the nine
     bool ReadDetails(CMsg& msg);  // 63404; replaces the servants and the own log
     bool ReadRefresh(CMsg& msg);  // 63438: 63402's nine, then 63404 up to the shield seconds
+    bool ReadTarget(CMsg& msg);   // 63406: the menu's target, three values
     // 63424: replaces the rescue list (back to page 1); the news it carries are appended and
     // also handed back in `news` for the page's lines.
     bool        ReadRescueList(CMsg& msg, std::vector<Entry>& news);
@@ -130,6 +138,7 @@ public:
     int32_t GetShields() const { return m_shields; }
     // The hall's record: o1 role .. o9, then its two further counts (o10, o11).
     std::array<int32_t, 11> HallRecord() const;
+    const Target&           GetTarget() const { return m_target; }
 
     uint32_t                    GetFreedomTimer() const { return m_freedomTimer; }
     uint32_t                    GetShieldSeconds() const { return m_shieldSeconds; }
@@ -171,6 +180,7 @@ private:
     int32_t                m_rescuePage = 0;
     std::vector<Entry>     m_news;
     int32_t                m_firstServantRow = 0;
+    Target                 m_target;
 
     int32_t     m_pendingTorment = 0;
     int32_t     m_pendingCurse   = 0;

@@ -92,10 +92,11 @@ public:
     }
 };
 
-TEST_F(PlayerInformationConstellationTest, TheOpenPanelAsksForTheViewedPlayersStars) {
+// The stars are asked for once the viewed player's record is in (the record's tests), never
+// twice for one record.
+TEST_F(PlayerInformationConstellationTest, TheOpenPanelWaitsForTheRecordBeforeAskingForStars) {
     Open("Xiao");
-    ASSERT_NE(LastSent(MSG_CONSTELLATION_REQUEST), nullptr);
-    EXPECT_EQ(ReadName(*LastSent(MSG_CONSTELLATION_REQUEST)), "Xiao");
+    EXPECT_EQ(LastSent(MSG_CONSTELLATION_REQUEST), nullptr);
 }
 
 // Star levels by sign: none lit shows the first star with its arrow; a level shows the lit

@@ -183,6 +183,31 @@ TEST_F(PlayerInformationNoblesTest, TheStateShowsTheCrownTheCurseAndAsksForTheDe
     EXPECT_TRUE(On("AllUserList"));
 }
 
+TEST_F(PlayerInformationNoblesTest, OpeningThePageShowsItOverThePanelAndAsksForTheState) {
+    // Asked before the panel is built, it opens once it is.
+    EXPECT_FALSE(Control("winRightGames")->IsShownFlag());
+    m_sent.clear();
+    m_dlg = std::make_unique<CPlayerInformationDlg>("Me", 1);
+    m_dlg->OpenNoblesPage();
+    for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
+        m_dlg->Run();
+        Frame(50);
+    }
+    EXPECT_TRUE(Control("winRightGames")->IsShownFlag());
+    EXPECT_TRUE(Control("WinCapture")->IsShownFlag());
+    EXPECT_TRUE(Control("WinPlayerInfo")->IsDisabled());
+    ASSERT_EQ(SentCount(MSG_NOBLES_STATE_REQUEST), 1u);
+    Click("CloseBT");
+    EXPECT_FALSE(Control("winRightGames")->IsShownFlag());
+    EXPECT_FALSE(Control("WinPlayerInfo")->IsDisabled());
+
+    // On a built panel it opens at once.
+    m_sent.clear();
+    m_dlg->OpenNoblesPage();
+    EXPECT_TRUE(Control("winRightGames")->IsShownFlag());
+    EXPECT_EQ(SentCount(MSG_NOBLES_STATE_REQUEST), 1u);
+}
+
 TEST_F(PlayerInformationNoblesTest, ANoblesRowsFollowHisServantsAndTheDaysInteractions) {
     State(CRightsGame::ROLE_NOBLE);
     const struct {

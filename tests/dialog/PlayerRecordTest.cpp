@@ -10,6 +10,8 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "InstanceMgr.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
@@ -228,17 +230,17 @@ TEST_F(PlayerRecordReaderTest, EveryFieldLandsInItsPlaceAndTheBodyIsReadToItsEnd
     EXPECT_EQ(r.info.worn[WORN_COAT], 30003);  // a one-piece wears the coat slot
     EXPECT_EQ(r.info.worn[WORN_SHOES], 905);   // defaults fill the rest of the body
     EXPECT_EQ(r.info.worn[WORN_GLASSES], ITEM_CODE_EMPTY);
-    EXPECT_EQ(r.age, 20);
-    EXPECT_EQ(r.city, "Shanghai");
-    EXPECT_EQ(r.constellation, "Leo");
-    EXPECT_EQ(r.sendCount, 7);
+    EXPECT_EQ(r.info.profileAge, 20);
+    EXPECT_STREQ(r.info.profileCity, "Shanghai");
+    EXPECT_STREQ(r.info.profileConstellation, "Leo");
+    EXPECT_EQ(r.info.sendCount, 7);
     EXPECT_EQ(r.shownPet, 1);
     ASSERT_NE(r.info.GetPet(1), nullptr);
     EXPECT_STREQ(r.info.GetPet(1)->name, "B");
     EXPECT_EQ(r.info.GetCurrentPet(), r.info.GetPet(1));
     ASSERT_NE(r.info.GetBaby(), nullptr);
     EXPECT_EQ(r.info.GetBaby()->kind, 1100000);
-    EXPECT_EQ(r.angelLevel, 3);
+    EXPECT_EQ(r.info.angelLevel, 3);
     EXPECT_EQ(r.countersPresent, 1);
     EXPECT_EQ(r.counters[1], 70);
 
@@ -247,7 +249,7 @@ TEST_F(PlayerRecordReaderTest, EveryFieldLandsInItsPlaceAndTheBodyIsReadToItsEnd
     PlayerRecord p;
     ASSERT_EQ(ReadPlayerRecord(partner, RecordReply::Partner, "Me", p), RecordRead::Ok);
     EXPECT_EQ(partner.GetRemaining(), 0u);
-    EXPECT_EQ(p.angelLevel, 3);
+    EXPECT_EQ(p.info.angelLevel, 3);
     EXPECT_EQ(p.countersPresent, 0);
 }
 
@@ -309,7 +311,7 @@ TEST_F(PlayerRecordReaderTest, CountsAreCheckedAgainstTheBodyAndPetsPastSixteenA
     EXPECT_EQ(msg.GetRemaining(), 0u);
     EXPECT_EQ(r.info.CountPets(), 16u);
     EXPECT_EQ(r.shownPet, -1);
-    EXPECT_EQ(r.angelLevel, 9);  // still in step after the dropped pets
+    EXPECT_EQ(r.info.angelLevel, 9);  // still in step after the dropped pets
 }
 
 TEST_F(PlayerRecordReaderTest, WornCodesFollowTheirKindsAndTheCostumeGroups) {
@@ -397,10 +399,10 @@ TEST_F(PlayerRecordReaderTest, PrivacyFamilyAndTextsAreReadTheRecordsWay) {
         CMsg         msg = hidden.Build(RecordReply::First);
         PlayerRecord r;
         ASSERT_EQ(ReadPlayerRecord(msg, RecordReply::First, own, r), RecordRead::Ok) << own;
-        EXPECT_EQ(r.age, 0);
-        EXPECT_EQ(r.city, "");
-        EXPECT_EQ(r.im, "");
-        EXPECT_EQ(r.constellation, "");
+        EXPECT_EQ(r.info.profileAge, 0);
+        EXPECT_STREQ(r.info.profileCity, "");
+        EXPECT_STREQ(r.info.profileIm, "");
+        EXPECT_STREQ(r.info.profileConstellation, "");
     }
     // The own record always carries them, whatever its byte says.
     RecordBody own;
@@ -411,8 +413,8 @@ TEST_F(PlayerRecordReaderTest, PrivacyFamilyAndTextsAreReadTheRecordsWay) {
     PlayerRecord self;
     ASSERT_EQ(ReadPlayerRecord(msg, RecordReply::First, "Me", self), RecordRead::Ok);
     EXPECT_EQ(msg.GetRemaining(), 0u);
-    EXPECT_EQ(self.showInfo, 0);
-    EXPECT_EQ(self.city, "Shanghai");
+    EXPECT_EQ(self.info.showInfo, 0);
+    EXPECT_STREQ(self.info.profileCity, "Shanghai");
 
     RecordBody left;
     left.family    = "Fam";
@@ -475,6 +477,14 @@ TEST_F(PlayerRecordPanelTest, APlayerAloneShowsOneAvatarAndAsksOnlyForItsConstel
     EXPECT_EQ(Text("name"), "Xiao");
     EXPECT_EQ(Text("SendNum"), "7");
     EXPECT_FALSE(Control("CohabitInfo")->IsDisabled());
+    // The profile pages are filled from the record: the emblems asked for, another player's
+    // bag offered, the record's city shown.
+    EXPECT_EQ(SentNames(MSG_EMBLEM_LIST_REQUEST), std::vector<std::string>{"Xiao"});
+    EXPECT_TRUE(Control("BuyOtherEquipedButton")->IsShownFlag());
+    EXPECT_FALSE(Control("BuyOtherEquipedButton")->IsDisabled());
+    auto* const city = dynamic_cast<Ctl2D::CCtlEdit*>(Control("city_edit"));
+    ASSERT_NE(city, nullptr);
+    EXPECT_EQ(city->GetTextEngine()->GetText(), "Shanghai");
 }
 
 TEST_F(PlayerRecordPanelTest, ACoupleAsksForThePartnerAndShowsTheTwoOnItsReply) {
@@ -498,6 +508,7 @@ TEST_F(PlayerRecordPanelTest, ACoupleAsksForThePartnerAndShowsTheTwoOnItsReply) 
         viewed.age    = 31;
         Hand(viewed, RecordReply::First);
         EXPECT_EQ(SentNames(MSG_PARTNER_RECORD_REQUEST), std::vector<std::string>{"Bai"});
+        EXPECT_TRUE(SentNames(MSG_EMBLEM_LIST_REQUEST).empty());  // filled once both are in
         ASSERT_NE(LastSent(MSG_PARTNER_RECORD_REQUEST), nullptr);
         EXPECT_EQ(
             m_sentFlags[static_cast<size_t>(LastSent(MSG_PARTNER_RECORD_REQUEST) - m_sent.data())],
@@ -514,6 +525,9 @@ TEST_F(PlayerRecordPanelTest, ACoupleAsksForThePartnerAndShowsTheTwoOnItsReply) 
         partner.city       = "Beijing";
         Hand(partner, RecordReply::Partner);
         EXPECT_EQ(SentNames(MSG_CONSTELLATION_REQUEST), (std::vector<std::string>{"Xiao", "Bai"}));
+        EXPECT_EQ(SentNames(MSG_EMBLEM_LIST_REQUEST), std::vector<std::string>{"Xiao"});
+        EXPECT_FALSE(m_dlg->IsProfileOnPartner());
+        EXPECT_FALSE(m_dlg->GetLevelPicture(true).empty());  // the partner's emblem
         EXPECT_EQ(Avatar().viewMode, 3);
         EXPECT_EQ(Avatar().motionCategory, c.motion);
         EXPECT_STREQ(m_dlg->CouplePlayer().nickname, "Bai");
@@ -525,9 +539,9 @@ TEST_F(PlayerRecordPanelTest, ACoupleAsksForThePartnerAndShowsTheTwoOnItsReply) 
         EXPECT_STREQ(after.loverName, "Bai");
         EXPECT_EQ(after.experience, before.experience);
         EXPECT_EQ(after.level, before.level);
-        EXPECT_EQ(m_dlg->GetShownExtras().age, 31);
-        EXPECT_EQ(m_dlg->GetShownExtras().city, "Shanghai");
-        EXPECT_EQ(m_dlg->GetCoupleExtras().city, "Beijing");
+        EXPECT_EQ(after.profileAge, 31);
+        EXPECT_EQ(TextOf(after.profileCity), "Shanghai");
+        EXPECT_EQ(TextOf(m_dlg->CouplePlayer().profileCity), "Beijing");
     }
 }
 
@@ -605,17 +619,19 @@ TEST_F(PlayerRecordPanelTest, TheTitleByteChoosesItsTableAndNothingPastIt) {
     const struct {
         uint8_t     title;
         std::string text;
+        uint32_t    outline;  // 0: none
     } cases[] = {
-        {11, TitleText(TitleKind::Level, 11)},
-        {12, ""},  // past the twelve of the first table
-        {23, TitleText(TitleKind::Pet, 3)},
-        {27, ""},
-        {140, TitleText(TitleKind::NewYear, 0)},
-        {160, TitleText(TitleKind::Valentine, 0)},
-        {164, ""},
-        {181, Gbk("碎片收集者")},
-        {0, ""},
-        {255, ""},
+        {11, TitleText(TitleKind::Level, 11), 0xff000000},
+        {12, "", 0xff000000},  // past the twelve of the first table
+        {23, TitleText(TitleKind::Pet, 3), 0xff000000},
+        {27, "", 0xff000000},
+        {105, TitleText(TitleKind::Dancer, 5), 0xff001e8c},
+        {140, TitleText(TitleKind::NewYear, 0), 0xff6d001a},
+        {160, TitleText(TitleKind::Valentine, 0), 0xff6d001a},
+        {164, "", 0xff6d001a},
+        {181, Gbk("碎片收集者"), 0xff6d001a},
+        {0, "", 0},
+        {255, "", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.title));
@@ -624,6 +640,9 @@ TEST_F(PlayerRecordPanelTest, TheTitleByteChoosesItsTableAndNothingPastIt) {
         body.title = c.title;
         Hand(body, RecordReply::First);
         EXPECT_EQ(Text("chenghao"), c.text);
+        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control("chenghao"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetOutlineColour(), c.outline);
     }
     EXPECT_EQ(TitleText(TitleKind::NewYear, 0), Gbk("不显示"));
     // With counters the title label is left as it was.
@@ -641,7 +660,8 @@ TEST_F(PlayerRecordPanelTest, ThePetButtonsSwapTheViews) {
     body.pets = {{1, "Mimi", 99999999, 1, 2}};  // a kind no model is built for
     Hand(body, RecordReply::First);
     EXPECT_FALSE(Control("PetTipShow")->IsDisabled());
-    EXPECT_EQ(TipOf("PetTipShow"), "Mimi\nLV:2\n");
+    EXPECT_EQ(TipOf("PetTipShow"), "Mimi\nLV:2\n");  // nor any skill
+
     auto* const pets = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("PetShow"));
     ASSERT_NE(pets, nullptr);
     EXPECT_EQ(pets->mainModel, nullptr);
@@ -662,6 +682,13 @@ TEST_F(PlayerRecordPanelTest, ThePetButtonsSwapTheViews) {
     EXPECT_TRUE(m_dlg->IsProfileOnPartner());
     Click("checkme");
     EXPECT_FALSE(m_dlg->IsProfileOnPartner());
+
+    // A pet with a skill names what it gives.
+    Open("Xiao");
+    RecordBody skilled;
+    skilled.pets = {{1, "Dog", 1000000, 1, 7}};
+    Hand(skilled, RecordReply::First);
+    EXPECT_EQ(TipOf("PetTipShow"), "Dog\nLV:7\n" + Gbk("增加百分之7的经验获取"));
 }
 
 // The panel against the test server's script over the real connection: the script checks the
@@ -715,7 +742,7 @@ TEST_F(PlayerRecordScript, TheRecordsTheirPartnerAndTheAchievementsRoundTrip) {
         });
     EXPECT_TRUE(m_coupleShown);
     EXPECT_STREQ(m_dlg->CouplePlayer().nickname, "Bai");
-    EXPECT_EQ(m_dlg->GetShownExtras().city, "Shanghai");
+    EXPECT_EQ(TextOf(m_dlg->GetShownPlayer().profileCity), "Shanghai");
     EXPECT_EQ(m_dlg->GetShownExtras().shownPet, 0);
     const auto& table = m_dlg->GetAchievements();
     ASSERT_EQ(table.size(), 2u);

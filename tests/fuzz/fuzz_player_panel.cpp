@@ -76,6 +76,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (game.*read)(msg);
         }
         msg.Clear();
+        game.ReadTarget(msg);
+        msg.Clear();
         game.ReadRescueList(msg, news);
         game.SetRescuePage(game.GetRescuePage() + 1);
         for (int32_t row = 0; row < CRightsGame::RESCUE_ROWS; ++row) {

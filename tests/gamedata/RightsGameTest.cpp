@@ -113,6 +113,20 @@ TEST(RightsGame, TheStateTakesNineValuesAndTheHallsTwoMoreWhenTheyCome) {
     EXPECT_EQ(game.GetRole(), 1);
 }
 
+TEST(RightsGame, TheMenusTargetTakesThreeValuesAndAShortOneChangesNothing) {
+    CRightsGame game;
+    Body        target;
+    target.I(3).I(6).I(2);
+    EXPECT_TRUE(game.ReadTarget(target.Msg()));
+    EXPECT_EQ(game.GetTarget().role, 3);
+    EXPECT_EQ(game.GetTarget().confused, 6);
+    EXPECT_EQ(game.GetTarget().rescued, 2);
+    Body shortBody;
+    shortBody.I(1).I(0);
+    EXPECT_FALSE(game.ReadTarget(shortBody.Msg()));
+    EXPECT_EQ(game.GetTarget().role, 3);
+}
+
 TEST(RightsGame, ASecondDetailsReplyReplacesTheServantsAndTheOwnLog) {
     CRightsGame game;
     game.ReadState(State(CRightsGame::ROLE_NOBLE).Msg());

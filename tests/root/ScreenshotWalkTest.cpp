@@ -114,6 +114,8 @@ enum Screen : size_t {
     SCREEN_HALL,
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
+    SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
+    SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_MAIL,             // the mailbox, opened from the lobby page
     SCREEN_COHABIT_CREATE,   // the shared house's chooser, opened as "Createhouse" opens it
     SCREEN_COHABIT_INVITE,   // its invitation of a hall player
@@ -184,6 +186,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
+    {"player_outfit", {}},
+    {"player_nobles", {}},
     {"mail", {}},
     {"cohabit_create", {}},
     {"cohabit_invite", {}},
@@ -519,7 +523,13 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         LobbyPage,
         UserMenu,
         Panel,
+        OutfitTab,
+        Outfit,
+        OutfitClosing,
         PanelClosing,
+        Nobles,
+        NoblesClosing,
+        NoblesPanelClosing,
         Mail,
         MailClosing,
         CohabitCreate,
@@ -688,12 +698,73 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(panel != nullptr && panel->IsOpened() &&
                               panel->GetBackgroundId() == 12 &&
                               panel->GetCouplePlayer().nickname[0] != '\0') &&
-                    capture(SCREEN_PLAYER_PANEL, Step::PanelClosing)) {
+                    capture(SCREEN_PLAYER_PANEL, Step::OutfitTab)) {
+                    ClickControl("playerTabCheck4");  // the page with the bag's button
+                    PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::OutfitTab: {
+                const auto* const page = g_pMrvUIMgr->FindControl("playerTabWindow4");
+                const auto* const buy  = g_pMrvUIMgr->FindControl("BuyOtherEquipedButton");
+                if (page != nullptr && page->IsShownFlag() && buy != nullptr &&
+                    buy->IsShownFlag() && !buy->IsDisabled() && settled > 2) {
+                    ClickControl("BuyOtherEquipedButton");
+                    PushMove(HALL_SKY);
+                    step = Step::Outfit;
+                }
+                break;
+            }
+            case Step::Outfit: {
+                // The bag of what 小白 wears, its rows filled from the shop's catalogue.
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
+                const auto* const bag = g_pMrvUIMgr->FindControl("PlayerShoppingBag");
+                if (settledOn(panel != nullptr && bag != nullptr && bag->IsShownFlag() &&
+                              !panel->GetOutfitRows().empty()) &&
+                    capture(SCREEN_PLAYER_OUTFIT, Step::OutfitClosing)) {
+                    ClickControl("bagClose");
+                }
+                break;
+            }
+            case Step::OutfitClosing: {
+                const auto* const bag = g_pMrvUIMgr->FindControl("PlayerShoppingBag");
+                if (bag != nullptr && !bag->IsShownFlag() && settled > 2) {
                     ClickControl("close");
+                    step = Step::PanelClosing;
                 }
                 break;
             }
             case Step::PanelClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::PlayerInformation) == nullptr &&
+                    settled > 2) {
+                    ClickControl("hallnobles");
+                    PushMove(HALL_SKY);
+                    step = Step::Nobles;
+                }
+                break;
+            case Step::Nobles: {
+                // The own panel on its game page: a noble with his two servants listed.
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
+                const auto* const game = g_pMrvUIMgr->FindControl("winRightGames");
+                if (settledOn(panel != nullptr && panel->IsOpened() && game != nullptr &&
+                              game->IsShownFlag() &&
+                              panel->GetRightsGame().GetServants().size() == 2) &&
+                    capture(SCREEN_PLAYER_NOBLES, Step::NoblesClosing)) {
+                    ClickControl("CloseBT");
+                }
+                break;
+            }
+            case Step::NoblesClosing: {
+                const auto* const game = g_pMrvUIMgr->FindControl("winRightGames");
+                if (game != nullptr && !game->IsShownFlag() && settled > 2) {
+                    ClickControl("close");
+                    step = Step::NoblesPanelClosing;
+                }
+                break;
+            }
+            case Step::NoblesPanelClosing:
                 if (hall != nullptr && hall->GetDialog(HallDialog::PlayerInformation) == nullptr &&
                     settled > 2) {
                     const auto* const flashing = g_pMrvUIMgr->FindControl("NotesButtonFlash");

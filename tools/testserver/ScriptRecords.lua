@@ -182,3 +182,46 @@ function enter_house_room_3(pots)
   enter_room_3(1, 0, {[0] = {"Ann", 0}, [1] = {"player", 1}},
                function(w) house_part(w, 77, 2, gbk("小屋"), pots) end)
 end
+
+-- A player's full record (2038), as the player panel and the shared house read it: `r` names
+-- what differs from a plain one (result, name, male, couple, partner2, title, experience, age,
+-- city, sends, angel, worn codes, pets {id, name, kind, shown, level}, baby {name, kind}).
+-- `partner` stops where a partner's reply stops.
+function player_record(w, r, partner)
+  w:int(r.result or 0):string(r.name)
+  if (r.result or 0) ~= 0 then return end
+  w:byte(r.male or 0):string(r.couple or ""):byte(0):string(""):int(0):byte(0)
+  w:string(r.partner2 or ""):int(0):byte(0):byte(r.title or 0):int(0)
+  w:int(r.experience or 0):int(100):int(200)
+  w:int(0):byte(0):int(0):byte(0):byte(0)
+  for _ = 1, 10 do w:int(1) end
+  w:byte(0):byte(0):int(0):int(0):int(0):word(0)
+  w:int(900002):int(900003):int(900004):int(900006)
+  local worn = r.worn or {}
+  w:int(#worn)
+  for _, code in ipairs(worn) do w:int(code) end
+  w:string("")
+  w:byte(1):byte(1):byte(1)
+  w:byte(r.age or 0):string(r.city or ""):string(""):string("")
+  w:int(0)
+  for _ = 1, 8 do w:word(0) end
+  w:int(0):word(0):byte(0):byte(0)
+  w:int(r.sends or 0):int(0):int(0):int(0)
+  local pets = r.pets or {}
+  w:byte(#pets)
+  for _, p in ipairs(pets) do
+    w:int(p.id):string(p.name):int(p.kind):string(""):byte(p.shown):byte(p.level)
+    w:int(0):word(100):word(100):word(0):byte(0)
+    for _ = 1, 13 do w:int(2147483647) end
+    w:byte(0):int(0):int(0)
+  end
+  if r.baby then
+    w:int(1):string(r.baby.name):int(r.baby.kind):byte(1):word(0):byte(0):byte(0)
+  else
+    w:int(-1)
+  end
+  w:byte(0):int(0):int(0):byte(r.angel or 0):int(0)
+  if partner then return end
+  w:int(0):int(0):int(0):int(0)
+  w:int(0)  -- no counters
+end

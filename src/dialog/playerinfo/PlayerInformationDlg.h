@@ -113,6 +113,9 @@ public:
     const std::set<std::string>& GetMissingNames() const { return m_missing; }
     // --- nobles game ---
     const CRightsGame& GetRightsGame() const { return m_rightsGame; }
+    // Shows the game page over the panel and asks for the game's state; before the panel is
+    // built, it opens once it is.
+    void OpenNoblesPage();
     // Seconds the torment and curse draws seed with; the wall clock when unset.
     void SetNoblesClock(std::function<int64_t()> seconds) { m_noblesSeconds = std::move(seconds); }
 
@@ -167,6 +170,8 @@ public:
     const RecordExtras& GetCoupleExtras() const { return m_coupleExtras; }
     // True while the profile shows the partner's record.
     bool IsProfileOnPartner() const { return m_profileOnPartner != 0; }
+    // What the pet's skill gives, by its kind and level (GBK); empty when nothing applies.
+    static std::string GetPetBonusText(const CAvatarInfo& pet);
 
     // The viewed player is the local player.
     bool IsLocalPlayerShown() const;
@@ -347,6 +352,8 @@ private:
     void  ShowPairView();
     void  ReadViewedRecord(PlayerRecord& record);
     void  ReadPartnerRecord(PlayerRecord& record);
+    void  FillProfile(bool partner);
+    static std::string PetTip(const CAvatarInfo& pet);
     Click OnShowPetClick, OnHidePetClick;
 
     // --- achievements (methods) ---
@@ -445,6 +452,7 @@ private:
     std::vector<CPlayerInfoPage>  m_outfitRows;
     std::vector<int32_t>          m_outfitChosenIds;
     uint8_t                       m_bagDiscountKnown = 0;  // a 5024 arrived
+    uint8_t m_outfitAwaitsCatalogue = 0;  // the open bag asked for the shop's catalogue
     // --- frame, friends, profile ---
     CPlayerInfo*   TargetedRecord() const;  // by checkme/checkcouple; null when neither is checked
     void           SendTargetName(uint16_t id);  // the name only when a record is targeted
@@ -549,6 +557,7 @@ private:
     std::function<int64_t()> m_noblesSeconds;
     uint8_t                  m_rescueListWanted  = 1;  // asked for once per panel
     uint8_t                  m_noblesShopWaiting = 0;  // our own 5002 awaits its 5003
+    uint8_t                  m_noblesOnCreate    = 0;  // opened before the panel was built
 };
 
 // What an owner does with its panel; each owning state calls it once a frame and acts on the

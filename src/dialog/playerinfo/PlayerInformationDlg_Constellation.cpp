@@ -193,8 +193,6 @@ void CPlayerInformationDlg::CreateConstellation() {
             }
         }
     }
-    // The page is the viewed player's: ask for it once it can be drawn.
-    SendName(MSG_CONSTELLATION_REQUEST, m_nickname, 1);
 }
 
 // --- drawing -------------------------------------------------------------------------------------

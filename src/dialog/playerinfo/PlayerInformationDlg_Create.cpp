@@ -113,6 +113,9 @@ void CPlayerInformationDlg::Create() {
     CreateHonourPage();
     // --- record and avatar views ---
     CreateRecordViews();
+    if (m_noblesOnCreate != 0) {
+        OpenNoblesPage();
+    }
 }
 
 void CPlayerInformationDlg::CreateFrame() {

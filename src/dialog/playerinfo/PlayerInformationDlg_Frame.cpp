@@ -11,6 +11,7 @@
 #include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/LevelText.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
@@ -162,6 +163,11 @@ void CPlayerInformationDlg::Update() {
     }
     if (m_tamingPanel != nullptr) {
         m_tamingPanel->Update();
+    }
+    if (m_outfitAwaitsCatalogue != 0 && g_pItemInfoMgr != nullptr &&
+        g_pItemInfoMgr->AreListsBuilt()) {
+        m_outfitAwaitsCatalogue = 0;
+        OnBuyOtherEquipedClick(0, nullptr, 0);  // the open bag, now with its rows
     }
 }
 

@@ -146,6 +146,13 @@ size_t CPlayerInformationDlg::OutfitGroupOf(const char*                 prefix,
 }
 
 void CPlayerInformationDlg::OnBuyOtherEquipedClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    // Outside the shop the catalogue may not be in yet: ask for it, and the rows fill once it
+    // is (Update).
+    if (g_pItemInfoMgr != nullptr && g_pItemInfoMgr->GetAllItems().empty() &&
+        !g_pItemInfoMgr->IsCheckStarted()) {
+        g_pItemInfoMgr->CheckItemCache();
+        m_outfitAwaitsCatalogue = 1;
+    }
     m_outfitWorn.clear();
     m_outfitRows.clear();
     Enable("ok", true);
@@ -192,6 +199,7 @@ void CPlayerInformationDlg::OnBuyOtherEquipedClick(int32_t, Ctl2D::CCtlEventSink
 }
 
 void CPlayerInformationDlg::OnShoppingBagClose(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    m_outfitAwaitsCatalogue = 0;
     m_outfitWorn.clear();
     m_outfitRows.clear();
     m_outfitChosenIds.clear();

@@ -117,6 +117,7 @@ void CPlayerInformationDlg::ShowPlayerProfile(const CPlayerInfo* record) {
     if (record == nullptr) {
         return;
     }
+    ShowConstellation(*record);
     Enable("Confirm", true);
     const CPlayerInfo* const local =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;

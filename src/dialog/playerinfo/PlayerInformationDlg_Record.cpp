@@ -11,6 +11,7 @@
 #include "avatar/AvatarBuilder.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/HonourTitle.h"
+#include "gamedata/PetSkillTexts.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/TitleTables.h"
@@ -37,23 +38,25 @@ constexpr int32_t LEVEL_PETS_FROM      = 1000122;  // pet kinds whose form byte 
 constexpr uint32_t TOP_LEVEL_NAME_COLOUR = 0xffff7600;
 constexpr int16_t  TOP_LEVEL_FROM        = 196;
 
-// The title byte's tables: the bytes each covers, the byte of its entry 0, its text colour.
+// The title byte's tables: the bytes each covers, the byte of its entry 0, its text colour and
+// outline.
 struct TitleRange {
     int       first, last, base;
     TitleKind kind;
-    uint32_t  colour;
+    uint32_t  colour, outline;
 };
 constexpr TitleRange TITLE_RANGES[] = {
-    {1, 19, 0, TitleKind::Level, 0xff9cf558},
-    {21, 39, 20, TitleKind::Pet, 0xffffc871},
-    {41, 59, 40, TitleKind::Angel, 0xff83f3e9},
-    {61, 79, 60, TitleKind::Love, 0xffff88f5},
-    {101, 119, 100, TitleKind::Dancer, 0xff98baff},
-    {121, 139, 120, TitleKind::Fame, 0xffff7487},
-    {140, 160, 140, TitleKind::NewYear, 0xffff7487},
-    {160, 180, 160, TitleKind::Valentine, 0xffff7487},
+    {1, 19, 0, TitleKind::Level, 0xff9cf558, 0xff000000},
+    {21, 39, 20, TitleKind::Pet, 0xffffc871, 0xff000000},
+    {41, 59, 40, TitleKind::Angel, 0xff83f3e9, 0xff000000},
+    {61, 79, 60, TitleKind::Love, 0xffff88f5, 0xff000000},
+    {101, 119, 100, TitleKind::Dancer, 0xff98baff, 0xff001e8c},
+    {121, 139, 120, TitleKind::Fame, 0xffff7487, 0xff6d001a},
+    {140, 160, 140, TitleKind::NewYear, 0xffff7487, 0xff6d001a},
+    {160, 180, 160, TitleKind::Valentine, 0xffff7487, 0xff6d001a},
 };
-constexpr uint32_t HONOUR_TITLE_COLOUR = 0xffff7487;
+constexpr uint32_t HONOUR_TITLE_COLOUR  = 0xffff7487;
+constexpr uint32_t HONOUR_TITLE_OUTLINE = 0xff6d001a;
 
 Ctl2D::CCtlAvtShow* AvtShow(Ctl2D::CCtlEventSink* control) {
     return dynamic_cast<Ctl2D::CCtlAvtShow*>(control);
@@ -142,26 +145,26 @@ void CPlayerInformationDlg::ReadViewedRecord(PlayerRecord& record) {
     const CPlayerInfo&  shown  = *m_shownPlayer;
     const RecordExtras& extras = m_shownExtras;
 
-    m_acceptBills   = extras.acceptBills == 1 ? 1 : 0;
-    m_acceptInvites = extras.acceptInvites == 1 ? 1 : 0;
-    m_showInfo      = extras.showInfo == 1 ? 1 : 0;
+    m_acceptBills   = shown.acceptBills == 1 ? 1 : 0;
+    m_acceptInvites = shown.acceptInvites == 1 ? 1 : 0;
+    m_showInfo      = shown.showInfo == 1 ? 1 : 0;
     m_shownPetIndex = extras.shownPet;
     ShowShownCompanion();
 
     ShowAngelPictures();
     Show("LBAngelBadge", shown.angelLevel >= 1 && shown.angelLevel <= 10);
 
-    m_age           = extras.age != 0 ? std::to_string(extras.age) : std::string();
-    m_city          = extras.city;
-    m_im            = extras.im;
-    m_constellation = extras.constellation;
+    m_age           = shown.profileAge != 0 ? std::to_string(shown.profileAge) : std::string();
+    m_city          = TextOf(shown.profileCity);
+    m_im            = TextOf(shown.profileIm);
+    m_constellation = TextOf(shown.profileConstellation);
     m_fifthText     = TextOf(shown.shortText);
 
     ShowRecordTitle("chenghao", shown, extras.countersPresent);
     ShowRecordName("name", shown);
-    SetText("level", LevelText(shown));
+    ShowLevel(static_cast<uint16_t>(shown.level));
     Show("PlayerTWT", extras.hideTwt == 0);
-    SetText("SendNum", std::to_string(extras.sendCount));
+    SetText("SendNum", std::to_string(shown.sendCount));
     Enable("CohabitInfo", true);
 
     if (partner != nullptr) {
@@ -169,7 +172,7 @@ void CPlayerInformationDlg::ReadViewedRecord(PlayerRecord& record) {
         m_recordReplies = 1;
         SendName(MSG_PARTNER_RECORD_REQUEST, partner, 1);
     } else {
-        m_profileOnPartner = 0;
+        FillProfile(false);
         ShowSingleView(0);
         if (auto* const show = AvtShow(C("AvatarShow"))) {
             show->SetModelOffset(m_shownPetIndex >= 0 ? 20.0f : 0.0f, -5, 0);
@@ -194,10 +197,8 @@ void CPlayerInformationDlg::ReadPartnerRecord(PlayerRecord& record) {
     if (m_coupleExtras.shownPet >= 0) {
         if (const CAvatarInfo* const pet =
                 couple.GetPet(static_cast<size_t>(m_coupleExtras.shownPet))) {
-            char tip[96];
-            std::snprintf(tip, sizeof tip, "%s\nLV:%d\n%s", pet->name, pet->level, "");
             if (C("CouplePetTipShow") != nullptr) {
-                C("CouplePetTipShow")->SetTipText(tip);
+                C("CouplePetTipShow")->SetTipText(PetTip(*pet));
             }
         }
         if (auto* const pets = AvtShow(C("PetShow"))) {
@@ -208,16 +209,32 @@ void CPlayerInformationDlg::ReadPartnerRecord(PlayerRecord& record) {
     ShowRecordTitle("couplechenghao", couple, m_coupleExtras.countersPresent);
     ShowRecordName("couplename", couple);
     Show("CoupleTWT", m_coupleExtras.hideTwt == 0);
-    SetText("couplelevel", LevelText(couple));
+    ShowCoupleLevel(static_cast<uint16_t>(couple.level));
 
-    m_profileOnPartner = 0;
+    FillProfile(false);
     if (SameName(m_shownPlayer->loverName, couple.nickname)) {
         ShowCoupleView();
     } else {
         ShowPairView();
     }
-    SetText("SendNum", std::to_string(m_shownExtras.sendCount));
+    SetText("SendNum", std::to_string(m_shownPlayer->sendCount));
     SendName(MSG_CONSTELLATION_REQUEST, couple.nickname, 1);
+}
+
+// The profile pages from the viewed player's record or the partner's.
+void CPlayerInformationDlg::FillProfile(bool partner) {
+    m_profileOnPartner = partner ? 1 : 0;
+    ShowPlayerProfile(partner ? m_couplePlayer.get() : m_shownPlayer.get());
+}
+
+std::string CPlayerInformationDlg::GetPetBonusText(const CAvatarInfo& pet) {
+    return PetSkillText(pet);
+}
+
+// The name, the level and what the pet's skill gives.
+std::string CPlayerInformationDlg::PetTip(const CAvatarInfo& pet) {
+    return std::string(TextOf(pet.name)) + "\nLV:" + std::to_string(pet.level) + "\n" +
+           GetPetBonusText(pet);
 }
 
 // --- labels -------------------------------------------------------------------------------------
@@ -229,20 +246,23 @@ void CPlayerInformationDlg::ShowRecordTitle(const char* name, const CPlayerInfo&
         return;
     }
     const int   value  = record.titleByte;
-    std::string text   = "";
-    uint32_t    colour = 0;
+    std::string text    = "";
+    uint32_t    colour  = 0;
+    uint32_t    outline = 0;
     // Later ranges win where two meet, so 160 is the last table's first entry. An entry past
     // its table shows nothing.
     for (const TitleRange& range : TITLE_RANGES) {
         if (value >= range.first && value <= range.last) {
-            text   = TitleText(range.kind, static_cast<size_t>(value - range.base));
-            colour = range.colour;
+            text    = TitleText(range.kind, static_cast<size_t>(value - range.base));
+            colour  = range.colour;
+            outline = range.outline;
         }
     }
     const CHonourTitle honour(&record, CHonourTitle::KIND_PUZZLE);
     if (const HonourTitleRow* const worn = honour.GetWornTitle()) {
-        text   = worn->title;
-        colour = HONOUR_TITLE_COLOUR;
+        text    = worn->title;
+        colour  = HONOUR_TITLE_COLOUR;
+        outline = HONOUR_TITLE_OUTLINE;
     }
     if (value == 0 || value == 255) {
         text.clear();
@@ -250,6 +270,7 @@ void CPlayerInformationDlg::ShowRecordTitle(const char* name, const CPlayerInfo&
     label->SetText(text);
     if (colour != 0) {
         label->SetTextColour(colour);
+        label->SetOutlineColour(outline);
     }
 }
 
@@ -280,9 +301,8 @@ void CPlayerInformationDlg::ShowShownCompanion() {
         Show("Showpet", true);
         Enable("Showpet", true);
         Enable("PetTipShow", true);
-        std::snprintf(tip, sizeof tip, "%s\nLV:%d\n%s", pet->name, pet->level, "");
         if (C("PetTipShow") != nullptr) {
-            C("PetTipShow")->SetTipText(tip);
+            C("PetTipShow")->SetTipText(PetTip(*pet));
         }
         if (pets != nullptr) {
             SetCurrentPack(PET_PACK);
@@ -355,6 +375,9 @@ void CPlayerInformationDlg::ShowCoupleView() {
     if (shown.gender != 0 && shown.gender != 1) {
         return;  // neither motion fits: the labels stay as they are
     }
+    // The labels change places, and each level's emblem goes with its label.
+    ShowLevel(static_cast<uint16_t>(couple.level));
+    ShowCoupleLevel(static_cast<uint16_t>(shown.level));
     ShowRecordName("name", couple);
     SetText("level", LevelText(couple));
     ShowRecordName("couplename", shown);
@@ -381,7 +404,7 @@ void CPlayerInformationDlg::OnMeViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32
     if (auto* const couple = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkcouple"))) {
         couple->SetChecked(false);
     }
-    m_profileOnPartner = 0;
+    FillProfile(false);
 }
 
 void CPlayerInformationDlg::OnCoupleViewClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -391,7 +414,7 @@ void CPlayerInformationDlg::OnCoupleViewClick(int32_t, Ctl2D::CCtlEventSink*, ui
     if (auto* const me = dynamic_cast<Ctl2D::CCtl3StateButton*>(C("checkme"))) {
         me->SetChecked(false);
     }
-    m_profileOnPartner = 1;
+    FillProfile(true);
 }
 
 void CPlayerInformationDlg::OnHidePetClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -409,13 +432,13 @@ void CPlayerInformationDlg::OnHidePetClick(int32_t, Ctl2D::CCtlEventSink*, uint3
             show->Clear();
             show->SetModelOffset(0, 0, 0);
         }
-        m_profileOnPartner = 0;
         if (shown.loverName[0] != '\0') {
             ShowCoupleView();
             Show("PetShow", false);
         } else {
             ShowPairView();
         }
+        FillProfile(false);
         return;
     }
     ShowSingleView(-5);
@@ -442,6 +465,6 @@ void CPlayerInformationDlg::OnShowPetClick(int32_t, Ctl2D::CCtlEventSink*, uint3
         for (const char* name : {"name", "level", "chenghao"}) {
             Show(name, false);
         }
-        m_profileOnPartner = 0;
+        FillProfile(false);
     }
 }

@@ -351,6 +351,18 @@ void CPlayerInformationDlg::OnRescueTabClick(int32_t, Ctl2D::CCtlEventSink*, uin
     }
 }
 
+void CPlayerInformationDlg::OpenNoblesPage() {
+    if (C("winRightGames") == nullptr) {
+        m_noblesOnCreate = 1;
+        return;
+    }
+    m_noblesOnCreate = 0;
+    Show("winRightGames", true);
+    Enable("WinPlayerInfo", false);
+    OnCaptureTabClick(0, nullptr, 0);
+    Send(CMsg(MSG_NOBLES_STATE_REQUEST), 0);
+}
+
 void CPlayerInformationDlg::OnNoblesClose(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     Show("winRightGames", false);
     Enable("WinPlayerInfo", true);

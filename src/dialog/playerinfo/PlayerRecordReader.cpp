@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "gamedata/DressTables.h"
+#include "gamedata/PlayerInfoMgr_PetFields.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 
@@ -46,10 +47,6 @@ constexpr size_t  WORN_UPPER_ARM_SLOT = WORN_UPPER_ARM;
 constexpr int32_t UPPER_ARM_KIND      = 65;
 constexpr int32_t BANGLE_KIND         = 66;
 
-// Wire order of a pet's worn items, as every pet record carries them.
-constexpr size_t PET_ITEM_ORDER[PET_ITEM_SLOTS] = {0, 1, 9, 2, 4, 5, 8, 11, 3, 10, 7, 6, 12};
-// A pet on the wire at its shortest: every string empty.
-constexpr size_t PET_MIN_BYTES = 4 + 1 + 4 + 1 + 1 + 1 + 4 + 6 + 1 + 4 * PET_ITEM_SLOTS + 1 + 8;
 constexpr size_t COUNTER_BYTES = 5;
 
 template <class T>
@@ -80,10 +77,12 @@ bool Fits(const CMsg& msg, int64_t count, size_t each, const char* what) {
     return true;
 }
 
-std::string ReadCut(CMsg& msg, size_t capacity) {
+// A string into a record field, cut on a whole character.
+template <size_t N>
+void ReadText(CMsg& msg, char (&field)[N]) {
     std::string text;
     msg >> text;
-    return text.substr(0, GbkFieldCut(text, capacity));
+    SetText(field, text);
 }
 
 bool Wear(PlayerRecord& record, RecordReply reply, int32_t code, int32_t partKind);
@@ -120,29 +119,13 @@ void ReadFamily(CMsg& msg, PlayerInfoData& r) {
 
 bool ReadPets(CMsg& msg, PlayerRecord& r) {
     const uint8_t count = Take<uint8_t>(msg);
-    if (!Fits(msg, count, PET_MIN_BYTES, "pets")) {
+    if (!Fits(msg, count, PET_RECORD_MIN_BYTES, "pets")) {
         return false;
     }
     r.info.petCount = static_cast<uint8_t>(std::min<size_t>(count, PLAYER_MAX_PETS));
     for (size_t k = 0; k < count; ++k) {
         auto pet = std::make_unique<CAvatarInfo>();
-        Read(msg, pet->petId);
-        msg >> pet->name;
-        Read(msg, pet->kind);
-        msg >> pet->title;
-        Read(msg, pet->isCurrent);
-        Read(msg, pet->level);
-        Read(msg, pet->value1);
-        Read(msg, pet->value2);
-        Read(msg, pet->value3);
-        Read(msg, pet->value4);
-        Read(msg, pet->stage);
-        for (const size_t slot : PET_ITEM_ORDER) {
-            Read(msg, pet->items[slot]);
-        }
-        Read(msg, pet->value6);
-        Read(msg, pet->value8);
-        Read(msg, pet->value9);
+        ReadPetFields(msg, *pet);
         if (k >= PLAYER_MAX_PETS) {
             continue;  // read to stay in step, then dropped
         }
@@ -293,14 +276,14 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
         return RecordRead::Short;
     }
     ReadFamily(msg, r);
-    Read(msg, out.acceptBills);
-    Read(msg, out.acceptInvites);
-    Read(msg, out.showInfo);
-    if (out.showInfo != 0 || (!ownNickname.empty() && ownNickname == TextOf(r.nickname))) {
-        Read(msg, out.age);
-        out.city          = ReadCut(msg, 32);
-        out.im            = ReadCut(msg, 32);
-        out.constellation = ReadCut(msg, 32);
+    Read(msg, r.acceptBills);
+    Read(msg, r.acceptInvites);
+    Read(msg, r.showInfo);
+    if (r.showInfo != 0 || (!ownNickname.empty() && ownNickname == TextOf(r.nickname))) {
+        Read(msg, r.profileAge);
+        ReadText(msg, r.profileCity);
+        ReadText(msg, r.profileIm);
+        ReadText(msg, r.profileConstellation);
     }
     Read(msg, r.info21);
     for (int16_t& word : r.info14) {
@@ -311,7 +294,7 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
     Read(msg, r.info19);
     Read(msg, r.state4);
     Read(msg, r.state5);
-    Read(msg, out.sendCount);
+    Read(msg, r.sendCount);
     Read(msg, r.info23);
     Read(msg, r.info25);
     Read(msg, r.info28);
@@ -322,8 +305,7 @@ RecordRead ReadAll(CMsg& msg, RecordReply reply, std::string_view ownNickname, P
     Read(msg, r.info29);
     Read(msg, r.info30);
     Read(msg, r.spareBlockC);
-    Read(msg, out.angelLevel);
-    r.angelLevel = out.angelLevel;
+    Read(msg, r.angelLevel);
     Read(msg, r.info31);
     if (reply == RecordReply::First) {
         for (int32_t* const value :

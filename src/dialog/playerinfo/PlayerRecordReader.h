@@ -27,18 +27,15 @@ constexpr size_t  RECORD_WORN_SLOTS     = 21;  // the named slots the record's w
 constexpr int32_t RECORD_COSTUME_NONE   = -1;
 int32_t           CostumeGroupOfItem(int32_t code);  // RECORD_COSTUME_NONE outside every group
 
-// What the record carries beside the player's own record.
+// What the record carries beside the player's own record: the panel's costume groups and the
+// fields no other screen reads. Privacy, profile texts, the send count and the angel level go
+// into the record itself, where the profile page reads them.
 struct RecordExtras {
     std::array<uint8_t, RECORD_COSTUME_GROUPS> costumeGroups{};
-    int32_t                                    shownPet    = -1;  // the pet walking with it
-    uint8_t                                    hideTwt     = 0;   // nonzero hides the TWT mark
-    int32_t                                    sendCount   = 0;
-    uint8_t                                    acceptBills = 0, acceptInvites = 0, showInfo = 0;
-    uint8_t                                    age = 0;  // 0: not told
-    std::string                                city, im, constellation;
+    int32_t                                    shownPet = -1;  // the pet walking with it
+    uint8_t                                    hideTwt  = 0;   // nonzero hides the TWT mark
     std::array<int32_t, 10>                    values{};
-    int32_t                                    total      = 0;  // the first four values
-    uint8_t                                    angelLevel = 0;
+    int32_t                                    total = 0;   // the first four values
     std::array<int32_t, 6>                     counters{};  // kinds 1..6
     uint8_t                                    countersPresent = 0;
 };

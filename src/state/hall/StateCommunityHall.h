@@ -526,8 +526,7 @@ public:
     // the nobles game, and the promoter and student requests.
     static constexpr const char* POP_MENU_LAYOUT = "StateCommunityHall\\SpreadPopMenu.xml";
     static constexpr size_t      WHISPER_NAME_BYTES = 49;
-    using NoblesOwnRecord    = std::array<int32_t, 11>;  // o1..o11, o1 the role
-    using NoblesTargetRecord = std::array<int32_t, 3>;   // t1..t3, t1 the role
+    using NoblesOwnRecord = std::array<int32_t, 11>;  // o1..o11, o1 the role
 
     void OpenPlayerPopMenu(Ctl2D::CCtlEventSink* list, int32_t row);
     void OnUserListDoubleClick(Ctl2D::CCtlEventSink* list, int32_t row);
@@ -536,7 +535,7 @@ public:
     const std::string&        GetPromoterInviter() const { return m_promoterInviter; }
     const std::string&        GetStudentApplicant() const { return m_studentApplicant; }
     NoblesOwnRecord           GetNoblesOwn() const { return m_nobles.HallRecord(); }
-    const NoblesTargetRecord& GetNoblesTarget() const { return m_noblesTarget; }
+    const CRightsGame::Target& GetNoblesTarget() const { return m_nobles.GetTarget(); }
 
     // Pop menu buttons.
     void OnPopBtnInfo();
@@ -565,6 +564,7 @@ private:
     // Nobles game.
     void OnRightsGameInfoAck(CMsg& msg);
     void OnRightsGameTargetAck(CMsg& msg);
+    void OnNoblesButton();  // the own panel, opened on its nobles game page
     void OnNoblesResult(CMsg& msg, bool confuse);
     // Couples, rings and the shared house.
     void OnCoupleApply(CMsg& msg);
@@ -605,6 +605,5 @@ private:
     RingChangeApply    m_ringChange;
     std::string        m_cohabitInviter;
     uint8_t            m_cohabitByte = 0;
-    CRightsGame        m_nobles;  // the own record, read as the game's state
-    NoblesTargetRecord m_noblesTarget{};
+    CRightsGame        m_nobles;  // the own record and the menu's target, read as the game's state
 };

@@ -360,6 +360,10 @@ void CStateCommunityHall::BindLobbyControls() {
         }
     }
     BindPanelControls();
+    if (Ctl2D::CCtlEventSink* const nobles = hall::Find("hallnobles")) {
+        BindClick(nobles, "hallnobles", &CStateCommunityHall::OnNoblesButton);
+        SetControlTip(nobles, "贵族与仆人");
+    }
     if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
         music->SetLayoutMode(5);
         music->SetTextColour(0xFF335400);

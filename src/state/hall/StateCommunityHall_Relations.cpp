@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
@@ -490,8 +492,23 @@ void CStateCommunityHall::OnBlackListAck(CMsg& msg) {
 
 // --- the nobles game --------------------------------------------------------------------------
 
+void CStateCommunityHall::OnNoblesButton() {
+    const CPlayerInfo* const local =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (local == nullptr) {
+        return;
+    }
+    auto panel = std::make_unique<CPlayerInformationDlg>(std::string(TextOf(local->nickname)),
+                                                         local->gender);
+    panel->OpenNoblesPage();
+    OpenDialog(HallDialog::PlayerInformation, std::move(panel));
+}
+
 void CStateCommunityHall::OnRightsGameInfoAck(CMsg& msg) {
-    m_lastRoute  = "OnRightsGameInfoAck";
+    m_lastRoute = "OnRightsGameInfoAck";
+    // The own panel's game page reads the same state.
+    PassToDialogs(msg, {HallDialog::PlayerInformation});
+    msg.Clear();
     int32_t code = 0;
     msg.ReadData(&code, 4);
     if (hall::Short(msg, "the nobles record") || code != 0) {
@@ -504,25 +521,20 @@ void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {
     m_lastRoute  = "OnRightsGameTargetAck";
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (hall::Short(msg, "the nobles target") || code != 0) {
+    if (hall::Short(msg, "the nobles target") || code != 0 || !m_nobles.ReadTarget(msg)) {
         return;
     }
-    NoblesTargetRecord target{};
-    msg.ReadData(target.data(), sizeof target);
-    if (hall::Short(msg, "the nobles target")) {
-        return;
-    }
-    m_noblesTarget        = target;
     const auto    o       = m_nobles.HallRecord();  // o[0] is o1
-    const auto&   t       = m_noblesTarget;
+    const auto&   t       = m_nobles.GetTarget();
     const int32_t role    = o[0];
     bool          confuse = false, rescue = false;
     if (role == NOBLES_COMMONER || role == NOBLES_NOBLE || role == NOBLES_SERVANT) {
         // The servants a noble may still take; in 64 bits, as the counters come from the wire.
         const int64_t freeSlots = static_cast<int64_t>(o[9]) - static_cast<int64_t>(o[10]);
-        confuse = t[0] == NOBLES_COMMONER && role != NOBLES_SERVANT && o[5] >= 1 && o[1] >= 1 &&
-                  t[1] <= NOBLES_CONFUSED_LIMIT && (role != NOBLES_NOBLE || freeSlots >= 1);
-        rescue = t[0] == NOBLES_SERVANT && o[3] >= 1 && o[6] >= 1 && t[2] <= NOBLES_RESCUED_LIMIT;
+        confuse = t.role == NOBLES_COMMONER && role != NOBLES_SERVANT && o[5] >= 1 && o[1] >= 1 &&
+                  t.confused <= NOBLES_CONFUSED_LIMIT && (role != NOBLES_NOBLE || freeSlots >= 1);
+        rescue =
+            t.role == NOBLES_SERVANT && o[3] >= 1 && o[6] >= 1 && t.rescued <= NOBLES_RESCUED_LIMIT;
     }
     hall::Enable("PopBtn_Confuse", confuse);
     hall::Enable("PopBtn_Rescue", rescue);

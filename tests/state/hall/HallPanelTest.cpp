@@ -466,6 +466,9 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     EXPECT_NE(m_hall->GetDialog(HallDialog::Activity), nullptr);
     Click("DetailButton");
     EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
+    m_hall->OpenDialog(HallDialog::PlayerInformation, nullptr);
+    Click("hallnobles");
+    EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
     Click("ItemsButton");
     EXPECT_NE(dynamic_cast<CItemDlg*>(m_hall->GetDialog(HallDialog::Item)), nullptr);
     Click("Pet");

@@ -821,6 +821,20 @@ TEST_F(HallRelations, TheTargetsRecordEnablesConfuseAndRescue) {
     }
 }
 
+TEST_F(HallRelations, TheNoblesStateReachesTheOwnPanelsGamePageToo) {
+    Enter();
+    m_hall->OpenDialog(HallDialog::PlayerInformation,
+                       std::make_unique<CPlayerInformationDlg>("Me", 1));
+    Deliver(MSG_NOBLES_STATE,
+            {I(0), I(2), I(1), I(0), I(1), I(0), I(1), I(1), I(0), I(0), I(3), I(1)});
+    const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+        m_hall->GetDialog(HallDialog::PlayerInformation));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetRightsGame().GetRole(), 2);
+    EXPECT_EQ(m_hall->GetNoblesOwn()[0], 2);
+    EXPECT_EQ(m_hall->GetNoblesOwn()[9], 3);
+}
+
 TEST_F(HallRelations, NoblesResultsShowTheirTexts) {
     Enter();
     const struct {

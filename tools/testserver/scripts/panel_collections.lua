@@ -10,7 +10,6 @@ send(MSG.BAG_BULLETIN, {"byte", 90, "int", 1000, "string", ""})
 expect(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "") m:done() end)
 send(MSG.EVENT_VALUE, {"int", 0, "int", 1, "int", 2, "string", ""})
-expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 
 expect(MSG.EMBLEM_LIST_REQUEST, function(m) m:string("nickname", "Me") m:done() end)

@@ -1,11 +1,12 @@
--- The constellation page played through on the local player's own panel ("Me"): his stars
+-- The constellation page played through on the local player's own panel ("Me"): his record,
+-- his stars
 -- (白羊 one star short, five trials passed), the last star of 白羊 lit, its trial looked up,
 -- accepted, completed and claimed (the sixth), its guardian and then the small angel summoned.
 -- The panel's other opening requests are taken as they come.
 
 local function skip(m) m:bytes(m:left()) m:done() end
 local opening = {MSG.PANEL_BACKGROUND_REQUEST, MSG.BAG_BULLETIN_REQUEST, MSG.ACHIEVEMENT_REQUEST,
-                 MSG.EVENT_REQUEST, MSG.PARTNER_RECORD_REQUEST}
+                 MSG.EVENT_REQUEST}
 for _, id in ipairs(opening) do on(id, skip) end
 
 -- stars: the highest lit star by sign (255 none); the wire takes signs 8..11, 4..7, 0..3
@@ -27,6 +28,11 @@ end
 local function refresh()
   expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 end
+
+-- His record: the filled profile asks for his emblems, then for his stars.
+expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
+send(MSG.PLAYER_RECORD, function(w) player_record(w, {name = "Me", male = 1}) end)
+expect(MSG.EMBLEM_LIST_REQUEST, function(m) m:string("nickname", "Me") m:done() end)
 
 local passed = {[1] = 1, [2] = 1, [3] = 1, [4] = 1, [5] = 1}
 refresh()

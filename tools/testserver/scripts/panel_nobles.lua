@@ -6,7 +6,7 @@
 -- a servant's escape.
 
 local opening = {MSG.PANEL_BACKGROUND_REQUEST, MSG.BAG_BULLETIN_REQUEST, MSG.ACHIEVEMENT_REQUEST,
-                 MSG.EVENT_REQUEST, MSG.CONSTELLATION_REQUEST, MSG.PARTNER_RECORD_REQUEST}
+                 MSG.EVENT_REQUEST, MSG.PARTNER_RECORD_REQUEST}
 for _, id in ipairs(opening) do
   on(id, function(m) m:bytes(m:left()) m:done() end)
 end

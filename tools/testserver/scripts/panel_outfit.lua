@@ -9,7 +9,6 @@ expect(MSG.BAG_BULLETIN_REQUEST, function(m) m:done() end)
 send(MSG.BAG_BULLETIN, {"byte", 80, "int", 300, "string", gbk("满300M八折")})
 expect(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
-expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 
 expect(MSG.BAG_BUY, function(m)

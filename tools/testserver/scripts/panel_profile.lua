@@ -4,8 +4,7 @@
 -- saved with an age past a byte kept at 255. The panel's opening requests are taken as they come.
 
 for _, id in ipairs({MSG.PANEL_BACKGROUND_REQUEST, MSG.BAG_BULLETIN_REQUEST,
-                     MSG.ACHIEVEMENT_REQUEST, MSG.CONSTELLATION_REQUEST,
-                     MSG.PARTNER_RECORD_REQUEST}) do
+                     MSG.ACHIEVEMENT_REQUEST, MSG.PARTNER_RECORD_REQUEST}) do
   on(id, function(m) end)
 end
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "") m:done() end)

@@ -6,7 +6,7 @@
 
 local function skip(m) m:bytes(m:left()) m:done() end
 local opening = {MSG.PANEL_BACKGROUND_REQUEST, MSG.BAG_BULLETIN_REQUEST, MSG.ACHIEVEMENT_REQUEST,
-                 MSG.EVENT_REQUEST, MSG.CONSTELLATION_REQUEST, MSG.PARTNER_RECORD_REQUEST}
+                 MSG.EVENT_REQUEST, MSG.PARTNER_RECORD_REQUEST}
 for _, id in ipairs(opening) do on(id, skip) end
 
 expect(MSG.STUDENT_APPLY, function(m) m:string("promoter", "Boss") m:done() end)

@@ -3,8 +3,7 @@
 -- radar finding Xiao offline. The panel's opening requests are taken as they come.
 
 for _, id in ipairs({MSG.PANEL_BACKGROUND_REQUEST, MSG.BAG_BULLETIN_REQUEST,
-                     MSG.ACHIEVEMENT_REQUEST, MSG.EVENT_REQUEST, MSG.CONSTELLATION_REQUEST,
-                     MSG.PARTNER_RECORD_REQUEST}) do
+                     MSG.ACHIEVEMENT_REQUEST, MSG.EVENT_REQUEST, MSG.PARTNER_RECORD_REQUEST}) do
   on(id, function(m) end)
 end
 

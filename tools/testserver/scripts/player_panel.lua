@@ -1,6 +1,6 @@
 -- The player information panel opened on "Xiao": its opening requests byte by byte (the
--- background 2169, the bag's notice 5023, the achievements 54120, the angel love 57009, the
--- constellation 56000 and the partner's record 2037 once it shows, answered with two family
+-- background 2169, the bag's notice 5023, the achievements 54120, the angel love 57009 and the
+-- record 2037 once it shows, answered with two family
 -- emblems), then the round trips the test clicks through: a friend added, the student list, a
 -- puzzle merged after its question (then the mail list and the own record asked again), a star
 -- lit (which asks for the stars again) and the monster book.
@@ -12,7 +12,6 @@ send(MSG.BAG_BULLETIN, {"byte", 90, "int", 1000, "string", gbk("本周九折")})
 expect(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.EVENT_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EVENT_VALUE, {"int", 0, "int", 35, "int", 120, "string", ""})
-expect(MSG.CONSTELLATION_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 expect(MSG.PARTNER_RECORD_REQUEST, function(m) m:string("nickname", "Xiao") m:done() end)
 send(MSG.EMBLEM_LIST, function(w)
   w:int(0):int(2)
