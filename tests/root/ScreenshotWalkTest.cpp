@@ -48,12 +48,17 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/house/AvtDepartDlg.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/house/CohabitationDlg.h"
+#include "dialog/house/HousePlayerDlg.h"
+#include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
@@ -137,6 +142,10 @@ enum Screen : size_t {
     SCREEN_ANTI_IDLE,        // on the beat battle's road
     SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
     SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
+    SCREEN_HOUSE_TV,         // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_PLAYER,
+    SCREEN_HOUSE_DECORATION,
+    SCREEN_HOUSE_INFO,
     SCREEN_COUNT
 };
 
@@ -352,6 +361,11 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // dances in the middle; only the leave button is compared, as the replay's: the camera, the
     // dancers and the pet move on the clock.
     {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
+    // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
+    {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
+    {"house_player", MaskAllBut({{100, 80, 700, 520}})},
+    {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
+    {"house_info", MaskAllBut({{120, 100, 680, 500}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -1938,6 +1952,85 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
     EXPECT_NE(recorder.GetFailure().find("login\\"), std::string::npos) << recorder.GetFailure();
     EXPECT_NE(recorder.GetFailure().find(" is missing"), std::string::npos)
         << recorder.GetFailure();
+}
+
+// The house's television, record player, decoration shop and information, opened one after
+// another over the hall as the house that owns them will: the test holds and runs each and
+// closes it once captured. The decoration shows the wallpapers of a house of the first look;
+// the information gets the house reply its owner would hand it (a villa with three plants and
+// 589 harvests), the residents' records aside.
+class ScreenshotHouseDialogsWalk : public ScreenshotWalk {};
+
+CMsg SampleHouseReply() {
+    CMsg          msg(MSG_COHABIT_HOUSE_INFO);
+    const int32_t result = 0, id = 7, requester = 65535, plants = 3, harvests = 589;
+    msg.WriteData(&result, 4).WriteData(&id, 4);
+    MsgWriteByte(msg, 2);
+    msg << Gbk("爱的小屋") << "2026-12-01";
+    MsgWriteByte(msg, 2);
+    msg << Gbk("小蓝");
+    MsgWriteByte(msg, 0);
+    msg.WriteData(&requester, 4).WriteData(&plants, 4);
+    for (const auto& [pot, kind, stage, growth] :
+         {std::array<int32_t, 4>{1, 3, 2, 420}, {3, 1, 1, 60}, {5, 8, 3, 800}}) {
+        MsgWriteByte(msg, static_cast<uint32_t>(pot));
+        MsgWriteByte(msg, static_cast<uint32_t>(kind));
+        MsgWriteByte(msg, static_cast<uint32_t>(stage));
+        msg.WriteData(&growth, 4);
+        for (int i = 0; i < 4; ++i) {
+            MsgWriteByte(msg, 0);
+        }
+    }
+    msg.WriteData(&harvests, 4);
+    msg.Clear();
+    return msg;
+}
+
+TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
+    std::unique_ptr<CDialogBase> dialog;
+    bool                         fed  = false;
+    const auto                   open = [&dialog](std::unique_ptr<CDialogBase> next) {
+        dialog.reset();
+        dialog = std::move(next);
+    };
+    const auto runs = [&dialog](int settled) {
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->Run();
+        return dialog->IsOpened() && settled > 2;
+    };
+    const auto tv = [&](int settled) {
+        if (!Running(STATE_COMMUNITY_HALL) || settled < 2) {
+            return false;
+        }
+        if (dialog == nullptr) {
+            open(std::make_unique<CHouseTvDlg>());
+        }
+        return runs(settled);
+    };
+    const auto info = [&](int settled) {
+        if (dialog != nullptr && dialog->IsCreated() && !fed) {
+            CMsg reply = SampleHouseReply();
+            dialog->OnMsg(&reply);
+            fed = true;
+        }
+        return runs(settled);
+    };
+    WalkToScreens(
+        "walker",
+        {{SCREEN_HOUSE_TV, tv, [&] { open(std::make_unique<CHousePlayerDlg>()); }},
+         {SCREEN_HOUSE_PLAYER, runs,
+          [&] {
+              if (g_pHouseRoomData != nullptr) {
+                  g_pHouseRoomData->m_sceneKind = 1;
+              }
+              open(std::make_unique<CCohabitationDlg>());
+          }},
+         {SCREEN_HOUSE_DECORATION, runs, [&] { open(std::make_unique<CCohabitHouseInfoDlg>()); }},
+         {SCREEN_HOUSE_INFO, info, [&] { open(nullptr); }}},
+        {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    dialog.reset();
 }
 
 }  // namespace
