@@ -1956,9 +1956,9 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
 
 // The house's television, record player, decoration shop and information, opened one after
 // another over the hall as the house that owns them will: the test holds and runs each and
-// closes it once captured. The decoration shows the wallpapers of a house of the first look;
-// the information gets the house reply its owner would hand it (a villa with three plants and
-// 589 harvests), the residents' records aside.
+// closes it once captured. The television lists three sample replays; the decoration shows the
+// wallpapers of a house of the first look; the information gets the house reply its owner would
+// hand it (a villa with three plants and 589 harvests), the residents' records aside.
 class ScreenshotHouseDialogsWalk : public ScreenshotWalk {};
 
 CMsg SampleHouseReply() {
@@ -1987,6 +1987,16 @@ CMsg SampleHouseReply() {
 }
 
 TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
+    // Three sample replays for the television to list, the newest first.
+    const char* const replays[] = {"090309070500.rec", "130425203000.rec", "130426203000.rec"};
+    std::error_code   ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    for (const char* name : replays) {
+        std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name),
+                                   ReplayFolder() / name,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << name << ": " << ec.message();
+    }
     std::unique_ptr<CDialogBase> dialog;
     bool                         fed  = false;
     const auto                   open = [&dialog](std::unique_ptr<CDialogBase> next) {

@@ -12,6 +12,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/UIPicFolder.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
@@ -188,6 +189,8 @@ void CHouseTvDlg::Create() {
     click("CloseDlg", [](CHouseTvDlg& d) { d.Close(); });
     SetCancelControl(C("CloseDlg"));
     if (m_list != nullptr) {
+        const CPicFolderScope folder(PICTURES);
+        m_list->SetHighlightPicture("tv_sel.an");  // a pale bar the dates stay readable on
         m_list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t) { OnListSelect(); }));
     }
