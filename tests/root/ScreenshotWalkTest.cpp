@@ -143,6 +143,7 @@ enum Screen : size_t {
     SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
     SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
     SCREEN_HOUSE_TV,         // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_TV_PHOTO,   // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
@@ -363,6 +364,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
     {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
+    {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
     {"house_player", MaskAllBut({{100, 80, 700, 520}})},
     {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
     {"house_info", MaskAllBut({{120, 100, 680, 500}})},
@@ -1956,7 +1958,8 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
 
 // The house's television, record player, decoration shop and information, opened one after
 // another over the hall as the house that owns them will: the test holds and runs each and
-// closes it once captured. The television lists three sample replays; the decoration shows the
+// closes it once captured. The television lists three sample replays, then shows the first
+// of the two sample screenshots on its screenshot tab; the decoration shows the
 // wallpapers of a house of the first look; the information gets the house reply its owner would
 // hand it (a villa with three plants and 589 harvests), the residents' records aside.
 class ScreenshotHouseDialogsWalk : public ScreenshotWalk {};
@@ -1987,15 +1990,20 @@ CMsg SampleHouseReply() {
 }
 
 TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
-    // Three sample replays for the television to list, the newest first.
-    const char* const replays[] = {"090309070500.rec", "130425203000.rec", "130426203000.rec"};
-    std::error_code   ec;
-    std::filesystem::create_directories(ReplayFolder(), ec);
-    for (const char* name : replays) {
-        std::filesystem::copy_file(TestBuildPath(std::string("sample/replays/") + name),
-                                   ReplayFolder() / name,
+    // Three sample replays and the two sample screenshots for the television to list.
+    const std::filesystem::path shots = UserDirPath(UserDir::Data) / "screensave";
+    const std::pair<std::filesystem::path, std::string> files[] = {
+        {ReplayFolder(), "replays/090309070500.rec"}, {ReplayFolder(), "replays/130425203000.rec"},
+        {ReplayFolder(), "replays/130426203000.rec"}, {shots, "screensave/20261201_203000.bmp"},
+        {shots, "screensave/20261215_121530.bmp"},
+    };
+    std::error_code ec;
+    for (const auto& [folder, sample] : files) {
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::copy_file(TestBuildPath("sample/" + sample),
+                                   folder / std::filesystem::path(sample).filename(),
                                    std::filesystem::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << name << ": " << ec.message();
+        ASSERT_FALSE(ec) << sample << ": " << ec.message();
     }
     std::unique_ptr<CDialogBase> dialog;
     bool                         fed  = false;
@@ -2029,7 +2037,13 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
     };
     WalkToScreens(
         "walker",
-        {{SCREEN_HOUSE_TV, tv, [&] { open(std::make_unique<CHousePlayerDlg>()); }},
+        {{SCREEN_HOUSE_TV, tv,
+          [&] {
+              if (auto* const television = dynamic_cast<CHouseTvDlg*>(dialog.get())) {
+                  television->FillListFromTab(CHouseTvDlg::LIST_SCREENSHOTS);
+              }
+          }},
+         {SCREEN_HOUSE_TV_PHOTO, runs, [&] { open(std::make_unique<CHousePlayerDlg>()); }},
          {SCREEN_HOUSE_PLAYER, runs,
           [&] {
               if (g_pHouseRoomData != nullptr) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <system_error>
 #include <tuple>
 
@@ -35,6 +36,7 @@ constexpr size_t   TV_AT_MUSIC_ID    = 24;
 constexpr size_t   TV_AT_YEAR        = REPLAY_INFO_DATE;
 constexpr uint8_t  TV_PLAY_DANCE     = 0;
 constexpr uint8_t  TV_PLAY_KEY_MUSIC = 2;
+constexpr uintmax_t TV_MAX_SCREENSHOT_BYTES = 64u << 20;  // a 4K screen as a BMP is 25 MB
 // Team modes a replay cannot be played back in.
 constexpr uint8_t TV_REFUSED_MODES[] = {1, 3, 7};
 
@@ -188,6 +190,9 @@ void CHouseTvDlg::Create() {
     click("PageRight", [](CHouseTvDlg& d) { d.OnPage(true); });
     click("CloseDlg", [](CHouseTvDlg& d) { d.Close(); });
     SetCancelControl(C("CloseDlg"));
+    if (auto* const photo = dynamic_cast<Ctl2D::CCtlStatic*>(C("LabelPhoto"))) {
+        photo->m_stretch = 1;  // a screenshot of any size fills the screen
+    }
     if (m_list != nullptr) {
         const CPicFolderScope folder(PICTURES);
         m_list->SetHighlightPicture("tv_sel.an");  // a pale bar the dates stay readable on
@@ -333,10 +338,26 @@ void CHouseTvDlg::ShowScreenshot() {
         g_pTextureMgr == nullptr) {
         return;
     }
-    ResetCurrentPack();  // the user's own file, not the pack's
     ReleasePicture();
-    m_shown = g_pTextureMgr->LoadFrame((m_shotDir / m_screenshots[m_selShot].name).string());
-    SetCurrentPack("Datas\\UI.bin");
+    // The user's own file: read here, as the game's file layer reads only the installation.
+    const std::string&          name = m_screenshots[m_selShot].name;
+    const std::filesystem::path path = m_shotDir / name;
+    std::error_code             ec;
+    const uintmax_t             size = std::filesystem::file_size(path, ec);
+    if (ec || size > TV_MAX_SCREENSHOT_BYTES) {
+        MRV_LOG_WARNING("screenshot %s cannot be shown: %s", name.c_str(),
+                        ec ? ec.message().c_str() : "too large");
+        return;
+    }
+    std::string   bytes(static_cast<size_t>(size), '\0');
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        MRV_LOG_WARNING("screenshot %s cannot be read", name.c_str());
+        return;
+    }
+    m_shown = g_pTextureMgr->LoadFrameFromMemory(std::string(SCREENSHOT_DIR) + "\\" + name,
+                                                 reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                 bytes.size());
     if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(C("LabelPhoto"))) {
         const DevRect rect{m_shown.left, m_shown.top, m_shown.right, m_shown.bottom};
         picture->SetPicture(m_shown.texture, &rect, m_shown.flag != 0);
