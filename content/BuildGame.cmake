@@ -63,6 +63,9 @@ foreach(table ${tables})
   elseif(name MATCHES "^(.+\\.dom)\\.txt$")
     # Typed tables ("music.dom", "Step_Info.dom") through the dom command.
     run(${TABLEBUILDER} dom ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/${CMAKE_MATCH_1})
+  elseif(name STREQUAL "CohabitHouseSet.txt")
+    # The house decorations, a fixed-field file.
+    run(${TABLEBUILDER} houseset ${SOURCE}/tables/${table} ${STAGE}/pack/${folder}/CohabitHouseSet.dat)
   else()
     list(APPEND to_gbk ${SOURCE}/tables/${table} ${STAGE}/pack/${table})
   endif()

@@ -12,6 +12,10 @@ cmake --build --preset release --target marivo marivo-testserver game_data sampl
 record="${XDG_DATA_HOME:-$HOME/.local/share}/marivo/record"
 mkdir -p "$record"
 cp -n build/release/sample/replays/*.rec "$record"/
+# And two screenshots for the house television, beside them.
+screensave="${XDG_DATA_HOME:-$HOME/.local/share}/marivo/screensave"
+mkdir -p "$screensave"
+cp -n build/release/sample/screensave/*.bmp "$screensave"/
 
 port=${MARIVO_PORT:-9000}
 out=build/release/testserver.out

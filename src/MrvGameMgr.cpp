@@ -10,6 +10,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/CohabitHouseSet.h"
 #include "gamedata/DomTable.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -101,6 +102,7 @@ void CMrvGameMgr::Initialize() {
     LoadAngelDressTable();
     LoadPetHeadEarTable();
     LoadItemEffectTables();
+    LoadCohabitHouseSet();
     InstallStageDancers();
     m_blur = std::make_unique<CGaussianBlur>(128, 3, 0);
 

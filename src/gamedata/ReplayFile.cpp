@@ -424,6 +424,18 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The first bytes only: lists read a thousand headers, not a thousand whole files.
+std::optional<std::string> ReadPrefix(const std::filesystem::path& path, size_t bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text(bytes, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(bytes));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
 }  // namespace
 
 int32_t ReplayFloatBits(float value) {
@@ -684,7 +696,7 @@ ReplayHeaderResult ReadReplayHeaderBytes(std::string_view bytes, int32_t fileDat
 }
 
 ReplayHeaderResult ReadReplayHeader(const std::filesystem::path& path, ReplayTagSet accepted) {
-    const auto bytes = ReadWhole(path);
+    const auto bytes = ReadPrefix(path, REPLAY_TAG_BYTES + REPLAY_HEADER_BYTES);
     if (!bytes) {
         MRV_LOG_WARNING("replay %s: cannot be opened", path.string().c_str());
         return {};

@@ -657,6 +657,9 @@
     X(HOUSE_PHOTO_INVITE, 13103)     /* str inviter */                                            \
     X(HOUSE_PHOTO_BOOTH_OPEN, 13105) /* i32 code */                                               \
     X(HOUSE_PHOTO_ANSWER, 13106)     /* str name, u8 answer */                                    \
+    X(HOUSE_STYLE_BUY, 13052)        /* u32 section 1, u32 wallpaper, u32 effect: one set */      \
+    X(COHABIT_HOUSE_INFO_REQUEST, 2080) /* str the player whose house */                          \
+    X(COHABIT_HOUSE_INFO, 2081) /* i32 r, i32 id; id: house, i32 n, n pots, i32 harvests */       \
     X(GARDEN_PLANTED, 13040)         /* i32 code; 0: pot entry, i32 cost, u8 currency, u8 */      \
     X(GARDEN_CARE, 13043)            /* u8 pot, u8 action, u8 place, u8 0, str nick, u8, u8 */    \
     X(GARDEN_CARED,                                                                               \

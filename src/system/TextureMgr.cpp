@@ -341,6 +341,42 @@ TexFrame CTextureMgr::LoadFrame(const std::string& name, uint32_t mipLevels, boo
     return frame;
 }
 
+TexFrame CTextureMgr::LoadFrameFromMemory(const std::string& name, const uint8_t* data,
+                                          size_t size) {
+    TexFrame frame;
+    if (!m_device) {
+        return frame;
+    }
+    const std::string key = Key(name);
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_names.find(key) != m_names.end()) {
+            MRV_LOG_WARNING("a picture named %s is loaded already; not loaded again", name.c_str());
+            return frame;
+        }
+    }
+    std::unique_ptr<CTexture> texture = CreateTexture();
+    if (!texture->LoadFromMemory(data, size, 1, true, name)) {
+        return frame;
+    }
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_names.find(key) != m_names.end()) {
+        return frame;
+    }
+    const uint32_t handle = m_handles.Allocate(std::move(texture));
+    if (handle == 0) {
+        MRV_LOG_ERROR("no texture slot left for %s", name.c_str());
+        return frame;
+    }
+    m_names.emplace(key, NameEntry{1, handle, name});
+    ++m_loadedCount;
+    frame.texture = handle;
+    frame.right   = static_cast<int32_t>(m_handles.Find(handle)->GetImageWidth());
+    frame.bottom  = static_cast<int32_t>(m_handles.Find(handle)->GetImageHeight());
+    frame.flag    = 1;
+    return frame;
+}
+
 uint32_t CTextureMgr::LoadList(const std::string& path, std::vector<uint32_t>* handles,
                                uint32_t mipLevels, bool managed) {
     if (LowerExtension(path) != "an") {

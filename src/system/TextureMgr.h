@@ -107,6 +107,9 @@ public:
                   bool noRef = false);
     TexFrame LoadFrame(const std::string& name, uint32_t mipLevels = 1, bool managed = true,
                        bool noRef = false);
+    // A picture the game's files do not hold (a file of the user's, read by the caller), kept
+    // under `name` as a loaded file is; 0 (logged) when it does not decode.
+    TexFrame LoadFrameFromMemory(const std::string& name, const uint8_t* data, size_t size);
     // Handles of a ".an" list, one per line (0 for a picture that failed); the last one.
     uint32_t LoadList(const std::string& path, std::vector<uint32_t>* handles,
                       uint32_t mipLevels = 1, bool managed = true);

@@ -121,6 +121,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The four area labels lie on each other, one shown by the house's area; the hide and show
     // buttons swap.
     {"My3dHouse\\MyCohabitHouseEx.xml", Rest::NotYet},
+    {"MyHouseDlg\\HouseTvDlg.xml", Rest::NotYet},      // the photo screen lies over the list
+    {"MyHouseDlg\\HousePlayerDlg.xml", Rest::NotYet},  // play and stop, the marks share a place
+    {"CohabitHouseSetDlg\\Cohabitation.xml", Rest::NotYet},  // the previews share one place
+    // The house information: its two pages and the plant views share a place, one at a time.
+    {"CohabitDlg\\CohabitHouseInfoDlg\\MyCohabitHouseInfo.xml", Rest::NotYet},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},

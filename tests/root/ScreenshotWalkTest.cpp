@@ -54,6 +54,10 @@
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/house/CohabitationDlg.h"
+#include "dialog/house/HousePlayerDlg.h"
+#include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -158,6 +162,11 @@ enum Screen : size_t {
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
     SCREEN_SHARED_HOUSE,     // the account "house" walks into its shared house
+    SCREEN_HOUSE_TV,         // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_TV_PHOTO,   // the television's screenshot tab
+    SCREEN_HOUSE_PLAYER,
+    SCREEN_HOUSE_DECORATION,
+    SCREEN_HOUSE_INFO,
     SCREEN_COUNT
 };
 
@@ -400,6 +409,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The residents breathe in the house and the music's title comes and goes: only the name
     // plate and the dock with its buttons are compared.
     {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
+    // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
+    {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
+    {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
+    {"house_player", MaskAllBut({{100, 80, 700, 520}})},
+    {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
+    {"house_info", MaskAllBut({{120, 100, 680, 500}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2221,6 +2236,107 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
         }
         return false;
     });
+}
+
+// The house's television, record player, decoration shop and information, opened one after
+// another over the hall as the house that owns them will: the test holds and runs each and
+// closes it once captured. The television lists three sample replays, then shows the first
+// of the two sample screenshots on its screenshot tab; the decoration shows the
+// wallpapers of a house of the first look; the information gets the house reply its owner would
+// hand it (a villa with three plants and 589 harvests), the residents' records aside.
+class ScreenshotHouseDialogsWalk : public ScreenshotWalk {};
+
+CMsg SampleHouseReply() {
+    CMsg          msg(MSG_COHABIT_HOUSE_INFO);
+    const int32_t result = 0, id = 7, requester = 65535, plants = 3, harvests = 589;
+    msg.WriteData(&result, 4).WriteData(&id, 4);
+    MsgWriteByte(msg, 2);
+    msg << Gbk("爱的小屋") << "2026-12-01";
+    MsgWriteByte(msg, 2);
+    msg << Gbk("小蓝");
+    MsgWriteByte(msg, 0);
+    msg.WriteData(&requester, 4).WriteData(&plants, 4);
+    for (const auto& [pot, kind, stage, growth] :
+         {std::array<int32_t, 4>{1, 3, 2, 420}, {3, 1, 1, 60}, {5, 8, 3, 800}}) {
+        MsgWriteByte(msg, static_cast<uint32_t>(pot));
+        MsgWriteByte(msg, static_cast<uint32_t>(kind));
+        MsgWriteByte(msg, static_cast<uint32_t>(stage));
+        msg.WriteData(&growth, 4);
+        for (int i = 0; i < 4; ++i) {
+            MsgWriteByte(msg, 0);
+        }
+    }
+    msg.WriteData(&harvests, 4);
+    msg.Clear();
+    return msg;
+}
+
+TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
+    // Three sample replays and the two sample screenshots for the television to list.
+    const std::filesystem::path shots = UserDirPath(UserDir::Data) / "screensave";
+    const std::pair<std::filesystem::path, std::string> files[] = {
+        {ReplayFolder(), "replays/090309070500.rec"}, {ReplayFolder(), "replays/130425203000.rec"},
+        {ReplayFolder(), "replays/130426203000.rec"}, {shots, "screensave/20261201_203000.bmp"},
+        {shots, "screensave/20261215_121530.bmp"},
+    };
+    std::error_code ec;
+    for (const auto& [folder, sample] : files) {
+        std::filesystem::create_directories(folder, ec);
+        std::filesystem::copy_file(TestBuildPath("sample/" + sample),
+                                   folder / std::filesystem::path(sample).filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << sample << ": " << ec.message();
+    }
+    std::unique_ptr<CDialogBase> dialog;
+    bool                         fed  = false;
+    const auto                   open = [&dialog](std::unique_ptr<CDialogBase> next) {
+        dialog.reset();
+        dialog = std::move(next);
+    };
+    const auto runs = [&dialog](int settled) {
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->Run();
+        return dialog->IsOpened() && settled > 2;
+    };
+    const auto tv = [&](int settled) {
+        if (!Running(STATE_COMMUNITY_HALL) || settled < 2) {
+            return false;
+        }
+        if (dialog == nullptr) {
+            open(std::make_unique<CHouseTvDlg>());
+        }
+        return runs(settled);
+    };
+    const auto info = [&](int settled) {
+        if (dialog != nullptr && dialog->IsCreated() && !fed) {
+            CMsg reply = SampleHouseReply();
+            dialog->OnMsg(&reply);
+            fed = true;
+        }
+        return runs(settled);
+    };
+    WalkToScreens(
+        "walker",
+        {{SCREEN_HOUSE_TV, tv,
+          [&] {
+              if (auto* const television = dynamic_cast<CHouseTvDlg*>(dialog.get())) {
+                  television->FillListFromTab(CHouseTvDlg::LIST_SCREENSHOTS);
+              }
+          }},
+         {SCREEN_HOUSE_TV_PHOTO, runs, [&] { open(std::make_unique<CHousePlayerDlg>()); }},
+         {SCREEN_HOUSE_PLAYER, runs,
+          [&] {
+              if (g_pHouseRoomData != nullptr) {
+                  g_pHouseRoomData->m_sceneKind = 1;
+              }
+              open(std::make_unique<CCohabitationDlg>());
+          }},
+         {SCREEN_HOUSE_DECORATION, runs, [&] { open(std::make_unique<CCohabitHouseInfoDlg>()); }},
+         {SCREEN_HOUSE_INFO, info, [&] { open(nullptr); }}},
+        {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    dialog.reset();
 }
 
 }  // namespace

@@ -579,6 +579,25 @@ std::string EncodePng(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t
     return png;
 }
 
+std::string EncodeBmp(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+        const uint32_t alpha = rgba[i * 4 + 3];
+        for (size_t c = 0; c < 3; ++c) {  // over white, as nothing shows through a screen
+            rgb[i * 3 + c] =
+                static_cast<uint8_t>((rgba[i * 4 + c] * alpha + 255 * (255 - alpha)) / 255);
+        }
+    }
+    std::string bmp;
+    const auto  sink = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                    static_cast<size_t>(size));
+    };
+    stbi_write_bmp_to_func(sink, &bmp, static_cast<int>(width), static_cast<int>(height), 3,
+                           rgb.data());
+    return bmp;
+}
+
 }  // namespace
 
 bool PlaceholderPixels(const PicSetSource::Texture& texture, std::vector<uint8_t>* rgba,
@@ -610,7 +629,10 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source,
         if (!PlaceholderPixels(texture, &rgba, &why) && error && error->empty()) {
             *error = texture.name + ": " + why;
         }
-        files[texture.name] = EncodePng(rgba, texture.width, texture.height);
+        // A ".bmp" name is a picture as the screenshot writer leaves it: opaque, three bytes.
+        files[texture.name] = Extension(texture.name) == "bmp"
+                                  ? EncodeBmp(rgba, texture.width, texture.height)
+                                  : EncodePng(rgba, texture.width, texture.height);
     }
     files["pid.dat"] = EncodePidDat(names);
     files["ani.dat"] = EncodeAniDat(source.anims);

@@ -519,3 +519,60 @@ bool ExpandNumberedControls(std::string_view layout, std::string_view list, std:
     }
     return true;
 }
+
+bool BuildCohabitHouseSet(std::string_view utf8, std::string& out, std::string& error) {
+    constexpr int32_t                  kVersion   = 100;
+    constexpr int32_t                  kSections  = 3;
+    constexpr size_t                   kNameBytes = 32;
+    std::array<std::string, kSections> entries;
+    std::array<int32_t, kSections>     counts{};
+    int32_t                            section = 0;
+    const bool ok = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+        std::istringstream fields{std::string(line)};
+        std::string        first;
+        fields >> first;
+        if (first == "section") {
+            int32_t next = 0;
+            if (!(fields >> next) || next != section + 1 || next > kSections) {
+                error = where + ": sections come as 1, 2, 3";
+                return false;
+            }
+            section = next;
+            return true;
+        }
+        int64_t            id = 0, currency = 0, price = 0;
+        std::string        name;
+        std::istringstream entry{std::string(line)};
+        if (section == 0 || !(entry >> id >> currency >> price) || currency < 0 || currency > 255 ||
+            id < INT32_MIN || id > INT32_MAX || price < INT32_MIN || price > INT32_MAX) {
+            error = where + ": expected \"section N\" or an entry \"id currency price name\"";
+            return false;
+        }
+        std::getline(entry >> std::ws, name);
+        const std::optional<std::string> gbk = Utf8ToGbk(TrimBlanks(name));
+        if (!gbk || gbk->size() >= kNameBytes) {
+            error = where + ": the name needs GBK and at most 31 bytes";
+            return false;
+        }
+        std::string& bytes = entries[static_cast<size_t>(section - 1)];
+        AppendInt32(bytes, static_cast<int32_t>(id));
+        bytes.push_back(static_cast<char>(currency));
+        AppendInt32(bytes, static_cast<int32_t>(price));
+        std::string field = *gbk;
+        field.resize(kNameBytes, '\0');
+        bytes += field;
+        ++counts[static_cast<size_t>(section - 1)];
+        return true;
+    });
+    if (!ok) {
+        return false;
+    }
+    out.clear();
+    AppendInt32(out, kVersion);
+    for (int32_t s = 0; s < kSections; ++s) {
+        AppendInt32(out, s + 1);
+        AppendInt32(out, counts[static_cast<size_t>(s)]);
+        out += entries[static_cast<size_t>(s)];
+    }
+    return true;
+}

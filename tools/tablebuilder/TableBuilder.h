@@ -37,3 +37,11 @@ bool BuildDomTable(std::string_view utf8, std::string_view tableName, std::strin
 // an unclosed block, or a marker that names no block.
 bool ExpandNumberedControls(std::string_view layout, std::string_view list, std::string& out,
                             std::string& error);
+
+// The house decoration tables ('#' starts a comment line): "section N" (1, 2, 3 in this order)
+// opens a section, then one line per entry "id currency price name" (currency 0 M coins, any
+// other G coins; the name is the rest of the line) to "CohabitHouseSet.dat": int32 version 100,
+// then per section int32 id, int32 count and 41-byte entries (int32 id, byte currency, int32
+// price, 32-byte GBK name). False with a message naming the line for a bad field, a section out
+// of order or a name whose GBK needs more than 31 bytes.
+bool BuildCohabitHouseSet(std::string_view utf8, std::string& out, std::string& error);

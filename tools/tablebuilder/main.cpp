@@ -3,6 +3,7 @@
 // tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
 // tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
 // tablebuilder layout LAYOUT LIST OUT      a layout with its numbered controls, in GBK
+// tablebuilder houseset SOURCE TABLE       the house decorations to "CohabitHouseSet.dat"
 
 #include <cstdio>
 #include <filesystem>
@@ -71,14 +72,16 @@ int main(int argc, char** argv) {
     }
     std::string source;
     if ((command == "proifo" && argc == 5) || (command == "songlist" && argc == 4) ||
-        (command == "dom" && argc == 4) || (command == "layout" && argc == 5)) {
+        (command == "dom" && argc == 4) || (command == "layout" && argc == 5) ||
+        (command == "houseset" && argc == 4)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE... | proifo SOURCE INDEX RECORDS | "
-            "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT");
+            "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT | "
+            "houseset SOURCE TABLE");
     }
     std::string error;
     if (command == "songlist") {
@@ -91,6 +94,13 @@ int main(int argc, char** argv) {
     if (command == "dom") {
         std::string table;
         if (!BuildDomTable(source, argv[3], table, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], table) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "houseset") {
+        std::string table;
+        if (!BuildCohabitHouseSet(source, table, error)) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], table) ? 0 : Fail(std::string("cannot write ") + argv[3]);

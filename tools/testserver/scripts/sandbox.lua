@@ -158,6 +158,8 @@ include("sandbox/interact.lua")
 include("sandbox/garden.lua")
 -- Its sofa, bed, babies and tasks.
 include("sandbox/house.lua")
+-- Its information and decoration.
+include("sandbox/house_media.lua")
 include("sandbox/play.lua")
 include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")
