@@ -12,6 +12,7 @@
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/developer/StateAvatarShow.h"
+#include "state/familycenter/StateFamilyCenter.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/developer/StateDebugMenu.h"
 #include "state/gameplay/StateGameplay.h"
@@ -79,7 +80,7 @@ CStateMgr::CStateMgr() {
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
     m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
     m_table[20] = {"CStateShop", MakeState<CStateShop>};
-    m_table[23] = {"CStateFamilyCenter", nullptr};
+    m_table[23] = {"CStateFamilyCenter", MakeState<CStateFamilyCenter>};
     m_table[24] = {"CStateFamilyRoom", nullptr};
     m_table[25] = {"CStateFamilyShop", nullptr};
     m_table[26] = {"CStateMyCohabitHouse", nullptr};

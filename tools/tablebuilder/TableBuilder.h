@@ -37,3 +37,8 @@ bool BuildDomTable(std::string_view utf8, std::string_view tableName, std::strin
 // an unclosed block, or a marker that names no block.
 bool ExpandNumberedControls(std::string_view layout, std::string_view list, std::string& out,
                             std::string& error);
+
+// Source lines "section | name | popularity | price | description" (sections 1 to 6, '#' starts
+// a comment line) to ".\FamilyShop.dat": int32 100, then each section's number, count and
+// 168-byte records in file order. False with a message naming the line.
+bool BuildFamilyShop(std::string_view utf8, std::string& out, std::string& error);

@@ -3,6 +3,7 @@
 // tablebuilder songlist SOURCE LIST        a song list to its "Songlist.dat"
 // tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
 // tablebuilder layout LAYOUT LIST OUT      a layout with its numbered controls, in GBK
+// tablebuilder familyshop SOURCE FILE     the family shop catalogue to its "FamilyShop.dat"
 
 #include <cstdio>
 #include <filesystem>
@@ -71,14 +72,16 @@ int main(int argc, char** argv) {
     }
     std::string source;
     if ((command == "proifo" && argc == 5) || (command == "songlist" && argc == 4) ||
-        (command == "dom" && argc == 4) || (command == "layout" && argc == 5)) {
+        (command == "dom" && argc == 4) || (command == "familyshop" && argc == 4) ||
+        (command == "layout" && argc == 5)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
     } else {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE... | proifo SOURCE INDEX RECORDS | "
-            "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT");
+            "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT | "
+            "familyshop SOURCE FILE");
     }
     std::string error;
     if (command == "songlist") {
@@ -87,6 +90,13 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "familyshop") {
+        std::string file;
+        if (!BuildFamilyShop(source, file, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], file) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     if (command == "dom") {
         std::string table;
