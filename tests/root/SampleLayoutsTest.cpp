@@ -66,8 +66,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
     {"Controls\\", Rest::AsLoaded},
-    // The tabs' panels share one place, one shown at a time; the buttons of a membership swap.
-    {"FamilyCenter\\FamilyCenter.xml", Rest::NotYet},
+    // The centre's tabs share one place, one shown at a time: at rest on the family centre walk.
+    {"FamilyCenter\\FamilyCenter.xml", Rest::ScreensWalk},
     {"FamilyCenter\\PopMenu.xml", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.

@@ -494,7 +494,12 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
                     centre()->GetTab() == 1 && ranked() && calm();
          },
          {Click("ReturnToHall")}},
-        {nullptr, [&] { return Running(STATE_COMMUNITY_HALL); }, {}},
+        {nullptr,
+         [&] {
+             return Running(STATE_COMMUNITY_HALL) &&
+                    g_pStateMgr->GetPreviousId() == STATE_FAMILY_CENTER;
+         },
+         {}},
     };
     // clang-format on
     CSelectionApproach selection;
@@ -506,7 +511,6 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
         }
         return entered;
     });
-    EXPECT_EQ(g_pStateMgr->GetPreviousId(), STATE_FAMILY_CENTER);
 }
 
 // The developer screens, each started as its state token asks: the menu, the avatar viewer with
