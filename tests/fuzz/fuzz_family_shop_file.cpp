@@ -10,15 +10,15 @@ namespace fuzz_family_shop_file {
 int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FamilyShopSections sections;
     ReadFamilyShopFile(std::string_view(reinterpret_cast<const char*>(data), size), sections);
-    static volatile size_t sink  = 0;
-    size_t                 bytes = 0;
     for (size_t s = 0; s < sections.size(); ++s) {
         for (size_t i = 0; i < sections[s].size(); ++i) {
-            bytes += sections[s][i].name.size() + sections[s][i].description.size() +
-                     static_cast<size_t>(FamilyShopItemId(s + 1, i) & 1);
+            // Every kept item has a name that fits its field and an id of its own section.
+            if (sections[s][i].name.size() > 31 || sections[s][i].description.size() > 127 ||
+                FamilyShopItemId(s + 1, i) <= 0) {
+                __builtin_trap();
+            }
         }
     }
-    sink = bytes;
     return 0;
 }
 
