@@ -299,6 +299,9 @@ foreach(songlist ${songlists})
   run(${TABLEBUILDER} songlist ${SOURCE}/songlists/${songlist} ${GAME}/${folder}/Songlist.dat)
 endforeach()
 
+# The family shop catalogue, a loose file of the installation folder.
+run(${TABLEBUILDER} familyshop ${SOURCE}/family/FamilyShop.txt ${GAME}/FamilyShop.dat)
+
 # The reference judge script, as the server would send it.
 file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
 

@@ -2,33 +2,34 @@
 
 #include <utility>
 
+#include "2DControl/CtlAvtShow.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "2DControl/CtlAvtShow.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/developer/StateAvatarShow.h"
-#include "state/hall/StateCommunityHall.h"
 #include "state/developer/StateDebugMenu.h"
+#include "state/developer/StateNote.h"
+#include "state/developer/StateSceneViewer.h"
+#include "state/familycenter/StateFamilyCenter.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
-#include "state/replay_kx/StateReplay_KX.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/hall/StateCommunityHall.h"
 #include "state/lobby/StateLobby.h"
+#include "state/login/StateLogin.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
-#include "state/serversel/StateLobbySel.h"
-#include "state/login/StateLogin.h"
-#include "state/developer/StateNote.h"
 #include "state/replay/StateReplay.h"
-#include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "state/replay_kx/StateReplay_KX.h"
 #include "state/room/StateRoom.h"
+#include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
-#include "state/developer/StateSceneViewer.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
@@ -80,7 +81,7 @@ CStateMgr::CStateMgr() {
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
     m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
     m_table[20] = {"CStateShop", MakeState<CStateShop>};
-    m_table[23] = {"CStateFamilyCenter", nullptr};
+    m_table[23] = {"CStateFamilyCenter", MakeState<CStateFamilyCenter>};
     m_table[24] = {"CStateFamilyRoom", nullptr};
     m_table[25] = {"CStateFamilyShop", nullptr};
     m_table[26] = {"CStateMyCohabitHouse", MakeState<CStateMyCohabitHouse>};

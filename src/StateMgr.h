@@ -93,6 +93,7 @@ public:
     int32_t  m_hallAction       = 0;  // read by the hall when it starts
     int32_t  m_hallPage         = 0;
     uint8_t  m_quitRequested    = 0;  // the window was closed while the state was busy
+    uint8_t  m_miniGameOpen     = 0;  // a plant or worm game holds the player: no requests
     void     SetHallPage(int32_t page) { m_hallPage = page; }
     // The hall's stage scene, kept across the hall's visits and the states it lends it to.
     CStageScene* GetHallScene() const { return m_hallScene.get(); }

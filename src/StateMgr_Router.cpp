@@ -15,6 +15,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/HouseRoomData.h"
@@ -146,14 +147,18 @@ void CStateMgr::RouteById(CMsg& msg) {
                 g_pMyItemList->OnMsg(msg);
             }
             break;
-        case 7528:
-        case 7536:
-        case 7538:
-        case 7540:
-        case 7548:
-        case 7550:
-        case 7586:
-            break;  // CFamilyMgr
+        case MSG_FAMILY_SEARCH_RESULT:
+        case MSG_FAMILY_POPULARITY_RANKING:
+        case MSG_FAMILY_HONOUR_RANKING:
+        case MSG_FAMILY_TOP:
+        case MSG_FAMILY_APPLICANTS:
+        case MSG_FAMILY_REFRESH:
+        case MSG_FAMILY_ROOM_PLAYERS:
+        case MSG_FAMILY_ITEMS:
+            if (g_pFamilyMgr != nullptr) {
+                g_pFamilyMgr->OnMessage(msg);
+            }
+            break;
         case 11501:
         case 11513:
             break;  // CBabyMgr

@@ -28,6 +28,7 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/DomTable.h"
+#include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
@@ -112,6 +113,11 @@ void ConnectGameLinks() {
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
             g_pMrvUIMgr->SetMessageText("%s", text.c_str());
+        }
+    };
+    links.enableScreen = [](bool enable) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->EnableScreen(enable);
         }
     };
     links.recommendLoggedIn = [] {
@@ -309,7 +315,7 @@ void CSysRoot::CreateSubsystems() {
          }},
         {18, "CItemInfoMgr",
          [](CSysRoot& r) { r.m_itemInfoMgr = std::make_unique<CItemInfoMgr>(); }},
-        {19, "CFamilyMgr", nullptr},
+        {19, "CFamilyMgr", [](CSysRoot& r) { r.m_familyMgr = std::make_unique<CFamilyMgr>(); }},
         {20, "CSysMusic", [](CSysRoot& r) { r.m_sysMusic = std::make_unique<CSysMusic>(); }},
         {21, "CSoundMgr",
          [](CSysRoot& r) {
@@ -409,7 +415,7 @@ void CSysRoot::Teardown() {
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
         {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
         {13, "CExchangeAwardList", nullptr},
-        {19, "CFamilyMgr", nullptr},
+        {19, "CFamilyMgr", [](CSysRoot& r) { return Drop(r.m_familyMgr); }},
         {22, "CEffectMgr", [](CSysRoot& r) { return Drop(r.m_effectMgr); }},
         {11, "CResourceMgr",
          [](CSysRoot& r) {

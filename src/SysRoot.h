@@ -37,6 +37,7 @@ class CVevivStarData;
 class CProifoTable;
 class CMyItemList;
 class CItemInfoMgr;
+class CFamilyMgr;
 class CFriendAddedQueue;
 class CMailCache;
 class CPostCache;
@@ -156,6 +157,7 @@ private:
     std::unique_ptr<CResourceMgr>     m_resourceMgr;
     std::unique_ptr<CMyItemList>      m_myItemList;
     std::unique_ptr<CItemInfoMgr>     m_itemInfoMgr;
+    std::unique_ptr<CFamilyMgr>        m_familyMgr;
     std::unique_ptr<CFriendAddedQueue> m_friendAddedQueue;
     std::unique_ptr<CMailCache>       m_mailCache;
     std::unique_ptr<CPostCache>       m_postCache;

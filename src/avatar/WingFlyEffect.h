@@ -9,6 +9,9 @@
 #include "platform/MrvMath.h"
 #include "world/EffectEmitter.h"
 
+// The three phases' effects the play screens give their wings.
+inline constexpr int32_t WING_FLY_EFFECTS[3] = {43, 40, 42};
+
 class CWingFlyEffect {
 public:
     CWingFlyEffect(const int32_t effects[3], int32_t left, int32_t top, int32_t right,

@@ -38,3 +38,9 @@ void GameMessageBox(int kind, const std::string& text) {
         Links().messageBox(kind, text);
     }
 }
+
+void GameEnableScreen(bool enable) {
+    if (Links().enableScreen) {
+        Links().enableScreen(enable);
+    }
+}

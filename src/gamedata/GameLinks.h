@@ -13,6 +13,7 @@ class CPlayerInfo;
 struct GameLinks {
     std::function<void(const CMsg& msg, int flag)>         send;
     std::function<void(int kind, const std::string& text)> messageBox;  // text in GBK
+    std::function<void(bool enable)>                       enableScreen;  // the screen's input
     std::function<bool()>                                  recommendLoggedIn;
     std::function<void(const CPlayerInfo& local)>          startRecommendLogin;
 };
@@ -22,3 +23,4 @@ const GameLinks& GetGameLinks();
 
 void GameSend(const CMsg& msg, int flag);
 void GameMessageBox(int kind, const std::string& text);
+void GameEnableScreen(bool enable);

@@ -41,6 +41,19 @@
     X(ITEM_LIST_APPEND, 7018)                                                                     \
     X(FAMILY_BY_NAME, 7545)                                                                       \
     X(FAMILY_MEMBERS, 7549)                                                                       \
+    X(FAMILY_SEARCH, 7527) /* str name, at most 12 bytes */                                       \
+    X(FAMILY_SEARCH_RESULT, 7528)                                                                 \
+    X(FAMILY_POPULARITY_RANKING_REQUEST, 7535)                                                    \
+    X(FAMILY_POPULARITY_RANKING, 7536)                                                            \
+    X(FAMILY_HONOUR_RANKING_REQUEST, 7537)                                                        \
+    X(FAMILY_HONOUR_RANKING, 7538)                                                                \
+    X(FAMILY_TOP_REQUEST, 7539)                                                                   \
+    X(FAMILY_TOP, 7540)                                                                           \
+    X(FAMILY_DETAILS, 7546) /* i32 result; 0: the family */                                       \
+    X(FAMILY_APPLICANTS_REQUEST, 7547) /* i32 family id */                                        \
+    X(FAMILY_APPLICANTS, 7548)                                                                    \
+    X(FAMILY_INFO_SAVE, 7551) /* u8 open, str introduction, str slogan */                         \
+    X(FAMILY_ROOM_PLAYERS, 7586)                                                                  \
     X(OWN_PET_CHANGED, 11011) /* the player manager lets it pass */                               \
     X(MISSION_STATES, 12103)                                                                      \
     X(MISSION_DONE, 12110)                                                                        \

@@ -1,6 +1,6 @@
-// Any message through the central router, with the client in a state that takes the partner
-// challenge and the server notices (banner, strip, bulletin, calls) drawn after it, and any
-// text as the recommendation service's answer.
+// Any message through the central router (the family manager among its readers), with the client in
+// a state that takes the partner challenge and the server notices (banner, strip, bulletin, calls)
+// drawn after it, and any text as the recommendation service's answer.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +19,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/NoticeStrip.h"
+#include "gamedata/FamilyMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 
@@ -65,6 +66,7 @@ struct CWorld {
     CCountingPainter         painter;
     CMrvUIMgr                ui;
     std::optional<CRoomData> room{std::in_place};
+    std::optional<CFamilyMgr> family{std::in_place};
     CStateMgr                mgr;
     CBroadcastBanner         banner;
     CNoticeStrip             strip;
@@ -83,6 +85,8 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static CWorld world;
     world.room.reset();
     world.room.emplace();
+    world.family.reset();  // its lists grow with every part
+    world.family.emplace();
     const uint16_t id = static_cast<uint16_t>(data[0] | data[1] << 8);
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));

@@ -70,27 +70,28 @@
 namespace {
 
 const std::vector<std::string> CREATION_ORDER = {
-    "CLogMgr",          "CWindowWnd",     "CRenderSysD3D",   "CInstanceMgr",    "CCameraMgr",
-    "CInputMgrDInput",  "CUIPicMgr",      "CFontMgr",        "IFontFactory",    "CMrvUIMgr",
-    "CResourceMgr",     "CMyItemList",    "CPlayerInfoMgr",  "CVevivStarData",  "CFriendNameList",
-    "CChatSysMgr",      "CItemInfoMgr",   "CSysMusic",       "CSoundMgr",       "CEffectMgr",
-    "CRoomData",        "CHouseRoomData", "CChatExprParser", "CChannelList",    "CFriendAddedQueue",
-    "CMailCache",       "CPostCache",     "CGrowSysData",    "CNoticeStrip",    "CNoticeBoard",
-    "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",    "CUIPicPreloader", "CRecommendClient",
-    "CPartnerMgr",      "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",    "CAngelBadgeMgr",
-    "CDialogRequest",
+    "CLogMgr",           "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",    "CCameraMgr",
+    "CInputMgrDInput",   "CUIPicMgr",        "CFontMgr",       "IFontFactory",    "CMrvUIMgr",
+    "CResourceMgr",      "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData",  "CFriendNameList",
+    "CChatSysMgr",       "CItemInfoMgr",     "CFamilyMgr",     "CSysMusic",       "CSoundMgr",
+    "CEffectMgr",        "CRoomData",        "CHouseRoomData", "CChatExprParser", "CChannelList",
+    "CFriendAddedQueue", "CMailCache",       "CPostCache",     "CGrowSysData",    "CNoticeStrip",
+    "CNoticeBoard",      "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",    "CUIPicPreloader",
+    "CRecommendClient",  "CPartnerMgr",      "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
+    "CAngelBadgeMgr",    "CDialogRequest",
 };
 const std::vector<std::string> DELETION_ORDER = {
-    "CCursorMgr",       "CSongListMgr",      "CNoticeStrip",    "CNoticeBoard",
-    "CBroadcastBanner", "CCallPopupMgr",     "CMailCache",      "CPostCache",
-    "CRoomData",        "CMyItemList",       "CEffectMgr",      "CResourceMgr",
-    "CMrvUIMgr",        "CFontMgr",          "CUIPicMgr",       "CInputMgrDInput",
-    "CInstanceMgr",     "CCameraMgr",        "CRenderSysD3D",   "CWindowWnd",
-    "CSoundMgr",        "CLogMgr",           "CChatExprParser", "CChannelList",
-    "CSysMusic",        "CFriendAddedQueue", "CItemInfoMgr",    "CPlayerInfoMgr",
-    "CVevivStarData",   "CFriendNameList",   "CChatSysMgr",     "CUIPicPreloader",
-    "CRecommendClient", "CPartnerMgr",       "CMonsterHuntMgr", "CProifoTable",
-    "CAngelBadgeMgr",   "CHouseRoomData",    "CGrowSysData",    "CDialogRequest",
+    "CCursorMgr",       "CSongListMgr",     "CNoticeStrip",      "CNoticeBoard",
+    "CBroadcastBanner", "CCallPopupMgr",    "CMailCache",        "CPostCache",
+    "CRoomData",        "CMyItemList",      "CFamilyMgr",        "CEffectMgr",
+    "CResourceMgr",     "CMrvUIMgr",        "CFontMgr",          "CUIPicMgr",
+    "CInputMgrDInput",  "CInstanceMgr",     "CCameraMgr",        "CRenderSysD3D",
+    "CWindowWnd",       "CSoundMgr",        "CLogMgr",           "CChatExprParser",
+    "CChannelList",     "CSysMusic",        "CFriendAddedQueue", "CItemInfoMgr",
+    "CPlayerInfoMgr",   "CVevivStarData",   "CFriendNameList",   "CChatSysMgr",
+    "CUIPicPreloader",  "CRecommendClient", "CPartnerMgr",       "CMonsterHuntMgr",
+    "CProifoTable",     "CAngelBadgeMgr",   "CHouseRoomData",    "CGrowSysData",
+    "CDialogRequest",
 };
 
 // Every global instance pointer of what a run creates.

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlListCtrl.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -31,6 +32,7 @@
 #include "note/NoteBoard.h"
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
+#include "state/familycenter/StateFamilyCenter.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/hall/StateCommunityHall.h"
@@ -444,6 +446,60 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
         {nullptr, [&] { return shop() != nullptr && shop()->GetCategory() == 3000 && calm(); },
          {Click("shopexit")}},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection;
+    bool               entered = false;
+    WalkStops(server, STOPS, [&](int settled) {
+        if (!entered && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            entered = true;
+        }
+        return entered;
+    });
+}
+
+// The family centre from the square: "信息咨询" and its "家族中心" walk to the centre, which
+// opens on the popularity ranking, and "返回" leads back to the hall.
+TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"family_invite_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm   = [this] { return Calm(); };
+    const auto centre = [] { return Current<CStateFamilyCenter>(); };
+    const auto ranked = [&] {
+        auto* const list =
+            dynamic_cast<Ctl2D::CCtlReportList*>(g_pMrvUIMgr->FindControl("RankList"));
+        return list != nullptr && list->GetItemCount() == FAMILY_RANK_ROWS;
+    };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallhouse")}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         {Click("Formal_Pop0")}},
+        {"the family centre",
+         [&] {
+             return Running(STATE_FAMILY_CENTER) && centre() != nullptr &&
+                    centre()->GetTab() == 1 && ranked() && calm();
+         },
+         {Click("ReturnToHall")}},
+        {nullptr,
+         [&] {
+             return Running(STATE_COMMUNITY_HALL) &&
+                    g_pStateMgr->GetPreviousId() == STATE_FAMILY_CENTER;
+         },
+         {}},
     };
     // clang-format on
     CSelectionApproach selection;

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
@@ -75,6 +76,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/UserDirs.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "state/familycenter/StateFamilyCenter.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -116,6 +118,7 @@ enum Screen : size_t {
     SCREEN_TUTORIAL_LESSONS,
     SCREEN_TUTORIAL,
     SCREEN_HALL,
+    SCREEN_FAMILY_CENTRE,  // a step from the square and back
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
@@ -161,9 +164,9 @@ enum Screen : size_t {
     SCREEN_GARDEN_OTHER_RESULT,
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
-    SCREEN_SHARED_HOUSE,     // the account "house" walks into its shared house
-    SCREEN_HOUSE_TV,         // the house dialogs' walk, over the hall
-    SCREEN_HOUSE_TV_PHOTO,   // the television's screenshot tab
+    SCREEN_SHARED_HOUSE,    // the account "house" walks into its shared house
+    SCREEN_HOUSE_TV,        // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_TV_PHOTO,  // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
@@ -193,6 +196,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          {0, 356, 64, 414},     // a light pillar's foot
          {578, 285, 652, 364},  // the glow of a window
      }},
+    // The player's figure breathes beside the rankings.
+    {"family_centre", {{20, 70, 210, 320}}},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"player_outfit", {}},
@@ -424,8 +429,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
     std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"}, {"lobby_mail", "0"}, {"relations_ms", "0"},   {"visitor_ms", "0"},
-        {"notices", "0"},   {"mall_news", "0"},  {"flash_wait_s", "3600"}};
+        {"invite_ms", "0"},       {"lobby_mail", "0"},      {"relations_ms", "0"},
+        {"visitor_ms", "0"},      {"notices", "0"},         {"mall_news", "0"},
+        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -535,6 +541,9 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Tutorial,
         Returned,
         Hall,
+        FamilyMenu,
+        FamilyCentre,
+        BackToHall,
         LobbyPage,
         UserMenu,
         Panel,
@@ -681,8 +690,35 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             case Step::Hall:
                 if (settledOn(HallSquareArrived() && settled > 0) &&
-                    capture(SCREEN_HALL, Step::LobbyPage)) {
+                    capture(SCREEN_HALL, Step::FamilyMenu)) {
+                    ClickControl("hallhouse");
+                }
+                break;
+            case Step::FamilyMenu: {
+                const auto* const item = g_pMrvUIMgr->FindControl("Formal_Pop0");
+                if (item != nullptr && item->IsShownFlag() && settled > 2) {
+                    ClickControl("Formal_Pop0");
+                    PushMove(HALL_SKY);
+                    step = Step::FamilyCentre;
+                }
+                break;
+            }
+            case Step::FamilyCentre: {
+                const auto* const centre = Current<CStateFamilyCenter>();
+                const auto* const ranks =
+                    dynamic_cast<const Ctl2D::CCtlListCtrl*>(g_pMrvUIMgr->FindControl("RankList"));
+                if (settledOn(centre != nullptr && ranks != nullptr &&
+                              ranks->GetItemCount() == FAMILY_RANK_ROWS) &&
+                    capture(SCREEN_FAMILY_CENTRE, Step::BackToHall)) {
+                    ClickControl("ReturnToHall");
+                }
+                break;
+            }
+            case Step::BackToHall:
+                if (hall != nullptr && settledOn(HallSquareArrived() && settled > 0)) {
+                    still = 0;
                     PushClick(DANCE_ROOMS);
+                    step = Step::LobbyPage;
                 }
                 break;
             case Step::LobbyPage:

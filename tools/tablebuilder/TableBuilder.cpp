@@ -576,3 +576,58 @@ bool BuildCohabitHouseSet(std::string_view utf8, std::string& out, std::string& 
     }
     return true;
 }
+
+bool BuildFamilyShop(std::string_view utf8, std::string& out, std::string& error) {
+    constexpr size_t                   kSections = 6, kName = 32, kDescription = 128;
+    std::array<std::string, kSections> records;
+    std::array<int32_t, kSections>     counts{};
+    const bool ok = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+        std::vector<std::string> cells;
+        size_t                   start = 0;
+        for (size_t bar = line.find('|');; bar = line.find('|', start)) {
+            cells.push_back(TrimBlanks(std::string(line.substr(start, bar - start))));
+            if (bar == std::string_view::npos) {
+                break;
+            }
+            start = bar + 1;
+        }
+        int32_t    section = 0, popularity = 0, price = 0;
+        const auto number = [](const std::string& cell, int32_t& value) {
+            const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+            return r.ec == std::errc() && r.ptr == cell.data() + cell.size() && !cell.empty();
+        };
+        if (cells.size() != 5 || !number(cells[0], section) || !number(cells[2], popularity) ||
+            !number(cells[3], price)) {
+            error = where + ": expected section | name | popularity | price | description";
+            return false;
+        }
+        if (section < 1 || section > static_cast<int32_t>(kSections)) {
+            error = where + ": the section is 1 to 6";
+            return false;
+        }
+        const std::optional<std::string> name        = Utf8ToGbk(cells[1]);
+        const std::optional<std::string> description = Utf8ToGbk(cells[4]);
+        if (!name || !description || name->size() >= kName || description->size() >= kDescription) {
+            error = where + ": a text GBK cannot hold, or longer than its field";
+            return false;
+        }
+        std::string& record = records[static_cast<size_t>(section - 1)];
+        record += *name + std::string(kName - name->size(), '\0');
+        AppendInt32(record, popularity);
+        AppendInt32(record, price);
+        record += *description + std::string(kDescription - description->size(), '\0');
+        ++counts[static_cast<size_t>(section - 1)];
+        return true;
+    });
+    if (!ok) {
+        return false;
+    }
+    out.clear();
+    AppendInt32(out, 100);
+    for (size_t s = 0; s < kSections; ++s) {
+        AppendInt32(out, static_cast<int32_t>(s + 1));
+        AppendInt32(out, counts[s]);
+        out += records[s];
+    }
+    return true;
+}

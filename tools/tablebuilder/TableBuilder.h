@@ -45,3 +45,8 @@ bool ExpandNumberedControls(std::string_view layout, std::string_view list, std:
 // price, 32-byte GBK name). False with a message naming the line for a bad field, a section out
 // of order or a name whose GBK needs more than 31 bytes.
 bool BuildCohabitHouseSet(std::string_view utf8, std::string& out, std::string& error);
+
+// Source lines "section | name | popularity | price | description" (sections 1 to 6, '#' starts
+// a comment line) to ".\FamilyShop.dat": int32 100, then each section's number, count and
+// 168-byte records in file order. False with a message naming the line.
+bool BuildFamilyShop(std::string_view utf8, std::string& out, std::string& error);

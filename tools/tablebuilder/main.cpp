@@ -4,6 +4,7 @@
 // tablebuilder dom SOURCE TABLE            a typed table source to its ".dom" file
 // tablebuilder layout LAYOUT LIST OUT      a layout with its numbered controls, in GBK
 // tablebuilder houseset SOURCE TABLE       the house decorations to "CohabitHouseSet.dat"
+// tablebuilder familyshop SOURCE FILE      the family shop catalogue to its "FamilyShop.dat"
 
 #include <cstdio>
 #include <filesystem>
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     std::string source;
     if ((command == "proifo" && argc == 5) || (command == "songlist" && argc == 4) ||
         (command == "dom" && argc == 4) || (command == "layout" && argc == 5) ||
-        (command == "houseset" && argc == 4)) {
+        (command == "houseset" && argc == 4) || (command == "familyshop" && argc == 4)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE... | proifo SOURCE INDEX RECORDS | "
             "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT | "
-            "houseset SOURCE TABLE");
+            "houseset SOURCE TABLE | familyshop SOURCE FILE");
     }
     std::string error;
     if (command == "songlist") {
@@ -90,6 +91,13 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "familyshop") {
+        std::string file;
+        if (!BuildFamilyShop(source, file, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], file) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     if (command == "dom") {
         std::string table;

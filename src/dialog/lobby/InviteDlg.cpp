@@ -264,7 +264,7 @@ void CInviteDlg::RefreshLists() {
         return;
     }
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
-        const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.nickname);
+        const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.name);
         if (player == nullptr || player->inChannel == 0 || player->locationByte != IN_HALL) {
             continue;
         }

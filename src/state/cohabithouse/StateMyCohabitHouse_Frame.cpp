@@ -60,7 +60,7 @@ constexpr const char* DISSOLVE_TEXT =
     "是否真的解散";
 constexpr const char* CANCEL_DISSOLVE_TEXT = "确定取消解散";
 
-CPlayerInfo* LocalPlayer() {
+CPlayerInfo* SharedHouseLocalPlayer() {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
 }
 
@@ -227,7 +227,7 @@ void CStateMyCohabitHouse::ServePopupRequests() {
 // The own pet's state at most once a minute while a pet is out; the baby's every minute.
 void CStateMyCohabitHouse::SendPeriodicRequests() {
     const uint32_t           now   = Now();
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = SharedHouseLocalPlayer();
     if (local != nullptr && local->GetCurrentPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > HOUSE_PET_REPORT_MS) {
         SendHouseEmpty(MSG_PET_STATE_REQUEST);

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int32_t  kWingEffects[3]  = {43, 40, 42};
 constexpr uint32_t kWingStepMs      = 1200;
 constexpr uint32_t kItemPiecesMs    = 1100;
 constexpr uint32_t kDegreeEffectMs  = 1000;
@@ -326,7 +325,7 @@ void CPlayIntro::MoveUpWing() {
     m_moveUpDone = true;
     m_view->Show("WinMoveUpLogo", false);
     const std::array<int32_t, 3> keys = Thresholds();
-    m_wing = std::make_unique<CWingFlyEffect>(kWingEffects, 494, 237, 507, 547, 0, keys.data(),
+    m_wing = std::make_unique<CWingFlyEffect>(WING_FLY_EFFECTS, 494, 237, 507, 547, 0, keys.data(),
                                               100.0f, true);
     m_wing->SetProgress(0);
     m_wing->shown = false;
@@ -340,8 +339,8 @@ void CPlayIntro::PrepareShowTimeWing(uint32_t now) {
             m_view->Move("ShowTimeScore", 0, -250);
         } else {
             const std::array<int32_t, 3> keys = Thresholds();
-            m_wing = std::make_unique<CWingFlyEffect>(kWingEffects, 22, 14, 510, 29, 0, keys.data(),
-                                                      100.0f, false);
+            m_wing        = std::make_unique<CWingFlyEffect>(WING_FLY_EFFECTS, 22, 14, 510, 29, 0,
+                                                      keys.data(), 100.0f, false);
             m_wing->shown = true;
             m_wing->SetProgress(0);
             m_view->Show("WinMyEnergy", true);

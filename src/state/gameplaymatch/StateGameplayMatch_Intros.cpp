@@ -26,8 +26,7 @@ constexpr int      kShowTimeSound    = 77;
 constexpr uint8_t  kTiltedNotes      = 1;
 constexpr float    kTiltedScoreMove  = -250.0f;
 
-// The wings' three effects and the rectangle they fly along, over the energy gauge.
-constexpr int32_t kWingEffects[3] = {43, 40, 42};
+// The rectangle the wings fly along, over the energy gauge.
 constexpr int32_t kWingLeft = 22, kWingTop = 14, kWingRight = 510, kWingBottom = 29;
 constexpr float   kWingScale = 100.0f;
 
@@ -134,7 +133,7 @@ bool CStateGameplayMatch::StepShowIntro(uint32_t sinceStart) {
                 Move(screen.LookUp("ShowTimeScore"), kTiltedScoreMove, 0);
             } else {
                 const std::array<int32_t, 3>& levels = m_rounds[m_curRound].energy;
-                m_wingFly = std::make_unique<CWingFlyEffect>(kWingEffects, kWingLeft, kWingTop,
+                m_wingFly = std::make_unique<CWingFlyEffect>(WING_FLY_EFFECTS, kWingLeft, kWingTop,
                                                              kWingRight, kWingBottom, 0,
                                                              levels.data(), kWingScale, false);
                 m_wingFly->shown = true;

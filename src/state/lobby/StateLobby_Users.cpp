@@ -252,7 +252,7 @@ void CStateLobby::OnUserStatusAck(CMsg& msg) {
 }
 
 void CStateLobby::RefreshFamilyList() {
-    if (m_family == nullptr || g_pFamilyMgr == nullptr || g_pFamilyMgr->m_moreToCome != 0) {
+    if (m_family == nullptr || g_pFamilyMgr == nullptr || g_pFamilyMgr->m_membersMore != 0) {
         return;
     }
     m_family->DeleteAllItems();
@@ -264,16 +264,16 @@ void CStateLobby::RefreshFamilyList() {
     }
     std::vector<const FamilyMember*> away;
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
-        const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.nickname);
+        const CPlayerInfo* const player = g_pPlayerInfoMgr->FindPlayer(member.name);
         if (player == nullptr || player->inChannel == 0) {
             away.push_back(&member);
             continue;
         }
-        const int32_t row = m_family->AddItem(member.nickname.c_str());
+        const int32_t row = m_family->AddItem(member.name.c_str());
         if (row < 0) {
             continue;
         }
-        SetNameCell(member.nickname, row, 4, *m_family, 0);
+        SetNameCell(member.name, row, 4, *m_family, 0);
         if (!IsLobbyKeyboardPlayer(*player)) {
             SetPlayerCellPicture(*m_family, row, 4, PIC_MAT);
         }
@@ -282,9 +282,9 @@ void CStateLobby::RefreshFamilyList() {
         SetGenderCell(player->gender, row, 1, *m_family, PIC_MALE, PIC_FEMALE);
     }
     for (const FamilyMember* const member : away) {
-        const int32_t row = m_family->AddItem(member->nickname.c_str());
+        const int32_t row = m_family->AddItem(member->name.c_str());
         if (row >= 0) {
-            SetNameCell(member->nickname, row, 4, *m_family, COLOUR_ABSENT);
+            SetNameCell(member->name, row, 4, *m_family, COLOUR_ABSENT);
         }
     }
 }

@@ -313,7 +313,7 @@ void CStateMatchLobby::OnUserStatusAck(CMsg& msg) {
 }
 
 void CStateMatchLobby::RefreshFamilyList() {
-    if (m_family == nullptr || g_pFamilyMgr == nullptr || g_pFamilyMgr->m_moreToCome != 0) {
+    if (m_family == nullptr || g_pFamilyMgr == nullptr || g_pFamilyMgr->m_membersMore != 0) {
         return;
     }
     m_family->DeleteAllItems();
@@ -325,18 +325,18 @@ void CStateMatchLobby::RefreshFamilyList() {
     }
     std::vector<const FamilyMember*> away;
     for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
-        const CPlayerInfo* const player = KnownPlayer(member.nickname);
+        const CPlayerInfo* const player = KnownPlayer(member.name);
         if (player == nullptr || player->inChannel == 0) {
             away.push_back(&member);
             continue;
         }
-        if (const int32_t row = m_family->AddItem(member.nickname.c_str()); row >= 0) {
+        if (const int32_t row = m_family->AddItem(member.name.c_str()); row >= 0) {
             FillUserRow(*m_family, row, *player, false);
         }
     }
     for (const FamilyMember* const member : away) {
-        if (const int32_t row = m_family->AddItem(member->nickname.c_str()); row >= 0) {
-            SetNameCell(member->nickname, row, 4, *m_family, COLOUR_AWAY);
+        if (const int32_t row = m_family->AddItem(member->name.c_str()); row >= 0) {
+            SetNameCell(member->name, row, 4, *m_family, COLOUR_AWAY);
         }
     }
     m_family->UpdateScrollRange();

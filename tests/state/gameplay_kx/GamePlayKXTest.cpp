@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "SentMessage.h"
+#include "avatar/KXDancer.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayRecorder.h"

@@ -460,8 +460,8 @@ TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
 
 TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
     Enter();
-    RunCode(6);  // the family centre, state 23
-    ASSERT_EQ(m_hall->GetNextState(), 23);
+    RunCode(1);  // the ranking's web page, state 17
+    ASSERT_EQ(m_hall->GetNextState(), STATE_WEB);
     m_states.m_hallAction = 0;
     EXPECT_TRUE(StepUntil([&] { return !m_hall->IsLeaveArmed(); })) << "after the entry's fade";
     EXPECT_EQ(m_states.GetRequestedId(), 0);

@@ -207,3 +207,41 @@ TEST(TableBuilder, NumberedControlsRefuseBadLists) {
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }
+
+namespace {
+
+int32_t FamilyShopInt(const std::string& bytes, size_t at) {
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+TEST(TableBuilder, FamilyShopCatalogueInItsFileLayout) {
+    std::string out, error;
+    ASSERT_TRUE(
+        BuildFamilyShop("# a comment\n6 | 家族邮件 | 0 | 200 | 发一封邮件\n"
+                        "1 | 签到板 | 10 | 20 | 每天签到\n6 | 喇叭 | 1 | 2 | x\n",
+                        out, error))
+        << error;
+    ASSERT_EQ(out.size(), 4 + 6 * 8 + 3 * 168u);
+    EXPECT_EQ(FamilyShopInt(out, 0), 100);
+    EXPECT_EQ(FamilyShopInt(out, 4), 1);
+    EXPECT_EQ(FamilyShopInt(out, 8), 1);
+    EXPECT_EQ(std::string(out.c_str() + 12), Gbk("签到板"));
+    EXPECT_EQ(FamilyShopInt(out, 12 + 32), 10);
+    EXPECT_EQ(FamilyShopInt(out, 12 + 36), 20);
+    EXPECT_EQ(std::string(out.c_str() + 12 + 40), Gbk("每天签到"));
+    const size_t sixth = 12 + 168 + 4 * 8;
+    EXPECT_EQ(FamilyShopInt(out, sixth), 6);
+    EXPECT_EQ(FamilyShopInt(out, sixth + 4), 2);
+    EXPECT_EQ(std::string(out.c_str() + sixth + 8), Gbk("家族邮件")) << "file order kept";
+
+    for (const char* bad : {"7 | a | 0 | 0 | b\n", "1 | a | 0 | 0\n", "1 | a | x | 0 | b\n",
+                            "1 | 一二三四五六七八九十一二三四五六 | 0 | 0 | b\n"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(BuildFamilyShop(bad, out, error));
+        EXPECT_NE(error.find("line 1"), std::string::npos) << error;
+    }
+}

@@ -43,7 +43,7 @@ function send_profile()
     else
       w:int(3):int(1101):int(1201):int(1301)
     end
-    w:string("")
+    profile_family(w)  -- sandbox/family.lua
     w:int(2100):int(0):short(0):int(0):short(0)
     for _ = 1, 7 do w:short(0) end
     w:short(0):int(-1):byte(1)

@@ -1,0 +1,155 @@
+-- The family centre: the top family, both rankings (24 families by popularity, 9 by honour),
+-- the search by a part of a name and any family's details. The account "family" leads 星光家族
+-- with 12 members (two parts of the member list) and 3 applicants; other accounts have no
+-- family. A while after the centre is entered, 小白 invites the player to share a house; an
+-- accepted invitation is answered with 13056 -1 (the sample account has no shared house).
+--
+-- params: family_invite_ms milliseconds from the centre's entry to the house invitation
+--         (default 6000; 0: none, for walks that compare screens)
+
+local FAMILY_INVITE_MS = tonumber(params.family_invite_ms) or 6000
+local OWN_FAMILY_ID, OWN_FAMILY = 101, gbk("星光家族")
+local invite_armed = false
+
+local function is_family_account() return PROFILE_NICKNAME == "family" end
+
+local FAMILIES = {}
+for i = 1, 24 do
+  FAMILIES[i] = {id = 100 + i, name = i == 1 and OWN_FAMILY or gbk("家族") .. i,
+                 chief = gbk("族长") .. i, level = 1 + (i * 7) % 5, popularity = 3000 - i * 97,
+                 honour = 900 - i * 31, open = i % 3 == 0 and 0 or 1,
+                 slogan = gbk("一起跳舞吧") .. i}
+end
+
+-- The profile's family part (sandbox/player.lua): the name, and for a family its fields.
+function profile_family(w)
+  if not is_family_account() then
+    w:string("")
+    return
+  end
+  w:string(OWN_FAMILY):int(OWN_FAMILY_ID):short(255):byte(0):int(0):byte(1):string(""):byte(0)
+end
+
+on(MSG.FAMILY_TOP_REQUEST, function(m)
+  m:done()
+  local top = FAMILIES[1]
+  send(MSG.FAMILY_TOP, {"int", 0, "int", top.id, "string", top.name, "string", top.chief,
+                        "short", top.popularity})
+  if invite_armed or FAMILY_INVITE_MS <= 0 then
+    return
+  end
+  invite_armed = true
+  after(FAMILY_INVITE_MS, function()
+    send(MSG.COHABIT_INVITE, {"string", gbk("小白"), "byte", 1})
+  end)
+end)
+
+local function ranking(id, count, score)
+  send(id, function(w)
+    w:int(0):byte(count)
+    for i = 1, count do
+      local f = FAMILIES[i]
+      w:int(f.id):string(f.name):byte(f.level):int(f[score]):byte(i - 1):byte(f.open)
+      w:string(f.slogan)
+    end
+  end)
+end
+on(MSG.FAMILY_POPULARITY_RANKING_REQUEST, function(m)
+  m:done()
+  ranking(MSG.FAMILY_POPULARITY_RANKING, #FAMILIES, "popularity")
+end)
+on(MSG.FAMILY_HONOUR_RANKING_REQUEST, function(m)
+  m:done()
+  ranking(MSG.FAMILY_HONOUR_RANKING, 9, "honour")
+end)
+
+-- The search finds the families whose names hold the text, in two parts.
+on(MSG.FAMILY_SEARCH, function(m)
+  local text = m:string("name")
+  m:done()
+  local found = {}
+  for _, f in ipairs(FAMILIES) do
+    if string.find(f.name, text, 1, true) then found[#found + 1] = f end
+  end
+  local half = math.floor(#found / 2)
+  for part = 1, 2 do
+    local first, last = part == 1 and 1 or half + 1, part == 1 and half or #found
+    send(MSG.FAMILY_SEARCH_RESULT, function(w)
+      w:int(last - first + 1)
+      for i = first, last do
+        local f = found[i]
+        w:int(f.id):string(f.name):int(f.honour):int(f.popularity):string(f.slogan):byte(f.open)
+      end
+      w:byte(part == 1 and 1 or 0)
+    end)
+  end
+end)
+
+on(MSG.FAMILY_BY_NAME, function(m)
+  local name = m:string("name")
+  m:done()
+  for i, f in ipairs(FAMILIES) do
+    if f.name == name then
+      send(MSG.FAMILY_DETAILS, function(w)
+        w:int(0):int(f.id):string(f.name):string(f.chief):short(i % 12):int(f.honour)
+        w:int(f.popularity):byte(f.level):short(30):short(i == 1 and 12 or 8 + i % 10)
+        w:int(5000 + i * 100):string(gbk("欢迎喜欢跳舞的朋友加入我们！")):byte(i - 1):byte(f.open)
+        w:string(f.slogan)
+      end)
+      return
+    end
+  end
+  send(MSG.FAMILY_DETAILS, {"int", -1})
+end)
+
+local MEMBER_NAMES = {"阿星", "小月", "小林", "阿明", "小红", "大伟", "小雪", "阿杰", "小美",
+                      "阿强", "小芳", "阿亮"}
+on(MSG.FAMILY_MEMBERS, function(m)
+  m:int("family")
+  m:done()
+  if not is_family_account() then
+    send(MSG.FAMILY_REFRESH, {"int", 0, "int", 0, "byte", 0})
+    return
+  end
+  for part = 1, 2 do
+    send(MSG.FAMILY_REFRESH, function(w)
+      w:int(0):int(6)
+      for i = part * 6 - 5, part * 6 do
+        local chief = i == 1
+        local name = chief and PROFILE_NICKNAME or gbk(MEMBER_NAMES[i])
+        local duty = chief and 255 or (i == 2 and 2 or (i <= 4 and 1 or 0))
+        w:string(name):int(i == 3 and 196 or (i == 12 and -1 or 20 + i * 3)):int(i * 11)
+        w:byte(i % 2):byte(duty):string(chief and gbk("家族长") or "")
+      end
+      w:byte(part == 1 and 1 or 0)
+    end)
+  end
+end)
+
+on(MSG.FAMILY_APPLICANTS_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  local count = is_family_account() and 3 or 0
+  send(MSG.FAMILY_APPLICANTS, function(w)
+    w:int(0):int(count)
+    for i = 1, count do
+      w:string(gbk("新人") .. i):int(10 + i * 4):byte(i % 2)
+    end
+    w:byte(0)
+  end)
+end)
+
+on(MSG.FAMILY_INFO_SAVE, function(m)
+  m:byte("open") m:string("introduction") m:string("slogan")
+  m:done()
+  log("family information saved")
+end)
+
+on(MSG.COHABIT_INVITE_ANSWER, function(m)
+  local accept = m:byte("accept")
+  m:string("inviter") m:byte()
+  m:done()
+  if accept == 1 then
+    send(MSG.COHABIT_JOINED, {"int", -1})
+  end
+end)
