@@ -189,7 +189,7 @@ void CCohabitInvitDlg::FillCandidateLists() {
     if (local != nullptr && local->hasFamily != 0 && g_pFamilyMgr != nullptr) {
         Ctl2D::CCtlReportList* const family = List(TAB_FAMILY);
         for (const FamilyMember& member : g_pFamilyMgr->GetMembers()) {
-            const InviteUser* const user = FindCandidate(member.nickname);
+            const InviteUser* const user = FindCandidate(member.name);
             if (family != nullptr && offered(user)) {
                 AddRow(*family, *user);
             }
