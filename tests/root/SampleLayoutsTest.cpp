@@ -113,6 +113,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
+    // The renewal and pack windows take the wardrobe's place, one tab row of three shows.
+    {"MyHouseDlg\\HouseCabinetDlg.xml", Rest::NotYet},
+    {"MyHouseDlg\\PopMenu.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},

@@ -113,7 +113,8 @@ enum Screen : size_t {
     SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
-    SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
+    SCREEN_ITEM_DEPART,  // opened over the room as the wardrobe's split would open it
+    SCREEN_WARDROBE,     // the fresh wardrobe the room opens once the depart dialog is done
     SCREEN_SONG,
     SCREEN_RESULT,
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
@@ -181,6 +182,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      [] {
          std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 450}});
          masks.push_back({220, 194, 352, 334});
+         return masks;
+     }()},
+    // Only the wardrobe is compared, without the player's figure breathing on its stage.
+    {"wardrobe",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{90, 70, 710, 530}});
+         masks.push_back({104, 110, 288, 410});
          return masks;
      }()},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
@@ -491,6 +499,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Room,
         Depart,
         Departed,
+        WardrobeClosing,
         Playing,
         Result,
         Done
@@ -860,8 +869,21 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::Departed: {
+                // The depart dialog done, the room opens a fresh wardrobe over itself.
+                const auto* const        room = Current<CStateRoom>();
+                const CDialogBase* const wardrobe =
+                    room != nullptr ? room->GetDialog(RoomDialog::HouseCabinet) : nullptr;
+                if (settledOn(room != nullptr &&
+                              room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
+                              wardrobe != nullptr && wardrobe->IsOpened()) &&
+                    capture(SCREEN_WARDROBE, Step::WardrobeClosing)) {
+                    ClickControl("cLose");
+                }
+                break;
+            }
+            case Step::WardrobeClosing: {
                 const auto* const room = Current<CStateRoom>();
-                if (room != nullptr && room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
+                if (room != nullptr && room->GetDialog(RoomDialog::HouseCabinet) == nullptr &&
                     settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Playing;
