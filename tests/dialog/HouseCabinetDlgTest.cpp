@@ -334,6 +334,21 @@ TEST_F(HouseCabinetTest, CategoryTabsAskAgainAndAdmitTheirGroups) {
     EXPECT_FALSE(Shown("label_ring"));
 }
 
+TEST(HouseCabinetRules, WornGroupsTakeTheirSlotsAndUnknownOnesNone) {
+    const struct {
+        int32_t group, slot;
+    } cases[] = {{0, 0},   {6, 6},   {20, 20}, {50, 2},  {51, 1},  {57, 7},
+                 {58, 11}, {66, 19}, {21, -1}, {67, -1}, {-1, -1}, {99, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Dlg::WornSlotOfGroup(c.group), c.slot) << c.group;
+    }
+    EXPECT_EQ(Dlg::PartGroup(-1), -1);  // a code the dress table lacks
+    EXPECT_EQ(Dlg::PartGroup(157), 57);
+    EXPECT_FALSE(Dlg::PassesFilter(2, -1));
+    EXPECT_TRUE(Dlg::PassesFilter(18, 65));
+    EXPECT_FALSE(Dlg::PassesFilter(18, 66));
+}
+
 TEST_F(HouseCabinetTest, CapacityGivesThePagesAndTwentyItemsFillNineNineAndTwo) {
     const struct {
         uint16_t capacity;

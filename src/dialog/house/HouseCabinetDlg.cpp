@@ -130,7 +130,8 @@ void CHouseCabinetDlg::Create() {
         return;
     }
     BindControls();
-    for (const char* name : {"RenewWin", "price_list", "back1", "back2", "OpenWin"}) {
+    for (const char* name : {"RenewWin", "price_list", "back1", "back2", "OpenWin",
+                             "WearCurrentPage", "WearTotalPage"}) {
         ShowControl(name, false);
     }
     for (const CabinetCategoryTab& tab : CABINET_CATEGORY_TABS) {
@@ -139,6 +140,7 @@ void CHouseCabinetDlg::Create() {
     m_classPage = 0;
     ShowCategoryPage();
     m_filter = FILTER_ALL;
+    m_tab    = Tab::Coat;
     SelectButton("coat", true);
     SelectButton("gift", false);
     EnableControl("WearWin", true);
@@ -291,11 +293,6 @@ void CHouseCabinetDlg::SelectButton(const std::string& name, bool selected) cons
     if (Ctl2D::CCtlButton* const button = Button(name)) {
         button->SetPressed(selected);
     }
-}
-
-bool CHouseCabinetDlg::IsSelected(const std::string& name) const {
-    const Ctl2D::CCtlButton* const button = Button(name);
-    return button != nullptr && button->IsPressed();
 }
 
 void CHouseCabinetDlg::UnselectSlots() const {
@@ -489,11 +486,11 @@ void CHouseCabinetDlg::OnItemListAck(CMsg& msg) {
 
 void CHouseCabinetDlg::RefillCurrentTab() {
     ClearPage();
-    if (IsSelected("coat")) {
+    if (IsCoatTab()) {
         if (m_shownList.size() > static_cast<size_t>(m_firstIndex)) {
             FillWearPage();
         }
-    } else if (IsSelected("gift") && m_giftList.size() > static_cast<size_t>(m_giftFirst)) {
+    } else if (IsGiftTab() && m_giftList.size() > static_cast<size_t>(m_giftFirst)) {
         FillGiftPage();
     }
 }
@@ -570,6 +567,7 @@ void CHouseCabinetDlg::OnClassDownClick() {
 
 void CHouseCabinetDlg::OnTabClick(Ctl2D::CCtlEventSink* tab) {
     UnselectSlots();
+    m_tab = Tab::None;
     SelectButton("coat", false);
     SelectButton("gift", false);
     for (const char* name : {"WearWin", "OtherWin"}) {
@@ -580,6 +578,7 @@ void CHouseCabinetDlg::OnTabClick(Ctl2D::CCtlEventSink* tab) {
     if (tab != nullptr && tab == Find("coat")) {
         EnableControl("other_all_coat", true);
         ShowControl("other_all_coat", true);
+        m_tab = Tab::Coat;
         SelectButton("coat", true);
         EnableControl("WearWin", true);
         ShowControl("WearWin", true);
@@ -598,6 +597,7 @@ void CHouseCabinetDlg::OnTabClick(Ctl2D::CCtlEventSink* tab) {
         EnableControl("DeleteCostume", false);
         ShowControl("other_all_coat", true);
         EnableControl("other_all_coat", false);
+        m_tab = Tab::Gift;
         SelectButton("gift", true);
         EnableControl("OtherWin", true);
         ShowControl("OtherWin", true);
@@ -623,8 +623,8 @@ void CHouseCabinetDlg::OnOtherAllSlotClick() {
 }
 
 void CHouseCabinetDlg::OnPrevPage() {
-    const bool coat = IsSelected("coat");
-    const bool gift = IsSelected("gift");
+    const bool coat = IsCoatTab();
+    const bool gift = IsGiftTab();
     if (coat && m_currentPage > 1) {
         m_firstIndex -= SLOTS;
         --m_currentPage;
@@ -646,8 +646,8 @@ void CHouseCabinetDlg::OnPrevPage() {
 }
 
 void CHouseCabinetDlg::OnNextPage() {
-    const bool coat = IsSelected("coat");
-    const bool gift = IsSelected("gift");
+    const bool coat = IsCoatTab();
+    const bool gift = IsGiftTab();
     if (coat && m_currentPage < m_pageCount) {
         m_firstIndex += SLOTS;
         ++m_currentPage;
@@ -685,14 +685,14 @@ void CHouseCabinetDlg::OnCabinetButtonClick(int32_t slot) {
     if (slot < 0 || slot >= SLOTS) {
         return;
     }
-    const bool   coat  = IsSelected("coat");
+    const bool   coat  = IsCoatTab();
     const size_t index = static_cast<size_t>(m_firstIndex + slot);
     // A slot past the list holds nothing to choose.
     if (coat && index >= m_shownList.size()) {
         return;
     }
     const int32_t giftIndex = (m_giftPage - 1) * SLOTS + slot;
-    if (!coat && IsSelected("gift") && static_cast<size_t>(giftIndex) >= m_giftList.size()) {
+    if (!coat && IsGiftTab() && static_cast<size_t>(giftIndex) >= m_giftList.size()) {
         return;
     }
     if (coat) {
@@ -706,7 +706,7 @@ void CHouseCabinetDlg::OnCabinetButtonClick(int32_t slot) {
     }
     if (coat) {
         m_selection = (m_currentPage - 1) * SLOTS + slot;
-    } else if (IsSelected("gift")) {
+    } else if (IsGiftTab()) {
         m_giftSelection = giftIndex;
     }
 }

@@ -151,7 +151,9 @@ private:
     void                  ShowControl(const std::string& name, bool show) const;
     void                  EnableControl(const std::string& name, bool enable) const;
     void                  SelectButton(const std::string& name, bool selected) const;
-    bool                  IsSelected(const std::string& name) const;
+    // The box tab shown: kept here, as a button's pushed look goes with the pointer.
+    bool                  IsCoatTab() const { return m_tab == Tab::Coat; }
+    bool                  IsGiftTab() const { return m_tab == Tab::Gift; }
     void                  BindControls();
     void                  BindClick(const std::string& name, void (CHouseCabinetDlg::*action)());
     void                  UnselectSlots() const;
@@ -178,7 +180,10 @@ private:
     void OnRenewAck(CMsg& msg);       // 7011
     void BuildSplitMenu();
 
+    enum class Tab : uint8_t { None, Coat, Gift };
+
     DepartRequest m_depart;
+    Tab           m_tab = Tab::Coat;
 
     // Renewal window
     int32_t              m_priceOptionCount = 0;

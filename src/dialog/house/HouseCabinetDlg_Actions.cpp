@@ -98,7 +98,7 @@ void CHouseCabinetDlg::OnCabinetButtonDblClick(int32_t slot) {
     const bool   goldLeaf =
         m_shownList.empty() ||
         (index < m_shownList.size() && m_shownList[index].currency == CURRENCY_GOLD_LEAF);
-    if (IsSelected("coat")) {
+    if (IsCoatTab()) {
         if (index >= m_shownList.size()) {
             return;  // a slot past the list
         }
@@ -110,7 +110,7 @@ void CHouseCabinetDlg::OnCabinetButtonDblClick(int32_t slot) {
         }
         return;
     }
-    if (!IsSelected("gift")) {
+    if (!IsGiftTab()) {
         return;
     }
     const size_t giftIndex = static_cast<size_t>(m_giftFirst + slot);

@@ -216,7 +216,7 @@ void CHouseCabinetDlg::OnRenewConfirm(int32_t answer) {
         m_renewPrice = 0;
         return;
     }
-    if (IsSelected("coat") && m_renewIndex >= 0 &&
+    if (IsCoatTab() && m_renewIndex >= 0 &&
         static_cast<size_t>(m_renewIndex) < m_shownList.size()) {
         CMsg           renew(MSG_ITEM_RENEW);
         const uint16_t position = m_shownList[static_cast<size_t>(m_renewIndex)].slotNo;
@@ -231,8 +231,7 @@ void CHouseCabinetDlg::OnSellConfirm(int32_t answer) {
         m_salePrice = 0;
         return;
     }
-    if (IsSelected("coat") && m_selection >= 0 &&
-        static_cast<size_t>(m_selection) < m_shownList.size()) {
+    if (IsCoatTab() && m_selection >= 0 && static_cast<size_t>(m_selection) < m_shownList.size()) {
         CMsg           sell(MSG_ITEM_SELL);
         const uint16_t position = m_shownList[static_cast<size_t>(m_selection)].slotNo;
         sell.WriteData(&position, sizeof position);
@@ -309,12 +308,12 @@ void CHouseCabinetDlg::OnSellAck(CMsg& msg) {
         SetLabel("Money_G", std::to_string(local->gMoney));
     }
     m_salePrice = 0;
-    if (fromFull && IsSelected("coat")) {
+    if (fromFull && IsCoatTab()) {
         ClearPage();
         if (m_shownList.size() > static_cast<size_t>(m_firstIndex)) {
             FillWearPage();
         }
-    } else if (fromGift && IsSelected("gift")) {
+    } else if (fromGift && IsGiftTab()) {
         ClearPage();
         if (m_giftList.size() > static_cast<size_t>(m_giftFirst)) {
             FillGiftPage();

@@ -23,12 +23,19 @@ local WARDROBE_MORE = {
   {code = 600001, validity = "永久", name = "运动套装礼包", position = GIFT_BOX},
   {code = 642000, validity = "7天", name = "幸运礼盒", position = GIFT_BOX, count = 2},
 }
-local owned_items = {}
-for _, it in ipairs(CATALOGUE.owned) do owned_items[#owned_items + 1] = it end
-for _, it in ipairs(WARDROBE_MORE) do
-  owned_items[#owned_items + 1] = {code = it.code, count = it.count or -1, currency = 1,
-                                   validity = gbk(it.validity), name = gbk(it.name),
-                                   position = it.position or WARDROBE, expired = it.expired}
+-- Made on first use: CATALOGUE comes after this file.
+local owned_items
+local function owned_list()
+  if owned_items == nil then
+    owned_items = {}
+    for _, it in ipairs(CATALOGUE.owned) do owned_items[#owned_items + 1] = it end
+    for _, it in ipairs(WARDROBE_MORE) do
+      owned_items[#owned_items + 1] = {code = it.code, count = it.count or -1, currency = 1,
+                                       validity = gbk(it.validity), name = gbk(it.name),
+                                       position = it.position or WARDROBE, expired = it.expired}
+    end
+  end
+  return owned_items
 end
 
 -- The wardrobe's changes: an item put on or taken off (7002), an expired item renewed (7010).
@@ -36,7 +43,7 @@ function toggle_worn(code)
   if code < 100000 then WORN[code] = not WORN[code] end
 end
 function renew_item(code)
-  for _, it in ipairs(owned_items) do
+  for _, it in ipairs(owned_list()) do
     if it.expired == 1 and (code == nil or it.code == code) then
       it.expired, it.validity = nil, gbk("30天")
       return it.code
@@ -46,7 +53,7 @@ function renew_item(code)
 end
 
 local function send_owned_items(first)
-  local items = owned_items
+  local items = owned_list()
   local last = math.min(first + OWNED_PAGE, #items)
   send(MSG.ITEM_LIST, function(w)
     w:int(last - first):byte(first == 0 and 1 or 0)
@@ -110,7 +117,7 @@ on(MSG.ITEM_LIST_NEXT, function(m)
   m:done()
   -- 0 once the list has been read asks for it again from the start (the lobby's first mail
   -- list does).
-  if last == 0 and owned_next >= #owned_items then
+  if last == 0 and owned_next >= #owned_list() then
     owned_next = 0
   end
   send_owned_items(owned_next)
