@@ -461,6 +461,8 @@
     X(ITEM_DELETE, 7019) /* i32 code: guarded */                                                  \
     X(ITEM_SELL, 5004) /* u16 slot */                                                             \
     X(ITEM_SALE_PRICE, 5007) /* i32 result; 0: str name, i32 price */                             \
+    X(ITEM_RENEW, 7010)   /* u32 price option id, or u16 position: guarded */                     \
+    X(ITEM_RENEWED, 7011) /* i32 result; 0: i32 fame, i32 code */                                 \
     X(CLOTHES_TRADE_IN, 4121) /* i32 code */                                                      \
     X(CLOTHES_TRADED_IN, 4122) /* i32 result */                                                   \
     X(LUCKY_BAG_EXCHANGE, 2112) /* u8 bag 0..2 */                                                 \

@@ -74,9 +74,8 @@ TEST(AvtDepartResult, WingsAreAddedUpAndNamedLast) {
          {{{26, 3}, {0, 1}, {25, 9}}},
          "小麦\tX 1 \n好友徽章\tX 9 \n精灵之翼\tX 3 \n"},
         {"no wings", {{{0, 1}, {1, 1}, {2, 1}}}, "小麦\tX 1 \n玫瑰花蜜\tX 1 \n菊花蜜\tX 1 \n"},
-        {"past the table",
-         {{{27, 1}, {255, 2}, {26, 255}}},
-         "未知材料\tX 1 \n未知材料\tX 2 \n精灵之翼\tX 255 \n"},
+        // A number without a name is left out rather than shown as a blank line.
+        {"past the table", {{{27, 1}, {255, 2}, {26, 255}}}, "精灵之翼\tX 255 \n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,7 +154,7 @@ TEST_F(AvtDepartDialog, AMissingTableLeavesFourEmptyRowsAndABadSelectionNoName) 
     EXPECT_EQ(Text("AvtName"), "");
 }
 
-TEST_F(AvtDepartDialog, DepartAsksEveryTimeAndTheAnswerClosesTheDialog) {
+TEST_F(AvtDepartDialog, DepartAsksOnceUntilTheAnswerAndTheAnswerClosesTheDialog) {
     const struct {
         const char*              name;
         std::vector<uint8_t>     body;
@@ -176,11 +175,10 @@ TEST_F(AvtDepartDialog, DepartAsksEveryTimeAndTheAnswerClosesTheDialog) {
         m_boxes.clear();
         const auto dlg = Open(ONE_PIECE);
         Click("Depart");
-        Click("Depart");
-        ASSERT_EQ(SentIds(),
-                  (std::vector<uint16_t>{MSG_ITEM_DEPART_REQUEST, MSG_ITEM_DEPART_REQUEST}));
-        EXPECT_EQ(m_sent[1].body, (std::vector<uint8_t>{0xC6, 0x1B, 0x0F, 0x00}));  // 990150
-        EXPECT_EQ(m_sent[1].flag, 1);
+        Click("Depart");  // a second split of the same code must wait for the first answer
+        ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_ITEM_DEPART_REQUEST}));
+        EXPECT_EQ(m_sent[0].body, (std::vector<uint8_t>{0xC6, 0x1B, 0x0F, 0x00}));  // 990150
+        EXPECT_EQ(m_sent[0].flag, 1);
         CMsg other = Message(MSG_ITEM_SHOW, {0, 0, 0, 0, 0, 0});
         dlg->OnMsg(&other);  // not its answer
         CMsg answer = Message(MSG_ITEM_DEPART_ACK, c.body);
@@ -188,6 +186,10 @@ TEST_F(AvtDepartDialog, DepartAsksEveryTimeAndTheAnswerClosesTheDialog) {
         RunUntilClosed(*dlg);
         EXPECT_EQ(dlg->IsClosed(), c.closes);
         EXPECT_EQ(m_boxes, c.boxes);
+        if (!c.closes) {
+            Click("Depart");  // a short answer is no answer: still waiting
+            EXPECT_EQ(m_sent.size(), 1u);
+        }
     }
 }
 

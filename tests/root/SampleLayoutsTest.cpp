@@ -129,6 +129,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CohabitHouseSetDlg\\Cohabitation.xml", Rest::NotYet},  // the previews share one place
     // The house information: its two pages and the plant views share a place, one at a time.
     {"CohabitDlg\\CohabitHouseInfoDlg\\MyCohabitHouseInfo.xml", Rest::NotYet},
+    // The renewal and pack windows take the wardrobe's place, one tab row of three shows.
+    {"MyHouseDlg\\HouseCabinetDlg.xml", Rest::NotYet},
+    {"MyHouseDlg\\PopMenu.xml", Rest::AsLoaded},
     {"NewPlayerDlg\\NewPlayerDlg.xml", Rest::AsLoaded},
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},

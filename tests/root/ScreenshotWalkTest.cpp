@@ -134,7 +134,8 @@ enum Screen : size_t {
     SCREEN_ITEM_INVITATION,  // its wedding invitation's window
     SCREEN_ROOM_CREATE,
     SCREEN_ROOM,
-    SCREEN_ITEM_DEPART,  // opened over the room: no wardrobe asks for a split yet
+    SCREEN_ITEM_DEPART,  // opened over the room as the wardrobe's split would open it
+    SCREEN_WARDROBE,     // the fresh wardrobe the room opens once the depart dialog is done
     SCREEN_SONG,
     SCREEN_RESULT,
     SCREEN_SONG_SIX,  // the song among six dancers: a walk of its own
@@ -221,6 +222,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      [] {
          std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 450}});
          masks.push_back({220, 194, 352, 334});
+         return masks;
+     }()},
+    // Only the wardrobe is compared, without the player's figure breathing on its stage.
+    {"wardrobe",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{90, 70, 710, 530}});
+         masks.push_back({104, 110, 288, 410});
          return masks;
      }()},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
@@ -575,6 +583,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Room,
         Depart,
         Departed,
+        WardrobeClosing,
         Playing,
         Result,
         Done
@@ -1089,8 +1098,21 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::Departed: {
+                // The depart dialog done, the room opens a fresh wardrobe over itself.
+                const auto* const        room = Current<CStateRoom>();
+                const CDialogBase* const wardrobe =
+                    room != nullptr ? room->GetDialog(RoomDialog::HouseCabinet) : nullptr;
+                if (settledOn(room != nullptr &&
+                              room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
+                              wardrobe != nullptr && wardrobe->IsOpened()) &&
+                    capture(SCREEN_WARDROBE, Step::WardrobeClosing)) {
+                    ClickControl("cLose");
+                }
+                break;
+            }
+            case Step::WardrobeClosing: {
                 const auto* const room = Current<CStateRoom>();
-                if (room != nullptr && room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
+                if (room != nullptr && room->GetDialog(RoomDialog::HouseCabinet) == nullptr &&
                     settled > 2) {
                     PushClick(ROOM_START);
                     step = Step::Playing;
@@ -2191,6 +2213,13 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
         };
     };
     const auto close = [&dialog] { dialog.reset(); };
+    // The reward's roll runs on its own clock and seed.
+    const auto makeReward = [&rewardNow] {
+        auto reward = std::make_unique<CLingquDlg>(2680);
+        reward->SetClock([&rewardNow] { return rewardNow; });
+        reward->SetSeed(1);
+        return reward;
+    };
     WalkToScreens(
         "gardener",
         {
@@ -2216,12 +2245,7 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
              shows([] { return std::make_unique<CGetPlantDlg>(3, uint8_t{11}, uint8_t{1}); }),
              close},
             {SCREEN_GARDEN_REWARD,
-             [&, roll = shows([&rewardNow] {
-                     auto reward = std::make_unique<CLingquDlg>(2680);
-                     reward->SetClock([&rewardNow] { return rewardNow; });
-                     reward->SetSeed(1);
-                     return reward;
-                 })](int settled) {
+             [&, roll = shows(makeReward)](int settled) {
                  rewardNow += 100;  // the roll runs on its own clock, ahead of the frames
                  const bool        up     = roll(settled);
                  const auto* const reward = dynamic_cast<const CLingquDlg*>(dialog.get());

@@ -28,15 +28,15 @@ constexpr const char* DEPART_MATERIALS[CAvtDepartDlg::MATERIALS] = {
     "粘稠药水",   "神奇药水",   "天使丝线", "黄金粉末", "轻便粉末", "幻影粉末", "初级炼金石",
     "中级炼金石", "高级炼金石", "完璧石",   "保留石",   "好友徽章", "精灵之翼",
 };
-// A number past the table still tells the player something came.
-constexpr const char* DEPART_UNKNOWN_MATERIAL = "未知材料";
-
 constexpr uint32_t DEPART_TEXT_COLOUR = 0xFFFFFFFF;
 
 void AppendMaterialLine(std::string& text, uint8_t number, int32_t count) {
-    const std::string& name =
-        Gbk(number < CAvtDepartDlg::MATERIALS ? DEPART_MATERIALS[number] : DEPART_UNKNOWN_MATERIAL);
-    char line[64];
+    if (number >= CAvtDepartDlg::MATERIALS) {
+        MRV_LOG_WARNING("the split gave material %u, which has no name; not shown", number);
+        return;
+    }
+    const std::string& name = Gbk(DEPART_MATERIALS[number]);
+    char               line[64];
     std::snprintf(line, sizeof line, "\tX %d \n", count);
     text += name;
     text += line;
@@ -172,6 +172,11 @@ void CAvtDepartDlg::FillItem() {
 }
 
 void CAvtDepartDlg::OnDepartClick() {
+    // One split at a time: a second request could split a second item of the same code.
+    if (m_departSent != 0) {
+        return;
+    }
+    m_departSent = 1;
     CMsg           msg(MSG_ITEM_DEPART_REQUEST);
     const uint32_t code = static_cast<uint32_t>(m_itemCode);
     msg.WriteData(&code, sizeof code);
@@ -199,6 +204,7 @@ void CAvtDepartDlg::OnDepartAck(CMsg& msg) {
                         msg.GetBodySize());
         return;
     }
+    m_departSent = 0;
     if (result == 0) {
         std::string text = Gbk("恭喜获得\n ");
         text += ResultText(materials);

@@ -46,7 +46,7 @@ public:
     void Create() override;
     void OnMsg(CMsg* msg) override;
 
-    void OnDepartClick();  // asks for the split; every click asks again
+    void OnDepartClick();  // asks for the split; again only once the answer has come
 
     int32_t                     GetItemCode() const { return m_itemCode; }
     int32_t                     GetSelected() const { return m_selected; }
@@ -58,7 +58,8 @@ public:
     // The table row of a dress part kind: its group (kind mod 100), one-pieces with coats and
     // two kinds of shoes together; -1 for an item the dress table does not know.
     static int32_t PartGroup(int32_t partKind);
-    // The announcement's lines (GBK): a line a material, the wings' counts added up last.
+    // The announcement's lines (GBK): a line a material, the wings' counts added up last; a
+    // material without a name is left out.
     static std::string ResultText(const std::array<Material, 3>& materials);
 
 private:
@@ -71,6 +72,7 @@ private:
     std::vector<CMyItem> m_items;
     int32_t              m_selected = 0;
     DepartTable          m_table;
+    uint8_t              m_departSent = 0;  // a split asked for, its answer not yet read
 
     Ctl2D::CCtlAvtShow*    m_show  = nullptr;
     Ctl2D::CCtlLabel*      m_name  = nullptr;

@@ -2188,7 +2188,7 @@ TEST_F(StateRoomFrame, AWardrobeAskingForASplitOpensTheDepartDialogThenAFreshWar
     request.shown[1].code = 17379;
     request.selected      = 1;
     m_state->OpenDialog(RoomDialog::HouseCabinet, std::move(cabinet));
-    Step();  // the wardrobe's stand-in closes at once
+    Step();  // without its layout installed the wardrobe closes at once
     auto* const depart = dynamic_cast<CAvtDepartDlg*>(m_state->GetDialog(RoomDialog::AvtDepart));
     ASSERT_NE(depart, nullptr);
     EXPECT_EQ(depart->GetItemCode(), 17379);

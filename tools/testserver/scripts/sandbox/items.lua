@@ -72,6 +72,7 @@ on(MSG.ITEM_USE, function(m)
   local code = m:int("code")
   m:done()
   if USE_NOTICES[code] then USE_NOTICES[code]() end
+  toggle_worn(code)
   local result = {"int", 0, "int", 0}
   for _, v in ipairs(USE_TAILS[code] or {}) do result[#result + 1] = v end
   send(MSG.ITEM_USED, result)
@@ -167,11 +168,11 @@ for request, line in pairs({[MSG.CALL_REQUEST] = MSG.CALL,
   end)
 end
 
--- Item management: item space 8 places at a time for 1000 G, deletion and sale of any item, the
--- trade-in of any clothes, a lucky bag's prize by the bag chosen and a growth-lottery draw. A
--- storage expansion spends: a client with a security password sends it only after the password,
--- and the log shows it arrived; the wardrobe's (200) is only taken.
-local item_space = 40
+-- Item management: item space 8 places at a time for 1000 G, wardrobe space 9, deletion and
+-- sale of any item, the trade-in of any clothes, a lucky bag's prize by the bag chosen and a
+-- growth-lottery draw. A storage expansion spends: a client with a security password sends it
+-- only after the password, and the log shows it arrived.
+local item_space, wardrobe_space = 40, 27
 on(MSG.STORAGE_EXPAND, function(m)
   local kind = m:int("kind")
   m:done()
@@ -179,6 +180,30 @@ on(MSG.STORAGE_EXPAND, function(m)
   if kind == 400 then
     item_space = item_space + 8
     send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", item_space})
+  elseif kind == 200 then
+    wardrobe_space = wardrobe_space + 9
+    send(MSG.STORAGE_EXPANDED, {"int", kind, "int", 0, "int", 1000, "int", wardrobe_space})
+  end
+end)
+-- A wardrobe renewal, by a catalogue price option (uint32) or an item's position (uint16),
+-- renews the expired item the option is of (else the first expired one), for 2 fame; it
+-- spends, so it comes after the password.
+on(MSG.ITEM_RENEW, function(m)
+  local code
+  if m:left() == 4 then
+    local option = m:dword("option")
+    for _, it in ipairs(CATALOGUE.items) do
+      if it.id == option then code = it.code end
+    end
+  else
+    m:word("position")
+  end
+  m:done()
+  local renewed = renew_item(code)
+  if renewed == 0 then
+    send(MSG.ITEM_RENEWED, {"int", -4})
+  else
+    send(MSG.ITEM_RENEWED, {"int", 0, "int", 2, "int", renewed})
   end
 end)
 on(MSG.ITEM_DELETE, function(m)

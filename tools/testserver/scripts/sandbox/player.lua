@@ -3,19 +3,65 @@
 -- handlers read it) and a player's badges.
 
 -- The player's owned items follow the profile, four to a page (7001); the client asks for the
--- next page with 7000.
+-- next page with 7000. Clothes are kept in the wardrobe (position 0xFFFF), the sample outfit
+-- worn; more clothes (an expired coat, a permanent one-piece, a picture-drawn ring) and two gift
+-- packs (position 0xFFFE, one an outfit set) fill the house wardrobe.
 local OWNED_PAGE = 4
 local owned_next = 0
+local WARDROBE, GIFT_BOX = 0xFFFF, 0xFFFE
+local WORN = {[1101] = true, [1201] = true, [1301] = true}
+local WARDROBE_MORE = {
+  {code = 4596, validity = "30天", name = "女仆发型"},
+  {code = 1297, validity = "永久", name = "礼帽发型"},
+  {code = 1253, validity = "30天", name = "水蓝上衣"},
+  {code = 1291, validity = "0天", name = "条纹上衣", expired = 1},
+  {code = 1255, validity = "7天", name = "紫罗兰长裤"},
+  {code = 1397, validity = "永久", name = "动漫短裤"},
+  {code = 1332, validity = "30天", name = "小猪鞋"},
+  {code = 1285, validity = "永久", name = "星光长裙"},
+  {code = 1421, validity = "永久", name = "星星戒指"},
+  {code = 600001, validity = "永久", name = "运动套装礼包", position = GIFT_BOX},
+  {code = 642000, validity = "7天", name = "幸运礼盒", position = GIFT_BOX, count = 2},
+}
+-- Made on first use: CATALOGUE comes after this file.
+local owned_items
+local function owned_list()
+  if owned_items == nil then
+    owned_items = {}
+    for _, it in ipairs(CATALOGUE.owned) do owned_items[#owned_items + 1] = it end
+    for _, it in ipairs(WARDROBE_MORE) do
+      owned_items[#owned_items + 1] = {code = it.code, count = it.count or -1, currency = 1,
+                                       validity = gbk(it.validity), name = gbk(it.name),
+                                       position = it.position or WARDROBE, expired = it.expired}
+    end
+  end
+  return owned_items
+end
+
+-- The wardrobe's changes: an item put on or taken off (7002), an expired item renewed (7010).
+function toggle_worn(code)
+  if code < 100000 then WORN[code] = not WORN[code] end
+end
+function renew_item(code)
+  for _, it in ipairs(owned_list()) do
+    if it.expired == 1 and (code == nil or it.code == code) then
+      it.expired, it.validity = nil, gbk("30天")
+      return it.code
+    end
+  end
+  return 0
+end
 
 local function send_owned_items(first)
-  local items = CATALOGUE.owned
+  local items = owned_list()
   local last = math.min(first + OWNED_PAGE, #items)
   send(MSG.ITEM_LIST, function(w)
     w:int(last - first):byte(first == 0 and 1 or 0)
     for i = first + 1, last do
       local it = items[i]
-      w:word(i):int(it.code):short(it.count):byte(0):string(it.validity):byte(it.currency)
-      w:string(it.name):word(1):byte(0)
+      local position = it.position or (it.code < 100000 and WARDROBE or i)
+      w:word(position):int(it.code):short(it.count):byte(it.expired or 0):string(it.validity)
+      w:byte(it.currency):string(it.name):word(1):byte(WORN[it.code] and 1 or 0)
     end
     w:byte(last < #items and 1 or 0)
   end)
@@ -71,7 +117,7 @@ on(MSG.ITEM_LIST_NEXT, function(m)
   m:done()
   -- 0 once the list has been read asks for it again from the start (the lobby's first mail
   -- list does).
-  if last == 0 and owned_next >= #CATALOGUE.owned then
+  if last == 0 and owned_next >= #owned_list() then
     owned_next = 0
   end
   send_owned_items(owned_next)
