@@ -20,7 +20,14 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/house/CohabitationDlg.h"
+#include "dialog/house/HouseCabinetDlg.h"
+#include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"
+#include "dialog/item/ItemDlg.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -194,12 +201,40 @@ void CStateMyCohabitHouse::BindControls() {
     }
 }
 
-// What each house button does. The buttons of dialogs that later work builds are routed here
-// and logged; the exit leaves.
+// What each house button does: the exit leaves, the others open their dialog into its slot
+// (an open one there goes first). The buttons of dialogs that later work builds are logged.
 void CStateMyCohabitHouse::OnHouseButton(const std::string& name) {
     if (name == "houseexit") {
         RequestLeave(HOUSE_LEAVE_BACK);
         return;
+    }
+    const struct {
+        const char* button;
+        HouseDialog slot;
+        std::unique_ptr<CDialogBase> (*make)();
+    } opens[] = {
+        {"mail", HouseDialog::MailBox,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CMailDlg>(); }},
+        {"changpianji", HouseDialog::MusicPlayer,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHousePlayerDlg>(); }},
+        {"dianshi", HouseDialog::Tv,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHouseTvDlg>(); }},
+        {"Visit", HouseDialog::HouseInfo,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CCohabitHouseInfoDlg>(); }},
+        {"xiaowu", HouseDialog::Decoration,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CCohabitationDlg>(); }},
+        {"yigui", HouseDialog::Cabinet,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHouseCabinetDlg>(); }},
+        {"daoju", HouseDialog::Item,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CItemDlg>(); }},
+        {"chongwu", HouseDialog::PetInfo,
+         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CPetInfoDlg>(); }},
+    };
+    for (const auto& open : opens) {
+        if (name == open.button) {
+            OpenDialog(open.slot, open.make());
+            return;
+        }
     }
     MRV_LOG_INFO("the shared house's \"%s\" button has no dialog here yet", name.c_str());
 }

@@ -185,7 +185,7 @@ void CStateFamilyCenter::BindControls() {
                 }));
         }
     };
-    const auto later = [this](const std::string& name, const char* what) {
+    const auto later = [](const std::string& name, const char* what) {
         if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [what](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

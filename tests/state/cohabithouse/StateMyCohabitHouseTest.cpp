@@ -16,7 +16,14 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
+#include "dialog/house/CohabitationDlg.h"
+#include "dialog/house/HouseCabinetDlg.h"
+#include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"
+#include "dialog/item/ItemDlg.h"
+#include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/HouseRoomData.h"
@@ -451,6 +458,38 @@ TEST_F(CohabitHouse, EscapeClosesOnlyThePanelThenLeavesAndASecondExitFreesNothin
     EXPECT_EQ(m_state->GetResident(0), nullptr);
     m_state->Exit();
     m_state.reset();
+}
+
+// Each house button opens its dialog into its slot.
+TEST_F(CohabitHouse, TheHouseButtonsOpenTheirDialogs) {
+    Enter();
+    const struct {
+        const char* button;
+        HouseDialog slot;
+        bool (*is)(CDialogBase*);
+    } cases[] = {
+        {"mail", HouseDialog::MailBox,
+         [](CDialogBase* d) { return dynamic_cast<CMailDlg*>(d) != nullptr; }},
+        {"changpianji", HouseDialog::MusicPlayer,
+         [](CDialogBase* d) { return dynamic_cast<CHousePlayerDlg*>(d) != nullptr; }},
+        {"dianshi", HouseDialog::Tv,
+         [](CDialogBase* d) { return dynamic_cast<CHouseTvDlg*>(d) != nullptr; }},
+        {"Visit", HouseDialog::HouseInfo,
+         [](CDialogBase* d) { return dynamic_cast<CCohabitHouseInfoDlg*>(d) != nullptr; }},
+        {"xiaowu", HouseDialog::Decoration,
+         [](CDialogBase* d) { return dynamic_cast<CCohabitationDlg*>(d) != nullptr; }},
+        {"yigui", HouseDialog::Cabinet,
+         [](CDialogBase* d) { return dynamic_cast<CHouseCabinetDlg*>(d) != nullptr; }},
+        {"daoju", HouseDialog::Item,
+         [](CDialogBase* d) { return dynamic_cast<CItemDlg*>(d) != nullptr; }},
+        {"chongwu", HouseDialog::PetInfo,
+         [](CDialogBase* d) { return dynamic_cast<CPetInfoDlg*>(d) != nullptr; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(c.button);
+        EXPECT_TRUE(c.is(m_state->GetDialog(c.slot)));
+    }
 }
 
 TEST_F(CohabitHouse, AChainStepFreesTheDialogItsSlotHeldBeforeOpeningTheNext) {
