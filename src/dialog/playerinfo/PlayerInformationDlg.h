@@ -317,6 +317,7 @@ private:
     void OnAchievementList(CMsg& msg);
     void OnAchievementEquipped(CMsg& msg);
     void OnAchievementUnequipped(CMsg& msg);
+    bool ReadAchievementSlotAnswer(CMsg& msg, int32_t& key, uint8_t& slot);
     void OnConstellationInfoAck(CMsg& msg);
     void OnTrialInfoAck(CMsg& msg);
     void OnTrialAcceptAck(CMsg& msg);

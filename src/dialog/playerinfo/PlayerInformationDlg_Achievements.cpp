@@ -262,16 +262,23 @@ void CPlayerInformationDlg::OnAchievementList(CMsg& msg) {
     RefreshAchievementPage();
 }
 
-void CPlayerInformationDlg::OnAchievementEquipped(CMsg& msg) {
-    int32_t result = 0, key = 0;
-    uint8_t slot = 0;
+// The wear and take-off answers: {i32 result; 0: i32 key, u8 slot}; false for a refusal, a
+// short body or a slot that does not exist.
+bool CPlayerInformationDlg::ReadAchievementSlotAnswer(CMsg& msg, int32_t& key, uint8_t& slot) {
+    int32_t result = 0;
     msg.ReadData(&result, 4);
     if (Short(msg) || result != 0) {
-        return;
+        return false;
     }
     msg.ReadData(&key, 4);
     MsgReadByte(msg, slot);
-    if (Short(msg) || !ValidSlot(slot)) {
+    return !Short(msg) && ValidSlot(slot);
+}
+
+void CPlayerInformationDlg::OnAchievementEquipped(CMsg& msg) {
+    int32_t key  = 0;
+    uint8_t slot = 0;
+    if (!ReadAchievementSlotAnswer(msg, key, slot)) {
         return;
     }
     m_achievements[key].slot = slot;
@@ -279,15 +286,9 @@ void CPlayerInformationDlg::OnAchievementEquipped(CMsg& msg) {
 }
 
 void CPlayerInformationDlg::OnAchievementUnequipped(CMsg& msg) {
-    int32_t result = 0, key = 0;
+    int32_t key  = 0;
     uint8_t slot = 0;
-    msg.ReadData(&result, 4);
-    if (Short(msg) || result != 0) {
-        return;
-    }
-    msg.ReadData(&key, 4);
-    MsgReadByte(msg, slot);
-    if (Short(msg) || !ValidSlot(slot)) {
+    if (!ReadAchievementSlotAnswer(msg, key, slot)) {
         return;
     }
     SetEffortPicture("AvtEqipEffort", slot - 1, -1);
