@@ -34,12 +34,11 @@ CRoomCreateDlg::CRoomCreateDlg() {
     SetEffectFlags(true, true, false);
 }
 
+// The dialog opens no box of its own: the box up when it is freed is the owner's answer to the
+// request it sent (a refusal), which must stay.
 CRoomCreateDlg::~CRoomCreateDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
-        }
+    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+        g_pMrvUIMgr->CloseDialogLayout();
     }
 }
 

@@ -128,8 +128,13 @@ TEST_F(LobbyScript, ACreationRefusedForTheLevelSaysSo) {
     RunUntil([&] { return m_lobby->GetCreateDlg()->IsCreated(); });
     Type("roomname", Gbk("我的舞台"));
     Click("Dialog-OK");
-    EXPECT_TRUE(RunUntil([&] { return BoxText() == "至少需要10级才可创建此房间，请继续加油吧"; }))
+    // The refusal lands while the dialog still plays its closing: freeing it keeps the box.
+    const auto refused = [&] { return BoxText() == "至少需要10级才可创建此房间，请继续加油吧"; };
+    ASSERT_TRUE(RunFramesUntil(m_instance, LOBBY_SCRIPT_WAIT_MS, refused, [&] { Frame(5); }))
         << BoxText();
+    ASSERT_NE(m_lobby->GetCreateDlg(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return m_lobby->GetCreateDlg() == nullptr; }));
+    EXPECT_TRUE(refused()) << BoxText();
     EXPECT_FALSE(m_lobby->IsLeaving());
     ExpectPassed();
 }
