@@ -186,9 +186,7 @@ ChatHooks MakeChatHooks() {
 RoomAvatarHooks MakeRoomAvatarHooks() {
     RoomAvatarHooks hooks;
     hooks.stateId     = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
-    hooks.localPlayer = []() -> const CPlayerInfo* {
-        return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-    };
+    hooks.localPlayer = []() -> const CPlayerInfo* { return LocalPlayerRecord(); };
     hooks.playSound = [](int32_t index) {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PlaySE(index);

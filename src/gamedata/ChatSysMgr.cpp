@@ -72,7 +72,7 @@ uint32_t CChatSysMgr::LocalNow() const {
 }
 
 const CPlayerInfo* CChatSysMgr::Local() const {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return LocalPlayerRecord();
 }
 
 bool CChatSysMgr::InRoom() const {

@@ -323,7 +323,7 @@ void CChatSysMgr::OnLoudspeakerLine(CMsg& msg, bool big) {
         return;
     }
     PlayRefresh();
-    CPlayerInfo* local = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* local = LocalPlayerRecord();
     if (local != nullptr && TextOf(local->nickname) == sender) {
         int32_t& count = big ? local->bigSpeakerCount : local->smallSpeakerCount;
         --count;

@@ -252,8 +252,7 @@ void CHouseRoomData::OnIntoRoomAck(CMsg& msg) {
     if (!withPots) {
         return;
     }
-    m_residents[ownIndex] =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    m_residents[ownIndex] = LocalPlayerRecord();
     ResetPots();
     for (const HousePotEntry& entry : entries) {
         ApplyPotEntry(entry);

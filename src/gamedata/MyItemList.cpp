@@ -186,8 +186,7 @@ void CMyItemList::OnItemListAppend(CMsg& msg) {
         return;
     }
 
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_coupleCertificateCode = certificate;
     }

@@ -289,6 +289,11 @@ private:
     std::map<int32_t, EffectKey>                  m_effectKeysB;
 };
 
+// The local player's record; null before the manager exists or the record has arrived.
+inline CPlayerInfo* LocalPlayerRecord() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
 // Nicknames compare with ASCII letters folded; the bytes of a double-byte character compare as
 // they are.
 bool SameNickname(std::string_view a, std::string_view b);

@@ -128,8 +128,7 @@ void CRoomData::EmptyPlaySeats() {
 }
 
 bool CRoomData::IsOwnNickname(const char* nickname) const {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && TextOf(local->nickname) == std::string_view(nickname);
 }
 

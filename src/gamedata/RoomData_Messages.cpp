@@ -228,8 +228,7 @@ void CRoomData::OnCreateRoomAck(CMsg& msg) {
     RoomBlockWire block;
     block.roomNumber = RoomRead<uint8_t>(msg);
     RoomReadBlockRest(msg, block);
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const     local = LocalPlayerRecord();
     SeatPosition           position;
     bool                   hasSixSlots = false;
     std::array<int32_t, 6> sixSlots{};
@@ -514,8 +513,7 @@ void CRoomData::OnRingAck(CMsg& msg) {
     const int32_t first  = RoomRead<int32_t>(msg);
     const int32_t second = RoomRead<int32_t>(msg);
     const int32_t seed   = RoomRead<int32_t>(msg);
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local  = LocalPlayerRecord();
     if (!RoomMsgWhole(msg, "rings") || local == nullptr) {
         return;
     }

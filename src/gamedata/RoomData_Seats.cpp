@@ -40,10 +40,6 @@ bool SeatCountFits(CMsg& msg, int32_t count, size_t entryBytes, const char* what
     return false;
 }
 
-CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 void CopySeatFields(CPlayerInfo& to, const CPlayerInfo& from) {
     to.level        = from.level;
     to.profileByteA = from.profileByteA;
@@ -302,8 +298,8 @@ CPlayerInfo* CRoomData::ApplySeatRecord(RoomSeatWire& r, SeatMsg kind, bool own)
     player->currentPetId = r.petId;
     if (r.petId == -1) {
         player->ClearCurrentPet();
-        if (own && LocalPlayer() != nullptr) {
-            LocalPlayer()->ClearCurrentPet();
+        if (own && LocalPlayerRecord() != nullptr) {
+            LocalPlayerRecord()->ClearCurrentPet();
         }
     } else if (!own && r.pet != nullptr) {
         player->SetPet(0, std::move(r.pet));
@@ -378,7 +374,7 @@ bool CRoomData::OnIntoRoomAck(CMsg& msg) {
         m_ring2           = ItemCodeToRing(ring2);
         ApplyRoomBlock(block, false);
         m_randomScene = randomScene;
-        if (CPlayerInfo* const local = LocalPlayer(); local != nullptr) {
+        if (CPlayerInfo* const local = LocalPlayerRecord(); local != nullptr) {
             local->ringSeed = seed;
         }
         ApplyHousePart(block);

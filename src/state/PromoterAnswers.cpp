@@ -9,8 +9,8 @@
 
 void ShowPromoterAnswerSent(uint8_t& lastAnswer) {
     if (lastAnswer == 0) {
-        if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
-            g_pPlayerInfoMgr->GetLocalPlayer()->hasPromoter = 1;
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
+            local->hasPromoter = 1;
         }
         lastAnswer = 255;
     }

@@ -96,10 +96,6 @@ int32_t PotRate(uint8_t grade) {
     }
 }
 
-CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 const char* CCohabitHouseInfoDlg::PlantMeshName(uint8_t kind, uint8_t stage) {
@@ -123,7 +119,7 @@ int32_t CCohabitHouseInfoDlg::BadgesFor(int32_t harvests) {
 }
 
 CCohabitHouseInfoDlg::CCohabitHouseInfoDlg() {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     Init(local != nullptr ? std::string(TextOf(local->nickname)) : std::string());
 }
 
@@ -358,7 +354,7 @@ void CCohabitHouseInfoDlg::OnPlayerInfoAck(CMsg& msg) {
     if (m_received >= 2) {
         return;  // both residents are in
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     PlayerRecord             record;
     const RecordRead         read =
         ReadPlayerRecord(msg, RecordReply::First,

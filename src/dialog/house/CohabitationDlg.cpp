@@ -97,8 +97,7 @@ void CCohabitationDlg::Create() {
     }
     SetPushed("wallpaper", m_tab == TAB_WALLPAPER);
     SetPushed("houseeffect", m_tab == TAB_EFFECT);
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         SetText("Spare_M", std::to_string(local->mMoney));
         SetText("Spare_G", std::to_string(local->gMoney));

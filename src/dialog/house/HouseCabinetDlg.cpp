@@ -114,7 +114,7 @@ CHouseCabinetDlg::~CHouseCabinetDlg() {
 }
 
 CPlayerInfo* CHouseCabinetDlg::Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return LocalPlayerRecord();
 }
 
 void CHouseCabinetDlg::Create() {

@@ -16,7 +16,6 @@
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/item/ItemDlg_Tables.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HonourTitle.h"
@@ -146,7 +145,7 @@ void CItemDlg::Create() {
         return;
     }
     CreateControls();
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local        = LocalPlayerRecord();
     const std::string nickname     = local != nullptr ? std::string(TextOf(local->nickname)) : "";
     CMsg              request(MSG_PANEL_BACKGROUND_REQUEST);
     request << nickname;
@@ -410,7 +409,7 @@ void CItemDlg::EnableControl(const std::string& name, bool enable) {
 }
 
 void CItemDlg::ShowBalances() {
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -524,7 +523,7 @@ void CItemDlg::OnItemBagList(CMsg& /*msg*/) {
         MRV_LOG_WARNING("the item bag list was not taken by the owned items; ignored");
         return;
     }
-    CPlayerInfo* const local = OwnRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     m_sourceRows.clear();
     m_rows.clear();
     m_mCardRows.clear();
@@ -618,7 +617,7 @@ void CItemDlg::OnPlayerRecord(CMsg& msg) {
     if (msg.IsBad()) {
         return;
     }
-    if (result == 0 && OwnRecord() != nullptr) {
+    if (result == 0 && LocalPlayerRecord() != nullptr) {
         if (m_pendingUseCode != -1) {
             const auto    it    = m_equipSlotMap.find(m_pendingUseCode);
             const int32_t index = it != m_equipSlotMap.end() ? it->second : -1;
@@ -636,7 +635,7 @@ void CItemDlg::OnPlayerRecord(CMsg& msg) {
         RebuildShownList();
         FillItemPageIfAny();
     }
-    if (const CPlayerInfo* const local = OwnRecord()) {
+    if (const CPlayerInfo* const local = LocalPlayerRecord()) {
         SetLabel("Money_G", Decimal(local->gMoney));
     }
 }
@@ -658,7 +657,7 @@ void CItemDlg::OnItemSold(CMsg& msg) {
         it != m_sourceRows.end()) {
         m_sourceRows.erase(it);
     }
-    if (CPlayerInfo* const local = OwnRecord()) {
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
         for (UseSlot& use : local->useSlots) {
             if (use.position == static_cast<int16_t>(slot)) {
                 use.position = -1;
@@ -700,7 +699,7 @@ void CItemDlg::OnDiscarded(CMsg& msg) {
 void CItemDlg::OnBackgroundState(CMsg& msg) {
     int32_t value = 0;
     msg.ReadData(&value, sizeof value);
-    CPlayerInfo* const local = OwnRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (msg.IsBad() || local == nullptr) {
         return;
     }
@@ -735,7 +734,7 @@ void CItemDlg::RebuildShownList() {
 }
 
 void CItemDlg::CountPages() {
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const int32_t            slots = local != nullptr ? local->bagSlots : 0;
     // The pages are the bag's; until the server has told its size they are the rows'.
     const int32_t places = slots > 0 ? slots : static_cast<int32_t>(m_rows.size());
@@ -772,7 +771,7 @@ void CItemDlg::FillItemPage() {
         return;
     }
     const int32_t      rows  = std::min(ITEM_PAGE_ROWS, size - pageStart);
-    const CPlayerInfo* local = OwnRecord();
+    const CPlayerInfo* local = LocalPlayerRecord();
     for (int32_t slot = 0; slot < rows; ++slot) {
         const CMyItem& row = m_rows[static_cast<size_t>(pageStart + slot)];
         if (row.code == NO_SELECTION) {
@@ -811,7 +810,7 @@ void CItemDlg::SelectSlot(int32_t button) {
     m_selectedRow  = pageStart + button - 1;
     m_selectedCode = row->code;
     MarkSelection();
-    if (CHonourTitle(OwnRecord(), row->code).FindTable() != nullptr) {
+    if (CHonourTitle(LocalPlayerRecord(), row->code).FindTable() != nullptr) {
         EnableControl("DeleteItem", false);  // title cards are never discarded
     }
     DrawDetail(row->code);

@@ -12,11 +12,11 @@
 #include "2DControl/CtlPopMenu.h"
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
@@ -342,7 +342,7 @@ void CItemDlg::OnBannerBroadcast(CMsg& msg) {
         m_bannerStep = BannerStep::Idle;
         return;
     }
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || std::string_view(sender) != TextOf(local->nickname)) {
         return;  // another player's line
     }

@@ -13,7 +13,6 @@
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/DressTables.h"
@@ -91,7 +90,7 @@ void CItemDlg::StartFill() {
     EnableControl("ButtonCharBack", false);
     ShowControl("ListBackEquipped", false);
     EnableControl("ButtonListBack", false);
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -119,7 +118,7 @@ void CItemDlg::StartFill() {
 void CItemDlg::FillCategories() {
     StartFill();
     LabelCategories();
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         SetCurrentPack("Datas\\UI.bin");
         return;
@@ -262,7 +261,7 @@ void CItemDlg::EquippedPageDown() {
 
 void CItemDlg::TakeOffRow(int32_t row) {
     PlaySound(SOUND_USE);
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || row < 0 || row >= ITEM_PAGE_ROWS) {
         return;
     }
@@ -331,7 +330,7 @@ void CItemDlg::OnRemoveCardConfirm(int32_t answer) {
 }
 
 void CItemDlg::TakeOffCharBack() {
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->equippedByKind[KIND_CHAR_BACK] == ITEM_CODE_EMPTY) {
         return;
     }
@@ -343,7 +342,7 @@ void CItemDlg::TakeOffCharBack() {
 }
 
 void CItemDlg::TakeOffListBack() {
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->equippedByKind[KIND_LIST_BACK] == ITEM_CODE_EMPTY) {
         return;
     }

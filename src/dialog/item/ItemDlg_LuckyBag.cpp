@@ -11,9 +11,9 @@
 #include "2DControl/CtlButton.h"
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -70,7 +70,7 @@ const char* LotteryText(int32_t result) {
 }
 
 int32_t ExchangePoints() {
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? local->luckyBagPoints : 0;
 }
 
@@ -228,7 +228,7 @@ void CItemDlg::ShowGrowLottery(int32_t level) {
         ShowControl("Win_GrowLottery", false);
         return;
     }
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool               male  = local != nullptr && local->gender != 0;
     const size_t shown = std::min(awards->second.size(), static_cast<size_t>(AWARD_SLOTS));
     for (size_t i = 0; i < shown; ++i) {

@@ -13,11 +13,11 @@
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -142,7 +142,7 @@ void CItemDlg::OnBuySpaceResult(CMsg& msg) {
         Notice(Gbk("G币不足或空间已达到最大数量，购买空间失败"));
         return;
     }
-    CPlayerInfo* const local = OwnRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (kind == SPACE_KIND_ITEMS) {
         if (local != nullptr) {
             local->bagSlots = static_cast<uint16_t>(capacity);
@@ -259,7 +259,7 @@ void CItemDlg::ClearAvatarBag() {
 
 void CItemDlg::DrawAvatarBagPage() {
     SetCurrentPack("Datas\\avatar.bin");
-    const CPlayerInfo* const local = OwnRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const uint8_t            male  = local != nullptr && local->gender != 0 ? 1 : 0;
     for (int32_t n = 1; n <= BAG_SLOTS; ++n) {
         if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(FindN("AvatarCabinetWear", n))) {

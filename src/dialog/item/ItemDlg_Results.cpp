@@ -10,11 +10,11 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -279,7 +279,7 @@ void CItemDlg::OnItemUsed(CMsg& msg) {
         return;
     }
 
-    CPlayerInfo* const local = OwnRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         local->activeCardCode = local->activeCardFlag != 0 ? usedCode : 0;
     }

@@ -11,10 +11,10 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/item/ItemDlg.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HonourTitle.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/TitleTables.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
@@ -85,7 +85,7 @@ uint8_t CItemDlg::BuiltInTitlesUnlocked(int32_t card, const CPlayerInfo& player)
 
 void CItemDlg::ShowTitleList(int32_t card) {
     const titles::TitleCard* const found = titles::FindTitleCard(card);
-    const CPlayerInfo* const       local = OwnRecord();
+    const CPlayerInfo* const       local = LocalPlayerRecord();
     if (found == nullptr || local == nullptr) {
         MRV_LOG_WARNING("title card %d has no titles for this player; no list", card);
         return;
@@ -101,7 +101,7 @@ void CItemDlg::ShowTitleList(int32_t card) {
 }
 
 bool CItemDlg::ShowHonourTitleList(int32_t card) {
-    const CHonourTitle honour(OwnRecord(), card);
+    const CHonourTitle honour(LocalPlayerRecord(), card);
     const uint8_t      level = honour.GetLevel();
     const auto* const  table = honour.FindTable();
     if (level == 0 || table == nullptr) {
@@ -187,7 +187,7 @@ void CItemDlg::OnTitleResult(CMsg& msg) {
     if (result != titles::TITLE_STORED) {
         return;
     }
-    if (CPlayerInfo* const local = OwnRecord()) {
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
         local->titleByte = title;
     }
     GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);

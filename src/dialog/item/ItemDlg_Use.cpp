@@ -7,7 +7,6 @@
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
-#include "dialog/item/ItemDlg_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
@@ -104,7 +103,7 @@ void CItemDlg::UseItem(int32_t slotIndex) {
     } else if (code == 101288 || code == 101289) {
         OpenSettingsPage(EVENT_PAGE_KEY, DEFAULT_EVENT_PAGE);
     } else {
-        const CPlayerInfo* const local = OwnRecord();
+        const CPlayerInfo* const local = LocalPlayerRecord();
         const int32_t            doubleCard =
             local != nullptr ? WornOfCategory(*local, CATEGORY_DOUBLE_POINTS) : ITEM_CODE_EMPTY;
         const int32_t antiKick =

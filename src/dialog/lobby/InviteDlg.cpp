@@ -258,8 +258,7 @@ void CInviteDlg::RefreshLists() {
             AddRow(*lists[1], user.nickname, user);
         }
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (lists[2] == nullptr || local == nullptr || local->hasFamily == 0 || g_pFamilyMgr == nullptr) {
         return;
     }

@@ -96,8 +96,7 @@ void CRoomCreateDlg::Create() {
         }
     }
     m_house = 0;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     m_roomName = GbkTruncate(DanceRoomName(local != nullptr ? TextOf(local->nickname) : ""),
                              NAME_BYTES);
     if (g_pMrvUIMgr != nullptr) {

@@ -48,10 +48,6 @@ constexpr MailPaperCode MAIL_PAPERS[] = {
     {100773, 13}, {100886, 14}, {100885, 15}, {100974, 16},
 };
 
-CPlayerInfo* MailLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 CMailDlg::CMailDlg() {
@@ -126,7 +122,7 @@ void CMailDlg::Create() {
     Show("WinMap1", false);
     UpdateDeleteButtons();
 
-    const CPlayerInfo* const local    = MailLocalPlayer();
+    const CPlayerInfo* const local    = LocalPlayerRecord();
     const bool               noFamily = local == nullptr || local->familyByte == MAIL_NO_FAMILY;
     Show("NewMail2", noFamily);
     Show("Close2", noFamily);
@@ -224,7 +220,7 @@ void CMailDlg::LoadIcons() {
 }
 
 void CMailDlg::LoadPreviewModel() {
-    const CPlayerInfo* const local = MailLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (m_preview == nullptr || local == nullptr) {
         return;
     }
@@ -575,7 +571,7 @@ uint8_t CMailDlg::TakePaperIndex() const {
 }
 
 uint8_t CMailDlg::LocalPaperIndex() {
-    const CPlayerInfo* const local = MailLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || g_pMyItemList->items.empty()) {
         return 0;
     }

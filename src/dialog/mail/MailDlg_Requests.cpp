@@ -123,8 +123,7 @@ void CMailDlg::Answer(bool accept) {
     }
     const uint8_t      kind = mail->kind;
     const int32_t      id   = mail->mailId;
-    const CPlayerInfo* local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* local  = LocalPlayerRecord();
     const uint8_t valueA = local != nullptr ? local->ringKind : 0;
     const uint8_t valueB = local != nullptr ? local->bangleKind : 0;
     if (kind == KIND_BILL) {
@@ -543,8 +542,7 @@ void CMailDlg::OnBuySpaceAck(CMsg& msg) {
         MRV_LOG_WARNING("a space purchase answer with no cost or capacity that fits; ignored");
         return;
     }
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         (kind == MAIL_SPACE_ITEM_BAG ? local->bagSlots : local->wardrobeSlots) =
             static_cast<uint16_t>(capacity);

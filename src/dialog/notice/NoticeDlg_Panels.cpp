@@ -34,8 +34,7 @@ bool IsPieceCategory(uint8_t category) {
 }  // namespace
 
 bool CNoticeDlg::LocalPlayerIsMale() const {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && local->gender == 1;
 }
 

@@ -66,8 +66,7 @@ std::string CPlayerInformationDlg::CutNickname(const std::string& nickname) {
 }
 
 bool CPlayerInformationDlg::IsLocalPlayerShown() const {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && m_nickname == local->nickname;
 }
 

@@ -112,8 +112,7 @@ void CPlayerInformationDlg::OnBadgeEquipAck(CMsg& msg) {
     if (Short(msg)) {
         return;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (result == 0) {
         int32_t code  = 0;
         uint8_t equip = 0;

@@ -202,8 +202,7 @@ const CPlayerInfo& CPlayerInformationDlg::ConstellationRecord() const {
 }
 
 bool CPlayerInformationDlg::IsLocalRecord(const CPlayerInfo& record) const {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && local->nickname[0] != '\0' &&
            std::string(record.nickname) == local->nickname;
 }
@@ -400,8 +399,7 @@ void CPlayerInformationDlg::OnSummonHideClick(int32_t, Ctl2D::CCtlEventSink*, ui
 
 // The angels go out as 32-bit values, unlike a guardian's or the hiding byte.
 void CPlayerInformationDlg::OnAngelSummonClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr &&
         (local->constellationMark == SMALL_ANGEL || local->constellationMark == BIG_ANGEL)) {
         SendSummon(NOT_SUMMONED);

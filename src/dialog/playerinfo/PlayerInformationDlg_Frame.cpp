@@ -153,8 +153,7 @@ void CPlayerInformationDlg::Update() {
     if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(PanelNow())) {
         Send(CMsg(MSG_PET_STATE_REQUEST), 1);
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
     if (!IsClosed() && local != nullptr && IsLocalPlayerShown() &&
         std::find(std::begin(PROMOTER_STATES), std::end(PROMOTER_STATES), state) !=
@@ -174,8 +173,7 @@ void CPlayerInformationDlg::Update() {
 // 11019: the current pet's state, read by the one reader the hall and the shop use too.
 void CPlayerInformationDlg::OnPartnerStatusAck(CMsg& msg) {
     const std::optional<PetStatus> status = ReadPetStatus(msg);
-    CPlayerInfo* const             local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const             local  = LocalPlayerRecord();
     if (!status || local == nullptr || local->GetCurrentPet() == nullptr) {
         return;
     }

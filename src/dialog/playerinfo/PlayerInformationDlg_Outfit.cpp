@@ -58,10 +58,6 @@ std::string Indexed(const char* prefix, size_t n) {
     return prefix + std::to_string(n);
 }
 
-const CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 void CPlayerInformationDlg::CreateOutfit() {
@@ -93,7 +89,7 @@ void CPlayerInformationDlg::CreateOutfit() {
     }
     Bind("ok", &CPlayerInformationDlg::OnBagOkClick);
     Bind("cancel", &CPlayerInformationDlg::OnShoppingBagClose);
-    const CPlayerInfo* const me = LocalPlayer();
+    const CPlayerInfo* const me = LocalPlayerRecord();
     char                     money[32];
     std::snprintf(money, sizeof money, "%d G", me != nullptr ? me->gMoney : 0);
     Find("G_count");
@@ -156,7 +152,7 @@ void CPlayerInformationDlg::OnBuyOtherEquipedClick(int32_t, Ctl2D::CCtlEventSink
     m_outfitWorn.clear();
     m_outfitRows.clear();
     Enable("ok", true);
-    const CPlayerInfo* const me = LocalPlayer();
+    const CPlayerInfo* const me            = LocalPlayerRecord();
     const uint8_t myGender      = me != nullptr && me->gender != 0 ? GENDER_MALE : GENDER_FEMALE;
     if (g_pItemInfoMgr != nullptr) {
         const auto& catalogue = g_pItemInfoMgr->GetAllItems();
@@ -247,7 +243,7 @@ void CPlayerInformationDlg::FillOutfitRows(Ctl2D::CCtlEventSink* sender, int32_t
 }
 
 void CPlayerInformationDlg::UpdateOutfitTotals() {
-    const CPlayerInfo* const me     = LocalPlayer();
+    const CPlayerInfo* const me     = LocalPlayerRecord();
     const int64_t            gMoney = me != nullptr ? me->gMoney : 0;
     const int64_t            mMoney = me != nullptr ? me->mMoney : 0;
     const CheckedTotals      totals =

@@ -69,8 +69,7 @@ void CPlayerInformationDlg::OnCohabitInfoClick(int32_t, Ctl2D::CCtlEventSink*, u
 }
 
 void CPlayerInformationDlg::OnAngelCertifyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     CMsg request(MSG_ANGEL_CERTIFY);
     MsgWriteByte(request, (local != nullptr ? local->angelLevel : 0) + 1u);
     Send(request, 0);

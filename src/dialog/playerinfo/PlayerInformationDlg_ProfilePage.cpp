@@ -119,8 +119,7 @@ void CPlayerInformationDlg::ShowPlayerProfile(const CPlayerInfo* record) {
     }
     ShowConstellation(*record);
     Enable("Confirm", true);
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool own = local != nullptr && TextOf(record->nickname) == TextOf(local->nickname);
     ShowProfileValues(*record, own);
     ShowProgress(*record);
@@ -329,8 +328,7 @@ void CPlayerInformationDlg::ShowStarRows(const CPlayerInfo& record) {
 }
 
 void CPlayerInformationDlg::ShowRates(const CPlayerInfo& record) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool own = local != nullptr && TextOf(record.nickname) == TextOf(local->nickname);
     if (record.resultsHidden != 0 && !own) {
         SetText("performance", "???");

@@ -39,10 +39,6 @@ constexpr size_t STUDENT_NAME_BYTES = 19;
 constexpr int16_t TASK_LEVELS[] = {2,  4,  6,  8,  10, 12, 14, 16, 18, 21, 23, 28, 33, 38,
                                    40, 43, 48, 53, 58, 63, 68, 73, 78, 83, 88, 93, 97};
 
-CPlayerInfo* PromoterLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 std::string PromoterEditText(Ctl2D::CCtlEventSink* control) {
     auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(control);
     return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
@@ -192,7 +188,7 @@ void CPlayerInformationDlg::RefreshPromoterButtons() {
         Show(name, false);
         Enable(name, false);
     }
-    const CPlayerInfo* const local = PromoterLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -446,7 +442,7 @@ void CPlayerInformationDlg::OnPointStepPrevious(int32_t, Ctl2D::CCtlEventSink*, 
 }
 
 bool CPlayerInformationDlg::ExperienceCapped(int32_t gain) {
-    const CPlayerInfo* const local = PromoterLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || std::find(std::begin(TASK_LEVELS), std::end(TASK_LEVELS),
                                       local->level) == std::end(TASK_LEVELS)) {
         return false;
@@ -540,7 +536,7 @@ void CPlayerInformationDlg::OnQuitAccepterAck(CMsg& msg) {
         return;
     }
     if (result == 0) {
-        if (CPlayerInfo* const local = PromoterLocalPlayer()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->state2 = 0;
         }
         Box("学员辞职成功");
@@ -603,7 +599,7 @@ void CPlayerInformationDlg::OnSpreaderInfoAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (CPlayerInfo* const local = PromoterLocalPlayer()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->state2 = 0;
         }
         Box("推广员信息查询失败");

@@ -58,8 +58,7 @@ void CPlayerInformationDlg::CreatePuzzles() {
 }
 
 void CPlayerInformationDlg::ShowPuzzles(const CPlayerInfo& record) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool own = local != nullptr && TextOf(record.nickname) == TextOf(local->nickname);
     for (int32_t i = 0; i < PUZZLES; ++i) {
         const uint16_t mask = record.puzzleMasks[i];
@@ -181,8 +180,7 @@ void CPlayerInformationDlg::OnPuzzleMergeAck(CMsg& msg) {
             Box("数据库错误");
             break;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         SendName(MSG_PARTNER_RECORD_REQUEST, local->nickname, 1);
     }

@@ -90,8 +90,7 @@ void CPlayerInformationDlg::CreateRecordViews() {
 // --- replies ------------------------------------------------------------------------------------
 
 void CPlayerInformationDlg::OnViewedPlayerInfo(CMsg& msg) {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const std::string_view own   = local != nullptr ? TextOf(local->nickname) : std::string_view();
     const RecordReply      reply = m_recordReplies == 0 ? RecordReply::First : RecordReply::Partner;
     PlayerRecord           record;

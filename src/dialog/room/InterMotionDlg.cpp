@@ -23,10 +23,6 @@ std::string NameOf(const CPlayerInfo& player) {
     return std::string(player.nickname, strnlen(player.nickname, sizeof player.nickname));
 }
 
-const CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 struct WornRefusal {
     int32_t     flag;
     const char* text;
@@ -105,7 +101,7 @@ void CInterMotionDlg::Create() {
     if (Ctl2D::CCtlEventSink* const explain = ui.FindControl("Explain")) {
         explain->Show(true);
     }
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     for (int32_t row = 0; row < INTER_MOTION_KINDS; ++row) {
         m_available[row] = local != nullptr && HasInterMotionCard(*local, row) ? 1 : 0;
         if (m_motions != nullptr) {
@@ -125,7 +121,7 @@ void CInterMotionDlg::Create() {
 void CInterMotionDlg::FillPlayerList() {
     std::vector<std::string> names;
     const CRoomData* const   room  = g_pRoomData;
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local     = LocalPlayerRecord();
     const std::string        own   = local != nullptr ? NameOf(*local) : std::string();
     bool                     canInvite = true;
     if (m_house != 0) {
@@ -186,7 +182,7 @@ void CInterMotionDlg::OnPlayerPick(int32_t index) {
 }
 
 void CInterMotionDlg::OnMotionSelect(int32_t row) {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (auto* const explain = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Explain")
                                                      : nullptr) {
         explain->SetText(Gbk(InterMotionDescription(row, local != nullptr && local->gender != 0)));
@@ -204,7 +200,7 @@ void CInterMotionDlg::OnInvite() {
     Close();  // whatever is decided below
     const std::string        name  = GetPlayerName();
     CRoomData* const         room  = g_pRoomData;
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (name.empty()) {
         Refuse("请先选择一位玩家与你一起播放动作吧");
         return;

@@ -178,8 +178,7 @@ void CMusicSelDlg::Create() {
     OnSongClick(m_tab == TAB_RANDOM ? m_randomRow : m_selectedRow);
     FillList(m_difficulty, m_pageStart);
     UpdatePageLabel();
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     m_owns256            = local != nullptr && local->sceneItem100978 == SCENE_ITEM_256;
     m_owns257            = local != nullptr && local->sceneItem100977 == SCENE_ITEM_257;
     m_ownedSpecialScenes = (m_owns256 ? 1 : 0) + (m_owns257 ? 1 : 0);

@@ -170,8 +170,7 @@ void CRoomNameEditDlg::OnOk() {
             m_password = edit->GetTextEngine()->GetText();
         }
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     m_name = RoomNameToSend(typed, local != nullptr ? std::string(TextOf(local->nickname)) : "");
     CRoomCreateDlg::RememberLastMode(m_mode);
     CRoomData* const room = g_pRoomData;

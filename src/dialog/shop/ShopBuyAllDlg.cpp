@@ -250,8 +250,7 @@ void CShopBuyAllDlg::UpdatePaymentButton() {
 }
 
 CShopBuyAllDlg::Money CShopBuyAllDlg::PlayerMoney() {
-    const CPlayerInfo* const me =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const me = LocalPlayerRecord();
     return me != nullptr ? Money{me->gMoney, me->mMoney} : Money{};
 }
 

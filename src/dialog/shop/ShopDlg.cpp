@@ -333,8 +333,7 @@ void CShopDlg::Buy() {
         return;
     }
     if (m_nPayKind == PAY_SELF) {
-        const CPlayerInfo* const me =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const me   = LocalPlayerRecord();
         const bool male = me != nullptr && me->gender != 0;
         if (IsIn(FOR_MEN_ONLY, m_nOptionId) && !male) {
             Box(1, "女生购买无效!");

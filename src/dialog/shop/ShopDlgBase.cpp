@@ -42,10 +42,6 @@ bool IsPetRuleCategory(int32_t category) {
     return std::find(std::begin(LISTED), std::end(LISTED), category) != std::end(LISTED);
 }
 
-const CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 // --- the discount rules -----------------------------------------------------------------------
@@ -305,7 +301,7 @@ void CShopDlgBase::InitMoneyLabels() {
     ItemName              = FindAs<Ctl2D::CCtlLabel>("ItemName");
     CurPrice              = FindAs<Ctl2D::CCtlLabel>("CurPrice");
     G_count               = FindAs<Ctl2D::CCtlLabel>("G_count");
-    const CPlayerInfo* me = LocalPlayer();
+    const CPlayerInfo* me = LocalPlayerRecord();
     if (G_count != nullptr && me != nullptr) {
         G_count->SetText(m_bGoldLeaf != 0 ? std::to_string(me->goldLeaves) + Gbk(" 金叶子")
                                           : std::to_string(me->gMoney) + " G");
@@ -327,7 +323,7 @@ void CShopDlgBase::InitMoneyLabels() {
 }
 
 void CShopDlgBase::ShowBalanceAfter(int32_t kind, int32_t amount) {
-    const CPlayerInfo* const me = LocalPlayer();
+    const CPlayerInfo* const me = LocalPlayerRecord();
     if (G_count == nullptr || M_count == nullptr || me == nullptr) {
         return;
     }
@@ -541,8 +537,8 @@ ShopPriceInputs CShopDlgBase::ReadPriceInputs() const {
         in.factor      = m_pShop->GetDiscountFactor();
         in.petDiscount = m_pShop->IsPetDiscountActive();
     }
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
-        CPlayerInfo& me = *g_pPlayerInfoMgr->GetLocalPlayer();
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        CPlayerInfo& me = *local;
         me.UpdateLevel();
         in.upgrade  = me.upgradeDiscount;
         in.level    = me.level;
@@ -641,7 +637,7 @@ void CShopDlgBase::ShowFixedPrice(const CItemInfo& item, bool withPayment) {
     text += item.days == -1 ? Gbk("永久  ") : std::to_string(item.days) + Gbk("天  ");
     text += std::to_string(m_nFixedPrice) + "M";
     SetLabel(CurPrice, text);
-    const CPlayerInfo* const me = LocalPlayer();
+    const CPlayerInfo* const me = LocalPlayerRecord();
     if (M_count != nullptr && me != nullptr) {
         M_count->SetText(std::to_string(me->mMoney - m_nFixedPrice) + " M");
     }
@@ -709,7 +705,7 @@ bool ReadInt(CMsg& msg, int32_t& value) {
 }  // namespace
 
 CPlayerInfo* CShopDlgBase::LocalRecord() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    return LocalPlayerRecord();
 }
 
 void CShopDlgBase::PlayPurchaseSound() {

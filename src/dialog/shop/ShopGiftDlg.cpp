@@ -29,8 +29,7 @@ bool GiftListed(const int32_t (&codes)[N], int32_t code) {
 }
 
 uint8_t LocalUpgrade() {
-    const CPlayerInfo* const me =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const me = LocalPlayerRecord();
     return me != nullptr ? me->upgradeDiscount : 0;
 }
 

@@ -72,8 +72,7 @@ void CShopPackGiftDlg::OnMsg(CMsg* msg) {
 
 
 void CShopPackGiftDlg::OnOk() {
-    const CPlayerInfo* const me =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const me = LocalPlayerRecord();
     if (me == nullptr || me->upgradeDiscount == 0) {
         SendGift();
         return;

@@ -376,8 +376,7 @@ void CStatisticDlg_KX::FillOwnValues(const StatisRow& row) {
     m_bonusGain   = static_cast<uint32_t>(static_cast<int32_t>(row.bonusA)) + row.bonusC;
     m_levelPassed = row.levelUp;
     m_showTask    = row.showTask;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         m_localLevel = local->level;
     }

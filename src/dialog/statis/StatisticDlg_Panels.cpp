@@ -146,8 +146,7 @@ void CStatisticDlg::StepCertifiedEffect(uint32_t now) {
         return;
     }
     m_certifiedLate = 1;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->certificationPassed != 0) {
         StartEffect(m_certifiedLater, EFFECT_CERTIFIED_B, {30, -15, 0}, 100, true);
     }

@@ -194,8 +194,7 @@ void CStatisticDlg::StepBanner() {
         };
         if (m_spectator == 0) {
             if (m_win != 0 && m_room.subKind == STATIS_SUB_BADGE) {
-                const CPlayerInfo* const local =
-                    g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+                const CPlayerInfo* const local = LocalPlayerRecord();
                 if (local == nullptr || local->certificationPassed == 0) {
                     banner("YouLose", "scalelose");
                 }

@@ -273,8 +273,7 @@ void CStatisticDlg::FillOwnValues(const StatisRow& row) {
     m_petLevelUp  = row.petLevelUp;
     m_levelPassed = row.levelUp;
     m_showTask    = row.showTask;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         m_localLevel = local->level;
     }
@@ -354,8 +353,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
     }
     if (m_room.subKind == STATIS_SUB_DEGREE) {
         StartEffect(m_ownEffect, EFFECT_DEGREE, {0, 0, 0}, 1, true);
-        const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const local = LocalPlayerRecord();
         const int32_t level = local != nullptr ? local->degreeLevel : 0;
         const int32_t total = local != nullptr ? local->degreePoints : 0;
         const int32_t from  = StatisDegreeThreshold(level);

@@ -154,8 +154,7 @@ void CPlayChatLine::Bind(CPlayScreen& screen, const std::string& ownName,
     link.familyList      = m_family.get();
     link.friendListShown = [&screen] { return ListShown(screen.Control("FriendChatList")); };
     link.familyListShown = [&screen] { return ListShown(screen.Control("FamilyChatList")); };
-    if (const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr) {
+    if (const CPlayerInfo* const local = LocalPlayerRecord()) {
         link.nickname   = local->nickname;
         link.familyName = local->hasFamily != 0 ? std::string(local->familyName) : std::string();
     } else {

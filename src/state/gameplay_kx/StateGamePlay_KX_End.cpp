@@ -265,8 +265,7 @@ void CStateGamePlay_KX::PlayEndMotions() {
     ShowNamed("PetShow", false);
     if (!KXPetMode(m_room.subMode) && !m_endPetSoundDone) {
         m_endPetSoundDone = true;
-        const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const local = LocalPlayerRecord();
         if (local != nullptr && local->GetCurrentPet() != nullptr && !m_spectator) {
             PlaySE(142);
         }
@@ -408,8 +407,7 @@ void CStateGamePlay_KX::SendCompanionsOff() {
 }
 
 void CStateGamePlay_KX::OpenResultDialog() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const uint8_t levelFlag =
         m_ownDancer != nullptr && local != nullptr && KXIsOrdinaryLevel(local->level) ? 1 : 0;
     if (m_room.subMode == 9) {

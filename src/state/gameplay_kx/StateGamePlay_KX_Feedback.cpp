@@ -114,8 +114,7 @@ void CStateGamePlay_KX::ShowLocalGrade(int32_t grade, uint8_t run, int32_t move,
 
 void CStateGamePlay_KX::ReactCompanion(int32_t grade, uint8_t run) {
     auto* const              show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Control("PetShow"));
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (show == nullptr || local == nullptr) {
         return;
     }

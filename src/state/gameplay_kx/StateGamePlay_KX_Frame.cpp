@@ -207,8 +207,7 @@ void CStateGamePlay_KX::StartSong() {
     const bool spectator = m_room.ownSeat >= KX_PLAYER_SEATS_N;
     if (!KXPetMode(m_room.subMode)) {
         SendCompanionsOff();
-        const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const local = LocalPlayerRecord();
         if (!spectator && local != nullptr &&
             (local->GetCurrentPet() != nullptr || local->GetBaby() != nullptr)) {
             PlaySE(142);

@@ -623,8 +623,7 @@ void CStateGamePlay_KX::BuildPetShow() {
     // The local player's pet, then its baby (the baby wins when it has both), built into the
     // show; the show stays hidden until a reaction asks for it.
     auto* const        view = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("PetShow"));
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (view != nullptr && local != nullptr) {
         if (CAvatarInfo* const pet = local->GetCurrentPet()) {
             SetCurrentPack("Datas\\PetAvatar.bin");

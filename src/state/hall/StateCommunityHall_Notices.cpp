@@ -428,8 +428,7 @@ void CStateCommunityHall::OnItemsButton() {
 }
 
 void CStateCommunityHall::OnDetailButton() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }

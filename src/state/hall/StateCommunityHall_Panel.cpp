@@ -33,10 +33,6 @@ constexpr uint16_t KIND_BADGE        = 2;
 constexpr float    FIGURE_YAW        = -30.0f;
 constexpr int32_t  FIGURE_MOTION     = 3;
 
-CPlayerInfo* PanelLocal() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 // --- pure parts -------------------------------------------------------------------------------
@@ -52,7 +48,7 @@ int32_t CStateCommunityHall::PanelBarPosition(int32_t experience, int32_t level)
 
 void CStateCommunityHall::OnPlayerInfoAck() {
     m_lastRoute            = "OnPlayerInfoAck";
-    CPlayerInfo* const own = PanelLocal();
+    CPlayerInfo* const own = LocalPlayerRecord();
     if (own == nullptr) {
         return;
     }
@@ -88,7 +84,7 @@ void CStateCommunityHall::OnMoneyAck(CMsg& msg) {
     if (!money) {
         return;
     }
-    CPlayerInfo* const p = PanelLocal();
+    CPlayerInfo* const p = LocalPlayerRecord();
     if (p == nullptr) {
         return;
     }
@@ -109,7 +105,7 @@ void CStateCommunityHall::OnPartnerMoneyAck() {
     if (g_pPartnerMgr != nullptr && g_pPartnerMgr->busy != 0) {
         return;
     }
-    if (const CPlayerInfo* const p = PanelLocal()) {
+    if (const CPlayerInfo* const p = LocalPlayerRecord()) {
         SetPanelLabel("charM", std::to_string(p->mMoney));
     }
 }
@@ -123,7 +119,7 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
         MRV_LOG_WARNING("item list %u was not taken by the owned items; ignored", msg.GetID());
         return;
     }
-    CPlayerInfo* const p = PanelLocal();
+    CPlayerInfo* const p = LocalPlayerRecord();
     if (p != nullptr) {
         ApplyOwnItems(*p, g_pMyItemList->GetLastAppended(), HALL_OWN_ITEMS);
         if (Ctl2D::CCtlEventSink* const send = hall::Find("ChatSendButton")) {
@@ -158,7 +154,7 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
 
 void CStateCommunityHall::ShowOwnFigure() {
     auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
-    CPlayerInfo* const p = PanelLocal();
+    CPlayerInfo* const p    = LocalPlayerRecord();
     if (show == nullptr || p == nullptr) {
         return;
     }

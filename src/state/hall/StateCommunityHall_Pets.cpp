@@ -21,10 +21,6 @@ namespace {
 
 constexpr size_t  PET_ITEM_MIN_BYTES = 2 + 4 + 2 + 1 + 1 + 1 + 1 + 2 + 1;
 
-CPlayerInfo* PetLocal() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 // --- the pet ----------------------------------------------------------------------------------
@@ -129,7 +125,7 @@ void CStateCommunityHall::OnPetStateAck(CMsg& msg) {
     m_lastRoute = "OnPetStateAck";
     // The one reader of 11019, shared with the shop and the player panel.
     const std::optional<PetStatus> status = ReadPetStatus(msg);
-    CPlayerInfo* const             p      = PetLocal();
+    CPlayerInfo* const             p      = LocalPlayerRecord();
     if (!status || p == nullptr || p->GetCurrentPet() == nullptr) {
         return;
     }
@@ -150,7 +146,7 @@ void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
         MRV_LOG_WARNING("pet display %u is short; ignored", msg.GetID());
         return;
     }
-    CPlayerInfo* const p   = PetLocal();
+    CPlayerInfo* const p   = LocalPlayerRecord();
     CAvatarInfo* const pet = p != nullptr ? p->GetPet(0) : nullptr;
     if (pet == nullptr || pet->petId != petId) {
         return;
@@ -179,7 +175,7 @@ void CStateCommunityHall::OnMyItemListAck(CMsg& msg) {
                         msg.GetRemaining());
         return;
     }
-    CPlayerInfo* const p = PetLocal();
+    CPlayerInfo* const p = LocalPlayerRecord();
     if (p == nullptr) {
         return;
     }
@@ -246,7 +242,7 @@ void CStateCommunityHall::OnTaskMarksAck() {
     for (Ctl2D::CCtlEventSink* const mark : m_taskMarks) {
         hall::Show(mark, false);
     }
-    if (PetLocal() == nullptr) {
+    if (LocalPlayerRecord() == nullptr) {
         return;
     }
     for (size_t k = 0; k < CPlayerInfoMgr::MISSION_SLOTS; ++k) {

@@ -24,8 +24,8 @@ void SendLater(const CMsg& msg) {
 }
 
 void SetLocalHasPromoter() {
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
-        g_pPlayerInfoMgr->GetLocalPlayer()->hasPromoter = 1;
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        local->hasPromoter = 1;
     }
 }
 

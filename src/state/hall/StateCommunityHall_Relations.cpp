@@ -104,12 +104,8 @@ CPlayerInfo* Known(const std::string& name) {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
 }
 
-CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 std::string LocalName() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 
@@ -219,7 +215,7 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
     hall::Enable("PopBtn_Rescue", false);
 
     if (const CPlayerInfo* const player = Known(m_menuPlayer)) {
-        const CPlayerInfo* const local = Local();
+        const CPlayerInfo* const local = LocalPlayerRecord();
         const bool               localStudent =
             local != nullptr && local->state2 != 0 && local->hasPromoter == 0 && local->state1 == 0;
         const bool localPromoter = local != nullptr && local->state1 != 0;
@@ -493,8 +489,7 @@ void CStateCommunityHall::OnBlackListAck(CMsg& msg) {
 // --- the nobles game --------------------------------------------------------------------------
 
 void CStateCommunityHall::OnNoblesButton() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -600,7 +595,7 @@ void CStateCommunityHall::OnRingChangeResult(CMsg& msg) {
     }
     // The intimate ring is kept at once; the rest of the record comes with 2001.
     if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1) {
-        if (CPlayerInfo* const local = Local()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->bangleKind = result.ring;
         }
     }

@@ -95,8 +95,7 @@ bool TiltedNotes() {
 }
 
 int32_t LocalLevel() {
-    const CPlayerInfo* const own =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const own = LocalPlayerRecord();
     return own != nullptr ? own->level : 0;
 }
 

@@ -47,8 +47,7 @@ void CStateLobby::OnOwnItemsAck(CMsg&) {
         g_pMrvUIMgr->CloseMessageBox();
         g_pMrvUIMgr->EnableScreen(true);
     }
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }

@@ -164,8 +164,7 @@ bool CStateLobby::OnNoticeMessage(CMsg& msg) {
 // --- the own record (2001) -------------------------------------------------------------------------
 
 void CStateLobby::OnOwnInfoAck() {
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         MRV_LOG_WARNING("own record without a local player; the panel stays as it was");
         return;
@@ -219,8 +218,7 @@ void CStateLobby::OnMoneyAck(CMsg& msg) {
     if (!money) {
         return;
     }
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -328,8 +326,7 @@ void CStateLobby::OnMailListAck(CMsg& msg) {
 // --- the own item list (7001) ----------------------------------------------------------------------
 
 void CStateLobby::OnItemListAck(CMsg& msg) {
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }

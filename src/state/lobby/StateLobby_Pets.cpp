@@ -45,8 +45,7 @@ void ShowLobbyControl(const char* name, bool shown) {
 }
 
 CAvatarInfo* LobbyCurrentPet() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? local->GetCurrentPet() : nullptr;
 }
 
@@ -108,8 +107,7 @@ void CStateLobby::OnPetItemListAck() {
 
 void CStateLobby::OnPetLevelAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
-    const CPlayerInfo* const      local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const pet = level && local != nullptr ? ApplyPetLevel(*level, *local) : nullptr;
     if (pet != nullptr && pet == local->GetCurrentPet()) {
         BuildPetPreview();

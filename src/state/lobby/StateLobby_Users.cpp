@@ -257,8 +257,7 @@ void CStateLobby::RefreshFamilyList() {
     }
     m_family->DeleteAllItems();
     m_family->UpdateScrollRange();
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->familyName[0] == '\0') {
         return;
     }
@@ -296,8 +295,7 @@ void CStateLobby::OnPartnerInfoAck(CMsg& msg) {
     if (!record || record->result != 0 || record->player == nullptr) {
         return;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || m_partnerPending == 0 ||
         LobbyUserName(*record->player) != std::string(TextOf(local->partnerName))) {
         return;

@@ -568,8 +568,7 @@ void CStateMatchLobby::OpenPartnerTeam() {
 }
 
 void CStateMatchLobby::OpenOwnInformation() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }

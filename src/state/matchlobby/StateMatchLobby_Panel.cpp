@@ -41,10 +41,6 @@ constexpr int32_t  PANEL_BADGE_FIRST    = 200000;
 constexpr int32_t  PANEL_BADGE_LAST     = 299999;
 constexpr int32_t  PANEL_MATCH_TEXTS    = 5;
 
-CPlayerInfo* LocalRecord() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 uint32_t ServerNow() {
     const INormalTimer* const timer =
         g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetNormalTimer() : nullptr;
@@ -131,7 +127,7 @@ bool CStateMatchLobby::OnPanelMessage(CMsg& msg) {
 // --------------------------------------------------------------------------------
 
 void CStateMatchLobby::OnOwnInfoAck() {
-    CPlayerInfo* const p = LocalRecord();
+    CPlayerInfo* const p = LocalPlayerRecord();
     if (p == nullptr) {
         MRV_LOG_WARNING("own record without a local player; the panel stays as it was");
         return;
@@ -270,7 +266,7 @@ void CStateMatchLobby::OnMailListAck(CMsg& msg) {
 }
 
 void CStateMatchLobby::OnItemListAck(CMsg& msg) {
-    CPlayerInfo* const local  = LocalRecord();
+    CPlayerInfo* const local  = LocalPlayerRecord();
     int32_t            count  = 0;
     uint8_t            unused = 0;
     msg.ReadData(&count, 4);
@@ -291,7 +287,7 @@ void CStateMatchLobby::OnItemListAck(CMsg& msg) {
 }
 
 void CStateMatchLobby::OnItemPanelAck() {
-    CPlayerInfo* const local = LocalRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }
@@ -355,7 +351,7 @@ void CStateMatchLobby::OnOwnedItemsAck(CMsg& msg) {
         return;
     }
     m_ownedItems = std::move(items);
-    CPlayerInfo* const local = LocalRecord();
+    CPlayerInfo* const local = LocalPlayerRecord();
     CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
     if (pet == nullptr) {
         return;

@@ -62,8 +62,7 @@ CPlayerInfo* KnownPlayer(const std::string& name) {
 }
 
 std::string LocalNickname() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 
@@ -317,8 +316,7 @@ void CStateMatchLobby::RefreshFamilyList() {
         return;
     }
     m_family->DeleteAllItems();
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->familyName[0] == '\0') {
         m_family->UpdateScrollRange();
         return;

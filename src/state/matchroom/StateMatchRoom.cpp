@@ -508,8 +508,7 @@ void CStateMatchRoom::MainStep() {
     if (m_stage) {
         UpdateMusicTitle();  // the stage room's title comes before its pets
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     const uint8_t hasPet = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
     if (hasPet != m_ownPetShown && m_myAvatar != nullptr) {
         m_myAvatar->DestroyPet();
@@ -576,8 +575,7 @@ void CStateMatchRoom::UpdateMusicTitle() {
 }
 
 void CStateMatchRoom::PollPet() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const uint32_t now = Now();
     // The stamp is the player manager's, so a state that polled a moment ago is not repeated.
     if (local != nullptr && local->GetCurrentPet() != nullptr &&

@@ -211,8 +211,7 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     if (g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat) {
         m_myAvatar     = &figure;
         figure.isLocal = 1;
-        const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const local = LocalPlayerRecord();
         m_ownPetShown = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
     }
     if (seat >= PLAY_SEATS) {

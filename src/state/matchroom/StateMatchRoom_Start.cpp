@@ -463,8 +463,7 @@ void CStateMatchRoom::OnGameStartAck(CMsg& msg) {
         return;
     }
     CRoomData&               room = *g_pRoomData;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     room.m_noteSettings[0] = local != nullptr && local->inputDevice != 0 ? keys : mat;
     room.m_teamBalance     = MatchRoomStartLayout(PlaySeats());
     BeginLeaveForPlay(STATE_SONG);

@@ -35,10 +35,6 @@ inline void SetNamedLabel(const std::string& name, const std::string& text) {
     }
 }
 
-inline CPlayerInfo* LocalPlayerRecord() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
 inline bool ModalOpen() {
     return g_pMrvUIMgr != nullptr &&

@@ -419,8 +419,7 @@ void CStateRoom::SendPeriodicRequests() {
         m_babyStamp      = now;
         m_greetingStamp  = now;
         // The entry built the own figure with the pet the player had then.
-        const CPlayerInfo* const own =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const own = LocalPlayerRecord();
         m_ownPetShown = own != nullptr && own->GetCurrentPet() != nullptr ? 1 : 0;
     }
     if (m_itemShowPending != 0 &&
@@ -429,8 +428,7 @@ void CStateRoom::SendPeriodicRequests() {
         m_itemShowAsked     = now;
         m_itemShowAskedOnce = 1;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->GetCurrentPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > ROOM_PET_REPORT_MS) {
         hall::SendEmpty(MSG_PET_STATE_REQUEST);

@@ -482,8 +482,7 @@ void CStateRoom::RefreshSeatPet(int32_t seat, int32_t mode) {
 }
 
 void CStateRoom::OnOwnPetChanged() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->GetCurrentPet() != nullptr && g_pRoomData != nullptr) {
         RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
     }

@@ -338,7 +338,7 @@ void CStateRoom::OnChatLineClick() {
         return;
     }
     const std::string        sender = list->GetItemSender(list->GetCurSel());
-    const CPlayerInfo* const local  = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     if (sender.empty() || (local != nullptr && sender == TextOf(local->nickname))) {
         return;
     }
@@ -375,7 +375,7 @@ void CStateRoom::OnRoleButton(Ctl2D::CCtlEventSink* /*sender*/) {
 }
 
 void CStateRoom::OnReleaseModeButton(Ctl2D::CCtlEventSink* sender) {
-    CPlayerInfo* const local = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local  = LocalPlayerRecord();
     const bool         manual = IsButtonSender(sender, "notAuto");
     if (local == nullptr || (!manual && !IsButtonSender(sender, "isAuto"))) {
         return;

@@ -294,8 +294,7 @@ void CStateRoom::StepOwnPet() {
     if (g_pRoomData == nullptr || g_pRoomData->m_ownSeat >= PLAY_SEATS) {
         return;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const uint8_t pet = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
     if (pet == m_ownPetShown) {
         return;

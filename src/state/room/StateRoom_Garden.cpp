@@ -68,12 +68,8 @@ void GardenSend(const CMsg& msg, int flag) {
     }
 }
 
-CPlayerInfo* GardenLocal() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 std::string GardenOwnName() {
-    const CPlayerInfo* const local = GardenLocal();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 
@@ -359,7 +355,7 @@ void CStateRoom::OnPlantListAck(CMsg& msg) {
     }
     if (list->mode == 1) {
         if (pot->kind == 0) {
-            const CPlayerInfo* const local = GardenLocal();
+            const CPlayerInfo* const local = LocalPlayerRecord();
             SetGardenDialog(
                 GardenSlot::Plant,
                 std::make_unique<CPlantDlg>(
@@ -435,7 +431,7 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
         return;
     }
     g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
-    CPlayerInfo* const local = GardenLocal();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -493,7 +489,7 @@ void CStateRoom::OnPlantCareAck(CMsg& msg) {
         case 3:
             SetGardenDialog(GardenSlot::OwnHarvest,
                             std::make_unique<CMyCheckoutDlg>(a, 0, potIndex, b, c));
-            if (CPlayerInfo* const local = GardenLocal()) {
+            if (CPlayerInfo* const local = LocalPlayerRecord()) {
                 local->gMoney -= GARDEN_CARE_GOLD;
             }
             if (m_stage != nullptr && known) {

@@ -107,10 +107,6 @@ int32_t TaskFrameSet(uint8_t state) {
     }
 }
 
-CPlayerInfo* HouseLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 // The sofa and bed request goes with the frame's other sends.
 void SendFurnitureRequest(int32_t kind) {
     CMsg ask(MSG_ROOM_FURNITURE_SIT);
@@ -244,7 +240,7 @@ void CStateRoom::OnHouseObjectPicked(int32_t index) {
 }
 
 bool CStateRoom::CanUseFurniture(int32_t kind) {
-    const CPlayerInfo* const local = HouseLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         if (const char* const refusal =
                 RoomFurnitureRefusal(kind, local->worn[HOUSE_WORN_MOUNT_SLOT])) {
@@ -305,7 +301,7 @@ void CStateRoom::OnBabyStatus(CMsg& msg) {
     MsgReadByte(msg, stamina);
     MsgReadByte(msg, charm);
     MsgReadByte(msg, tired);
-    CPlayerInfo* const local = HouseLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (!HouseMsgWhole(msg) || local == nullptr || local->GetBaby() == nullptr) {
         return;
     }

@@ -155,10 +155,6 @@ const char* BattleItemText(int32_t button) {
     return button >= 0 && button < BATTLE_BUTTONS ? BATTLE_ITEMS[button].text : nullptr;
 }
 
-CPlayerInfo* LocalPlayerInfo() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 bool IsItemSender(const Ctl2D::CCtlEventSink* sender, const std::string& name) {
     return sender != nullptr && sender == hall::Find(name);
 }
@@ -220,7 +216,7 @@ void CStateRoom::BindItemControls() {
         hall::Show("AngleFlowerPanel", false);
     }
     // The item slot: without a choice of its own the first room item owned is the one F4 uses.
-    CPlayerInfo* const local = LocalPlayerInfo();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->roomItemCode == ITEM_CODE_EMPTY && g_pMyItemList != nullptr) {
         for (const CMyItem& item : g_pMyItemList->items) {
             const bool band = (item.code >= 100928 && item.code <= 100933) || item.code == 101150 ||
@@ -272,7 +268,7 @@ void CStateRoom::UseSelectedItem() {
         hall::Box(1, "对不起，旁观玩家无法使用该道具~");
         return;
     }
-    const CPlayerInfo* const local = LocalPlayerInfo();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->roomItemCode == ITEM_CODE_EMPTY) {
         return;
     }
@@ -294,7 +290,7 @@ void CStateRoom::UseSelectedItem() {
 }
 
 void CStateRoom::OnUseItemOnAllAnswer(int32_t button) {
-    const CPlayerInfo* const local = LocalPlayerInfo();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (button != 3 || local == nullptr) {
         return;
     }
@@ -354,7 +350,7 @@ void CStateRoom::OnItemUseAck(CMsg& msg) {
         MRV_LOG_WARNING("item use reply %u is short; ignored", msg.GetID());
         return;
     }
-    if (CPlayerInfo* const local = LocalPlayerInfo()) {
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
         local->roomItemCount = left;
         if (left == 0) {
             local->roomItemCode = ITEM_CODE_EMPTY;
@@ -624,7 +620,7 @@ void CStateRoom::OnItemShow(CMsg& msg) {
         MRV_LOG_WARNING("item show %u names seat %u or is short; ignored", msg.GetID(), seat);
         return;
     }
-    CPlayerInfo* const local = LocalPlayerInfo();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         local->itemShowFlag = on;
     }
@@ -724,7 +720,7 @@ void CStateRoom::RefreshItemPanel() {
         return;
     }
     const CRoomData&         room  = *g_pRoomData;
-    const CPlayerInfo* const local  = LocalPlayerInfo();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     const bool               fierce = room.m_teamMode == 5;
     if (!fierce && room.m_teamMode != 11) {
         return;
@@ -820,7 +816,7 @@ void CStateRoom::OnBattleItemAck(CMsg& msg, bool attack) {
         MRV_LOG_WARNING("battle item reply %u is short; ignored", msg.GetID());
         return;
     }
-    CPlayerInfo* const local = LocalPlayerInfo();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (result != 0 || local == nullptr) {
         return;
     }
@@ -964,7 +960,7 @@ void CStateRoom::ClearDropItemChoice() {
 // --- the rings --------------------------------------------------------------------------------
 
 uint32_t CStateRoom::NextOwnedRing(int32_t button) {
-    const CPlayerInfo* const local = LocalPlayerInfo();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || button < 0 || button > 3) {
         return 0;
     }
@@ -987,7 +983,7 @@ uint32_t CStateRoom::NextOwnedRing(int32_t button) {
 }
 
 void CStateRoom::OnRingArrow(Ctl2D::CCtlEventSink* sender) {
-    if (sender == nullptr || !IsMaster() || LocalPlayerInfo() == nullptr ||
+    if (sender == nullptr || !IsMaster() || LocalPlayerRecord() == nullptr ||
         g_pRoomData == nullptr) {
         return;
     }

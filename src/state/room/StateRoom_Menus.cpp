@@ -67,10 +67,6 @@ void SendUnhurried(const CMsg& msg) {
     }
 }
 
-CPlayerInfo* LocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 // A question box whose answer goes to the room.
 void AskBox(int32_t kind, const std::string& gbkText, CStateRoom* room,
             void (CStateRoom::*answer)(int32_t)) {
@@ -143,7 +139,7 @@ void CStateRoom::BuildPlayerPopMenu(const CPlayerInfo& player) {
     show(player.isBlacklisted != 0 ? DelBlacklist : AddBlacklist, true);
     show(player.isFriend != 0 ? DelFriend : AddFriend, true);
     show(InterMotion, true);
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && NameOf(*local) == m_popTarget) {
         show(Info, true);
         show(BabyInfo, true);
@@ -161,7 +157,7 @@ void CStateRoom::OnPopEntry(int32_t entry) {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->HidePopMenu();
     }
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     switch (entry) {
         case Info: {
             const CPlayerInfo* const known =
@@ -332,7 +328,7 @@ void CStateRoom::OpenMotionPopMenu() {
     const int32_t seat = NearestPick(m_petPicks);
     m_petPicks.clear();
     const CPlayerInfo* const player = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
-    const CPlayerInfo* const local  = LocalPlayer();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     if (player == nullptr || local == nullptr || seat >= PLAY_SEATS || NameOf(*player) != NameOf(*local) ||
         local->GetCurrentPet() == nullptr || !HasPetActionMenu(local->GetCurrentPet()->kind) ||
         player->GetCurrentPet() == nullptr || g_pMrvUIMgr == nullptr) {
@@ -375,7 +371,7 @@ void CStateRoom::OpenMotionPopMenu() {
 }
 
 void CStateRoom::OnMotionPopRow(int32_t row) {
-    const CPlayerInfo* const local = LocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -404,7 +400,7 @@ void CStateRoom::OnMotionPopRow(int32_t row) {
 }
 
 void CStateRoom::OnMotionPopButton(int32_t button) {
-    SendPetActionOfButton(LocalPlayer(), button);
+    SendPetActionOfButton(LocalPlayerRecord(), button);
 }
 
 // --- promoters and students --------------------------------------------------------------------------
@@ -426,7 +422,7 @@ void CStateRoom::OnPromoterInviteAnswer(int32_t button) {
 
 void CStateRoom::OnPromoterAnswerSent() {
     if (m_promoterAnswer == 0) {
-        if (CPlayerInfo* const local = LocalPlayer()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->hasPromoter = 1;
         }
         m_promoterAnswer = 255;
@@ -472,7 +468,7 @@ void CStateRoom::OnApplyResult(CMsg& msg) {
     if (r.refused == 1) {
         hall::BoxGbk(1, Gbk("推广员") + r.name + Gbk("已经拒绝您的请求"));
     } else if (r.refused == 0 && r.code == 0) {
-        if (CPlayerInfo* const local = LocalPlayer()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->hasPromoter = 1;
         }
         hall::BoxGbk(1, Gbk("推广员") + r.name + Gbk("已经接受您的请求"));

@@ -51,10 +51,6 @@ void ShowAndEnableInRoom(const char* name, bool on) {
     }
 }
 
-CPlayerInfo* RoomLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 bool CStateRoom::OnNoticeMessage(CMsg& msg) {
@@ -126,7 +122,7 @@ void CStateRoom::OnDelBlackListAck(CMsg& msg) {
 // --- the own item list (7018) ----------------------------------------------------------------------
 
 void CStateRoom::OnOwnItemsAck(CMsg&) {
-    CPlayerInfo* const local = RoomLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
         return;  // the owned-item list has logged a short one
     }
@@ -187,7 +183,7 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    CPlayerInfo* const local = RoomLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (adventure->result == 0 && adventure->kind == 1 && local != nullptr) {
         // The room's money shows the pet's G at once, before the own record comes back.
         local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
@@ -219,7 +215,7 @@ void CStateRoom::OnPetStatusAck(CMsg& msg) {
     if (!status) {
         return;
     }
-    const CPlayerInfo* const local = RoomLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
@@ -231,7 +227,7 @@ void CStateRoom::OnPetStatusAck(CMsg& msg) {
 
 void CStateRoom::OnPetLevelAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
-    const CPlayerInfo* const      local = RoomLocalPlayer();
+    const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const      pet   = level && local != nullptr ? ApplyPetLevel(*level, *local)
                                                                     : nullptr;
     if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
@@ -245,7 +241,7 @@ void CStateRoom::OnPetActionAck(CMsg& msg) {
     if (!answer || answer->result != 0 || answer->check > PET_ACTION_CHECK_LAST) {
         return;
     }
-    const CPlayerInfo* const local = RoomLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
     CRoomAvatar* const avatar =
         g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr;

@@ -96,8 +96,7 @@ std::string RoomAlchemyNoticeText(uint8_t material) {
 }
 
 void CStateRoom::AnnounceOwnEntrance() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pPlayerInfoMgr->m_announceAllowed == 0) {
         return;
     }
@@ -184,8 +183,7 @@ void CStateRoom::ShowEntryPanels() {
         MRV_LOG_WARNING("note speed %d is past the %d speeds; none is shown",
                         static_cast<int>(room.m_noteSpeedIndex), static_cast<int>(ENTRY_SPEEDS));
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     const bool manual = local != nullptr && local->manualItemFlag != 0;
     SetEntryChecked("isAuto", !manual);
     SetEntryChecked("notAuto", manual);
@@ -268,8 +266,7 @@ void CStateRoom::RefreshCheerband() {
     }
     hall::Show("colorletter1", false);
     hall::Show("colorletter2", false);
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     auto* const amount = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CheerbandAmount"));
     if (local == nullptr || local->roomItemCode == ITEM_CODE_EMPTY) {
         if (amount != nullptr) {

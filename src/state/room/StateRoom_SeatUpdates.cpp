@@ -176,8 +176,8 @@ void CStateRoom::OnRingSeedAck(CMsg& msg) {
     if (!SeatUpdateWhole(msg) || !IsMaster() || result != 0) {
         return;
     }
-    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr) {
-        g_pPlayerInfoMgr->GetLocalPlayer()->ringSeed = seed;
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        local->ringSeed = seed;
     }
 }
 

@@ -107,8 +107,7 @@ std::string FillTexts(const char* utf8, std::initializer_list<std::string> texts
 }
 
 bool LocalHasBaby() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && local->GetBaby() != nullptr && local->babyId != -1;
 }
 
@@ -546,8 +545,7 @@ void CStateRoom::OnKeyDown(int32_t key) {
         }
         return;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (key == KC_RETURN && local != nullptr && local->inputDevice == 0) {
         if (IsMaster()) {
             OnStartButtonClick(nullptr);

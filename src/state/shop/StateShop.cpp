@@ -99,8 +99,7 @@ CStateShop::CStateShop() : m_catalogue(g_pItemInfoMgr) {
     m_meshLoader = [](const std::string& name) -> CMeshResource* {
         return g_pResourceMgr != nullptr ? g_pResourceMgr->GetMesh(name) : nullptr;
     };
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     m_ownGender   = local != nullptr && local->gender != 0 ? 1 : 0;
     m_shownGender = m_ownGender;
 

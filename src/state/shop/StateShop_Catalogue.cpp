@@ -108,8 +108,7 @@ void CStateShop::OnMainTabClick(Ctl2D::CCtlEventSink* sender) {
     }
     if (shop::Is(sender, "Shop_5")) {
         hall::Show("AvtPet", true);
-        const CPlayerInfo* const local =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        const CPlayerInfo* const local = LocalPlayerRecord();
         if (local != nullptr && local->GetCurrentPet() != nullptr) {
             hall::Show("AvtBaby", false);
         }

@@ -157,8 +157,7 @@ void CStateShop::PassToDialogs(CMsg& msg) {
 }
 
 void CStateShop::OnPlayerInfoAck() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -175,8 +174,7 @@ void CStateShop::OnPlayerInfoAck() {
 }
 
 void CStateShop::OnWornItemsAck(CMsg& msg) {
-    CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const local = LocalPlayerRecord();
     uint32_t count = 0;
     MsgReadDword(msg, count);
     if (msg.IsBad() || count > msg.GetRemaining() / sizeof(uint32_t)) {

@@ -134,16 +134,14 @@ float ShopCardDiscount(int32_t cardCode, bool* listed) {
 }
 
 const CAvatarInfo* CStateShop::CurrentPet() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? local->GetCurrentPet() : nullptr;
 }
 
 // --- the discount --------------------------------------------------------------------------------
 
 void CStateShop::RecomputeDiscount() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local       = LocalPlayerRecord();
     bool listed      = false;
     m_discountFactor = ShopCardDiscount(local != nullptr ? local->discountCardCode : 0, &listed);
     if (listed) {
@@ -233,8 +231,7 @@ void CStateShop::BuildPetPreviews() {
     }
     hall::Show("expre", false);
     hall::Show("Bubble", false);
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     CAvatarLook* const baby = local != nullptr ? local->GetBaby() : nullptr;
     auto* const        view = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtBaby"));
     if (baby == nullptr || view == nullptr) {
@@ -255,8 +252,7 @@ void CStateShop::BuildPetPreviews() {
 
 void CStateShop::OnPetStateAck(CMsg& msg) {
     const std::optional<PetStatus> status = ReadPetStatus(msg);
-    CPlayerInfo* const             local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    CPlayerInfo* const             local  = LocalPlayerRecord();
     if (!status || local == nullptr || local->GetCurrentPet() == nullptr) {
         return;
     }

@@ -34,10 +34,6 @@ constexpr ShopDialog SHOP_ADVENTURE_HOLDERS[] = {
     ShopDialog::PackGift, ShopDialog::OnsaleBuy, ShopDialog::BuyAll,  ShopDialog::AwardExchange,
 };
 
-CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 void shop::ShowMoney(const char* name, int32_t value) {
@@ -53,7 +49,7 @@ void shop::ShowMoney(const char* name, int32_t value) {
 
 void CStateShop::OnMoneyAck(CMsg& msg) {
     const std::optional<MoneyUpdate> money = ReadMoneyUpdate(msg);
-    CPlayerInfo* const               local = Local();
+    CPlayerInfo* const               local = LocalPlayerRecord();
     if (!money || local == nullptr) {
         return;
     }
@@ -77,7 +73,7 @@ void CStateShop::OnCouponOfferAck(CMsg& msg) {
     if (hall::Short(msg, "the coupon offer")) {
         return;
     }
-    if (CPlayerInfo* const local = Local()) {
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
         local->couponDiscount = discount;
     }
     if (discount == 0 || g_pMrvUIMgr == nullptr) {
@@ -115,7 +111,7 @@ void CStateShop::OnSpaceResultAck(CMsg& msg) {
         hall::Box(1, "G币不足或空间已达到最大数量，购买空间失败");
         return;
     }
-    CPlayerInfo* const local = Local();
+    CPlayerInfo* const local = LocalPlayerRecord();
     const auto         slots = static_cast<uint16_t>(capacity);
     std::string        text  = Gbk("花费 ") + std::to_string(cost) + Gbk(" G币\r\n");
     if (kind == SHOP_ITEM_SPACE) {
@@ -162,7 +158,7 @@ void CStateShop::OnPetAdventureAck(CMsg& msg) {
         hall::Box(1, notice.box);
     }
     if (adventure->result == 0 && adventure->kind == 1) {
-        if (CPlayerInfo* const local = Local()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->gMoney = AddMoney(local->gMoney, adventure->gold);
             shop::ShowMoney("Gmine", local->gMoney);
         }

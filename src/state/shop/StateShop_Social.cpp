@@ -33,10 +33,6 @@ namespace {
 
 constexpr uint8_t NO_STAGE_ROOM = 255;
 
-CPlayerInfo* SocialLocal() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 void RequestPlayerRecord(int32_t flag) {
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST), flag);
 }
@@ -102,7 +98,7 @@ void CStateShop::OnRingChangeResult(CMsg& msg) {
         hall::BoxGbk(1, text);
     }
     if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1) {
-        if (CPlayerInfo* const local = SocialLocal()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->bangleKind = result.ring;
         }
     }
@@ -150,7 +146,7 @@ void CStateShop::OnPromoterAnswer(CMsg& msg, bool asPromoter) {
         hall::BoxGbk(1, Gbk(who) + answer->name + Gbk("已经拒绝您的请求"));
     } else if (answer->refused == 0 && answer->code == 0) {
         if (!asPromoter) {
-            if (CPlayerInfo* const local = SocialLocal()) {
+            if (CPlayerInfo* const local = LocalPlayerRecord()) {
                 local->hasPromoter = 1;
             }
         }

@@ -75,8 +75,7 @@ int32_t ShopStarCell(const Ctl2D::CCtlEventSink* sender, const char* format) {
 }
 
 std::string ShopOwnNickname() {
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(local->nickname) : std::string();
 }
 

@@ -170,8 +170,7 @@ void CStateShop::ApplySkinTone(uint8_t gender) {
     if (view == nullptr || view->mainModel == nullptr) {
         return;
     }
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool    own  = gender == m_ownGender;
     const int32_t tone = own && local != nullptr ? local->skinTone : 0;
     // Tones are 1..4; the variants are numbered from the first.
@@ -528,8 +527,7 @@ int32_t CStateShop::FeaturedSlotOf(int32_t code) {
 
 void CStateShop::RebuildPreview(uint8_t gender) {
     const uint8_t            g = gender & 1;
-    const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    const CPlayerInfo* const local = LocalPlayerRecord();
     CPlayerInfo body;
     body.Reset();
     body.gender = g;
