@@ -9,11 +9,13 @@
 
 #include <algorithm>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/FormatText.h"
-#include "2DControl/UISpriteBatch.h"
 #include "2DControl/UIPicFolder.h"
+#include "2DControl/UISpriteBatch.h"
 #include "2DControl/UITime.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -32,6 +34,7 @@
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
+#include "system/UIPicMgr.h"
 
 using Ctl2D::CCtlEventSink;
 using Ctl2D::CCtlStatic;
@@ -1037,6 +1040,45 @@ void HideUIControlRange(const std::string& prefix, int32_t first, int32_t last) 
 bool SetUIControlTip(const std::string& name, const std::string& text) {
     CCtlEventSink* const control = FindOrLog(name);
     return control != nullptr && control->SetTipText(text);
+}
+
+void ShowEnableUIControl(const std::string& name, bool on) {
+    if (CCtlEventSink* const control = FindOrLog(name)) {
+        control->Show(on);
+        control->Enable(on);
+    }
+}
+
+void SetUILabelText(const std::string& name, const std::string& gbk) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(FindOrLog(name))) {
+        label->SetText(gbk);
+    }
+}
+
+void SetUIButtonPressed(const std::string& name, bool pressed) {
+    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(FindOrLog(name))) {
+        button->SetPressed(pressed);
+    }
+}
+
+CCtlEventSink* BindUIClick(const std::string& name, std::function<void()> work) {
+    CCtlEventSink* const control = FindOrLog(name);
+    if (control != nullptr) {
+        control->m_onCommand.Add(NewDelegateFn<int32_t, CCtlEventSink*, uint32_t>(
+            [work = std::move(work)](int32_t, CCtlEventSink*, uint32_t) { work(); }));
+    }
+    return control;
+}
+
+void LoadUIPictures(const char* folder, const char* what) {
+    if (g_pUIPicMgr == nullptr) {
+        return;
+    }
+    try {
+        g_pUIPicMgr->LoadPics(folder);  // once; later loads find it loaded
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the %s shows without its pictures: %s", what, e.what());
+    }
 }
 
 CMrvUIMgr* UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -285,4 +286,13 @@ void                  ShowUIControlRange(const std::string& prefix, int32_t firs
                                          bool show);
 void                  HideUIControlRange(const std::string& prefix, int32_t first, int32_t last);
 bool                  SetUIControlTip(const std::string& name, const std::string& text);
+void                  ShowEnableUIControl(const std::string& name, bool on);
+// A label's text (GBK); a name of another kind of control is logged too.
+void SetUILabelText(const std::string& name, const std::string& gbk);
+void SetUIButtonPressed(const std::string& name, bool pressed);
+// A click on the control runs `work`; the control, or null when the layout lacks it.
+Ctl2D::CCtlEventSink* BindUIClick(const std::string& name, std::function<void()> work);
+// A feature's picture folder, loaded once; a folder the installation lacks is logged and the
+// screen shows without it. `what` names the screen in the log.
+void                  LoadUIPictures(const char* folder, const char* what);
 CMrvUIMgr*            UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);

@@ -15,10 +15,8 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/MemFile.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -65,13 +63,7 @@ void CAvtDepartDlg::Create() {
 
 void CAvtDepartDlg::BindControls() {
     // No state loads the house's pictures: the wardrobe opens it over the room.
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the depart dialog shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "depart dialog");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }

@@ -13,7 +13,6 @@
 #include <optional>
 
 #include "2DControl/CtlAvtShow.h"
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "MrvUIMgr.h"
@@ -31,10 +30,8 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -162,55 +159,43 @@ bool CCohabitHouseInfoDlg::IsShowable(const HousePot& pot) {
 // --- building ---------------------------------------------------------------------------------
 
 void CCohabitHouseInfoDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the house information shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "house information");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    const auto click = [this](const std::string& name, auto handler) {
-        if (Ctl2D::CCtlEventSink* const control = C(name)) {
-            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, handler](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { handler(*this); }));
-        }
-    };
-    click("confirm", [](CCohabitHouseInfoDlg& d) { d.Close(); });
-    click("Close", [](CCohabitHouseInfoDlg& d) { d.Close(); });
-    SetCancelControl(C("Close"));
-    click("disband", [](CCohabitHouseInfoDlg& d) { d.OnDisbandClick(); });
-    click("CHI_CancleDis", [](CCohabitHouseInfoDlg& d) { d.OnRestoreClick(); });
-    click("BaseInfo", [](CCohabitHouseInfoDlg& d) { d.OnBaseInfoClick(); });
-    click("PlantInfo", [](CCohabitHouseInfoDlg& d) { d.OnPlantInfoClick(); });
-    click("leftarrow", [](CCohabitHouseInfoDlg& d) { d.OnPrevPlant(); });
-    click("rightarrow", [](CCohabitHouseInfoDlg& d) { d.OnNextPlant(); });
+    BindUIClick("confirm", [this] { Close(); });
+    BindUIClick("Close", [this] { Close(); });
+    SetCancelControl(FindUIControl("Close"));
+    BindUIClick("disband", [this] { OnDisbandClick(); });
+    BindUIClick("CHI_CancleDis", [this] { OnRestoreClick(); });
+    BindUIClick("BaseInfo", [this] { OnBaseInfoClick(); });
+    BindUIClick("PlantInfo", [this] { OnPlantInfoClick(); });
+    BindUIClick("leftarrow", [this] { OnPrevPlant(); });
+    BindUIClick("rightarrow", [this] { OnNextPlant(); });
 
-    ShowEnable("disband", false);
-    ShowEnable("CHI_CancleDis", false);
-    Show("HouseBase", true);
-    Show("HousePlantInfo", false);
-    SetPushed("BaseInfo", true);
-    ShowEnable("BaseInfo", true);
-    ShowEnable("PlantInfo", true);
-    SetPushed("BabyInfo", true);
-    Enable("BabyInfo", false);
-    Show("UserName1", true);
-    Show("UserName2", true);
+    ShowEnableUIControl("disband", false);
+    ShowEnableUIControl("CHI_CancleDis", false);
+    ShowUIControl("HouseBase", true);
+    ShowUIControl("HousePlantInfo", false);
+    SetUIButtonPressed("BaseInfo", true);
+    ShowEnableUIControl("BaseInfo", true);
+    ShowEnableUIControl("PlantInfo", true);
+    SetUIButtonPressed("BabyInfo", true);
+    EnableUIControl("BabyInfo", false);
+    ShowUIControl("UserName1", true);
+    ShowUIControl("UserName2", true);
     if (auto* const show = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
         show->SetModelOffset(0.0f, -4.0f, 50.0f);
         show->Show(false);
     }
     for (int32_t i = 1; i <= static_cast<int32_t>(HOUSE_POTS); ++i) {
-        Show(InfoNumbered("Show", i), false);
+        ShowUIControl(InfoNumbered("Show", i), false);
     }
     for (int32_t i = 1; i <= BADGES; ++i) {
-        Show(InfoNumbered("count", i), false);
+        ShowUIControl(InfoNumbered("count", i), false);
     }
     for (int32_t i = 1; i <= 3; ++i) {
-        Show(InfoNumbered("InfoPic_", i), false);
+        ShowUIControl(InfoNumbered("InfoPic_", i), false);
     }
     CMsg request(MSG_COHABIT_HOUSE_INFO_REQUEST);
     request << m_masterName;
@@ -220,12 +205,12 @@ void CCohabitHouseInfoDlg::Create() {
 void CCohabitHouseInfoDlg::OnOpened() {
     // The figures cannot take part in the opening effects; they come once it has ended.
     if (m_basePage && m_received >= 2) {
-        Show("AvatarShow", true);
+        ShowUIControl("AvatarShow", true);
     }
 }
 
 void CCohabitHouseInfoDlg::OnTransition() {
-    Show("AvatarShow", false);
+    ShowUIControl("AvatarShow", false);
 }
 
 // --- messages ---------------------------------------------------------------------------------
@@ -294,7 +279,7 @@ void CCohabitHouseInfoDlg::OnHouseInfoAck(CMsg& msg) {
     m_pots       = pots;
     m_complaints = std::move(complaints);
     m_harvests   = harvests;
-    Enable("PlantInfo", n != 0);
+    EnableUIControl("PlantInfo", n != 0);
 
     const auto first = std::find_if(m_pots.begin(), m_pots.end(),
                                     [](const HousePot& pot) { return IsShowable(pot); });
@@ -310,9 +295,9 @@ void CCohabitHouseInfoDlg::OnHouseInfoAck(CMsg& msg) {
     ShowBaseInfo();
     const int32_t badges = m_house.m_houseId != 0 ? BadgesFor(m_harvests) : 0;
     for (int32_t i = 1; i <= BADGES; ++i) {
-        Show(InfoNumbered("count", i), i <= badges);
+        ShowUIControl(InfoNumbered("count", i), i <= badges);
     }
-    if (Ctl2D::CCtlEventSink* const tip = C("planttip")) {
+    if (Ctl2D::CCtlEventSink* const tip = FindUIControl("planttip")) {
         char text[64];
         std::snprintf(text, sizeof text, "%d", m_harvests);
         tip->SetTipText(Gbk("收获植物总数：") + text);
@@ -322,31 +307,32 @@ void CCohabitHouseInfoDlg::OnHouseInfoAck(CMsg& msg) {
 void CCohabitHouseInfoDlg::ShowBaseInfo() {
     const uint8_t level = m_house.m_houseType;
     for (int32_t i = 1; i <= 3; ++i) {
-        Show(InfoNumbered("InfoPic_", i), m_basePage && i == level);
+        ShowUIControl(InfoNumbered("InfoPic_", i), m_basePage && i == level);
     }
     if (m_house.m_houseId != 0) {
-        ShowEnable("disband", false);
-        ShowEnable("CHI_CancleDis", false);
-        ShowEnable(m_house.m_dissolveState != 0 ? "CHI_CancleDis" : "disband", true);
-        SetText("UserName2", m_masterName);
+        ShowEnableUIControl("disband", false);
+        ShowEnableUIControl("CHI_CancleDis", false);
+        ShowEnableUIControl(m_house.m_dissolveState != 0 ? "CHI_CancleDis" : "disband", true);
+        SetUILabelText("UserName2", m_masterName);
         if (m_received == 0 && !m_askedFirst) {
             m_askedFirst = true;
             CMsg request(MSG_PARTNER_RECORD_REQUEST);
             request << m_masterName;
             GameSend(request, 0);
         }
-        SetText("UserName1", m_house.m_residentName);
+        SetUILabelText("UserName1", m_house.m_residentName);
         const bool knownLevel = level >= 1 && level <= 3;
-        SetText("RoomLv", knownLevel ? Gbk(HOUSE_LEVEL_NAMES[level - 1]) : std::string());
-        SetText("Exp", knownLevel ? HOUSE_LEVEL_BONUS[level - 1] : std::string());
+        SetUILabelText("RoomLv", knownLevel ? Gbk(HOUSE_LEVEL_NAMES[level - 1]) : std::string());
+        SetUILabelText("Exp", knownLevel ? HOUSE_LEVEL_BONUS[level - 1] : std::string());
         const uint8_t at = m_house.m_district;
-        SetText("Address", at >= 1 && at <= 4 ? Gbk(HOUSE_ADDRESSES[at - 1]) : std::string());
-        SetText("Time", m_house.m_dateText);
+        SetUILabelText("Address",
+                       at >= 1 && at <= 4 ? Gbk(HOUSE_ADDRESSES[at - 1]) : std::string());
+        SetUILabelText("Time", m_house.m_dateText);
     }
     const bool inHouse = g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == HOUSE_STATE_ID;
     if (!inHouse) {
-        ShowEnable("disband", false);
-        ShowEnable("CHI_CancleDis", false);
+        ShowEnableUIControl("disband", false);
+        ShowEnableUIControl("CHI_CancleDis", false);
     }
 }
 
@@ -443,16 +429,16 @@ void CCohabitHouseInfoDlg::ShowPlant() {
         return;
     }
     const HousePot& pot = m_pots[m_currentPot];
-    SetText("PlantName", HousePlantName(pot.kind));
-    SetText("PlantInfoLabel", HousePlantDescription(pot.kind));
-    SetText("Income", HousePlantProduct(pot.kind));
+    SetUILabelText("PlantName", HousePlantName(pot.kind));
+    SetUILabelText("PlantInfoLabel", HousePlantDescription(pot.kind));
+    SetUILabelText("Income", HousePlantProduct(pot.kind));
     for (int32_t i = 1; i <= static_cast<int32_t>(HOUSE_POTS); ++i) {
-        Show(InfoNumbered("Show", i), i == m_currentPot + 1);
+        ShowUIControl(InfoNumbered("Show", i), i == m_currentPot + 1);
     }
     // A plant that needs no growth (the beginner's tree) shows a full bar.
     const int32_t need = GrowthNeeded(pot.kind);
     const int32_t grow = std::clamp(pot.value, 0, need);
-    if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(C("progressbar"))) {
+    if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(FindUIControl("progressbar"))) {
         if (need <= 0) {
             bar->SetRange(0, 1);
             bar->SetPos(1);
@@ -496,25 +482,25 @@ void CCohabitHouseInfoDlg::OnBaseInfoClick() {
     m_basePage          = true;
     const uint8_t level = m_house.m_houseType;
     for (int32_t i = 1; i <= 3; ++i) {
-        Show(InfoNumbered("InfoPic_", i), i == level);
+        ShowUIControl(InfoNumbered("InfoPic_", i), i == level);
     }
-    SetPushed("BaseInfo", true);
-    SetPushed("PlantInfo", false);
-    Show("HouseBase", true);
-    Show("HousePlantInfo", false);
-    Show("AvatarShow", true);
+    SetUIButtonPressed("BaseInfo", true);
+    SetUIButtonPressed("PlantInfo", false);
+    ShowUIControl("HouseBase", true);
+    ShowUIControl("HousePlantInfo", false);
+    ShowUIControl("AvatarShow", true);
 }
 
 void CCohabitHouseInfoDlg::OnPlantInfoClick() {
     m_basePage = false;
     for (int32_t i = 1; i <= 3; ++i) {
-        Show(InfoNumbered("InfoPic_", i), false);
+        ShowUIControl(InfoNumbered("InfoPic_", i), false);
     }
-    SetPushed("PlantInfo", true);
-    SetPushed("BaseInfo", false);
-    Show("HouseBase", false);
-    Show("HousePlantInfo", true);
-    Show("AvatarShow", false);
+    SetUIButtonPressed("PlantInfo", true);
+    SetUIButtonPressed("BaseInfo", false);
+    ShowUIControl("HouseBase", false);
+    ShowUIControl("HousePlantInfo", true);
+    ShowUIControl("AvatarShow", false);
 }
 
 void CCohabitHouseInfoDlg::OnDisbandClick() {
@@ -533,36 +519,3 @@ void CCohabitHouseInfoDlg::OnRestoreClick() {
 }
 
 // --- controls ---------------------------------------------------------------------------------
-
-Ctl2D::CCtlEventSink* CCohabitHouseInfoDlg::C(const std::string& name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-void CCohabitHouseInfoDlg::Show(const std::string& name, bool show) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Show(show);
-    }
-}
-
-void CCohabitHouseInfoDlg::Enable(const std::string& name, bool enable) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Enable(enable);
-    }
-}
-
-void CCohabitHouseInfoDlg::ShowEnable(const std::string& name, bool on) const {
-    Show(name, on);
-    Enable(name, on);
-}
-
-void CCohabitHouseInfoDlg::SetPushed(const std::string& name, bool pushed) const {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(C(name))) {
-        button->SetPressed(pushed);
-    }
-}
-
-void CCohabitHouseInfoDlg::SetText(const std::string& name, const std::string& gbk) const {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(C(name))) {
-        label->SetText(gbk);
-    }
-}

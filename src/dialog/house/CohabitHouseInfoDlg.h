@@ -75,12 +75,6 @@ private:
     void                  LoadPlantModel(size_t pot);
     void                  StepPlant(int32_t step);
     void                  BuildFigures();
-    Ctl2D::CCtlEventSink* C(const std::string& name) const;
-    void                  Show(const std::string& name, bool show) const;
-    void                  Enable(const std::string& name, bool enable) const;
-    void                  ShowEnable(const std::string& name, bool on) const;
-    void                  SetPushed(const std::string& name, bool pushed) const;
-    void                  SetText(const std::string& name, const std::string& gbk) const;
 
     std::string                                 m_masterName;  // GBK: whose shared house it shows
     CHouseInfo                                  m_house;

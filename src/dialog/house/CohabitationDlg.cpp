@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
@@ -21,8 +20,6 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -70,75 +67,63 @@ const CHouseSetEntry* CCohabitationDlg::ChosenEntry() const {
 // --- building ---------------------------------------------------------------------------------
 
 void CCohabitationDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the decoration shop shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "decoration shop");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    const auto click = [this](const std::string& name, auto handler) {
-        if (Ctl2D::CCtlEventSink* const control = C(name)) {
-            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, handler](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { handler(*this); }));
-        }
-    };
-    click("close", [](CCohabitationDlg& d) { d.Close(); });
-    click("return", [](CCohabitationDlg& d) { d.Close(); });
-    SetCancelControl(C("return"));
-    click("singlebreed", [](CCohabitationDlg& d) { d.OnBuyClick(); });
-    click("wallpaper", [](CCohabitationDlg& d) { d.OnTabClick(TAB_WALLPAPER); });
-    click("houseeffect", [](CCohabitationDlg& d) { d.OnTabClick(TAB_EFFECT); });
+    BindUIClick("close", [this] { Close(); });
+    BindUIClick("return", [this] { Close(); });
+    SetCancelControl(FindUIControl("return"));
+    BindUIClick("singlebreed", [this] { OnBuyClick(); });
+    BindUIClick("wallpaper", [this] { OnTabClick(TAB_WALLPAPER); });
+    BindUIClick("houseeffect", [this] { OnTabClick(TAB_EFFECT); });
     for (int32_t i = 0; i < STYLES; ++i) {
-        click(DecorNumbered("style", i + 1), [i](CCohabitationDlg& d) { d.OnStyleClick(i); });
+        BindUIClick(DecorNumbered("style", i + 1), [this, i] { OnStyleClick(i); });
     }
-    SetPushed("wallpaper", m_tab == TAB_WALLPAPER);
-    SetPushed("houseeffect", m_tab == TAB_EFFECT);
+    SetUIButtonPressed("wallpaper", m_tab == TAB_WALLPAPER);
+    SetUIButtonPressed("houseeffect", m_tab == TAB_EFFECT);
     const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
-        SetText("Spare_M", std::to_string(local->mMoney));
-        SetText("Spare_G", std::to_string(local->gMoney));
+        SetUILabelText("Spare_M", std::to_string(local->mMoney));
+        SetUILabelText("Spare_G", std::to_string(local->gMoney));
     }
     FillStyles();
 }
 
 void CCohabitationDlg::FillStyles() {
     for (int32_t i = 1; i <= HOUSE_STYLE_EFFECTS; ++i) {
-        Show(DecorNumbered("HouseEft_", i), false);
+        ShowUIControl(DecorNumbered("HouseEft_", i), false);
     }
     for (int32_t i = 1; i <= WALLPAPERS; ++i) {
-        Show(DecorNumbered("WP_", i), false);
+        ShowUIControl(DecorNumbered("WP_", i), false);
     }
     if (m_tab == TAB_EFFECT) {
-        Show(DecorNumbered("HouseEft_", m_style + 1), true);
+        ShowUIControl(DecorNumbered("HouseEft_", m_style + 1), true);
     } else if (g_pHouseRoomData != nullptr) {
         // The house's wallpaper group picks four of the twelve previews.
         const int32_t group = g_pHouseRoomData->m_sceneKind;
         if (group >= 1 && group <= WALLPAPER_GROUPS) {
-            Show(DecorNumbered("WP_", STYLES * (group - 1) + m_style + 1), true);
+            ShowUIControl(DecorNumbered("WP_", STYLES * (group - 1) + m_style + 1), true);
         }
     }
     for (int32_t i = 1; i <= STYLES; ++i) {
-        SetText(DecorNumbered("ItemName", i), "");
-        SetText(DecorNumbered("Price", i), "");
-        SetPushed(DecorNumbered("style", i), false);
-        Enable(DecorNumbered("style", i), false);
+        SetUILabelText(DecorNumbered("ItemName", i), "");
+        SetUILabelText(DecorNumbered("Price", i), "");
+        SetUIButtonPressed(DecorNumbered("style", i), false);
+        EnableUIControl(DecorNumbered("style", i), false);
     }
     const HouseSetTable& table = TabTable();
     for (int32_t i = 0; i < STYLES; ++i) {
         if (static_cast<size_t>(i) >= table.size()) {
             return;  // a short table marks no style and leaves "Cost" as it was
         }
-        SetText(DecorNumbered("ItemName", i + 1), table[i].name);
-        SetText(DecorNumbered("Price", i + 1), PriceText(table[i]));
-        Enable(DecorNumbered("style", i + 1), true);
+        SetUILabelText(DecorNumbered("ItemName", i + 1), table[i].name);
+        SetUILabelText(DecorNumbered("Price", i + 1), PriceText(table[i]));
+        EnableUIControl(DecorNumbered("style", i + 1), true);
     }
-    SetPushed(DecorNumbered("style", m_style + 1), true);
+    SetUIButtonPressed(DecorNumbered("style", m_style + 1), true);
     const CHouseSetEntry* const chosen = ChosenEntry();
-    SetText("Cost", chosen != nullptr ? PriceText(*chosen) : std::string());
+    SetUILabelText("Cost", chosen != nullptr ? PriceText(*chosen) : std::string());
 }
 
 // --- choosing and buying ----------------------------------------------------------------------
@@ -148,8 +133,8 @@ void CCohabitationDlg::OnTabClick(int32_t tab) {
         return;
     }
     m_tab = tab;
-    SetPushed("wallpaper", tab == TAB_WALLPAPER);
-    SetPushed("houseeffect", tab == TAB_EFFECT);
+    SetUIButtonPressed("wallpaper", tab == TAB_WALLPAPER);
+    SetUIButtonPressed("houseeffect", tab == TAB_EFFECT);
     FillStyles();
 }
 
@@ -242,31 +227,3 @@ void CCohabitationDlg::OnStyleSetAck(CMsg& msg) {
 }
 
 // --- controls ---------------------------------------------------------------------------------
-
-Ctl2D::CCtlEventSink* CCohabitationDlg::C(const std::string& name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-void CCohabitationDlg::Show(const std::string& name, bool show) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Show(show);
-    }
-}
-
-void CCohabitationDlg::Enable(const std::string& name, bool enable) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Enable(enable);
-    }
-}
-
-void CCohabitationDlg::SetPushed(const std::string& name, bool pushed) const {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(C(name))) {
-        button->SetPressed(pushed);
-    }
-}
-
-void CCohabitationDlg::SetText(const std::string& name, const std::string& gbk) const {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(C(name))) {
-        label->SetText(gbk);
-    }
-}

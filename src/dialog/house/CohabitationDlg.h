@@ -44,11 +44,6 @@ private:
     const HouseSetTable&  TabTable() const;
     void                  FillStyles();
     void                  OnStyleSetAck(CMsg& msg);
-    Ctl2D::CCtlEventSink* C(const std::string& name) const;
-    void                  Show(const std::string& name, bool show) const;
-    void                  Enable(const std::string& name, bool enable) const;
-    void                  SetPushed(const std::string& name, bool pushed) const;
-    void                  SetText(const std::string& name, const std::string& gbk) const;
 
     int32_t                     m_tab   = TAB_WALLPAPER;
     int32_t                     m_style = 0;

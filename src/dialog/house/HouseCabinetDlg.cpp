@@ -11,6 +11,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/house/HouseCabinetDlg_local.h"
@@ -23,7 +24,6 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 using namespace housecabinet;
 
@@ -119,13 +119,7 @@ CPlayerInfo* CHouseCabinetDlg::Local() {
 
 void CHouseCabinetDlg::Create() {
     // No state loads the house's pictures: the wardrobe opens over rooms and houses alike.
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the wardrobe shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "wardrobe");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }

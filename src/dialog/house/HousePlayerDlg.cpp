@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "MrvUIMgr.h"
@@ -21,11 +20,9 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -124,38 +121,26 @@ void CHousePlayerDlg::ResetPage(Tab tab, int32_t count) {
 // --- building ---------------------------------------------------------------------------------
 
 void CHousePlayerDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the record player shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "record player");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    const auto click = [this](const std::string& name, auto handler) {
-        if (Ctl2D::CCtlEventSink* const control = C(name)) {
-            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, handler](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { handler(*this); }));
-        }
-    };
-    click("Close", [](CHousePlayerDlg& d) { d.Close(); });
-    SetCancelControl(C("Close"));
-    click("PageUp", [](CHousePlayerDlg& d) { d.OnPageUp(); });
-    click("PageDown", [](CHousePlayerDlg& d) { d.OnPageDown(); });
+    BindUIClick("Close", [this] { Close(); });
+    SetCancelControl(FindUIControl("Close"));
+    BindUIClick("PageUp", [this] { OnPageUp(); });
+    BindUIClick("PageDown", [this] { OnPageDown(); });
     for (int32_t t = 0; t < TAB_COUNT; ++t) {
         const Tab tab = static_cast<Tab>(t);
-        click(TAB_NAMES[t], [tab](CHousePlayerDlg& d) { d.OnTabClick(tab); });
-        SetPushed(TAB_NAMES[t], tab == TAB_ALL);
+        BindUIClick(TAB_NAMES[t], [this, tab] { OnTabClick(tab); });
+        SetUIButtonPressed(TAB_NAMES[t], tab == TAB_ALL);
     }
     for (int32_t i = 0; i < SLOTS; ++i) {
-        click(PlayerSlot("playmusic", i), [i](CHousePlayerDlg& d) { d.OnPlayClick(i); });
-        click(PlayerSlot("stopmusic", i), [i](CHousePlayerDlg& d) { d.OnStopClick(i); });
-        Show(PlayerSlot("maker", i), false);
+        BindUIClick(PlayerSlot("playmusic", i), [this, i] { OnPlayClick(i); });
+        BindUIClick(PlayerSlot("stopmusic", i), [this, i] { OnStopClick(i); });
+        ShowUIControl(PlayerSlot("maker", i), false);
     }
-    Show("CurrentPage", false);
-    Show("TotalPage", false);
+    ShowUIControl("CurrentPage", false);
+    ShowUIControl("TotalPage", false);
 
     for (int32_t t = 0; t < TAB_FAVOURITE; ++t) {
         const SongList* const list = ManagerList(static_cast<Tab>(t));
@@ -176,17 +161,18 @@ void CHousePlayerDlg::ClearSlots() {
     for (int32_t i = 0; i < SLOTS; ++i) {
         for (const char* label :
              {"musicname", "musiclevel", "artist", "maker", "notenum", "speed"}) {
-            SetText(PlayerSlot(label, i), "");
+            SetUILabelText(PlayerSlot(label, i), "");
         }
-        if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(C(PlayerSlot("musicpic", i)))) {
+        if (auto* const picture =
+                dynamic_cast<Ctl2D::CCtlStatic*>(FindUIControl(PlayerSlot("musicpic", i)))) {
             picture->SetPicture(0, nullptr, false);
             picture->Show(false);
         }
         ReleaseFrame(m_slotPictures[i]);
-        ShowEnable(PlayerSlot("playmusic", i), false);
-        ShowEnable(PlayerSlot("stopmusic", i), false);
+        ShowEnableUIControl(PlayerSlot("playmusic", i), false);
+        ShowEnableUIControl(PlayerSlot("stopmusic", i), false);
         for (const char* mark : {"new", "hot", "recommend"}) {
-            Show(PlayerSlot(mark, i), false);
+            ShowUIControl(PlayerSlot(mark, i), false);
         }
     }
 }
@@ -201,25 +187,25 @@ void CHousePlayerDlg::ShowPage() {
         if (song == nullptr) {
             continue;
         }
-        SetText(PlayerSlot("musicname", i), song->GetTitle());
-        SetText(PlayerSlot("musiclevel", i),
-                PlayerTriple(song->GetLevel(0), song->GetLevel(1), song->GetLevel(2)));
-        SetText(PlayerSlot("artist", i), song->GetProducer());
-        SetText(PlayerSlot("maker", i), song->GetProducer());
-        SetText(PlayerSlot("notenum", i),
-                PlayerTriple(static_cast<int32_t>(song->GetNoteCount(0)),
-                             static_cast<int32_t>(song->GetNoteCount(1)),
-                             static_cast<int32_t>(song->GetNoteCount(2))));
+        SetUILabelText(PlayerSlot("musicname", i), song->GetTitle());
+        SetUILabelText(PlayerSlot("musiclevel", i),
+                       PlayerTriple(song->GetLevel(0), song->GetLevel(1), song->GetLevel(2)));
+        SetUILabelText(PlayerSlot("artist", i), song->GetProducer());
+        SetUILabelText(PlayerSlot("maker", i), song->GetProducer());
+        SetUILabelText(PlayerSlot("notenum", i),
+                       PlayerTriple(static_cast<int32_t>(song->GetNoteCount(0)),
+                                    static_cast<int32_t>(song->GetNoteCount(1)),
+                                    static_cast<int32_t>(song->GetNoteCount(2))));
         const int32_t seconds = song->GetSeconds(0);
         char          minutes[16], rest[16];
         std::snprintf(minutes, sizeof minutes, "%d", seconds / 60);
         std::snprintf(rest, sizeof rest, "%d", seconds % 60);
-        SetText(PlayerSlot("speed", i), minutes + Gbk("分") + rest + Gbk("秒"));
+        SetUILabelText(PlayerSlot("speed", i), minutes + Gbk("分") + rest + Gbk("秒"));
         const std::string icon = song->GetIconName();
         if (g_pTextureMgr != nullptr && IsPlainFileName(icon)) {
             m_slotPictures[i] = g_pTextureMgr->LoadFrame(PLAYER_ICON_FOLDER + icon);
             if (auto* const picture =
-                    dynamic_cast<Ctl2D::CCtlStatic*>(C(PlayerSlot("musicpic", i)))) {
+                    dynamic_cast<Ctl2D::CCtlStatic*>(FindUIControl(PlayerSlot("musicpic", i)))) {
                 const TexFrame& f = m_slotPictures[i];
                 const DevRect   rect{f.left, f.top, f.right, f.bottom};
                 picture->SetPicture(f.texture, &rect, f.flag != 0);
@@ -227,26 +213,26 @@ void CHousePlayerDlg::ShowPage() {
             }
         }
         if (song->IsNew() != 0) {
-            Show(PlayerSlot("new", i), true);
+            ShowUIControl(PlayerSlot("new", i), true);
         } else if (song->IsHot() != 0) {
-            Show(PlayerSlot("hot", i), true);
+            ShowUIControl(PlayerSlot("hot", i), true);
         } else if (song->IsRecommended() != 0) {
-            Show(PlayerSlot("recommend", i), true);
+            ShowUIControl(PlayerSlot("recommend", i), true);
         }
         const bool playsHere = m_playing != 0 && m_playingIndex == state.first + i;
-        ShowEnable(PlayerSlot(playsHere ? "stopmusic" : "playmusic", i), true);
+        ShowEnableUIControl(PlayerSlot(playsHere ? "stopmusic" : "playmusic", i), true);
     }
 }
 
 void CHousePlayerDlg::ShowPageLabel() {
     const PageState& state = m_pages[m_tab];
-    if (auto* const current = dynamic_cast<Ctl2D::CCtlLabel*>(C("CurrentPage"))) {
+    if (auto* const current = dynamic_cast<Ctl2D::CCtlLabel*>(FindUIControl("CurrentPage"))) {
         current->SetNumber(state.page);
     }
-    if (auto* const total = dynamic_cast<Ctl2D::CCtlLabel*>(C("TotalPage"))) {
+    if (auto* const total = dynamic_cast<Ctl2D::CCtlLabel*>(FindUIControl("TotalPage"))) {
         total->SetNumber(state.pages);
     }
-    FormatLabelText(C("lblPage"), "%d / %d", state.page, state.pages);
+    FormatLabelText(FindUIControl("lblPage"), "%d / %d", state.page, state.pages);
 }
 
 void CHousePlayerDlg::OnTabClick(Tab tab) {
@@ -258,7 +244,7 @@ void CHousePlayerDlg::OnTabClick(Tab tab) {
     state.first      = 0;
     state.page       = 1;
     for (int32_t t = 0; t < TAB_COUNT; ++t) {
-        SetPushed(TAB_NAMES[t], t == tab);
+        SetUIButtonPressed(TAB_NAMES[t], t == tab);
     }
     // The song stops; the house music stays paused until a stop or the dialog's end.
     m_track.Stop();
@@ -303,14 +289,14 @@ void CHousePlayerDlg::OnPlayClick(int32_t slot) {
     m_playingIndex = index;
     m_chosenSong   = SongId(*song);
     for (int32_t i = 0; i < SLOTS; ++i) {
-        const Ctl2D::CCtlEventSink* const stop = C(PlayerSlot("stopmusic", i));
+        const Ctl2D::CCtlEventSink* const stop = FindUIControl(PlayerSlot("stopmusic", i));
         if (stop != nullptr && stop->IsShownFlag()) {
-            ShowEnable(PlayerSlot("playmusic", i), true);
-            ShowEnable(PlayerSlot("stopmusic", i), false);
+            ShowEnableUIControl(PlayerSlot("playmusic", i), true);
+            ShowEnableUIControl(PlayerSlot("stopmusic", i), false);
         }
     }
-    ShowEnable(PlayerSlot("playmusic", slot), false);
-    ShowEnable(PlayerSlot("stopmusic", slot), true);
+    ShowEnableUIControl(PlayerSlot("playmusic", slot), false);
+    ShowEnableUIControl(PlayerSlot("stopmusic", slot), true);
     PlayChosen(nullptr);
 }
 
@@ -353,9 +339,9 @@ void CHousePlayerDlg::OnStopClick(int32_t slot) {
     }
     const int32_t shown = SongsOnPage(m_pages[m_tab]);
     for (int32_t i = 0; i < shown; ++i) {
-        ShowEnable(PlayerSlot("playmusic", i), true);
+        ShowEnableUIControl(PlayerSlot("playmusic", i), true);
     }
-    ShowEnable(PlayerSlot("stopmusic", slot), false);
+    ShowEnableUIControl(PlayerSlot("stopmusic", slot), false);
     m_track.Stop();
     ResumeBgm();
     m_playing      = 0;
@@ -447,35 +433,6 @@ void CHousePlayerDlg::OnMusicKeyAck(CMsg& msg) {
 }
 
 // --- controls ---------------------------------------------------------------------------------
-
-Ctl2D::CCtlEventSink* CHousePlayerDlg::C(const std::string& name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-void CHousePlayerDlg::Show(const std::string& name, bool show) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Show(show);
-    }
-}
-
-void CHousePlayerDlg::ShowEnable(const std::string& name, bool on) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Show(on);
-        control->Enable(on);
-    }
-}
-
-void CHousePlayerDlg::SetPushed(const std::string& name, bool pushed) const {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(C(name))) {
-        button->SetPressed(pushed);
-    }
-}
-
-void CHousePlayerDlg::SetText(const std::string& name, const std::string& gbk) const {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(C(name))) {
-        label->SetText(gbk);
-    }
-}
 
 void CHousePlayerDlg::ReleaseFrame(TexFrame& frame) {
     if (frame.texture != 0 && g_pTextureMgr != nullptr) {

@@ -77,11 +77,6 @@ private:
     void                  ShowPage();
     void                  ClearSlots();
     void                  ShowPageLabel();
-    Ctl2D::CCtlEventSink* C(const std::string& name) const;
-    void                  Show(const std::string& name, bool show) const;
-    void                  ShowEnable(const std::string& name, bool on) const;
-    void                  SetPushed(const std::string& name, bool pushed) const;
-    void                  SetText(const std::string& name, const std::string& gbk) const;
     static void           ReleaseFrame(TexFrame& frame);
 
     Tab                              m_tab = TAB_ALL;

@@ -10,7 +10,6 @@
 #include <system_error>
 #include <tuple>
 
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
@@ -24,10 +23,8 @@
 #include "gamedata/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "platform/UserDirs.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -163,34 +160,22 @@ std::vector<CTvListEntry> CHouseTvDlg::ScanScreenshots(const std::filesystem::pa
 // --- building ---------------------------------------------------------------------------------
 
 void CHouseTvDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the television shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "television");
     m_playRequested = 0;
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
     m_list           = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("TvList");
-    const auto click = [this](const char* name, auto handler) {
-        if (Ctl2D::CCtlEventSink* const control = C(name)) {
-            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [this, handler](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { handler(*this); }));
-        }
-    };
-    click("Movie", [](CHouseTvDlg& d) { d.FillListFromTab(LIST_REPLAYS); });
-    click("Photo", [](CHouseTvDlg& d) { d.FillListFromTab(LIST_SCREENSHOTS); });
-    click("Play", [](CHouseTvDlg& d) { d.OnPlay(); });
-    click("Avi", [](CHouseTvDlg& d) { d.OnAviClick(); });
-    click("Delete", [](CHouseTvDlg& d) { d.OnDelete(); });
-    click("PageLeft", [](CHouseTvDlg& d) { d.OnPage(false); });
-    click("PageRight", [](CHouseTvDlg& d) { d.OnPage(true); });
-    click("CloseDlg", [](CHouseTvDlg& d) { d.Close(); });
-    SetCancelControl(C("CloseDlg"));
-    if (auto* const photo = dynamic_cast<Ctl2D::CCtlStatic*>(C("LabelPhoto"))) {
+    BindUIClick("Movie", [this] { FillListFromTab(LIST_REPLAYS); });
+    BindUIClick("Photo", [this] { FillListFromTab(LIST_SCREENSHOTS); });
+    BindUIClick("Play", [this] { OnPlay(); });
+    BindUIClick("Avi", [this] { OnAviClick(); });
+    BindUIClick("Delete", [this] { OnDelete(); });
+    BindUIClick("PageLeft", [this] { OnPage(false); });
+    BindUIClick("PageRight", [this] { OnPage(true); });
+    BindUIClick("CloseDlg", [this] { Close(); });
+    SetCancelControl(FindUIControl("CloseDlg"));
+    if (auto* const photo = dynamic_cast<Ctl2D::CCtlStatic*>(FindUIControl("LabelPhoto"))) {
         photo->m_stretch = 1;  // a screenshot of any size fills the screen
     }
     if (m_list != nullptr) {
@@ -202,11 +187,11 @@ void CHouseTvDlg::Create() {
 
     m_replays   = ScanReplays(m_replayDir);
     m_selReplay = m_replays.empty() ? -1 : 0;
-    Enable("Play", !m_replays.empty());
-    Show("Avi", true);
-    Show("WinPhoto", false);
-    SetPushed("Movie", true);
-    SetPushed("Photo", false);
+    EnableUIControl("Play", !m_replays.empty());
+    ShowUIControl("Avi", true);
+    ShowUIControl("WinPhoto", false);
+    SetUIButtonPressed("Movie", true);
+    SetUIButtonPressed("Photo", false);
     m_tab = LIST_REPLAYS;
 
     m_screenshots = ScanScreenshots(m_shotDir);
@@ -220,7 +205,7 @@ void CHouseTvDlg::Create() {
         if (m_list != nullptr) {
             m_list->SelectItem(0);
         }
-        Enable("Avi", true);
+        EnableUIControl("Avi", true);
         CheckBeatBattle();
     }
     m_page      = 1;
@@ -242,8 +227,8 @@ void CHouseTvDlg::FillListFromTab(int32_t code) {
 }
 
 void CHouseTvDlg::FillList(int32_t code) {
-    SetPushed("Movie", false);
-    SetPushed("Photo", false);
+    SetUIButtonPressed("Movie", false);
+    SetUIButtonPressed("Photo", false);
     m_tab = 0;
     if (m_list != nullptr) {
         m_list->DeleteAllItems();
@@ -253,7 +238,7 @@ void CHouseTvDlg::FillList(int32_t code) {
         return;
     }
     m_tab = code;
-    SetPushed(replays ? "Movie" : "Photo", true);
+    SetUIButtonPressed(replays ? "Movie" : "Photo", true);
     const std::vector<CTvListEntry>& list     = replays ? m_replays : m_screenshots;
     const int32_t                    selected = replays ? m_selReplay : m_selShot;
     const size_t first = static_cast<size_t>(std::max(m_page - 1, 0)) * ROWS_PER_PAGE;
@@ -265,16 +250,16 @@ void CHouseTvDlg::FillList(int32_t code) {
         OnListSelect();
     }
     if (replays) {
-        Enable("Play", !m_replays.empty());
-        Show("Play", true);
-        Show("WinPhoto", false);
+        EnableUIControl("Play", !m_replays.empty());
+        ShowUIControl("Play", true);
+        ShowUIControl("WinPhoto", false);
     } else {
         if (selected >= 0) {
-            Show("LabelPhoto", true);
+            ShowUIControl("LabelPhoto", true);
         }
-        Enable("Play", false);
-        Show("WinPhoto", true);
-        Enable("Avi", false);
+        EnableUIControl("Play", false);
+        ShowUIControl("WinPhoto", true);
+        EnableUIControl("Avi", false);
     }
 }
 
@@ -300,7 +285,7 @@ std::string CHouseTvDlg::DateText(const CTvListEntry& e, bool replay) {
 }
 
 void CHouseTvDlg::ShowPageLabel() {
-    FormatLabelText(C("lblPage"), "%d / %d", m_page, m_pageCount);
+    FormatLabelText(FindUIControl("lblPage"), "%d / %d", m_page, m_pageCount);
 }
 
 // --- selection and paging ---------------------------------------------------------------------
@@ -313,7 +298,7 @@ void CHouseTvDlg::OnListSelect() {
     const int32_t index = row + (m_page - 1) * ROWS_PER_PAGE;
     if (MovieTab()) {
         m_selReplay = index;
-        Enable("Avi", true);
+        EnableUIControl("Avi", true);
         CheckBeatBattle();
     } else if (PhotoTab()) {
         m_selShot = index;
@@ -329,7 +314,7 @@ void CHouseTvDlg::CheckBeatBattle() {
         ReadReplayHeader(m_replayDir / m_replays[m_selReplay].name, REPLAY_TAGS_BEAT_BATTLE);
     if (read.status == ReplayReadStatus::Read &&
         ReplayPlayKind(read.header) == REPLAY_PLAY_KIND_BEAT_BATTLE) {
-        Enable("Avi", false);  // a beat-battle replay cannot be captured
+        EnableUIControl("Avi", false);  // a beat-battle replay cannot be captured
     }
 }
 
@@ -358,7 +343,7 @@ void CHouseTvDlg::ShowScreenshot() {
     m_shown = g_pTextureMgr->LoadFrameFromMemory(std::string(SCREENSHOT_DIR) + "\\" + name,
                                                  reinterpret_cast<const uint8_t*>(bytes.data()),
                                                  bytes.size());
-    if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(C("LabelPhoto"))) {
+    if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(FindUIControl("LabelPhoto"))) {
         const DevRect rect{m_shown.left, m_shown.top, m_shown.right, m_shown.bottom};
         picture->SetPicture(m_shown.texture, &rect, m_shown.flag != 0);
     }
@@ -367,7 +352,8 @@ void CHouseTvDlg::ShowScreenshot() {
 void CHouseTvDlg::ReleasePicture() {
     if (m_shown.texture != 0 && g_pTextureMgr != nullptr) {
         if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(
-                g_pMrvUIMgr != nullptr && IsCreated() && !IsClosed() ? C("LabelPhoto") : nullptr)) {
+                g_pMrvUIMgr != nullptr && IsCreated() && !IsClosed() ? FindUIControl("LabelPhoto")
+                                                                     : nullptr)) {
             picture->SetPicture(0, nullptr, false);
         }
         g_pTextureMgr->Release(m_shown.texture);
@@ -478,32 +464,10 @@ void CHouseTvDlg::OnDelete() {
         FillList(replays ? LIST_REPLAYS : LIST_SCREENSHOTS);
     } else if (!replays) {
         ReleasePicture();
-        Show("LabelPhoto", false);
+        ShowUIControl("LabelPhoto", false);
     } else {
-        Enable("Play", false);
+        EnableUIControl("Play", false);
     }
 }
 
 // --- controls ---------------------------------------------------------------------------------
-
-Ctl2D::CCtlEventSink* CHouseTvDlg::C(const char* name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-void CHouseTvDlg::Show(const char* name, bool show) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Show(show);
-    }
-}
-
-void CHouseTvDlg::Enable(const char* name, bool enable) const {
-    if (Ctl2D::CCtlEventSink* const control = C(name)) {
-        control->Enable(enable);
-    }
-}
-
-void CHouseTvDlg::SetPushed(const char* name, bool pushed) const {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(C(name))) {
-        button->SetPressed(pushed);
-    }
-}

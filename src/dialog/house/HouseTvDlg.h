@@ -76,10 +76,6 @@ protected:
     uint8_t m_playRequested = 0;  // an owner's test stands in a television that played
 
 private:
-    Ctl2D::CCtlEventSink* C(const char* name) const;
-    void                  Show(const char* name, bool show) const;
-    void                  Enable(const char* name, bool enable) const;
-    void                  SetPushed(const char* name, bool pushed) const;
     bool                  MovieTab() const { return m_tab == LIST_REPLAYS; }
     bool                  PhotoTab() const { return m_tab == LIST_SCREENSHOTS; }
     void                  ShowPageLabel();

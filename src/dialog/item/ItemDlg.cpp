@@ -26,9 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 using namespace itemdlg;
 
@@ -134,13 +132,7 @@ CItemDlg::~CItemDlg() {
 }
 
 void CItemDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the inventory shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "inventory");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }

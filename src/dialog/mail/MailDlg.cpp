@@ -6,7 +6,6 @@
 #include <string>
 
 #include "2DControl/CtlAvtShow.h"
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
@@ -24,7 +23,6 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
@@ -89,13 +87,7 @@ void CMailDlg::SetRecipient(const char* name) {
 // --- building ---------------------------------------------------------------------------------
 
 void CMailDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the mailbox shows without its pictures: %s", e.what());
-        }
-    }
+    LoadUIPictures(PICTURES, "mailbox");
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
