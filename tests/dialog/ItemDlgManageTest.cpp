@@ -246,7 +246,7 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
         int32_t     capacity;
         const char* pages;
     };
-    for (const Case c : {Case{INT32_MIN, "01"}, Case{96, "12"}, Case{97, "13"}, Case{8, "01"}}) {
+    for (const Case c : {Case{0, "01"}, Case{96, "12"}, Case{97, "13"}, Case{8, "01"}}) {
         SCOPED_TRACE(c.capacity);
         Me().gMoney = 5000;
         Open();
@@ -271,6 +271,13 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
     Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000}));
     EXPECT_EQ(Me().gMoney, 3500);
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    // A space no slot count can hold is not taken, nor its cost.
+    for (const int32_t capacity : {INT32_MIN, -1, 65536}) {
+        Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000, capacity}));
+        EXPECT_EQ(Me().bagSlots, 8);
+        EXPECT_EQ(Me().gMoney, 3500);
+        EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    }
     // A cost no balance can take leaves the balance at its bound.
     Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, INT32_MIN, 0}));
     EXPECT_EQ(Me().gMoney, INT32_MAX);

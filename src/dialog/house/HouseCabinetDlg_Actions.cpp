@@ -11,6 +11,7 @@
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/SecurityPassword.h"
+#include "gamedata/StorageSpace.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -242,38 +243,24 @@ void CHouseCabinetDlg::OnBuySpaceConfirm(int32_t answer) {
 }
 
 void CHouseCabinetDlg::OnBuySpaceAck(CMsg& msg) {
-    int32_t kind = 0, result = -1, cost = 0, capacity = 0;
-    msg.ReadData(&kind, sizeof kind);
-    msg.ReadData(&result, sizeof result);
-    if (!msg.IsBad() && result == 0) {
-        msg.ReadData(&cost, sizeof cost);
-        msg.ReadData(&capacity, sizeof capacity);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the wardrobe space reply is short; ignored");
+    const std::optional<StorageSpaceReply> reply = ReadStorageSpaceReply(msg);
+    if (!reply) {
         return;
     }
-    if (result != 0) {
-        CabinetNotice(Gbk("G币不足或空间已达到最大数量，购买空间失败"));
+    if (reply->result != 0) {
+        CabinetNotice(Gbk(STORAGE_SPACE_REFUSED));
         return;
     }
-    CPlayerInfo* const local = Local();
-    const uint16_t     slots = static_cast<uint16_t>(capacity);
-    if (local != nullptr) {
-        local->wardrobeSlots = slots;
-    }
-    std::string text = Gbk("花费 ") + std::to_string(cost) + Gbk(" G币\r\n");
-    if (kind == static_cast<int32_t>(SPACE_KIND)) {
-        m_pageCount = PageCount(slots);
+    const bool clothes = reply->kind == static_cast<int32_t>(SPACE_KIND);
+    if (clothes) {
+        m_pageCount = PageCount(static_cast<uint16_t>(reply->capacity));
         SetLabel("WearTotalPage", std::to_string(m_pageCount));
         ShowPageLabels(m_currentPage, m_pageCount);
-        text += Gbk("服装空间增加到") + std::to_string(capacity) + Gbk("格");
-    } else {
-        text += Gbk("衣柜容量已扩充至") + std::to_string(capacity) + Gbk("格");
     }
-    CabinetNotice(text);
-    if (local != nullptr) {
-        local->gMoney = static_cast<int32_t>(static_cast<int64_t>(local->gMoney) - cost);
+    CabinetNotice(
+        StorageSpaceText(*reply, clothes ? "服装空间增加到" : StorageSpaceGrown(reply->kind)));
+    if (CPlayerInfo* const local = Local()) {
+        ApplyStorageSpace(*reply, *local);
         SetLabel("Money_G", std::to_string(local->gMoney));
     }
 }

@@ -19,6 +19,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
+#include "gamedata/StorageSpace.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -28,7 +29,6 @@ using namespace itemdlg;
 
 namespace {
 
-constexpr int32_t SPACE_KIND_ITEMS = 400;  // 7008's purchase kind of the item space
 constexpr int32_t BAG_SLOTS        = 9;
 constexpr int32_t NO_ITEM          = 0x7FFFFFFF;
 
@@ -120,43 +120,31 @@ void CItemDlg::OnBuySpaceConfirm(int32_t answer) {
     // It spends G money: an active security password is asked first, and the profile request
     // waits with it so that it reads the bought space.
     CMsg          buy(MSG_STORAGE_EXPAND);
-    const int32_t kind = SPACE_KIND_ITEMS;
+    const int32_t kind = STORAGE_KIND_ITEMS;
     buy.WriteData(&kind, sizeof kind);
     const CMsg chain[] = {buy, CMsg(MSG_PLAYER_INFO_REQUEST)};
     CSecurityPassword::GetInstance().SendChain(chain, 1);
 }
 
 void CItemDlg::OnBuySpaceResult(CMsg& msg) {
-    int32_t kind = 0, result = -1, cost = 0, capacity = 0;
-    msg.ReadData(&kind, sizeof kind);
-    msg.ReadData(&result, sizeof result);
-    if (!msg.IsBad() && result == 0) {
-        msg.ReadData(&cost, sizeof cost);
-        msg.ReadData(&capacity, sizeof capacity);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the space purchase's reply is short; ignored");
+    const std::optional<StorageSpaceReply> reply = ReadStorageSpaceReply(msg);
+    if (!reply) {
         return;
     }
-    if (result != 0) {
-        Notice(Gbk("G币不足或空间已达到最大数量，购买空间失败"));
+    if (reply->result != 0) {
+        Notice(Gbk(STORAGE_SPACE_REFUSED));
         return;
     }
-    CPlayerInfo* const local = LocalPlayerRecord();
-    if (kind == SPACE_KIND_ITEMS) {
-        if (local != nullptr) {
-            local->bagSlots = static_cast<uint16_t>(capacity);
-        }
+    if (reply->kind == STORAGE_KIND_ITEMS) {
         m_totalPages = static_cast<int32_t>(
-            std::max<int64_t>(1, (int64_t{capacity} - 1) / ITEM_PAGE_ROWS + 1));
+            std::max<int64_t>(1, (int64_t{reply->capacity} - 1) / ITEM_PAGE_ROWS + 1));
         char pages[16];
         std::snprintf(pages, sizeof pages, "%02d", m_totalPages);
         SetLabel("ItemTotalPage", pages);
-        Notice(Gbk("花费 ") + std::to_string(cost) + Gbk(" G币\r\n") + Gbk("道具空间增加到") +
-               std::to_string(capacity) + Gbk("格"));
+        Notice(StorageSpaceText(*reply, StorageSpaceGrown(reply->kind)));
     }
-    if (local != nullptr) {
-        local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        ApplyStorageSpace(*reply, *local);
         SetLabel("Money_G", std::to_string(local->gMoney));
     }
 }

@@ -17,6 +17,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
+#include "gamedata/StorageSpace.h"
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -31,7 +32,6 @@ constexpr int32_t MAIL_PARTNER_LAST       = 1009999;
 constexpr int32_t MAIL_RECORD_ITEM        = 100789;  // taking it changes the own record
 constexpr int32_t MAIL_RESERVED_6504      = 0;       // carries nothing the client knows of
 constexpr size_t  MAIL_PARTNER_NAME_BYTES = 12;
-constexpr int32_t MAIL_SPACE_ITEM_BAG     = 400;
 
 bool IsMailPartner(int32_t code) {
     return code >= MAIL_PARTNER_FIRST && code <= MAIL_PARTNER_LAST;
@@ -525,34 +525,16 @@ void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
 // --- the bought space (7009) ------------------------------------------------------------------
 
 void CMailDlg::OnBuySpaceAck(CMsg& msg) {
-    int32_t kind = 0, result = 0, cost = 0, capacity = 0;
-    msg.ReadData(&kind, 4);
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("a space purchase answer without its result; ignored");
+    const std::optional<StorageSpaceReply> reply = ReadStorageSpaceReply(msg);
+    if (!reply) {
         return;
     }
-    if (result != 0) {
-        Box("G币不足或空间已达到最大数量，购买空间失败");
+    if (reply->result != 0) {
+        Box(STORAGE_SPACE_REFUSED);
         return;
     }
-    msg.ReadData(&cost, 4);
-    msg.ReadData(&capacity, 4);
-    if (msg.IsBad() || capacity < 0 || capacity > UINT16_MAX) {
-        MRV_LOG_WARNING("a space purchase answer with no cost or capacity that fits; ignored");
-        return;
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        ApplyStorageSpace(*reply, *local);
     }
-    CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr) {
-        (kind == MAIL_SPACE_ITEM_BAG ? local->bagSlots : local->wardrobeSlots) =
-            static_cast<uint16_t>(capacity);
-        local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
-    }
-    std::string text = Gbk("花费 ") + std::to_string(cost) + Gbk(" G币\r\n");
-    if (kind == MAIL_SPACE_ITEM_BAG) {
-        text += Gbk("道具空间增加到") + std::to_string(capacity) + Gbk("格");
-    } else {
-        text += Gbk("衣柜容量已扩充至") + std::to_string(capacity) + Gbk("格");
-    }
-    BoxGbk(text);
+    BoxGbk(StorageSpaceText(*reply, StorageSpaceGrown(reply->kind)));
 }

@@ -16,6 +16,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
+#include "gamedata/StorageSpace.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr int32_t SHOP_COUPON_SOUND = 296;
-constexpr int32_t SHOP_ITEM_SPACE   = 400;  // 7009's kind of the item space; others the wardrobe
 
 // The dialogs an outing's result waits for.
 constexpr ShopDialog SHOP_ADVENTURE_HOLDERS[] = {
@@ -97,37 +97,17 @@ void CStateShop::OnBalanceAck(CMsg& msg) {
 }
 
 void CStateShop::OnSpaceResultAck(CMsg& msg) {
-    int32_t kind = 0, result = 0, cost = 0, capacity = 0;
-    msg.ReadData(&kind, sizeof kind);
-    msg.ReadData(&result, sizeof result);
-    if (!msg.IsBad() && result == 0) {
-        msg.ReadData(&cost, sizeof cost);
-        msg.ReadData(&capacity, sizeof capacity);
-    }
-    if (hall::Short(msg, "the space purchase")) {
+    const std::optional<StorageSpaceReply> reply = ReadStorageSpaceReply(msg);
+    if (!reply) {
         return;
     }
-    if (result != 0) {
-        hall::Box(1, "G币不足或空间已达到最大数量，购买空间失败");
+    if (reply->result != 0) {
+        hall::Box(1, STORAGE_SPACE_REFUSED);
         return;
     }
-    CPlayerInfo* const local = LocalPlayerRecord();
-    const auto         slots = static_cast<uint16_t>(capacity);
-    std::string        text  = Gbk("花费 ") + std::to_string(cost) + Gbk(" G币\r\n");
-    if (kind == SHOP_ITEM_SPACE) {
-        if (local != nullptr) {
-            local->bagSlots = slots;
-        }
-        text += Gbk("道具空间增加到") + std::to_string(capacity) + Gbk("格");
-    } else {
-        if (local != nullptr) {
-            local->wardrobeSlots = slots;
-        }
-        text += Gbk("衣柜容量已扩充至") + std::to_string(capacity) + Gbk("格");
-    }
-    hall::BoxGbk(1, text);
-    if (local != nullptr) {
-        local->gMoney = AddMoney(local->gMoney, -int64_t{cost});  // the cost came from outside
+    hall::BoxGbk(1, StorageSpaceText(*reply, StorageSpaceGrown(reply->kind)));
+    if (CPlayerInfo* const local = LocalPlayerRecord()) {
+        ApplyStorageSpace(*reply, *local);
         shop::ShowMoney("Gmine", local->gMoney);
     }
 }
