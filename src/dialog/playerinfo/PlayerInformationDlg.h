@@ -359,6 +359,7 @@ private:
 
     // --- achievements (methods) ---
     Ctl2D::CCtlEventSink* EffortControl(const char* prefix, int32_t index) const;
+    void                  ShowEffortPage(bool effort);
     void                  SetEffortPicture(const char* prefix, int32_t index, int32_t iconCode);
     void                  OnEffortCell(int32_t cell, bool doubleClick);
     void                  OnEffortSlot(int32_t slot);

@@ -578,30 +578,20 @@ void CPlayerInformationDlg::CreateAchievements() {
     LoadAchievementTable();
 }
 
+// The skill and achievement pages share the tab: one shows, the other hides.
+void CPlayerInformationDlg::ShowEffortPage(bool effort) {
+    ShowEnableUIControl("SkillStat", !effort);
+    ShowEnableUIControl("EffortStat", effort);
+    SetUIButtonPressed("EffortBtn", effort);
+    SetUIButtonPressed("SkillBtn", !effort);
+}
+
 void CPlayerInformationDlg::OnSkillTabClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("SkillStat", true);
-    Enable("SkillStat", true);
-    Show("EffortStat", false);
-    Enable("EffortStat", false);
-    if (auto* const effort = dynamic_cast<Ctl2D::CCtlButton*>(C("EffortBtn"))) {
-        effort->SetPressed(false);
-    }
-    if (auto* const skill = dynamic_cast<Ctl2D::CCtlButton*>(C("SkillBtn"))) {
-        skill->SetPressed(true);
-    }
+    ShowEffortPage(false);
 }
 
 void CPlayerInformationDlg::OnEffortTabClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    Show("SkillStat", false);
-    Enable("SkillStat", false);
-    Show("EffortStat", true);
-    Enable("EffortStat", true);
-    if (auto* const effort = dynamic_cast<Ctl2D::CCtlButton*>(C("EffortBtn"))) {
-        effort->SetPressed(true);
-    }
-    if (auto* const skill = dynamic_cast<Ctl2D::CCtlButton*>(C("SkillBtn"))) {
-        skill->SetPressed(false);
-    }
+    ShowEffortPage(true);
 }
 
 void CPlayerInformationDlg::OnEffortEquipClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
