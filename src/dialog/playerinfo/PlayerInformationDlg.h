@@ -547,6 +547,7 @@ private:
     void  OnNoblesStateAck(CMsg& msg);
     void  OnNoblesUsersAck(CMsg& msg);
     void  OnNoblesRefreshAck(CMsg& msg);
+    bool  InteractionTaken(CMsg& msg, const char* tooSoon);
     void  OnTormentAck(CMsg& msg);
     void  OnCurseAck(CMsg& msg);
     void  OnReleaseAck(CMsg& msg);

@@ -581,42 +581,38 @@ void CPlayerInformationDlg::OnBuyNoblesAck(CMsg& msg) {
     }
 }
 
-void CPlayerInformationDlg::OnTormentAck(CMsg& msg) {
+// A torment or a curse: both count against the day's interactions; `tooSoon` is the reply -2's
+// text. Whether the server took it.
+bool CPlayerInformationDlg::InteractionTaken(CMsg& msg, const char* tooSoon) {
     int32_t result = 0;
     if (!NoblesResult(msg, result)) {
-        return;
+        return false;
     }
     if (result == -1) {
         Box("今天互动次数已达到6次，明天再来吧。");
     } else if (result == -2) {
-        Box("侍从也是人啊，您稍微消停会儿吧。");
+        Box(tooSoon);
     }
     if (result != 0) {
-        return;
+        return false;
     }
     m_rightsGame.OnInteraction();
     SetNoblesText("InteractiveNum", NoblesNumber(m_rightsGame.GetInteractions()));
-    ShowServantRows();
-    AddNoblesLine("MyInteractive", m_rightsGame.PendingTormentLine());
+    return true;
+}
+
+void CPlayerInformationDlg::OnTormentAck(CMsg& msg) {
+    if (InteractionTaken(msg, "侍从也是人啊，您稍微消停会儿吧。")) {
+        ShowServantRows();
+        AddNoblesLine("MyInteractive", m_rightsGame.PendingTormentLine());
+    }
 }
 
 void CPlayerInformationDlg::OnCurseAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
-        return;
+    if (InteractionTaken(msg, "诅咒也要有个限度，当心被主人发现，叫你吃不了兜着走哦")) {
+        Enable("Curse", m_rightsGame.GetInteractions() < CRightsGame::DAILY_INTERACTIONS);
+        AddNoblesLine("MyInteractive", m_rightsGame.PendingCurseLine());
     }
-    if (result == -1) {
-        Box("今天互动次数已达到6次，明天再来吧。");
-    } else if (result == -2) {
-        Box("诅咒也要有个限度，当心被主人发现，叫你吃不了兜着走哦");
-    }
-    if (result != 0) {
-        return;
-    }
-    m_rightsGame.OnInteraction();
-    SetNoblesText("InteractiveNum", NoblesNumber(m_rightsGame.GetInteractions()));
-    Enable("Curse", m_rightsGame.GetInteractions() < CRightsGame::DAILY_INTERACTIONS);
-    AddNoblesLine("MyInteractive", m_rightsGame.PendingCurseLine());
 }
 
 void CPlayerInformationDlg::OnReleaseAck(CMsg& msg) {
