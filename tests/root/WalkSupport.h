@@ -79,32 +79,29 @@ inline void PushMove(WalkPoint to) {
     SDL_PushEvent(&event);
 }
 
-inline void PushClick(WalkPoint at) {
-    PushMove(at);
+// A press and a release of one mouse button where the pointer stands; `clicks` 2 is the second
+// press of a double click.
+inline void PushPress(WalkPoint at, uint8_t which, uint8_t clicks) {
     for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event button{};
         button.type          = type;
-        button.button.button = SDL_BUTTON_LEFT;
+        button.button.button = which;
         button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 1;
+        button.button.clicks = clicks;
         button.button.x      = at.x;
         button.button.y      = at.y;
         SDL_PushEvent(&button);
     }
 }
 
+inline void PushClick(WalkPoint at) {
+    PushMove(at);
+    PushPress(at, SDL_BUTTON_LEFT, 1);
+}
+
 inline void PushRightClick(WalkPoint at) {
     PushMove(at);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event button{};
-        button.type          = type;
-        button.button.button = SDL_BUTTON_RIGHT;
-        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 1;
-        button.button.x      = at.x;
-        button.button.y      = at.y;
-        SDL_PushEvent(&button);
-    }
+    PushPress(at, SDL_BUTTON_RIGHT, 1);
 }
 
 inline void PushText(const char* text) {
@@ -249,16 +246,7 @@ private:
 // One move onto the point, then two clicks: a move between them would disarm the double click.
 inline void PushDoubleClick(WalkPoint at) {
     PushClick(at);
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event button{};
-        button.type          = type;
-        button.button.button = SDL_BUTTON_LEFT;
-        button.button.state  = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 2;
-        button.button.x      = at.x;
-        button.button.y      = at.y;
-        SDL_PushEvent(&button);
-    }
+    PushPress(at, SDL_BUTTON_LEFT, 2);
 }
 
 // What a runtime log's text names as missing or unreadable, a line each: the files a walk

@@ -729,6 +729,36 @@ protected:
         play->OnMessage(msg);
     }
 
+    // Both sides end round 0 and the server starts round 1.
+    void EndRoundZero() {
+        for (uint8_t seat : {0, 2}) {
+            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+        }
+        Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    }
+    void EndRoundOne() {
+        for (uint8_t seat : {1, 3}) {
+            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+        }
+    }
+    // Frames half a second apart until the master's punishment draw has gone out.
+    void RunToThePunishment() {
+        for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
+            play->MainStep();
+            now += 500;
+        }
+    }
+    // Frames half a second apart until the results open; a turn plate closes as it shows.
+    void RunToTheResults() {
+        for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
+            play->MainStep();
+            now += 500;
+            if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
+                plate->Close();
+            }
+        }
+    }
+
     std::unique_ptr<CStateGameplay> play;
     std::vector<Sent>               sent;
     std::vector<int32_t>            requests;
@@ -771,15 +801,10 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
 
     // Both sides end round 0, the server starts round 1, both end it: the finale begins.
-    for (uint8_t seat : {0, 2}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EndRoundZero();
     EXPECT_EQ(r.index, 1u);
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
-    for (uint8_t seat : {1, 3}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
+    EndRoundOne();
     EXPECT_TRUE(r.gameOver);
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_OVER);
     // One gender a side: the punishment's waits; equal totals (no scores) draw nothing, and
@@ -814,28 +839,16 @@ TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
         s.slots[slot]->score = scores[slot];
     }
     Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {1});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {3});
+    EndRoundZero();
+    EndRoundOne();
     ASSERT_TRUE(s.rounds.gameOver);
-    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
-        play->MainStep();
-        now += 500;
-    }
+    RunToThePunishment();
     EXPECT_EQ(play->GetRoundFinale().winner, 1);
     EXPECT_EQ(play->GetRoundFinale().mvp, 3);
     ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
     EXPECT_EQ(sent.back().body, (std::vector<uint8_t>{2, 2, 255, 255, 255, 255}));
     Deliver(MSG_PLAY_TURN_PLATE, {2, 2, 255, 255});
-    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
-        play->MainStep();
-        now += 500;
-        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
-            plate->Close();
-        }
-    }
+    RunToTheResults();
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
     // The rounds' set from the start; the right side won: its walk on set 8, its cheers on
@@ -866,11 +879,8 @@ TEST_F(PlayRoundFrameTest, APkOfMixedSidesEndsWithoutPunishment) {
     }
     Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
     play->MainStep();  // the intro on the server's moment
-    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {1});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {3});
+    EndRoundZero();
+    EndRoundOne();
     ASSERT_TRUE(s.rounds.gameOver);
     std::vector<uint8_t> steps;
     for (int frame = 0; frame < 10 && play->GetResultDialog() == nullptr; ++frame) {
@@ -895,9 +905,7 @@ TEST_F(PlayRoundFrameTest, EarlyResultsEndTheRoundsOnlyFromRoundOne) {
     play->MainStep();
     EXPECT_TRUE(requests.empty()) << "round 0 plays on";
 
-    Deliver(MSG_PLAY_ROUND_FINISHED, {0});
-    Deliver(MSG_PLAY_ROUND_FINISHED, {2});
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EndRoundZero();
     ASSERT_EQ(play->GetSession().rounds.index, 1u);
     play->MainStep();
     play->MainStep();
@@ -911,17 +919,9 @@ TEST_F(PlayRoundFrameTest, ResultsForTheOpenResultScreenAreNoEarlyEnd) {
     CRoomData record;
     Make(RoundRoom(4));
     Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
-    for (uint8_t seat : {0, 2}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
-    for (uint8_t seat : {1, 3}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
-        play->MainStep();
-        now += 500;
-    }
+    EndRoundZero();
+    EndRoundOne();
+    RunToTheResults();
     ASSERT_NE(play->GetResultDialog(), nullptr);
     record.m_itemUseNotice = 1;  // as the room record takes the results
     Deliver(MSG_PLAY_RESULTS, {0, 0, 0, 0});
@@ -986,10 +986,7 @@ TEST_F(PlayRoundFrameTest, TheGenderPkTilesComeBeforeTheSongCardOfRoundZeroOnly)
     }
     EXPECT_EQ(screen.starts["Start1"], 1);
 
-    for (uint8_t seat : {0, 2}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EndRoundZero();
     server = 50017;
     play->MainStep();
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_CHART);
@@ -1020,21 +1017,13 @@ TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
     play->MainStep();
     EXPECT_EQ(screen.starts["TransFamilly2"], 1);
     EXPECT_EQ(screen.starts["Start1"], 1);
-    for (uint8_t seat : {0, 2}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+    EndRoundZero();
     server = 50017;
     play->MainStep();
     EXPECT_EQ(screen.starts["TransFamilly2"], 1) << "still running from round 0";
     screen.finished.insert("TransFamilly2");
-    for (uint8_t seat : {1, 3}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
-        play->MainStep();
-        now += 500;
-    }
+    EndRoundOne();
+    RunToTheResults();
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(play->GetRoundFinale().winner, 0);
     EXPECT_EQ(screen.starts["TransFamillywin1"], 1);
@@ -1058,27 +1047,13 @@ TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
         s.slots[slot]->score = slot < 2 ? 100 : 900;
     }
     Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
-    for (uint8_t seat : {0, 2}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
-    for (uint8_t seat : {1, 3}) {
-        Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-    }
-    for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
-        play->MainStep();
-        now += 500;
-    }
+    EndRoundZero();
+    EndRoundOne();
+    RunToThePunishment();
     ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
     EXPECT_EQ(sent.back().body, (std::vector<uint8_t>(6, 255)));
     Deliver(MSG_PLAY_TURN_PLATE, {255, 255, 255, 255});
-    for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
-        play->MainStep();
-        now += 500;
-        if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
-            plate->Close();
-        }
-    }
+    RunToTheResults();
     EXPECT_NE(play->GetResultDialog(), nullptr);
     // No loser changed its outfit; the round's start recorded its camera set once.
     const auto& events = play->GetRecorder()->GetEvents();
@@ -1111,26 +1086,12 @@ TEST_F(PlayRoundFrameTest, ThePunishmentSoundFollowsTheTurnPlatesNumber) {
             s.slots[slot]->score = slot < 2 ? 100 : 900;
         }
         Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
-        for (uint8_t seat : {0, 2}) {
-            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-        }
-        Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
-        for (uint8_t seat : {1, 3}) {
-            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
-        }
-        for (int frame = 0; frame < 40 && Count(MSG_PLAY_PUNISHMENT) == 0; ++frame) {
-            play->MainStep();
-            now += 500;
-        }
+        EndRoundZero();
+        EndRoundOne();
+        RunToThePunishment();
         ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
         Deliver(MSG_PLAY_TURN_PLATE, {c.plate, c.plate, 255, 255});
-        for (int frame = 0; frame < 40 && play->GetResultDialog() == nullptr; ++frame) {
-            play->MainStep();
-            now += 500;
-            if (CTurnPlateDlg* const plate = play->GetTurnPlate()) {
-                plate->Close();
-            }
-        }
+        RunToTheResults();
         EXPECT_NE(play->GetResultDialog(), nullptr);
         EXPECT_EQ(size_t(std::count(screen.sounds.begin(), screen.sounds.end(),
                                     PLAY_ROUND_PUNISHMENT_SOUND)),
