@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DanceWriter.h"
+#include "MatchWire.h"
 #include "SampleBenchWorld.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -82,28 +83,11 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
     play.SetServices(std::move(svc));
     play.MainStep();
     for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
-        CMsg data(MSG_MATCH_SONG_DATA);
-        PlayWrite<int32_t>(data, 0);
-        PlayWrite<uint32_t>(data, 6);
-        PlayWrite<uint8_t>(data, 1);
-        const std::string blocks(2 * MATCH_NOTE_SETTINGS, '\0');
-        data.WriteData(blocks.data(), blocks.size());
-        data.Clear();
-        play.OnMessage(data);
+        DeliverToMatch(play, MatchSongData(6, 1));
     }
     play.MainStep();
-    CMsg ready(MSG_MATCH_READY);
-    for (int i = 0; i < 6; ++i) {
-        PlayWrite<uint8_t>(ready, 255);
-        PlayWrite<uint32_t>(ready, 0);
-        PlayWrite<uint8_t>(ready, 0);
-    }
-    ready.Clear();
-    play.OnMessage(ready);
-    CMsg start(MSG_PLAY_START);
-    PlayWrite<uint32_t>(start, clock);
-    start.Clear();
-    play.OnMessage(start);
+    DeliverToMatch(play, MatchReadyWithoutEvents());
+    DeliverToMatch(play, MatchStartAt(clock));
     clock += 1;
     play.MainStep();
     play.OnSongStart();

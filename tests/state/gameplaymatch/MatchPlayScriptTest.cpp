@@ -10,6 +10,7 @@
 
 #include "DanceWriter.h"
 #include "InstanceMgr.h"
+#include "MatchWire.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -353,28 +354,11 @@ public:
     void PlayRoundZero() {
         state->MainStep();
         for (uint32_t r = 0; r < MATCH_ROUNDS; ++r) {
-            CMsg           data(MSG_MATCH_SONG_DATA);
-            const int32_t  error = 0;
-            const uint32_t song  = 10 + r;
-            data.WriteData(&error, 4).WriteData(&song, 4);
-            MsgWriteByte(data, 0);
-            const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
-            data.WriteData(blocks.data(), blocks.size());
-            Receive(std::move(data));
+            Receive(MatchSongData(10 + r, 0));
         }
         state->MainStep();
-        CMsg ready(MSG_MATCH_READY);
-        for (int i = 0; i < 6; ++i) {
-            const uint32_t time = 0;
-            MsgWriteByte(ready, 255);
-            ready.WriteData(&time, 4);
-            MsgWriteByte(ready, 0);
-        }
-        Receive(std::move(ready));
-        CMsg           start(MSG_PLAY_START);
-        const uint32_t at = now - kPastIntrosMs;  // already reached, the intros over
-        start.WriteData(&at, 4);
-        Receive(std::move(start));
+        Receive(MatchReadyWithoutEvents());
+        Receive(MatchStartAt(now - kPastIntrosMs));  // already reached, the intros over
         state->MainStep();
         state->OnSongStart();
         state->MainStep();

@@ -17,6 +17,7 @@
 
 #include "DanceWriter.h"
 #include "ExpectAt.h"
+#include "MatchWire.h"
 #include "SentMessage.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -62,10 +63,7 @@ CMsg Message(uint16_t id, T... fields) {
 }
 
 CMsg SongData(uint32_t id, uint8_t level, int32_t error = 0) {
-    CMsg                       msg = Message(MSG_MATCH_SONG_DATA, error, id, level);
-    const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 7);
-    msg.WriteData(blocks.data(), blocks.size());
-    return msg;
+    return MatchSongData(id, level, error, 7);
 }
 
 CMsg Ready(uint8_t secondRound = 255) {

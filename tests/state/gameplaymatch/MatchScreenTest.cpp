@@ -22,6 +22,7 @@
 #include "2DControl/UITime.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
+#include "MatchWire.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -211,32 +212,16 @@ protected:
         match.Load2DInterface();
         match.MainStep();
         for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
-            CMsg data(MSG_MATCH_SONG_DATA);
-            PlayWrite<int32_t>(data, 0);
-            PlayWrite<uint32_t>(data, 6 + round);
-            PlayWrite<uint8_t>(data, 1);
-            const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
-            data.WriteData(blocks.data(), blocks.size());
+            CMsg data = MatchSongData(6 + round, 1);
             if (r.teamMode == 5) {
                 PlayWrite<uint8_t>(data, 0);  // no item table
                 PlayWrite<uint8_t>(data, 0);
             }
-            data.Clear();
-            match.OnMessage(data);
+            DeliverToMatch(match, std::move(data));
         }
         match.MainStep();
-        CMsg ready(MSG_MATCH_READY);
-        for (int i = 0; i < 6; ++i) {
-            PlayWrite<uint8_t>(ready, 255);
-            PlayWrite<uint32_t>(ready, 0);
-            PlayWrite<uint8_t>(ready, 0);
-        }
-        ready.Clear();
-        match.OnMessage(ready);
-        CMsg start(MSG_PLAY_START);
-        PlayWrite<uint32_t>(start, kStartAt);
-        start.Clear();
-        match.OnMessage(start);
+        DeliverToMatch(match, MatchReadyWithoutEvents());
+        DeliverToMatch(match, MatchStartAt(kStartAt));
         EXPECT_EQ(match.GetPhase(), MATCH_PHASE_COUNT_IN);
         return match;
     }
@@ -444,14 +429,7 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     match.Load2DInterface();  // the screen's labels and banner join the services the test set
     match.MainStep();         // loading ends, round 0 is asked for
     for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
-        CMsg data(MSG_MATCH_SONG_DATA);
-        PlayWrite<int32_t>(data, 0);
-        PlayWrite<uint32_t>(data, 6 + round);
-        PlayWrite<uint8_t>(data, 1);
-        const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
-        data.WriteData(blocks.data(), blocks.size());
-        data.Clear();
-        match.OnMessage(data);
+        DeliverToMatch(match, MatchSongData(6 + round, 1));
     }
     EXPECT_EQ(Text("s_musicname"), "song0");
     EXPECT_EQ(Text("s_musiclevel"), "5");
@@ -459,21 +437,11 @@ TEST_F(MatchScreenTest, TheStartBringsTheBannerInOverTheFirstSong) {
     EXPECT_EQ(Text("musicname"), "song0");
     EXPECT_FALSE(Shown("s_musicname"));
     match.MainStep();  // 2511
-    CMsg ready(MSG_MATCH_READY);
-    for (int i = 0; i < 6; ++i) {
-        PlayWrite<uint8_t>(ready, 255);
-        PlayWrite<uint32_t>(ready, 0);
-        PlayWrite<uint8_t>(ready, 0);
-    }
-    ready.Clear();
-    match.OnMessage(ready);
+    DeliverToMatch(match, MatchReadyWithoutEvents());
     ASSERT_EQ(match.GetPhase(), MATCH_PHASE_READY);
 
     dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick0"))->SetText("stale");
-    CMsg start(MSG_PLAY_START);
-    PlayWrite<uint32_t>(start, clock + 2000);
-    start.Clear();
-    match.OnMessage(start);
+    DeliverToMatch(match, MatchStartAt(clock + 2000));
     EXPECT_TRUE(Shown("win2"));
     EXPECT_EQ(Text("nick0"), "");
     EXPECT_FALSE(Shown("hp0_progress"));
@@ -602,28 +570,11 @@ TEST_F(MatchScreenTest, TheLifeGaugeGlowsAlongItsFillAndMarksFullLife) {
     match.Load2DInterface();
     match.MainStep();
     for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
-        CMsg data(MSG_MATCH_SONG_DATA);
-        PlayWrite<int32_t>(data, 0);
-        PlayWrite<uint32_t>(data, 6 + round);
-        PlayWrite<uint8_t>(data, 1);
-        const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, 0);
-        data.WriteData(blocks.data(), blocks.size());
-        data.Clear();
-        match.OnMessage(data);
+        DeliverToMatch(match, MatchSongData(6 + round, 1));
     }
     match.MainStep();
-    CMsg ready(MSG_MATCH_READY);
-    for (int i = 0; i < 6; ++i) {
-        PlayWrite<uint8_t>(ready, 255);
-        PlayWrite<uint32_t>(ready, 0);
-        PlayWrite<uint8_t>(ready, 0);
-    }
-    ready.Clear();
-    match.OnMessage(ready);
-    CMsg start(MSG_PLAY_START);
-    PlayWrite<uint32_t>(start, clock);
-    start.Clear();
-    match.OnMessage(start);
+    DeliverToMatch(match, MatchReadyWithoutEvents());
+    DeliverToMatch(match, MatchStartAt(clock));
     clock += 1;
     match.MainStep();
     match.OnSongStart();
