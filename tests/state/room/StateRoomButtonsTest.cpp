@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "dialog/activity/ChinbangDlg.h"
 #include "dialog/activity/RainbowDlg.h"
@@ -32,24 +33,12 @@ namespace {
 
 using HelpFlag = CGameConfig::HelpFlag;
 
-class RoomButtons : public CStateScreenFixture {
+class RoomButtons : public CRoomStateFixture {
 protected:
-    RoomButtons() {
-        Install("Room/MrvRoom.xml");
-        Install("MoveUpHelp/MoveUpHelp.xml");
-        Install("Tips/sample.xml");
-        m_net->Connect("127.0.0.1", 9000);
-        for (size_t i = 0; i < m_seats.size(); ++i) {
-            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
-            m_seats[i].formByte = 255;
-        }
-        CPlayerInfo local;
-        SetText(local.nickname, "p1");
-        local.gMoney = 30000;
-        m_players.AddPlayer(local, true, true);
-        m_room.m_ownSeat    = 1;
+    RoomButtons()
+        : CRoomStateFixture({"Room/MrvRoom.xml", "MoveUpHelp/MoveUpHelp.xml", "Tips/sample.xml"}) {
+        Local().gMoney      = 30000;
         m_room.m_masterSeat = 1;
-        m_room.m_teamMode   = 0;
         Sit(0);
         Sit(1);
     }
@@ -59,34 +48,7 @@ protected:
         CSecurityPassword::GetInstance().ResetSession();
     }
 
-    void Sit(int seat) {
-        m_room.m_seatPlayers[seat] = &m_seats[seat];
-        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
-    }
-    void Enter() {
-        m_state.reset();
-        m_state = std::make_unique<CStateRoom>();
-        m_state->SetClock([this] { return m_now; });
-        m_state->Initialize();
-        m_net->sent.clear();
-    }
-    void Step(uint32_t ms = 50) {
-        m_now += ms;
-        Frame(ms);
-        m_ui.RenderFade();
-        m_state->MainStep();
-    }
-    void Deliver(CMsg msg) {
-        msg.Clear();
-        if (m_room.OnMsg(msg)) {
-            msg.Clear();
-            m_state->OnMessage(msg);
-        }
-    }
-    bool Shown(const std::string& name) {
-        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
-        return control != nullptr && control->IsShownFlag();
-    }
+    void        Step(uint32_t ms = 50) { CRoomStateFixture::Step(ms); }
     std::string LabelText(const std::string& name) {
         const auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
         return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
@@ -122,11 +84,6 @@ protected:
             Step();
         }
     }
-
-    std::array<CPlayerInfo, 16> m_seats{};
-    CPlayerInfoMgr              m_players;
-    std::unique_ptr<CStateRoom> m_state;
-    uint32_t                    m_now = 100000;
 };
 
 // --- the buttons ------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
+#include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -27,9 +28,9 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/MsgIds.h"
-#include "sound/SoundMgr.h"
 #include "platform/Gbk.h"
 #include "room/RoomDialogsFixture.h"
+#include "sound/SoundMgr.h"
 #include "state/room/StateRoom.h"
 #include "system/CameraMgr.h"
 
@@ -40,30 +41,14 @@ struct EntrySongConfig : CRoomDialogsFixture {
     static std::vector<uint8_t> Body() { return ConfigBody(); }
 };
 
-class RoomEntry : public CStateScreenFixture {
+class RoomEntry : public CRoomStateFixture {
 protected:
-    RoomEntry() {
-        Install("Room/MrvRoom.xml");
-        m_net->Connect("127.0.0.1", 9000);
-        for (size_t i = 0; i < m_seats.size(); ++i) {
-            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
-            m_seats[i].formByte = 255;
-        }
-        CPlayerInfo local;
-        SetText(local.nickname, "me");
-        m_players.AddPlayer(local, true, true);
-        m_room.m_ownSeat    = 1;
-        m_room.m_masterSeat = 0;
-        m_room.m_teamMode   = 0;
+    RoomEntry() : CRoomStateFixture({"Room/MrvRoom.xml"}, "me") {
         Sit(0);
         Sit(1);
     }
-    ~RoomEntry() override { m_state.reset(); }
 
-    void Sit(int seat) {
-        m_room.m_seatPlayers[seat] = &m_seats[seat];
-        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
-    }
+    // The entry's own sends stay for the test to read.
     void Enter() {
         m_state = std::make_unique<CStateRoom>();
         m_state->SetClock([this] { return m_now; });
@@ -76,21 +61,13 @@ protected:
     std::vector<uint8_t> Body(const CMsg& msg) const {
         return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
     }
-    bool Shown(const char* name) {
-        const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
-        return control != nullptr && control->IsShownFlag();
-    }
     bool Enabled(const char* name) {
         const Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
         return control != nullptr && !control->IsDisabled();
     }
 
-    std::array<CPlayerInfo, 16> m_seats{};
-    CPlayerInfoMgr              m_players;
-    CChatSysMgr                 m_chat;
-    std::unique_ptr<CStateRoom> m_state;
-    std::vector<int32_t>        m_draws;
-    uint32_t                    m_now = 100000;
+    CChatSysMgr          m_chat;
+    std::vector<int32_t> m_draws;
 };
 
 const std::vector<uint16_t> PLAIN_ENTRY = {MSG_ROOM_ANGEL_FLOWER_REQUEST, MSG_ROOM_SEATS_BUILT,

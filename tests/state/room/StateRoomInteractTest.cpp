@@ -11,11 +11,12 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
-#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
+#include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/PromoterRefusal.h"
@@ -126,51 +127,18 @@ TEST(RoomInteractTables, ExpressionFilesAndMenuPlacesAndPetActions) {
 
 // --- the room --------------------------------------------------------------------------------------
 
-class RoomInteract : public CStateScreenFixture {
+class RoomInteract : public CRoomStateFixture {
 protected:
-    RoomInteract() {
-        for (const char* layout : {"Room/MrvRoom.xml", "Room/PopMenu.xml", "Room/motionpop.xml",
-                                   "InterMotion/intermotion.xml"}) {
-            Install(layout);
-        }
-        m_net->Connect("127.0.0.1", 9000);
+    RoomInteract()
+        : CRoomStateFixture({"Room/MrvRoom.xml", "Room/PopMenu.xml", "Room/motionpop.xml",
+                             "InterMotion/intermotion.xml"}) {
         for (size_t i = 0; i < m_seats.size(); ++i) {
-            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
-            m_seats[i].formByte = 255;
-            m_seats[i].gender   = i % 2 == 0 ? 1 : 0;  // even seats men
+            m_seats[i].gender = i % 2 == 0 ? 1 : 0;  // even seats men
         }
-        CPlayerInfo local;
-        SetText(local.nickname, "p1");
-        m_players.AddPlayer(local, true, true);
-        m_local             = m_players.GetLocalPlayer();
-        m_local->formByte   = 255;
-        m_room.m_ownSeat    = 1;
-        m_room.m_masterSeat = 0;
+        m_local           = m_players.GetLocalPlayer();
+        m_local->formByte = 255;
     }
-    ~RoomInteract() override { m_state.reset(); }
 
-    void Sit(int seat) {
-        m_room.m_seatPlayers[seat] = &m_seats[seat];
-        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
-    }
-    void Enter() {
-        m_state = std::make_unique<CStateRoom>();
-        m_state->SetClock([this] { return m_now; });
-        m_state->Initialize();
-        m_net->sent.clear();
-    }
-    void Step(uint32_t ms = 20) {
-        m_now += ms;
-        Frame(ms);
-        m_state->MainStep();
-    }
-    void Deliver(CMsg msg) {
-        msg.Clear();
-        if (m_room.OnMsg(msg)) {
-            msg.Clear();
-            m_state->OnMessage(msg);
-        }
-    }
     static CMsg Ask(const std::string& inviter, uint8_t echo, int32_t card, uint8_t variant) {
         CMsg msg(MSG_INTER_MOTION_ASK);
         msg << inviter;
@@ -206,20 +174,12 @@ protected:
         return *a;
     }
     void PlaceAt(int seat, float x, float y, float z) { Avatar(seat).SetPosition(x, y, z); }
-    bool Shown(const char* name) {
-        const Ctl2D::CCtlEventSink* const c = m_ui.FindControl(name);
-        return c != nullptr && c->IsShownFlag();
-    }
     void Answer(int32_t button) {
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         m_ui.GetMessageBox()->m_onAnswer.Invoke(button);
     }
 
-    std::array<CPlayerInfo, 16> m_seats{};
-    CPlayerInfoMgr              m_players;
-    CPlayerInfo*                m_local = nullptr;
-    std::unique_ptr<CStateRoom> m_state;
-    uint32_t                    m_now = 100000;
+    CPlayerInfo* m_local = nullptr;
 };
 
 // --- invitations -----------------------------------------------------------------------------------

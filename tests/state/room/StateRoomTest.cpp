@@ -16,6 +16,7 @@
 #include "2DControl/CtlWindow.h"
 #include "OutfitMessage.h"
 #include "OwnItemMessages.h"
+#include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -277,70 +278,29 @@ TEST(RoomSeats, FurnitureAndWalkScenesOnlyForTheirTables) {
 
 class CClosingDialog final : public CDialogBase {};
 
-class StateRoom : public CStateScreenFixture {
+class StateRoom : public CRoomStateFixture {
 protected:
-    StateRoom() {
-        Install("Room/MrvRoom.xml");
-        m_net->Connect("127.0.0.1", 9000);
-        for (size_t i = 0; i < m_seats.size(); ++i) {
-            SetText(m_seats[i].nickname, ("p" + std::to_string(i)).c_str());
-            m_seats[i].formByte = 255;
-        }
-        CPlayerInfo local;
-        SetText(local.nickname, "p1");
-        local.gMoney = 30000;
-        m_players.AddPlayer(local, true, true);
-        m_room.m_ownSeat    = 1;
-        m_room.m_masterSeat = 0;
-        m_room.m_teamMode   = 0;
-    }
-    ~StateRoom() override { m_state.reset(); }
+    StateRoom() { m_players.GetLocalPlayer()->gMoney = 30000; }
 
     void Sit(int seat, uint8_t team = 0) {
-        m_seats[seat].teamByte    = team;
-        m_room.m_seatPlayers[seat] = &m_seats[seat];
-        m_room.m_seatStates[seat]  = SEAT_OCCUPIED;
-    }
-    void Enter() {
-        m_state = std::make_unique<CStateRoom>();
-        m_state->SetClock([this] { return m_now; });
-        m_state->Initialize();
-        m_net->sent.clear();
-    }
-    void Step(uint32_t ms = 20) {
-        m_now += ms;
-        Frame(ms);
-        m_ui.RenderFade();
-        m_state->MainStep();
+        m_seats[seat].teamByte = team;
+        CRoomStateFixture::Sit(seat);
     }
     // The first frame's item-show ask goes, so what a test sends next stands alone.
     void SkipFirstFrame() {
         Step(0);
         m_net->sent.clear();
     }
-    void Deliver(CMsg msg) {
-        msg.Clear();
-        if (m_room.OnMsg(msg)) {
-            msg.Clear();
-            m_state->OnMessage(msg);
-        }
-    }
     CMsg Ack(uint16_t id, const std::vector<uint8_t>& body) {
         CMsg msg(id);
         msg.WriteData(body.data(), body.size());
         return msg;
     }
-    bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
     void FinishFade() {
         for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
             Step(50);
         }
     }
-
-    std::array<CPlayerInfo, 16> m_seats{};
-    CPlayerInfoMgr              m_players;
-    std::unique_ptr<CStateRoom> m_state;
-    uint32_t                    m_now = 100000;
 };
 
 void Put32(std::vector<uint8_t>& body, int32_t value) {
