@@ -670,30 +670,8 @@ TEST_F(PlayerInformationCollections, AnEmblemIdPastThePicturesShowsOnlyItsCount)
 
 // The collections against the test server's script over the real connection: each step waits
 // for the reply to the one before.
-class PlayerInformationCollectionsScript : public PlayerInformationHonours {
+class PlayerInformationCollectionsScript : public CPanelScript<PlayerInformationHonours> {
 public:
-    PlayerInformationCollectionsScript()
-        : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        m_instance.SetNetHandler(CreateWirelink());
-        SetGameLinks(ConnectionLinks());
-        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_KEEP_ALIVE) {
-                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-                return;
-            }
-            m_lastReceived = msg.GetID();
-            if (m_dlg != nullptr) {
-                msg.Clear();
-                m_dlg->OnMsg(&msg);
-            }
-        });
-    }
-    ~PlayerInformationCollectionsScript() override {
-        m_instance.GetNetHandler()->RemoveHandler(m_handler);
-        m_instance.GetNetHandler()->Close();
-        m_dlg.reset();
-    }
-
     void Step() {
         if (m_dlg == nullptr) {
             return;
@@ -740,12 +718,6 @@ public:
                 break;
         }
     }
-
-    CScopedEnv              m_env;
-    CInstanceMgr            m_instance;
-    const CDelegate<CMsg&>* m_handler      = nullptr;
-    uint16_t                m_lastReceived = 0;
-    int32_t                 m_step         = 0;
 };
 
 TEST_F(PlayerInformationCollectionsScript, EmblemsHonoursAndAPuzzleRoundTrip) {

@@ -502,30 +502,8 @@ TEST_F(PlayerInformationDlgTest, ThePartnerPetsStateIsAskedEveryFiveMinutesWithT
 // The panel against the test server's script over the real connection: the script checks its
 // requests byte by byte and answers them; the test clicks through a step each pump once the
 // reply before has arrived.
-class PlayerInformationScript : public PlayerInformationDlgTest {
+class PlayerInformationScript : public CPanelScript<PlayerInformationDlgTest> {
 public:
-    PlayerInformationScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        m_instance.SetNetHandler(CreateWirelink());
-        SetGameLinks(ConnectionLinks());
-        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_KEEP_ALIVE) {
-                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-                return;
-            }
-            ++m_received;
-            m_lastReceived = msg.GetID();
-            if (m_dlg != nullptr) {
-                msg.Clear();
-                m_dlg->OnMsg(&msg);
-            }
-        });
-    }
-    ~PlayerInformationScript() override {
-        m_instance.GetNetHandler()->RemoveHandler(m_handler);
-        m_instance.GetNetHandler()->Close();
-        m_dlg.reset();
-    }
-
     // One step a pump: each waits for the reply of the one before.
     void Step() {
         if (m_dlg == nullptr) {
@@ -581,13 +559,6 @@ public:
                 break;
         }
     }
-
-    CScopedEnv              m_env;
-    CInstanceMgr            m_instance;
-    const CDelegate<CMsg&>* m_handler      = nullptr;
-    int32_t                 m_received     = 0;
-    uint16_t                m_lastReceived = 0;
-    int32_t                 m_step         = 0;
 };
 
 TEST_F(PlayerInformationScript, TheOpeningRequestsAndThePagesRoundTrips) {

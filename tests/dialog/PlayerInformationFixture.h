@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -123,4 +124,39 @@ public:
     CPlayerInfoMgr                         m_players;
     CDialogRequest                         m_request;
     std::unique_ptr<CPlayerInformationDlg> m_dlg;
+};
+
+// The panel of `Fixture` on a wire link to a test-server script: keep-alives are answered, every
+// other message is counted by id and handed to the panel. A test steps on by `m_step`.
+template <class Fixture>
+class CPanelScript : public Fixture {
+protected:
+    CPanelScript() : m_env("XDG_DATA_HOME", (this->m_dir.Path() / "data").string()) {
+        m_instance.SetNetHandler(CreateWirelink());
+        SetGameLinks(ConnectionLinks());
+        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+                return;
+            }
+            ++m_received[msg.GetID()];
+            m_lastReceived = msg.GetID();
+            if (this->m_dlg != nullptr) {
+                msg.Clear();
+                this->m_dlg->OnMsg(&msg);
+            }
+        });
+    }
+    ~CPanelScript() override {
+        m_instance.GetNetHandler()->RemoveHandler(m_handler);
+        m_instance.GetNetHandler()->Close();
+        this->m_dlg.reset();
+    }
+
+    CScopedEnv                  m_env;
+    CInstanceMgr                m_instance;
+    const CDelegate<CMsg&>*     m_handler = nullptr;
+    std::map<uint16_t, int32_t> m_received;
+    uint16_t                    m_lastReceived = 0;
+    int32_t                     m_step         = 0;
 };

@@ -490,28 +490,8 @@ TEST_F(PlayerInformationNoblesTest, TheShownPlayerGoingOfflineClosesTheGame) {
 
 // The page against the test server's script over the real connection: the script checks every
 // request byte by byte; the test presses the next button once the reply before has come.
-class PlayerInformationNoblesScript : public PlayerInformationDlgTest {
+class PlayerInformationNoblesScript : public CPanelScript<PlayerInformationDlgTest> {
 public:
-    PlayerInformationNoblesScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        m_instance.SetNetHandler(CreateWirelink());
-        SetGameLinks(ConnectionLinks());
-        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_KEEP_ALIVE) {
-                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-                return;
-            }
-            m_lastReceived = msg.GetID();
-            if (m_dlg != nullptr) {
-                msg.Clear();
-                m_dlg->OnMsg(&msg);
-            }
-        });
-    }
-    ~PlayerInformationNoblesScript() override {
-        m_instance.GetNetHandler()->RemoveHandler(m_handler);
-        m_instance.GetNetHandler()->Close();
-        m_dlg.reset();
-    }
     void Yes(const char* button) {
         Click(button);
         ASSERT_NE(m_ui.GetMessageBox(), nullptr) << button;
@@ -590,12 +570,6 @@ public:
                 break;
         }
     }
-
-    CScopedEnv              m_env;
-    CInstanceMgr            m_instance;
-    const CDelegate<CMsg&>* m_handler      = nullptr;
-    uint16_t                m_lastReceived = 0;
-    int32_t                 m_step         = 0;
 };
 
 TEST_F(PlayerInformationNoblesScript, EveryMessageOfTheGamePageRoundTrips) {

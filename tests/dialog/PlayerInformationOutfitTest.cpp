@@ -472,29 +472,8 @@ TEST_F(PlayerInformationOutfitTest, TheDiscountReplyKeepsAWholeBulletinAndIgnore
 }
 
 // The bag against the test server: two purchases, their bytes checked by the script.
-class PlayerInformationOutfitScript : public PlayerInformationOutfitTest {
+class PlayerInformationOutfitScript : public CPanelScript<PlayerInformationOutfitTest> {
 public:
-    PlayerInformationOutfitScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        m_instance.SetNetHandler(CreateWirelink());
-        SetGameLinks(ConnectionLinks());
-        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_KEEP_ALIVE) {
-                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-                return;
-            }
-            m_received += msg.GetID() == MSG_BAG_BOUGHT ? 1 : 0;
-            if (m_dlg != nullptr) {
-                msg.Clear();
-                m_dlg->OnMsg(&msg);
-            }
-        });
-    }
-    ~PlayerInformationOutfitScript() override {
-        m_instance.GetNetHandler()->RemoveHandler(m_handler);
-        m_instance.GetNetHandler()->Close();
-        m_dlg.reset();
-    }
-
     // One step a pump: each waits for the reply of the one before.
     void Step() {
         if (m_dlg == nullptr) {
@@ -517,7 +496,7 @@ public:
                 }
                 break;
             case 1:
-                if (m_received == 1) {
+                if (m_received[MSG_BAG_BOUGHT] == 1) {
                     EXPECT_EQ(BoxText(),
                               Gbk("购买成功 请去我的小屋查收\n(本次购买使您获得15知名度)"));
                     m_ui.CloseMessageBox();
@@ -529,7 +508,7 @@ public:
                 }
                 break;
             case 2:
-                if (m_received == 2) {
+                if (m_received[MSG_BAG_BOUGHT] == 2) {
                     EXPECT_EQ(BoxText(), Gbk("G币/M币/积分不足 请检查"));
                     ++m_step;
                 }
@@ -538,12 +517,6 @@ public:
                 break;
         }
     }
-
-    CScopedEnv              m_env;
-    CInstanceMgr            m_instance;
-    const CDelegate<CMsg&>* m_handler  = nullptr;
-    int32_t                 m_received = 0;
-    int32_t                 m_step     = 0;
 };
 
 TEST_F(PlayerInformationOutfitScript, TwoPurchasesOfTheWornItemsRoundTrip) {
