@@ -141,6 +141,7 @@ protected:
             }
             ++m_received[msg.GetID()];
             m_lastReceived = msg.GetID();
+            BeforePanel(msg.GetID());
             if (this->m_dlg != nullptr) {
                 msg.Clear();
                 this->m_dlg->OnMsg(&msg);
@@ -152,6 +153,9 @@ protected:
         m_instance.GetNetHandler()->Close();
         this->m_dlg.reset();
     }
+
+    // What the panel shows just before a message of `id` reaches it.
+    virtual void BeforePanel(uint16_t /*id*/) {}
 
     CScopedEnv                  m_env;
     CInstanceMgr                m_instance;

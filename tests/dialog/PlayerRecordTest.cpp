@@ -693,38 +693,18 @@ TEST_F(PlayerRecordPanelTest, ThePetButtonsSwapTheViews) {
 
 // The panel against the test server's script over the real connection: the script checks the
 // requests byte by byte and plays the records and the achievement replies.
-class PlayerRecordScript : public PlayerRecordPanelTest {
+class PlayerRecordScript : public CPanelScript<PlayerRecordPanelTest> {
 public:
-    PlayerRecordScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        m_instance.SetNetHandler(CreateWirelink());
-        SetGameLinks(ConnectionLinks());
-        m_handler = m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            if (msg.GetID() == MSG_KEEP_ALIVE) {
-                g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-                return;
-            }
-            if (msg.GetID() == MSG_PLAYER_RECORD && m_dlg != nullptr &&
-                m_dlg->GetCoupleExtras().values[0] != 0 && m_coupleShown == 0) {
-                // The partner's views before the next record arrives.
-                m_coupleShown = Avatar().viewMode == 3 && Avatar().motionCategory == 137 &&
-                                Text("name") == "Bai" && Text("couplename") == "Xiao";
-            }
-            if (m_dlg != nullptr) {
-                msg.Clear();
-                m_dlg->OnMsg(&msg);
-            }
-        });
-    }
-    ~PlayerRecordScript() override {
-        m_instance.GetNetHandler()->RemoveHandler(m_handler);
-        m_instance.GetNetHandler()->Close();
-        m_dlg.reset();
+    void BeforePanel(uint16_t id) override {
+        if (id == MSG_PLAYER_RECORD && m_dlg != nullptr &&
+            m_dlg->GetCoupleExtras().values[0] != 0 && m_coupleShown == 0) {
+            // The partner's views before the next record arrives.
+            m_coupleShown = Avatar().viewMode == 3 && Avatar().motionCategory == 137 &&
+                            Text("name") == "Bai" && Text("couplename") == "Xiao";
+        }
     }
 
-    CScopedEnv              m_env;
-    CInstanceMgr            m_instance;
-    const CDelegate<CMsg&>* m_handler     = nullptr;
-    bool                    m_coupleShown = false;
+    bool m_coupleShown = false;
 };
 
 TEST_F(PlayerRecordScript, TheRecordsTheirPartnerAndTheAchievementsRoundTrip) {
