@@ -16,6 +16,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -71,20 +72,12 @@ CMsg BagOf(std::initializer_list<int32_t> codes) {
     return msg;
 }
 
-class ItemDlgBannerTest : public CNoticeFixture {
+class ItemDlgBannerTest : public CItemDlgFixture<CItemDlg> {
 public:
-    ItemDlgBannerTest() : m_hunt(CMonsterHuntMgr::Role::Global) {
-        PrepareSet("itemdlg");
-        PrepareLayout("ItemDlg/ItemDlg.xml");
-        PrepareLayout("ItemDlg/ItemPopMenu.xml");
+    ItemDlgBannerTest()
+        : CItemDlgFixture({"ItemDlg/ItemDlg.xml", "ItemDlg/ItemPopMenu.xml"}),
+          m_hunt(CMonsterHuntMgr::Role::Global) {
         SetNoticePainter(&m_painter);
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.bagSlots = 40;
-        for (int32_t& code : local.equippedByKind) {
-            code = ITEM_CODE_EMPTY;
-        }
-        m_players.AddPlayer(local, true, true);
         CSecurityPassword::GetInstance().ResetSession();
     }
     ~ItemDlgBannerTest() override {
@@ -96,21 +89,10 @@ public:
     }
 
     CItemDlg& Open(std::initializer_list<int32_t> cards = {BANNER, CALL, VEVIV_CALL}) {
-        m_dlg = std::make_unique<CItemDlg>();
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
+        OpenDialog();
         Route(BagOf(cards));
         m_sent.clear();
         return *m_dlg;
-    }
-    // The router's order: the owned-item list, then the dialog.
-    void Route(CMsg msg) {
-        msg.Clear();
-        m_items.OnMsg(msg);
-        msg.Clear();
-        m_dlg->OnMsg(&msg);
     }
     // Opens the card's window (its row on the first page) and types into it.
     void UseCard(int32_t code, const std::string& receiver = "Friend",
@@ -171,13 +153,9 @@ public:
         Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));
     }
 
-    CNoticeRecordingPainter   m_painter;
-    CPlayerInfoMgr            m_players;
-    CMyItemList               m_items;
-    CItemInfoMgr              m_catalogue;
-    CMonsterHuntMgr           m_hunt;
-    CDialogRequest            m_request;
-    std::unique_ptr<CItemDlg> m_dlg;
+    CNoticeRecordingPainter m_painter;
+    CMonsterHuntMgr         m_hunt;
+    CDialogRequest          m_request;
 };
 
 // --- the queue question -------------------------------------------------------------------------

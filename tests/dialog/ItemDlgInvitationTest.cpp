@@ -16,6 +16,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -88,27 +89,12 @@ CMsg RadarResult(const std::string& name, int32_t result, int32_t server = 0, in
     return msg;
 }
 
-class ItemDlgInvitationTest : public CNoticeFixture {
+class ItemDlgInvitationTest : public CItemDlgFixture<CItemDlg> {
 public:
-    ItemDlgInvitationTest() {
-        PrepareSet("itemdlg");
-        PrepareLayout("ItemDlg/ItemDlg.xml");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.bagSlots = 40;
-        for (int32_t& code : local.equippedByKind) {
-            code = ITEM_CODE_EMPTY;
-        }
-        m_players.AddPlayer(local, true, true);
-    }
     ~ItemDlgInvitationTest() override { m_dlg.reset(); }
 
     CItemDlg& Open() {
-        m_dlg = std::make_unique<CItemDlg>();
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
+        OpenDialog();
         m_sent.clear();
         return *m_dlg;
     }
@@ -129,13 +115,8 @@ public:
         m_dlg->UseItem(0);
         m_sent.clear();
     }
-    Ctl2D::CCtlEventSink*  Control(const std::string& name) { return m_ui.FindControl(name); }
     Ctl2D::CCtlReportList* List(const std::string& name) {
         return dynamic_cast<Ctl2D::CCtlReportList*>(Control(name));
-    }
-    std::string Text(const std::string& name) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-        return label != nullptr ? label->GetText() : "<none>";
     }
     void Type(const std::string& edit, const std::string& text) {
         dynamic_cast<Ctl2D::CCtlEdit&>(*Control(edit)).GetTextEngine()->SetText(text.c_str());
@@ -176,12 +157,8 @@ public:
     bool Shown(const std::string& name) { return Control(name)->IsShownFlag(); }
     bool Enabled(const std::string& name) { return !Control(name)->IsDisabled(); }
 
-    CPlayerInfoMgr            m_players;
-    CMyItemList               m_items;
-    CItemInfoMgr              m_catalogue;
-    CFriendNameList           m_friends;
-    CChannelList              m_channels;
-    std::unique_ptr<CItemDlg> m_dlg;
+    CFriendNameList m_friends;
+    CChannelList    m_channels;
 };
 
 // --- invitations and birthday cards

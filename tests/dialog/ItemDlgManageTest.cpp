@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
+#include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -39,14 +40,6 @@ namespace {
 
 using namespace itemdlg;
 using C = CNoticeDlg;
-
-class CHeardItemDlg final : public CItemDlg {
-public:
-    std::vector<int32_t> sounds;
-
-protected:
-    void PlaySound(int32_t id) override { sounds.push_back(id); }
-};
 
 struct Row {
     int32_t     code;
@@ -98,22 +91,14 @@ CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
     return msg;
 }
 
-class ItemManageTest : public CNoticeFixture {
+class ItemManageTest : public CItemDlgFixture<CHeardItemDlg> {
 public:
-    ItemManageTest() : m_hunt(CMonsterHuntMgr::Role::Global) {
-        PrepareSet("itemdlg");
-        PrepareLayout("ItemDlg/ItemDlg.xml");
-        PrepareLayout("Tips/sample.xml");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.gender         = 1;
-        local.bagSlots       = 40;
-        local.gMoney         = 5000;
-        local.luckyBagPoints = 0;
-        for (int32_t& code : local.equippedByKind) {
-            code = ITEM_CODE_EMPTY;
-        }
-        m_players.AddPlayer(local, true, true);
+    ItemManageTest()
+        : CItemDlgFixture({"ItemDlg/ItemDlg.xml", "Tips/sample.xml"}),
+          m_hunt(CMonsterHuntMgr::Role::Global) {
+        Me().gender         = 1;
+        Me().gMoney         = 5000;
+        Me().luckyBagPoints = 0;
         Guard().ResetSession();
         SecurityPasswordHooks hooks;
         hooks.openDialog = [this] { ++m_passwordDialogs; };
@@ -129,28 +114,12 @@ public:
     }
 
     static CSecurityPassword& Guard() { return CSecurityPassword::GetInstance(); }
-    CPlayerInfo&              Me() { return *m_players.GetLocalPlayer(); }
 
     CHeardItemDlg& Open() {
-        m_dlg = std::make_unique<CHeardItemDlg>();
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
+        OpenDialog();
         m_dlg->sounds.clear();
         m_sent.clear();
         return *m_dlg;
-    }
-    void Route(CMsg msg) {
-        msg.Clear();
-        m_items.OnMsg(msg);
-        msg.Clear();
-        m_dlg->OnMsg(&msg);
-    }
-    Ctl2D::CCtlEventSink* Control(const std::string& name) { return m_ui.FindControl(name); }
-    std::string           Text(const std::string& name) {
-                  auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-                  return label != nullptr ? label->GetText() : "<none>";
     }
     std::string BoxText() {
         return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetText() : "<no box>";
@@ -207,13 +176,9 @@ public:
         int         kind;
         std::string text;
     };
-    CPlayerInfoMgr                 m_players;
-    CMyItemList                    m_items;
-    CItemInfoMgr                   m_catalogue;
-    CMonsterHuntMgr                m_hunt;
-    std::unique_ptr<CHeardItemDlg> m_dlg;
-    int                            m_passwordDialogs = 0;
-    std::vector<GuardBox>          m_guardBoxes;
+    CMonsterHuntMgr       m_hunt;
+    int                   m_passwordDialogs = 0;
+    std::vector<GuardBox> m_guardBoxes;
 };
 
 // --- item space ---------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
+#include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -88,41 +89,18 @@ private:
     CMsg m_msg;
 };
 
-class ItemDlgResultsTest : public CNoticeFixture {
+class ItemDlgResultsTest : public CItemDlgFixture<CQuietItemDlg> {
 public:
-    ItemDlgResultsTest() {
-        PrepareSet("itemdlg");
-        PrepareLayout("ItemDlg/ItemDlg.xml");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.gender   = 1;
-        local.bagSlots = 40;
-        for (int32_t& code : local.equippedByKind) {
-            code = ITEM_CODE_EMPTY;
-        }
-        m_players.AddPlayer(local, true, true);
-    }
+    ItemDlgResultsTest() { Me().gender = 1; }
     ~ItemDlgResultsTest() override { m_dlg.reset(); }
 
-    CPlayerInfo& Me() { return *m_players.GetLocalPlayer(); }
-
     CItemDlg& Open(const std::vector<Item>& bag = {}) {
-        m_dlg = std::make_unique<CQuietItemDlg>();
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
+        OpenDialog();
         if (!bag.empty()) {
             Route(BagList(bag));
         }
         m_sent.clear();
         return *m_dlg;
-    }
-    void Route(CMsg msg) {
-        msg.Clear();
-        m_items.OnMsg(msg);
-        msg.Clear();
-        m_dlg->OnMsg(&msg);
     }
     void Deliver(CMsg msg) { m_dlg->OnMsg(&msg); }
     // The use of the bag's first row (7002), which locks the dialogs.
@@ -132,11 +110,7 @@ public:
         ASSERT_EQ(m_sent.back().GetID(), MSG_ITEM_USE);
         m_sent.clear();
     }
-    Ctl2D::CCtlEventSink* Control(const std::string& name) { return m_ui.FindControl(name); }
-    std::string           Label(const std::string& name) {
-                  auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-                  return label != nullptr ? label->GetText() : "<none>";
-    }
+    std::string          Label(const std::string& name) { return Text(name); }
     Ctl2D::CCtlListCtrl* TitleList() {
         return dynamic_cast<Ctl2D::CCtlListCtrl*>(Control("ChooseChenghaolist"));
     }
@@ -153,11 +127,7 @@ public:
     bool DialogLayerEnabled() const { return !m_ui.GetLayerRoot(UI_LAYER_DIALOG)->IsDisabled(); }
     bool ScreenEnabled() const { return !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled(); }
 
-    CPlayerInfoMgr                 m_players;
-    CMyItemList                    m_items;
-    CItemInfoMgr                   m_catalogue;
-    CHouseRoomData                 m_house;
-    std::unique_ptr<CQuietItemDlg> m_dlg;
+    CHouseRoomData m_house;
 };
 
 // --- the use result -----------------------------------------------------------------------------

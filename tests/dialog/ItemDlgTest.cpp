@@ -16,6 +16,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "InstanceMgr.h"
+#include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -39,15 +40,6 @@
 namespace {
 
 using namespace itemdlg;
-
-// The dialog with its sounds recorded instead of played.
-class CHeardItemDlg final : public CItemDlg {
-public:
-    std::vector<int32_t> sounds;
-
-protected:
-    void PlaySound(int32_t id) override { sounds.push_back(id); }
-};
 
 struct Item {
     int32_t  code;
@@ -98,49 +90,22 @@ std::vector<Item> Numbered(int32_t count, int32_t first = 150000) {
     return items;
 }
 
-class ItemDlgTest : public CNoticeFixture {
+class ItemDlgTest : public CItemDlgFixture<CHeardItemDlg> {
 public:
     ItemDlgTest() : m_hunt(CMonsterHuntMgr::Role::Global) {
-        PrepareSet("itemdlg");
-        PrepareLayout("ItemDlg/ItemDlg.xml");
-        CPlayerInfo local;
-        std::strcpy(local.nickname, "Me");
-        local.gender   = 1;
-        local.bagSlots = 40;
-        local.gMoney   = 1000;
-        for (int32_t& code : local.equippedByKind) {
-            code = ITEM_CODE_EMPTY;
-        }
-        m_players.AddPlayer(local, true, true);
+        Me().gender = 1;
+        Me().gMoney = 1000;
     }
     ~ItemDlgTest() override { m_dlg.reset(); }
 
-    CPlayerInfo& Me() { return *m_players.GetLocalPlayer(); }
-
     CHeardItemDlg& Open() {
-        m_dlg = std::make_unique<CHeardItemDlg>();
-        for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
-            m_dlg->Run();
-            Frame(50);
-        }
+        OpenDialog();
         m_dlg->sounds.clear();  // the opening effect's
         return *m_dlg;
-    }
-    // The router's order: the owned-item list, then the dialog.
-    void Route(CMsg msg) {
-        msg.Clear();
-        m_items.OnMsg(msg);
-        msg.Clear();
-        m_dlg->OnMsg(&msg);
     }
     void Deliver(CMsg msg) {
         msg.Clear();
         m_dlg->OnMsg(&msg);
-    }
-    Ctl2D::CCtlEventSink* Control(const std::string& name) { return m_ui.FindControl(name); }
-    std::string           Text(const std::string& name) {
-                  auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
-                  return label != nullptr ? label->GetText() : "<none>";
     }
     int EnabledSlots() {
         int n = 0;
@@ -175,12 +140,8 @@ public:
         Me().equippedByKind[CATEGORY_WORN_KIND[static_cast<size_t>(category)]] = code;
     }
 
-    CPlayerInfoMgr                 m_players;
-    CMyItemList                    m_items;
-    CItemInfoMgr                   m_catalogue;
-    CMonsterHuntMgr                m_hunt;
-    CDialogRequest                 m_request;
-    std::unique_ptr<CHeardItemDlg> m_dlg;
+    CMonsterHuntMgr m_hunt;
+    CDialogRequest  m_request;
 };
 
 // --- the frame ----------------------------------------------------------------------------------
