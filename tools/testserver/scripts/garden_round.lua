@@ -80,7 +80,7 @@ if case == "plant" then
     w:byte(1):byte(3):byte(2):int(300):byte(0):byte(0):byte(0):byte(0)
     w:int(0):byte(0):byte(1):byte(0)
   end)
-  send(MSG.GARDEN_PLANT_STAGES, {"byte", 2, "byte", 1, "byte", 2, "byte", 3, "byte", 3})
+  send(MSG.GARDEN_PLANT_STAGES, {"byte", 2, "byte", 1, "byte", 2, "byte", 2, "byte", 3})
   send(MSG.GARDEN_POT_LEVEL, {"int", 101054})
 elseif case == "care" then
   asked(0)
