@@ -51,11 +51,18 @@ protected:
     float Off() const {
         return m_game->GetPotX() + m_game->GetAimOffset(m_game->GetLane()) - m_game->GetTargetX();
     }
+    // The space bar through the layout's key control, then the lane's pour effect ends.
     void Press() {
-        m_game->OnKeyDown(CPlantGameDlg::KEY_SPACE, 0, nullptr);
+        Ctl2D::CCtlEventSink* const keys = m_ui.FindControl("shortcut");
+        ASSERT_NE(keys, nullptr);
+        keys->m_onKeyDown.Invoke(CPlantGameDlg::KEY_SPACE, 0, keys);
         m_game->OnPourEnd();
     }
-    void Release() { m_game->OnKeyUp(CPlantGameDlg::KEY_SPACE, 0, nullptr); }
+    void Release() {
+        Ctl2D::CCtlEventSink* const keys = m_ui.FindControl("shortcut");
+        ASSERT_NE(keys, nullptr);
+        keys->m_onKeyUp.Invoke(CPlantGameDlg::KEY_SPACE, 0, keys);
+    }
     // A good pot on the current turn, then the pot leaves and the next turn starts.
     void Good() {
         SlideTo(2);
