@@ -436,6 +436,9 @@ void CStateMyCohabitHouse::OnHarvestAck(CMsg& msg) {
         }
         return;
     }
+    if (GardenPot(pot) == nullptr) {
+        return;
+    }
     OpenDialog(HouseDialog::PlantDo, nullptr);
     if (mode == 0 && kind == HOUSE_GARDEN_PEACH) {
         HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, "您收获了小桃树，获得了100经验值");

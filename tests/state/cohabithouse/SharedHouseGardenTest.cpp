@@ -238,6 +238,11 @@ TEST_F(SharedHouseGarden, PotsPastTheHouseAreSkippedAndShortRepliesChangeNothing
                                             .u8(1)
                                             .u8(0));
         r.emplace_back("removed pot 9", MsgWriter(MSG_GARDEN_PLANT_REMOVED).i32(0).u8(9).u8(0));
+        r.emplace_back("harvested pot 5",
+                       MsgWriter(MSG_GARDEN_HARVESTED).i32(0).u8(5).u8(8).u8(0).u8(0));
+        r.emplace_back(
+            "cared for pot 0",
+            MsgWriter(MSG_GARDEN_CARED).i32(0).u8(0).u8(3).i32(1).i32(2).u8(0).u8(0).u8(0).u8(0));
         r.emplace_back("stages of pot 5", MsgWriter(MSG_GARDEN_PLANT_STAGES).u8(1).u8(5).u8(3));
         r.emplace_back("stages promising two",
                        MsgWriter(MSG_GARDEN_PLANT_STAGES).u8(2).u8(1).u8(3));
@@ -254,6 +259,8 @@ TEST_F(SharedHouseGarden, PotsPastTheHouseAreSkippedAndShortRepliesChangeNothing
         EXPECT_EQ(Pot(4).kind, 0);
         EXPECT_EQ(Pot(5).kind, 0);
         EXPECT_EQ(m_players.GetLocalPlayer()->gMoney, 5000);
+        EXPECT_EQ(m_state->GetDialog(HouseDialog::GetPlant), nullptr);
+        EXPECT_EQ(m_state->GetDialog(HouseDialog::MyCheckout), nullptr);
     }
 }
 
