@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "GrowSysData.h"
 #include "PlayerInfo.h"
 #include "PlayerInfoMgr.h"
 #include "RoomData.h"
@@ -107,10 +108,18 @@ bool ReadHousePotEntries(CMsg& msg, std::vector<HousePotEntry>& entries) {
     return !msg.IsBad();
 }
 
-std::optional<GardenList> ReadGardenList(CMsg& msg) {
+bool GardenAskedFromOwnHouse() {
+    return g_pGrowSysData != nullptr && g_pGrowSysData->m_inHouse == 1;
+}
+
+std::optional<GardenList> ReadGardenList(CMsg& msg, bool ownHouse) {
     GardenList list;
     list.result = RoomRead<int32_t>(msg);
     if (list.result == 0 && ReadHousePotEntries(msg, list.entries)) {
+        if (ownHouse && !list.entries.empty()) {
+            list.wetnessValue = RoomRead<int32_t>(msg);
+            list.wetness      = RoomRead<uint8_t>(msg);
+        }
         list.mode       = RoomRead<uint8_t>(msg);
         list.priceLevel = RoomRead<uint8_t>(msg);
         list.dialogByte = RoomRead<uint8_t>(msg);

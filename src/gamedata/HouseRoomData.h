@@ -83,9 +83,18 @@ struct GardenList {
     uint8_t                    priceLevel = 0;  // 0 100%, 1 90%, 2 80%, 3 70%
     uint8_t                    dialogByte = 0;
     uint8_t                    potLevel   = 0;  // 0-2
+    int32_t                    wetnessValue = 0;  // the own house's form only
+    uint8_t                    wetness      = 0;
 };
 // Reads 13042 whole; nullopt (logged) when it is short. With a refusal only the result is read.
-std::optional<GardenList> ReadGardenList(CMsg& msg);
+// Asked from the own house, a list with plants carries the wetness pair after them; what
+// follows the pot level is left unread.
+std::optional<GardenList> ReadGardenList(CMsg& msg, bool ownHouse);
+// Whether the garden data says the own house asked (its in-house flag is 1).
+bool                             GardenAskedFromOwnHouse();
+inline std::optional<GardenList> ReadGardenList(CMsg& msg) {
+    return ReadGardenList(msg, GardenAskedFromOwnHouse());
+}
 
 // The house part of the room messages, past the house-room flag, as the room record reads it.
 struct HouseRoomPart {

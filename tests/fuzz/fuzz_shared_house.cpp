@@ -2,7 +2,9 @@
 // player manager and then into the shared house, as the router hands them on, then a frame; the
 // house keeps what earlier inputs left, and a dialog stays open so that every message is also
 // handed on. Selector 0xFF builds a fresh house; 0xFE takes any id from the next two bytes, so
-// the dispatch meets ids it has no row for.
+// the dispatch meets ids it has no row for; 0xFD clicks a pot (the next byte's low bits, -1 to 6)
+// and sets the garden data's own-house flag from its top bit, so the garden replies meet a
+// chosen pot in either list form.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -11,6 +13,7 @@
 
 #include "FuzzMessage.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
@@ -52,6 +55,7 @@ struct World {
     }
     CPlayerInfoMgr                        players;
     CHouseRoomData                        house;
+    CGrowSysData                          grow;
     CMailCache                            mails;
     CMyItemList                           items;
     std::unique_ptr<CStateMyCohabitHouse> state;
@@ -70,6 +74,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t selector = data[0];
     if (selector == 0xFF) {
         world.Build();
+        return 0;
+    }
+    if (selector == 0xFD && size >= 2) {
+        world.grow.m_inHouse = data[1] >> 7;
+        world.state->OnPotClicked(static_cast<int32_t>(data[1] & 7) - 1);
         return 0;
     }
     const bool     anyId = selector == 0xFE && size >= 3;

@@ -118,6 +118,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
     {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
+    // The flower-pot game: the start panel and the track share a place, the lanes' pictures
+    // lie on each other and move with the pot.
+    {"MiniGame\\PlantGameDlg.xml", Rest::NotYet},
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
     {"MyHousePlant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time

@@ -54,6 +54,7 @@
 #include "dialog/garden/OtherCheckoutDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/CohabitationDlg.h"
@@ -165,9 +166,10 @@ enum Screen : size_t {
     SCREEN_GARDEN_OTHER_RESULT,
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
-    SCREEN_SHARED_HOUSE,    // the account "house" walks into its shared house
-    SCREEN_HOUSE_TV,        // the house dialogs' walk, over the hall
-    SCREEN_HOUSE_TV_PHOTO,  // the television's screenshot tab
+    SCREEN_SHARED_HOUSE,             // the account "house" walks into its shared house
+    SCREEN_SHARED_HOUSE_PLANT_GAME,  // the flower-pot game opened in the shared house
+    SCREEN_HOUSE_TV,                 // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_TV_PHOTO,           // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
@@ -422,6 +424,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The residents breathe in the house and the music's title comes and goes: only the name
     // plate and the dock with its buttons are compared.
     {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
+    // The flower-pot game's start panel over the house: only the game is compared.
+    {"shared_house_plant_game", MaskAllBut({{60, 40, 740, 570}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
     {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
     {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
@@ -2262,7 +2266,7 @@ class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
     enum class Leg { Square, Houses, Entering } leg = Leg::Square;
-    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+    const auto entered                              = [&leg](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
         switch (leg) {
             case Leg::Square:
@@ -2295,7 +2299,24 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             }
         }
         return false;
-    });
+    };
+    // A cheer-up care's game, opened in the house as its care reply opens it.
+    const auto openGame = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            house->OpenDialog(HouseDialog::PlantGame, std::make_unique<CPlantGameDlg>(1, 0));
+        }
+    };
+    const auto gameUp = [](int settled) {
+        const auto* const        house = Current<CStateMyCohabitHouse>();
+        const CDialogBase* const game =
+            house != nullptr ? house->GetDialog(HouseDialog::PlantGame) : nullptr;
+        return game != nullptr && game->IsOpened() && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
+               settled > 2;
+    };
+    WalkToScreens("house",
+                  {{SCREEN_SHARED_HOUSE, entered, openGame},
+                   {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, nullptr}},
+                  {{"garden_co_invite", "0"}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after

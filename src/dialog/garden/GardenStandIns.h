@@ -1,36 +1,20 @@
 #pragma once
 
-// The garden's two care games, not built yet: each keeps what it was opened with, says so in
-// the log and closes at once on its first run, so its owner frees it.
+// The garden's worm game, not built yet: it keeps what it was opened with, says so in the log
+// and closes at once on its first run, so its owner frees it. Like the flower-pot game it holds
+// the state manager's mini-game mark while it exists.
 
 #include <cstdint>
 
 #include "dialog/DialogBase.h"
 
-class CGardenStandInDlg : public CDialogBase {
+class CWormGameDlg : public CDialogBase {
 public:
+    // Opened for a pot alone (0), or with a value when both residents play (1).
+    CWormGameDlg(int32_t potOrValue, uint8_t co);
+    ~CWormGameDlg() override;
     void Create() override;
 
-protected:
-    explicit CGardenStandInDlg(const char* what);
-
-private:
-    const char* m_what;
-};
-
-// The two care games: opened for a pot alone, or with a value when both residents play.
-class CWormGameDlg : public CGardenStandInDlg {
-public:
-    CWormGameDlg(int32_t potOrValue, uint8_t co)
-        : CGardenStandInDlg("worm game"), m_potOrValue(potOrValue), m_co(co) {}
-    const int32_t m_potOrValue;
-    const uint8_t m_co;
-};
-
-class CPlantGameDlg : public CGardenStandInDlg {
-public:
-    CPlantGameDlg(int32_t potOrValue, uint8_t co)
-        : CGardenStandInDlg("flower-pot game"), m_potOrValue(potOrValue), m_co(co) {}
     const int32_t m_potOrValue;
     const uint8_t m_co;
 };

@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ class CCamera;
 class CLightNode;
 class CStageScene;
 class CBillboardAnim;
+struct HousePot;
 namespace Ctl2D {
 class CCtlChatBubble;
 class CCtlLabel;
@@ -103,6 +105,13 @@ HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<HouseTask>>&
 // 13 whose header reads whole, else 18. `name` is the settings record's name, a plain file name
 // in the replay folder; any other name counts as a file not opened.
 int32_t HouseReplayState(const std::string& name);
+
+// Garden: the price percent of a garden list's price step (0-3 give 100-70; another 100), the
+// item a plain harvest of a plant kind gives (none for 13-16, the peach and kinds past the
+// table), and the grade of a pot item (0, 101053, 101054; none for another).
+int32_t                HouseGardenPricePercent(uint8_t step);
+std::optional<int32_t> HouseHarvestItem(uint8_t kind);
+std::optional<uint8_t> HousePotGrade(int32_t item);
 
 class CStateMyCohabitHouse : public IState {
 public:
@@ -260,4 +269,34 @@ private:
     uint32_t               m_babyStamp      = 0;
     uint8_t                m_firstFrameDone = 0;
     uint8_t                m_exited         = 0;
+
+    // Garden: pot clicks, the garden's replies and co-cultivation (topic file _Garden)
+public:
+    // The scene's pick of a pot object (0 on); other indexes are furniture and ask nothing.
+    void                          OnPotClicked(int32_t potIndex);
+    int32_t                       GetSelectedPot() const { return m_selectedPot; }
+    const std::array<uint8_t, 2>& GetCoCultivateBytes() const { return m_coCultivateBytes; }
+
+private:
+    HousePot* GardenPot(int32_t pot);  // pots 1..the house's; null (logged) for another
+    void      RefreshStagePots();
+    void      OnGardenInfoAck(CMsg& msg);          // 13042
+    void      OnPlantAck(CMsg& msg);               // 13040
+    void      OnCareAck(CMsg& msg);                // 13044
+    void      OnCoCultivateInviteSent(CMsg& msg);  // 13045
+    void      OnCoCultivateInvite(CMsg& msg);      // 13065
+    void      OnCoCultivateStart(CMsg& msg);       // 13047
+    void      OnCareResult(CMsg& msg);             // 13049
+    void      OnHarvestAck(CMsg& msg);             // 13051
+    void      OnPlantUpdate(CMsg& msg);            // 13062
+    void      OnPlantRemoved(CMsg& msg);           // 13063
+    void      OnGardenRewardAck(CMsg& msg);        // 13083
+    void      OnPotGradeChanged(CMsg& msg);        // 13086
+    void      OnPlantStages(CMsg& msg);            // 13089
+    void      OnHarvestConfirm(int32_t button);
+    void      OnCoCultivateCancel(int32_t button);
+    void      OnCoCultivateAnswer(int32_t button);
+    void      OpenCareGame(uint8_t game, int32_t pot, uint8_t together);
+
+    std::array<uint8_t, 2> m_coCultivateBytes{};
 };

@@ -23,6 +23,7 @@
 #include "dialog/garden/OtherCheckoutDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"

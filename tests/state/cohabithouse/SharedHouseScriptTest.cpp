@@ -11,12 +11,22 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
+#include "platform/Gbk.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -36,6 +46,11 @@ class SharedHouseScript : public CStateScreenFixture {
 protected:
     SharedHouseScript() {
         Install("My3dHouse/MyCohabitHouseEx.xml");
+        for (const char* layout :
+             {"Plant/Plant.xml", "Plant/PlantDo.xml", "Plant/mycheckout.xml", "Plant/getplant.xml",
+              "Plant/lingqu.xml", "MiniGame/PlantGameDlg.xml"}) {
+            Install(layout);
+        }
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
@@ -57,8 +72,8 @@ protected:
         m_server.reset();
     }
 
-    void Start(const std::string& scriptCase) {
-        m_server = StartScriptServer(m_dir, "shared_house.lua", {{"case", scriptCase}});
+    void Start(const std::string& scriptCase, const char* script = "shared_house.lua") {
+        m_server = StartScriptServer(m_dir, script, {{"case", scriptCase}});
         ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
         ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
         ASSERT_TRUE(RunUntil([&] {
@@ -68,6 +83,12 @@ protected:
         m_state = std::make_unique<CStateMyCohabitHouse>();
         m_state->SetClock([this] { return m_now; });
         m_state->Initialize();
+    }
+    // A garden round starts once the entry's item show has been answered.
+    void StartGarden(const std::string& scriptCase) {
+        Start(scriptCase, "garden_round.lua");
+        ASSERT_TRUE(RunUntil([&] { return !m_state->IsPackRequestPending(); }))
+            << m_server->GetOutput();
     }
     bool RunUntil(const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, HOUSE_SCRIPT_WAIT_MS, done, [&] {
@@ -115,6 +136,77 @@ TEST_F(SharedHouseScript, AMessageNoHandlerNamesStillReachesTheOpenDialogs) {
         std::vector<std::pair<uint16_t, uint8_t>>(seen->seen.end() - 2, seen->seen.end());
     EXPECT_EQ(tail[0], (std::pair<uint16_t, uint8_t>{13200, 42}));
     EXPECT_EQ(tail[1], (std::pair<uint16_t, uint8_t>{MSG_HOUSE_RESIDENT_MOVE, 1}));
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+// --- a garden round (garden_round.lua)
+
+TEST_F(SharedHouseScript, AGardenRoundPlantsAndGrowsAPot) {
+    StartGarden("plant");
+    m_state->OnPotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(HouseDialog::Plant) != nullptr; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(dynamic_cast<CPlantDlg*>(m_state->GetDialog(HouseDialog::Plant))->m_percent, 80);
+    ASSERT_TRUE(RunUntil([&] { return m_house.m_potLevel == 2; })) << m_server->GetOutput();
+    EXPECT_EQ(m_house.m_pots[0].kind, 3);
+    EXPECT_EQ(m_house.m_pots[0].stage, 2);
+    EXPECT_EQ(m_house.m_pots[1].stage, 3) << "the stages came last";
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+TEST_F(SharedHouseScript, AGardenRoundCaresForAPot) {
+    StartGarden("care");
+    m_players.GetLocalPlayer()->gMoney = 1000;
+    m_state->OnPotClicked(1);
+    ASSERT_TRUE(RunUntil([&] {
+        return dynamic_cast<CMyCheckoutDlg*>(m_state->GetDialog(HouseDialog::MyCheckout)) !=
+                   nullptr &&
+               m_players.GetLocalPlayer()->gMoney == 500;
+    })) << m_server->GetOutput();
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+TEST_F(SharedHouseScript, AGardenRoundPlaysTheGameWithThePartner) {
+    StartGarden("co");
+    ASSERT_TRUE(RunUntil([&] { return m_ui.GetMessageBox() != nullptr; })) << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(HouseDialog::PlantGame) != nullptr; }))
+        << m_server->GetOutput();
+    auto* const game = dynamic_cast<CPlantGameDlg*>(m_state->GetDialog(HouseDialog::PlantGame));
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->m_co, 1);
+    game->SendResult();  // closed before the end: a loss, sent as played together
+    ASSERT_TRUE(RunUntil([&] {
+        return m_ui.GetMessageBox() != nullptr && m_ui.GetMessageBox()->GetKind() == 3;
+    })) << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(2);
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+TEST_F(SharedHouseScript, AGardenRoundHarvestsAndIsRewarded) {
+    StartGarden("harvest");
+    m_state->OnPotClicked(2);
+    ASSERT_TRUE(RunUntil([&] { return m_ui.GetMessageBox() != nullptr; })) << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(3);
+    ASSERT_TRUE(RunUntil([&] { return m_house.m_pots[2].noNeeds == 255; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_house.m_pots[2].kind, 0);
+    EXPECT_NE(m_state->GetDialog(HouseDialog::Lingqu), nullptr);
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+TEST_F(SharedHouseScript, AGardenRoundShowsTheListsRefusals) {
+    StartGarden("refuse");
+    m_state->OnPotClicked(0);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_ui.GetMessageBox() != nullptr &&
+               GbkToUtf8(m_ui.GetMessageBox()->GetText()) == "准备状态不可操作植物";
+    })) << m_server->GetOutput();
     m_state->OnEscape();
     ExpectPassed();
 }

@@ -25,6 +25,7 @@
 #include "dialog/garden/OtherCheckoutDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"

@@ -19,6 +19,7 @@
 #include "dialog/garden/OtherCheckoutDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"

@@ -150,3 +150,48 @@ on(MSG.GARDEN_REWARD_ANSWER, function(m)
   m:byte("collect") m:byte("in-house")
   m:done()
 end)
+
+-- The shared house (state 26) takes the same pots. A cheer-up care plays the flower-pot game,
+-- whose result (13048) gets the care's result (13049: 3 growth when won, 1 when lost); a while
+-- after the player enters, 小美 invites the player to care for the apple tree together (13065),
+-- and a Yes (13064) starts the game for both (13047, game 2).
+local CO_INVITE_MS = tonumber(params.garden_co_invite) or 20000
+local co_invite_armed = false
+
+function garden_pots(w)
+  w:int(#garden)
+  for _, p in ipairs(garden) do garden_pot(w, p) end
+end
+
+function garden_shared_house_entered()
+  if co_invite_armed or CO_INVITE_MS <= 0 then return end
+  co_invite_armed = true
+  after(CO_INVITE_MS, function() send(MSG.GARDEN_CO_INVITE, {"byte", 1, "byte", 2}) end)
+end
+
+on(MSG.GARDEN_CO_ANSWER, function(m)
+  local accepted = m:byte("accepted")
+  m:byte("first") m:byte("second")
+  m:done()
+  if accepted == 1 then
+    send(MSG.GARDEN_CO_START, {"int", 0, "byte", 1, "byte", 2})
+  end
+end)
+
+on(MSG.GARDEN_GAME_RESULT, function(m)
+  local pot = m:byte("pot")
+  m:byte("action")
+  local double = m:byte("double")
+  local won = m:byte("won")
+  m:byte("difficulty") m:byte("place") m:byte("pending")
+  m:done()
+  local p = find_pot(pot)
+  if p == nil or p.kind == 0 then
+    send(MSG.GARDEN_CO_RESULT, {"int", -1})
+    return
+  end
+  local gained = won == 1 and 3 or 1
+  send(MSG.GARDEN_CO_RESULT, {"int", 0, "byte", pot, "byte", 2, "byte", double, "byte", 0,
+                              "int", gained, "int", p.kind * 100 + gained, "byte", 0, "byte", 0,
+                              "byte", 0})
+end)

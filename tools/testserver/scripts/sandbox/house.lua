@@ -70,7 +70,8 @@ end
 -- "进入同居" (the hall's "Intohouse") gives the description again and the
 -- house itself (13006: level 2, scene 40, 小美 as resident 1), and the client enters it. The
 -- house's entry asks for the item show (answered by the room's handler above with nothing to
--- show), and its leave (13022) is taken; every other account has no shared house (-1).
+-- show), and its leave (13022) is taken; every other account has no shared house (-1). The
+-- house's pots and its garden round are the garden's (sandbox/garden.lua).
 function shared_house_description()
   if PROFILE_NICKNAME ~= "house" then
     return false
@@ -89,8 +90,9 @@ function shared_house_enter()
     w:int(0):byte(1):string(gbk("我们的小屋")):byte(2):byte(0):int(400102):int(400202)
     w:byte(0):byte(1):byte(1)  -- the player is resident 0; resident 1 follows
     house_resident(w, gbk("小美"), 0)
-    w:int(0)  -- no pots planted
+    garden_pots(w)  -- the garden's pots (sandbox/garden.lua)
   end)
+  garden_shared_house_entered()
   return true
 end
 on(MSG.HOUSE_LEAVE, function(m) m:done() send(MSG.HOUSE_LEAVE_REPLY, {"int", 0}) end)

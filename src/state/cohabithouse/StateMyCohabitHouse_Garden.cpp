@@ -1,0 +1,652 @@
+// The shared house's garden: a click on a pot asks for the garden, whose answer opens the seed
+// or care dialog or asks to harvest; the answers to planting, care and harvest open the next
+// garden dialog; the two residents care together after an invitation; the pots in the scene
+// follow their records.
+//
+// The one rule: a reply is read whole before anything changes, and a pot number is checked
+// against the house's pots (1..3, 4 or 6) before it names a record or a pot of the scene.
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/garden/GardenRequests.h"
+#include "dialog/garden/GardenStandIns.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "dialog/garden/LingquDlg.h"
+#include "dialog/garden/MyCheckoutDlg.h"
+#include "dialog/garden/PlantDlg.h"
+#include "dialog/garden/PlantDoDlg.h"
+#include "dialog/garden/PlantGameDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/GrowSysData.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "state/cohabithouse/StateMyCohabitHouse_local.h"
+#include "world/StageScene.h"
+
+namespace {
+
+constexpr int32_t HOUSE_GARDEN_BOX_NOTICE    = 1;
+constexpr int32_t HOUSE_GARDEN_BOX_OK_CANCEL = 3;
+constexpr int32_t HOUSE_GARDEN_BOX_ACCEPT    = 6;
+constexpr int32_t HOUSE_GARDEN_ANSWER_CANCEL = 2;
+constexpr int32_t HOUSE_GARDEN_ANSWER_ACCEPT = 3;
+constexpr uint8_t HOUSE_GARDEN_MATURE        = 3;
+constexpr uint8_t HOUSE_GARDEN_PEACH         = 9;  // the beginner's peach gives experience, no item
+constexpr int32_t HOUSE_GARDEN_FERTILISE_G   = 500;
+constexpr uint8_t HOUSE_GARDEN_GAME_WORM     = 1;
+constexpr uint8_t HOUSE_GARDEN_GAME_POTS     = 2;
+
+template <class T>
+T HouseGardenRead(CMsg& msg) {
+    T value{};
+    msg.ReadData(&value, sizeof value);
+    return value;
+}
+
+bool HouseGardenWhole(const CMsg& msg) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the shared house's garden reply %u came short; ignored", msg.GetID());
+        return false;
+    }
+    return true;
+}
+
+CPlayerInfo* HouseGardenLocal() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+void HouseGardenBox(int32_t kind, const char* utf8) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    }
+}
+
+void CloseHouseGardenBox() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+}
+
+struct HouseGardenRefusal {
+    int32_t     code;
+    const char* text;
+};
+template <size_t N>
+const char* HouseRefusalText(int32_t code, const HouseGardenRefusal (&table)[N]) {
+    for (const HouseGardenRefusal& row : table) {
+        if (row.code == code) {
+            return row.text;
+        }
+    }
+    return nullptr;
+}
+
+constexpr HouseGardenRefusal HOUSE_LIST_REFUSALS[]  = {{-1, "植物信息错误"},
+                                                       {-2, "准备状态不可操作植物"}};
+constexpr HouseGardenRefusal HOUSE_PLANT_REFUSALS[] = {
+    {-7, "没有接种植引导任务，不能种植新手桃树"},
+    {-6, "不可在等待状态下操作植物"},
+    {-5, "数据库错误"},
+    {-4, "玩家不是该小屋主人"},
+    {-3, "社交值或钱不够"},
+    {-2, "植物的位置不正确，或该花盆已有花，请刷新"},
+    {-1, "申请的植物类型不对"},
+};
+constexpr HouseGardenRefusal HOUSE_CARE_REFUSALS[] = {
+    {-10, "伙伴的饱食度、心情值或者行动力不足！"},
+    {-9, "请携带伙伴之后，再一起培养~"},
+    {-8, "今天水已足够，无须浇水"},
+    {-7, "等待状态下不可以培育植物"},
+    {-6, "植物已成熟"},
+    {-5, "数据库操作失败"},
+    {-4, "当天已为该植物浇过水"},
+    {-3, "培育信息错误"},
+    {-2, "所需G币不够"},
+    {-1, "今天已完成该培育，别忘了明天再来哦~"},
+};
+constexpr HouseGardenRefusal HOUSE_CO_START_REFUSALS[] = {
+    {-1, "培育信息错误"},
+    {-2, "今天已经培育过了"},
+    {-3, "对方不在爱的小屋或小屋等待房间"},
+    {-4, "对方不同意双人培育"},
+    {-5, "施肥培育时您的或您的同屋伙伴G币不够"},
+    {-6, "您的伙伴已取消双人培育邀请"},
+};
+constexpr HouseGardenRefusal HOUSE_CARE_RESULT_REFUSALS[] = {{-1, "植物信息错误"},
+                                                             {-2, "培育失败"}};
+constexpr HouseGardenRefusal HOUSE_HARVEST_REFUSALS[]     = {
+        {-1, "植物信息错误,或该植物已收获，请刷新"}, {-2, "未成熟"}};
+constexpr HouseGardenRefusal HOUSE_REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
+                                                        {-2, "植物已成熟，不可删除"}};
+
+}  // namespace
+
+// The price percent of a list's price step; another step is taken as full price.
+int32_t HouseGardenPricePercent(uint8_t step) {
+    constexpr int32_t PERCENT[] = {100, 90, 80, 70};
+    return step < std::size(PERCENT) ? PERCENT[step] : 100;
+}
+
+// The item a plain harvest of a kind gives: the seed table's products, the flowers' fruits;
+// nothing for kinds 13-16 and kinds past the table.
+std::optional<int32_t> HouseHarvestItem(uint8_t kind) {
+    constexpr int32_t ITEMS[] = {12839,  12837,  101000, 101001, 100140, 15320,
+                                 101003, 101002, 0,      101115, 101202, 101203};
+    if (kind >= 1 && kind <= 12 && kind != HOUSE_GARDEN_PEACH) {
+        return ITEMS[kind - 1];
+    }
+    if (kind == 17 || kind == 18) {
+        return ITEMS[kind - 6 - 1];
+    }
+    if (kind >= 19 && kind <= 22) {
+        return 202093 + (kind - 19);
+    }
+    return std::nullopt;
+}
+
+// The grade of a pot item: 0 plain, 101053 1, 101054 2; nothing for another item.
+std::optional<uint8_t> HousePotGrade(int32_t item) {
+    switch (item) {
+        case 0:
+            return uint8_t{0};
+        case 101053:
+            return uint8_t{1};
+        case 101054:
+            return uint8_t{2};
+        default:
+            return std::nullopt;
+    }
+}
+
+void CStateMyCohabitHouse::OnPotClicked(int32_t potIndex) {
+    if (potIndex < 0 || potIndex >= m_potCount) {
+        return;  // furniture, or a pot this house level has not
+    }
+    m_selectedPot = potIndex + 1;
+    CMsg ask(MSG_GARDEN_REQUEST);
+    MsgWriteByte(ask, GardenInHouseByte());
+    SendHouse(ask, 0);
+}
+
+HousePot* CStateMyCohabitHouse::GardenPot(int32_t pot) {
+    if (g_pHouseRoomData == nullptr || pot < 1 || pot > m_potCount) {
+        MRV_LOG_WARNING("the shared house has no pot %d (of %u); the reply is left alone", pot,
+                        m_potCount);
+        return nullptr;
+    }
+    return g_pHouseRoomData->GetPot(static_cast<size_t>(pot - 1));
+}
+
+// The scene reads the pots from the stage's house data.
+void CStateMyCohabitHouse::RefreshStagePots() {
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->FillStageHouseData(StageHouseData(), nullptr);
+    }
+}
+
+// --- the garden list and what it opens
+// ----------------------------------------------------------
+
+void CStateMyCohabitHouse::OnGardenInfoAck(CMsg& msg) {
+    const std::optional<GardenList> list = ReadGardenList(msg);
+    if (!list) {
+        return;
+    }
+    if (list->result != 0) {
+        if (const char* const text = HouseRefusalText(list->result, HOUSE_LIST_REFUSALS)) {
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->ResetPots();
+        for (const HousePotEntry& entry : list->entries) {
+            if (entry.pot < 1 || entry.pot > m_potCount) {
+                MRV_LOG_WARNING("the garden list names pot %u of %u; skipped", entry.pot,
+                                m_potCount);
+                continue;
+            }
+            g_pHouseRoomData->ApplyPotEntry(entry);
+        }
+        RefreshStagePots();
+    }
+    if (g_pGrowSysData != nullptr) {
+        g_pGrowSysData->m_potLevel = list->potLevel;
+    }
+    const HousePot* const pot = GardenPot(m_selectedPot);
+    if (pot == nullptr) {
+        return;
+    }
+    if (pot->kind == 0) {
+        const CPlayerInfo* const local = HouseGardenLocal();
+        OpenDialog(HouseDialog::Plant,
+                   std::make_unique<CPlantDlg>(m_selectedPot, local != nullptr ? local->mMoney : 0,
+                                               local != nullptr ? local->gMoney : 0,
+                                               local != nullptr ? local->socialValue : 0,
+                                               HouseGardenPricePercent(list->priceLevel),
+                                               list->dialogByte));
+    } else if (pot->stage == HOUSE_GARDEN_MATURE) {
+        HouseGardenBox(HOUSE_GARDEN_BOX_ACCEPT, "您确定要收获该植物吗？");
+        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+                NewDelegate(this, &CStateMyCohabitHouse::OnHarvestConfirm));
+        }
+    } else {
+        OpenDialog(HouseDialog::PlantDo, std::make_unique<CPlantDoDlg>(m_selectedPot));
+    }
+}
+
+void CStateMyCohabitHouse::OnHarvestConfirm(int32_t button) {
+    const HousePot* const pot = GardenPot(m_selectedPot);
+    if (button != HOUSE_GARDEN_ANSWER_ACCEPT || pot == nullptr) {
+        return;
+    }
+    // The short form: the machine harvest's second nickname is not ours.
+    CMsg          harvest(MSG_GARDEN_HARVEST);
+    const int32_t inHouse = GardenInHouseByte();
+    harvest << GardenNickname();
+    MsgWriteByte(harvest, static_cast<uint8_t>(m_selectedPot));
+    MsgWriteByte(harvest, pot->kind);
+    harvest.WriteData(&inHouse, sizeof inHouse);
+    SendHouse(harvest, 1);
+}
+
+// --- planting, care and harvest
+// -----------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    HousePotEntry entry;
+    int32_t       cost     = 0;
+    uint8_t       currency = 0;
+    if (result == 0) {
+        entry    = ReadHousePotEntry(msg);
+        cost     = HouseGardenRead<int32_t>(msg);
+        currency = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_PLANT_REFUSALS)) {
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    if (GardenPot(entry.pot) == nullptr || !g_pHouseRoomData->ApplyPotEntry(entry)) {
+        return;
+    }
+    RefreshStagePots();
+    CPlayerInfo* const local = HouseGardenLocal();
+    if (local == nullptr) {
+        return;
+    }
+    switch (currency) {
+        case SEED_PAY_G:
+            local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
+            break;
+        case SEED_PAY_M:
+            local->mMoney = AddMoney(local->mMoney, -int64_t{cost});
+            break;
+        case SEED_PAY_GOLD_LEAVES:
+            local->socialValue = AddMoney(local->socialValue, -int64_t{cost});
+            break;
+        default:
+            break;
+    }
+}
+
+void CStateMyCohabitHouse::OpenCareGame(uint8_t game, int32_t pot, uint8_t together) {
+    if (game == HOUSE_GARDEN_GAME_WORM) {
+        OpenDialog(HouseDialog::WormGame, std::make_unique<CWormGameDlg>(pot, together));
+    } else if (game == HOUSE_GARDEN_GAME_POTS) {
+        OpenDialog(HouseDialog::PlantGame,
+                   std::make_unique<CPlantGameDlg>(static_cast<uint8_t>(pot), together));
+    }
+}
+
+void CStateMyCohabitHouse::OnCareAck(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    uint8_t       pot = 0, action = 0, c = 0;
+    int32_t       a = 0, b = 0;
+    if (result == 0) {
+        pot    = HouseGardenRead<uint8_t>(msg);
+        action = HouseGardenRead<uint8_t>(msg);
+        a      = HouseGardenRead<int32_t>(msg);
+        b      = HouseGardenRead<int32_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+        c = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_CARE_REFUSALS)) {
+            OpenDialog(HouseDialog::PlantDo, nullptr);
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    if (GardenPot(pot) == nullptr || action < CARE_CATCH_INSECTS || action > CARE_WATER) {
+        return;
+    }
+    const auto index = static_cast<uint8_t>(pot - 1);
+    if (action == CARE_CATCH_INSECTS || action == CARE_CHEER_UP) {
+        OpenDialog(HouseDialog::WormGame, nullptr);
+        OpenDialog(HouseDialog::PlantGame, nullptr);
+        OpenDialog(HouseDialog::PlantDo, nullptr);
+        OpenCareGame(action == CARE_CATCH_INSECTS ? HOUSE_GARDEN_GAME_WORM : HOUSE_GARDEN_GAME_POTS,
+                     pot, 0);
+        return;
+    }
+    OpenDialog(HouseDialog::PlantDo, nullptr);
+    OpenDialog(HouseDialog::MyCheckout, std::make_unique<CMyCheckoutDlg>(a, 0, index, b, c));
+    if (action == CARE_FERTILISE) {
+        if (CPlayerInfo* const local = HouseGardenLocal()) {
+            local->gMoney = AddMoney(local->gMoney, -int64_t{HOUSE_GARDEN_FERTILISE_G});
+        }
+    }
+    if (m_scene != nullptr) {
+        m_scene->StopPlantMotion(index);
+        m_scene->StampPlantTimer(action, index);
+    }
+}
+
+void CStateMyCohabitHouse::OnCareResult(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    uint8_t       pot = 0, action = 0, mode = 0, c = 0;
+    int32_t       a = 0, b = 0;
+    if (result == 0) {
+        pot    = HouseGardenRead<uint8_t>(msg);
+        action = HouseGardenRead<uint8_t>(msg);
+        mode   = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+        a = HouseGardenRead<int32_t>(msg);
+        b = HouseGardenRead<int32_t>(msg);
+        c = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_CARE_RESULT_REFUSALS)) {
+            OpenDialog(HouseDialog::WormGame, nullptr);
+            OpenDialog(HouseDialog::PlantGame, nullptr);
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    if (GardenPot(pot) == nullptr) {
+        return;
+    }
+    const auto index = static_cast<uint8_t>(pot - 1);
+    if (m_scene != nullptr) {
+        m_scene->StopPlantMotion(index);
+    }
+    if (action == CARE_CATCH_INSECTS) {
+        OpenDialog(HouseDialog::WormGame, nullptr);
+    } else if (action == CARE_CHEER_UP) {
+        OpenDialog(HouseDialog::PlantGame, nullptr);
+    } else if (action == CARE_FERTILISE || action == CARE_WATER) {
+        CloseHouseGardenBox();
+    }
+    if (m_scene != nullptr) {
+        m_scene->StampPlantTimer(action, index);
+    }
+    OpenDialog(HouseDialog::MyCheckout,
+               std::make_unique<CMyCheckoutDlg>(a, mode == 1 ? 1 : 0, index, b, c));
+}
+
+void CStateMyCohabitHouse::OnHarvestAck(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    uint8_t       pot = 0, kind = 0, mode = 0;
+    if (result == 0) {
+        pot  = HouseGardenRead<uint8_t>(msg);
+        kind = HouseGardenRead<uint8_t>(msg);
+        mode = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_HARVEST_REFUSALS)) {
+            OpenDialog(HouseDialog::PlantDo, nullptr);
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    if (GardenPot(pot) == nullptr) {
+        return;
+    }
+    OpenDialog(HouseDialog::PlantDo, nullptr);
+    if (mode == 0 && kind == HOUSE_GARDEN_PEACH) {
+        HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, "您收获了小桃树，获得了100经验值");
+        return;
+    }
+    OpenDialog(HouseDialog::GetPlant, nullptr);
+    int32_t code = 0;
+    if (mode == 0) {
+        const std::optional<int32_t> item = HouseHarvestItem(kind);
+        if (!item) {
+            MRV_LOG_WARNING("a harvest of plant kind %u gives no item", kind);
+        }
+        code = item.value_or(0);
+    } else {
+        switch (kind) {
+            case 3:
+                code = 1;
+                break;
+            case 8:
+                code = 2;
+                break;
+            case 11:
+                code = 3;
+                break;
+            case 12:
+                code = 4;
+                break;
+            default:
+                code = pot;
+                break;
+        }
+    }
+    OpenDialog(HouseDialog::GetPlant,
+               std::make_unique<CGetPlantDlg>(code, kind, mode == 0 ? 0 : 1));
+}
+
+void CStateMyCohabitHouse::OnGardenRewardAck(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    const int32_t value  = result == 0 ? HouseGardenRead<int32_t>(msg) : 0;
+    if (!HouseGardenWhole(msg) || result != 0) {
+        return;
+    }
+    OpenDialog(HouseDialog::GetPlant, nullptr);
+    OpenDialog(HouseDialog::Lingqu, std::make_unique<CLingquDlg>(value));
+}
+
+// --- co-cultivation
+// -----------------------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnCoCultivateInviteSent(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    if (!HouseGardenWhole(msg) || result != 0) {
+        return;
+    }
+    OpenDialog(HouseDialog::PlantDo, nullptr);
+    HouseGardenBox(HOUSE_GARDEN_BOX_OK_CANCEL, "您的邀请已发出，请等待,\n单击“取消”取消邀请");
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegate(this, &CStateMyCohabitHouse::OnCoCultivateCancel));
+    }
+}
+
+void CStateMyCohabitHouse::OnCoCultivateCancel(int32_t button) {
+    if (button == HOUSE_GARDEN_ANSWER_CANCEL) {
+        SendHouseEmpty(MSG_GARDEN_CO_CANCEL, 1);
+    }
+}
+
+void CStateMyCohabitHouse::OnCoCultivateInvite(CMsg& msg) {
+    std::array<uint8_t, 2> bytes{};
+    msg.ReadData(bytes.data(), bytes.size());
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    m_coCultivateBytes = bytes;
+    OpenDialog(HouseDialog::PlantDo, nullptr);
+    HouseGardenBox(HOUSE_GARDEN_BOX_ACCEPT, "愿意一起培育吗？");
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            NewDelegate(this, &CStateMyCohabitHouse::OnCoCultivateAnswer));
+    }
+}
+
+void CStateMyCohabitHouse::OnCoCultivateAnswer(int32_t button) {
+    CMsg answer(MSG_GARDEN_CO_ANSWER);
+    MsgWriteByte(answer, button == HOUSE_GARDEN_ANSWER_ACCEPT ? 1 : 0);
+    MsgWriteByte(answer, m_coCultivateBytes[0]);
+    MsgWriteByte(answer, m_coCultivateBytes[1]);
+    SendHouse(answer, 1);
+}
+
+void CStateMyCohabitHouse::OnCoCultivateStart(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    uint8_t       pot = 0, game = 0;
+    if (result == 0) {
+        pot  = HouseGardenRead<uint8_t>(msg);
+        game = HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_CO_START_REFUSALS)) {
+            CloseHouseGardenBox();
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    CloseHouseGardenBox();
+    if (GardenPot(pot) != nullptr) {
+        OpenCareGame(game, pot, 1);
+    }
+}
+
+// --- the pots' changes
+// --------------------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnPlantUpdate(CMsg& msg) {
+    const HousePotEntry entry = ReadHousePotEntry(msg);
+    HouseGardenRead<int32_t>(msg);
+    HouseGardenRead<uint8_t>(msg);
+    const uint8_t previous = HouseGardenRead<uint8_t>(msg);
+    HouseGardenRead<uint8_t>(msg);
+    if (!HouseGardenWhole(msg) || GardenPot(entry.pot) == nullptr) {
+        return;
+    }
+    g_pHouseRoomData->ApplyPotEntry(entry);
+    RefreshStagePots();
+    if (m_scene == nullptr || entry.stage <= previous) {
+        return;
+    }
+    const auto index = static_cast<uint8_t>(entry.pot - 1);
+    if (entry.stage == 1) {
+        m_scene->CreatePlantPot(index);
+    } else {
+        m_scene->ShowPlantGrowth(index, previous, entry.stage);
+    }
+}
+
+void CStateMyCohabitHouse::OnPlantRemoved(CMsg& msg) {
+    const int32_t result = HouseGardenRead<int32_t>(msg);
+    uint8_t       pot    = 0;
+    if (result == 0) {
+        pot = HouseGardenRead<uint8_t>(msg);
+        HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    if (result != 0) {
+        if (const char* const text = HouseRefusalText(result, HOUSE_REMOVE_REFUSALS)) {
+            HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
+        }
+        return;
+    }
+    HousePot* const record = GardenPot(pot);
+    if (record == nullptr) {
+        return;
+    }
+    record->Reset();  // kind, stage and growth 0, the needs 255
+    record->noNeeds = HOUSE_NONE;
+    RefreshStagePots();
+    if (m_scene != nullptr) {
+        m_scene->RebuildPlantPot(static_cast<uint8_t>(pot - 1));
+    }
+}
+
+void CStateMyCohabitHouse::OnPotGradeChanged(CMsg& msg) {
+    const int32_t item = HouseGardenRead<int32_t>(msg);
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    const std::optional<uint8_t> grade = HousePotGrade(item);
+    if (!grade) {
+        MRV_LOG_WARNING("pot item %d names no pot grade; the pots stay as they are", item);
+        return;
+    }
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->m_potLevel = *grade;
+        RefreshStagePots();
+    }
+    if (g_pGrowSysData != nullptr) {
+        g_pGrowSysData->m_potLevel = *grade;
+    }
+    if (m_scene != nullptr) {
+        m_scene->LoadAllPlants(*grade + 1);
+    }
+}
+
+void CStateMyCohabitHouse::OnPlantStages(CMsg& msg) {
+    const uint8_t count = HouseGardenRead<uint8_t>(msg);
+    if (msg.IsBad() || size_t{count} * 2 > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the plant stages promise %u pots in %zu bytes; ignored", count,
+                        msg.GetRemaining());
+        return;
+    }
+    std::vector<std::pair<uint8_t, uint8_t>> stages(count);
+    for (auto& [pot, stage] : stages) {
+        pot   = HouseGardenRead<uint8_t>(msg);
+        stage = HouseGardenRead<uint8_t>(msg);
+    }
+    if (!HouseGardenWhole(msg)) {
+        return;
+    }
+    for (const auto& [pot, stage] : stages) {
+        if (HousePot* const record = GardenPot(pot)) {
+            record->stage = stage;
+        }
+    }
+    RefreshStagePots();
+}
