@@ -326,6 +326,8 @@ private:
     void OnFairyBC(CMsg& msg);                  // 56017
     // The local player's seat (0 or 1), or -1 outside the house's residents.
     int32_t OwnSeat() const;
+    // Each frame: the own figure's pet follows whether the local player has a pet out.
+    void StepOwnPet();
 
     // Box answers reach the house only while it lives.
     std::shared_ptr<CStateMyCohabitHouse* const> m_socialAlive =

@@ -105,6 +105,7 @@ void CStateMyCohabitHouse::MainStep() {
     m_chat.Update();
     DriveAndFree(HouseDialog::InterMotion, false);
     SendPeriodicRequests();
+    StepOwnPet();
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }

@@ -83,6 +83,16 @@ void CStateMyCohabitHouse::RefreshResidentPet(int32_t seat, uint8_t show) {
     figure->CreatePet();  // beside the figure, in the scene the figure is in
 }
 
+void CStateMyCohabitHouse::StepOwnPet() {
+    const CPlayerInfo* const local = PetsLocalPlayer();
+    const uint8_t            out   = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+    if (OwnSeat() < 0 || out == m_ownPetOut) {
+        return;
+    }
+    RefreshResidentPet(OwnSeat(), out);
+    m_ownPetOut = out;
+}
+
 // --- the own record and the pet's outing ---------------------------------------------------------
 
 // The player manager has read the record; the own pet follows it.

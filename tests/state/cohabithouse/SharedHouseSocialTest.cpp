@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/RainbowDlg.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
@@ -44,8 +46,14 @@ constexpr int32_t BUTTON_ACCEPT    = 3;
 constexpr int32_t BUTTON_REFUSE    = 4;
 constexpr char    PASSWORD_TYPED[] = "secret";
 
-// A dialog that stays open until told.
-class CHeldDlg : public CDialogBase {};
+// The house information as it closes after its dissolve button.
+class CDissolvingInfoDlg : public CCohabitHouseInfoDlg {
+public:
+    void Create() override {
+        OnDisbandClick();
+        MarkClosed();
+    }
+};
 
 class SharedHouseSocial : public CStateScreenFixture {
 protected:
@@ -392,9 +400,15 @@ TEST_F(SharedHouseSocial, DissolvingGoesThroughThePasswordAndTheRepliesNameTheir
     m_state->OnCancelDissolveConfirm(BUTTON_OK);
     EXPECT_EQ(TakeSent(), (SentList{{MSG_HOUSE_DISSOLVE, 1}, {MSG_HOUSE_DISSOLVE_CANCEL, 1}}));
 
+    // The house information's question, confirmed with a password set, is held.
     CSecurityPassword& guard = CSecurityPassword::GetInstance();
     guard.m_hasPassword      = 1;
-    m_state->OnDissolveConfirm(BUTTON_OK);
+    m_state->OpenDialog(HouseDialog::HouseInfo, std::make_unique<CDissolvingInfoDlg>());
+    m_state->MainStep();
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::HouseInfo), nullptr);
+    EXPECT_EQ(BoxKind(), 3);
+    TakeSent();
+    Answer(BUTTON_OK);
     EXPECT_TRUE(TakeSent().empty()) << "held for the password";
     EXPECT_EQ(guard.CountHeld(), 1u);
     EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_HOUSE_DISSOLVE));
@@ -670,6 +684,23 @@ TEST_F(SharedHouseFigures, APetOutWalksBesideItsResidentAndABabyFollowsItsBroadc
     EXPECT_NE(figure->GetBabyModel()->GetParent(), nullptr);
     Deliver(MsgWriter(MSG_HOUSE_RESIDENT_BABY).u8(1).i32(-1));
     EXPECT_EQ(figure->GetBabyModel(), nullptr);
+}
+
+TEST_F(SharedHouseFigures, TheOwnFiguresPetFollowsWhetherThePlayerHasAPetOut) {
+    CRoomAvatar* const own   = m_state->GetResident(0);
+    CPlayerInfo&       local = *m_players.GetLocalPlayer();
+    ASSERT_NE(own, nullptr);
+    auto pet   = std::make_unique<CAvatarInfo>();
+    pet->kind  = 1000005;
+    pet->level = 1;
+    std::fill(std::begin(pet->items), std::end(pet->items), ITEM_CODE_EMPTY);
+    local.SetPet(0, std::move(pet));
+    local.SetCurrentPet(0);
+    m_state->MainStep();
+    ASSERT_NE(own->GetPetModel(), nullptr);
+    local.ClearCurrentPet();
+    m_state->MainStep();
+    EXPECT_EQ(own->GetPetModel(), nullptr);
 }
 
 TEST_F(SharedHouseFigures, OnlyTheAngelFairiesStayAsModelsInTheScene) {
