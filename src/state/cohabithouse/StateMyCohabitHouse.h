@@ -288,7 +288,7 @@ public:
     const std::string& GetRequestedName() const { return m_requestedName; }
 
 private:
-    void ListenToBox(void (CStateMyCohabitHouse::*answer)(int32_t));
+    void ListenToSocialBox(void (CStateMyCohabitHouse::*answer)(int32_t));
     void OnAddFriendAck(CMsg& msg);        // 2034
     void OnDelFriendAck(CMsg& msg);        // 2036
     void OnAddBlackListAck(CMsg& msg);     // 2062

@@ -310,7 +310,7 @@ void CStateMyCohabitHouse::StepHouseInfo() {
         }
         g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
         g_pMrvUIMgr->SetMessageString(Gbk(question.text));
-        ListenToBox(question.answer);
+        ListenToSocialBox(question.answer);
     }
 }
 

@@ -31,6 +31,7 @@
 
 namespace {
 
+// Prefixed names: the state's topic files share unity build units.
 constexpr int32_t PET_COMMANDS       = 12;  // words per pet kind
 constexpr int32_t EMOTE_ZERO         = 100;
 constexpr uint8_t BABY_PERCENT_CAP   = 100;

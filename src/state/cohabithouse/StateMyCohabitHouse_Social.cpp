@@ -33,6 +33,7 @@
 
 namespace {
 
+// Prefixed names: the state's topic files share unity build units.
 constexpr int32_t SOCIAL_ANSWER_OK     = 1;
 constexpr int32_t SOCIAL_ANSWER_ACCEPT = 3;
 constexpr int32_t SOCIAL_ANSWER_REFUSE = 4;
@@ -72,7 +73,7 @@ void SocialRelationBox(uint16_t id, const PlayerNameResult& reply) {
 
 }  // namespace
 
-void CStateMyCohabitHouse::ListenToBox(void (CStateMyCohabitHouse::*answer)(int32_t)) {
+void CStateMyCohabitHouse::ListenToSocialBox(void (CStateMyCohabitHouse::*answer)(int32_t)) {
     ListenToMessageBox(m_socialAlive, answer);
 }
 
@@ -93,14 +94,14 @@ void CStateMyCohabitHouse::RequestBlacklist(const std::string& nick, bool add) {
     m_requestedName = nick;
     if (!add) {
         hall::Box(3, "确定要将该玩家从黑名单中删除吗？");
-        ListenToBox(&CStateMyCohabitHouse::OnBlacklistRemoveAnswer);
+        ListenToSocialBox(&CStateMyCohabitHouse::OnBlacklistRemoveAnswer);
         return;
     }
     const CPlayerInfo* const known =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nick) : nullptr;
     hall::Box(3, known != nullptr && known->isFriend != 0 ? "确定要将该好友放入黑名单吗？"
                                                           : "确定要将该玩家加入黑名单吗？");
-    ListenToBox(&CStateMyCohabitHouse::OnBlacklistAddAnswer);
+    ListenToSocialBox(&CStateMyCohabitHouse::OnBlacklistAddAnswer);
 }
 
 void CStateMyCohabitHouse::OnBlacklistAddAnswer(int32_t answer) {
@@ -179,7 +180,7 @@ void CStateMyCohabitHouse::OnStageInvite(CMsg& msg) {
     m_inviteRoom  = invitation->room;
     m_inviteExtra = invitation->invitation;
     hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
-    ListenToBox(&CStateMyCohabitHouse::OnEnterRoomConfirmStandIn);
+    ListenToSocialBox(&CStateMyCohabitHouse::OnEnterRoomConfirmStandIn);
 }
 
 void CStateMyCohabitHouse::OnEnterRoomConfirmStandIn(int32_t answer) {
@@ -204,7 +205,7 @@ void CStateMyCohabitHouse::OnRingChangeRequest(CMsg& msg) {
     }
     m_ringRequest = apply;
     hall::BoxGbk(6, RingChangeQuestion(apply));
-    ListenToBox(&CStateMyCohabitHouse::OnRingChangeAnswer);
+    ListenToSocialBox(&CStateMyCohabitHouse::OnRingChangeAnswer);
 }
 
 // Accept and refuse carry the request; any other button tells the server only that it closed.
@@ -247,7 +248,7 @@ void CStateMyCohabitHouse::OnCoupleRequest(CMsg& msg) {
     }
     m_coupleRequest = apply;
     hall::BoxGbk(6, text);
-    ListenToBox(&CStateMyCohabitHouse::OnCoupleRequestReply);
+    ListenToSocialBox(&CStateMyCohabitHouse::OnCoupleRequestReply);
 }
 
 void CStateMyCohabitHouse::OnCoupleRequestReply(int32_t answer) {
