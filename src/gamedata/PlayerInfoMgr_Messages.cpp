@@ -343,6 +343,12 @@ bool CPlayerInfoMgr::ReadPlayerProfile(CMsg& msg, CPlayerInfo& r) {
     return true;
 }
 
+void ReadPetWornItems(CMsg& msg, CAvatarInfo& pet) {
+    for (const size_t slot : kPetItemOrder) {
+        Read(msg, pet.items[slot]);
+    }
+}
+
 void ReadPetFields(CMsg& msg, CAvatarInfo& pet) {
     Read(msg, pet.petId);
     msg >> pet.name;
@@ -355,9 +361,7 @@ void ReadPetFields(CMsg& msg, CAvatarInfo& pet) {
     Read(msg, pet.value3);
     Read(msg, pet.value4);
     Read(msg, pet.stage);
-    for (const size_t slot : kPetItemOrder) {
-        Read(msg, pet.items[slot]);
-    }
+    ReadPetWornItems(msg, pet);
     Read(msg, pet.value6);
     Read(msg, pet.value8);
     Read(msg, pet.value9);

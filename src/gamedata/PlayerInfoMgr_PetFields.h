@@ -15,3 +15,5 @@ constexpr size_t PET_RECORD_MIN_BYTES =
     4 + 1 + 4 + 1 + 1 + 1 + 4 + 6 + 1 + 4 * PET_ITEM_SLOTS + 1 + 8;
 
 void ReadPetFields(CMsg& msg, CAvatarInfo& pet);
+// The thirteen worn items alone, in their wire order, as other pet messages carry them too.
+void ReadPetWornItems(CMsg& msg, CAvatarInfo& pet);

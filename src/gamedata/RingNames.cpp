@@ -8,10 +8,10 @@ namespace {
 
 // Couple ring numbers 1-10 in shop order.
 constexpr std::array<const char*, 10> COUPLE_RINGS = {
-    "银色约定", "星光誓言", "月影相随", "花语心扉", "晨曦之吻",
-    "海蓝恋曲", "紫晶守候", "流光岁月", "天使之翼", "永恒之心",
+    "草戒",          "925纯银戒", "K-GOLD纯金戒", "卡迪奥 红宝石戒", "挚爱一生 钻戒",
+    "永恒 海洋之心", "恋爱之心",  "恶魔之泪",     "ZazarEradu戒指",  "缤纷糖果戒指",
 };
-constexpr const char* INTIMATE_ONLY_RING = "知己之环";
+constexpr const char* INTIMATE_ONLY_RING = "蓝星密语戒指";
 
 // The intimate table by couple ring number; 0 is the intimate friends' own ring.
 constexpr std::array<int32_t, 11> INTIMATE_ORDER = {1, 2, 3, 4, 5, 9, 6, 7, 0, 10, 8};

@@ -652,6 +652,8 @@
     X(HOUSE_DECORATION, 13070)       /* u8 scene, i32 wallpaper, i32 decoration */                \
     X(HOUSE_DISSOLVE_REPLY, 13009)   /* i32 code */                                               \
     X(HOUSE_DISSOLVE_CANCEL_REPLY, 13011) /* i32 code */                                          \
+    X(HOUSE_DISSOLVE, 13008)         /* no fields; guarded: costs 1000 M */                       \
+    X(HOUSE_DISSOLVE_CANCEL, 13010)  /* no fields */                                              \
     X(HOUSE_LEAVE, 13022)            /* no fields */                                              \
     X(HOUSE_RESIDENT_MOVE, 13026)    /* u8 seat, u8 dir, u8 moving, 3 f32 */                      \
     X(HOUSE_RESIDENT_DRESS, 13057)                                                                \

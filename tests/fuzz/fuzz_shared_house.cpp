@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "FuzzMessage.h"
@@ -38,6 +39,18 @@ struct World {
     World() {
         players.AddPlayer(FuzzPlayer("p1"), true, true);
         players.AddPlayer(FuzzPlayer("p2"), false, true);
+        // Pets of both command tables and a baby, so the companions' handlers reach their figures.
+        for (const auto& [player, kind] : {std::pair{players.GetLocalPlayer(), 1000120},
+                                           std::pair{players.FindPlayer("p2"), 1000121}}) {
+            if (player == nullptr) {
+                continue;
+            }
+            auto pet  = std::make_unique<CAvatarInfo>();
+            pet->kind = kind;
+            player->SetPet(0, std::move(pet));
+            player->SetCurrentPet(0);
+            player->SetBaby(std::make_unique<CAvatarLook>());
+        }
         Build();
     }
     void Build() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "state/RoomChatLink.h"
 #include "system/TextureMgr.h"
@@ -299,4 +300,78 @@ private:
     void      OpenCareGame(uint8_t game, int32_t pot, uint8_t together);
 
     std::array<uint8_t, 2> m_coCultivateBytes{};
+    // --- Social: friends, blacklist, stage invitations, rings, couple requests, dissolving and
+    // the rainbow task (topic file _Social); pets, baby, fairy, poses and emotes (_Pets) ---
+public:
+    // The pop menu's actions on the chosen player, who is kept in `m_requestedName`.
+    void RequestAddFriend(const std::string& nick);            // 2033
+    void RequestRemoveFriend(const std::string& nick);         // 2035
+    void RequestBlacklist(const std::string& nick, bool add);  // asks first; 2061 or 2063
+    void StartWhisper(const std::string& nick);                // "[nick] " in the chat line
+    // The answers of the house information's two questions (1 the OK button).
+    void OnDissolveConfirm(int32_t answer);        // 13008, through the security password
+    void OnCancelDissolveConfirm(int32_t answer);  // 13010
+    // The pet of a resident's figure from its record: 1 shows the pet that is out, 0 removes it.
+    // Seats past 1 and seats without figure or record are skipped.
+    void RefreshResidentPet(int32_t seat, uint8_t show = 1);
+
+    // The word a pet command number makes a pet of that kind perform; null for a number past
+    // the twelve words or a kind without words. UTF-8.
+    static const char* PetCommandWord(int32_t petKind, int32_t command);
+    // The emote a pose or emote message names: 100 stands for emote 0.
+    static int32_t EmoteOf(uint8_t value);
+
+    uint8_t            GetInviteRoom() const { return m_inviteRoom; }
+    uint8_t            GetInviteExtra() const { return m_inviteExtra; }
+    const std::string& GetRequestedName() const { return m_requestedName; }
+
+private:
+    void ListenToSocialBox(void (CStateMyCohabitHouse::*answer)(int32_t));
+    void OnAddFriendAck(CMsg& msg);        // 2034
+    void OnDelFriendAck(CMsg& msg);        // 2036
+    void OnAddBlackListAck(CMsg& msg);     // 2062
+    void OnBlacklistRemoveAck(CMsg& msg);  // 2064
+    void OnBlacklistAddAnswer(int32_t answer);
+    void OnBlacklistRemoveAnswer(int32_t answer);
+    void OnStageInvite(CMsg& msg);  // 2058
+    // Joins the invited stage (3002) on OK; stands in for the residents' own room entry.
+    void OnEnterRoomConfirmStandIn(int32_t answer);
+    void OnRingChangeRequest(CMsg& msg);        // 6507
+    void OnRingChangeAnswer(int32_t answer);    // 6510
+    void OnRingChangeAck(CMsg& msg);            // 6511
+    void OnCoupleRequest(CMsg& msg);            // 6501
+    void OnCoupleRequestReply(int32_t answer);  // 6504
+    void OnCoupleResult(CMsg& msg);             // 6505
+    void OnDissolveHouseAck(CMsg& msg);         // 13009
+    void OnCancelDissolveAck(CMsg& msg);        // 13011
+    void OnRainbowTaskAck(CMsg& msg);           // 63301
+    void OnOwnRecord(CMsg& msg);                // 2001
+    void OnPetItemList(CMsg& msg);              // 11015
+    void OnPetAdventureAck(CMsg& msg);          // 11013
+    void OnOwnPetValues(CMsg& msg);             // 11019
+    void OnPetValuesBC(CMsg& msg);              // 13059
+    void OnPetStateAck(CMsg& msg);              // 11025
+    void OnResidentPetBC(CMsg& msg);            // 13058
+    void OnOwnPetCommandAck(CMsg& msg);         // 11029
+    void OnPetCommandBC(CMsg& msg);             // 13068
+    void OnOwnPoseAck(CMsg& msg);               // 3035
+    void OnPoseBC(CMsg& msg);                   // 13072
+    void OnOwnEmoteAck(CMsg& msg);              // 3041
+    void OnEmoteBC(CMsg& msg);                  // 13069
+    void OnOwnBabyValues(CMsg& msg);            // 11507
+    void OnBabyValuesBC(CMsg& msg);             // 13087
+    void OnResidentBabyBC(CMsg& msg);           // 13088
+    void OnFairyBC(CMsg& msg);                  // 56017
+    // The local player's seat (0 or 1), or -1 outside the house's residents.
+    int32_t OwnSeat() const;
+    // Each frame: the own figure's pet follows whether the local player has a pet out.
+    void StepOwnPet();
+
+    // Box answers reach the house only while it lives.
+    std::shared_ptr<CStateMyCohabitHouse* const> m_socialAlive =
+        std::make_shared<CStateMyCohabitHouse* const>(this);
+    uint8_t         m_inviteRoom  = 255;  // the stage invitation on show; 255 none
+    uint8_t         m_inviteExtra = 0;
+    CoupleApply     m_coupleRequest;  // the request the couple question answers
+    RingChangeApply m_ringRequest;    // the request the ring question answers
 };

@@ -105,6 +105,7 @@ void CStateMyCohabitHouse::MainStep() {
     m_chat.Update();
     DriveAndFree(HouseDialog::InterMotion, false);
     SendPeriodicRequests();
+    StepOwnPet();
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
@@ -296,15 +297,20 @@ void CStateMyCohabitHouse::StepHouseInfo() {
     if (g_pMrvUIMgr == nullptr) {
         return;
     }
-    for (const auto& [asked, text] :
-         {std::pair{dissolve, DISSOLVE_TEXT}, std::pair{restore, CANCEL_DISSOLVE_TEXT}}) {
-        if (!asked) {
+    const struct {
+        bool        asked;
+        const char* text;
+        void (CStateMyCohabitHouse::*answer)(int32_t);
+    } questions[] = {
+        {dissolve, DISSOLVE_TEXT, &CStateMyCohabitHouse::OnDissolveConfirm},
+        {restore, CANCEL_DISSOLVE_TEXT, &CStateMyCohabitHouse::OnCancelDissolveConfirm}};
+    for (const auto& question : questions) {
+        if (!question.asked) {
             continue;
         }
         g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(text));
-        // The answers' requests (13008, 13010) come with the house's upkeep work.
-        MRV_LOG_INFO("the shared house asks \"%s\"; its answer is not sent yet", text);
+        g_pMrvUIMgr->SetMessageString(Gbk(question.text));
+        ListenToSocialBox(question.answer);
     }
 }
 

@@ -5,17 +5,21 @@
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 
 #include "2DControl/CtlLabel.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/activity/RainbowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RainbowTask.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/LogMgr.h"
+#include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
-#include "state/PromoterAnswers.h"
 
 namespace {
 
@@ -263,23 +267,17 @@ void CStateCommunityHall::OnActiveDegreeClosed() {
 }
 
 void CStateCommunityHall::OnRainbowTaskAck(CMsg& msg) {
-    m_lastRoute    = "OnRainbowTaskAck";
-    int32_t result = 0;
-    msg.ReadData(&result, 4);
-    uint8_t bytes[4]  = {};
-    int32_t values[3] = {};
-    for (uint8_t& b : bytes) {
-        MsgReadByte(msg, b);
-    }
-    msg.ReadData(values, sizeof values);
-    if (msg.IsBad() && result == 0) {
-        MRV_LOG_WARNING("rainbow task %u is short; ignored", msg.GetID());
-        return;
-    }
-    if (result == -1) {
-        hall::Box(1, "数据库错误");
-    } else if (result == 0) {
-        MRV_LOG_INFO("the rainbow task dialog does not exist yet");
+    m_lastRoute = "OnRainbowTaskAck";
+    switch (ApplyRainbowTask(msg, ClockNowMs())) {
+        case RainbowTaskOutcome::Stored:
+            // The dialog reads the state it opens on: an open one makes way for a fresh one.
+            OpenDialog(HallDialog::Rainbow, std::make_unique<CRainbowDlg>());
+            break;
+        case RainbowTaskOutcome::DatabaseError:
+            hall::Box(1, "数据库错误");
+            break;
+        case RainbowTaskOutcome::Nothing:
+            break;
     }
 }
 

@@ -24,6 +24,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
+#include "gamedata/RainbowTask.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -284,34 +285,17 @@ void CStateRoom::OnSeatStatusItems(CMsg& msg) {
 }
 
 void CStateRoom::OnRainbowState(CMsg& msg) {
-    int32_t result = 0;
-    uint8_t bytes[4]  = {};
-    int32_t values[3] = {};
-    msg.ReadData(&result, 4);
-    if (result == 0) {
-        for (uint8_t& b : bytes) {
-            MsgReadByte(msg, b);
-        }
-        msg.ReadData(values, sizeof values);
+    switch (ApplyRainbowTask(msg, Now())) {
+        case RainbowTaskOutcome::Stored:
+            // The dialog reads the state it opens on: an open one makes way for a fresh one.
+            OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
+            break;
+        case RainbowTaskOutcome::DatabaseError:
+            hall::Box(1, "数据库错误");
+            break;
+        case RainbowTaskOutcome::Nothing:
+            break;
     }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("rainbow task %u is short; ignored", msg.GetID());
-        return;
-    }
-    if (result == -1) {
-        hall::Box(1, "数据库错误");
-        return;
-    }
-    if (result != 0) {
-        return;
-    }
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->m_rainbowTask     = {bytes[0], bytes[1], bytes[2], bytes[3],
-                                               values[0], values[1], values[2]};
-        g_pPlayerInfoMgr->m_rainbowTaskTime = Now();
-    }
-    // The dialog reads the state it opens on: an open one makes way for a fresh one.
-    OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
 }
 
 void CStateRoom::OnChartByte(CMsg& msg) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -34,6 +35,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
@@ -418,6 +420,37 @@ TEST_F(HallPanel, TheBossWaitSplitsAtTheHour) {
     EXPECT_EQ(m_players.m_boss.value1, 7);
     Click("lobbyBoss");
     EXPECT_EQ(Sent(MSG_BOSS_NOTICE_REQUEST).size(), 1u);
+}
+
+// The hall keeps the rainbow task's state as the shared house and the room do, and a fresh
+// dialog replaces the open one.
+TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
+    const CManualClockScope clock(4242);
+    CMsg                    state(MSG_RAINBOW_TASK);
+    const int32_t           ok = 0;
+    state.WriteData(&ok, 4);
+    for (uint8_t b = 1; b <= 4; ++b) {
+        MsgWriteByte(state, b);
+    }
+    for (const int32_t v : {5, 6, 7}) {
+        state.WriteData(&v, 4);
+    }
+    Deliver(state);
+    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(m_players.m_rainbowTaskTime, 4242u);
+    CDialogBase* const first = m_hall->GetDialog(HallDialog::Rainbow);
+    ASSERT_NE(first, nullptr);
+    const auto life = first->GetLife();
+    Deliver(state);
+    EXPECT_TRUE(life.expired());
+    EXPECT_NE(m_hall->GetDialog(HallDialog::Rainbow), nullptr);
+
+    ClockAdvanceManual(10);
+    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{-1}));
+    EXPECT_EQ(BoxText(), "数据库错误");
+    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{0}, int32_t{9}));  // short
+    EXPECT_EQ(m_players.m_rainbowTask[0], 1);
+    EXPECT_EQ(m_players.m_rainbowTaskTime, 4242u);
 }
 
 TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {

@@ -18,6 +18,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "state/room/StateRoom.h"
 #include "system/TextureMgr.h"
+#include "world/StageScene.h"
 
 namespace {
 

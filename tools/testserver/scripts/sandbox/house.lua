@@ -96,3 +96,61 @@ function shared_house_enter()
   return true
 end
 on(MSG.HOUSE_LEAVE, function(m) m:done() send(MSG.HOUSE_LEAVE_REPLY, {"int", 0}) end)
+
+-- The shared house's social life (params.house_social_ms after the entry; 0 never): 小美 is
+-- added as a friend, 阿明 invites the player onto stage 3, 小美 asks for close-friend ring 6 and
+-- then to become close friends, her pet's mood, her baby, her angel fairy and an emote follow,
+-- and the player's pet comes home from its outing with a coin bag. Dissolving the house (13008,
+-- after the password when one is set) and withdrawing that (13010) are both accepted.
+local HOUSE_SOCIAL_MS = tonumber(params.house_social_ms) or 5000
+local house_social_armed = false
+
+local function shared_house_social()
+  if house_social_armed or HOUSE_SOCIAL_MS <= 0 then
+    return
+  end
+  house_social_armed = true
+  local girl = gbk("小美")
+  after(HOUSE_SOCIAL_MS, function()
+    send(MSG.FRIEND_ADDED, {"string", girl, "int", 0})
+  end)
+  after(HOUSE_SOCIAL_MS + 4000, function()
+    send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0})
+  end)
+  after(HOUSE_SOCIAL_MS + 10000, function()
+    send(MSG.RING_CHANGE_ASK, {"int", 1, "byte", 1, "byte", 6})
+  end)
+  after(HOUSE_SOCIAL_MS + 16000, function()
+    send(MSG.COUPLE_APPLY_ASK, {"byte", 1, "int", 1, "string", girl, "byte", 6,
+                                "string", gbk("一起跳舞吧")})
+  end)
+  after(HOUSE_SOCIAL_MS + 20000, function()
+    send(MSG.HOUSE_PET_VALUES, {"byte", 1, "short", 80, "short", 60})
+    send(MSG.HOUSE_RESIDENT_BABY, {"byte", 1, "int", 503, "string", gbk("朵朵"), "int", 1100001,
+                                   "byte", 1, "short", 120, "byte", 60, "byte", 70})
+    send(MSG.SEAT_FAIRY_STATE, {"byte", 1, "byte", 12})
+    send(MSG.HOUSE_EMOTE, {"byte", 1, "byte", 3})
+  end)
+  after(HOUSE_SOCIAL_MS + 24000, function()
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 100729, "int", 150})
+  end)
+end
+
+on(MSG.HOUSE_DISSOLVE, function(m)
+  m:done()
+  log("house dissolve asked")
+  send(MSG.HOUSE_DISSOLVE_REPLY, {"int", 0})
+end)
+on(MSG.HOUSE_DISSOLVE_CANCEL, function(m)
+  m:done()
+  send(MSG.HOUSE_DISSOLVE_CANCEL_REPLY, {"int", 0})
+end)
+
+local shared_house_enter_ready = shared_house_enter
+function shared_house_enter()
+  if not shared_house_enter_ready() then
+    return false
+  end
+  shared_house_social()
+  return true
+end

@@ -1,0 +1,34 @@
+#include "gamedata/RainbowTask.h"
+
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "platform/LogMgr.h"
+
+RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now) {
+    int32_t result = 0;
+    msg.ReadData(&result, 4);
+    uint8_t bytes[4]  = {};
+    int32_t values[3] = {};
+    if (!msg.IsBad() && result == 0) {
+        for (uint8_t& b : bytes) {
+            MsgReadByte(msg, b);
+        }
+        msg.ReadData(values, sizeof values);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("rainbow task %u is short; ignored", msg.GetID());
+        return RainbowTaskOutcome::Nothing;
+    }
+    if (result == -1) {
+        return RainbowTaskOutcome::DatabaseError;
+    }
+    if (result != 0) {
+        return RainbowTaskOutcome::Nothing;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_rainbowTask     = {bytes[0],  bytes[1],  bytes[2], bytes[3],
+                                               values[0], values[1], values[2]};
+        g_pPlayerInfoMgr->m_rainbowTaskTime = now;
+    }
+    return RainbowTaskOutcome::Stored;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The rainbow task's state (63301), which the hall, the room and the shared house receive alike:
+// one reader puts it into the player manager, and the screens only decide what they open.
+
+#include <cstdint>
+
+class CMsg;
+
+enum class RainbowTaskOutcome {
+    Stored,         // result 0: the values are kept; the rainbow task dialog opens afresh
+    DatabaseError,  // result -1: "数据库错误"
+    Nothing,        // any other result, or a short reply (logged)
+};
+
+// Reads 63301 whole (i32 result; result 0: four u8, three i32). Result 0 stores the seven values
+// in the player manager's rainbow-task fields, stamped with `now` (ms); nothing else changes
+// them.
+RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now);

@@ -1,0 +1,324 @@
+// The shared house's social life: the outcome of the local player's friend and blacklist
+// requests, a stage invitation, a partner's ring or couple request and the outcome of the
+// player's own, dissolving the house or withdrawing that, a whisper to a chosen player and the
+// rainbow task's state.
+//
+// The one rule: names and vows from the wire are joined into the texts, never used as formats,
+// and each question's answer carries the request that question showed, however many came since.
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "StateMgr.h"
+#include "dialog/activity/RainbowDlg.h"
+#include "dialog/notice/BoxAnswer.h"
+#include "gamedata/CoupleRequests.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/PlayerNotices.h"
+#include "gamedata/RainbowTask.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "state/LobbyRoomList.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "state/cohabithouse/StateMyCohabitHouse_local.h"
+#include "state/hall/StateCommunityHall_local.h"
+
+namespace {
+
+// Prefixed names: the state's topic files share unity build units.
+constexpr int32_t SOCIAL_ANSWER_OK     = 1;
+constexpr int32_t SOCIAL_ANSWER_ACCEPT = 3;
+constexpr int32_t SOCIAL_ANSWER_REFUSE = 4;
+constexpr size_t  WHISPER_NAME_MAX     = 50;  // GBK bytes of the chosen name
+constexpr uint8_t NO_INVITED_ROOM      = 255;
+
+struct DissolveCodeText {
+    int32_t     code;
+    const char* text;
+};
+constexpr DissolveCodeText DISSOLVE_TEXTS[]        = {{0, "申请解散爱的小屋成功"},
+                                                      {-3, "已经申请解散"},
+                                                      {-2, "对不起，您的资金不足"},
+                                                      {-1, "没有爱的小屋"}};
+constexpr DissolveCodeText CANCEL_DISSOLVE_TEXTS[] = {
+    {0, "取消解散爱的小屋成功"}, {-3, "申请人错误"}, {-2, "没有申请解散"}, {-1, "没有爱的小屋"}};
+
+template <size_t N>
+const char* DissolveText(const DissolveCodeText (&table)[N], int32_t code) {
+    const auto row = std::find_if(std::begin(table), std::end(table),
+                                  [code](const DissolveCodeText& r) { return r.code == code; });
+    return row != std::end(table) ? row->text : "未知错误";
+}
+
+bool SocialMiniGameOpen() {
+    return g_pStateMgr != nullptr && g_pStateMgr->m_miniGameOpen != 0;
+}
+
+CPlayerInfo* SocialLocalPlayer() {
+    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+}
+
+// The four relation replies share their texts with every social screen.
+void SocialRelationBox(uint16_t id, const PlayerNameResult& reply) {
+    hall::BoxGbk(1, RelationReplyText(id, reply));
+}
+
+}  // namespace
+
+void CStateMyCohabitHouse::ListenToSocialBox(void (CStateMyCohabitHouse::*answer)(int32_t)) {
+    ListenToMessageBox(m_socialAlive, answer);
+}
+
+// --- the pop menu's requests ---------------------------------------------------------------------
+
+void CStateMyCohabitHouse::RequestAddFriend(const std::string& nick) {
+    m_requestedName = nick;
+    hall::SendName(MSG_FRIEND_ADD, m_requestedName);
+}
+
+void CStateMyCohabitHouse::RequestRemoveFriend(const std::string& nick) {
+    m_requestedName = nick;
+    hall::SendName(MSG_FRIEND_REMOVE, m_requestedName);
+}
+
+// A friend is asked about by that name; a player nobody knows is asked about as a stranger.
+void CStateMyCohabitHouse::RequestBlacklist(const std::string& nick, bool add) {
+    m_requestedName = nick;
+    if (!add) {
+        hall::Box(3, "确定要将该玩家从黑名单中删除吗？");
+        ListenToSocialBox(&CStateMyCohabitHouse::OnBlacklistRemoveAnswer);
+        return;
+    }
+    const CPlayerInfo* const known =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nick) : nullptr;
+    hall::Box(3, known != nullptr && known->isFriend != 0 ? "确定要将该好友放入黑名单吗？"
+                                                          : "确定要将该玩家加入黑名单吗？");
+    ListenToSocialBox(&CStateMyCohabitHouse::OnBlacklistAddAnswer);
+}
+
+void CStateMyCohabitHouse::OnBlacklistAddAnswer(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_OK) {
+        hall::SendName(MSG_BLACKLIST_ADD, m_requestedName);
+    }
+}
+
+void CStateMyCohabitHouse::OnBlacklistRemoveAnswer(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_OK) {
+        hall::SendName(MSG_BLACKLIST_REMOVE, m_requestedName);
+    }
+}
+
+void CStateMyCohabitHouse::StartWhisper(const std::string& nick) {
+    const std::string        name  = GbkTruncate(nick, WHISPER_NAME_MAX);
+    const CPlayerInfo* const local = SocialLocalPlayer();
+    if (name.empty() || (local != nullptr && name == TextOf(local->nickname))) {
+        return;
+    }
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find("ChatEdit"))) {
+        const std::string text = "[" + name + "] ";
+        edit->GetTextEngine()->SetText(text.c_str());
+        SetEditFocus(*edit);
+    }
+}
+
+// --- friend and blacklist outcomes ---------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnAddFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
+        ++g_pPlayerInfoMgr->m_friendCount;
+    }
+    SocialRelationBox(MSG_FRIEND_ADDED, *reply);
+}
+
+void CStateMyCohabitHouse::OnDelFriendAck(CMsg& msg) {
+    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
+    if (!reply) {
+        return;
+    }
+    if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
+        --g_pPlayerInfoMgr->m_friendCount;
+    }
+    SocialRelationBox(MSG_FRIEND_REMOVED, *reply);
+}
+
+void CStateMyCohabitHouse::OnAddBlackListAck(CMsg& msg) {
+    if (const std::optional<PlayerNameResult> reply = ReadBlacklistAdded(msg)) {
+        SocialRelationBox(MSG_BLACKLIST_ADDED, *reply);
+    }
+}
+
+void CStateMyCohabitHouse::OnBlacklistRemoveAck(CMsg& msg) {
+    if (const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg)) {
+        SocialRelationBox(MSG_BLACKLIST_REMOVED, *reply);
+    }
+}
+
+// --- stage invitations ---------------------------------------------------------------------------
+
+// A player busy in a mini-game is not asked; an invitation without a room or from a
+// blacklisted player leaves the one on show as it was.
+void CStateMyCohabitHouse::OnStageInvite(CMsg& msg) {
+    if (SocialMiniGameOpen()) {
+        return;
+    }
+    const std::optional<RoomInvitation> invitation = ReadRoomInvitation(msg);
+    if (!invitation) {
+        return;
+    }
+    m_inviteRoom  = invitation->room;
+    m_inviteExtra = invitation->invitation;
+    hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
+    ListenToSocialBox(&CStateMyCohabitHouse::OnEnterRoomConfirmStandIn);
+}
+
+void CStateMyCohabitHouse::OnEnterRoomConfirmStandIn(int32_t answer) {
+    if (answer != SOCIAL_ANSWER_OK || m_inviteRoom == NO_INVITED_ROOM) {
+        return;
+    }
+    CMsg join(MSG_ROOM_JOIN);
+    MsgWriteByte(join, m_inviteRoom);
+    join << std::string();  // no password
+    MsgWriteByte(join, 1);
+    hall::Send(join);
+    m_inviteRoom  = NO_INVITED_ROOM;
+    m_inviteExtra = 0;
+}
+
+// --- rings and couples ---------------------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnRingChangeRequest(CMsg& msg) {
+    RingChangeApply apply;
+    if (!ReadRingChangeApply(msg, apply) || apply.code != 1) {
+        return;
+    }
+    m_ringRequest = apply;
+    hall::BoxGbk(6, RingChangeQuestion(apply));
+    ListenToSocialBox(&CStateMyCohabitHouse::OnRingChangeAnswer);
+}
+
+// Accept and refuse carry the request; any other button tells the server only that it closed.
+void CStateMyCohabitHouse::OnRingChangeAnswer(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_ACCEPT || answer == SOCIAL_ANSWER_REFUSE) {
+        hall::Send(RingChangeAnswer(answer, m_ringRequest));
+    } else {
+        hall::Send(CMsg(MSG_RING_CHANGE_ANSWER));
+    }
+}
+
+void CStateMyCohabitHouse::OnRingChangeAck(CMsg& msg) {
+    RingChangeResult result;
+    if (!ReadRingChangeResult(msg, result)) {
+        return;
+    }
+    if (const std::string text = RingChangeResultText(result); !text.empty()) {
+        hall::BoxGbk(1, text);
+    }
+    // The close friends' ring is kept at once; the couple's comes with the record.
+    CPlayerInfo* const local = SocialLocalPlayer();
+    if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1 &&
+        local != nullptr) {
+        local->bangleKind = result.ring;
+    }
+    hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+}
+
+void CStateMyCohabitHouse::OnCoupleRequest(CMsg& msg) {
+    if (SocialMiniGameOpen()) {
+        return;
+    }
+    CoupleApply apply;
+    if (!ReadCoupleApply(msg, apply)) {
+        return;
+    }
+    const std::string text = CoupleApplyQuestion(apply);
+    if (text.empty()) {
+        return;
+    }
+    m_coupleRequest = apply;
+    hall::BoxGbk(6, text);
+    ListenToSocialBox(&CStateMyCohabitHouse::OnCoupleRequestReply);
+}
+
+void CStateMyCohabitHouse::OnCoupleRequestReply(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_ACCEPT || answer == SOCIAL_ANSWER_REFUSE) {
+        hall::Send(CoupleApplyAnswer(answer, m_coupleRequest));
+    } else {
+        hall::Send(CMsg(MSG_COUPLE_APPLY_ANSWER));
+    }
+}
+
+void CStateMyCohabitHouse::OnCoupleResult(CMsg& msg) {
+    CoupleApplyResult result;
+    if (!ReadCoupleApplyResult(msg, result)) {
+        return;
+    }
+    std::string text = CoupleApplyResultText(result);
+    // The house names every close-friend refusal it has no words for.
+    if (text.empty() && result.kind == COUPLE_KIND_INTIMATE && result.code != 0) {
+        text = Gbk("未知错误。");
+    }
+    if (!text.empty()) {
+        hall::BoxGbk(1, text);
+    }
+    // The record is asked for again whatever the outcome said.
+    hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+}
+
+// --- dissolving the house ------------------------------------------------------------------------
+
+// Dissolving costs money: it waits for the security password when one is set.
+void CStateMyCohabitHouse::OnDissolveConfirm(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_OK) {
+        CSecurityPassword::GetInstance().Send(CMsg(MSG_HOUSE_DISSOLVE), 1);
+    }
+}
+
+void CStateMyCohabitHouse::OnCancelDissolveConfirm(int32_t answer) {
+    if (answer == SOCIAL_ANSWER_OK) {
+        hall::Send(CMsg(MSG_HOUSE_DISSOLVE_CANCEL));
+    }
+}
+
+void CStateMyCohabitHouse::OnDissolveHouseAck(CMsg& msg) {
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (!hall::Short(msg, "the dissolve reply")) {
+        hall::Box(1, DissolveText(DISSOLVE_TEXTS, code));
+    }
+}
+
+void CStateMyCohabitHouse::OnCancelDissolveAck(CMsg& msg) {
+    int32_t code = 0;
+    msg.ReadData(&code, 4);
+    if (!hall::Short(msg, "the dissolve withdrawal reply")) {
+        hall::Box(1, DissolveText(CANCEL_DISSOLVE_TEXTS, code));
+    }
+}
+
+// --- the rainbow task ----------------------------------------------------------------------------
+
+void CStateMyCohabitHouse::OnRainbowTaskAck(CMsg& msg) {
+    switch (ApplyRainbowTask(msg, Now())) {
+        case RainbowTaskOutcome::Stored:
+            // The dialog reads the state it opens on: an open one goes before the fresh one.
+            OpenDialog(HouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
+            break;
+        case RainbowTaskOutcome::DatabaseError:
+            hall::Box(1, "数据库错误");
+            break;
+        case RainbowTaskOutcome::Nothing:
+            break;
+    }
+}
