@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -16,6 +17,7 @@
 
 #include "AvatarTestSupport.h"
 #include "MsgWriter.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
@@ -26,6 +28,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
@@ -578,6 +581,100 @@ TEST_F(SharedHouseResidents, KindEighteenPlaysOnTheFixedSpotAndReturnsBoth) {
     // A play naming a stranger starts nothing.
     Deliver(std::move(MsgWriter(MSG_INTER_MOTION_START).str("Bob").str("p1").i32(101181).u8(1)));
     EXPECT_EQ(Figure(1).GetPairState(), 0);
+}
+
+// --- against tools/testserver/scripts/house_residents.lua ----------------------------------------
+
+class HouseResidentsScript : public CStateScreenFixture {
+protected:
+    HouseResidentsScript() {
+        Install("My3dHouse/MyCohabitHouseEx.xml");
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();  // as the router: the house record and the players first
+            m_house.OnMsg(msg);
+            msg.Clear();
+            m_players.OnMsg(msg);
+            if (m_state != nullptr) {
+                msg.Clear();
+                m_state->OnMessage(msg);
+            }
+        });
+        CPlayerInfo local;
+        SetText(local.nickname, "player");
+        local.gender = 1;
+        m_players.AddPlayer(local, true, true);
+    }
+    ~HouseResidentsScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_state.reset();
+        m_server.reset();
+        StageHouseData() = StageHouseInfo{};
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        return RunFramesUntil(m_instance, 20000, done, [&] {
+            Frame(5);
+            m_now += 50;
+            if (m_state != nullptr) {
+                m_state->MainStep();
+            }
+        });
+    }
+    void Play(int32_t seat) {
+        m_server =
+            StartScriptServer(m_dir, "house_residents.lua", {{"seat", std::to_string(seat)}});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(RunUntil([&] {
+            return m_house.GetResident(0) != nullptr && m_house.GetResident(1) != nullptr;
+        })) << m_server->GetOutput();
+        m_state = std::make_unique<CStateMyCohabitHouse>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->Initialize();
+        const int32_t ann = 1 - seat;
+        ASSERT_TRUE(RunUntil([&] {
+            const auto* const level = m_state->GetHeadLabel(ann, House::HeadLabel::Level);
+            return m_state->GetBadgePlaces(ann) == 5 && level != nullptr &&
+                   level->GetText() == "LV: ???";
+        })) << m_server->GetOutput();
+        ASSERT_NE(m_state->GetResident(ann), nullptr);
+        EXPECT_EQ(m_state->GetResident(ann)->position.x, -3.0f) << "she stood up from spot 4";
+
+        m_state->SitOnSofa();
+        ASSERT_TRUE(RunUntil([&] { return m_state->GetOwnSitSpot() == 3; }))
+            << m_server->GetOutput();
+        m_state->OnKeyDown(KC_UP);
+        ASSERT_TRUE(RunUntil([&] { return m_state->GetResident(seat)->walkState == 1; }))
+            << m_server->GetOutput();
+        m_state->OnKeyUp(KC_UP);
+        ASSERT_TRUE(RunUntil([&] { return BoxText().find("贴面舞步") != std::string::npos; }))
+            << m_server->GetOutput();
+        m_state->OnInterMotionReply(3);
+        ASSERT_TRUE(RunUntil([&] { return BoxText() == "玩家Ann已经拒绝您的请求"; }))
+            << m_server->GetOutput();
+        EXPECT_EQ(m_state->GetInterMotionKind(), 0);
+        m_state->OnEscape();
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
+            << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+        EXPECT_TRUE(m_state->IsLeaving());
+    }
+
+    CPlayerInfoMgr                        m_players;
+    CHouseRoomData                        m_house;
+    CMailCache                            m_mails;
+    std::unique_ptr<CTestServer>          m_server;
+    std::unique_ptr<CStateMyCohabitHouse> m_state;
+    uint32_t                              m_now = 5000;
+};
+
+TEST_F(HouseResidentsScript, AsTheHost) {
+    Play(0);
+}
+
+TEST_F(HouseResidentsScript, AsThePartner) {
+    Play(1);
 }
 
 }  // namespace
