@@ -165,9 +165,10 @@ enum Screen : size_t {
     SCREEN_GARDEN_OTHER_RESULT,
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
-    SCREEN_SHARED_HOUSE,    // the account "house" walks into its shared house
-    SCREEN_HOUSE_TV,        // the house dialogs' walk, over the hall
-    SCREEN_HOUSE_TV_PHOTO,  // the television's screenshot tab
+    SCREEN_SHARED_HOUSE,       // the account "house" walks into its shared house
+    SCREEN_SHARED_HOUSE_MENU,  // then opens 小美's menu
+    SCREEN_HOUSE_TV,           // the house dialogs' walk, over the hall
+    SCREEN_HOUSE_TV_PHOTO,     // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
@@ -422,6 +423,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The residents breathe in the house and the music's title comes and goes: only the name
     // plate and the dock with its buttons are compared.
     {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
+    // The resident menu alone, placed where the walk puts it.
+    {"shared_house_menu", MaskAllBut({{300, 150, 404, 340}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
     {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
     {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
@@ -437,9 +440,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
     std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"},       {"lobby_mail", "0"},      {"relations_ms", "0"},
-        {"visitor_ms", "0"},      {"notices", "0"},         {"mall_news", "0"},
-        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}};
+        {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
+        {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
+        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_partner", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -2262,7 +2265,7 @@ class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
     enum class Leg { Square, Houses, Entering } leg = Leg::Square;
-    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+    const auto entered                              = [&leg](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
         switch (leg) {
             case Leg::Square:
@@ -2295,7 +2298,25 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             }
         }
         return false;
-    });
+    };
+    // Then 小美's menu, as a click on her figure opens it, held where the capture looks.
+    const auto opened = [](int settled) {
+        auto* const menu = g_pMrvUIMgr->FindControl("Pop_SPMenu");
+        auto* const at   = dynamic_cast<Ctl2D::CCtlWindow*>(menu);
+        if (at == nullptr || !at->IsShownFlag()) {
+            return false;
+        }
+        at->m_x = 300.0f;
+        at->m_y = 150.0f;
+        return settled > 2;
+    };
+    WalkToScreens("house", {{SCREEN_SHARED_HOUSE, entered,
+                             [] {
+                                 if (auto* const house = Current<CStateMyCohabitHouse>()) {
+                                     house->OpenResidentPopMenu(1);
+                                 }
+                             }},
+                            {SCREEN_SHARED_HOUSE_MENU, opened, {}}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after

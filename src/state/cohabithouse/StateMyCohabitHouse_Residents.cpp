@@ -286,7 +286,7 @@ T* MakeChild(Ctl2D::CCtlStatic* root, const DevRect& rect) {
     return control;
 }
 
-constexpr DevRect LABEL_RECT{0, 0, 120, 15};
+constexpr DevRect LABEL_RECT{0, 0, 60, 15};
 constexpr DevRect ICON_RECT{0, 0, 22, 22};
 
 }  // namespace
@@ -581,7 +581,8 @@ void CStateMyCohabitHouse::ShowHeadLabels(const CPlayerInfo& player, int32_t i) 
     name->m_x = -2.0f * static_cast<float>(nick.size());
     name->m_y = -20.0f;
     if (o.level != nullptr) {
-        o.level->m_x = name->m_x + 4.0f * static_cast<float>(nick.size());
+        // A byte of the bold name takes about nine pixels at this height: the level follows it.
+        o.level->m_x = name->m_x + 9.0f * static_cast<float>(nick.size()) + 6.0f;
         o.level->m_y = name->m_y;
     }
     if (player.titleHidden == 0 && o.title != nullptr) {
