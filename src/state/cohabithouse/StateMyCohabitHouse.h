@@ -320,6 +320,9 @@ public:
     void OnEnterRoomConfirm(int32_t button);
     void OpenInterMotionDlg();
     void OnInterMotionReply(int32_t button);
+    // After the local player's look changes: the own figure dressed again, its standing pose
+    // and idle motion by what it wears and holds.
+    void RebuildOwnAvatar();
     void SetInvitedRoom(uint8_t room, int32_t extra) {
         m_inviteRoom  = room;
         m_inviteExtra = extra;

@@ -884,6 +884,34 @@ void CStateMyCohabitHouse::PlaceSeatedResidents() {
     }
 }
 
+void CStateMyCohabitHouse::RebuildOwnAvatar() {
+    CRoomAvatar* const       avatar = OwnAvatar();
+    const CPlayerInfo* const local  = LocalRecord();
+    CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
+    if (model == nullptr || local == nullptr) {
+        return;
+    }
+    model->RemoveAttachedModels();
+    model->RemoveAllParts();
+    {
+        const CScopedPack pack("Datas\\Avatar.bin");
+        DressAvatarModel(*local, model, true, true, false);
+    }
+    avatar->HideStatusEffects();
+    if (const int32_t pose = StandingPose(*local)) {
+        avatar->ShowStatusEffect(pose, 1);
+    }
+    int32_t category = 21;
+    for (int32_t flag = 1; flag <= 25; ++flag) {
+        if (local->specialFlags[HeldFlagIndex(flag)] != 0) {
+            category = IDLE_OF_FLAG[flag];
+            break;
+        }
+    }
+    const bool loop = category == 48 || category == 105 || category == 107;
+    PlayCategory(*avatar, category, local->gender != 0, loop ? 1 : 0);
+}
+
 // --- the own walk ------------------------------------------------------------------------------
 
 void CStateMyCohabitHouse::BindResidentInput() {
