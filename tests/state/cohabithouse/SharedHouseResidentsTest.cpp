@@ -425,6 +425,34 @@ TEST_F(SharedHouseResidents, RefusedOrUnknownSeatsLeaveTheFigureFreeToSitAgain) 
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_SIT});
 }
 
+TEST_F(SharedHouseResidents, APickedObjectOfTheLevelTwoHouseDoesWhatItIs) {
+    const struct {
+        int32_t     index;
+        int32_t     place;  // 13075's place, -1 none sent
+        HouseDialog slot;   // Count: none opened
+    } cases[] = {{5, 0, HouseDialog::Count},    {7, 1, HouseDialog::Count},
+                 {8, -1, HouseDialog::Cabinet}, {6, -1, HouseDialog::BabyInfo},
+                 {4, -1, HouseDialog::Task},    {9, -1, HouseDialog::Count}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Enter();
+        m_state->OnSceneObject(c.index);
+        std::vector<int32_t> places;
+        for (CMsg& msg : m_net->sent) {
+            if (msg.GetID() == MSG_HOUSE_SIT) {
+                msg.Clear();
+                int32_t place = -1;
+                msg.ReadData(&place, 4);
+                places.push_back(place);
+            }
+        }
+        EXPECT_EQ(places, c.place >= 0 ? std::vector<int32_t>{c.place} : std::vector<int32_t>{});
+        if (c.slot != HouseDialog::Count) {
+            EXPECT_NE(m_state->GetDialog(c.slot), nullptr);
+        }
+    }
+}
+
 TEST_F(SharedHouseResidents, TheOthersMovesAndSeatsComeByName) {
     Enter();
     const Vec3 own = Figure(0).position;
