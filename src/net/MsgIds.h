@@ -656,6 +656,9 @@
     X(HOUSE_DISSOLVE_CANCEL, 13010)  /* no fields */                                              \
     X(HOUSE_LEAVE, 13022)            /* no fields */                                              \
     X(HOUSE_RESIDENT_MOVE, 13026)    /* u8 seat, u8 dir, u8 moving, 3 f32 */                      \
+    X(HOUSE_MOVE, 13025)             /* u8 dir, u8 moving, 3 f32 */                               \
+    X(HOUSE_SIT, 13075)              /* i32 1 sofa, 0 bed */                                      \
+    X(HOUSE_STAND_UP, 13077)         /* no fields */                                              \
     X(HOUSE_RESIDENT_DRESS, 13057)                                                                \
     X(HOUSE_RESIDENT_PET, 13058)     /* u8 seat, i32 pet id, ... */                               \
     X(HOUSE_PET_VALUES, 13059)       /* u8 seat, 2 u16 */                                         \

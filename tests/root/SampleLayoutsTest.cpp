@@ -127,6 +127,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The four area labels lie on each other, one shown by the house's area; the hide and show
     // buttons swap.
     {"My3dHouse\\MyCohabitHouseEx.xml", Rest::NotYet},
+    {"My3dHouse\\PopMenu.xml", Rest::AsLoaded},
     {"MyHouseDlg\\HouseTvDlg.xml", Rest::NotYet},      // the photo screen lies over the list
     {"MyHouseDlg\\HousePlayerDlg.xml", Rest::NotYet},  // play and stop, the marks share a place
     {"CohabitHouseSetDlg\\Cohabitation.xml", Rest::NotYet},  // the previews share one place

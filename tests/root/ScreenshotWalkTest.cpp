@@ -167,6 +167,7 @@ enum Screen : size_t {
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
     SCREEN_SHARED_HOUSE,             // the account "house" walks into its shared house
+    SCREEN_SHARED_HOUSE_MENU,        // then opens 小美's menu
     SCREEN_SHARED_HOUSE_PLANT_GAME,  // the flower-pot game opened in the shared house
     SCREEN_HOUSE_TV,                 // the house dialogs' walk, over the hall
     SCREEN_HOUSE_TV_PHOTO,           // the television's screenshot tab
@@ -424,6 +425,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The residents breathe in the house and the music's title comes and goes: only the name
     // plate and the dock with its buttons are compared.
     {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
+    // The resident menu alone, placed where the walk puts it.
+    {"shared_house_menu", MaskAllBut({{300, 150, 404, 340}})},
     // The flower-pot game's start panel over the house: only the game is compared.
     {"shared_house_plant_game", MaskAllBut({{60, 40, 740, 570}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
@@ -441,9 +444,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
     std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"},       {"lobby_mail", "0"},      {"relations_ms", "0"},
-        {"visitor_ms", "0"},      {"notices", "0"},         {"mall_news", "0"},
-        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"},  {"house_social_ms", "0"}};
+        {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
+        {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
+        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_social_ms", "0"},
+        {"house_partner", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -2300,8 +2304,21 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
         }
         return false;
     };
-    // A cheer-up care's game, opened in the house as its care reply opens it.
+    // Then 小美's menu, as a click on her figure opens it, held where the capture looks.
+    const auto opened = [](int settled) {
+        auto* const menu = g_pMrvUIMgr->FindControl("Pop_SPMenu");
+        auto* const at   = dynamic_cast<Ctl2D::CCtlWindow*>(menu);
+        if (at == nullptr || !at->IsShownFlag()) {
+            return false;
+        }
+        at->m_x = 300.0f;
+        at->m_y = 150.0f;
+        return settled > 2;
+    };
+    // Then a cheer-up care's game, opened in the house as its care reply opens it, the menu
+    // put away first.
     const auto openGame = [] {
+        g_pMrvUIMgr->HidePopMenu();
         if (auto* const house = Current<CStateMyCohabitHouse>()) {
             house->OpenDialog(HouseDialog::PlantGame, std::make_unique<CPlantGameDlg>(1, 0));
         }
@@ -2314,7 +2331,13 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                settled > 2;
     };
     WalkToScreens("house",
-                  {{SCREEN_SHARED_HOUSE, entered, openGame},
+                  {{SCREEN_SHARED_HOUSE, entered,
+                    [] {
+                        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+                            house->OpenResidentPopMenu(1);
+                        }
+                    }},
+                   {SCREEN_SHARED_HOUSE_MENU, opened, openGame},
                    {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, nullptr}},
                   {{"garden_co_invite", "0"}});
 }

@@ -239,18 +239,3 @@ void CStateMyCohabitHouse::OnEscape() {
     }
     RequestLeave(HOUSE_LEAVE_BACK);
 }
-
-// The leave request tells the server (13022) and keeps the code for its reply. Until the
-// residents' walking and leaving lands, the house leaves for the hall once the fade is over.
-void CStateMyCohabitHouse::RequestLeave(int32_t code) {
-    if (m_leaving != 0) {
-        return;
-    }
-    m_leaveCode = code;
-    SendHouseEmpty(MSG_HOUSE_LEAVE);
-    m_nextState = HOUSE_STATE_HALL;
-    m_leaving   = 1;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
-    }
-}

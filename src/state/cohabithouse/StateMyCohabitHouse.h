@@ -23,12 +23,14 @@
 #include "IState.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "platform/MrvMath.h"
 #include "state/RoomChatLink.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
 class CDialogBase;
 class CRoomAvatar;
+class CAvatarModel;
 class CCamera;
 class CLightNode;
 class CStageScene;
@@ -334,8 +336,6 @@ private:
     void OnBlacklistAddAnswer(int32_t answer);
     void OnBlacklistRemoveAnswer(int32_t answer);
     void OnStageInvite(CMsg& msg);  // 2058
-    // Joins the invited stage (3002) on OK; stands in for the residents' own room entry.
-    void OnEnterRoomConfirmStandIn(int32_t answer);
     void OnRingChangeRequest(CMsg& msg);        // 6507
     void OnRingChangeAnswer(int32_t answer);    // 6510
     void OnRingChangeAck(CMsg& msg);            // 6511
@@ -374,4 +374,155 @@ private:
     uint8_t         m_inviteExtra = 0;
     CoupleApply     m_coupleRequest;  // the request the couple question answers
     RingChangeApply m_ringRequest;    // the request the ring question answers
+    // --- Residents: figures and head labels, walking, sofa and bed, leaving, the pop menu and
+    //     the interaction motions (topic files _Residents, _Interaction) ---
+public:
+    // The house's constant tables.
+    // The record index of a held-item flag numbered 1..29; -1 outside.
+    static int32_t HeldFlagIndex(int32_t flag);
+    // The ten flags a seated or posed figure puts aside, by number.
+    static const std::array<int32_t, 10>& SavedHeldFlags();
+    // Where a resident sits on spot 0..7 of scene 39..41, and where it stands up; false for
+    // another scene or spot.
+    static bool SitPoint(int32_t scene, int32_t spot, Vec3* out);
+    static bool StandPoint(int32_t scene, int32_t spot, Vec3* out);
+    // The title a byte shows (GBK, empty for none) with its colours; `building` takes the lower
+    // bounds one higher, as a figure's first build does.
+    struct TitleView {
+        std::string text;
+        uint32_t    colour = 0, shadow = 0;
+    };
+    static TitleView TitleOf(const CPlayerInfo& player, bool building);
+    // The x of badge icon k (1..count) when `count` places are laid out on the head.
+    static float BadgeX(int32_t k, int32_t count);
+    // The sofa (or bed) refusal for an item worn in slot 8; null when it may sit (lie).
+    static const char* SeatRefusal(int32_t item, bool sofa);
+    // The interaction kind of a card and sub-index; nullopt for a card outside the table.
+    static std::optional<int32_t> InterKindOf(int32_t card, uint8_t sub);
+    static const char*            InterKindName(int32_t kind);  // UTF-8, "" outside 0..19
+    // The motion of a participant (role 1 first, 2 second): category, index, restart flag;
+    // category -1 plays nothing.
+    struct InterMotion {
+        int32_t category = -1;
+        int32_t index    = 0;
+        int32_t restart  = 0;
+    };
+    static InterMotion InterMotionOf(int32_t kind, bool firstMale, bool secondMale, int32_t role);
+
+    // The head labels and pictures of a resident, for the frame and for tests.
+    enum class HeadLabel : int32_t { Name, Level, Title, Family };
+    Ctl2D::CCtlLabel*  GetHeadLabel(int32_t seat, HeadLabel which) const;
+    Ctl2D::CCtlStatic* GetLevelPicture(int32_t seat) const;
+    Ctl2D::CCtlStatic* GetBadgeIcon(int32_t seat, int32_t k) const;  // k 1..6
+    Ctl2D::CCtlStatic* GetHeadArrow(int32_t seat) const;
+    // The place count the badges were laid out for (the position of the last badge present).
+    int32_t GetBadgePlaces(int32_t seat) const;
+
+    void OnKeyDown(int32_t key);
+    void OnKeyUp(int32_t key);
+    void OnSceneClick(int32_t x, int32_t y);
+    void OnSceneObject(int32_t index);  // what a picked house object does
+    void SitOnSofa();
+    void LieOnBed();
+    void CollectClickedResident(int32_t seat);
+    void UpdatePopMenu();
+    void OpenResidentPopMenu(int32_t seat);
+    void OnPopMenuAction(const std::string& button, int32_t seat);
+    void OnEnterRoomConfirm(int32_t button);
+    void OpenInterMotionDlg();
+    void OnInterMotionReply(int32_t button);
+    // After the local player's look changes: the own figure dressed again, its standing pose
+    // and idle motion by what it wears and holds.
+    void RebuildOwnAvatar();
+    void SetInvitedRoom(uint8_t room, int32_t extra) {
+        m_inviteRoom  = room;
+        m_inviteExtra = static_cast<uint8_t>(extra);
+    }
+
+    // For tests: how a resident's model is made (the dressed model of the record otherwise).
+    void SetModelMaker(std::function<CAvatarModel*(const CPlayerInfo&)> maker) {
+        m_modelMaker = std::move(maker);
+    }
+    uint8_t            GetOwnSitSpot() const { return m_ownSitSpot; }
+    int32_t            GetHeldArrow() const { return m_heldArrow; }
+    int32_t            GetInterMotionKind() const { return m_interKind; }
+    bool               IsInteractionRunning() const { return m_interRunning != 0; }
+
+private:
+    void         BuildResidents();
+    void         BindResidentInput();
+    void         ShowHeadLabels(const CPlayerInfo& player, int32_t i);
+    void         ShowTitle(const CPlayerInfo& player, Ctl2D::CCtlLabel* title, bool building);
+    void         PlaceTitle(const CPlayerInfo& player, int32_t i);
+    void         ShowLevel(const CPlayerInfo& player, int32_t i);
+    void         ShowBadges(const CPlayerInfo& player, int32_t i, bool building);
+    void         ShowCompanionFigures(int32_t i);
+    void         PlayIdleMotion(int32_t seat);
+    void         PlaceSeatedResidents();
+    void         SeatAvatar(CRoomAvatar& avatar, int32_t seat, uint8_t spot, uint8_t gender);
+    void         UpdateOwnMovement();
+    void         SendStopWalk();
+    void         SendFacing(int32_t direction);
+    void         UpdateResidents();
+    void         ReleasePairing(int32_t seat);
+    void         SaveHeldFlags(int32_t seat);
+    void         RestoreHeldFlags(int32_t seat);
+    CRoomAvatar* OwnAvatar() const;
+    int32_t      SeatOfName(const std::string& name) const;
+    // The agreed calls into the other topics' work (panel, booth).
+    void OpenPlayerInfo(const std::string& nick);
+    void OnPhotoBoothClicked();
+    // Handlers.
+    void OnResidentEntered(CMsg& msg);    // 13007
+    void OnResidentBadges(CMsg& msg);     // 13081
+    void OnLevelInfoBC(CMsg& msg);        // 2141
+    void OnTitleChangeAck(CMsg& msg);     // 4093
+    void OnResidentLeft(CMsg& msg);       // 13024
+    void OnResidentMove(CMsg& msg);       // 13026
+    void OnSeatAck(CMsg& msg);            // 13076
+    void OnStandUpAck(CMsg& msg);         // 13078
+    void OnSeatBC(CMsg& msg);             // 13079
+    void OnStandUpBC(CMsg& msg);          // 13080
+    void OnHouseStyleReply(CMsg& msg);    // 13053
+    void OnHouseStyleChanged(CMsg& msg);  // 13070
+    void OnEnterRoomAck(CMsg& msg);       // 3003
+    void OnInterMotionInvite(CMsg& msg);  // 2131
+    void OnInterMotionAnswer(CMsg& msg);  // 2129
+    void OnInterMotionPlay(CMsg& msg);    // 2132
+
+    struct HeadOverlay {
+        Ctl2D::CCtlLabel*                 level    = nullptr;
+        Ctl2D::CCtlLabel*                 title    = nullptr;
+        Ctl2D::CCtlLabel*                 family   = nullptr;
+        Ctl2D::CCtlStatic*                levelPic = nullptr;
+        Ctl2D::CCtlStatic*                emblem   = nullptr;
+        Ctl2D::CCtlStatic*                figure   = nullptr;
+        Ctl2D::CCtlStatic*                arrow    = nullptr;
+        std::array<Ctl2D::CCtlStatic*, 6> badges{};
+        int32_t                           badgePlaces = 0;
+    };
+    std::function<CAvatarModel*(const CPlayerInfo&)> m_modelMaker;
+    std::array<HeadOverlay, RESIDENTS>               m_heads{};
+    std::array<std::vector<TexFrame>, 5>             m_levelPicAnim;
+    std::vector<int32_t>                             m_clickedResidents;
+    uint8_t                                          m_ownSitSpot             = 255;
+    uint8_t                                          m_otherSitSpot           = 255;
+    int32_t                                          m_heldArrow              = -1;
+    uint8_t                                          m_arrowPressed           = 0;
+    uint8_t                                          m_placedAfterInteraction = 0;
+    uint8_t                                          m_enterArmed             = 1;
+    uint8_t                                          m_enterUsed              = 1;
+    // The interaction under way and its invitation.
+    std::string                    m_interInviter;
+    uint8_t                        m_interTag     = 0;
+    int32_t                        m_interCard    = 0;
+    uint8_t                        m_interSub     = 0;
+    int32_t                        m_interKind    = 0;
+    uint8_t                        m_interRunning = 0;
+    std::array<float, RESIDENTS>   m_savedYaw{};
+    std::array<int32_t, RESIDENTS> m_pairPartner{-1, -1};
+    std::array<Vec3, RESIDENTS>    m_savedPositions{};
+    std::array<uint8_t, RESIDENTS> m_returnMark{};
+    std::array<uint8_t, RESIDENTS> m_keepFacing{};
+    std::array<uint8_t, RESIDENTS> m_residentPosed{};
 };

@@ -114,15 +114,9 @@ void CStateMyCohabitHouse::MainStep() {
         m_scene->Update();
     }
     CarryOutLeave();
-    for (auto& avatar : m_avatars) {
-        if (avatar != nullptr) {
-            avatar->UpdateWalk();
-            avatar->Update();
-            if (m_nextState == -1) {
-                avatar->UpdateMotion();
-            }
-        }
-    }
+    UpdateOwnMovement();
+    UpdateResidents();
+    UpdatePopMenu();
     for (const HouseDialog slot :
          {HouseDialog::WormGame, HouseDialog::PlantGame, HouseDialog::MyCheckout,
           HouseDialog::Plant, HouseDialog::Lingqu, HouseDialog::PlantDo, HouseDialog::GetPlant,

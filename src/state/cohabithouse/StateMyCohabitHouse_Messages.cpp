@@ -38,14 +38,14 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_ROOM_INVITE, &CStateMyCohabitHouse::OnStageInvite, SOCIAL},
     {MSG_BLACKLIST_ADDED, &CStateMyCohabitHouse::OnAddBlackListAck, SOCIAL},
     {MSG_BLACKLIST_REMOVED, &CStateMyCohabitHouse::OnBlacklistRemoveAck, UPKEEP},
-    {MSG_INTER_MOTION_INVITED, nullptr, MOTIONS},
-    {MSG_INTER_MOTION_ASK, nullptr, MOTIONS},
-    {MSG_INTER_MOTION_START, nullptr, MOTIONS},
-    {MSG_SEAT_STATUS_ITEMS, nullptr, OVERHEAD},
-    {MSG_ROOM_ENTER_REPLY, nullptr, WALKING},
+    {MSG_INTER_MOTION_INVITED, &CStateMyCohabitHouse::OnInterMotionAnswer, MOTIONS},
+    {MSG_INTER_MOTION_ASK, &CStateMyCohabitHouse::OnInterMotionInvite, MOTIONS},
+    {MSG_INTER_MOTION_START, &CStateMyCohabitHouse::OnInterMotionPlay, MOTIONS},
+    {MSG_SEAT_STATUS_ITEMS, &CStateMyCohabitHouse::OnLevelInfoBC, OVERHEAD},
+    {MSG_ROOM_ENTER_REPLY, &CStateMyCohabitHouse::OnEnterRoomAck, WALKING},
     {MSG_OWN_POSE, &CStateMyCohabitHouse::OnOwnPoseAck, PETS},
     {MSG_ROOM_ITEM_ACTION_ACK, &CStateMyCohabitHouse::OnOwnEmoteAck, PETS},
-    {MSG_OWN_TITLE, nullptr, OVERHEAD},
+    {MSG_OWN_TITLE, &CStateMyCohabitHouse::OnTitleChangeAck, OVERHEAD},
     {MSG_MAIL_LIST, &CStateMyCohabitHouse::OnMailList, UPKEEP},
     {MSG_COUPLE_APPLY_ASK, &CStateMyCohabitHouse::OnCoupleRequest, UPKEEP},
     {MSG_COUPLE_APPLY_RESULT, &CStateMyCohabitHouse::OnCoupleResult, UPKEEP},
@@ -59,12 +59,12 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_PET_LEVEL, &CStateMyCohabitHouse::OnPetStateAck, PETS},
     {MSG_PET_ACTION_ANSWER, &CStateMyCohabitHouse::OnOwnPetCommandAck, PETS},
     {MSG_BABY_STATUS, &CStateMyCohabitHouse::OnOwnBabyValues, PETS},
-    {MSG_HOUSE_RESIDENT_ENTERED, nullptr, OVERHEAD},
+    {MSG_HOUSE_RESIDENT_ENTERED, &CStateMyCohabitHouse::OnResidentEntered, OVERHEAD},
     {MSG_HOUSE_DISSOLVE_REPLY, &CStateMyCohabitHouse::OnDissolveHouseAck, UPKEEP},
     {MSG_HOUSE_DISSOLVE_CANCEL_REPLY, &CStateMyCohabitHouse::OnCancelDissolveAck, UPKEEP},
     {MSG_HOUSE_LEAVE_REPLY, &CStateMyCohabitHouse::OnLeaveHouseReply, WALKING},
-    {MSG_HOUSE_RESIDENT_LEFT, nullptr, WALKING},
-    {MSG_HOUSE_RESIDENT_MOVE, nullptr, WALKING},
+    {MSG_HOUSE_RESIDENT_LEFT, &CStateMyCohabitHouse::OnResidentLeft, WALKING},
+    {MSG_HOUSE_RESIDENT_MOVE, &CStateMyCohabitHouse::OnResidentMove, WALKING},
     {MSG_HOUSE_TASK_STATES, nullptr, ITEMS},
     {MSG_GARDEN_PLANTED, &CStateMyCohabitHouse::OnPlantAck, GARDEN},
     {MSG_GARDEN, &CStateMyCohabitHouse::OnGardenInfoAck, GARDEN},
@@ -73,7 +73,7 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_GARDEN_CO_START, &CStateMyCohabitHouse::OnCoCultivateStart, GARDEN},
     {MSG_GARDEN_CO_RESULT, &CStateMyCohabitHouse::OnCareResult, GARDEN},
     {MSG_GARDEN_HARVESTED, &CStateMyCohabitHouse::OnHarvestAck, GARDEN},
-    {MSG_HOUSE_DECORATION_REPLY, nullptr, WALKING},
+    {MSG_HOUSE_DECORATION_REPLY, &CStateMyCohabitHouse::OnHouseStyleReply, WALKING},
     {MSG_HOUSE_RESIDENT_DRESS, nullptr, ITEMS},
     {MSG_HOUSE_RESIDENT_PET, &CStateMyCohabitHouse::OnResidentPetBC, PETS},
     {MSG_HOUSE_PET_VALUES, &CStateMyCohabitHouse::OnPetValuesBC, PETS},
@@ -83,13 +83,13 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_GARDEN_CO_INVITE, &CStateMyCohabitHouse::OnCoCultivateInvite, GARDEN},
     {MSG_HOUSE_PET_COMMAND, &CStateMyCohabitHouse::OnPetCommandBC, PETS},
     {MSG_HOUSE_EMOTE, &CStateMyCohabitHouse::OnEmoteBC, PETS},
-    {MSG_HOUSE_DECORATION, nullptr, WALKING},
+    {MSG_HOUSE_DECORATION, &CStateMyCohabitHouse::OnHouseStyleChanged, WALKING},
     {MSG_HOUSE_POSE, &CStateMyCohabitHouse::OnPoseBC, PETS},
-    {MSG_HOUSE_SEAT_REPLY, nullptr, WALKING},
-    {MSG_HOUSE_STAND_UP_REPLY, nullptr, WALKING},
-    {MSG_HOUSE_SEATED, nullptr, WALKING},
-    {MSG_HOUSE_STOOD_UP, nullptr, WALKING},
-    {MSG_HOUSE_RESIDENT_BADGES, nullptr, OVERHEAD},
+    {MSG_HOUSE_SEAT_REPLY, &CStateMyCohabitHouse::OnSeatAck, WALKING},
+    {MSG_HOUSE_STAND_UP_REPLY, &CStateMyCohabitHouse::OnStandUpAck, WALKING},
+    {MSG_HOUSE_SEATED, &CStateMyCohabitHouse::OnSeatBC, WALKING},
+    {MSG_HOUSE_STOOD_UP, &CStateMyCohabitHouse::OnStandUpBC, WALKING},
+    {MSG_HOUSE_RESIDENT_BADGES, &CStateMyCohabitHouse::OnResidentBadges, OVERHEAD},
     {MSG_GARDEN_REWARD, &CStateMyCohabitHouse::OnGardenRewardAck, GARDEN},
     {MSG_GARDEN_POT_LEVEL, &CStateMyCohabitHouse::OnPotGradeChanged, GARDEN},
     {MSG_GARDEN_PLANT_STAGES, &CStateMyCohabitHouse::OnPlantStages, GARDEN},
@@ -178,11 +178,4 @@ void CStateMyCohabitHouse::OnMailList(CMsg& msg) {
     if (const std::optional<bool> unread = PutMailList(msg)) {
         m_hasUnreadMail = *unread ? 1 : 0;
     }
-}
-
-// The leave reply: the house already leaves for the hall after its request.
-void CStateMyCohabitHouse::OnLeaveHouseReply(CMsg& msg) {
-    int32_t code = 0;
-    msg.ReadData(&code, 4);
-    MRV_LOG_INFO("the shared house's leave reply %d (leave code %d)", code, m_leaveCode);
 }

@@ -69,8 +69,6 @@ constexpr Vec3 TASK_MARK_PLACES[3] = {
     {-343.22f, 72.0f, -73.0f}, {-331.59f, 72.38f, -33.3f}, {-318.237f, 82.33f, -80.68f}};
 constexpr Vec3    HOUSE_EYE{0.0f, 65.0f, -240.0f};
 constexpr Vec3    HOUSE_LOOK{0.0f, 20.0f, 200.0f};
-constexpr DevRect OVERLAY_ROOT_RECT{-70, -35, 30, 15};
-constexpr DevRect OVERLAY_NAME_RECT{-60, -35, 40, 15};
 
 uint8_t HouseLevel() {
     return g_pHouseRoomData != nullptr ? g_pHouseRoomData->m_sceneKind : 0;
@@ -114,15 +112,9 @@ void CStateMyCohabitHouse::Initialize() {
     }
     BuildScene();
     CreateOverlays();
-    for (int32_t i = 0; i < RESIDENTS; ++i) {
-        BuildResident(i);
-        const CRoomAvatar* const figure = m_avatars[static_cast<size_t>(i)].get();
-        for (size_t f = 0; f < m_savedHeldFlags[0].size(); ++f) {
-            m_savedHeldFlags[static_cast<size_t>(i)][f] =
-                figure != nullptr ? figure->modeFlags[f] : uint8_t{0};
-        }
-    }
+    BuildResidents();
     BindChat();
+    BindResidentInput();
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeIn(HOUSE_FADE_MS);
     }
@@ -356,73 +348,4 @@ void CStateMyCohabitHouse::PickTaskState() {
     if (m_taskState == 2) {
         RemoveTaskMark();
     }
-}
-
-// Per resident a hidden root under the UI layer of its index, moved to the head each frame,
-// with the name label; the other head labels come with the residents' own work.
-void CStateMyCohabitHouse::CreateOverlays() {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    for (int32_t i = 0; i < RESIDENTS; ++i) {
-        Ctl2D::CCtlStatic* const layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN);
-        if (layer == nullptr) {
-            continue;
-        }
-        auto root = std::make_unique<Ctl2D::CCtlStatic>();
-        root->SetOwnedElsewhere(true);
-        if (!root->Create("empty.an", &OVERLAY_ROOT_RECT, layer)) {
-            continue;
-        }
-        root->Show(false);
-        auto* const name = new Ctl2D::CCtlLabel();  // the root's tree owns it
-        if (name->Create("empty.an", &OVERLAY_NAME_RECT, root.get())) {
-            m_nameLabels[static_cast<size_t>(i)] = name;
-            name->SetFontHeight(14);
-            name->SetFontWeight(700);
-            name->SetTextColour(0xFFFFFFFF);
-        } else {
-            delete name;
-        }
-        m_overlayRoots[static_cast<size_t>(i)] = std::move(root);
-    }
-}
-
-// A resident's figure in its house place, dressed from its record, with the bubble of its
-// gender; nothing while the resident is absent.
-void CStateMyCohabitHouse::BuildResident(int32_t i) {
-    CPlayerInfo* const player = g_pHouseRoomData != nullptr
-                                    ? g_pHouseRoomData->GetResident(static_cast<size_t>(i))
-                                    : nullptr;
-    const size_t       slot   = static_cast<size_t>(i);
-    if (player == nullptr || m_avatars[slot] != nullptr) {
-        return;
-    }
-    const uint8_t level = HouseLevel();
-    SetCurrentPack("Datas\\avatar.bin");
-    CAvatarModel* const model = CreatePlayerAvatar(*player, true, true, false);
-    ResetCurrentPack();
-    const CWalkMask* const mask   = m_scene != nullptr ? &m_scene->GetWalkMask() : nullptr;
-    const int32_t          scene  = HouseSceneOfLevel(level);
-    auto                   avatar = std::make_unique<CRoomAvatar>(player, model, mask,
-                                                static_cast<uint8_t>(scene < 0 ? 0 : scene));
-    const bool             male   = player->gender != 0;
-    const RoomSeatPoint    at =
-        RoomSeatStandPoint(i, player->formByte, male, 0, 1, level >= 1 && level <= 3 ? level : 1);
-    avatar->SetPosition(at.at.x, at.at.y, at.at.z);
-    if (model != nullptr) {
-        model->SetPosition(at.at);
-    }
-    if (g_pHouseRoomData->m_ownIndex == i) {
-        avatar->isLocal = 1;
-    }
-    m_activeBubbles[slot] = male ? m_bubbles[slot] : m_bubbles2[slot];
-    avatar->BindChatPanel(m_activeBubbles[slot]);
-    if (g_pSceneMgr != nullptr && m_scene != nullptr) {
-        avatar->LinkModels(g_pSceneMgr->GetRoot());
-    }
-    if (Ctl2D::CCtlLabel* const name = m_nameLabels[slot]) {
-        name->SetText(std::string(TextOf(player->nickname)));
-    }
-    m_avatars[slot] = std::move(avatar);
 }

@@ -180,20 +180,7 @@ void CStateMyCohabitHouse::OnStageInvite(CMsg& msg) {
     m_inviteRoom  = invitation->room;
     m_inviteExtra = invitation->invitation;
     hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
-    ListenToSocialBox(&CStateMyCohabitHouse::OnEnterRoomConfirmStandIn);
-}
-
-void CStateMyCohabitHouse::OnEnterRoomConfirmStandIn(int32_t answer) {
-    if (answer != SOCIAL_ANSWER_OK || m_inviteRoom == NO_INVITED_ROOM) {
-        return;
-    }
-    CMsg join(MSG_ROOM_JOIN);
-    MsgWriteByte(join, m_inviteRoom);
-    join << std::string();  // no password
-    MsgWriteByte(join, 1);
-    hall::Send(join);
-    m_inviteRoom  = NO_INVITED_ROOM;
-    m_inviteExtra = 0;
+    ListenToSocialBox(&CStateMyCohabitHouse::OnEnterRoomConfirm);
 }
 
 // --- rings and couples ---------------------------------------------------------------------------

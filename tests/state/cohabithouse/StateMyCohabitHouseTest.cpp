@@ -445,6 +445,8 @@ TEST_F(CohabitHouse, EscapeClosesOnlyThePanelThenLeavesAndASecondExitFreesNothin
     EXPECT_TRUE(panel->IsClosed());
     EXPECT_FALSE(mail->IsClosed());
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_LEAVE});
+    EXPECT_FALSE(m_state->IsLeaving()) << "the house goes once the server answers";
+    Deliver(MsgWriter(MSG_HOUSE_LEAVE_REPLY).i32(0));
     EXPECT_TRUE(m_state->IsLeaving());
     EXPECT_EQ(m_state->GetLeaveCode(), 12);
     Step(1000);

@@ -95,8 +95,6 @@ function shared_house_enter()
   garden_shared_house_entered()
   return true
 end
-on(MSG.HOUSE_LEAVE, function(m) m:done() send(MSG.HOUSE_LEAVE_REPLY, {"int", 0}) end)
-
 -- The shared house's social life (params.house_social_ms after the entry; 0 never): 小美 is
 -- added as a friend, 阿明 invites the player onto stage 3, 小美 asks for close-friend ring 6 and
 -- then to become close friends, her pet's mood, her baby, her angel fairy and an emote follow,
@@ -154,3 +152,63 @@ function shared_house_enter()
   shared_house_social()
   return true
 end
+
+-- Inside the shared house 小美 lives her own life (params.house_partner: ms between her
+-- moves, 0 still): she walks between a few places (13026), sits on the sofa now and then and
+-- stands up again (13079, 13080) and once invites the player to 贴面舞步 (2131); the player's
+-- sofa and bed (13075) seat him on their first place (13076), his rising (13077) is taken
+-- (13078), and his own invitation of 小美 (2128) is accepted and played (2129, 2132).
+local HOUSE_PARTNER_MS = tonumber(params.house_partner) or 5000
+local partner_walk = {{-60, 1, 1}, {-60, 1, -40}, {20, 1, -40}, {20, 1, 1}}
+local partner_timer = nil
+
+function shared_house_partner()
+  return partner_timer ~= nil and gbk("小美") or nil
+end
+
+local function partner_lives()
+  if HOUSE_PARTNER_MS <= 0 or partner_timer ~= nil then
+    return
+  end
+  local step = 0
+  partner_timer = every(HOUSE_PARTNER_MS, function()
+    step = step + 1
+    if step % 6 == 5 then
+      send(MSG.HOUSE_SEATED, {"string", gbk("小美"), "byte", 4})
+      return
+    elseif step % 6 == 0 then
+      send(MSG.HOUSE_STOOD_UP, {"string", gbk("小美")})
+      return
+    end
+    local at = partner_walk[step % #partner_walk + 1]
+    send(MSG.HOUSE_RESIDENT_MOVE, {"byte", 1, "byte", step % 4, "byte", 1,
+                                   "float", at[1], "float", at[2], "float", at[3]})
+    if step == 3 then
+      send(MSG.INTER_MOTION_ASK, {"string", gbk("小美"), "byte", 1, "int", 101181, "byte", 1})
+    end
+  end)
+end
+
+local house_enter = shared_house_enter
+function shared_house_enter()
+  if not house_enter() then
+    return false
+  end
+  partner_lives()
+  return true
+end
+on(MSG.HOUSE_LEAVE, function(m)
+  m:done()
+  if partner_timer ~= nil then
+    cancel(partner_timer)
+    partner_timer = nil
+  end
+  send(MSG.HOUSE_LEAVE_REPLY, {"int", 0})
+end)
+on(MSG.HOUSE_SIT, function(m)
+  local place = m:int("place")
+  m:done()
+  send(MSG.HOUSE_SEAT_REPLY, {"int", 0, "byte", place == 1 and 3 or 0})
+end)
+on(MSG.HOUSE_STAND_UP, function(m) m:done() send(MSG.HOUSE_STAND_UP_REPLY, {"int", 0}) end)
+on(MSG.HOUSE_MOVE, function(m) m:done() end)

@@ -23,6 +23,9 @@ on(MSG.INTER_MOTION_INVITE, function(m)
   local card, variant = m:int("card"), m:byte("variant")
   m:done()
   local seat = sample_seat(nickname)
+  if seat == nil and shared_house_partner and shared_house_partner() == nickname then
+    seat = 1  -- the shared house's partner (sandbox/house.lua)
+  end
   if seat == nil then
     send(MSG.INTER_MOTION_INVITED, {"int", -2})
     return
@@ -39,6 +42,9 @@ on(MSG.INTER_MOTION_ANSWER, function(m)
   m:byte("seat")
   m:done()
   local _, inviter = master_seat()
+  if inviter == nil and shared_house_partner then
+    inviter = shared_house_partner()
+  end
   if accepted == 1 and inviter then
     send(MSG.INTER_MOTION_START, {"string", inviter, "string", PROFILE_NICKNAME, "int", card, "byte", variant})
   end
