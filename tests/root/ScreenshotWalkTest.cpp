@@ -437,9 +437,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
 std::vector<std::pair<std::string, std::string>> QuietSandbox(
     const std::vector<std::pair<std::string, std::string>>& more) {
     std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"},       {"lobby_mail", "0"},      {"relations_ms", "0"},
-        {"visitor_ms", "0"},      {"notices", "0"},         {"mall_news", "0"},
-        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}};
+        {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
+        {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
+        {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_items", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }

@@ -99,6 +99,7 @@ void CStateMyCohabitHouse::MainStep() {
         MRV_LOG_INFO("the device was reset; the shared house shows no photo yet to restore");
     }
     AnimateTaskMark();
+    UpdatePackPhases();
     DriveAndFree(HouseDialog::Event, false);
     ServePopupRequests();
     DriveAndFree(HouseDialog::PhotoSticker, true);
@@ -492,36 +493,6 @@ void CStateMyCohabitHouse::StepAngelChain() {
         } else if (asked == 2) {
             open(HouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
         }
-    }
-}
-
-void CStateMyCohabitHouse::AnimateTaskMark() {
-    int32_t set = -1;
-    switch (m_taskState) {
-        case 255:
-            set = 0;
-            break;
-        case 0:
-            set = 1;
-            break;
-        case 1:
-            set = 2;
-            break;
-        default:
-            break;
-    }
-    if (m_taskMark == nullptr || set < 0) {
-        return;
-    }
-    const uint32_t now = Now();
-    if (ClockElapsed(m_taskAnimTime, now) < HOUSE_TASK_FRAME_MS) {
-        return;
-    }
-    m_taskAnimTime                      = now;
-    const std::vector<TexFrame>& frames = m_taskFrames[static_cast<size_t>(set)];
-    if (!frames.empty()) {
-        m_taskAnimFrame = (m_taskAnimFrame + 1) % static_cast<int32_t>(frames.size());
-        m_taskMark->SetFrame(frames[static_cast<size_t>(m_taskAnimFrame)]);
     }
 }
 
