@@ -48,6 +48,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -166,6 +167,7 @@ enum Screen : size_t {
     SCREEN_GARDEN_HARVEST,
     SCREEN_GARDEN_REWARD,
     SCREEN_SHARED_HOUSE,    // the account "house" walks into its shared house
+    SCREEN_HOUSE_TASKS,     // and opens its task dialog on a daily task
     SCREEN_HOUSE_TV,        // the house dialogs' walk, over the hall
     SCREEN_HOUSE_TV_PHOTO,  // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
@@ -422,6 +424,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The residents breathe in the house and the music's title comes and goes: only the name
     // plate and the dock with its buttons are compared.
     {"shared_house", MaskAllBut({{10, 10, 240, 80}, {300, 504, 800, 600}})},
+    // The task dialog over the house: only the dialog is compared.
+    {"house_tasks", MaskAllBut({{230, 170, 570, 430}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
     {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
     {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
@@ -2262,7 +2266,7 @@ class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
     enum class Leg { Square, Houses, Entering } leg = Leg::Square;
-    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+    const auto house                                = [&leg](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
         switch (leg) {
             case Leg::Square:
@@ -2295,7 +2299,36 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             }
         }
         return false;
-    });
+    };
+    // The day's tasks come with the entry (the item show far later than the walk); the task
+    // dialog is opened and shows the planting task, offered.
+    bool       chosen = false;
+    const auto tasks  = [&chosen](int settled) {
+        auto* const house = Current<CStateMyCohabitHouse>();
+        auto* const dialog =
+            house != nullptr ? dynamic_cast<CCohabitTaskDlg*>(house->GetDialog(HouseDialog::Task))
+                              : nullptr;
+        if (dialog == nullptr || !dialog->IsOpened() || g_pMrvUIMgr->IsAnyEffectUnderway()) {
+            return false;
+        }
+        // The walk's pointer does not reach the dialog over the house's scene control; the
+        // kind and the list's OK are chosen as their buttons would.
+        if (!chosen) {
+            dialog->OnTypeButton(1);
+            dialog->OnTaskListOk();
+            chosen = true;
+            return false;
+        }
+        return settled > 2;
+    };
+    const auto openTasks = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            house->OpenTaskDlg();
+        }
+    };
+    WalkToScreens("house",
+                  {{SCREEN_SHARED_HOUSE, house, openTasks}, {SCREEN_HOUSE_TASKS, tasks, {}}},
+                  {{"house_items", "600000"}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after
