@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PlayerInfoMgr.h"
 #include "TextTable_local.h"
 #include "platform/Gbk.h"
 
@@ -115,6 +116,19 @@ const HouseTaskRow* NextGuideHouseTask(int32_t submittedId) {
         return nullptr;
     }
     return FindGuideHouseTask(submittedId + 1);
+}
+
+CCohabitTaskRecord HouseTaskRecordOfRow(const HouseTaskRow& row) {
+    CCohabitTaskRecord record;
+    record.code       = row.id;
+    record.type       = row.kind;
+    record.text       = row.text;
+    record.expReward  = row.expReward;
+    record.gReward    = row.gReward;
+    record.itemReward = row.itemReward;
+    record.starKind   = row.starReward;
+    record.state      = row.state;
+    return record;
 }
 
 const std::string& HouseTaskStarText(uint8_t starReward) {

@@ -12,8 +12,10 @@ constexpr int32_t kHouseTaskNoReward   = -1;   // experience, G or item: none
 constexpr uint8_t kHouseTaskStarMarivo = 0;    // "玛利沃之星 x 1"
 constexpr uint8_t kHouseTaskStarVudu   = 1;    // "vudu x 1"
 constexpr uint8_t kHouseTaskStarNone   = 255;  // any value but 0 and 1 gives no star
-constexpr uint8_t kHouseTaskOffered    = 255;  // state: not yet accepted
-constexpr uint8_t kHouseTaskAccepted   = 1;
+constexpr uint8_t kHouseTaskOffered    = 255;  // states: not yet accepted,
+constexpr uint8_t kHouseTaskAccepted   = 0;    // under way,
+constexpr uint8_t kHouseTaskCompleted  = 1;    // done and waiting to be handed in,
+constexpr uint8_t kHouseTaskHandedIn   = 2;    // handed in
 
 struct HouseTaskRow {
     int32_t     id;
@@ -33,6 +35,10 @@ std::span<const HouseTaskRow> DailyHouseTasks(int kind);  // empty for kinds oth
 const HouseTaskRow* FindDailyHouseTask(int32_t id);
 const HouseTaskRow* FindGuideHouseTask(int32_t id);
 const HouseTaskRow* NextGuideHouseTask(int32_t submittedId);  // null after the last guide task
+
+// A task record of the row, in the row's state and with its star kind.
+struct CCohabitTaskRecord;
+CCohabitTaskRecord HouseTaskRecordOfRow(const HouseTaskRow& row);
 
 // The text of a star reward kind; empty for "no star".
 const std::string& HouseTaskStarText(uint8_t starReward);

@@ -1,7 +1,9 @@
 #include "PlayerInfoMgr.h"
+
 #include "HouseRoomData.h"
 
 #include "GameLinks.h"
+#include "HouseTaskTable.h"
 #include "ItemIds_local.h"
 #include "VevivStarData.h"
 #include "net/Msg.h"
@@ -308,7 +310,26 @@ MissionSlot* CPlayerInfoMgr::MissionSlotOfCode(int32_t code) {
     return slot.code == code ? &slot : nullptr;
 }
 
-const HouseTask* CPlayerInfoMgr::FindHouseTask(int32_t code) const {
+const CCohabitTaskRecord* CPlayerInfoMgr::FindHouseTask(int32_t code) const {
     const auto at = m_houseTasks.find(code);
     return at != m_houseTasks.end() ? at->second.get() : nullptr;
+}
+
+bool CPlayerInfoMgr::SetHouseTaskState(int32_t code, uint8_t state) {
+    const auto at = m_houseTasks.find(code);
+    if (at == m_houseTasks.end()) {
+        return false;
+    }
+    at->second->state = state;
+    return true;
+}
+
+bool CPlayerInfoMgr::AdvanceGuideHouseTask(int32_t handedIn) {
+    const HouseTaskRow* const next = NextGuideHouseTask(handedIn);
+    if (next == nullptr) {
+        return false;
+    }
+    m_houseTasks.clear();
+    m_houseTasks[next->id] = std::make_unique<CCohabitTaskRecord>(HouseTaskRecordOfRow(*next));
+    return true;
 }

@@ -28,15 +28,18 @@ struct MissionSlot {
     uint8_t progress  = 0;
 };
 
-struct HouseTask {
-    int32_t     code  = 0;
-    uint8_t     group = 0;   // the code's hundreds: 5, 6 or 7
-    std::string text;        // GBK
-    int32_t     valueA = 0;  // experience
-    int32_t     valueB = 0;  // G coins
-    int32_t     valueC = 0;  // item, -1 none
-    uint8_t     mark   = 0;
-    uint8_t     state  = 0;  // 255 offered, 1 done
+// One shared-house task as the task board and the task dialog show it: the server names a task by
+// its id, the rest comes from the task table. States: 255 offered, 0 accepted, 1 done and ready to
+// hand in, 2 handed in.
+struct CCohabitTaskRecord {
+    int32_t     code = 0;
+    uint8_t     type = 0;        // 0 guide task, else the code's hundreds: 5, 6 or 7
+    std::string text;            // GBK
+    int32_t     expReward  = 0;  // -1 none
+    int32_t     gReward    = 0;  // G coins, -1 none
+    int32_t     itemReward = 0;  // item code, -1 none
+    uint8_t     starKind   = 0;  // 0 a star, 1 a Cupid heart, other none
+    uint8_t     state      = 0;
 };
 
 struct Badge {
@@ -120,11 +123,16 @@ public:
     // --- missions and house tasks ---
     void             ResetMissionSlots();
     MissionSlot&     GetMissionSlot(size_t index) { return m_missionSlots[index % MISSION_SLOTS]; }
-    const HouseTask* FindHouseTask(int32_t code) const;
-    size_t           CountHouseTasks() const { return m_houseTasks.size(); }
-    const std::map<int32_t, std::unique_ptr<HouseTask>>& GetHouseTasks() const {
+    const CCohabitTaskRecord* FindHouseTask(int32_t code) const;
+    size_t                    CountHouseTasks() const { return m_houseTasks.size(); }
+    const std::map<int32_t, std::unique_ptr<CCohabitTaskRecord>>& GetHouseTasks() const {
         return m_houseTasks;
     }
+    // The task dialog's changes: one task's state (false for a task not in the map), and the
+    // guide chain's next step, which replaces the whole map by the guide row that follows the
+    // handed-in task (false, map kept, after the last guide task or for a task outside it).
+    bool SetHouseTaskState(int32_t code, uint8_t state);
+    bool AdvanceGuideHouseTask(int32_t handedIn);
 
     // --- messages ---
     void OnMsg(CMsg& msg);
@@ -276,7 +284,7 @@ private:
     int32_t      m_playerId = 0;
     MissionSlot  m_missionSlots[MISSION_SLOTS];
 
-    std::map<int32_t, std::unique_ptr<HouseTask>> m_houseTasks;
+    std::map<int32_t, std::unique_ptr<CCohabitTaskRecord>> m_houseTasks;
     std::map<std::string, BadgeEntry>             m_badgeBook;
     std::map<std::string, uint8_t>                m_badgeOwnerKinds;
     std::map<int32_t, HonourText>                 m_honourTexts;

@@ -640,15 +640,8 @@ void CPlayerInfoMgr::OnHouseTasks(CMsg& msg) {
             MRV_LOG_WARNING("house task %d has no row; skipped", code);
             continue;
         }
-        auto task          = std::make_unique<HouseTask>();
-        task->code         = code;
-        task->group        = row->kind;
-        task->text         = row->text;
-        task->valueA       = row->expReward;
-        task->valueB       = row->gReward;
-        task->valueC       = row->itemReward;
-        task->mark         = m_houseTaskMark;
-        task->state        = row->state;
+        auto task          = std::make_unique<CCohabitTaskRecord>(HouseTaskRecordOfRow(*row));
+        task->starKind     = m_houseTaskMark;
         m_houseTasks[code] = std::move(task);
     }
     m_houseTasksPending = 0;

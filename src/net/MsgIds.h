@@ -191,6 +191,14 @@
     X(HOUSE_INFO_REQUEST, 13020)                                                                  \
     X(HOUSE_TASKS_REQUEST, 13031)                                                                 \
     X(HOUSE_TASK_STATES_REQUEST, 13033)                                                           \
+    X(HOUSE_GUIDE_TASK_ACCEPT, 13027) /* i32 task id */                                           \
+    X(HOUSE_GUIDE_TASK_ACCEPT_REPLY, 13028) /* i32 result */                                      \
+    X(HOUSE_GUIDE_TASK_HAND_IN, 13029) /* i32 task id */                                          \
+    X(HOUSE_GUIDE_TASK_HAND_IN_REPLY, 13030) /* i32 result */                                     \
+    X(HOUSE_TASK_ACCEPT, 13035) /* i32 task id */                                                 \
+    X(HOUSE_TASK_ACCEPT_REPLY, 13036) /* i32 result */                                            \
+    X(HOUSE_TASK_HAND_IN, 13037) /* i32 task id */                                                \
+    X(HOUSE_TASK_HAND_IN_REPLY, 13038) /* i32 result */                                           \
     X(GARDEN_REQUEST, 13041) /* u8 place: 1 the hall, 0 a house room */                           \
     X(EVENT_REQUEST, 57009)  /* str */                                                            \
     X(EVENT_VALUE, 57010)    /* i32 result, i32, i32 value, str name */                           \

@@ -17,11 +17,13 @@
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
+#include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
 #include "dialog/cohabit/SearchRoommateDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/HouseTaskTable.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -117,6 +119,7 @@ protected:
             PrepareSet(set);
         }
         for (const char* layout : {"CohabitDlg/CohabitCreateDlg/createcohabition.xml",
+                                   "CohabitDlg/CohabitCreateDlg/CohabitTaskDlg.xml",
                                    "CohabitDlg/CohabitInvitDlg/CohabitInvitDlg.xml",
                                    "CohabitDlg/CohabitCollectDlg/SearchRoommate.xml"}) {
             PrepareLayout(layout);
@@ -683,6 +686,255 @@ TEST_F(CohabitDialogsScript, AnInvitationAndTheBoardAgainstTheServer) {
         }
         EXPECT_FALSE(Shown("WinSendMail"));
     });
+}
+
+// --- the task dialog ----------------------------------------------------------------------------
+
+class CohabitTaskDialog : public CohabitDialogs {
+protected:
+    // The day's tasks as the server names them (13032), then their states (13034).
+    void DailyTasks(const std::vector<std::pair<int32_t, uint8_t>>& tasks) {
+        CMsg list(MSG_HOUSE_TASKS);
+        for (size_t i = 0; i < 3; ++i) {
+            const int32_t code = i < tasks.size() ? tasks[i].first : 0;
+            list.WriteData(&code, 4);
+        }
+        list.Clear();
+        m_players.OnMsg(list);
+        CMsg          states(MSG_HOUSE_TASK_STATES);
+        const uint8_t n = static_cast<uint8_t>(tasks.size());
+        MsgWriteByte(states, n);
+        for (const auto& [code, state] : tasks) {
+            states.WriteData(&code, 4);
+            MsgWriteByte(states, state);
+        }
+        states.Clear();
+        m_players.OnMsg(states);
+    }
+    CCohabitTaskDlg& OpenTasks() { return Open<CCohabitTaskDlg>(); }
+    uint8_t          StateOf(int32_t code) {
+                 const CCohabitTaskRecord* const task = m_players.FindHouseTask(code);
+                 return task != nullptr ? task->state : 99;
+    }
+    int32_t SentTaskId(size_t index) {
+        CMsg msg = m_sent.at(index);
+        msg.Clear();
+        int32_t id = -1;
+        msg.ReadData(&id, 4);
+        return id;
+    }
+};
+
+TEST_F(CohabitTaskDialog, TheViewShowsOnlyTheRewardsATaskHasAndTheButtonOfItsState) {
+    const struct {
+        const char* name;
+        int32_t     code;
+        uint8_t     state;
+        bool        accept, submit, money;
+    } cases[] = {{"offered", 502, kHouseTaskOffered, true, false, true},
+                 {"accepted", 502, kHouseTaskAccepted, false, false, true},
+                 {"done", 601, kHouseTaskCompleted, false, true, true},
+                 {"handed in", 701, kHouseTaskHandedIn, false, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailyTasks({{c.code, c.state}});
+        OpenTasks();
+        EXPECT_TRUE(Shown("WinTaskList"));
+        EXPECT_FALSE(Shown("WinCohabitTask"));
+        for (int32_t chosen = 1; chosen <= 3; ++chosen) {
+            EXPECT_EQ(Shown(CCohabitTaskDlg::TYPE_BUTTONS[chosen - 1]), chosen + 4 == c.code / 100)
+                << "only the kinds the player has tasks of";
+        }
+        Click(CCohabitTaskDlg::TYPE_BUTTONS[c.code / 100 - 5]);
+        EXPECT_TRUE(Checked(CCohabitTaskDlg::TYPE_BUTTONS[c.code / 100 - 5]));
+        Click("TaskListOk");
+        EXPECT_TRUE(Shown("WinCohabitTask"));
+        EXPECT_FALSE(Shown("WinTaskList"));
+        EXPECT_EQ(Text("TaskInfo"), FindDailyHouseTask(c.code)->text);
+        EXPECT_EQ(Shown("TaskAccept") && Enabled("TaskAccept"), c.accept);
+        EXPECT_EQ(Shown("TaskSubmit") && Enabled("TaskSubmit"), c.submit);
+        EXPECT_EQ(GbkToUtf8(Text("TaskExp")), "100 经验值");
+        EXPECT_TRUE(Shown("IconMoneyG"));
+        EXPECT_EQ(Text("TaskMoneyG"), "75 G");
+        EXPECT_FALSE(Shown("AvtItem")) << "no item reward";
+        EXPECT_FALSE(Shown("TaskStar")) << "the manager's star kind gives none";
+        m_dlg.reset();
+    }
+
+    // A guide task has no G reward: neither its icon nor its text shows.
+    m_players.m_houseTasksLocked = 1;
+    ASSERT_TRUE(m_players.AdvanceGuideHouseTask(1));
+    OpenTasks();
+    EXPECT_TRUE(Shown("WinCohabitTask"));
+    EXPECT_EQ(GbkToUtf8(Text("TaskExp")), "150 经验值");
+    EXPECT_FALSE(Shown("IconMoneyG"));
+    EXPECT_FALSE(Shown("TaskMoneyG"));
+    EXPECT_TRUE(Shown("TaskAccept"));
+    for (const char* never : {"Nike_1", "Nike_0", "Nike_3", "TaskItem"}) {
+        EXPECT_FALSE(Shown(never)) << never;
+    }
+}
+
+TEST_F(CohabitTaskDialog, TaskListOkWithoutATaskOfTheKindKeepsTheTaskShownBefore) {
+    DailyTasks({{503, kHouseTaskOffered}, {604, kHouseTaskOffered}});
+    auto& tasks = OpenTasks();
+    EXPECT_EQ(tasks.GetChosenType(), 3) << "the watering kind is chosen at first";
+    Click("Type_1");
+    Click("TaskListOk");
+    EXPECT_EQ(tasks.GetShownTask().code, 503);
+    Click("Type_3");  // no watering task today
+    Click("TaskListOk");
+    EXPECT_EQ(tasks.GetShownTask().code, 503);
+    Click("Type_0");
+    Click("TaskListOk");
+    EXPECT_EQ(tasks.GetShownTask().code, 604);
+}
+
+TEST_F(CohabitTaskDialog, DailyAnswersAskForTheStatesAgainAndCloseTheDialog) {
+    const struct {
+        const char*           name;
+        const char*           button;
+        uint16_t              sent, answer;
+        int32_t               result;
+        const char*           box;
+        std::vector<uint16_t> after;
+    } cases[] = {
+        {"accepted",
+         "TaskAccept",
+         MSG_HOUSE_TASK_ACCEPT,
+         MSG_HOUSE_TASK_ACCEPT_REPLY,
+         0,
+         "任务接受成功",
+         {MSG_HOUSE_TASK_STATES_REQUEST}},
+        {"not accepted",
+         "TaskAccept",
+         MSG_HOUSE_TASK_ACCEPT,
+         MSG_HOUSE_TASK_ACCEPT_REPLY,
+         1,
+         "任务接受失败",
+         {}},
+        {"handed in",
+         "TaskSubmit",
+         MSG_HOUSE_TASK_HAND_IN,
+         MSG_HOUSE_TASK_HAND_IN_REPLY,
+         0,
+         "任务提交成功",
+         {MSG_HOUSE_TASK_STATES_REQUEST, MSG_PLAYER_INFO_REQUEST}},
+        {"not handed in",
+         "TaskSubmit",
+         MSG_HOUSE_TASK_HAND_IN,
+         MSG_HOUSE_TASK_HAND_IN_REPLY,
+         1,
+         "任务提交失败",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DailyTasks({{705, std::string(c.button) == "TaskAccept" ? kHouseTaskOffered
+                                                                : kHouseTaskCompleted}});
+        auto& tasks = OpenTasks();
+        Click("TaskListOk");
+        m_sent.clear();
+        Click(c.button);
+        ASSERT_EQ(SentIds(), std::vector<uint16_t>{c.sent});
+        EXPECT_EQ(SentTaskId(0), 705);
+        m_sent.clear();
+        // A short answer changes nothing.
+        Deliver(CMsg(c.answer));
+        EXPECT_FALSE(tasks.IsClosed());
+        Deliver(Code(c.answer, c.result));
+        EXPECT_EQ(BoxText(), c.box);
+        EXPECT_EQ(SentIds(), c.after);
+        RunUntilClosed();
+        EXPECT_TRUE(tasks.IsClosed());
+        m_dlg.reset();
+        EXPECT_EQ(BoxText(), c.box) << "the notice outlives the dialog";
+        m_ui.CloseMessageBox();
+    }
+}
+
+TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThree) {
+    m_players.m_houseTasksLocked = 1;
+    ASSERT_TRUE(m_players.AdvanceGuideHouseTask(1));  // task 2 on offer
+    auto* tasks = &OpenTasks();
+    Click("TaskAccept");
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_GUIDE_TASK_ACCEPT});
+    EXPECT_EQ(SentTaskId(0), 2);
+    Deliver(Code(MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, 0));
+    EXPECT_EQ(BoxText(), "引导接受成功");
+    EXPECT_EQ(StateOf(2), kHouseTaskAccepted);
+    RunUntilClosed();
+    EXPECT_TRUE(tasks->IsClosed());
+
+    // The server finds task 2 done (13061); the hand-in offers task 3 once the notice is closed.
+    CMsg          done(MSG_HOUSE_TASK_DONE_B);
+    const int32_t two = 2;
+    done.WriteData(&two, 4);
+    done.Clear();
+    m_players.OnMsg(done);
+    tasks = &OpenTasks();
+    EXPECT_TRUE(Shown("TaskSubmit"));
+    m_sent.clear();
+    Click("TaskSubmit");
+    EXPECT_EQ(SentTaskId(0), 2);
+    m_sent.clear();
+    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    EXPECT_EQ(BoxText(), "引导任务提交成功");
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
+    EXPECT_EQ(StateOf(2), kHouseTaskHandedIn);
+    EXPECT_FALSE(Shown("WinCohabitTask"));
+    EXPECT_FALSE(tasks->IsClosed()) << "the dialog waits for the notice";
+    Answer(0);
+    EXPECT_EQ(m_players.CountHouseTasks(), 1u);
+    EXPECT_EQ(StateOf(3), kHouseTaskOffered);
+    EXPECT_EQ(tasks->GetShownTask().code, 3);
+    EXPECT_TRUE(Shown("WinCohabitTask"));
+    EXPECT_TRUE(Shown("TaskAccept"));
+
+    // Task 3 handed in ends the chain: no task 4, the guide flag goes, three requests go out.
+    ASSERT_TRUE(m_players.SetHouseTaskState(3, kHouseTaskCompleted));
+    m_dlg.reset();
+    tasks = &OpenTasks();
+    m_sent.clear();
+    Click("TaskSubmit");
+    m_sent.clear();
+    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    EXPECT_EQ(BoxText(), "引导任务全部完成");
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_HOUSE_TASKS_REQUEST, MSG_HOUSE_INFO_REQUEST,
+                                                MSG_PLAYER_INFO_REQUEST}));
+    EXPECT_EQ(m_players.m_houseTasksLocked, 0);
+    EXPECT_EQ(StateOf(3), kHouseTaskHandedIn);
+    EXPECT_EQ(m_players.CountHouseTasks(), 1u) << "no guide task follows the last";
+    RunUntilClosed();
+    EXPECT_TRUE(tasks->IsClosed());
+    tasks->OnGuideTaskAdvance(0);  // a late answer changes nothing
+    EXPECT_EQ(m_players.CountHouseTasks(), 1u);
+}
+
+TEST_F(CohabitTaskDialog, GuideRefusalsAreTextsOnlyAndAnUnknownCodeStillCloses) {
+    const struct {
+        uint16_t    answer;
+        int32_t     result;
+        const char* box;
+        bool        closes;
+    } cases[] = {{MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, -2, "任务未完成，不能接受新任务", true},
+                 {MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, -1, "引导任务编号不对", true},
+                 {MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, 7, "<no box>", true},
+                 {MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 1, "引导任务提交失败", true},
+                 {MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 5, "<no box>", false}};
+    m_players.m_houseTasksLocked = 1;
+    ASSERT_TRUE(m_players.AdvanceGuideHouseTask(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        auto& tasks = OpenTasks();
+        Deliver(Code(c.answer, c.result));
+        EXPECT_EQ(BoxText(), c.box);
+        EXPECT_EQ(StateOf(2), kHouseTaskOffered) << "the task map changes only on success";
+        RunUntilClosed();
+        EXPECT_EQ(tasks.IsClosed(), c.closes);
+        m_dlg.reset();
+        m_ui.CloseMessageBox();
+    }
 }
 
 }  // namespace

@@ -751,6 +751,44 @@ void AddCohabitSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The shared house's item and task replies as house_items_tasks.lua sends them, each behind the
+// selector of its id in fuzz_house_items (bit 7: in the guide chain).
+void AddHouseItemSeeds(CSeedWriter& seeds) {
+    const struct {
+        const char* name;
+        uint8_t     selector;
+        CBody       body;
+    } messages[] = {
+        {"show", 0, CBody().Byte(1).Byte(1).Int(101314)},
+        {"worn_page", 1,
+         CBody()
+             .Int(2)
+             .Byte(1)
+             .Item(65535, 16569, "")
+             .Byte(1)
+             .Item(65535, 17379, "")
+             .Byte(1)
+             .Byte(1)},
+        {"counters", 2,
+         CBody().Int(0).Byte(0).Int(2).Item(0, 100931, "").Byte(0).Item(48, 100930, "").Byte(1)},
+        {"outfit", 3,
+         CBody().Byte(1).Byte(3).Byte(2).Int(900008).Int(900009).Int(900010).Int(900012).Int(1).Int(
+             22434)},
+        {"states", 4, CBody().Byte(1).Int(501).Byte(1)},
+        {"tasks", 5, CBody().Int(501).Int(601).Int(701)},
+        {"guide_hand_in", 0x87, CBody().Int(0)},
+        {"accept", 8, CBody().Int(0)},
+    };
+    for (const auto& m : messages) {
+        const char   selector = static_cast<char>(m.selector);
+        const Bytes& body     = m.body.Get();
+        seeds.Add(
+            "fuzz_house_items", m.name,
+            Concat({std::string_view(&selector, 1),
+                    std::string_view(reinterpret_cast<const char*>(body.data()), body.size())}));
+    }
+}
+
 // The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
 void AddKXEchoSeeds(CSeedWriter& seeds) {
     const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
@@ -1014,6 +1052,7 @@ int main(int argc, char** argv) {
     AddItemDialogSeeds(seeds);
     AddMailSeeds(seeds);
     AddCohabitSeeds(seeds);
+    AddHouseItemSeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);

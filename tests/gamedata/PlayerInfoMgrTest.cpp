@@ -494,14 +494,14 @@ TEST(PlayerInfoMgrTasks, HouseTasksComeFromTheBuiltInRows) {
     ASSERT_EQ(mgr.CountHouseTasks(), 3u);
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.code);
-        const HouseTask* const task = mgr.FindHouseTask(e.code);
+        const CCohabitTaskRecord* const task = mgr.FindHouseTask(e.code);
         ASSERT_NE(task, nullptr);
-        EXPECT_EQ(task->group, e.group);
+        EXPECT_EQ(task->type, e.group);
         EXPECT_EQ(task->text, IconvGbk(e.text));
-        EXPECT_EQ(task->valueA, 100);
-        EXPECT_EQ(task->valueB, 75);
-        EXPECT_EQ(task->valueC, -1);
-        EXPECT_EQ(task->mark, 255);
+        EXPECT_EQ(task->expReward, 100);
+        EXPECT_EQ(task->gReward, 75);
+        EXPECT_EQ(task->itemReward, -1);
+        EXPECT_EQ(task->starKind, 255);
         EXPECT_EQ(task->state, 255);  // offered, as the task dialog reads it
     }
     EXPECT_EQ(mgr.m_houseTasksPending, 0);

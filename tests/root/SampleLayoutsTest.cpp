@@ -68,6 +68,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The post editor and the mail window open over the board, one at a time, by code.
     {"CohabitDlg\\CohabitCollectDlg\\SearchRoommate.xml", Rest::NotYet},
     {"CohabitDlg\\CohabitCreateDlg\\createcohabition.xml", Rest::AsLoaded},
+    {"CohabitDlg\\CohabitCreateDlg\\CohabitTaskDlg.xml", Rest::NotYet},  // one page at a time
     {"CohabitDlg\\CohabitInvitDlg\\CohabitInvitDlg.xml", Rest::NotYet},  // one list at a time
     {"Controls\\", Rest::AsLoaded},
     // The centre's tabs share one place, one shown at a time: at rest on the family centre walk.

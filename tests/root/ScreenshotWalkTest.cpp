@@ -48,6 +48,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -169,6 +170,7 @@ enum Screen : size_t {
     SCREEN_SHARED_HOUSE,             // the account "house" walks into its shared house
     SCREEN_SHARED_HOUSE_MENU,        // then opens 小美's menu
     SCREEN_SHARED_HOUSE_PLANT_GAME,  // the flower-pot game opened in the shared house
+    SCREEN_HOUSE_TASKS,              // and its task dialog on a daily task
     SCREEN_HOUSE_TV,                 // the house dialogs' walk, over the hall
     SCREEN_HOUSE_TV_PHOTO,           // the television's screenshot tab
     SCREEN_HOUSE_PLAYER,
@@ -429,6 +431,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"shared_house_menu", MaskAllBut({{300, 150, 404, 340}})},
     // The flower-pot game's start panel over the house: only the game is compared.
     {"shared_house_plant_game", MaskAllBut({{60, 40, 740, 570}})},
+    // The task dialog over the house: only the dialog is compared.
+    {"house_tasks", MaskAllBut({{230, 170, 570, 430}})},
     // The house's dialogs over the hall: only each dialog is compared, as the hall moves on.
     {"house_tv", MaskAllBut({{120, 100, 680, 500}})},
     {"house_tv_photo", MaskAllBut({{120, 100, 680, 500}})},
@@ -447,7 +451,7 @@ std::vector<std::pair<std::string, std::string>> QuietSandbox(
         {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
         {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
         {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_social_ms", "0"},
-        {"house_partner", "0"}};
+        {"house_partner", "0"},   {"house_items", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -2330,6 +2334,36 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
         return game != nullptr && game->IsOpened() && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
                settled > 2;
     };
+    // The day's tasks come with the entry (the item show far later than the walk); the task
+    // dialog is opened and shows the planting task, offered.
+    bool       chosen = false;
+    const auto tasks  = [&chosen](int settled) {
+        auto* const house = Current<CStateMyCohabitHouse>();
+        auto* const dialog =
+            house != nullptr ? dynamic_cast<CCohabitTaskDlg*>(house->GetDialog(HouseDialog::Task))
+                              : nullptr;
+        if (dialog == nullptr || !dialog->IsOpened() || g_pMrvUIMgr->IsAnyEffectUnderway()) {
+            return false;
+        }
+        // The walk's pointer does not reach the dialog over the house's scene control; the
+        // kind and the list's OK are chosen as their buttons would.
+        if (!chosen) {
+            dialog->OnTypeButton(1);
+            dialog->OnTaskListOk();
+            chosen = true;
+            return false;
+        }
+        return settled > 2;
+    };
+    // The game put away, the task dialog opens.
+    const auto gameToTasks = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            if (CDialogBase* const game = house->GetDialog(HouseDialog::PlantGame)) {
+                game->Close();
+            }
+            house->OpenTaskDlg();
+        }
+    };
     WalkToScreens("house",
                   {{SCREEN_SHARED_HOUSE, entered,
                     [] {
@@ -2338,8 +2372,9 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                         }
                     }},
                    {SCREEN_SHARED_HOUSE_MENU, opened, openGame},
-                   {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, nullptr}},
-                  {{"garden_co_invite", "0"}});
+                   {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, gameToTasks},
+                   {SCREEN_HOUSE_TASKS, tasks, {}}},
+                  {{"garden_co_invite", "0"}, {"house_items", "600000"}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after

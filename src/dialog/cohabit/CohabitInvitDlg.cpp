@@ -25,10 +25,6 @@ constexpr int32_t     INVIT_HOUSE_TYPES = 3;
 constexpr const char* INVIT_HOUSE_TYPE_BUTTONS[INVIT_HOUSE_TYPES] = {"housetype1", "housetype2",
                                                                      "housetype3"};
 
-const CPlayerInfo* InvitLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 CCohabitInvitDlg::CCohabitInvitDlg() {
@@ -167,7 +163,7 @@ void CCohabitInvitDlg::FillCandidateLists() {
             list->UpdateScrollRange();
         }
     }
-    const CPlayerInfo* const local = InvitLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const std::string localName    = local != nullptr ? std::string(TextOf(local->nickname)) : "";
     // Every candidate came in a 2011 page, online and in the hall; the own record never counts.
     const auto offered = [&localName](const InviteUser* user) {

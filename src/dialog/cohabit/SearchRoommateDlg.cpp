@@ -19,10 +19,6 @@ namespace {
 
 constexpr uint32_t BOARD_FRIEND_COLOUR = 0xff7a000e;
 
-const CPlayerInfo* BoardLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 Ctl2D::CCtlReportList* BoardList(const char* name) {
     return dynamic_cast<Ctl2D::CCtlReportList*>(cohabit::Find(name));
 }
@@ -223,7 +219,7 @@ void CSearchRoommateDlg::OnPostTextAck(CMsg& msg) {
     SetShownText("LaunchName", post->posterName);
     SetShownText("Title", post->postText2);
     SetShownText("Info", content);
-    const CPlayerInfo* const local = BoardLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool own = local != nullptr && TextOf(local->nickname) == TextOf(post->posterName);
     cohabit::Enable("Revert", !own);  // no answer to one's own post
 }
@@ -303,7 +299,7 @@ void CSearchRoommateDlg::OnCreatePostAck(CMsg& msg) {
     if (!ReadPostReply(msg, post) || g_pPostCache == nullptr) {
         return;
     }
-    if (const CPlayerInfo* const local = BoardLocalPlayer()) {
+    if (const CPlayerInfo* const local = LocalPlayerRecord()) {
         SetText(post.posterName, GbkTruncate(TextOf(local->nickname), NAME_BYTES));
         post.styleFlag = local->gender;
     }

@@ -14,7 +14,7 @@ uint8_t GardenInHouseByte() {
 
 std::string GardenNickname() {
     const CPlayerInfo* const local =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 

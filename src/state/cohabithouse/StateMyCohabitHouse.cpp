@@ -79,7 +79,7 @@ int32_t HouseLoadingPicture(int32_t draw) {
     return static_cast<int32_t>(static_cast<uint32_t>(draw) % 4u) + 1;
 }
 
-HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<HouseTask>>& tasks) {
+HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<CCohabitTaskRecord>>& tasks) {
     HouseTaskPick pick;
     for (const uint8_t wanted : {uint8_t{1}, uint8_t{255}, uint8_t{0}}) {
         for (const auto& [code, task] : tasks) {

@@ -37,7 +37,9 @@ class CStageScene;
 class CBillboardAnim;
 struct HousePot;
 namespace Ctl2D {
+class CCtlAvtShow;
 class CCtlChatBubble;
+class CCtlEventSink;
 class CCtlLabel;
 class CCtlStatic;
 class CCtlWindow;
@@ -100,9 +102,20 @@ int32_t HouseLoadingPicture(int32_t draw);
 // first accepted; its state (1, 255, 0), or 2 with no such task.
 struct HouseTaskPick {
     uint8_t   state = 2;
-    HouseTask task;
+    CCohabitTaskRecord task;
 };
-HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<HouseTask>>& tasks);
+HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<CCohabitTaskRecord>>& tasks);
+
+// The companion figures of a player from the badge entries kept under his name: the items for
+// the figures in order (at most `figures`, from the shorter of the entry's two lists) and the
+// special item for the small figure (-1 none); `found` is false for a name without an entry.
+struct CompanionPlan {
+    bool                 found = false;
+    std::vector<int32_t> shown;
+    int32_t              special = -1;
+};
+CompanionPlan PlanCompanionFigures(const CPlayerInfoMgr& players, const std::string& name,
+                                   size_t figures);
 
 // The state a replay chosen on the television leads to: 19 for a beat-battle replay of tags 5 to
 // 13 whose header reads whole, else 18. `name` is the settings record's name, a plain file name
@@ -151,7 +164,7 @@ public:
 
     uint8_t                GetPotCount() const { return m_potCount; }
     uint8_t                GetTaskState() const { return m_taskState; }
-    const HouseTask&       GetCurrentTask() const { return m_currentTask; }
+    const CCohabitTaskRecord& GetCurrentTask() const { return m_currentTask; }
     bool                   HasTaskMark() const { return m_taskMark != nullptr; }
     const CStageScene*     GetScene() const { return m_scene.get(); }
     CRoomAvatar*           GetResident(int32_t i) const;
@@ -189,7 +202,6 @@ private:
     void BuildResident(int32_t i);
     void PickTaskState();
     void RemoveTaskMark();
-    void OnHouseButton(const std::string& name);
     // --- frame (topic file _Frame) ---
     // Runs the slot's dialog; a finished one leaves its slot and is returned, still alive, for
     // the caller to read before it goes. `quiet` resets the figures' pet and baby expressions.
@@ -207,12 +219,10 @@ private:
     void                         StepCarnival();
     void                         StepAngelChain();
     void                         StepOverlays();
-    void                         AnimateTaskMark();
     void                         CarryOutLeave();
     bool                         AnyOpen(std::initializer_list<HouseDialog> slots) const;
     // --- messages (topic file _Messages) ---
     void Broadcast(CMsg& msg);
-    void OnItemPackReply(CMsg& msg);    // 14006
     void OnTaskDone(CMsg& msg);         // 13061
     void OnMailList(CMsg& msg);         // 6001
     void OnLeaveHouseReply(CMsg& msg);  // 13023
@@ -248,7 +258,7 @@ private:
     uint32_t                             m_taskAnimTime  = 0;
     int32_t                              m_taskAnimFrame = 0;
     uint8_t                              m_taskState     = 2;
-    HouseTask                            m_currentTask;
+    CCohabitTaskRecord                   m_currentTask;
 
     // Head overlays: per resident a root under the UI layer of its index.
     std::array<std::unique_ptr<Ctl2D::CCtlStatic>, RESIDENTS> m_overlayRoots;
@@ -469,8 +479,7 @@ private:
     void         RestoreHeldFlags(int32_t seat);
     CRoomAvatar* OwnAvatar() const;
     int32_t      SeatOfName(const std::string& name) const;
-    // The agreed calls into the other topics' work (panel, booth).
-    void OpenPlayerInfo(const std::string& nick);
+    // The agreed call into the booth's work.
     void OnPhotoBoothClicked();
     // Handlers.
     void OnResidentEntered(CMsg& msg);    // 13007
@@ -525,4 +534,67 @@ private:
     std::array<uint8_t, RESIDENTS> m_returnMark{};
     std::array<uint8_t, RESIDENTS> m_keepFacing{};
     std::array<uint8_t, RESIDENTS> m_residentPosed{};
+    // --- items, worn clothes, counters, the task mark, dialogs, menus and screen helpers
+    //     (topic files _Items and _Dialogs) ---
+public:
+    static constexpr size_t COMPANION_FIGURES = 7;
+    // The item show over a resident: shown, and its phase (1 the animation, 2 the labels).
+    bool    IsPackShown(int32_t resident) const;
+    int32_t GetPackPhase(int32_t resident) const;
+    size_t  CountPackFrames() const { return m_packAnimFrames.size(); }
+    int32_t GetTaskAnimFrame() const { return m_taskAnimFrame; }
+    bool    IsPanelMarkSet() const { return m_panelMark != 0; }
+    // The factories: each frees the dialog its slot held before; the wardrobe, items and
+    // partner pet refuse while the own figure sits.
+    void OpenMailBoxDlg();
+    void OpenMusicPlayerDlg();
+    void OpenTvDlg();
+    void OpenHouseInfoDlg();
+    void OpenDecorationDlg();
+    void OpenCabinetDlg();
+    void OpenItemDlg();
+    void OpenPetInfoDlg();
+    void OpenEventDlg();
+    void OpenBabyInfoDlg();
+    void OpenTaskDlg();  // only while none is open
+    void OpenExchangeAwardDlg();
+    void OpenCarnieDlg();
+    void OpenPlayerInfo(const std::string& nick);
+    void OpenMailTo(const std::string& nick);
+    void OpenCertificateDlg();
+    // The two shortcut menus and their entries (entry 4 of the first, 2 of the second do nothing).
+    void OpenShortcutMenu();
+    void OpenApplyMenu();
+    void OnShortcutEntry(int32_t entry);
+    void OnApplyEntry(int32_t entry);
+    void TogglePanel();
+    // The companion figures of a resident from the badge entries kept under the player's name.
+    void ShowCompanionFigures(const std::string& name, int32_t resident);
+
+private:
+    void              OnHouseButton(const std::string& name);
+    void              OnHelpButton(const std::string& name);
+    void              OnMenuEntry(Ctl2D::CCtlEventSink* sender);
+    bool              IsOwnFigureSeated() const;
+    void              AnimateTaskMark();
+    void              OnItemPackAck(CMsg& msg);           // 14006
+    void              OnTaskListChanged(CMsg& msg);       // 13034
+    void              OnWornItemList(CMsg& msg);          // 7001
+    void              OnResidentDressChanged(CMsg& msg);  // 13057
+    void              OnItemCountList(CMsg& msg);         // 7018
+    void              UpdatePackPhases();
+    void              ShowPackOverlays(int32_t resident, bool shown);
+    Ctl2D::CCtlLabel* PackLabel(int32_t resident);
+    int32_t           LocalResident() const;
+    void              ShowLevelOfResident(int32_t resident);
+
+    std::array<Ctl2D::CCtlLabel*, RESIDENTS>                                  m_packAnimLabels{};
+    std::vector<TexFrame>                                                     m_packAnimFrames;
+    std::array<uint32_t, RESIDENTS>                                           m_packPhaseStart{};
+    std::array<uint32_t, RESIDENTS>                                           m_packLastTick{};
+    std::array<int32_t, RESIDENTS>                                            m_packPhase{};
+    std::array<int32_t, RESIDENTS>                                            m_packShown{};
+    std::array<Ctl2D::CCtlAvtShow*, RESIDENTS>                                m_smallFigures{};
+    std::array<std::array<Ctl2D::CCtlAvtShow*, COMPANION_FIGURES>, RESIDENTS> m_companionShows{};
+    int32_t m_menuKind = 0;  // 1 shortcut, 2 apply
 };

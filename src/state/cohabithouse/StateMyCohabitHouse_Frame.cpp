@@ -60,10 +60,6 @@ constexpr const char* DISSOLVE_TEXT =
     "是否真的解散";
 constexpr const char* CANCEL_DISSOLVE_TEXT = "确定取消解散";
 
-CPlayerInfo* SharedHouseLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 bool MailCacheHasUnread() {
     if (g_pMailCache == nullptr) {
         return false;
@@ -99,6 +95,7 @@ void CStateMyCohabitHouse::MainStep() {
         MRV_LOG_INFO("the device was reset; the shared house shows no photo yet to restore");
     }
     AnimateTaskMark();
+    UpdatePackPhases();
     DriveAndFree(HouseDialog::Event, false);
     ServePopupRequests();
     DriveAndFree(HouseDialog::PhotoSticker, true);
@@ -222,7 +219,7 @@ void CStateMyCohabitHouse::ServePopupRequests() {
 // The own pet's state at most once a minute while a pet is out; the baby's every minute.
 void CStateMyCohabitHouse::SendPeriodicRequests() {
     const uint32_t           now   = Now();
-    const CPlayerInfo* const local = SharedHouseLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->GetCurrentPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > HOUSE_PET_REPORT_MS) {
         SendHouseEmpty(MSG_PET_STATE_REQUEST);
@@ -492,36 +489,6 @@ void CStateMyCohabitHouse::StepAngelChain() {
         } else if (asked == 2) {
             open(HouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
         }
-    }
-}
-
-void CStateMyCohabitHouse::AnimateTaskMark() {
-    int32_t set = -1;
-    switch (m_taskState) {
-        case 255:
-            set = 0;
-            break;
-        case 0:
-            set = 1;
-            break;
-        case 1:
-            set = 2;
-            break;
-        default:
-            break;
-    }
-    if (m_taskMark == nullptr || set < 0) {
-        return;
-    }
-    const uint32_t now = Now();
-    if (ClockElapsed(m_taskAnimTime, now) < HOUSE_TASK_FRAME_MS) {
-        return;
-    }
-    m_taskAnimTime                      = now;
-    const std::vector<TexFrame>& frames = m_taskFrames[static_cast<size_t>(set)];
-    if (!frames.empty()) {
-        m_taskAnimFrame = (m_taskAnimFrame + 1) % static_cast<int32_t>(frames.size());
-        m_taskMark->SetFrame(frames[static_cast<size_t>(m_taskAnimFrame)]);
     }
 }
 

@@ -65,10 +65,6 @@ bool HouseGardenWhole(const CMsg& msg) {
     return true;
 }
 
-CPlayerInfo* HouseGardenLocal() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 void HouseGardenBox(int32_t kind, const char* utf8) {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
@@ -233,7 +229,7 @@ void CStateMyCohabitHouse::OnGardenInfoAck(CMsg& msg) {
         return;
     }
     if (pot->kind == 0) {
-        const CPlayerInfo* const local = HouseGardenLocal();
+        const CPlayerInfo* const local = LocalPlayerRecord();
         OpenDialog(HouseDialog::Plant,
                    std::make_unique<CPlantDlg>(m_selectedPot, local != nullptr ? local->mMoney : 0,
                                                local != nullptr ? local->gMoney : 0,
@@ -293,7 +289,7 @@ void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
         return;
     }
     RefreshStagePots();
-    CPlayerInfo* const local = HouseGardenLocal();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
     }
@@ -360,7 +356,7 @@ void CStateMyCohabitHouse::OnCareAck(CMsg& msg) {
     OpenDialog(HouseDialog::PlantDo, nullptr);
     OpenDialog(HouseDialog::MyCheckout, std::make_unique<CMyCheckoutDlg>(a, 0, index, b, c));
     if (action == CARE_FERTILISE) {
-        if (CPlayerInfo* const local = HouseGardenLocal()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->gMoney = AddMoney(local->gMoney, -int64_t{HOUSE_GARDEN_FERTILISE_G});
         }
     }

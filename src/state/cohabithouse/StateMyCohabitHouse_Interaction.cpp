@@ -109,10 +109,6 @@ bool MotionStopped(const CRoomAvatar& avatar) {
     return model != nullptr && (model->GetMotionFlags() & 1u) == 0;
 }
 
-CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 // --- the tables --------------------------------------------------------------------------------
@@ -291,7 +287,7 @@ void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
     show(InterMotionButton, true);
     show(target != nullptr && target->isBlacklisted != 0 ? DelBlacklist : AddBlacklist, true);
     show(target != nullptr && target->isFriend != 0 ? DelFriend : AddFriend, true);
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && std::string(TextOf(local->nickname)) == m_requestedName) {
         show(Info, true);
         show(BabyInfo, true);
@@ -352,7 +348,7 @@ void CStateMyCohabitHouse::OpenInterMotionDlg() {
     auto                     dialog  = std::make_unique<CInterMotionDlg>(posed, m_requestedName);
     const CRoomAvatar* const host    = GetResident(0);
     const CRoomAvatar* const partner = GetResident(1);
-    const CPlayerInfo* const local   = Local();
+    const CPlayerInfo* const local   = LocalPlayerRecord();
     const std::string        own     = local != nullptr ? std::string(TextOf(local->nickname)) : "";
     const CRoomAvatar* const target =
         host != nullptr && own != std::string(TextOf(host->name)) ? host : partner;
@@ -593,13 +589,6 @@ void CStateMyCohabitHouse::OnInterMotionPlay(CMsg& msg) {
 }
 
 // --- the other topics' calls -----------------------------------------------------------------
-
-void CStateMyCohabitHouse::OpenPlayerInfo(const std::string& nick) {
-    const CPlayerInfo* const known =
-        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nick) : nullptr;
-    OpenDialog(HouseDialog::PlayerInfo,
-               std::make_unique<CPlayerInformationDlg>(nick, known != nullptr ? known->gender : 1));
-}
 
 void CStateMyCohabitHouse::OnPhotoBoothClicked() {
     MRV_LOG_INFO("the shared house's photo booth is not built here yet");

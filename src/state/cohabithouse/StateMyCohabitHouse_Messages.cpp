@@ -51,8 +51,8 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_COUPLE_APPLY_RESULT, &CStateMyCohabitHouse::OnCoupleResult, UPKEEP},
     {MSG_RING_CHANGE_ASK, &CStateMyCohabitHouse::OnRingChangeRequest, SOCIAL},
     {MSG_RING_CHANGE_RESULT, &CStateMyCohabitHouse::OnRingChangeAck, SOCIAL},
-    {MSG_ITEM_LIST, nullptr, ITEMS},
-    {MSG_ITEM_LIST_APPEND, nullptr, ITEMS},
+    {MSG_ITEM_LIST, &CStateMyCohabitHouse::OnWornItemList, ITEMS},
+    {MSG_ITEM_LIST_APPEND, &CStateMyCohabitHouse::OnItemCountList, ITEMS},
     {MSG_PET_ADVENTURE, &CStateMyCohabitHouse::OnPetAdventureAck, PETS},
     {MSG_PET_ITEM_LIST, &CStateMyCohabitHouse::OnPetItemList, PETS},
     {MSG_PET_STATE, &CStateMyCohabitHouse::OnOwnPetValues, PETS},
@@ -65,7 +65,7 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_HOUSE_LEAVE_REPLY, &CStateMyCohabitHouse::OnLeaveHouseReply, WALKING},
     {MSG_HOUSE_RESIDENT_LEFT, &CStateMyCohabitHouse::OnResidentLeft, WALKING},
     {MSG_HOUSE_RESIDENT_MOVE, &CStateMyCohabitHouse::OnResidentMove, WALKING},
-    {MSG_HOUSE_TASK_STATES, nullptr, ITEMS},
+    {MSG_HOUSE_TASK_STATES, &CStateMyCohabitHouse::OnTaskListChanged, ITEMS},
     {MSG_GARDEN_PLANTED, &CStateMyCohabitHouse::OnPlantAck, GARDEN},
     {MSG_GARDEN, &CStateMyCohabitHouse::OnGardenInfoAck, GARDEN},
     {MSG_GARDEN_CARED, &CStateMyCohabitHouse::OnCareAck, GARDEN},
@@ -74,7 +74,7 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_GARDEN_CO_RESULT, &CStateMyCohabitHouse::OnCareResult, GARDEN},
     {MSG_GARDEN_HARVESTED, &CStateMyCohabitHouse::OnHarvestAck, GARDEN},
     {MSG_HOUSE_DECORATION_REPLY, &CStateMyCohabitHouse::OnHouseStyleReply, WALKING},
-    {MSG_HOUSE_RESIDENT_DRESS, nullptr, ITEMS},
+    {MSG_HOUSE_RESIDENT_DRESS, &CStateMyCohabitHouse::OnResidentDressChanged, ITEMS},
     {MSG_HOUSE_RESIDENT_PET, &CStateMyCohabitHouse::OnResidentPetBC, PETS},
     {MSG_HOUSE_PET_VALUES, &CStateMyCohabitHouse::OnPetValuesBC, PETS},
     {MSG_HOUSE_TASK_DONE_B, &CStateMyCohabitHouse::OnTaskDone, ITEMS},
@@ -99,7 +99,7 @@ const CStateMyCohabitHouse::Route CStateMyCohabitHouse::s_routes[] = {
     {MSG_HOUSE_PHOTO_INVITE, nullptr, PHOTO},
     {MSG_HOUSE_PHOTO_BOOTH_OPEN, nullptr, PHOTO},
     {MSG_HOUSE_PHOTO_ANSWER, nullptr, PHOTO},
-    {MSG_ITEM_SHOW, &CStateMyCohabitHouse::OnItemPackReply, ITEMS},
+    {MSG_ITEM_SHOW, &CStateMyCohabitHouse::OnItemPackAck, ITEMS},
     {MSG_SEAT_FAIRY_STATE, &CStateMyCohabitHouse::OnFairyBC, PETS},
     {MSG_RAINBOW_TASK, &CStateMyCohabitHouse::OnRainbowTaskAck, UPKEEP},
 };
@@ -148,22 +148,6 @@ void CStateMyCohabitHouse::Broadcast(CMsg& msg) {
             msg.Clear();
             dialog->OnMsg(&msg);
         }
-    }
-}
-
-// The item show's answer ends the frame's requests for it; a short one is logged and still
-// counts, since the server has answered.
-void CStateMyCohabitHouse::OnItemPackReply(CMsg& msg) {
-    uint8_t resident = 0;
-    msg.ReadData(&resident, 1);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the shared house's item show (14006) came short");
-    } else {
-        m_packResident = resident;
-    }
-    ++m_packReplyCount;
-    if (m_packReplyCount > 0) {
-        m_packRequestPending = 0;
     }
 }
 

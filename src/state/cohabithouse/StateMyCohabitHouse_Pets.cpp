@@ -39,16 +39,6 @@ constexpr int32_t NO_COMPANION       = -1;
 constexpr uint8_t FAIRY_ANGEL_FIRST  = 12;
 constexpr uint8_t FAIRY_ANGEL_SECOND = 13;
 
-CPlayerInfo* PetsLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
-CPlayerInfo* PetsResidentRecord(int32_t seat) {
-    return g_pHouseRoomData != nullptr && seat >= 0 && seat < CStateMyCohabitHouse::RESIDENTS
-               ? g_pHouseRoomData->GetResident(static_cast<size_t>(seat))
-               : nullptr;
-}
-
 bool PetsWhole(const CMsg& msg, const char* what) {
     return !hall::Short(msg, what);
 }
@@ -69,7 +59,7 @@ int32_t CStateMyCohabitHouse::OwnSeat() const {
 }
 
 void CStateMyCohabitHouse::RefreshResidentPet(int32_t seat, uint8_t show) {
-    CPlayerInfo* const record = PetsResidentRecord(seat);
+    CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const figure = GetResident(seat);
     if (record == nullptr || figure == nullptr) {
         return;
@@ -85,7 +75,7 @@ void CStateMyCohabitHouse::RefreshResidentPet(int32_t seat, uint8_t show) {
 }
 
 void CStateMyCohabitHouse::StepOwnPet() {
-    const CPlayerInfo* const local = PetsLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const uint8_t            out   = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
     if (OwnSeat() < 0 || out == m_ownPetOut) {
         return;
@@ -102,7 +92,7 @@ void CStateMyCohabitHouse::OnOwnRecord(CMsg& /*msg*/) {
 }
 
 void CStateMyCohabitHouse::OnPetItemList(CMsg& /*msg*/) {
-    const CPlayerInfo* const local = PetsLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->GetCurrentPet() != nullptr) {
         RefreshResidentPet(OwnSeat(), 1);
     }
@@ -114,7 +104,7 @@ void CStateMyCohabitHouse::OnPetAdventureAck(CMsg& msg) {
     if (!adventure) {
         return;
     }
-    CPlayerInfo* const local = PetsLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (adventure->result == 0 && adventure->kind == 1 && local != nullptr) {
         local->gMoney = static_cast<int32_t>(static_cast<uint32_t>(local->gMoney) +
                                              static_cast<uint32_t>(adventure->gold));
@@ -150,7 +140,7 @@ void CStateMyCohabitHouse::OnOwnPetValues(CMsg& msg) {
     if (!status) {
         return;
     }
-    const CPlayerInfo* const local = PetsLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
@@ -166,7 +156,7 @@ void CStateMyCohabitHouse::OnPetValuesBC(CMsg& msg) {
     MsgReadByte(msg, seat);
     msg.ReadData(&first, 2);
     msg.ReadData(&second, 2);
-    if (!PetsWhole(msg, "a resident's pet values") || PetsResidentRecord(seat) == nullptr) {
+    if (!PetsWhole(msg, "a resident's pet values") || HouseResidentRecord(seat) == nullptr) {
         return;
     }
     if (CRoomAvatar* const figure = GetResident(seat)) {
@@ -176,7 +166,7 @@ void CStateMyCohabitHouse::OnPetValuesBC(CMsg& msg) {
 
 void CStateMyCohabitHouse::OnPetStateAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
-    CPlayerInfo* const            local = PetsLocalPlayer();
+    CPlayerInfo* const            local = LocalPlayerRecord();
     if (!level || local == nullptr) {
         return;
     }
@@ -215,7 +205,7 @@ void CStateMyCohabitHouse::OnResidentPetBC(CMsg& msg) {
     if (!PetsWhole(msg, "a resident's pet")) {
         return;
     }
-    CPlayerInfo* const record = PetsResidentRecord(seat);
+    CPlayerInfo* const record = HouseResidentRecord(seat);
     if (record == nullptr || GetResident(seat) == nullptr) {
         return;
     }
@@ -240,7 +230,7 @@ void CStateMyCohabitHouse::OnOwnPetCommandAck(CMsg& msg) {
     if (!PetsWhole(msg, "the own pet's command") || result != 0) {
         return;
     }
-    const CPlayerInfo* const local  = PetsResidentRecord(OwnSeat());
+    const CPlayerInfo* const local  = HouseResidentRecord(OwnSeat());
     CRoomAvatar* const       figure = GetResident(OwnSeat());
     const CAvatarInfo* const pet    = local != nullptr ? local->GetCurrentPet() : nullptr;
     if (figure == nullptr || pet == nullptr) {
@@ -262,7 +252,7 @@ void CStateMyCohabitHouse::OnPetCommandBC(CMsg& msg) {
         return;
     }
     for (int32_t seat = 0; seat < RESIDENTS; ++seat) {
-        const CPlayerInfo* const record = PetsResidentRecord(seat);
+        const CPlayerInfo* const record = HouseResidentRecord(seat);
         CRoomAvatar* const       figure = GetResident(seat);
         if (record == nullptr || figure == nullptr || TextOf(record->nickname) != name) {
             continue;
@@ -288,7 +278,7 @@ void CStateMyCohabitHouse::OnOwnPoseAck(CMsg& msg) {
     if (!PetsWhole(msg, "the own pose") || result != 0) {
         return;
     }
-    const CPlayerInfo* const record = PetsResidentRecord(OwnSeat());
+    const CPlayerInfo* const record = HouseResidentRecord(OwnSeat());
     CRoomAvatar* const       figure = GetResident(OwnSeat());
     if (record != nullptr && figure != nullptr) {
         figure->PlayPose(pose, record->gender);
@@ -300,7 +290,7 @@ void CStateMyCohabitHouse::OnPoseBC(CMsg& msg) {
     uint8_t seat = 0, pose = 0;
     MsgReadByte(msg, seat);
     MsgReadByte(msg, pose);
-    const CPlayerInfo* const record = PetsResidentRecord(seat);
+    const CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const       figure = GetResident(seat);
     if (PetsWhole(msg, "a resident's pose") && record != nullptr && figure != nullptr) {
         figure->PlayPose(pose, record->gender);
@@ -317,7 +307,7 @@ void CStateMyCohabitHouse::OnOwnEmoteAck(CMsg& msg) {
     if (!PetsWhole(msg, "the own emote") || result != 0) {
         return;
     }
-    const CPlayerInfo* const record = PetsResidentRecord(OwnSeat());
+    const CPlayerInfo* const record = HouseResidentRecord(OwnSeat());
     CRoomAvatar* const       figure = GetResident(OwnSeat());
     if (record != nullptr && figure != nullptr) {
         figure->PlayEmote(EmoteOf(emote), record->gender);
@@ -329,7 +319,7 @@ void CStateMyCohabitHouse::OnEmoteBC(CMsg& msg) {
     uint8_t seat = 0, emote = 0;
     MsgReadByte(msg, seat);
     MsgReadByte(msg, emote);
-    const CPlayerInfo* const record = PetsResidentRecord(seat);
+    const CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const       figure = GetResident(seat);
     if (PetsWhole(msg, "a resident's emote") && record != nullptr && figure != nullptr) {
         figure->PlayEmote(EmoteOf(emote), record->gender);
@@ -345,7 +335,7 @@ void CStateMyCohabitHouse::OnOwnBabyValues(CMsg& msg) {
     MsgReadByte(msg, percent);
     MsgReadByte(msg, extra);
     MsgReadByte(msg, tired);
-    CPlayerInfo* const local = PetsLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (!PetsWhole(msg, "the own baby's values") || local == nullptr ||
         local->GetBaby() == nullptr) {
         return;
@@ -369,7 +359,7 @@ void CStateMyCohabitHouse::OnBabyValuesBC(CMsg& msg) {
     MsgReadByte(msg, seat);
     MsgReadByte(msg, percent);
     MsgReadByte(msg, extra);
-    const CPlayerInfo* const record = PetsResidentRecord(seat);
+    const CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const       figure = GetResident(seat);
     if (!PetsWhole(msg, "a resident's baby values") || record == nullptr || figure == nullptr ||
         record->GetBaby() == nullptr) {
@@ -400,7 +390,7 @@ void CStateMyCohabitHouse::OnResidentBabyBC(CMsg& msg) {
     if (!PetsWhole(msg, "a resident's baby")) {
         return;
     }
-    CPlayerInfo* const record = PetsResidentRecord(seat);
+    CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const figure = GetResident(seat);
     if (record == nullptr || figure == nullptr) {
         return;
@@ -425,7 +415,7 @@ void CStateMyCohabitHouse::OnFairyBC(CMsg& msg) {
     uint8_t seat = 0, kind = 0;
     MsgReadByte(msg, seat);
     MsgReadByte(msg, kind);
-    CPlayerInfo* const record = PetsResidentRecord(seat);
+    CPlayerInfo* const record = HouseResidentRecord(seat);
     CRoomAvatar* const figure = GetResident(seat);
     if (!PetsWhole(msg, "a resident's fairy") || record == nullptr || figure == nullptr) {
         return;

@@ -25,7 +25,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/couple/AngelWishDlgs.h"
 #include "dialog/couple/BabyInfoDlg.h"
-#include "dialog/house/CohabitTaskDlg.h"
+#include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/HeadEffort.h"
@@ -216,16 +216,6 @@ int32_t StandingPose(const CPlayerInfo& player) {
 
 std::string NameOf(const CPlayerInfo& player) {
     return std::string(TextOf(player.nickname));
-}
-
-CPlayerInfo* LocalRecord() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
-CPlayerInfo* ResidentRecord(int32_t seat) {
-    return g_pHouseRoomData != nullptr && seat >= 0 && seat < 2
-               ? g_pHouseRoomData->GetResident(static_cast<size_t>(seat))
-               : nullptr;
 }
 
 int32_t CurrentScene(const CStageScene* scene) {
@@ -498,7 +488,7 @@ void CStateMyCohabitHouse::BuildResident(int32_t i) {
         m_avatars[slot].reset();
     }
     m_residentPosed[slot]     = 0;
-    CPlayerInfo* const player = ResidentRecord(i);
+    CPlayerInfo* const player = HouseResidentRecord(i);
     const int32_t      own    = OwnSeat();
     if (player != nullptr) {
         const uint8_t level = g_pHouseRoomData->m_sceneKind;
@@ -716,9 +706,12 @@ void CStateMyCohabitHouse::ShowBadges(const CPlayerInfo& player, int32_t i, bool
     }
 }
 
-// The companion figures over a head come with the pets' work; the small figure stays empty.
+// The small figure's picture stays empty; the companion figures follow the badge entries.
 void CStateMyCohabitHouse::ShowCompanionFigures(int32_t i) {
     ShowIn(m_heads[static_cast<size_t>(i)].figure, "empty.an", "Room\\");
+    if (const CPlayerInfo* const record = HouseResidentRecord(i)) {
+        ShowCompanionFigures(std::string(TextOf(record->nickname)), i);
+    }
 }
 
 // --- replies that change the heads ------------------------------------------------------------
@@ -759,7 +752,7 @@ void CStateMyCohabitHouse::OnResidentBadges(CMsg& msg) {
             badges[kind - 1] = value;
         }
     }
-    CPlayerInfo* const player = ResidentRecord(seat);
+    CPlayerInfo* const player = HouseResidentRecord(seat);
     if (msg.IsBad() || player == nullptr) {
         return;
     }
@@ -777,7 +770,7 @@ void CStateMyCohabitHouse::OnLevelInfoBC(CMsg& msg) {
         return;
     }
     const int32_t      seat   = SeatOfName(nick);
-    CPlayerInfo* const player = ResidentRecord(seat);
+    CPlayerInfo* const player = HouseResidentRecord(seat);
     if (player == nullptr) {
         return;
     }
@@ -788,7 +781,7 @@ void CStateMyCohabitHouse::OnLevelInfoBC(CMsg& msg) {
 
 // The title change answers the local player; it is applied to the host's seat.
 void CStateMyCohabitHouse::OnTitleChangeAck(CMsg& msg) {
-    CPlayerInfo* const player = ResidentRecord(0);
+    CPlayerInfo* const player = HouseResidentRecord(0);
     uint8_t            result = 0, title = 0;
     MsgReadByte(msg, result);
     if (player == nullptr || msg.IsBad() || result != 0) {
@@ -809,7 +802,7 @@ void CStateMyCohabitHouse::OnTitleChangeAck(CMsg& msg) {
 
 void CStateMyCohabitHouse::PlayIdleMotion(int32_t seat) {
     CRoomAvatar* const       avatar = GetResident(seat);
-    const CPlayerInfo* const player = ResidentRecord(seat);
+    const CPlayerInfo* const player = HouseResidentRecord(seat);
     if (avatar == nullptr || player == nullptr || m_keepFacing[static_cast<size_t>(seat)] != 0 ||
         MotionPlaying(*avatar)) {
         return;
@@ -834,7 +827,7 @@ void CStateMyCohabitHouse::PlayIdleMotion(int32_t seat) {
 
 void CStateMyCohabitHouse::SaveHeldFlags(int32_t seat) {
     CRoomAvatar* const avatar = GetResident(seat);
-    CPlayerInfo* const player = ResidentRecord(seat);
+    CPlayerInfo* const player = HouseResidentRecord(seat);
     if (avatar == nullptr || player == nullptr) {
         return;
     }
@@ -846,7 +839,7 @@ void CStateMyCohabitHouse::SaveHeldFlags(int32_t seat) {
 }
 
 void CStateMyCohabitHouse::RestoreHeldFlags(int32_t seat) {
-    CPlayerInfo* const player = ResidentRecord(seat);
+    CPlayerInfo* const player = HouseResidentRecord(seat);
     if (player == nullptr) {
         return;
     }
@@ -870,7 +863,7 @@ void CStateMyCohabitHouse::SeatAvatar(CRoomAvatar& avatar, int32_t seat, uint8_t
 
 void CStateMyCohabitHouse::PlaceSeatedResidents() {
     for (int32_t seat = 0; seat < RESIDENTS; ++seat) {
-        const CPlayerInfo* const player = ResidentRecord(seat);
+        const CPlayerInfo* const player = HouseResidentRecord(seat);
         CRoomAvatar* const       avatar = GetResident(seat);
         if (player == nullptr || avatar == nullptr || player->furnitureSeat >= SPOTS) {
             continue;
@@ -882,7 +875,7 @@ void CStateMyCohabitHouse::PlaceSeatedResidents() {
 
 void CStateMyCohabitHouse::RebuildOwnAvatar() {
     CRoomAvatar* const       avatar = OwnAvatar();
-    const CPlayerInfo* const local  = LocalRecord();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     CAvatarModel* const      model  = avatar != nullptr ? avatar->GetModel() : nullptr;
     if (model == nullptr || local == nullptr) {
         return;
@@ -1016,7 +1009,7 @@ void CStateMyCohabitHouse::UpdateOwnMovement() {
     }
     const size_t seat = static_cast<size_t>(own);
     if (m_residentPosed[seat] != 0) {
-        CPlayerInfo* const player = ResidentRecord(own);
+        CPlayerInfo* const player = HouseResidentRecord(own);
         uint8_t            spot   = m_ownSitSpot;
         if (spot >= SPOTS && player != nullptr) {
             spot = player->furnitureSeat;
@@ -1033,7 +1026,7 @@ void CStateMyCohabitHouse::UpdateOwnMovement() {
         if (player != nullptr) {
             player->furnitureSeat = NOT_SEATED;
         }
-        if (LocalRecord() != nullptr && LocalRecord()->GetCurrentPet() != nullptr) {
+        if (LocalPlayerRecord() != nullptr && LocalPlayerRecord()->GetCurrentPet() != nullptr) {
             RefreshResidentPet(own);
         }
         SendHouseEmpty(MSG_HOUSE_STAND_UP, 0);
@@ -1063,7 +1056,7 @@ void CStateMyCohabitHouse::OnResidentMove(CMsg& msg) {
         return;
     }
     CRoomAvatar* const avatar = GetResident(seat);
-    CPlayerInfo* const player = ResidentRecord(seat);
+    CPlayerInfo* const player = HouseResidentRecord(seat);
     if (avatar == nullptr || player == nullptr || avatar->interaction != 0) {
         return;
     }
@@ -1147,7 +1140,7 @@ void AskSeat(int32_t place) {
 }  // namespace
 
 void CStateMyCohabitHouse::SitOnSofa() {
-    const CPlayerInfo* const local = LocalRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         if (const char* const refusal = SeatRefusal(local->worn[8], true)) {
             hall::Box(1, refusal);
@@ -1165,7 +1158,7 @@ void CStateMyCohabitHouse::SitOnSofa() {
 }
 
 void CStateMyCohabitHouse::LieOnBed() {
-    const CPlayerInfo* const local = LocalRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         if (const char* const refusal = SeatRefusal(local->worn[8], false)) {
             hall::Box(1, refusal);
@@ -1216,7 +1209,7 @@ void CStateMyCohabitHouse::OnSeatAck(CMsg& msg) {
         return;
     }
     CRoomAvatar* const       avatar = OwnAvatar();
-    const CPlayerInfo* const local  = LocalRecord();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     if (avatar == nullptr) {
         return;
     }

@@ -20,14 +20,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
-#include "dialog/house/CohabitHouseInfoDlg.h"
-#include "dialog/house/CohabitationDlg.h"
-#include "dialog/house/HouseCabinetDlg.h"
-#include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"
-#include "dialog/item/ItemDlg.h"
-#include "dialog/mail/MailDlg.h"
-#include "dialog/pet/PetInfoDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -55,10 +48,11 @@ namespace {
 
 constexpr const char* HOUSE_LAYOUT = "My3dHouse\\MyCohabitHouseEx.xml";
 
-// The row of house buttons: the first option byte set, the third cleared but for the exit's.
-constexpr const char* HOUSE_BUTTONS[]     = {"houseexit",   "mail",    "yigui",    "daoju",
-                                             "changpianji", "dianshi", "chongwu",  "Visit",
-                                             "xiaowu",      "uihide",  "uidisplay"};
+// The row of house buttons: the first option byte set, the third cleared but for the exit's;
+// then the menu buttons.
+constexpr const char* HOUSE_BUTTONS[] = {
+    "houseexit", "mail",   "yigui",  "daoju",     "changpianji", "dianshi",   "chongwu",
+    "Visit",     "xiaowu", "uihide", "uidisplay", "houseangel",  "houserank", "housewedding"};
 constexpr const char* HOUSE_AREA_LABELS[] = {"LabMoonCity", "LabAngelCounty", "LabStarLight",
                                              "LabRainBow"};
 constexpr const char* TASK_MARK_FILES[3]  = {"My3dHouse\\task.an", "My3dHouse\\tasking.an",
@@ -140,6 +134,9 @@ void CStateMyCohabitHouse::Initialize() {
     SendHouseEmpty(MSG_ITEM_LIST_MORE);
     PickTaskState();
     m_taskAnimTime = Now();
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_houseTasksLocked != 0) {
+        OpenTaskDlg();  // the guide chain greets the player
+    }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PreloadEffects();
     }
@@ -184,51 +181,13 @@ void CStateMyCohabitHouse::BindControls() {
     for (const char* name : {"helpOk", "helpColse"}) {
         if (Ctl2D::CCtlEventSink* const button = ui.FindControl(name)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
+                [this, which = std::string(name)](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (code == Ctl2D::CTL_CODE_CLICK) {
-                        hall::Show("Win_help", false);
+                        OnHelpButton(which);
                     }
                 }));
         }
     }
-}
-
-// What each house button does: the exit leaves, the others open their dialog into its slot
-// (an open one there goes first). The buttons of dialogs that later work builds are logged.
-void CStateMyCohabitHouse::OnHouseButton(const std::string& name) {
-    if (name == "houseexit") {
-        RequestLeave(HOUSE_LEAVE_BACK);
-        return;
-    }
-    const struct {
-        const char* button;
-        HouseDialog slot;
-        std::unique_ptr<CDialogBase> (*make)();
-    } opens[] = {
-        {"mail", HouseDialog::MailBox,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CMailDlg>(); }},
-        {"changpianji", HouseDialog::MusicPlayer,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHousePlayerDlg>(); }},
-        {"dianshi", HouseDialog::Tv,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHouseTvDlg>(); }},
-        {"Visit", HouseDialog::HouseInfo,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CCohabitHouseInfoDlg>(); }},
-        {"xiaowu", HouseDialog::Decoration,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CCohabitationDlg>(); }},
-        {"yigui", HouseDialog::Cabinet,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CHouseCabinetDlg>(); }},
-        {"daoju", HouseDialog::Item,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CItemDlg>(); }},
-        {"chongwu", HouseDialog::PetInfo,
-         []() -> std::unique_ptr<CDialogBase> { return std::make_unique<CPetInfoDlg>(); }},
-    };
-    for (const auto& open : opens) {
-        if (name == open.button) {
-            OpenDialog(open.slot, open.make());
-            return;
-        }
-    }
-    MRV_LOG_INFO("the shared house's \"%s\" button has no dialog here yet", name.c_str());
 }
 
 void CStateMyCohabitHouse::ShowHouseLabels() {

@@ -62,10 +62,6 @@ bool SocialMiniGameOpen() {
     return g_pStateMgr != nullptr && g_pStateMgr->m_miniGameOpen != 0;
 }
 
-CPlayerInfo* SocialLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 // The four relation replies share their texts with every social screen.
 void SocialRelationBox(uint16_t id, const PlayerNameResult& reply) {
     hall::BoxGbk(1, RelationReplyText(id, reply));
@@ -118,7 +114,7 @@ void CStateMyCohabitHouse::OnBlacklistRemoveAnswer(int32_t answer) {
 
 void CStateMyCohabitHouse::StartWhisper(const std::string& nick) {
     const std::string        name  = GbkTruncate(nick, WHISPER_NAME_MAX);
-    const CPlayerInfo* const local = SocialLocalPlayer();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (name.empty() || (local != nullptr && name == TextOf(local->nickname))) {
         return;
     }
@@ -213,7 +209,7 @@ void CStateMyCohabitHouse::OnRingChangeAck(CMsg& msg) {
         hall::BoxGbk(1, text);
     }
     // The close friends' ring is kept at once; the couple's comes with the record.
-    CPlayerInfo* const local = SocialLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     if (result.kind != COUPLE_KIND_COUPLE && result.code == 1 && result.answer == 1 &&
         local != nullptr) {
         local->bangleKind = result.ring;

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "InstanceMgr.h"
+#include "gamedata/HouseRoomData.h"
+#include "gamedata/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 
@@ -26,4 +28,10 @@ inline void SendHouse(const CMsg& msg, int32_t flag = 1) {
 }
 inline void SendHouseEmpty(uint16_t id, int32_t flag = 1) {
     SendHouse(CMsg(id), flag);
+}
+// A resident's record in the house data (seat 0 the host, 1 the partner); null for another seat.
+inline CPlayerInfo* HouseResidentRecord(int32_t seat) {
+    return g_pHouseRoomData != nullptr && seat >= 0 && seat < 2
+               ? g_pHouseRoomData->GetResident(static_cast<size_t>(seat))
+               : nullptr;
 }

@@ -86,10 +86,6 @@ void Tip(const std::string& name, const char* utf8) {
     }
 }
 
-CPlayerInfo* CentreLocalPlayer() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 }  // namespace
 
 namespace familycenter {
@@ -148,7 +144,7 @@ void CStateFamilyCenter::Load2DInterface() {
     ResetCurrentPack();
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();
-    CPlayerInfo* const local = CentreLocalPlayer();
+    CPlayerInfo* const local = LocalPlayerRecord();
     auto* const        view  = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
     if (view != nullptr && local != nullptr) {
         try {
@@ -357,7 +353,7 @@ void CStateFamilyCenter::Initialize() {
         }
         g_pFamilyMgr->ResetCurrentFamily();
     }
-    if (const CPlayerInfo* const local = CentreLocalPlayer()) {
+    if (const CPlayerInfo* const local = LocalPlayerRecord()) {
         const std::string familyName(TextOf(local->familyName));
         if (!familyName.empty()) {
             hall::SendName(MSG_FAMILY_BY_NAME, familyName);
@@ -397,7 +393,7 @@ void CStateFamilyCenter::ShowTab() {
 }
 
 void CStateFamilyCenter::OnTabButton(int32_t tab) {
-    const CPlayerInfo* const local   = CentreLocalPlayer();
+    const CPlayerInfo* const local   = LocalPlayerRecord();
     const bool               hasName = local != nullptr && !TextOf(local->familyName).empty();
     if ((tab == 0 && hasName) || (tab == 2 && (!hasName || local->hasFamily == 0))) {
         SetChecked(hall::Named("Button%d", tab), false);

@@ -30,10 +30,6 @@ void SetPageButton(int32_t b, int32_t number, uint32_t colour) {
     SetChecked(PageButton(b), false);
 }
 
-const CPlayerInfo* LocalRecord() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 std::string Picture(const char* name, int32_t number) {
     return std::string(PICTURE_FOLDER) + hall::Named(name, number);
 }
@@ -233,7 +229,7 @@ void CStateFamilyCenter::OnFamilyDetailsAck(CMsg& msg) {
     }
     m_detailsCache.assign(1, details->family);
     const FamilyInfo&        received = details->family;
-    const CPlayerInfo* const local    = LocalRecord();
+    const CPlayerInfo* const local    = LocalPlayerRecord();
     if (local != nullptr && g_pFamilyMgr != nullptr && received.id == local->familyId &&
         IsFormalMember(*local)) {
         FamilyInfo&               own        = g_pFamilyMgr->m_current;
@@ -252,7 +248,7 @@ void CStateFamilyCenter::OnFamilyDetailsAck(CMsg& msg) {
 }
 
 void CStateFamilyCenter::ShowFamilyPanel(const FamilyInfo& family) {
-    const CPlayerInfo* const local = LocalRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool               own   = local != nullptr && family.id == local->familyId;
     SetText("Info1", family.name);
     SetPicture("Info2", Picture("Level\\levelsmall_%d.an", family.level));
@@ -344,7 +340,7 @@ void CStateFamilyCenter::ShowMyFamilyPanel() {
     SetPicture("familyinfo8", Picture("check%d.an", own.level));
     SetEditText("editfamilyinfo", own.introduction);
     SetEditText("editslogan", own.slogan);
-    const CPlayerInfo* const local = LocalRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const bool               chief = local != nullptr && local->familyRole == FAMILY_DUTY_CHIEF;
     hall::Show("dibandfamily", chief);
     hall::Show("exitfamily", !chief);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/CohabitationDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
@@ -26,8 +28,11 @@
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
@@ -76,9 +81,9 @@ TEST(CohabitHouseTables, PotsScenesLoadingPicturesAndTheTaskThatDecidesTheMark) 
     };
     for (const auto& c : tasks) {
         SCOPED_TRACE(c.name);
-        std::map<int32_t, std::unique_ptr<HouseTask>> list;
+        std::map<int32_t, std::unique_ptr<CCohabitTaskRecord>> list;
         for (size_t i = 0; i < c.states.size(); ++i) {
-            auto task        = std::make_unique<HouseTask>();
+            auto task        = std::make_unique<CCohabitTaskRecord>();
             task->code       = 501 + static_cast<int32_t>(i);
             task->state      = c.states[i];
             list[task->code] = std::move(task);
@@ -119,6 +124,8 @@ class CohabitHouse : public CStateScreenFixture {
 protected:
     CohabitHouse() {
         Install("My3dHouse/MyCohabitHouseEx.xml");
+        Install("CohabitDlg/CohabitCreateDlg/CohabitTaskDlg.xml");
+        Install("StateCommunityHall/PopMenu.xml");
         m_net->Connect("127.0.0.1", 9000);
         CPlayerInfo local;
         SetText(local.nickname, "p1");
@@ -158,6 +165,8 @@ protected:
     void Deliver(CMsg& msg) {
         msg.Clear();
         m_players.OnMsg(msg);
+        msg.Clear();
+        m_items.OnMsg(msg);
         if (m_state != nullptr) {
             msg.Clear();
             m_state->OnMessage(msg);
@@ -205,6 +214,8 @@ protected:
     CPlayerInfoMgr                        m_players;
     CHouseRoomData                        m_house;
     CMailCache                            m_mails;
+    CMyItemList                           m_items;
+    CPartnerMgr                           m_partners;
     CDialogRequest                        m_request;
     std::unique_ptr<CStateMyCohabitHouse> m_state;
     uint32_t                              m_now = 100000;
@@ -513,6 +524,287 @@ TEST(CohabitHouseRoutes, TheSwitchNamesEachIdOnce) {
                               MSG_HOUSE_PHOTO_ANSWER, MSG_RAINBOW_TASK}) {
         EXPECT_EQ(unique.count(id), 1u) << id;
     }
+}
+
+// --- items, worn clothes, counters and the task mark -------------------------------------------
+
+// One owned item on the wire: place, code, count, a byte, validity, currency, name, level and
+// the equipped byte.
+struct OwnedItem {
+    uint16_t place;
+    int32_t  code;
+    uint16_t count    = 1;
+    uint8_t  equipped = 1;
+};
+void WriteOwned(MsgWriter& w, const OwnedItem& item) {
+    w.i16(static_cast<int16_t>(item.place)).i32(item.code).i16(static_cast<int16_t>(item.count));
+    w.u8(0).str("").u8(0).str("");
+    w.i16(1).u8(item.equipped);
+}
+MsgWriter ItemPage(uint8_t reset, const std::vector<OwnedItem>& items, uint8_t more) {
+    MsgWriter w(MSG_ITEM_LIST);
+    w.i32(static_cast<int32_t>(items.size())).u8(reset);
+    for (const OwnedItem& item : items) {
+        WriteOwned(w, item);
+    }
+    w.u8(more);
+    return w;
+}
+MsgWriter ItemCounts(const std::vector<OwnedItem>& items) {
+    MsgWriter w(MSG_ITEM_LIST_APPEND);
+    w.i32(0).u8(0).i32(static_cast<int32_t>(items.size()));
+    for (const OwnedItem& item : items) {
+        WriteOwned(w, item);
+    }
+    return w;
+}
+constexpr uint16_t WORN = 65535;
+
+// The dress entries the item tests wear: a hand prop, wings, a head top, a coat and a one-piece.
+struct HouseDress {
+    HouseDress() {
+        ClearDressTables();
+        LoadDressTableText(
+            "16569 prop_man_hand.x\n21743 wing_woman_chibang.x\n17379 wing_x.x\n"
+            "27693 top_man_pate.x\n15279 glow_man_coat.x\n22434 cape_woman_one.x\n");
+    }
+    ~HouseDress() { ClearDressTables(); }
+};
+
+TEST_F(CohabitHouse, TheItemShowPlaysTenSecondsThenTheLabelsFortyEvenWithoutFrames) {
+    Enter();
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(2).u8(1).i32(101314));
+    EXPECT_FALSE(m_state->IsPackShown(0));
+    EXPECT_FALSE(m_state->IsPackShown(1)) << "a third resident names no one";
+    EXPECT_FALSE(m_state->IsPackRequestPending()) << "but the server has answered";
+
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(1).u8(1).i32(42));  // no animation: 0 frames
+    EXPECT_TRUE(m_state->IsPackShown(1));
+    EXPECT_EQ(m_state->GetPackPhase(1), 1);
+    EXPECT_EQ(m_state->CountPackFrames(), 0u);
+    EXPECT_EQ(m_players.GetLocalPlayer()->itemShowCode, 42);
+    // The phase ends on the first frame that sees more than its time gone.
+    const auto phaseAfter = [&](uint32_t ms) {
+        for (uint32_t gone = 0; gone < ms; gone += 500) {
+            Step(500);
+        }
+        return m_state->GetPackPhase(1);
+    };
+    EXPECT_EQ(phaseAfter(10000), 1);
+    EXPECT_EQ(phaseAfter(1000), 2);
+    EXPECT_EQ(phaseAfter(39000), 2);
+    EXPECT_EQ(phaseAfter(2000), 1);
+
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(1).u8(1).i32(101314));
+    EXPECT_EQ(m_state->CountPackFrames(), 6u) << "one frame per picture of the animation";
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(1).u8(0).i32(101314));
+    EXPECT_FALSE(m_state->IsPackShown(1));
+    EXPECT_EQ(m_players.GetLocalPlayer()->itemShowFlag, 0);
+}
+
+TEST_F(CohabitHouse, WornItemPagesDressTheLocalPlayerAndOnlyTheItemListAsksForMore) {
+    const HouseDress dress;
+    Enter();
+    CPlayerInfo& me = *m_players.GetLocalPlayer();
+    // 16569 is held in the hand (flag 29, the record's 7); 17379 is a flag-2 item (record's 9).
+    Deliver(ItemPage(1, {{WORN, 16569}, {0, 21743}}, 0));
+    EXPECT_EQ(me.worn[WORN_HAND_PROP], 16569);
+    EXPECT_EQ(me.specialFlags[7], 1);
+    EXPECT_EQ(me.specialFlags[9], 0) << "an item in the bag changes nothing";
+    m_net->sent.clear();
+
+    // A second page adds to the first and asks for nothing itself.
+    Deliver(ItemPage(0, {{WORN, 17379}, {WORN, 27693, 1, 0}}, 1));
+    EXPECT_EQ(me.specialFlags[9], 1);
+    EXPECT_EQ(me.specialFlags[7], 0) << "the flag-2 item puts the hand prop down";
+    EXPECT_EQ(me.worn[WORN_HAND_PROP], me.baseParts[WORN_HAND_PROP]);
+    EXPECT_NE(me.worn[WORN_HAND_PROP], ITEM_CODE_EMPTY);
+    EXPECT_EQ(me.specialFlags[25], 0) << "an item not in use is not worn";
+    EXPECT_EQ(CountSent(MSG_ITEM_LIST_NEXT), 1u) << "the item list's request only";
+
+    // The house's own table: 27693 sets flag 19 (record's 25); 15279 sets none.
+    Deliver(ItemPage(1, {{WORN, 27693}, {WORN, 15279}}, 0));
+    EXPECT_EQ(me.specialFlags[25], 1);
+    EXPECT_EQ(me.specialFlags[5], 0);
+    EXPECT_EQ(me.specialFlags[9], 0) << "reset 1 starts the flags again";
+
+    // A page whose count cannot fit changes nothing.
+    const int32_t before = me.worn[WORN_HAND_PROP];
+    Deliver(MsgWriter(MSG_ITEM_LIST).i32(1000).u8(1).u8(0));
+    EXPECT_EQ(me.specialFlags[25], 1);
+    EXPECT_EQ(me.worn[WORN_HAND_PROP], before);
+}
+
+TEST_F(CohabitHouse, ItemCountsRestartButTheAddingFourAndFillTheSpecialSlots) {
+    Enter();
+    CPlayerInfo& me       = *m_players.GetLocalPlayer();
+    me.counterBlockB[0]   = 5;  // 100931 from an earlier list
+    me.counterBlockA[0]   = 9;  // 100895
+    me.equippedByKind[12] = 777;
+    Deliver(ItemCounts({{0, 100931, 2},
+                        {0, 100934, 3, 0},
+                        {0, 100000, 4, 0},
+                        {0, 100963, 1},
+                        {0, 101227, 2},
+                        {38, 100500, 6},
+                        {48, 100930},
+                        {48, 100990},
+                        {21, 100501},
+                        {0, 100985, 1, 0}}));
+    EXPECT_EQ(me.counterBlockB[0], 7) << "100931 adds up";
+    EXPECT_EQ(me.counterBlockB[3], 3) << "unequipped entries count too";
+    EXPECT_EQ(me.counterBlockA[0], 0) << "100895 restarts";
+    EXPECT_EQ(me.smallSpeakerCount, 4);
+    EXPECT_EQ(me.counterBlockA[10], 3) << "three codes share one counter";
+    EXPECT_EQ(me.equippedByKind[12], ITEM_CODE_EMPTY);
+    EXPECT_EQ(me.equippedByKind[58], 0);
+    EXPECT_EQ(me.equippedByKind[60], 0);
+    EXPECT_EQ(me.equippedByKind[38], 100500);
+    EXPECT_EQ(me.equippedKind38Count, 6);
+    EXPECT_EQ(me.equippedByKind[48], 100930) << "100990 is no partner item";
+    EXPECT_EQ(m_partners.specialItems[8], 1);
+    EXPECT_EQ(std::count(m_partners.specialItems.begin(), m_partners.specialItems.end(), 1), 1);
+    EXPECT_EQ(me.equippedByKind[21], ITEM_CODE_EMPTY) << "kind 21 keeps no slot";
+    EXPECT_EQ(me.specialWearFlag, 0);
+    EXPECT_EQ(me.specialWearCode, 0);
+    Deliver(ItemCounts({{0, 100985, 1, 1}}));
+    EXPECT_EQ(me.specialWearFlag, 1);
+    EXPECT_EQ(me.specialWearCode, 100985);
+    EXPECT_EQ(me.counterBlockB[0], 7);
+
+    // A short list leaves everything as it was.
+    Deliver(MsgWriter(MSG_ITEM_LIST_APPEND).i32(0).u8(0).i32(3));
+    EXPECT_EQ(me.specialWearCode, 100985);
+}
+
+TEST_F(CohabitHouse, ANewOutfitDressesItsResidentWhole) {
+    const HouseDress dress;
+    Enter();
+    CPlayerInfo& ann    = *m_players.FindPlayer("Ann");
+    const auto   outfit = [](uint8_t seat, std::vector<int32_t> codes) {
+        MsgWriter w(MSG_HOUSE_RESIDENT_DRESS);
+        w.u8(seat).u8(3).u8(2).i32(900008).i32(900009).i32(900010).i32(900012);
+        w.i32(static_cast<int32_t>(codes.size()));
+        for (const int32_t code : codes) {
+            w.i32(code);
+        }
+        return w;
+    };
+    Deliver(outfit(1, {22434, 16569}));
+    EXPECT_EQ(ann.skinTone, 3);
+    EXPECT_EQ(ann.bodyClass, 2);
+    EXPECT_EQ(ann.baseParts[WORN_COAT], 900009);
+    EXPECT_EQ(ann.specialFlags[11], 1) << "flag 5";
+    EXPECT_EQ(ann.worn[WORN_HAND_PROP], 16569);
+    EXPECT_EQ(ann.worn[WORN_FACE], ann.baseParts[WORN_FACE]) << "empty slots take the base parts";
+
+    Deliver(outfit(2, {}));  // no third resident
+    MsgWriter tooMany(MSG_HOUSE_RESIDENT_DRESS);
+    tooMany.u8(1).u8(1).u8(1).i32(0).i32(0).i32(0).i32(0).i32(50).i32(22434);
+    Deliver(tooMany);
+    EXPECT_EQ(ann.skinTone, 3) << "a count that cannot fit changes nothing";
+    EXPECT_EQ(ann.worn[WORN_HAND_PROP], 16569);
+}
+
+TEST_F(CohabitHouse, TheTaskMarkStepsEvery150MsAndGoesForGoodWithoutATask) {
+    Deliver(MsgWriter(MSG_HOUSE_TASKS).i32(501).i32(601).i32(701));
+    Deliver(MsgWriter(MSG_HOUSE_TASK_STATES).u8(1).i32(501).u8(255));
+    Enter();
+    ASSERT_TRUE(m_state->HasTaskMark());
+    std::vector<int32_t> frames;
+    for (int i = 0; i < 8; ++i) {
+        Step(75);
+        frames.push_back(m_state->GetTaskAnimFrame());
+    }
+    EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 1, 2, 2, 0, 0, 1}));
+
+    Deliver(MsgWriter(MSG_HOUSE_TASK_STATES).u8(3).i32(501).u8(2).i32(601).u8(2).i32(701).u8(2));
+    EXPECT_EQ(m_state->GetTaskState(), 2);
+    EXPECT_FALSE(m_state->HasTaskMark());
+    Deliver(MsgWriter(MSG_HOUSE_TASK_STATES).u8(1).i32(501).u8(255));
+    EXPECT_EQ(m_state->GetTaskState(), 255);
+    EXPECT_FALSE(m_state->HasTaskMark()) << "gone for good";
+}
+
+TEST_F(CohabitHouse, TheGuideChainOpensTheTaskDialogOnEntryAndOnlyOneAtATime) {
+    m_players.m_houseTasksLocked = 1;
+    Enter();
+    CDialogBase* const tasks = m_state->GetDialog(HouseDialog::Task);
+    EXPECT_NE(dynamic_cast<CCohabitTaskDlg*>(tasks), nullptr);
+    m_state->OpenTaskDlg();
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::Task), tasks);
+}
+
+TEST_F(CohabitHouse, SeatedTheWardrobeItemsAndPetStayShutAndTheMenusDisabledEntriesDoNothing) {
+    Enter();
+    m_players.GetLocalPlayer()->furnitureSeat = 3;
+    for (const char* button : {"yigui", "daoju", "chongwu"}) {
+        Click(button);
+    }
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::Cabinet), nullptr);
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::Item), nullptr);
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::PetInfo), nullptr);
+    m_players.GetLocalPlayer()->furnitureSeat = 255;
+    Click("yigui");
+    EXPECT_NE(m_state->GetDialog(HouseDialog::Cabinet), nullptr);
+
+    // A second press frees the first dialog before the new one takes the slot.
+    const auto first = m_state->GetDialog(HouseDialog::Cabinet)->GetLife();
+    Click("yigui");
+    EXPECT_TRUE(first.expired());
+
+    Click("houseangel");
+    ASSERT_NE(m_ui.FindControl("Formal_Pop4"), nullptr);
+    EXPECT_TRUE(m_ui.FindControl("Formal_Pop4")->IsDisabled());
+    EXPECT_FALSE(m_ui.FindControl("Formal_Pop0")->IsDisabled());
+    m_state->OnShortcutEntry(4);
+    EXPECT_FALSE(m_state->IsLeaving());
+    Click("Formal_Pop1");
+    EXPECT_NE(m_state->GetDialog(HouseDialog::ExchangeAward), nullptr);
+    Click("housewedding");
+    ASSERT_NE(m_ui.FindControl("Apply_Pop2"), nullptr);
+    EXPECT_TRUE(m_ui.FindControl("Apply_Pop2")->IsDisabled());
+    m_state->OnApplyEntry(2);
+    EXPECT_FALSE(m_state->IsLeaving());
+    Click("Apply_Pop3");
+    EXPECT_NE(m_state->GetDialog(HouseDialog::Carnie), nullptr);
+    m_state->OnApplyEntry(1);
+    Deliver(MsgWriter(MSG_HOUSE_LEAVE_REPLY).i32(0));  // the house goes once the server agrees
+    EXPECT_TRUE(m_state->IsLeaving());
+    EXPECT_EQ(m_state->GetLeaveCode(), 21);
+}
+
+TEST_F(CohabitHouse, EachPanelPressFlipsThePanelWithItsSound) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&](int index) { heard.push_back(index); });
+    Enter();
+    heard.clear();
+    EXPECT_FALSE(m_state->IsPanelMarkSet()) << "the entry's help cleared it";
+    Click("uidisplay");  // shown only once the panel is hidden; the press is what counts
+    EXPECT_TRUE(m_state->IsPanelMarkSet());
+    EXPECT_TRUE(Shown("uidisplay"));
+    EXPECT_FALSE(Shown("uihide"));
+    Click("uidisplay");
+    EXPECT_FALSE(m_state->IsPanelMarkSet());
+    EXPECT_FALSE(Shown("uidisplay"));
+    EXPECT_TRUE(Shown("uihide"));
+    std::erase(heard, 0);  // the buttons' own click
+    EXPECT_EQ(heard, (std::vector<int>{230, 231}));
+}
+
+TEST_F(CohabitHouse, CompanionsShowTheShorterListsItemsAndASpecialOneOnTheSmallFigure) {
+    m_players.AddBadge("Ann", 501, 10, 0);
+    m_players.AddBadge("Ann", 502, 10, 0);
+    for (const int32_t code : {21001, 100170, 21002}) {
+        m_players.AddBadge("Ann", code, 100, 1);
+    }
+    const CompanionPlan plan = PlanCompanionFigures(m_players, "Ann", 7);
+    EXPECT_TRUE(plan.found);
+    EXPECT_EQ(plan.shown, (std::vector<int32_t>{21001})) << "two of the three worn";
+    EXPECT_EQ(plan.special, 100170);
+    EXPECT_FALSE(PlanCompanionFigures(m_players, "nobody", 7).found);
+    EXPECT_EQ(PlanCompanionFigures(m_players, "Ann", 0).shown.size(), 0u);
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ send(MSG.MAIL_LIST, {"int", 1, "byte", 0, "int", 11, "string", "Bob", "string", 
                      "string", "2026", "int", 0, "byte", 0})
 expect(MSG.ITEM_LIST_NEXT, function(m) m:int("first", 0) m:done() end)
 expect(MSG.ITEM_LIST_MORE, function(m) m:done() end)
+-- A page without items that says more follow ends the owned-item list: with no code read
+-- there is nothing to ask by, and the lobby asks nothing more.
 send(MSG.ITEM_LIST, {"int", 0, "byte", 1, "byte", 1})
--- The owned-item list asks once, from code 0; the lobby asks nothing more.
-expect(MSG.ITEM_LIST_NEXT, function(m) m:int("last", 0) m:done() end)
 send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
 send(MSG.PET_ITEM_LIST, {"int", 1, "word", 2, "dword", 1102, "word", 1, "byte", 0, "string", "",
                          "byte", 0, "string", gbk("小帽"), "word", 0})

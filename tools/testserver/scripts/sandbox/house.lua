@@ -93,6 +93,7 @@ function shared_house_enter()
     garden_pots(w)  -- the garden's pots (sandbox/garden.lua)
   end)
   garden_shared_house_entered()
+  shared_house_items_and_tasks()
   return true
 end
 -- The shared house's social life (params.house_social_ms after the entry; 0 never): 小美 is
@@ -212,3 +213,59 @@ on(MSG.HOUSE_SIT, function(m)
 end)
 on(MSG.HOUSE_STAND_UP, function(m) m:done() send(MSG.HOUSE_STAND_UP_REPLY, {"int", 0}) end)
 on(MSG.HOUSE_MOVE, function(m) m:done() end)
+
+-- Inside the shared house: 小美 shows an item over her head (a heart of six frames), a while
+-- later she changes her outfit (13057), and the task board holds the day's three tasks (501
+-- offered, 601 done and waiting to be handed in, 701 under way). The task dialog (the board, or
+-- a house button) accepts 501 and hands in 601; the server agrees and says the new states.
+-- params.house_items (ms, 0 none) is when the item show comes; with 0 the house stays as it was
+-- entered: no tasks, show or outfit.
+local HOUSE_ITEMS_MS = tonumber(params.house_items) or 2500
+local house_tasks = {[501] = 255, [601] = 1, [701] = 0}
+local function send_house_task_states()
+  send(MSG.HOUSE_TASK_STATES, {"byte", 3, "int", 501, "byte", house_tasks[501],
+                               "int", 601, "byte", house_tasks[601],
+                               "int", 701, "byte", house_tasks[701]})
+end
+function shared_house_items_and_tasks()
+  if HOUSE_ITEMS_MS <= 0 then
+    return
+  end
+  send(MSG.HOUSE_TASKS, {"int", 501, "int", 601, "int", 701})
+  send_house_task_states()
+  after(HOUSE_ITEMS_MS, function()
+    send(MSG.ITEM_SHOW, {"byte", 1, "byte", 1, "int", 101314})
+  end)
+  after(HOUSE_ITEMS_MS + 3500, function()
+    send(MSG.HOUSE_RESIDENT_DRESS, function(w)
+      w:byte(1):byte(3):byte(1):int(900008):int(900009):int(900010):int(900012)
+      w:int(3):int(1101):int(1201):int(17380)  -- bob, a dress and wings
+    end)
+  end)
+end
+local function task_answer(reply, state)
+  return function(m)
+    local code = m:int("task")
+    m:done()
+    if house_tasks[code] == nil then
+      send(reply, {"int", 1})
+      return
+    end
+    house_tasks[code] = state
+    send(reply, {"int", 0})
+    send_house_task_states()
+  end
+end
+on(MSG.HOUSE_TASK_ACCEPT, task_answer(MSG.HOUSE_TASK_ACCEPT_REPLY, 0))
+on(MSG.HOUSE_TASK_HAND_IN, task_answer(MSG.HOUSE_TASK_HAND_IN_REPLY, 2))
+-- The guide chain is the client's own; the sandbox agrees to each of its steps.
+on(MSG.HOUSE_GUIDE_TASK_ACCEPT, function(m)
+  local code = m:int("task")
+  m:done()
+  send(MSG.HOUSE_GUIDE_TASK_ACCEPT_REPLY, {"int", 0})
+  after(3000, function() send(MSG.HOUSE_TASK_DONE_B, {"int", code}) end)
+end)
+on(MSG.HOUSE_GUIDE_TASK_HAND_IN, function(m)
+  m:done()
+  send(MSG.HOUSE_GUIDE_TASK_HAND_IN_REPLY, {"int", 0})
+end)
