@@ -22,6 +22,7 @@
 #include "IState.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "state/RoomChatLink.h"
+#include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
@@ -32,6 +33,7 @@ class CLightNode;
 class CStageScene;
 class CBillboardAnim;
 namespace Ctl2D {
+class CCtlAvtShow;
 class CCtlChatBubble;
 class CCtlLabel;
 class CCtlStatic;
@@ -117,7 +119,7 @@ public:
     void MainStep() override;
     void OnEscape() override;
     void OnMessage(CMsg& msg) override;
-    void Render3D() override {}
+    void Render3D() override;
     void RenderOverUI() override {}
 
     // The house buttons' and pop menus' leave request: the code is kept for the leave reply.
@@ -260,4 +262,27 @@ private:
     uint32_t               m_babyStamp      = 0;
     uint8_t                m_firstFrameDone = 0;
     uint8_t                m_exited         = 0;
+
+    // Photo booth: the booth's requests and answers, the couple photo on the house sign.
+public:
+    void                OnPhotoBoothClicked();  // 13101
+    void                OnPhotoInviteReply(int32_t answer);
+    const CCouplePhoto& GetCouplePhoto() const { return m_couplePhoto; }
+
+private:
+    void OnPhotoBoothAck(CMsg& msg);    // 13102
+    void OnPhotoInvite(CMsg& msg);      // 13103
+    void OnPhotoBoothOpen(CMsg& msg);   // 13105
+    void OnPhotoAnswer(CMsg& msg);      // 13106
+    void OpenPhotoBooth(uint8_t mode);  // 1 the inviter, 0 the invited
+    void CapturePhotoViews();
+    void StepPhotoBooth();
+    void StepHousePhoto();
+
+    std::array<Ctl2D::CCtlAvtShow*, RESIDENTS> m_photoViews{};  // the house screen's portraits
+    CCouplePhoto                               m_couplePhoto;
+    uint8_t                                    m_photoWanted = 0;
+    // The invitation box's answer reaches the house only while it lives.
+    std::shared_ptr<CStateMyCohabitHouse*> m_photoAlive =
+        std::make_shared<CStateMyCohabitHouse*>(this);
 };

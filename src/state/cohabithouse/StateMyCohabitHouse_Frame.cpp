@@ -101,7 +101,8 @@ void CStateMyCohabitHouse::MainStep() {
     AnimateTaskMark();
     DriveAndFree(HouseDialog::Event, false);
     ServePopupRequests();
-    DriveAndFree(HouseDialog::PhotoSticker, true);
+    StepHousePhoto();
+    StepPhotoBooth();
     m_chat.Update();
     DriveAndFree(HouseDialog::InterMotion, false);
     SendPeriodicRequests();

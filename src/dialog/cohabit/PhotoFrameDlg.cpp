@@ -1,4 +1,4 @@
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
@@ -6,6 +6,9 @@
 CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < STYLES ? style : 0) {}
 
 CPhotoFrameDlg::~CPhotoFrameDlg() {
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
     if (g_pMrvUIMgr != nullptr && m_loaded) {
         g_pMrvUIMgr->CloseDialogLayout();
     }
@@ -20,7 +23,8 @@ void CPhotoFrameDlg::Create() {
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    m_loaded                = true;
+    m_loaded = true;
+    g_pMrvUIMgr->ShowDialogBackground(false);  // the frame lies over the play, undimmed
     const std::string shown = WindowName(m_style);
     for (int32_t style = 0; style < STYLES; ++style) {
         const std::string name = WindowName(style);
