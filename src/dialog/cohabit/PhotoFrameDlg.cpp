@@ -2,6 +2,9 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/UIPicMgr.h"
 
 CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < STYLES ? style : 0) {}
 
@@ -20,6 +23,13 @@ std::string CPhotoFrameDlg::WindowName(int32_t style) {
 }
 
 void CPhotoFrameDlg::Create() {
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics(PICTURES);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the photo frame shows without its pictures: %s", e.what());
+        }
+    }
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }

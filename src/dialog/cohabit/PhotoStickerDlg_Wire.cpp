@@ -42,7 +42,7 @@ void PutBack(Ctl2D::CCtlAvtShow* figure, int32_t slot) {
         return;
     }
     const int32_t code = figure->mainModel->basePartCode[slot];
-    figure->SetPart(slot, FindDressInfo(code).pictureName.c_str(),
+    figure->SetPart(slot, FindDressInfo(code).meshName.c_str(),
                     code >= 40000 && code <= 49999 ? 1 : 0, code);
 }
 
@@ -166,8 +166,7 @@ void ApplyPhotoTryOn(Ctl2D::CCtlAvtShow* figure, PhotoLook& look, const PhotoBod
         look.onePiece[gender]     = 1;
     }
     if (figure != nullptr) {
-        figure->SetPart(slot, dress.pictureName.c_str(), code >= 40000 && code <= 49999 ? 1 : 0,
-                        code);
+        figure->SetPart(slot, dress.meshName.c_str(), code >= 40000 && code <= 49999 ? 1 : 0, code);
     }
     look.codes[static_cast<size_t>(slot)] = code;
     if (slot == SLOT_HAT && figure != nullptr) {
