@@ -48,6 +48,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -171,6 +172,7 @@ enum Screen : size_t {
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
+    SCREEN_PHOTO_BOOTH,  // the shared house's booth, on the house's road
     SCREEN_COUNT
 };
 
@@ -428,6 +430,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"house_player", MaskAllBut({{100, 80, 700, 520}})},
     {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
     {"house_info", MaskAllBut({{120, 100, 680, 500}})},
+    // The figures pose and the item previews turn: the caption, the background chooser, the pose
+    // row and the photo buttons are compared.
+    {"photo_booth",
+     MaskAllBut({{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2262,7 +2268,7 @@ class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
     enum class Leg { Square, Houses, Entering } leg = Leg::Square;
-    WalkToScreen(SCREEN_SHARED_HOUSE, "house", [&leg](int settled) {
+    const auto entered                              = [&leg](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
         switch (leg) {
             case Leg::Square:
@@ -2295,7 +2301,28 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             }
         }
         return false;
-    });
+    };
+    // The player asks for the booth and 小美 accepts: the booth opens for the inviter; the
+    // notice that the invitation went is closed as a player would.
+    // The booth's layout holds the screen below it, which then takes no input: the walk's
+    // settling count stays 0 and is not waited on.
+    const auto booth = [](int) {
+        auto* const       house = Current<CStateMyCohabitHouse>();
+        const auto* const dlg =
+            house != nullptr
+                ? dynamic_cast<const CPhotoStickerDlg*>(house->GetDialog(HouseDialog::PhotoSticker))
+                : nullptr;
+        CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+        if (box != nullptr && box->GetKind() == 1) {
+            g_pMrvUIMgr->CloseMessageBox();
+            return false;
+        }
+        return dlg != nullptr && dlg->IsCreated() && !dlg->IsWaitingForCatalogue() &&
+               box == nullptr;
+    };
+    WalkToScreens("house", {{SCREEN_SHARED_HOUSE, entered,
+                             [] { Current<CStateMyCohabitHouse>()->OnPhotoBoothClicked(); }},
+                            {SCREEN_PHOTO_BOOTH, booth, {}}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after

@@ -153,6 +153,10 @@ void CPhotoStickerDlg::Create() {
     } else {
         m_ownBox  = cohabit::OpenBox(0, Gbk("请稍候……"));
         m_waiting = 1;
+        // Nobody may have asked for the catalogue yet this login (the shop asks on entry).
+        if (m_catalogue != nullptr && !m_catalogue->IsCheckStarted()) {
+            m_catalogue->CheckItemCache();
+        }
     }
     ShowBackground(m_background);
 }
@@ -284,7 +288,14 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
     m_shownBackground    = index;
     const TexFrame frame = cohabit::FirstFrame(BackgroundName(index).c_str());
     ShowPicture("lbl_AvtBg", frame);
-    ShowPicture("lbl_AvtBg_chose", frame);
+    // The chooser's small window shows the picture's top left corner, where its marks are.
+    TexFrame corner = frame;
+    corner.left += 10;
+    corner.top += 10;
+    corner.right  = corner.left + 102;
+    corner.bottom = corner.top + 70;
+    corner.flag   = 1;
+    ShowPicture("lbl_AvtBg_chose", frame.texture != 0 ? corner : frame);
 }
 
 void CPhotoStickerDlg::Update() {
