@@ -288,6 +288,10 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
     m_shownBackground    = index;
     const TexFrame frame = cohabit::FirstFrame(BackgroundName(index).c_str());
     ShowPicture("lbl_AvtBg", frame);
+    // The figures are drawn before the pictures of their window, so an opaque picture under
+    // them would hide them: the label keeps the chosen picture unshown until the figures can
+    // stand in front of it.
+    cohabit::Show("lbl_AvtBg", false);
     // The chooser's small window shows the picture's top left corner, where its marks are.
     TexFrame corner = frame;
     corner.left += 10;
