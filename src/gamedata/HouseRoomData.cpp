@@ -293,6 +293,7 @@ void CHouseRoomData::OnDescription(CMsg& msg) {
     if (photo) {
         m_photo = *photo;
     }
+    m_ready = 1;
 }
 
 void CHouseRoomData::OnLeaveAck(CMsg& msg) {

@@ -151,6 +151,9 @@ public:
     // yet, so it stays 0 and a refused pot change says nothing of the roommate's.
     uint8_t                                   m_roommatePot = 0;
     HousePhoto                                m_photo;
+    // Set when the house description (13021) arrived; the photo booth clears it so that the
+    // house asks again and draws the new photo.
+    uint8_t m_ready = 0;
 
 private:
     void OnIntoRoomAck(CMsg& msg);                  // 13006

@@ -716,6 +716,33 @@
     /* the rainbow task's requests */                                                             \
     X(RAINBOW_ACCEPT, 63302) /* u8 mission */                                                     \
     X(RAINBOW_SUBMIT, 63304) /* u8 mission, u8 quick, u8 second mission */                        \
+    /* the shared house's photo booth */                                                         \
+    X(PHOTO_BOOTH_REQUEST, 13101)  /* no fields */                                                \
+    X(PHOTO_INVITE_ANSWER, 13104)  /* u8 accepted */                                              \
+    X(PHOTO_TRY_ON, 13107)         /* i32 slot, i32 code */                                       \
+    X(PHOTO_TRY_ON_ACK, 13108)     /* i32 code */                                                 \
+    X(PHOTO_TRY_ON_SEEN, 13109)    /* i32 slot, i32 code */                                       \
+    X(PHOTO_POSE, 13110)           /* i32 pose */                                                 \
+    X(PHOTO_POSE_ACK, 13111)       /* i32 code */                                                 \
+    X(PHOTO_POSE_SEEN, 13112)      /* i32 pose */                                                 \
+    X(PHOTO_BACKGROUND, 13113)     /* i32 background */                                           \
+    X(PHOTO_BACKGROUND_ACK, 13114) /* i32 code */                                                 \
+    X(PHOTO_BACKGROUND_SEEN, 13115) /* i32 background */                                          \
+    X(PHOTO_TAKE, 13116)           /* the photo; guarded */                                       \
+    X(PHOTO_TAKE_ACK, 13117)       /* i32 code */                                                 \
+    X(PHOTO_PARTNER_LEFT, 13118)   /* no fields */                                                \
+    X(PHOTO_MOVE, 13119)           /* 3 f32 */                                                    \
+    X(PHOTO_MOVE_ACK, 13120)       /* i32 code */                                                 \
+    X(PHOTO_MOVE_SEEN, 13121)      /* 3 f32 */                                                    \
+    X(PHOTO_FLIP, 13125)           /* u8 flag */                                                  \
+    X(PHOTO_FLIP_ACK, 13126)       /* i32 code */                                                 \
+    X(PHOTO_FLIP_SEEN, 13127)      /* u8 flag */                                                  \
+    X(PHOTO_TURN, 13128)           /* 3 f32 yaw, pitch, zoom */                                   \
+    X(PHOTO_TURN_ACK, 13129)       /* i32 code */                                                 \
+    X(PHOTO_TURN_SEEN, 13130)      /* 3 f32 */                                                    \
+    X(PHOTO_LEAVE, 13131)          /* no fields */                                                \
+    X(PHOTO_CLOSED, 13132)         /* no fields */                                                \
+    X(PHOTO_CLOSED_B, 13133)       /* no fields */                                                \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

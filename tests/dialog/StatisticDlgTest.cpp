@@ -17,6 +17,7 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
 #include "NoticeFixture.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"

@@ -143,6 +143,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Room\\MrvMatchRoom.xml", Rest::ScreensWalk},
     {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
     {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
+    {"PhotoSticker\\PhotoSticker.xml", Rest::NotYet},    // the preview opens over the booth
     {"Plant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists

@@ -49,6 +49,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
+#include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -176,6 +177,7 @@ enum Screen : size_t {
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
+    SCREEN_PHOTO_BOOTH,  // the shared house's booth, on the house's road
     SCREEN_COUNT
 };
 
@@ -439,6 +441,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"house_player", MaskAllBut({{100, 80, 700, 520}})},
     {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
     {"house_info", MaskAllBut({{120, 100, 680, 500}})},
+    // The figures pose and the item previews turn: the caption, the background chooser, the pose
+    // row and the photo buttons are compared.
+    {"photo_booth",
+     MaskAllBut({{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2364,6 +2370,33 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             house->OpenTaskDlg();
         }
     };
+    // The player asks for the booth and 小美 accepts: the booth opens for the inviter; the
+    // notice that the invitation went is closed as a player would.
+    // The booth's layout holds the screen below it, which then takes no input: the walk's
+    // settling count stays 0 and is not waited on.
+    const auto booth = [](int) {
+        auto* const       house = Current<CStateMyCohabitHouse>();
+        const auto* const dlg =
+            house != nullptr
+                ? dynamic_cast<const CPhotoStickerDlg*>(house->GetDialog(HouseDialog::PhotoSticker))
+                : nullptr;
+        CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+        if (box != nullptr && box->GetKind() == 1) {
+            g_pMrvUIMgr->CloseMessageBox();
+            return false;
+        }
+        return dlg != nullptr && dlg->IsCreated() && !dlg->IsWaitingForCatalogue() &&
+               box == nullptr && house->GetDialog(HouseDialog::Task) == nullptr;
+    };
+    // The task dialog put away, the player asks for the booth.
+    const auto tasksToBooth = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            if (CDialogBase* const tasks = house->GetDialog(HouseDialog::Task)) {
+                tasks->Close();
+            }
+            house->OnPhotoBoothClicked();
+        }
+    };
     WalkToScreens("house",
                   {{SCREEN_SHARED_HOUSE, entered,
                     [] {
@@ -2373,7 +2406,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                     }},
                    {SCREEN_SHARED_HOUSE_MENU, opened, openGame},
                    {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, gameToTasks},
-                   {SCREEN_HOUSE_TASKS, tasks, {}}},
+                   {SCREEN_HOUSE_TASKS, tasks, tasksToBooth},
+                   {SCREEN_PHOTO_BOOTH, booth, {}}},
                   {{"garden_co_invite", "0"}, {"house_items", "600000"}});
 }
 

@@ -2,6 +2,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlScrollBar.h"
 #include "gamedata/ItemInfo.h"
 #include "platform/Gbk.h"
 

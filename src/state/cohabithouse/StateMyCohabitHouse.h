@@ -25,6 +25,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/MrvMath.h"
 #include "state/RoomChatLink.h"
+#include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
@@ -142,7 +143,7 @@ public:
     void MainStep() override;
     void OnEscape() override;
     void OnMessage(CMsg& msg) override;
-    void Render3D() override {}
+    void Render3D() override;
     void RenderOverUI() override {}
 
     // The house buttons' and pop menus' leave request: the code is kept for the leave reply.
@@ -479,8 +480,6 @@ private:
     void         RestoreHeldFlags(int32_t seat);
     CRoomAvatar* OwnAvatar() const;
     int32_t      SeatOfName(const std::string& name) const;
-    // The agreed call into the booth's work.
-    void OnPhotoBoothClicked();
     // Handlers.
     void OnResidentEntered(CMsg& msg);    // 13007
     void OnResidentBadges(CMsg& msg);     // 13081
@@ -597,4 +596,26 @@ private:
     std::array<Ctl2D::CCtlAvtShow*, RESIDENTS>                                m_smallFigures{};
     std::array<std::array<Ctl2D::CCtlAvtShow*, COMPANION_FIGURES>, RESIDENTS> m_companionShows{};
     int32_t m_menuKind = 0;  // 1 shortcut, 2 apply
+    // Photo booth: the booth's requests and answers, the couple photo on the house sign.
+public:
+    void                OnPhotoBoothClicked();  // 13101
+    void                OnPhotoInviteReply(int32_t answer);
+    const CCouplePhoto& GetCouplePhoto() const { return m_couplePhoto; }
+
+private:
+    void OnPhotoBoothAck(CMsg& msg);    // 13102
+    void OnPhotoInvite(CMsg& msg);      // 13103
+    void OnPhotoBoothOpen(CMsg& msg);   // 13105
+    void OnPhotoAnswer(CMsg& msg);      // 13106
+    void OpenPhotoBooth(uint8_t mode);  // 1 the inviter, 0 the invited
+    void CapturePhotoViews();
+    void StepPhotoBooth();
+    void StepHousePhoto();
+
+    std::array<Ctl2D::CCtlAvtShow*, RESIDENTS> m_photoViews{};  // the house screen's portraits
+    CCouplePhoto                               m_couplePhoto;
+    uint8_t                                    m_photoWanted = 0;
+    // The invitation box's answer reaches the house only while it lives.
+    std::shared_ptr<CStateMyCohabitHouse*> m_photoAlive =
+        std::make_shared<CStateMyCohabitHouse*>(this);
 };

@@ -98,7 +98,8 @@ void CStateMyCohabitHouse::MainStep() {
     UpdatePackPhases();
     DriveAndFree(HouseDialog::Event, false);
     ServePopupRequests();
-    DriveAndFree(HouseDialog::PhotoSticker, true);
+    StepHousePhoto();
+    StepPhotoBooth();
     m_chat.Update();
     DriveAndFree(HouseDialog::InterMotion, false);
     SendPeriodicRequests();

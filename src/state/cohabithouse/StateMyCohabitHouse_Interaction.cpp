@@ -588,8 +588,3 @@ void CStateMyCohabitHouse::OnInterMotionPlay(CMsg& msg) {
     }
 }
 
-// --- the other topics' calls -----------------------------------------------------------------
-
-void CStateMyCohabitHouse::OnPhotoBoothClicked() {
-    MRV_LOG_INFO("the shared house's photo booth is not built here yet");
-}

@@ -13,7 +13,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "world/EffectEmitter.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "system/Camera.h"

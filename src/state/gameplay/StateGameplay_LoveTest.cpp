@@ -14,7 +14,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"

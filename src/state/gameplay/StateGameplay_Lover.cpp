@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/ReplayRecorder.h"
 #include "note/NewNote.h"

@@ -9,7 +9,7 @@
 #include "gamedata/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"

@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kGlowFloor = -150;  // a life at or below it shows no glow
 constexpr int32_t kGlowSpan  = 1150;  // the life the gauge spans, -150..1000
 constexpr int32_t kGlowInset = 14;
-constexpr int32_t kFullLife  = 1000;
+constexpr int32_t kGaugeFullLife  = 1000;
 // The most a note can score on the stage: a PERFECT and its step of the combo.
 constexpr int64_t kStageNoteBest = 68;
 
@@ -69,7 +69,7 @@ MatchStageGauge MatchStageGaugeAt(int32_t score, int32_t target, int32_t roundTa
 MatchLifeGlow MatchLifeGlowAt(int32_t life, float gaugeX, float gaugeWidth, float glowWidth,
                               int32_t rangeMin, int32_t rangeMax) {
     MatchLifeGlow glow;
-    glow.full  = life >= kFullLife;
+    glow.full  = life >= kGaugeFullLife;
     glow.shown = life > kGlowFloor;
     if (!glow.shown) {
         return glow;
@@ -103,7 +103,7 @@ void CStateGameplayMatch::StepLifeGauge() {
             glow->SetPos(g.value);
         }
     }
-    Show(screen.LookUp("MyFullHp"), dancer->life >= kFullLife);
+    Show(screen.LookUp("MyFullHp"), dancer->life >= kGaugeFullLife);
 }
 
 // Each judgement on the stage moves the race: the own counts make the score, the notes judged

@@ -8,7 +8,7 @@
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "platform/LogMgr.h"

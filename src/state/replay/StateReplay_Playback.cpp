@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/SongListMgr.h"
 #include "platform/LogMgr.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr const char* PHOTO_BACKDROP     = "PhotoSticker\\photo_bg.an";
 constexpr uint8_t     PHOTO_VIEW_MODE    = 10;
 constexpr int32_t     PHOTO_POSE_MOTIONS = 79;
 constexpr size_t      PHOTO_WORN_SLOTS   = 20;
+constexpr int32_t     COUPLE_PHOTO_BACKGROUNDS = 20;
 
 // The photo's camera: straight at the pair from the front, an orthographic frame of 128 x 87.
 constexpr Vec3  PHOTO_EYE{0.0f, 0.0f, -120.0f};
@@ -193,7 +195,13 @@ void CCouplePhoto::DrawBackground() {
     TexFrame backdrop;
     try {
         g_pUIPicMgr->LoadPics(PHOTO_BACKDROP_SET);
-        backdrop = LoadUiAnimFrames(PHOTO_BACKDROP).front();
+        if (m_background >= 0 && m_background < COUPLE_PHOTO_BACKGROUNDS) {
+            char name[48];
+            std::snprintf(name, sizeof name, "PhotoSticker\\PS_BG_%d.an", m_background);
+            backdrop = g_pUIPicMgr->GetAnim(name);
+        } else {
+            backdrop = LoadUiAnimFrames(PHOTO_BACKDROP).front();
+        }
     } catch (const CMrvException& e) {
         MRV_LOG_WARNING("the couple photo has no backdrop: %s", e.what());
         return;

@@ -38,6 +38,9 @@ public:
     // target the device made anew.
     void Step(CStageScene* stage);
     void Release();
+    // The shared house's photos stand on one of the booth's backgrounds (0..19); -1, the room's
+    // way, on the booth's plain backdrop.
+    void SetBackground(int32_t index) { m_background = index; }
 
     bool                        IsTaken() const { return m_taken != 0; }
     uint32_t                    GetTexture() const { return m_frame.texture; }  // a handle
@@ -60,4 +63,5 @@ private:
     std::vector<uint8_t>               m_pixels;
     uint32_t                           m_pitch = 0;
     uint8_t                            m_taken = 0;
+    int32_t                            m_background = -1;
 };

@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
+#include "../../gamedata/CatalogueMsgs.h"
+#include "2DControl/CtlAvtShow.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -18,8 +21,10 @@
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/garden/PlantGameDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
@@ -207,6 +212,89 @@ TEST_F(SharedHouseScript, AGardenRoundShowsTheListsRefusals) {
         return m_ui.GetMessageBox() != nullptr &&
                GbkToUtf8(m_ui.GetMessageBox()->GetText()) == "准备状态不可操作植物";
     })) << m_server->GetOutput();
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+// The booth's two sides: the player's changes, each answered, and Ann's, each a notice; a
+// photo that carries them all; the house record asked again for the photo on the sign.
+class PhotoBoothScript : public SharedHouseScript {
+protected:
+    PhotoBoothScript() {
+        Install("PhotoSticker/PhotoSticker.xml");
+        ClearDressTables();
+        LoadDressTableText(
+            "2201 jacket_man_coat22.x\n2202 shirt_man_coat23.x\n"
+            "3201 jeans_woman_pant32.x\n");
+        m_catalogue.OnMsg(CataloguePage({{1, 2201, "a", 1}, {2, 2202, "b", 1}}, 0).Get());
+        m_catalogue.OnMsg(SetPage(0, {}, 0).Get());
+        CPlayerInfo& local = *m_players.GetLocalPlayer();
+        local.ClearWorn();
+        local.worn[2] = 2201;
+    }
+    ~PhotoBoothScript() override { ClearDressTables(); }
+    CPhotoStickerDlg* Booth() const {
+        return dynamic_cast<CPhotoStickerDlg*>(m_state->GetDialog(HouseDialog::PhotoSticker));
+    }
+    void Click(const char* name) {
+        Ctl2D::CCtlEventSink* const control = m_ui.FindControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        control->m_onCommand.Invoke(0, control, 0);
+    }
+    CItemInfoMgr m_catalogue;
+};
+
+TEST_F(PhotoBoothScript, TheInviterDressesMovesTurnsAndPaysForAPhotoThatReachesTheSign) {
+    Start("invite", "photo_booth.lua");
+    m_state->OnPhotoBoothClicked();
+    ASSERT_TRUE(RunUntil([&] { return Booth() != nullptr && Booth()->IsCreated(); }))
+        << m_server->GetOutput();
+    m_ui.CloseMessageBox();  // the invitation's "sent" notice
+    CPhotoStickerDlg& booth = *Booth();
+    EXPECT_EQ(booth.GetMode(), 1);
+    const ItemList* const coats = booth.GetItemList();
+    ASSERT_NE(coats, nullptr);
+    for (size_t i = 0; i < coats->size(); ++i) {
+        if ((*coats)[i]->code == 2202) {
+            Click(("btn_normal_" + std::to_string(i)).c_str());
+        }
+    }
+    Click("btn_PosNext");
+    Click("btn_BGNext");
+    Click("btn_avt_up");
+    Click("btn_avt_Reverse");
+    booth.OnOwnTurned();
+    ASSERT_TRUE(RunUntil([&] {
+        return booth.GetShownBackground() == 2 && booth.GetOtherPose() == 3 &&
+               booth.GetOtherFlag() == 1 && booth.OtherFigure()->yaw == 0.5f &&
+               booth.GetOtherLook().codes[3] == 3201 && booth.GetOwnLook().codes[2] == 2202;
+    })) << m_server->GetOutput();
+    Click("btn_TakePhoto");
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "照片拍摄成功,已经挂在爱的小屋相框中。"; }))
+        << m_server->GetOutput();
+    m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    ASSERT_TRUE(RunUntil([&] {
+        return Booth() == nullptr && m_house.m_photo.present == 1 && m_house.m_ready == 1;
+    })) << m_server->GetOutput();
+    m_state->OnEscape();
+    ExpectPassed();
+}
+
+TEST_F(PhotoBoothScript, TheInvitedAcceptsAndTheBoothEndsWhenEitherLeaves) {
+    Start("invited", "photo_booth.lua");
+    ASSERT_TRUE(RunUntil([&] { return BoxKind() == 6; })) << m_server->GetOutput();
+    EXPECT_EQ(BoxText(), "Ann 想和你拍摄大头照，是否同意？");
+    m_ui.GetMessageBox()->Answer(3);
+    ASSERT_TRUE(RunUntil([&] { return Booth() != nullptr; })) << m_server->GetOutput();
+    const auto first = Booth()->GetLife();
+    EXPECT_EQ(Booth()->GetMode(), 0);
+    // Ann leaves, the house asks again, and the server lets the player in a second time.
+    ASSERT_TRUE(RunUntil([&] {
+        return first.expired() && Booth() != nullptr && Booth()->IsCreated();
+    })) << m_server->GetOutput();
+    Click("btn_exit");
+    ASSERT_TRUE(RunUntil([&] { return Booth() == nullptr; })) << m_server->GetOutput();
     m_state->OnEscape();
     ExpectPassed();
 }

@@ -18,6 +18,7 @@
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
+#include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/CohabitationDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
@@ -41,6 +42,7 @@
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "system/TextureMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -514,6 +516,78 @@ TEST_F(CohabitHouse, AChainStepFreesTheDialogItsSlotHeldBeforeOpeningTheNext) {
     Step();
     EXPECT_TRUE(life.expired());
     EXPECT_NE(m_state->GetDialog(HouseDialog::Refine), nullptr);
+}
+
+TEST_F(CohabitHouse, ThePhotoBoothsAnswersInvitationsAndOpeningsReachBothResidents) {
+    Install("PhotoSticker/PhotoSticker.xml");
+    Enter();
+    const struct {
+        int32_t     result;
+        const char* text;
+    } replies[] = {{0, "邀请已经发送，等待对方回复"},
+                   {-1, "对方正在进行游戏!"},
+                   {-2, "对不起，同屋室友不在爱的小屋中，无法拍摄"},
+                   {7, "对不起，同屋室友不在爱的小屋中，无法拍摄"}};
+    for (const auto& r : replies) {
+        Deliver(MsgWriter(MSG_HOUSE_PHOTO_BOOTH_REPLY).i32(r.result));
+        EXPECT_EQ(BoxText(), r.text) << r.result;
+        m_ui.CloseMessageBox();
+    }
+    m_state->OnPhotoBoothClicked();
+    EXPECT_EQ(CountSent(MSG_PHOTO_BOOTH_REQUEST), 1u);
+
+    // A player in the flower-pot game is not asked; a name is shown as it is, never as a format.
+    Probe(HouseDialog::PlantGame);
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_INVITE).str("Ann"));
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    m_state->OpenDialog(HouseDialog::PlantGame, nullptr);
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_INVITE).str("%s%n"));
+    EXPECT_EQ(BoxText(), "%s%n 想和你拍摄大头照，是否同意？");
+    EXPECT_EQ(BoxKind(), 6);
+    m_ui.GetMessageBox()->Answer(3);
+    ASSERT_EQ(CountSent(MSG_PHOTO_INVITE_ANSWER), 1u);
+    CMsg answer = m_net->sent.back();
+    answer.Clear();
+    uint8_t accepted = 0;
+    MsgReadByte(answer, accepted);
+    EXPECT_EQ(accepted, 1);
+    m_ui.CloseMessageBox();
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_INVITE).u8(1));  // short: nothing
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_ANSWER).str("Ann").u8(0));
+    EXPECT_EQ(BoxText(), "Ann 婉拒了您的拍照请求");
+    m_ui.CloseMessageBox();
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_ANSWER).str("Ann").u8(1));
+    auto* const inviter =
+        dynamic_cast<CPhotoStickerDlg*>(m_state->GetDialog(HouseDialog::PhotoSticker));
+    ASSERT_NE(inviter, nullptr);
+    EXPECT_EQ(inviter->GetMode(), 1);
+    const auto first = inviter->GetLife();
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_BOOTH_OPEN).i32(0));  // the old booth goes first
+    EXPECT_TRUE(first.expired());
+    auto* const invited =
+        dynamic_cast<CPhotoStickerDlg*>(m_state->GetDialog(HouseDialog::PhotoSticker));
+    ASSERT_NE(invited, nullptr);
+    EXPECT_EQ(invited->GetMode(), 0);
+    Deliver(MsgWriter(MSG_PHOTO_CLOSED));
+    Step();
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::PhotoSticker), nullptr);
+    Deliver(MsgWriter(MSG_HOUSE_PHOTO_BOOTH_OPEN).i32(1));
+    EXPECT_EQ(BoxText(), "对不起，同屋室友不在爱的小屋中，无法拍摄");
+    EXPECT_EQ(m_state->GetDialog(HouseDialog::PhotoSticker), nullptr);
+}
+
+TEST_F(CohabitHouse, TheHousePhotoIsSetUpOnceTheHouseRecordHasArrived) {
+    CTextureMgr textures(&m_render);
+    m_house.m_photo.present = 1;
+    m_house.m_photo.value   = 4;
+    Enter();
+    Step();
+    EXPECT_EQ(m_state->GetCouplePhoto().GetTexture(), 0u) << "the record has not come yet";
+    m_house.m_ready = 1;
+    Step();
+    EXPECT_NE(m_state->GetCouplePhoto().GetTexture(), 0u);
 }
 
 TEST(CohabitHouseRoutes, TheSwitchNamesEachIdOnce) {

@@ -18,7 +18,7 @@
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"

@@ -1,11 +1,17 @@
-#include "dialog/house/PhotoFrameDlg.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/UIPicMgr.h"
 
 CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < STYLES ? style : 0) {}
 
 CPhotoFrameDlg::~CPhotoFrameDlg() {
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
     if (g_pMrvUIMgr != nullptr && m_loaded) {
         g_pMrvUIMgr->CloseDialogLayout();
     }
@@ -17,10 +23,18 @@ std::string CPhotoFrameDlg::WindowName(int32_t style) {
 }
 
 void CPhotoFrameDlg::Create() {
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics(PICTURES);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the photo frame shows without its pictures: %s", e.what());
+        }
+    }
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    m_loaded                = true;
+    m_loaded = true;
+    g_pMrvUIMgr->ShowDialogBackground(false);  // the frame lies over the play, undimmed
     const std::string shown = WindowName(m_style);
     for (int32_t style = 0; style < STYLES; ++style) {
         const std::string name = WindowName(style);

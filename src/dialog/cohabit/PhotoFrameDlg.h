@@ -1,8 +1,8 @@
 #pragma once
 
-// The photo frame shown over a couple as it is photographed after a couples' song: one of three
-// frame styles. The house's own photo frame dialog is not built yet; this one has only what the
-// play state's photo needs: the layout and the frame window of its style, "PhotoWin<style + 1>".
+// The photo frame laid over the screen while a couple is photographed during a song or its
+// replay: one of three framed windows, "PhotoWin<style + 1>". It takes no input and stays until
+// its owner deletes it.
 
 #include <cstdint>
 #include <string>
@@ -11,7 +11,8 @@
 
 class CPhotoFrameDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT = "PhotoFrameDlg\\PhotoFrameDlg.xml";
+    static constexpr const char* LAYOUT   = "PhotoFrameDlg\\PhotoFrameDlg.xml";
+    static constexpr const char* PICTURES = "PhotoFrameDlg\\";
     static constexpr int32_t     STYLES = 3;
 
     explicit CPhotoFrameDlg(int32_t style);
