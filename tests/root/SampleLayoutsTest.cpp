@@ -73,6 +73,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The centre's tabs share one place, one shown at a time: at rest on the family centre walk.
     {"FamilyCenter\\FamilyCenter.xml", Rest::ScreensWalk},
     {"FamilyCenter\\PopMenu.xml", Rest::AsLoaded},
+    {"FamilyNickNameAmend\\FamilyNickNameAmend.xml", Rest::AsLoaded},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
