@@ -81,10 +81,13 @@ std::vector<FamilyShopItem>& CStateFamilyShop::Items(int32_t category) {
 }
 
 bool CStateFamilyShop::LoadShopFile(const std::string& path) {
-    CFamilyMgr reader;
-    const bool read = reader.LoadShopFile(path);
+    // The manager's reader; the shop keeps its own copy, whose state bytes it marks.
+    if (g_pFamilyMgr == nullptr) {
+        return false;
+    }
+    const bool read = g_pFamilyMgr->LoadShopFile(path);
     for (size_t s = 0; s < m_items.size(); ++s) {
-        m_items[s] = std::move(reader.m_shop[s]);
+        m_items[s] = g_pFamilyMgr->m_shop[s];
     }
     return read;
 }
@@ -332,8 +335,8 @@ void CStateFamilyShop::StartLeave(int32_t next) {
     }
 }
 
-void CStateFamilyShop::OnTransitionDone(Ctl2D::ICtlEffect* effect) {
-    if (m_leaveFlag == 0 || (effect != nullptr && !effect->IsFinished())) {
+void CStateFamilyShop::OnTransitionDone(Ctl2D::ICtlEffect* /*effect*/) {
+    if (m_leaveFlag == 0) {
         return;
     }
     // Three transitions end; the request goes once.
