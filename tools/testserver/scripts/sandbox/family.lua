@@ -293,3 +293,18 @@ on(MSG.FAMILY_TITLE, function(m)
   m:done()
   send(MSG.FAMILY_TITLE_ACK, {"int", 0, "string", title})
 end)
+
+-- The family shop: the family owns sign-in board 1, in use, and prop 606; every purchase goes
+-- through.
+on(MSG.FAMILY_SHOP_STATES_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_SHOP_STATES, {"int", 0, "int", 2, "int", 1, "byte", 1, "int", 606, "byte", 0})
+end)
+
+on(MSG.FAMILY_SHOP_BUY, function(m)
+  local item = m:int("item")
+  m:byte("payer")
+  m:done()
+  send(MSG.FAMILY_SHOP_BUY_ACK, {"int", 0, "int", item})
+end)
