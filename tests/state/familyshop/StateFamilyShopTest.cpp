@@ -12,6 +12,7 @@
 
 #include "2DControl/CtlScrollBar.h"
 #include "MsgWriter.h"
+#include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -20,6 +21,7 @@
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "testserver/TestServerProcess.h"
 
 namespace {
 
@@ -275,6 +277,53 @@ TEST_F(FamilyShopTest, TheWayOutIsAskedForOnceAfterTheTransitions) {
     other.OnGoToCentre(2);
     EXPECT_EQ(BoxText(), "对不起，您还没有家族！");
     EXPECT_EQ(other.IsLeaving(), 0);
+}
+
+// Purchases by each payer, the refusals and the mail against the test server's script.
+TEST_F(FamilyShopTest, PurchasesRefusalsAndTheMailTalkAsTheScriptExpects) {
+    m_instance.SetNetHandler(CreateWirelink());
+    m_net = nullptr;
+    m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+        msg.Clear();
+        m_shop->OnMessage(msg);
+    });
+    const std::unique_ptr<CTestServer> server =
+        StartScriptServer(m_dir, "family_membership.lua", {{"part", "shop"}});
+    ASSERT_NE(server->GetPort(), 0) << server->GetOutput();
+    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", server->GetPort()));
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        return RunFramesUntil(m_instance, 20000, done, [&] { Frame(20); });
+    };
+
+    m_shop->OnCategoryTabClick(2);
+    m_shop->OnBuyClick(1);
+    m_shop->OnPaymentSelect(0);  // own money
+    m_shop->OnConfirmPayClick();
+    ASSERT_TRUE(runUntil([&] { return m_shop->GetOwnMoney() == 4900; })) << server->GetOutput();
+    m_shop->OnCategoryTabClick(1);
+    m_shop->OnBuyClick(1);  // the chief pays from the family bank
+    m_shop->OnConfirmPayClick();
+    m_shop->OnCategoryTabClick(2);
+    for (const char* text : {"权限不够", "当前家族信息错误",
+                             "金钱不足或者购买家族签到时所需人气值不够", "家族等级不够"}) {
+        m_shop->OnBuyClick(2);
+        m_shop->OnConfirmPayClick();
+        ASSERT_TRUE(runUntil([&] { return BoxText() == text; })) << server->GetOutput();
+        m_ui.CloseMessageBox();
+    }
+    EXPECT_EQ(m_shop->GetOwnMoney(), 4900);
+    m_shop->OnCategoryTabClick(6);
+    m_shop->OnBuyClick(1);
+    m_shop->OnConfirmPayClick();
+    Type("EditFMailTitle", Gbk("通知"));
+    Type("EditFMailText", Gbk("今晚跳舞"));
+    m_shop->OnSendFamilyMailClick();
+    ASSERT_TRUE(runUntil([&] { return m_family.m_current.bank == 8800; })) << server->GetOutput();
+    EXPECT_EQ(BoxText(), "邮件已发送");
+
+    m_instance.GetNetHandler()->Close();
+    EXPECT_TRUE(runUntil([&] { return ScriptEnded(m_instance, *server); })) << server->GetOutput();
+    EXPECT_EQ(server->Wait(), 0) << server->GetOutput();
 }
 
 }  // namespace

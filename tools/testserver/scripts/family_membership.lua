@@ -10,10 +10,37 @@
 --   (7514 {1, 1}: 7515 1, decision 1), 新人二 rejected without the right (7514 {1, 0}: 7515 -1)
 --   and 小月 titled 舞王 (7567: 7568 0)
 -- The centre's entry requests and the profile refreshes are taken and not answered.
+-- params: part "shop" plays the family shop instead: message board 201 bought from own money
+-- (7595 {201, 0}: 7596 0), board 1 from the family bank (7595 {1, 1}: 7596 0), four refusals
+-- of 202 from the bank (7595: 7596 1 to 4) and the family mail from the bank (7520: 7521 0,
+-- bank 8800); the shop's refresh requests (7587, 7589, 7545) are taken and not answered.
 
 local PASSWORD = params.password or "secret"
 
 local function skip_rest(m) m:bytes(m:left()) m:done() end
+
+if params.part == "shop" then
+  for _, id in ipairs({MSG.FAMILY_SHOP_STATES_REQUEST, MSG.HALL_ENTER, MSG.FAMILY_BY_NAME}) do
+    on(id, skip_rest)
+  end
+  local function buy(item, payer, result)
+    expect(MSG.FAMILY_SHOP_BUY, function(m) m:int("item", item) m:byte("payer", payer) m:done() end)
+    if result == 0 then
+      send(MSG.FAMILY_SHOP_BUY_ACK, {"int", 0, "int", item})
+    else
+      send(MSG.FAMILY_SHOP_BUY_ACK, {"int", result})
+    end
+  end
+  buy(201, 0, 0)
+  buy(1, 1, 0)
+  for result = 1, 4 do buy(202, 1, result) end
+  expect(MSG.FAMILY_MAIL_SEND, function(m)
+    m:string("title", gbk("通知")) m:string("body", gbk("今晚跳舞")) m:byte("payer", 1)
+    m:int("item", 601) m:done()
+  end)
+  send(MSG.FAMILY_MAIL_SENT, {"int", 0, "int", 0, "int", 8800})
+  return
+end
 for _, id in ipairs({MSG.FAMILY_TOP_REQUEST, MSG.FAMILY_POPULARITY_RANKING_REQUEST,
                      MSG.FAMILY_HONOUR_RANKING_REQUEST, MSG.FAMILY_BY_NAME, MSG.FAMILY_MEMBERS,
                      MSG.FAMILY_APPLICANTS_REQUEST, MSG.PLAYER_INFO_REQUEST}) do
