@@ -186,8 +186,14 @@ TEST_F(FamilyShopTest, TheMailIsWrittenNotBoughtAndItsRefusalKeepsTheMoney) {
     EXPECT_EQ(BoxText(), "邮件主题包含非法字符，请重新输入");
     EXPECT_TRUE(m_net->sent.empty());
 
+    // The mail spends money: with the password on it waits for it.
     Type("EditFMailTitle", Gbk("通知"));
     Type("EditFMailText", Gbk("别学坏"));
+    CSecurityPassword::GetInstance().m_hasPassword = 1;
+    m_shop->OnSendFamilyMailClick();
+    EXPECT_TRUE(m_net->sent.empty());
+    EXPECT_TRUE(CSecurityPassword::GetInstance().HasHeld());
+    CSecurityPassword::GetInstance().ResetSession();
     m_shop->OnSendFamilyMailClick();
     ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_FAMILY_MAIL_SEND});
     CMsg        mail = m_net->sent[0];
