@@ -75,7 +75,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"FamilyCenter\\PopMenu.xml", Rest::AsLoaded},
     {"FamilyNickNameAmend\\FamilyNickNameAmend.xml", Rest::AsLoaded},
     {"FamilyShop\\FamilyShop.xml", Rest::NotYet},  // one category's row marks at a time
-    {"GamePlay\\HongBao\\", Rest::NotYet},         // one gift window at a time over a dancer
+    {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
