@@ -54,6 +54,37 @@
     X(FAMILY_APPLICANTS, 7548)                                                                    \
     X(FAMILY_INFO_SAVE, 7551) /* u8 open, str introduction, str slogan */                         \
     X(FAMILY_ROOM_PLAYERS, 7586)                                                                  \
+    X(FAMILY_CREATE_OPEN, 7500) /* no fields: may the player found a family */                    \
+    X(FAMILY_CREATE_OPEN_ACK, 7501) /* i32 result */                                              \
+    X(FAMILY_CREATE, 7502) /* str name, str slogan, str intro, u16 emblem */                      \
+    X(FAMILY_CREATE_ACK, 7503) /* i32 result */                                                   \
+    X(FAMILY_LEAVE, 7506) /* no fields; guarded for a chief */                                    \
+    X(FAMILY_LEAVE_ACK, 7507) /* i32 result */                                                    \
+    X(FAMILY_APPLY, 7510) /* str family name */                                                   \
+    X(FAMILY_APPLY_ACK, 7511) /* i32 result */                                                    \
+    X(FAMILY_EXPEL, 7512) /* str member */                                                        \
+    X(FAMILY_EXPEL_ACK, 7513) /* i32 result; 0: str member */                                     \
+    X(FAMILY_DECIDE, 7514) /* u16 1, u8 approve, str applicant */                                 \
+    X(FAMILY_DECIDE_ACK, 7515) /* i32 result; >= 0: u8 decision */                                \
+    X(FAMILY_NAME_CHECK, 7525) /* str filtered name */                                            \
+    X(FAMILY_NAME_CHECK_ACK, 7526) /* i32 result */                                               \
+    X(FAMILY_WITHDRAW, 7531) /* no fields */                                                      \
+    X(FAMILY_WITHDRAW_ACK, 7532) /* i32 result */                                                 \
+    X(FAMILY_ROOM_ENTER, 7541) /* i32 family id */                                                \
+    X(FAMILY_ROOM_ENTER_ACK, 7542) /* i32 result */                                               \
+    X(FAMILY_INFO_SAVE_ACK, 7552) /* i32 result */                                                \
+    X(FAMILY_ADMIN_APPOINT, 7563) /* u8 appoint, str member */                                    \
+    X(FAMILY_ADMIN_APPOINT_ACK, 7564) /* i32 result */                                            \
+    X(FAMILY_VICE_APPOINT, 7565) /* u8 appoint, str member */                                     \
+    X(FAMILY_VICE_APPOINT_ACK, 7566) /* i32 result */                                             \
+    X(FAMILY_TITLE, 7567) /* str member, str title */                                             \
+    X(FAMILY_TITLE_ACK, 7568) /* i32 result; 0: str title */                                      \
+    X(FAMILY_CHIEF_HANDOVER, 7569) /* str member; guarded */                                      \
+    X(FAMILY_CHIEF_HANDOVER_ACK, 7570) /* i32 result */                                           \
+    X(FAMILY_SHOP_STATES_REQUEST, 7587) /* i32 family id */                                       \
+    X(FAMILY_SHOP_STATES, 7588) /* i32 result; 0: i32 n, n {i32 item, u8 in use} */               \
+    X(FAMILY_SHOP_BUY, 7595) /* i32 item, u8 payer; guarded */                                    \
+    X(FAMILY_SHOP_BUY_ACK, 7596) /* i32 result; 0: i32 item */                                    \
     X(OWN_PET_CHANGED, 11011) /* the player manager lets it pass */                               \
     X(MISSION_STATES, 12103)                                                                      \
     X(MISSION_DONE, 12110)                                                                        \

@@ -416,6 +416,16 @@ void AddNetSeeds(CSeedWriter& seeds) {
         seeds.Add("fuzz_router", "id" + std::to_string(id),
                   Concat({Le16(id), std::string_view("\0\0\0\0\x01\0\0\0", 8)}));
     }
+    // The family centre's and shop's replies: item states, a decision, an expulsion, the mail.
+    const std::pair<uint16_t, std::string_view> familyReplies[] = {
+        {7588, std::string_view("\0\0\0\0\x02\0\0\0\x01\0\0\0\x01\x5E\x02\0\0\0", 18)},
+        {7515, std::string_view("\x01\0\0\0\x01", 5)},
+        {7513, std::string_view("\0\0\0\0name\0", 9)},
+        {7521, std::string_view("\0\0\0\0\0\0\0\0\x64\0\0\0", 12)},
+    };
+    for (const auto& [id, body] : familyReplies) {
+        seeds.Add("fuzz_router", "family" + std::to_string(id), Concat({Le16(id), body}));
+    }
     // The server notices: system texts for the strip and the bulletin board (with a link), a
     // banner with names past their buffers, a call and a veviv call.
     std::vector<CMsg> notices;

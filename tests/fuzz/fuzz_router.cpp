@@ -1,6 +1,7 @@
 // Any message through the central router (the family manager among its readers), with the client in
 // a state that takes the partner challenge and the server notices (banner, strip, bulletin, calls)
-// drawn after it, and any text as the recommendation service's answer.
+// drawn after it, and any text as the recommendation service's answer. The family centre's and
+// the family shop's readers then take it too, their screens not built.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
+#include "state/familycenter/StateFamilyCenter.h"
+#include "state/familyshop/StateFamilyShop.h"
 
 namespace fuzz_router {
 
@@ -68,6 +71,8 @@ struct CWorld {
     std::optional<CRoomData> room{std::in_place};
     std::optional<CFamilyMgr> family{std::in_place};
     CStateMgr                mgr;
+    CStateFamilyCenter        centre;
+    CStateFamilyShop          shop;
     CBroadcastBanner         banner;
     CNoticeStrip             strip;
     CNoticeBoard             board;
@@ -91,6 +96,10 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     world.mgr.DispatchMessage(msg);
+    msg.Clear();
+    world.centre.OnMessage(msg);
+    msg.Clear();
+    world.shop.OnMessage(msg);
     world.strip.Draw();
     world.board.Draw();
     world.board.HitTestLink(400, 40);

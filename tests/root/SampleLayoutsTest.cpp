@@ -74,6 +74,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The centre's tabs share one place, one shown at a time: at rest on the family centre walk.
     {"FamilyCenter\\FamilyCenter.xml", Rest::ScreensWalk},
     {"FamilyCenter\\PopMenu.xml", Rest::AsLoaded},
+    {"FamilyNickNameAmend\\FamilyNickNameAmend.xml", Rest::AsLoaded},
+    {"FamilyShop\\FamilyShop.xml", Rest::NotYet},  // one category's row marks at a time
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},

@@ -80,6 +80,7 @@
 #include "platform/UserDirs.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/familycenter/StateFamilyCenter.h"
+#include "state/familyshop/StateFamilyShop.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -122,6 +123,7 @@ enum Screen : size_t {
     SCREEN_TUTORIAL,
     SCREEN_HALL,
     SCREEN_FAMILY_CENTRE,  // a step from the square and back
+    SCREEN_FAMILY_SHOP,    // asked for from the centre (the clubhouse's way in is to come)
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
@@ -206,6 +208,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }},
     // The player's figure breathes beside the rankings.
     {"family_centre", {{20, 70, 210, 320}}},
+    {"family_shop", {}},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"player_outfit", {}},
@@ -569,6 +572,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Hall,
         FamilyMenu,
         FamilyCentre,
+        FamilyShop,
         BackToHall,
         LobbyPage,
         UserMenu,
@@ -617,6 +621,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     bool         pickerAsked = false;  // the banner's expression button has been clicked
     // The bag's items the road uses in turn: the level title card, the banner, the lucky-bag
     // exchange card, then the wedding invitation.
+    constexpr int32_t STATE_FAMILY_SHOP_ID = 25;
     constexpr int32_t LEVEL_TITLE_CARD   = 100935;
     constexpr int32_t BANNER_CARD        = 100050;
     constexpr int32_t LUCKY_BAG_CARD     = 100970;
@@ -736,8 +741,16 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     dynamic_cast<const Ctl2D::CCtlListCtrl*>(g_pMrvUIMgr->FindControl("RankList"));
                 if (settledOn(centre != nullptr && ranks != nullptr &&
                               ranks->GetItemCount() == FAMILY_RANK_ROWS) &&
-                    capture(SCREEN_FAMILY_CENTRE, Step::BackToHall)) {
-                    ClickControl("ReturnToHall");
+                    capture(SCREEN_FAMILY_CENTRE, Step::FamilyShop)) {
+                    g_pStateMgr->RequestState(STATE_FAMILY_SHOP_ID);
+                }
+                break;
+            }
+            case Step::FamilyShop: {
+                const auto* const shop = Current<CStateFamilyShop>();
+                if (settledOn(shop != nullptr && shop->GetCategory() == 1 && settled > 2) &&
+                    capture(SCREEN_FAMILY_SHOP, Step::BackToHall)) {
+                    ClickControl("leaveFamilyShopBn");
                 }
                 break;
             }

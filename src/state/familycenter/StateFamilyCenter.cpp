@@ -181,14 +181,6 @@ void CStateFamilyCenter::BindControls() {
                 }));
         }
     };
-    const auto later = [](const std::string& name, const char* what) {
-        if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
-            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [what](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                    MRV_LOG_INFO("the family centre's %s is not built yet", what);
-                }));
-        }
-    };
 
     for (const char* name : TRANSITIONS) {
         if (auto* const effect = dynamic_cast<Ctl2D::CCtlEffect*>(hall::FindEffect(name))) {
@@ -231,14 +223,24 @@ void CStateFamilyCenter::BindControls() {
 
     // The founding form and the membership actions.
     hall::Show("Family0.1", false);
-    for (const char* name : {"CreatFamily", "checkname", "submitcreate", "cancelcreate",
-                             "CancelApplyJoin", "ApplyJoin", "seemyfamily", "EnterFamilyRoom",
-                             "enterfrommyfamily", "dibandfamily", "exitfamily"}) {
-        later(name, name);
-    }
+    BindClick("CreatFamily", &CStateFamilyCenter::OnCreateFamilyClick);
+    BindClick("checkname", &CStateFamilyCenter::OnCheckNameClick);
+    BindClick("submitcreate", &CStateFamilyCenter::OnSubmitCreateClick);
+    BindClick("cancelcreate", &CStateFamilyCenter::OnCancelCreateClick);
+    BindClick("ApplyJoin", &CStateFamilyCenter::OnApplyJoinClick);
+    BindClick("CancelApplyJoin", &CStateFamilyCenter::OnCancelApplyJoinClick);
+    BindClick("seemyfamily", &CStateFamilyCenter::OnSeeMyFamilyClick);
+    BindClick("EnterFamilyRoom", &CStateFamilyCenter::OnEnterShownRoomClick);
+    BindClick("enterfrommyfamily", &CStateFamilyCenter::OnEnterOwnRoomClick);
+    BindClick("dibandfamily", &CStateFamilyCenter::OnDismissClick);
+    BindClick("exitfamily", &CStateFamilyCenter::OnExitFamilyClick);
     for (int32_t i = 0; i < EMBLEM_PICTURES; ++i) {
         SetPicture(hall::Named("emblem%d", i), "Emblem\\big" + std::to_string(i) + ".an");
         SetChecked(hall::Named("emblemcheck%d", i), false);
+        if (Ctl2D::CCtlEventSink* const box = hall::Find(hall::Named("emblemcheck%d", i))) {
+            box->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, i](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnEmblemClick(i); }));
+        }
     }
     if (auto* const scroll = dynamic_cast<Ctl2D::CCtlScrollBar*>(hall::Find("familycreat_scoll"))) {
         scroll->SetRange(0, 40);
@@ -259,10 +261,8 @@ void CStateFamilyCenter::BindControls() {
     if (Ctl2D::CCtlReportList* const list = List("RankList")) {
         list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnRankRowChosen(row); }));
-        list->m_onRowDoubleClick.Add(
-            NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([](Ctl2D::CCtlEventSink*, int32_t) {
-                MRV_LOG_INFO("the family centre's clubhouse visit is not built yet");
-            }));
+        list->m_onRowDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t row) { OnRankRowDoubleClick(row); }));
     }
     bindSender("renqi", &CStateFamilyCenter::OnRankKindClick);
     bindSender("rongyu", &CStateFamilyCenter::OnRankKindClick);
@@ -304,6 +304,14 @@ void CStateFamilyCenter::BindControls() {
     SetEditText("editfamilyinfo", "");
     SetEditText("editslogan", "");
     hall::Show("Family2.1", false);
+    if (Ctl2D::CCtlReportList* const members = List("formalmember")) {
+        members->m_onRowRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t row) { OnMemberRightDown(row); }));
+    }
+    if (Ctl2D::CCtlReportList* const applicants = List("applymember")) {
+        applicants->m_onRowRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t row) { OnApplicantRightDown(row); }));
+    }
     BindClick("memberpageup", &CStateFamilyCenter::OnMemberPageUp);
     BindClick("memberpagedown", &CStateFamilyCenter::OnMemberPageDown);
     BindClick("applypageup", &CStateFamilyCenter::OnApplicantPageUp);
@@ -412,6 +420,23 @@ void CStateFamilyCenter::OnTabButton(int32_t tab) {
     SetChecked(hall::Named("Button%d", m_tab), true);
     hall::Reset(hall::FindEffect(TAB_OPEN[m_previousTab]));
     Start(TAB_CLOSE[m_previousTab]);
+}
+
+void CStateFamilyCenter::SwitchToTab(int32_t tab, int32_t closing) {
+    if (tab < 0 || tab > 2 || closing < 0 || closing > 2 || m_leaveFlag != 0) {
+        return;
+    }
+    m_previousTab = m_tab;
+    m_tab         = tab;
+    for (int32_t b = 0; b < 3; ++b) {
+        SetChecked(hall::Named("Button%d", b), b == m_tab);
+    }
+    if (closing == m_tab) {
+        ShowTab();
+        return;
+    }
+    hall::Reset(hall::FindEffect(TAB_OPEN[closing]));
+    Start(TAB_CLOSE[closing]);
 }
 
 void CStateFamilyCenter::OnTransitionEnd(Ctl2D::ICtlEffect* effect) {

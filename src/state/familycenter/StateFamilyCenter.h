@@ -44,6 +44,24 @@ constexpr uint32_t FAMILY_GREY_COLOUR  = 0xFFC4C4C4;
 constexpr uint32_t FAMILY_SUPER_COLOUR = 0xFFFF7600;
 constexpr size_t   FAMILY_SEARCH_BYTES = 12;
 
+// What a member menu offers; the menus show them in this table's words.
+enum class FamilyMenuItem : uint8_t {
+    PlayerInfo,    // "玩家信息"
+    Title,         // "修改头衔"
+    AppointVice,   // "任命副族长"
+    DemoteVice,    // "罢免副族长"
+    AppointAdmin,  // "任命管理员"
+    DemoteAdmin,   // "罢免管理员"
+    HandOver,      // "转让族长"
+    Expel,         // "开除成员"
+    Approve,       // "批准加入"
+    Reject,        // "拒绝加入"
+};
+// The items by the local player's duty and the member's; an unknown duty offers nothing.
+std::vector<FamilyMenuItem> FamilyMemberMenu(uint8_t localDuty, uint8_t memberDuty);
+std::vector<FamilyMenuItem> FamilyApplicantMenu(uint8_t localDuty);
+const char*                 FamilyMenuText(FamilyMenuItem item);  // UTF-8
+
 class CStateFamilyCenter : public IState, public ISocialCarrier {
 public:
     CStateFamilyCenter();
@@ -92,6 +110,37 @@ public:
     void OnApplicantPageUp();
     void OnApplicantPageDown();
 
+    // --- founding, applying and leaving -------------------------------------------------------
+    void    OnCreateFamilyClick();
+    void    OnCheckNameClick();
+    void    OnEmblemClick(int32_t box);
+    int32_t EmblemNumber() const;  // -1 with no box set
+    void    OnSubmitCreateClick();
+    void    OnCancelCreateClick();
+    void    OnApplyJoinClick();
+    void    OnCancelApplyJoinClick();
+    void    OnDismissClick();
+    void    OnExitFamilyClick();
+    void    OnEnterOwnRoomClick();
+    void    OnEnterShownRoomClick();
+    void    OnRankRowDoubleClick(int32_t row);
+    void    OnSeeMyFamilyClick();
+    // The kind-3 boxes' answers: 1 is OK.
+    void OnFoundAnswer(int32_t answer);
+    void OnApplyAnswer(int32_t answer);
+    void OnWithdrawAnswer(int32_t answer);
+    void OnLeaveAnswer(int32_t answer);
+
+    // --- offices and the member menus ----------------------------------------------------------
+    void                OnMemberRightDown(int32_t row);
+    void                OnApplicantRightDown(int32_t row);
+    void                OnMemberMenuItem(int32_t item);
+    void                OnApplicantMenuItem(int32_t item);
+    void                OnOfficeAnswer(int32_t answer);
+    void                OnDecisionAnswer(int32_t answer);
+    const FamilyMember& GetPendingMember() const { return m_pendingMember; }
+    const std::string&  GetExpelledName() const { return m_expelledName; }
+
     // --- the dialogs the state owns ------------------------------------------------------------
     void         OpenAwardExchange();
     void         OnEventInquiryButton();
@@ -118,6 +167,8 @@ private:
     void BindControls();
     void BindClick(const std::string& name, void (CStateFamilyCenter::*handler)());
     void ShowTab();
+    // Tab `tab` becomes current; it shows when the closing transition of `closing` ends.
+    void                           SwitchToTab(int32_t tab, int32_t closing);
     void OnTabButton(int32_t tab);
     void StartLeave(int32_t next, bool background);
     void RequestNextState();
@@ -130,6 +181,23 @@ private:
     void ClearFamilyPanel();
     const std::vector<FamilyInfo>* ShownList() const;
     int32_t                        ShownCount() const;
+    bool                           OnMembershipMessage(CMsg& msg);  // false: not one of its ids
+    void                           OnCreateOpenAck(int32_t code);
+    void                           OnFoundAck(int32_t code);
+    void                           OnApplyAck(int32_t code);
+    void                           OnWithdrawAck(int32_t code);
+    void                           OnLeaveAck(int32_t code);
+    void                           OnEnterRoomAck(int32_t code);
+    void                           OnInfoSaveAck(int32_t code);
+    void                           EnterRoom(const FamilyInfo& family);
+    void        AskInBox(const std::string& gbk, void (CStateFamilyCenter::*answer)(int32_t));
+    bool        OnOfficeMessage(CMsg& msg);  // false: not one of its ids
+    void        OnAppointAck(CMsg& msg);
+    void        OnTitleAck(CMsg& msg);
+    void        OnHandOverAck(CMsg& msg);
+    void        OnExpelAck(CMsg& msg);
+    void        OnDecisionAck(CMsg& msg);
+    std::string MenuRowName(bool applicant) const;
 
     CMsg                    m_msg;
     int32_t                 m_tab               = 1;
@@ -152,4 +220,14 @@ private:
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(FamilyCenterDialog::Count)>
                       m_dialogs;
     CSocialRequestSet m_social{*this};
+    // The menus' rows and what they ask, for the boxes' answers.
+    int32_t                     m_memberRow    = -1;
+    int32_t                     m_applicantRow = -1;
+    std::vector<FamilyMenuItem> m_menuItems;  // of the menu open last
+    FamilyMenuItem              m_officeAction = FamilyMenuItem::PlayerInfo;
+    std::string                 m_officeName;  // the member the open question is about
+    uint8_t                     m_approve = 0;
+    // Box answers reach the centre only while it stands.
+    std::shared_ptr<CStateFamilyCenter* const> m_alive =
+        std::make_shared<CStateFamilyCenter* const>(this);
 };

@@ -11,6 +11,11 @@
 
 void CStateFamilyCenter::OnMessage(CMsg& msg) {
     msg.Clear();
+    if (OnMembershipMessage(msg) || OnOfficeMessage(msg)) {
+        PassToDialogs(msg);
+        return;
+    }
+    msg.Clear();
     switch (msg.GetID()) {
         case MSG_FAMILY_SEARCH_RESULT:
             OnSearchResultAck();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
@@ -17,6 +19,8 @@
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "testserver/TestServerProcess.h"
@@ -30,11 +34,17 @@ protected:
     FamilyCenterScript() {
         Install("FamilyCenter/FamilyCenter.xml");
         Install("StateCommunityHall/PopMenu.xml");
+        Install("FamilyCenter/PopMenu.xml");
+        Install("FamilyNickNameAmend/FamilyNickNameAmend.xml");
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
         // As the router: the family manager first, then the centre.
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
             msg.Clear();
+            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+                CSecurityPassword::GetInstance().OnVerifyResult(msg);
+                return;
+            }
             m_family.OnMessage(msg);
             if (m_centre != nullptr) {
                 msg.Clear();
@@ -120,6 +130,129 @@ TEST_F(FamilyCenterScript, TheCentreBrowsesSearchesKeepsItsFamilyAndAnswersTheSh
     EXPECT_EQ(m_states.m_hallAction, 32);
     EXPECT_EQ(m_house.m_enterHouse, 1);
     // Every request the script waits for came: the script ends on the house's last word.
+    m_instance.GetNetHandler()->Close();
+    EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+}
+
+// Founding, applying, leaving behind the password, and each office, against the script.
+TEST_F(FamilyCenterScript, MembershipAndOfficesTalkAsTheScriptExpects) {
+    m_server = StartScriptServer(m_dir, "family_membership.lua");
+    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    CSecurityPassword&       guard = CSecurityPassword::GetInstance();
+    std::vector<std::string> guardBoxes;
+    guard.ResetSession();
+    SecurityPasswordHooks hooks;
+    hooks.messageBox = [&](int, const std::string& text, std::function<void(int)>) {
+        guardBoxes.push_back(GbkToUtf8(text));
+    };
+    guard.SetHooks(std::move(hooks));
+    Open();
+    const auto ok = [&] {
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(NOTICE_OK);
+    };
+    const auto boxSays = [&](const char* text) {
+        return RunUntil([&] { return BoxText() == text; });
+    };
+
+    m_centre->OnCreateFamilyClick();
+    ASSERT_TRUE(RunUntil([&] { return m_ui.FindControl("Family0.1")->IsShownFlag(); }))
+        << m_server->GetOutput();
+    Type("EditFamilyName", Gbk("星光家族"));
+    m_centre->OnCheckNameClick();
+    ASSERT_TRUE(boxSays("家族名称不合法或已被使用")) << m_server->GetOutput();
+    Type("EditFamilyName", Gbk("新星"));
+    Type("EditAffiche", Gbk("一起跳"));
+    Type("EditIntro", Gbk("欢迎"));
+    m_centre->OnEmblemClick(2);
+    m_centre->OnSubmitCreateClick();
+    ok();
+    ASSERT_TRUE(boxSays("家族创建成功！")) << m_server->GetOutput();
+
+    m_ui.FindControlAs<Ctl2D::CCtlLabel>("Info1")->SetText(Gbk("星光家族"));
+    m_centre->OnApplyJoinClick();
+    ok();
+    ASSERT_TRUE(boxSays("您的申请已经提交给家族族长,请耐心等待回复")) << m_server->GetOutput();
+    m_centre->OnCancelApplyJoinClick();
+    ok();
+    ASSERT_TRUE(boxSays("您已经成功取消申请，现在可以提交其他申请")) << m_server->GetOutput();
+
+    CPlayerInfo& me = *m_players.GetLocalPlayer();
+    SetText(me.familyName, Gbk("星光家族"));
+    me.familyId   = 101;
+    me.familyRole = 1;
+    me.hasFamily  = 1;
+    m_centre->OnExitFamilyClick();
+    ok();
+    ASSERT_TRUE(boxSays("退出家族成功")) << m_server->GetOutput();
+    me.familyRole = 255;
+    m_centre->OnDismissClick();
+    ok();
+    ASSERT_TRUE(boxSays("没有家族解散卡,请去商城购买")) << m_server->GetOutput();
+    guard.m_hasPassword = 1;
+    m_centre->OnDismissClick();
+    ok();
+    std::string password = "wrong";
+    guard.OnDialogOk(password);
+    ASSERT_TRUE(RunUntil([&] {
+        return !guardBoxes.empty() && guardBoxes.back() == "密码错误，请重新输入";
+    })) << m_server->GetOutput();
+    password = "secret";
+    guard.OnDialogOk(password);
+    ASSERT_TRUE(boxSays("解散家族成功！")) << m_server->GetOutput();
+    guard.m_hasPassword = 0;
+
+    // The offices, as the chief of a family the script knows.
+    m_family.m_current.members    = {{"player", 40, 1, 0, 255, Gbk("家族长")},
+                                     {Gbk("小林"), 30, 1, 1, 1, ""},
+                                     {Gbk("小月"), 29, 1, 0, 1, ""},
+                                     {Gbk("阿明"), 20, 1, 1, 0, ""}};
+    m_family.m_current.applicants = {{Gbk("新人"), 12, -1, 1, 255, ""},
+                                     {Gbk("新人二"), 11, -1, 0, 255, ""}};
+    m_centre->SortAndFillMemberLists();
+    const auto row = [&](const char* list, int32_t column, const char* name) {
+        auto* const rows = m_ui.FindControlAs<Ctl2D::CCtlReportList>(list);
+        for (int32_t r = 0; rows != nullptr && r < rows->GetItemCount(); ++r) {
+            std::string text;
+            if (rows->GetCellText(r, column, &text) && text == Gbk(name)) {
+                return r;
+            }
+        }
+        return -1;
+    };
+    const auto office = [&](const char* name, const char* item) {
+        m_centre->OnMemberRightDown(row("formalmember", 2, name));
+        Click(item);
+        ok();
+    };
+    office("小林", "Formal_Pop2");  // appoint vice chief
+    ASSERT_TRUE(boxSays("操作成功！")) << m_server->GetOutput();
+    office("小月", "Formal_Pop3");  // demote the administrator
+    ASSERT_TRUE(boxSays("权限不对！")) << m_server->GetOutput();
+    office("小林", "Formal_Pop2");  // hand the office over
+    ASSERT_TRUE(boxSays("目标不是副族长，无法转让！")) << m_server->GetOutput();
+    office("阿明", "Formal_Pop2");  // expel
+    ASSERT_TRUE(boxSays("开除阿明成功")) << m_server->GetOutput();
+    m_centre->OnApplicantRightDown(row("applymember", 1, "新人"));
+    Click("Apply_Pop1");
+    ok();
+    ASSERT_TRUE(boxSays("通过了1个人的加入申请")) << m_server->GetOutput();
+    m_centre->OnApplicantRightDown(row("applymember", 1, "新人二"));
+    Click("Apply_Pop2");
+    ok();
+    ASSERT_TRUE(boxSays("对不起，您没有这项权限")) << m_server->GetOutput();
+    m_centre->OnMemberRightDown(row("formalmember", 2, "小月"));
+    Click("Formal_Pop1");
+    m_centre->MainStep();
+    Type("amend", Gbk("舞王"));
+    Click("save");
+    ASSERT_TRUE(boxSays("头衔修改成功！")) << m_server->GetOutput();
+
+    guard.SetHooks({});
+    guard.ResetSession();
     m_instance.GetNetHandler()->Close();
     EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
         << m_server->GetOutput();

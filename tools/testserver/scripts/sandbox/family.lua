@@ -153,3 +153,158 @@ on(MSG.COHABIT_INVITE_ANSWER, function(m)
     send(MSG.COHABIT_JOINED, {"int", -1})
   end
 end)
+
+-- Membership and offices. A player without a family can found one (the profile then carries
+-- it as its chief and the rankings list it), apply to a sample family and withdraw, and leave or
+-- dismiss a founded family; the account "family" acts on its sample members and applicants and
+-- every office request succeeds. The clubhouses are not open yet (7541: -3).
+local joined = nil  -- {id, name, role, formal} once founded or applied to this session
+local base_profile_family = profile_family
+
+function profile_family(w)
+  if joined == nil then
+    base_profile_family(w)
+    return
+  end
+  w:string(joined.name):int(joined.id):short(joined.role):byte(0):int(0):byte(joined.formal)
+  w:string(""):byte(0)
+end
+
+local function family_named(name)
+  for i, f in ipairs(FAMILIES) do
+    if f.name == name then return f, i end
+  end
+  return nil
+end
+
+local function has_family()
+  return joined ~= nil or is_family_account()
+end
+
+on(MSG.FAMILY_CREATE_OPEN, function(m)
+  m:done()
+  send(MSG.FAMILY_CREATE_OPEN_ACK, {"int", has_family() and -3 or 0})
+end)
+
+on(MSG.FAMILY_NAME_CHECK, function(m)
+  local name = m:string("name")
+  m:done()
+  send(MSG.FAMILY_NAME_CHECK_ACK, {"int", family_named(name) and -1 or 0})
+end)
+
+on(MSG.FAMILY_CREATE, function(m)
+  local name = m:string("name")
+  local slogan = m:string("slogan")
+  m:string("intro") m:short("emblem")
+  m:done()
+  if family_named(name) then
+    send(MSG.FAMILY_CREATE_ACK, {"int", -2})
+    return
+  end
+  local id = 500 + #FAMILIES
+  FAMILIES[#FAMILIES + 1] = {id = id, name = name, chief = PROFILE_NICKNAME, level = 1,
+                             popularity = 0, honour = 0, open = 1, slogan = slogan}
+  joined = {id = id, name = name, role = 255, formal = 1, founded = true}
+  send(MSG.FAMILY_CREATE_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_APPLY, function(m)
+  local name = m:string("family")
+  m:done()
+  if has_family() then
+    send(MSG.FAMILY_APPLY_ACK, {"int", 1})
+    return
+  end
+  local f = family_named(name)
+  if f == nil then
+    send(MSG.FAMILY_APPLY_ACK, {"int", 2})
+    return
+  end
+  joined = {id = f.id, name = f.name, role = 0, formal = 0}
+  send(MSG.FAMILY_APPLY_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_WITHDRAW, function(m)
+  m:done()
+  if joined ~= nil and joined.formal == 1 then
+    send(MSG.FAMILY_WITHDRAW_ACK, {"int", 1})
+    return
+  end
+  joined = nil
+  send(MSG.FAMILY_WITHDRAW_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_LEAVE, function(m)
+  m:done()
+  if joined == nil then
+    -- The sample family's chief still has members.
+    send(MSG.FAMILY_LEAVE_ACK, {"int", is_family_account() and -4 or -1})
+    return
+  end
+  if joined.founded then
+    local _, i = family_named(joined.name)
+    if i then table.remove(FAMILIES, i) end
+  end
+  joined = nil
+  send(MSG.FAMILY_LEAVE_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_ROOM_ENTER, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_ROOM_ENTER_ACK, {"int", -3})
+end)
+
+on(MSG.FAMILY_ADMIN_APPOINT, function(m)
+  m:byte("appoint") m:string("member")
+  m:done()
+  send(MSG.FAMILY_ADMIN_APPOINT_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_VICE_APPOINT, function(m)
+  m:byte("appoint") m:string("member")
+  m:done()
+  send(MSG.FAMILY_VICE_APPOINT_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_CHIEF_HANDOVER, function(m)
+  m:string("member")
+  m:done()
+  send(MSG.FAMILY_CHIEF_HANDOVER_ACK, {"int", 0})
+end)
+
+on(MSG.FAMILY_EXPEL, function(m)
+  local member = m:string("member")
+  m:done()
+  send(MSG.FAMILY_EXPEL_ACK, {"int", 0, "string", member})
+end)
+
+on(MSG.FAMILY_DECIDE, function(m)
+  m:short("count")
+  local approve = m:byte("approve")
+  m:string("applicant")
+  m:done()
+  send(MSG.FAMILY_DECIDE_ACK, {"int", 1, "byte", approve})
+end)
+
+on(MSG.FAMILY_TITLE, function(m)
+  m:string("member")
+  local title = m:string("title")
+  m:done()
+  send(MSG.FAMILY_TITLE_ACK, {"int", 0, "string", title})
+end)
+
+-- The family shop: the family owns sign-in board 1, in use, and prop 606; every purchase goes
+-- through.
+on(MSG.FAMILY_SHOP_STATES_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_SHOP_STATES, {"int", 0, "int", 2, "int", 1, "byte", 1, "int", 606, "byte", 0})
+end)
+
+on(MSG.FAMILY_SHOP_BUY, function(m)
+  local item = m:int("item")
+  m:byte("payer")
+  m:done()
+  send(MSG.FAMILY_SHOP_BUY_ACK, {"int", 0, "int", item})
+end)

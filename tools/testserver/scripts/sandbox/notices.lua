@@ -113,7 +113,7 @@ on(MSG.MAIL_DELETE_ALL, function(m)
   send(MSG.MAIL_DELETED_ALL, {"int", 0})
 end)
 on(MSG.FAMILY_MAIL_SEND, function(m)
-  m:string("title") m:string("text") m:done()
+  m:string("title") m:string("text") m:bytes(m:left()) m:done()  -- the shop adds payer and item
   send(MSG.FAMILY_MAIL_SENT, {"int", -1})  -- the sandbox player leads no family
 end)
 on(MSG.MAIL_BILL_ANSWER, function(m)
