@@ -235,10 +235,25 @@ void CStateFamilyCenter::BindControls() {
 
     // The founding form and the membership actions.
     hall::Show("Family0.1", false);
-    for (const char* name : {"CreatFamily", "checkname", "submitcreate", "cancelcreate",
-                             "CancelApplyJoin", "ApplyJoin", "seemyfamily", "EnterFamilyRoom",
-                             "enterfrommyfamily", "dibandfamily", "exitfamily"}) {
+    for (const char* name :
+         {"CreatFamily", "checkname", "submitcreate", "cancelcreate", "CancelApplyJoin",
+          "ApplyJoin", "seemyfamily", "EnterFamilyRoom", "dibandfamily", "exitfamily"}) {
         later(name, name);
+    }
+    // The own clubhouse: the family the manager holds is the one visited.
+    if (Ctl2D::CCtlEventSink* const enter = hall::Find("enterfrommyfamily")) {
+        enter->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (g_pFamilyMgr == nullptr) {
+                    return;
+                }
+                g_pFamilyMgr->m_visitedFamilyId   = g_pFamilyMgr->m_current.id;
+                g_pFamilyMgr->m_visitedFamilyName = g_pFamilyMgr->m_current.name;
+                CMsg          enterMsg(MSG_FAMILY_ROOM_ENTER);
+                const int32_t id = g_pFamilyMgr->m_current.id;
+                enterMsg.WriteData(&id, sizeof id);
+                hall::Send(enterMsg);
+            }));
     }
     for (int32_t i = 0; i < EMBLEM_PICTURES; ++i) {
         SetPicture(hall::Named("emblem%d", i), "Emblem\\big" + std::to_string(i) + ".an");

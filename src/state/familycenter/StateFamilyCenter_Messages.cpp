@@ -9,6 +9,12 @@
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 
+namespace {
+
+constexpr int32_t CLUBHOUSE_STATE = 24;
+
+}  // namespace
+
 void CStateFamilyCenter::OnMessage(CMsg& msg) {
     msg.Clear();
     switch (msg.GetID()) {
@@ -39,6 +45,25 @@ void CStateFamilyCenter::OnMessage(CMsg& msg) {
             break;
         case MSG_MAIL_SENT:
             break;
+        case MSG_FAMILY_ROOM_ENTER_ACK: {
+            int32_t result = 0;
+            msg.ReadData(&result, sizeof result);
+            if (hall::Short(msg, "the clubhouse entry")) {
+                break;
+            }
+            if (result == 0) {
+                StartLeave(CLUBHOUSE_STATE, true);
+            } else if (result == -1) {
+                hall::Box(1, "数据库错误");
+            } else if (result == -2) {
+                hall::Box(1, "已在某个会所当中");
+            } else if (result == -3) {
+                hall::Box(1, "没有这样的家族!");
+            } else if (result == -5) {
+                hall::Box(1, "对不起，该家族未开放!");
+            }
+            break;
+        }
         default:
             m_social.OnMessage(msg);
             break;
