@@ -1,6 +1,7 @@
 // Any message through the central router (the family manager among its readers), with the client in
 // a state that takes the partner challenge and the server notices (banner, strip, bulletin, calls)
-// drawn after it, and any text as the recommendation service's answer.
+// drawn after it, and any text as the recommendation service's answer. The same message then
+// reaches a family clubhouse with its five furniture dialogs open, whose readers it feeds.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,14 +15,21 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "dialog/family/AfficheAmendDlg.h"
+#include "dialog/family/BadgeExchangeDlg.h"
+#include "dialog/family/CheckInDlg.h"
+#include "dialog/family/FamilyFortuneDlg.h"
+#include "dialog/family/MessageBoardDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/FamilyMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
+#include "state/familyroom/StateFamilyRoom.h"
 
 namespace fuzz_router {
 
@@ -72,7 +80,20 @@ struct CWorld {
     CNoticeStrip             strip;
     CNoticeBoard             board;
     CCallPopupMgr            calls;
+    CPlayerInfoMgr            players;
 };
+
+// A clubhouse of the local player's own family, without its screen, with every furniture dialog
+// in its slot (not yet built, so each reads what it is handed).
+std::unique_ptr<CStateFamilyRoom> OpenClubhouse() {
+    auto room = std::make_unique<CStateFamilyRoom>();
+    room->OpenDialog(FamilyRoomDialog::MessageBoard, std::make_unique<CMessageBoardDlg>());
+    room->OpenDialog(FamilyRoomDialog::CheckIn, std::make_unique<CCheckInDlg>());
+    room->OpenDialog(FamilyRoomDialog::Fortune, std::make_unique<CFamilyFortuneDlg>());
+    room->OpenDialog(FamilyRoomDialog::AfficheAmend, std::make_unique<CAfficheAmendDlg>());
+    room->OpenDialog(FamilyRoomDialog::BadgeExchange, std::make_unique<CBadgeExchangeDlg>());
+    return room;
+}
 
 }  // namespace
 
@@ -91,6 +112,20 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CMsg           msg(id);
     msg.WriteData(data + 2, std::min<size_t>(size - 2, MSG_MAX_BODY));
     world.mgr.DispatchMessage(msg);
+    if (world.players.GetLocalPlayer() == nullptr) {
+        CPlayerInfo local;
+        local.familyId   = 101;
+        local.familyRole = 255;
+        local.hasFamily  = 1;
+        world.players.AddPlayer(local, true, true);
+    }
+    world.family->m_visitedFamilyId = 101;
+    world.family->m_shop[1].resize(4);  // the boards the styles may name
+    const std::unique_ptr<CStateFamilyRoom> room = OpenClubhouse();
+    msg.Clear();
+    world.family->OnMessage(msg);
+    msg.Clear();
+    room->OnMessage(msg);
     world.strip.Draw();
     world.board.Draw();
     world.board.HitTestLink(400, 40);

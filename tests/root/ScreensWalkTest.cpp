@@ -551,7 +551,13 @@ TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
                     g_pFamilyMgr->m_current.id == 101 && calm();
          },
          {Click("Button2")}},
-        {nullptr, [&] { return centre() != nullptr && centre()->GetTab() == 2 && calm(); },
+        // The own family's panel opens once the rankings' has closed.
+        {nullptr,
+         [&] {
+             const auto* const panel = g_pMrvUIMgr->FindControl("Family2");
+             return centre() != nullptr && centre()->GetTab() == 2 && panel != nullptr &&
+                    panel->IsShownFlag() && calm();
+         },
          {Click("enterfrommyfamily")}},
         {"the clubhouse",
          [&] {

@@ -434,8 +434,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"house_player", MaskAllBut({{100, 80, 700, 520}})},
     {"house_decoration", MaskAllBut({{140, 110, 660, 490}})},
     {"house_info", MaskAllBut({{120, 100, 680, 500}})},
-    // The player's figure breathes on the right.
-    {"clubhouse", {{580, 70, 780, 310}}},
+    // The player's figure breathes on the right; the announcement runs across its board.
+    {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
 };
 
@@ -2341,7 +2341,9 @@ TEST_F(ScreenshotClubhouseWalk, TheFamilyAccountEntersItsClubhouseAndOpensTheChe
                 return false;
             case Leg::OwnTab: {
                 const auto* const centre = Current<CStateFamilyCenter>();
-                if (centre != nullptr && centre->GetTab() == 2 && still) {
+                const auto* const panel  = g_pMrvUIMgr->FindControl("Family2");
+                if (centre != nullptr && centre->GetTab() == 2 && panel != nullptr &&
+                    panel->IsShownFlag() && still) {
                     ClickControl("enterfrommyfamily");
                     leg = Leg::Clubhouse;
                 }

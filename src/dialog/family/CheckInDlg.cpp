@@ -1,6 +1,7 @@
 #include "dialog/family/CheckInDlg.h"
 
 #include "2DControl/CtlEffect.h"
+#include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
@@ -185,6 +186,7 @@ void CCheckInDlg::SetLevelCell(int32_t level, int32_t row, int32_t column) {
     if (rows == nullptr) {
         return;
     }
+    const CPicFolderScope root("");  // the pictures are named from the picture root
     rows->SetCellAnimation(row, column, "CheckInDlg\\empty.an");
     if (level == -1) {
         rows->SetItemText(row, column, "???");

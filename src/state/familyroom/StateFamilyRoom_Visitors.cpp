@@ -6,6 +6,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/FamilyMgr.h"
@@ -68,6 +69,7 @@ void CStateFamilyRoom::FillMemberList() {
         return;
     }
     rows->DeleteAllItems();
+    const CPicFolderScope    root("");  // the pictures are named from the picture root
     const CPlayerInfo* const local     = LocalPlayer();
     const bool               hasFamily = local != nullptr && local->hasFamily == 1;
     for (int32_t i = m_firstVisitorRow; i < n; ++i) {
