@@ -18,6 +18,7 @@
 #include "state/developer/StateSceneViewer.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familyshop/StateFamilyShop.h"
+#include "state/familyroom/StateFamilyRoom.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
@@ -83,7 +84,7 @@ CStateMgr::CStateMgr() {
     m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
     m_table[20] = {"CStateShop", MakeState<CStateShop>};
     m_table[23] = {"CStateFamilyCenter", MakeState<CStateFamilyCenter>};
-    m_table[24] = {"CStateFamilyRoom", nullptr};
+    m_table[24] = {"CStateFamilyRoom", MakeState<CStateFamilyRoom>};
     m_table[25] = {"CStateFamilyShop", MakeState<CStateFamilyShop>};
     m_table[26] = {"CStateMyCohabitHouse", MakeState<CStateMyCohabitHouse>};
     m_table[27] = {"CStateVevivStar", nullptr};

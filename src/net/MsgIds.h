@@ -81,8 +81,6 @@
     X(FAMILY_TITLE_ACK, 7568) /* i32 result; 0: str title */                                      \
     X(FAMILY_CHIEF_HANDOVER, 7569) /* str member; guarded */                                      \
     X(FAMILY_CHIEF_HANDOVER_ACK, 7570) /* i32 result */                                           \
-    X(FAMILY_SHOP_STATES_REQUEST, 7587) /* i32 family id */                                       \
-    X(FAMILY_SHOP_STATES, 7588) /* i32 result; 0: i32 n, n {i32 item, u8 in use} */               \
     X(FAMILY_SHOP_BUY, 7595) /* i32 item, u8 payer; guarded */                                    \
     X(FAMILY_SHOP_BUY_ACK, 7596) /* i32 result; 0: i32 item */                                    \
     X(OWN_PET_CHANGED, 11011) /* the player manager lets it pass */                               \
@@ -156,6 +154,40 @@
     X(FAMILY_CHAT_LINE, 7530)                                                                     \
     X(FAMILY_ROOM_CHAT, 7583)                                                                     \
     X(FAMILY_ROOM_CHAT_LINE, 7584)                                                                \
+    X(FAMILY_ROOM_CLOCK_REQUEST, 2104)                                                            \
+    X(FAMILY_ROOM_CLOCK, 2105) /* str text */                                                     \
+    X(FAMILY_ANNOUNCEMENT_SAVE, 7533) /* str text */                                              \
+    X(FAMILY_ANNOUNCEMENT_SAVED, 7534) /* i32 result */                                           \
+    X(FAMILY_ROOM_LEAVE, 7543) /* i32 family id */                                                \
+    X(FAMILY_CHECKIN_LIST_REQUEST, 7553) /* i32 family id */                                      \
+    X(FAMILY_CHECKIN_LIST, 7554)                                                                  \
+    X(FAMILY_CHECKIN, 7555)                                                                       \
+    X(FAMILY_CHECKIN_ACK, 7556) /* i32 result; 0: str today */                                    \
+    X(FAMILY_DONATIONS_REQUEST, 7557) /* i32 family id */                                         \
+    X(FAMILY_DONATIONS, 7558)                                                                     \
+    X(FAMILY_PURCHASES_REQUEST, 7559) /* i32 family id */                                         \
+    X(FAMILY_PURCHASES, 7560)                                                                     \
+    X(FAMILY_DONATE, 7561) /* i32 family id, i32 amount; guarded */                               \
+    X(FAMILY_DONATE_ACK, 7562) /* i32 result; 0: i32 money */                                     \
+    X(FAMILY_BOARD_POST, 7571) /* str title, str text */                                          \
+    X(FAMILY_BOARD_POSTED, 7572) /* i32 result */                                                 \
+    X(FAMILY_BOARD_PIN, 7575) /* i32 id, i32 1 pin | 0 unpin */                                   \
+    X(FAMILY_BOARD_PINNED, 7576) /* i32 result */                                                 \
+    X(FAMILY_BOARD_DELETE, 7577) /* i32 id */                                                     \
+    X(FAMILY_BOARD_DELETED, 7578) /* i32 result */                                                \
+    X(FAMILY_BOARD_LIST_REQUEST, 7579)                                                            \
+    X(FAMILY_BOARD_LIST, 7580)                                                                    \
+    X(FAMILY_BOARD_READ, 7581) /* i32 id */                                                       \
+    X(FAMILY_BOARD_TEXT, 7582) /* i32 result; 0: str text */                                      \
+    X(FAMILY_ROOM_PLAYERS_REQUEST, 7585)                                                          \
+    X(FAMILY_ROOM_STYLES_REQUEST, 7587) /* i32 family id */                                       \
+    X(FAMILY_ROOM_STYLES, 7588) /* i32 result; 0: i32 n, n {i32 item, u8 in use} */               \
+    X(FAMILY_ROOM_STYLES_SAVE, 7591) /* i32 ids: announcement, cash box, clock, board, check-in */\
+    X(FAMILY_ROOM_STYLES_SAVED, 7592) /* i32 result */                                            \
+    X(FAMILY_ANNOUNCEMENT_REQUEST, 7593)                                                          \
+    X(FAMILY_ANNOUNCEMENT, 7594) /* i32 result; 0: str text */                                    \
+    X(EMBLEM_EXCHANGE, 7601) /* i32 kind */                                                       \
+    X(EMBLEM_EXCHANGED, 7602) /* i32 result; 0: u8 kind */                                        \
     X(MOUNT_WORD, 11028)                                                                          \
     X(HOUSE_CHAT, 13066)                                                                          \
     X(HOUSE_CHAT_LINE, 13067)                                                                     \

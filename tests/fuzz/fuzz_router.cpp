@@ -1,7 +1,8 @@
 // Any message through the central router (the family manager among its readers), with the client in
 // a state that takes the partner challenge and the server notices (banner, strip, bulletin, calls)
 // drawn after it, and any text as the recommendation service's answer. The family centre's and
-// the family shop's readers then take it too, their screens not built.
+// the family shop's readers then take it too, their screens not built, and a family clubhouse
+// with its five furniture dialogs open.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,16 +16,23 @@
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
+#include "dialog/family/AfficheAmendDlg.h"
+#include "dialog/family/BadgeExchangeDlg.h"
+#include "dialog/family/CheckInDlg.h"
+#include "dialog/family/FamilyFortuneDlg.h"
+#include "dialog/family/MessageBoardDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/FamilyMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familyshop/StateFamilyShop.h"
+#include "state/familyroom/StateFamilyRoom.h"
 
 namespace fuzz_router {
 
@@ -77,7 +85,20 @@ struct CWorld {
     CNoticeStrip             strip;
     CNoticeBoard             board;
     CCallPopupMgr            calls;
+    CPlayerInfoMgr            players;
 };
+
+// A clubhouse of the local player's own family, without its screen, with every furniture dialog
+// in its slot (not yet built, so each reads what it is handed).
+std::unique_ptr<CStateFamilyRoom> OpenClubhouse() {
+    auto room = std::make_unique<CStateFamilyRoom>();
+    room->OpenDialog(FamilyRoomDialog::MessageBoard, std::make_unique<CMessageBoardDlg>());
+    room->OpenDialog(FamilyRoomDialog::CheckIn, std::make_unique<CCheckInDlg>());
+    room->OpenDialog(FamilyRoomDialog::Fortune, std::make_unique<CFamilyFortuneDlg>());
+    room->OpenDialog(FamilyRoomDialog::AfficheAmend, std::make_unique<CAfficheAmendDlg>());
+    room->OpenDialog(FamilyRoomDialog::BadgeExchange, std::make_unique<CBadgeExchangeDlg>());
+    return room;
+}
 
 }  // namespace
 
@@ -100,6 +121,20 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world.centre.OnMessage(msg);
     msg.Clear();
     world.shop.OnMessage(msg);
+    if (world.players.GetLocalPlayer() == nullptr) {
+        CPlayerInfo local;
+        local.familyId   = 101;
+        local.familyRole = 255;
+        local.hasFamily  = 1;
+        world.players.AddPlayer(local, true, true);
+    }
+    world.family->m_visitedFamilyId = 101;
+    world.family->m_shop[1].resize(4);  // the boards the styles may name
+    const std::unique_ptr<CStateFamilyRoom> room = OpenClubhouse();
+    msg.Clear();
+    world.family->OnMessage(msg);
+    msg.Clear();
+    room->OnMessage(msg);
     world.strip.Draw();
     world.board.Draw();
     world.board.HitTestLink(400, 40);

@@ -60,10 +60,15 @@ struct LayoutRest {
 
 // Every layout of the sample data: a new one is checked once it has a row.
 constexpr LayoutRest LAYOUT_RESTS[] = {
+    {"AfficheAmend\\AfficheAmend.xml", Rest::AsLoaded},
+    // The badge tabs share one place, one shown at a time by code.
+    {"BadgeExchange\\BadgeExchange.xml", Rest::NotYet},
     {"BG\\BG_Lobby\\BG_Lobby.xml", Rest::AsLoaded},
     {"BG\\BG_MatchLobby\\BG_Match.xml", Rest::AsLoaded},
     {"BG\\BG_Shop\\BG_Shop.xml", Rest::AsLoaded},
     {"BG\\BG_Teaching\\BG_Teaching.xml", Rest::AsLoaded},
+    // The flying seal, its stamp and the signed-in mark lie over the list, shown by code.
+    {"CheckInDlg\\CheckInDlg.xml", Rest::NotYet},
     {"Cheerbanddlg\\Cheerbanddlg.xml", Rest::AsLoaded},
     // The post editor and the mail window open over the board, one at a time, by code.
     {"CohabitDlg\\CohabitCollectDlg\\SearchRoommate.xml", Rest::NotYet},
@@ -76,6 +81,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"FamilyCenter\\PopMenu.xml", Rest::AsLoaded},
     {"FamilyNickNameAmend\\FamilyNickNameAmend.xml", Rest::AsLoaded},
     {"FamilyShop\\FamilyShop.xml", Rest::NotYet},  // one category's row marks at a time
+    // The two record lists and the amount window share a place, one shown at a time by code.
+    {"FamilyFortuneDlg\\FamilyFortuneDlg.xml", Rest::NotYet},
+    // Each piece of furniture's styles share its place, one shown; the three right panels too.
+    {"FamilyRoom\\FamilyRoom.xml", Rest::ScreensWalk},
     {"GamePlay\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     // The check or its notice, one at a time.
     {"FangGuaJiDlg\\FangGuaJiDlg.xml", Rest::NotYet},
@@ -120,6 +129,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
     {"Login\\MrvLogin.xml", Rest::ScreensWalk},
+    // The writing, reading and search windows open over the list, one at a time, by code.
+    {"MessageBoardDlg\\MessageBoardDlg.xml", Rest::NotYet},
     {"MoveUpHelp\\MoveUpHelp.xml", Rest::NotYet},  // one mode's page at a time
     // The flower-pot game: the start panel and the track share a place, the lanes' pictures
     // lie on each other and move with the pot.

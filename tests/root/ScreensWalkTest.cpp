@@ -33,6 +33,7 @@
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
 #include "state/familycenter/StateFamilyCenter.h"
+#include "state/familyroom/StateFamilyRoom.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/hall/StateCommunityHall.h"
@@ -503,6 +504,76 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
     };
     // clang-format on
     CSelectionApproach selection;
+    bool               entered = false;
+    WalkStops(server, STOPS, [&](int settled) {
+        if (!entered && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            entered = true;
+        }
+        return entered;
+    });
+}
+
+// The clubhouse from the own family: the account "family" walks to the centre, opens its own
+// family's tab and enters the clubhouse, whose styles and visitors arrive; the visitor list opens
+// and "返回" leads back to the hall.
+TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"family_invite_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm     = [this] { return Calm(); };
+    const auto centre   = [] { return Current<CStateFamilyCenter>(); };
+    const auto room     = [] { return Current<CStateFamilyRoom>(); };
+    const auto visitors = [] {
+        auto* const list =
+            dynamic_cast<Ctl2D::CCtlReportList*>(g_pMrvUIMgr->FindControl("memberlist"));
+        return list != nullptr ? list->GetItemCount() : 0;
+    };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallhouse")}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         {Click("Formal_Pop0")}},
+        {nullptr,
+         [&] {
+             return Running(STATE_FAMILY_CENTER) && centre() != nullptr && g_pFamilyMgr != nullptr &&
+                    g_pFamilyMgr->m_current.id == 101 && calm();
+         },
+         {Click("Button2")}},
+        // The own family's panel opens once the rankings' has closed.
+        {nullptr,
+         [&] {
+             const auto* const panel = g_pMrvUIMgr->FindControl("Family2");
+             return centre() != nullptr && centre()->GetTab() == 2 && panel != nullptr &&
+                    panel->IsShownFlag() && calm();
+         },
+         {Click("enterfrommyfamily")}},
+        {"the clubhouse",
+         [&] {
+             return Running(24) && room() != nullptr && room()->GetStyle(FURNITURE_BOARD) == 2 &&
+                    room()->GetStyle(FURNITURE_CLOCK) == 2 && g_pFamilyMgr->m_roomPlayers.size() == 5 &&
+                    calm();
+         },
+         {Click("roomlist")}},
+        {"the clubhouse's visitors",
+         [&] { return room() != nullptr && room()->GetPanel() == PANEL_VISITORS && visitors() == 5 && calm(); },
+         {Click("ReturnToHall")}},
+        {nullptr,
+         [&] { return Running(STATE_COMMUNITY_HALL) && g_pStateMgr->GetPreviousId() == 24; }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection("family");
     bool               entered = false;
     WalkStops(server, STOPS, [&](int settled) {
         if (!entered && selection.Step(settled)) {

@@ -50,6 +50,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
+#include "dialog/family/CheckInDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -81,6 +82,7 @@
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familyshop/StateFamilyShop.h"
+#include "state/familyroom/StateFamilyRoom.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -94,6 +96,8 @@
 #include "world/StageScene.h"
 
 namespace {
+
+constexpr int32_t STATE_FAMILY_ROOM_SCREEN = 24;
 
 constexpr auto SCREEN_WALK_LIMIT = std::chrono::seconds(180 * WALK_BUDGET_SCALE);
 constexpr auto SHORT_WALK_LIMIT  = std::chrono::seconds(90 * WALK_BUDGET_SCALE);  // to one screen
@@ -180,6 +184,8 @@ enum Screen : size_t {
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
     SCREEN_PHOTO_BOOTH,  // the shared house's booth, on the house's road
+    SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
+    SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
     SCREEN_COUNT
 };
 
@@ -448,6 +454,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // row and the photo buttons are compared.
     {"photo_booth",
      MaskAllBut({{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
+    // The player's figure breathes on the right; the announcement runs across its board.
+    {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
+    {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2422,6 +2431,72 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                    {SCREEN_HOUSE_TASKS, tasks, tasksToBooth},
                    {SCREEN_PHOTO_BOOTH, booth, {}}},
                   {{"garden_co_invite", "0"}, {"house_items", "600000"}});
+}
+
+// The clubhouse: the account "family" walks from the square to the family centre, opens its own
+// family's tab and enters the clubhouse, which stands with the styles the family chose (its
+// second check-in board, message board and clock); then the check-in board opens, with 3 of
+// its 12 members signed in today.
+class ScreenshotClubhouseWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotClubhouseWalk, TheFamilyAccountEntersItsClubhouseAndOpensTheCheckIn) {
+    enum class Leg { Square, Menu, Centre, OwnTab, Clubhouse } leg = Leg::Square;
+    const auto clubhouse                                           = [&leg](int settled) {
+        const bool still = !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2;
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && still) {
+                    ClickControl("hallhouse");
+                    leg = Leg::Menu;
+                }
+                return false;
+            case Leg::Menu: {
+                const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+                if (menu->IsShownFlag() && menu->HasChildren() && still) {
+                    ClickControl("Formal_Pop0");
+                    leg = Leg::Centre;
+                }
+                return false;
+            }
+            case Leg::Centre:
+                if (Running(STATE_FAMILY_CENTER) && Current<CStateFamilyCenter>() != nullptr &&
+                    g_pFamilyMgr != nullptr && g_pFamilyMgr->m_current.id == 101 && still) {
+                    ClickControl("Button2");
+                    leg = Leg::OwnTab;
+                }
+                return false;
+            case Leg::OwnTab: {
+                const auto* const centre = Current<CStateFamilyCenter>();
+                const auto* const panel  = g_pMrvUIMgr->FindControl("Family2");
+                if (centre != nullptr && centre->GetTab() == 2 && panel != nullptr &&
+                    panel->IsShownFlag() && still) {
+                    ClickControl("enterfrommyfamily");
+                    leg = Leg::Clubhouse;
+                }
+                return false;
+            }
+            case Leg::Clubhouse: {
+                const auto* const room = Current<CStateFamilyRoom>();
+                return Running(STATE_FAMILY_ROOM_SCREEN) && room != nullptr &&
+                       room->GetStyle(FURNITURE_CHECKIN) == 2 &&
+                       room->GetStyle(FURNITURE_CLOCK) == 2 &&
+                       g_pFamilyMgr->m_roomPlayers.size() == 5 && still;
+            }
+        }
+        return false;
+    };
+    const auto checkIn = [](int settled) {
+        const auto* const room = Current<CStateFamilyRoom>();
+        const auto* const dialog =
+            room != nullptr
+                ? dynamic_cast<const CCheckInDlg*>(room->GetDialog(FamilyRoomDialog::CheckIn))
+                : nullptr;
+        return dialog != nullptr && dialog->IsCreated() && dialog->GetAll().size() == 12 &&
+               g_pMrvUIMgr->GetMessageBox() == nullptr && settled > 2;
+    };
+    WalkToScreens("family", {{SCREEN_CLUBHOUSE, clubhouse,
+                              [] { Current<CStateFamilyRoom>()->OnCheckInClick(); }},
+                             {SCREEN_CLUBHOUSE_CHECKIN, checkIn, {}}});
 }
 
 // The house's television, record player, decoration shop and information, opened one after

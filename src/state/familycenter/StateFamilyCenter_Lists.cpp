@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "2DControl/UIPicFolder.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -390,6 +391,7 @@ void FillMemberPage(const char* listName, const char* curName, const char* total
     if (rows == nullptr) {
         return;
     }
+    const CPicFolderScope root("");  // the pictures are named from the picture root
     for (int32_t i = 0; i < FAMILY_MEMBER_ROWS && firstRow + i < n; ++i) {
         const FamilyMember& m   = members[static_cast<size_t>(firstRow + i)];
         const int32_t       row = rows->AddItem("");

@@ -28,12 +28,8 @@ constexpr int32_t STATE_FAMILY_ROOM = 24;
 constexpr int32_t ANSWER_OK         = 1;
 constexpr int32_t FLAG_LATER        = 0;
 
-CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 bool LocalIsChief() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && local->familyRole == FAMILY_DUTY_CHIEF;
 }
 
@@ -218,7 +214,7 @@ void CStateFamilyCenter::OnFoundAck(int32_t code) {
         g_pFamilyMgr->m_current.members.clear();
     }
     // The id the record holds now; the refreshed record follows.
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     const int32_t            id    = local != nullptr ? local->familyId : -1;
     CMsg                     members(MSG_FAMILY_MEMBERS);
     members.WriteData(&id, sizeof id);
@@ -309,7 +305,7 @@ void CStateFamilyCenter::OnDismissClick() {
 }
 
 void CStateFamilyCenter::OnExitFamilyClick() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && local->hasFamily != 0) {
         AskInBox(Gbk("确定要退出家族吗？"), &CStateFamilyCenter::OnLeaveAnswer);
     }
@@ -359,7 +355,7 @@ namespace {
 
 // A closed family lets in only its own.
 bool MayEnter(const FamilyInfo& family) {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (family.open != 0 ||
         (local != nullptr && TextOf(local->familyName) == std::string_view(family.name))) {
         return true;
@@ -416,7 +412,7 @@ void CStateFamilyCenter::OnEnterRoomAck(int32_t code) {
 }
 
 void CStateFamilyCenter::OnSeeMyFamilyClick() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
         hall::SendName(MSG_FAMILY_BY_NAME, std::string(TextOf(local->familyName)), FLAG_LATER);
     }

@@ -9,6 +9,11 @@
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 
+namespace {
+
+
+}  // namespace
+
 void CStateFamilyCenter::OnMessage(CMsg& msg) {
     msg.Clear();
     if (OnMembershipMessage(msg) || OnOfficeMessage(msg)) {

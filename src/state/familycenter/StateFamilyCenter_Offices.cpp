@@ -43,12 +43,8 @@ constexpr uint8_t     DUTY_MEMBER        = 0;
 
 using Item = FamilyMenuItem;
 
-const CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 uint8_t LocalDuty() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? static_cast<uint8_t>(local->familyRole) : DUTY_MEMBER;
 }
 

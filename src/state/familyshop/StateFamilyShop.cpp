@@ -46,10 +46,6 @@ constexpr int32_t     HALL_CODE_HOUSE   = 32;
 constexpr int32_t     CENTRE_RANKINGS   = 1;
 constexpr int32_t     CENTRE_OWN_FAMILY = 2;
 
-const CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 void Click(const std::string& name, std::function<void()> handler) {
     if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
         control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
@@ -239,19 +235,19 @@ void CStateFamilyShop::Initialize() {
     for (const char* name : COME_EFFECTS) {
         hall::Restart(hall::FindEffect(name));
     }
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     SetOwnMoney(local != nullptr ? local->mMoney : 0);
 }
 
 void CStateFamilyShop::SendRefreshes() {
     const int32_t id = g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.id : -1;
-    CMsg          states(MSG_FAMILY_SHOP_STATES_REQUEST);
+    CMsg          states(MSG_FAMILY_ROOM_STYLES_REQUEST);
     states.WriteData(&id, sizeof id);
     hall::Send(states);
     hall::EnableScreen(false);
     hall::SendEmpty(MSG_HALL_ENTER);  // the owned items (7589)
     hall::EnableScreen(false);
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     hall::SendName(MSG_FAMILY_BY_NAME,
                    local != nullptr ? std::string(TextOf(local->familyName)) : "");
 }
@@ -294,7 +290,7 @@ void CStateFamilyShop::OnMessage(CMsg& msg) {
         case MSG_FAMILY_DETAILS:
             OnFamilyInfoAck(msg);
             return;
-        case MSG_FAMILY_SHOP_STATES:
+        case MSG_FAMILY_ROOM_STYLES:
             OnItemStatesAck(msg);
             return;
         case MSG_FAMILY_ITEMS:
@@ -369,7 +365,7 @@ void CStateFamilyShop::OnEscape() {
 
 void CStateFamilyShop::OnGoToCentre(int32_t tab) {
     if (tab == CENTRE_OWN_FAMILY) {
-        const CPlayerInfo* const local = Local();
+        const CPlayerInfo* const local = LocalPlayerRecord();
         if (local == nullptr || TextOf(local->familyName).empty() || local->hasFamily == 0) {
             hall::Box(1, "对不起，您还没有家族！");
             return;

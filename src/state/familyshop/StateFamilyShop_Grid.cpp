@@ -30,12 +30,8 @@ namespace {
 
 constexpr uint8_t DUTY_VICE = 2;
 
-const CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 bool HasFamily() {
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && !TextOf(local->familyName).empty() && local->hasFamily != 0;
 }
 
@@ -332,7 +328,7 @@ void CStateFamilyShop::OnBuyClick(int32_t row) {
     m_payRow       = row - 1;
     m_currentIndex = GetPage() * FAMILY_SHOP_ROWS + row - 1;
     ShowPayPicture();
-    const CPlayerInfo* const local  = Local();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     const bool               office = local != nullptr &&
                         (local->familyRole == FAMILY_DUTY_CHIEF || local->familyRole == DUTY_VICE);
     m_payer = office ? FamilyShopPayer::FamilyBank : FamilyShopPayer::OwnMoney;

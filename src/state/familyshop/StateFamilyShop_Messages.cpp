@@ -24,10 +24,6 @@ namespace {
 constexpr size_t STATE_ROW_BYTES = 5;  // i32 item, u8 in use
 constexpr size_t ITEM_ROW_BYTES  = 4;
 
-CPlayerInfo* Local() {
-    return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
-}
-
 bool ReadInt(CMsg& msg, int32_t& value) {
     msg.ReadData(&value, sizeof value);
     return !msg.IsBad();
@@ -104,7 +100,7 @@ void CStateFamilyShop::OnBuyAck(CMsg& msg) {
     if (m_payer == FamilyShopPayer::OwnMoney && FamilyShopItemOf(id, category, index) &&
         index >= 0 && static_cast<size_t>(index) < Items(category).size()) {
         SetOwnMoney(m_ownMoney - Items(category)[static_cast<size_t>(index)].price);
-        if (CPlayerInfo* const local = Local()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->mMoney = m_ownMoney;
         }
     }
@@ -155,7 +151,7 @@ void CStateFamilyShop::OnFamilyInfoAck(CMsg& msg) {
     if (!details || details->result != 0) {
         return;
     }
-    const CPlayerInfo* const local = Local();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (g_pFamilyMgr != nullptr && local != nullptr && details->family.id == local->familyId) {
         FamilyInfo&               own        = g_pFamilyMgr->m_current;
         std::vector<FamilyMember> members    = std::move(own.members);
@@ -204,7 +200,7 @@ void CStateFamilyShop::OnFamilyMailAck(CMsg& msg) {
         SetNumber("FamilyMMoney", bank);
     } else if (!Items(6).empty()) {
         SetOwnMoney(m_ownMoney - Items(6).front().price);
-        if (CPlayerInfo* const local = Local()) {
+        if (CPlayerInfo* const local = LocalPlayerRecord()) {
             local->mMoney = m_ownMoney;
         }
     }

@@ -59,7 +59,7 @@ protected:
             Catalogue(c, c == 6 ? 11 : (c <= 2 ? 4 : 2));
         }
         // The owned items' replies give the screen back.
-        MsgWriter states(MSG_FAMILY_SHOP_STATES);
+        MsgWriter states(MSG_FAMILY_ROOM_STYLES);
         states.i32(0).i32(0);
         Deliver(states.Get());
         MsgWriter owned(MSG_FAMILY_ITEMS);
@@ -153,7 +153,7 @@ TEST_F(FamilyShopTest, AFamilyBuysOnlyTheSignInBoardsOfItsLevel) {
 }
 
 TEST_F(FamilyShopTest, AnOwnedPropDisablesThePropsItReplaces) {
-    MsgWriter states(MSG_FAMILY_SHOP_STATES);
+    MsgWriter states(MSG_FAMILY_ROOM_STYLES);
     states.i32(0).i32(2).i32(609).u8(0).i32(9999).u8(1);  // an id outside the lists is ignored
     Deliver(states.Get());
     EXPECT_EQ(m_shop->Items(6)[8].state, 0) << "in use 0 is owned";
@@ -165,7 +165,7 @@ TEST_F(FamilyShopTest, AnOwnedPropDisablesThePropsItReplaces) {
     EXPECT_EQ(Enabled(), "0111") << "609 itself is owned";
 
     // A count the message cannot hold changes nothing.
-    MsgWriter lying(MSG_FAMILY_SHOP_STATES);
+    MsgWriter lying(MSG_FAMILY_ROOM_STYLES);
     lying.i32(0).i32(1000).i32(606).u8(1);
     Deliver(lying.Get());
     EXPECT_EQ(m_shop->Items(6)[5].state, FAMILY_SHOP_NOT_OWNED);
@@ -253,7 +253,7 @@ TEST_F(FamilyShopTest, AnOrdinaryMemberPaysOwnMoneyAndBoardOneCostsItsPrice) {
     EXPECT_EQ(m_shop->GetOwnMoney(), 4900);
     EXPECT_EQ(LabelText("MyMMoney"), "4900");
     EXPECT_EQ(Local().mMoney, 4900);
-    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_FAMILY_SHOP_STATES_REQUEST,
+    EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_FAMILY_ROOM_STYLES_REQUEST,
                                                        MSG_HALL_ENTER, MSG_FAMILY_BY_NAME}));
     EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_FAMILY_SHOP_BUY));
 }

@@ -20,7 +20,7 @@ local PASSWORD = params.password or "secret"
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 
 if params.part == "shop" then
-  for _, id in ipairs({MSG.FAMILY_SHOP_STATES_REQUEST, MSG.HALL_ENTER, MSG.FAMILY_BY_NAME}) do
+  for _, id in ipairs({MSG.FAMILY_ROOM_STYLES_REQUEST, MSG.HALL_ENTER, MSG.FAMILY_BY_NAME}) do
     on(id, skip_rest)
   end
   local function buy(item, payer, result)

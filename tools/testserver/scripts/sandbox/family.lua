@@ -157,7 +157,7 @@ end)
 -- Membership and offices. A player without a family can found one (the profile then carries
 -- it as its chief and the rankings list it), apply to a sample family and withdraw, and leave or
 -- dismiss a founded family; the account "family" acts on its sample members and applicants and
--- every office request succeeds. The clubhouses are not open yet (7541: -3).
+-- every office request succeeds. The family clubhouse opens (7541: 0).
 local joined = nil  -- {id, name, role, formal} once founded or applied to this session
 local base_profile_family = profile_family
 
@@ -248,11 +248,19 @@ on(MSG.FAMILY_LEAVE, function(m)
   joined = nil
   send(MSG.FAMILY_LEAVE_ACK, {"int", 0})
 end)
+-- The clubhouse. Entering one's own family's clubhouse (7541) is let in; 星光家族's clubhouse
+-- holds four of its members and one visitor, shows the announcement and the styles the family
+-- owns (a check-in board and a message board of the shop in use, both bought clocks, the second
+-- in use), answers the clock, and keeps the board (13 messages, two pinned), the check-in (3 of
+-- 12 signed in today), the badge exchange, and the bank's 7 donations and 4 purchases.
+local ROOM_TODAY = "20261217"
+local room_announcement = gbk("周六晚上八点家族舞会，大家准时到！")
+local room_styles = {{1, 0}, {2, 1}, {202, 1}, {401, 0}, {402, 1}, {501, 0}, {606, 0}}
 
 on(MSG.FAMILY_ROOM_ENTER, function(m)
   m:int("family")
   m:done()
-  send(MSG.FAMILY_ROOM_ENTER_ACK, {"int", -3})
+  send(MSG.FAMILY_ROOM_ENTER_ACK, {"int", 0})
 end)
 
 on(MSG.FAMILY_ADMIN_APPOINT, function(m)
@@ -294,17 +302,195 @@ on(MSG.FAMILY_TITLE, function(m)
   send(MSG.FAMILY_TITLE_ACK, {"int", 0, "string", title})
 end)
 
--- The family shop: the family owns sign-in board 1, in use, and prop 606; every purchase goes
--- through.
-on(MSG.FAMILY_SHOP_STATES_REQUEST, function(m)
-  m:int("family")
-  m:done()
-  send(MSG.FAMILY_SHOP_STATES, {"int", 0, "int", 2, "int", 1, "byte", 1, "int", 606, "byte", 0})
-end)
+-- The family shop: the family owns sign-in board 1, in use, and prop 606 among the clubhouse's
+-- furniture (below); every purchase goes through.
 
 on(MSG.FAMILY_SHOP_BUY, function(m)
   local item = m:int("item")
   m:byte("payer")
   m:done()
   send(MSG.FAMILY_SHOP_BUY_ACK, {"int", 0, "int", item})
+end)
+on(MSG.FAMILY_ROOM_LEAVE, function(m) m:int("family") m:done() end)
+
+on(MSG.FAMILY_ROOM_PLAYERS_REQUEST, function(m)
+  m:done()
+  local present = {{OWN_FAMILY_ID, 255, PROFILE_NICKNAME, 40, 1},
+                   {OWN_FAMILY_ID, 2, gbk("小月"), 196, 0}, {OWN_FAMILY_ID, 1, gbk("小林"), 195, 1},
+                   {OWN_FAMILY_ID, 0, gbk("小红"), 0xFFFF, 0}, {105, 0, gbk("路人甲"), 33, 1}}
+  send(MSG.FAMILY_ROOM_PLAYERS, function(w)
+    w:int(#present):byte(0)
+    for _, p in ipairs(present) do
+      w:int(p[1]):byte(p[2]):string(p[3]):word(p[4]):byte(p[5])
+    end
+  end)
+end)
+
+on(MSG.FAMILY_ROOM_STYLES_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_ROOM_STYLES, function(w)
+    w:int(0):int(#room_styles)
+    for _, s in ipairs(room_styles) do w:int(s[1]):byte(s[2]) end
+  end)
+end)
+on(MSG.FAMILY_ROOM_STYLES_SAVE, function(m)
+  local ids = {m:int("announcement"), m:int("cash box"), m:int("clock"), m:int("board"),
+               m:int("check-in")}
+  m:done()
+  room_styles = {}
+  for _, id in ipairs(ids) do
+    if id % 100 ~= 0 then room_styles[#room_styles + 1] = {id, 1} end
+  end
+  send(MSG.FAMILY_ROOM_STYLES_SAVED, {"int", 0})
+end)
+
+on(MSG.FAMILY_ANNOUNCEMENT_REQUEST, function(m)
+  m:done()
+  send(MSG.FAMILY_ANNOUNCEMENT, {"int", 0, "string", room_announcement})
+end)
+on(MSG.FAMILY_ANNOUNCEMENT_SAVE, function(m)
+  room_announcement = m:string("text")
+  m:done()
+  send(MSG.FAMILY_ANNOUNCEMENT_SAVED, {"int", 0})
+end)
+
+on(MSG.FAMILY_ROOM_CLOCK_REQUEST, function(m)
+  m:done()
+  send(MSG.FAMILY_ROOM_CLOCK, {"string", gbk("现在是晚上八点整")})
+end)
+
+-- The board: 13 messages, 2 and 5 pinned, sent in two parts.
+local board = {}
+for i = 1, 13 do
+  board[i] = {id = i, author = i % 2 == 0 and gbk("小月") or gbk("阿星"),
+              title = gbk("家族留言第") .. i .. gbk("条"), pinned = (i == 2 or i == 5) and 1 or 0,
+              time = string.format("202612%02d%02d%02d", 1 + i, 8 + i % 12, i * 4 % 60),
+              text = gbk("这是第") .. i .. gbk("条留言的内容。")}
+end
+local function send_board()
+  for part = 1, 2 do
+    local first, last = part == 1 and 1 or 8, part == 1 and 7 or #board
+    send(MSG.FAMILY_BOARD_LIST, function(w)
+      w:int(last - first + 1):byte(part == 1 and 1 or 0)
+      for i = first, last do
+        local b = board[i]
+        w:int(b.id):int(0):string(b.author):string(b.title):byte(b.pinned):string(b.time)
+      end
+    end)
+  end
+end
+on(MSG.FAMILY_BOARD_LIST_REQUEST, function(m) m:done() send_board() end)
+on(MSG.FAMILY_BOARD_POST, function(m)
+  local title, text = m:string("title"), m:string("text")
+  m:done()
+  board[#board + 1] = {id = #board + 1, author = PROFILE_NICKNAME, title = title, pinned = 0,
+                       time = ROOM_TODAY .. "2000", text = text}
+  send(MSG.FAMILY_BOARD_POSTED, {"int", 0})
+end)
+on(MSG.FAMILY_BOARD_PIN, function(m)
+  local id, pin = m:int("id"), m:int("pin")
+  m:done()
+  if board[id] then board[id].pinned = pin end
+  send(MSG.FAMILY_BOARD_PINNED, {"int", board[id] and 0 or 1})
+end)
+on(MSG.FAMILY_BOARD_DELETE, function(m)
+  local id = m:int("id")
+  m:done()
+  if not board[id] then
+    send(MSG.FAMILY_BOARD_DELETED, {"int", 1})
+    return
+  end
+  table.remove(board, id)
+  for i, b in ipairs(board) do b.id = i end
+  send(MSG.FAMILY_BOARD_DELETED, {"int", 0})
+end)
+on(MSG.FAMILY_BOARD_READ, function(m)
+  local id = m:int("id")
+  m:done()
+  if board[id] then
+    send(MSG.FAMILY_BOARD_TEXT, {"int", 0, "string", board[id].text})
+  else
+    send(MSG.FAMILY_BOARD_TEXT, {"int", 1})
+  end
+end)
+
+-- The check-in: 12 members, three signed in today; the player signs in once.
+local signed_self = false
+on(MSG.FAMILY_CHECKIN_LIST_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_CHECKIN_LIST, function(w)
+    w:int(255):string(ROOM_TODAY .. "200000"):int(0):int(12):byte(0)
+    for i = 1, 12 do
+      local name = i == 1 and PROFILE_NICKNAME or gbk(MEMBER_NAMES[i])
+      local time = "00000000000000"
+      if i <= 4 and (i > 1 or signed_self) then
+        time = ROOM_TODAY .. string.format("%02d%02d00", 8 + i, i * 7)
+      elseif i > 4 then
+        time = "202612" .. string.format("%02d", 17 - i) .. "210000"
+      end
+      w:string(name):int(i == 3 and 196 or (i == 12 and -1 or (i == 5 and 193 or 20 + i * 3)))
+      w:string(time)
+    end
+  end)
+end)
+on(MSG.FAMILY_CHECKIN, function(m)
+  m:done()
+  if signed_self then
+    send(MSG.FAMILY_CHECKIN_ACK, {"int", -3})
+    return
+  end
+  signed_self = true
+  send(MSG.FAMILY_CHECKIN_ACK, {"int", 0, "string", ROOM_TODAY .. "200500"})
+end)
+
+-- Badges: the emblems held are the player panel's (sandbox/panel_collections.lua: kinds 0 to 11,
+-- kind k counted 3k + 1); an exchange takes a kind held five times or more and gives the kind 12
+-- places on.
+on(MSG.EMBLEM_EXCHANGE, function(m)
+  local kind = m:int("kind")
+  m:done()
+  if kind < 0 or kind > 11 or kind * 3 + 1 < 5 then
+    send(MSG.EMBLEM_EXCHANGED, {"int", 3})
+    return
+  end
+  send(MSG.EMBLEM_EXCHANGED, {"int", 0, "byte", kind + 12})
+end)
+
+-- The bank: 7 donations and 4 purchases; a donation comes off the player's M money.
+local donations = {}
+for i = 1, 7 do
+  donations[i] = {gbk(MEMBER_NAMES[i]), 100 * i, string.format("202612%02d1930", 9 + i)}
+end
+local purchases = {{gbk("阿星"), 2, 300, "202612051200"}, {gbk("小月"), 202, 300, "202612061300"},
+                   {gbk("阿星"), 402, 1000, "202612071400"}, {gbk("小林"), 606, 300, "202612081500"}}
+local own_money = 8000
+on(MSG.FAMILY_DONATIONS_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_DONATIONS, function(w)
+    w:int(0):int(0):int(#donations)
+    for _, d in ipairs(donations) do w:string(d[1]):int(d[2]):string(d[3]) end
+  end)
+end)
+on(MSG.FAMILY_PURCHASES_REQUEST, function(m)
+  m:int("family")
+  m:done()
+  send(MSG.FAMILY_PURCHASES, function(w)
+    w:int(0):int(0):int(#purchases)
+    for _, p in ipairs(purchases) do w:string(p[1]):int(p[2]):int(p[3]):string(p[4]) end
+  end)
+end)
+on(MSG.FAMILY_DONATE, function(m)
+  m:int("family")
+  local amount = m:int("amount")
+  m:done()
+  if amount > own_money then
+    send(MSG.FAMILY_DONATE_ACK, {"int", -2})
+    return
+  end
+  own_money = own_money - amount
+  table.insert(donations, 1, {PROFILE_NICKNAME, amount, ROOM_TODAY .. "2010"})
+  send(MSG.FAMILY_DONATE_ACK, {"int", 0, "int", own_money})
 end)
