@@ -31,8 +31,8 @@
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "state/familycenter/StateFamilyCenter.h"
-#include "state/familyshop/StateFamilyShop.h"
 #include "state/familyroom/StateFamilyRoom.h"
+#include "state/familyshop/StateFamilyShop.h"
 
 namespace fuzz_router {
 

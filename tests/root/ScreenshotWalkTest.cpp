@@ -81,8 +81,8 @@
 #include "platform/UserDirs.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/familycenter/StateFamilyCenter.h"
-#include "state/familyshop/StateFamilyShop.h"
 #include "state/familyroom/StateFamilyRoom.h"
+#include "state/familyshop/StateFamilyShop.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
@@ -183,7 +183,7 @@ enum Screen : size_t {
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
-    SCREEN_PHOTO_BOOTH,  // the shared house's booth, on the house's road
+    SCREEN_PHOTO_BOOTH,        // the shared house's booth, on the house's road
     SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
     SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
     SCREEN_COUNT

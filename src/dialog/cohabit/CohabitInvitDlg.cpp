@@ -163,7 +163,7 @@ void CCohabitInvitDlg::FillCandidateLists() {
             list->UpdateScrollRange();
         }
     }
-    const CPlayerInfo* const local = LocalPlayerRecord();
+    const CPlayerInfo* const local        = LocalPlayerRecord();
     const std::string localName    = local != nullptr ? std::string(TextOf(local->nickname)) : "";
     // Every candidate came in a 2011 page, online and in the hall; the own record never counts.
     const auto offered = [&localName](const InviteUser* user) {

@@ -13,7 +13,7 @@ class CPhotoFrameDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT   = "PhotoFrameDlg\\PhotoFrameDlg.xml";
     static constexpr const char* PICTURES = "PhotoFrameDlg\\";
-    static constexpr int32_t     STYLES = 3;
+    static constexpr int32_t     STYLES   = 3;
 
     explicit CPhotoFrameDlg(int32_t style);
     ~CPhotoFrameDlg() override;

@@ -13,8 +13,7 @@ uint8_t GardenInHouseByte() {
 }
 
 std::string GardenNickname() {
-    const CPlayerInfo* const local =
-        LocalPlayerRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
 }
 

@@ -289,8 +289,7 @@ void CPlantDoDlg::OnDoubleWithPartnerClick() {
     if (!m_valid) {
         return;
     }
-    const CPlayerInfo* const local =
-        LocalPlayerRecord();
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || local->GetCurrentPet() == nullptr || g_pGrowSysData == nullptr) {
         garden::Notice("请携带伙伴之后，再一起培养~");
         return;

@@ -346,7 +346,7 @@ private:
     void OnBlacklistRemoveAck(CMsg& msg);  // 2064
     void OnBlacklistAddAnswer(int32_t answer);
     void OnBlacklistRemoveAnswer(int32_t answer);
-    void OnStageInvite(CMsg& msg);  // 2058
+    void OnStageInvite(CMsg& msg);              // 2058
     void OnRingChangeRequest(CMsg& msg);        // 6507
     void OnRingChangeAnswer(int32_t answer);    // 6510
     void OnRingChangeAck(CMsg& msg);            // 6511
@@ -454,10 +454,10 @@ public:
     void SetModelMaker(std::function<CAvatarModel*(const CPlayerInfo&)> maker) {
         m_modelMaker = std::move(maker);
     }
-    uint8_t            GetOwnSitSpot() const { return m_ownSitSpot; }
-    int32_t            GetHeldArrow() const { return m_heldArrow; }
-    int32_t            GetInterMotionKind() const { return m_interKind; }
-    bool               IsInteractionRunning() const { return m_interRunning != 0; }
+    uint8_t GetOwnSitSpot() const { return m_ownSitSpot; }
+    int32_t GetHeldArrow() const { return m_heldArrow; }
+    int32_t GetInterMotionKind() const { return m_interKind; }
+    bool    IsInteractionRunning() const { return m_interRunning != 0; }
 
 private:
     void         BuildResidents();

@@ -587,4 +587,3 @@ void CStateMyCohabitHouse::OnInterMotionPlay(CMsg& msg) {
         g_pRoomData->m_interactInvite = 0;
     }
 }
-

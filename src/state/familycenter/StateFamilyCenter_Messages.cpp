@@ -9,11 +9,6 @@
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 
-namespace {
-
-
-}  // namespace
-
 void CStateFamilyCenter::OnMessage(CMsg& msg) {
     msg.Clear();
     if (OnMembershipMessage(msg) || OnOfficeMessage(msg)) {

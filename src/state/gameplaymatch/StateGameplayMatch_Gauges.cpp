@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kGlowFloor = -150;  // a life at or below it shows no glow
 constexpr int32_t kGlowSpan  = 1150;  // the life the gauge spans, -150..1000
 constexpr int32_t kGlowInset = 14;
-constexpr int32_t kGaugeFullLife  = 1000;
+constexpr int32_t kGaugeFullLife = 1000;
 // The most a note can score on the stage: a PERFECT and its step of the combo.
 constexpr int64_t kStageNoteBest = 68;
 
