@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
+#include "avatar/AvatarBuilder.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "system/KeyBindings.h"
+#include "system/PackFile.h"
 
 namespace {
 
@@ -50,5 +55,24 @@ void FilterOwnDeviceKeys(const CPlayerInfo& player) {
     if (g_pKeyBindings != nullptr) {
         g_pKeyBindings->SetSourceFilter(player.inputDevice == 1 ? PANEL_KEYBOARD_CODES
                                                                 : PANEL_MAT_CODES);
+    }
+}
+
+void ShowPanelFigure(Ctl2D::CCtlAvtShow* view, const CPlayerInfo& player, float yaw,
+                     int32_t motion, const char* screen) {
+    if (view == nullptr) {
+        return;
+    }
+    try {
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* const model = CreatePlayerAvatar(player, false, true, false);
+        ResetCurrentPack();
+        view->SetModel(model, player.gender);
+        view->yaw = yaw;
+        view->SetMotion(motion, 1);
+        view->SetModelOffset(0, 0, 0);
+    } catch (const CMrvException& e) {
+        ResetCurrentPack();
+        MRV_LOG_ERROR("the %s's figure: %s", screen, e.what());
     }
 }

@@ -34,6 +34,7 @@
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "state/MusicTitle.h"
+#include "state/PlayerPanel.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
@@ -145,20 +146,9 @@ void CStateFamilyCenter::Load2DInterface() {
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();
     CPlayerInfo* const local = LocalPlayerRecord();
-    auto* const        view  = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
-    if (view != nullptr && local != nullptr) {
-        try {
-            SetCurrentPack("Datas\\Avatar.bin");
-            CAvatarModel* const model = CreatePlayerAvatar(*local, false, true, false);
-            ResetCurrentPack();
-            view->SetModel(model, local->gender);
-            view->yaw = AVATAR_YAW;
-            view->SetMotion(AVATAR_MOTION, 1);
-            view->SetModelOffset(0, 0, 0);
-        } catch (const CMrvException& e) {
-            ResetCurrentPack();
-            MRV_LOG_ERROR("the family centre's figure: %s", e.what());
-        }
+    if (local != nullptr) {
+        ShowPanelFigure(dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow")), *local,
+                        AVATAR_YAW, AVATAR_MOTION, "family centre");
     }
 }
 

@@ -34,6 +34,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/PlayerPanel.h"
 #include "state/familyroom/StateFamilyRoom_local.h"
 #include "system/PackFile.h"
 
@@ -134,20 +135,9 @@ void CStateFamilyRoom::Load2DInterface() {
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();
     CPlayerInfo* const local = LocalPlayerRecord();
-    auto* const        view  = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
-    if (view != nullptr && local != nullptr) {
-        try {
-            SetCurrentPack("Datas\\Avatar.bin");
-            CAvatarModel* const model = CreatePlayerAvatar(*local, false, true, false);
-            ResetCurrentPack();
-            view->SetModel(model, local->gender);
-            view->yaw = ROOM_AVATAR_YAW;
-            view->SetMotion(ROOM_AVATAR_MOTION, 1);
-            view->SetModelOffset(0, 0, 0);
-        } catch (const CMrvException& e) {
-            ResetCurrentPack();
-            MRV_LOG_ERROR("the clubhouse's figure: %s", e.what());
-        }
+    if (local != nullptr) {
+        ShowPanelFigure(dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow")), *local,
+                        ROOM_AVATAR_YAW, ROOM_AVATAR_MOTION, "clubhouse");
     }
 }
 
