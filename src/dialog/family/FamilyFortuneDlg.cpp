@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
@@ -41,6 +43,36 @@ void BankPageLook(int32_t button, bool ticked, uint32_t colour, bool current) {
 
 std::string BankMoney(int32_t amount) {
     return std::to_string(amount) + Gbk(" M币");
+}
+
+// A bank list: its result (-1 the database's refusal, shown), a value the dialog does not use,
+// and its counted records, each read by `readOne`; null when refused or short.
+template <class Record, class ReadOne>
+std::optional<std::vector<Record>> ReadBankList(CMsg& msg, size_t minBytes, const char* what,
+                                                ReadOne readOne) {
+    const int32_t result = Read<int32_t>(msg);
+    if (Short(msg, what)) {
+        return std::nullopt;
+    }
+    if (result != 0) {
+        if (result == -1) {
+            Box(1, "数据库错误");
+        }
+        return std::nullopt;
+    }
+    Read<int32_t>(msg);
+    const int32_t n = Read<int32_t>(msg);
+    if (!CountFits(msg, n, minBytes, what)) {
+        return std::nullopt;
+    }
+    std::vector<Record> records(static_cast<size_t>(n));
+    for (Record& r : records) {
+        readOne(r);
+    }
+    if (Short(msg, what)) {
+        return std::nullopt;
+    }
+    return records;
 }
 
 }  // namespace
@@ -334,63 +366,33 @@ void CFamilyFortuneDlg::OnDonateAck(CMsg& msg) {
 }
 
 void CFamilyFortuneDlg::OnDonationListAck(CMsg& msg) {
-    const int32_t result = Read<int32_t>(msg);
-    if (Short(msg, "the donations")) {
+    auto records = ReadBankList<FamilyDonationRecord>(msg, BANK_DONATION_MIN_BYTES, "the donations",
+                                                      [&msg](FamilyDonationRecord& r) {
+                                                          r.donor  = ReadText(msg, BANK_NAME_BYTES);
+                                                          r.amount = Read<int32_t>(msg);
+                                                          r.time   = ReadText(msg, BANK_TIME_BYTES);
+                                                      });
+    if (!records) {
         return;
     }
-    if (result != 0) {
-        if (result == -1) {
-            Box(1, "数据库错误");
-        }
-        return;
-    }
-    Read<int32_t>(msg);
-    const int32_t n = Read<int32_t>(msg);
-    if (!CountFits(msg, n, BANK_DONATION_MIN_BYTES, "the donations")) {
-        return;
-    }
-    std::vector<FamilyDonationRecord> records(static_cast<size_t>(n));
-    for (FamilyDonationRecord& r : records) {
-        r.donor  = ReadText(msg, BANK_NAME_BYTES);
-        r.amount = Read<int32_t>(msg);
-        r.time   = ReadText(msg, BANK_TIME_BYTES);
-    }
-    if (Short(msg, "the donations")) {
-        return;
-    }
-    m_donations = std::move(records);
+    m_donations = std::move(*records);
     UpdatePageButtons();
     FillPage();
     CloseBox();
 }
 
 void CFamilyFortuneDlg::OnConsumeListAck(CMsg& msg) {
-    const int32_t result = Read<int32_t>(msg);
-    if (Short(msg, "the purchases")) {
+    auto records = ReadBankList<FamilyConsumeRecord>(msg, BANK_PURCHASE_MIN_BYTES, "the purchases",
+                                                     [&msg](FamilyConsumeRecord& r) {
+                                                         r.buyer = ReadText(msg, BANK_NAME_BYTES);
+                                                         r.item  = Read<int32_t>(msg);
+                                                         r.price = Read<int32_t>(msg);
+                                                         r.time  = ReadText(msg, BANK_TIME_BYTES);
+                                                     });
+    if (!records) {
         return;
     }
-    if (result != 0) {
-        if (result == -1) {
-            Box(1, "数据库错误");
-        }
-        return;
-    }
-    Read<int32_t>(msg);
-    const int32_t n = Read<int32_t>(msg);
-    if (!CountFits(msg, n, BANK_PURCHASE_MIN_BYTES, "the purchases")) {
-        return;
-    }
-    std::vector<FamilyConsumeRecord> records(static_cast<size_t>(n));
-    for (FamilyConsumeRecord& r : records) {
-        r.buyer = ReadText(msg, BANK_NAME_BYTES);
-        r.item  = Read<int32_t>(msg);
-        r.price = Read<int32_t>(msg);
-        r.time  = ReadText(msg, BANK_TIME_BYTES);
-    }
-    if (Short(msg, "the purchases")) {
-        return;
-    }
-    m_purchases = std::move(records);
+    m_purchases = std::move(*records);
     UpdatePageButtons();
     FillPage();
     CloseBox();

@@ -6,6 +6,7 @@
 #include "state/familyshop/StateFamilyShop.h"
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -36,7 +37,16 @@ using namespace familyshop;
 
 namespace {
 
-constexpr const char* SHOP_PICTURES[] = {"FamilyShop\\", "VevivCallDlg\\"};
+// The call dialog's set last: the pop-up keeps it until the leave.
+constexpr const char* SHOP_PICTURES[]    = {"FamilyShop\\",
+                                            "FamilyShop\\SignIn_small\\",
+                                            "FamilyShop\\Message_small\\",
+                                            "FamilyShop\\Affiche_small\\",
+                                            "FamilyShop\\Clock_small\\",
+                                            "FamilyShop\\CashBox_small\\",
+                                            "FamilyShop\\Prop_small\\",
+                                            "VevivCallDlg\\"};
+constexpr size_t      SHOP_CALL_PICTURES = std::size(SHOP_PICTURES) - 1;
 constexpr const char* SHOP_LAYOUT     = "FamilyShop\\FamilyShop.xml";
 constexpr const char* SHOP_FILE       = ".\\FamilyShop.dat";
 constexpr const char* COME_EFFECTS[]  = {"tranwinComeUp", "tranwinComeLeft", "tranwinComeRight"};
@@ -269,13 +279,15 @@ void CStateFamilyShop::MainStep() {
 void CStateFamilyShop::Exit() {
     m_eventInquiry.reset();
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->UnloadPics(SHOP_PICTURES[0]);
+        for (size_t i = 0; i < SHOP_CALL_PICTURES; ++i) {
+            g_pUIPicMgr->UnloadPics(SHOP_PICTURES[i]);
+        }
     }
     if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
         g_pStateMgr->SetPopup(1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->UnloadPics(SHOP_PICTURES[1]);
+        g_pUIPicMgr->UnloadPics(SHOP_PICTURES[SHOP_CALL_PICTURES]);
     }
 }
 
