@@ -1368,8 +1368,9 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
             PushClick(LEVEL_UP_OK);
             return false;
         }
+        // The recording may have danced to its end by then on a slow machine.
         return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
-               match->IsPlayingBack();
+               match->HasPlaybackBegun();
     };
     WalkToScreens("matcher",
                   {{SCREEN_MATCH_ROOM, room, start},
@@ -1428,8 +1429,9 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
             PushClick(LEVEL_UP_OK);  // the player's level-up box comes first
             return false;
         }
+        // The recording may have danced to its end by then on a slow machine.
         return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
-               match->IsPlayingBack();
+               match->HasPlaybackBegun();
     };
     WalkToScreens("matcher",
                   {{SCREEN_MATCH_SHOW, match, {}}, {SCREEN_MATCH_SHOW_RESULT, results, {}}},

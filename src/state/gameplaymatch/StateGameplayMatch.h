@@ -626,6 +626,8 @@ public:
     // The replay behind the result screen: whether it plays, the round of the recording shown
     // (-1 before its first song) and its view.
     bool                   IsPlayingBack() const;
+    // The recording has taken the stage, whether it still plays or has ended.
+    bool                   HasPlaybackBegun() const { return m_playbackShown; }
     int32_t                GetPlaybackRound() const { return m_playbackRound; }
     const CPlayReplayView* GetPlaybackView() const { return m_playbackView.get(); }
     // A seat's replay dancer while it is on the replay's stage; null once its player left.
