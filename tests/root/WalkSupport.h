@@ -31,7 +31,9 @@
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/room/StateRoom.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -294,11 +296,22 @@ protected:
         std::ostringstream out;
         out << "state " << (g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1)
             << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput() << "\n"
+            << RoomLeave()
             << InterfaceScene() << "the client's log ends:\n";
         std::ifstream     log(CLogMgr::DefaultPath());
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
         return out.str();
+    }
+
+    // Where a waiting room that was told to go is going, and whether it goes at once.
+    static std::string RoomLeave() {
+        const CStateRoom* const room = Current<CStateRoom>();
+        if (room == nullptr || room->GetNextState() == -1) {
+            return "";
+        }
+        return "the room leaves for state " + std::to_string(room->GetNextState()) +
+               (room->IsLeaveNow() ? " now\n" : " later\n");
     }
 
     // What the interface stood in: the fade, the effects on their way, the mouse capture and,
@@ -308,7 +321,8 @@ protected:
             return "no interface\n";
         }
         std::ostringstream out;
-        out << "fading " << g_pMrvUIMgr->IsFading() << ", effects underway:";
+        out << "fading " << g_pMrvUIMgr->IsFading() << " (done " << g_pMrvUIMgr->IsFadeDone()
+            << "), effects underway:";
         for (const std::string& name : g_pMrvUIMgr->EffectsUnderway()) {
             out << ' ' << name;
         }
@@ -344,6 +358,11 @@ protected:
                 out << " ]";
             }
             out << '\n';
+        }
+        // A box's words say why the screen waits.
+        if (const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            out << "message box of kind " << box->GetKind() << ": \"" << GbkToUtf8(box->GetText())
+                << "\"\n";
         }
         return out.str();
     }
