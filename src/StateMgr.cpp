@@ -172,6 +172,18 @@ void CStateMgr::RequestState(int32_t id) {
     CleanUpUI();
 }
 
+bool CStateMgr::RequestWayOut(int32_t id, bool background) {
+    if (!IsStateAvailable(m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : id)) {
+        return false;
+    }
+    if (background) {
+        RequestBoth(id);
+    } else {
+        RequestState(id);
+    }
+    return true;
+}
+
 void CStateMgr::RequestBoth(int32_t id) {
     if (g_pBackgroundMgr != nullptr) {
         g_pBackgroundMgr->RequestState(id);

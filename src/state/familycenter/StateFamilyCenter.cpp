@@ -14,7 +14,6 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/UIPicFolder.h"
-#include "BackgroundMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
@@ -504,22 +503,17 @@ void CStateFamilyCenter::RequestNextState() {
     if (m_switchRequested != 0 || g_pStateMgr == nullptr) {
         return;
     }
-    const int32_t built = g_pStateMgr->m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : m_nextState;
-    if (!g_pStateMgr->IsStateAvailable(built)) {
-        // A way to a screen that is not built yet leaves the player here.
-        MRV_LOG_INFO("the family centre's way to state %d leads nowhere yet", m_nextState);
-        m_leaveFlag = 0;
-        hall::EnableScreen(true);
-        Start(TAB_OPEN[m_tab]);
-        Start("tranwin01");
-        Start("tranwin11");
+    if (g_pStateMgr->RequestWayOut(m_nextState, m_backgroundLeave != 0)) {
+        m_switchRequested = 1;
         return;
     }
-    m_switchRequested = 1;
-    if (m_backgroundLeave != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
-    }
-    g_pStateMgr->RequestState(m_nextState);
+    // A way to a screen that is not built yet leaves the player here.
+    MRV_LOG_INFO("the family centre's way to state %d leads nowhere yet", m_nextState);
+    m_leaveFlag = 0;
+    hall::EnableScreen(true);
+    Start(TAB_OPEN[m_tab]);
+    Start("tranwin01");
+    Start("tranwin11");
 }
 
 void CStateFamilyCenter::LeaveForSocial(const SocialLeave& way) {

@@ -13,7 +13,6 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
-#include "BackgroundMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
@@ -389,22 +388,17 @@ void CStateFamilyRoom::RequestNextState() {
     if (m_switchRequested != 0 || g_pStateMgr == nullptr) {
         return;
     }
-    const int32_t built = g_pStateMgr->m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : m_nextState;
-    if (!g_pStateMgr->IsStateAvailable(built)) {
-        // A way to a screen that is not built yet leaves the player here.
-        MRV_LOG_INFO("the clubhouse's way to state %d leads nowhere yet", m_nextState);
-        m_leaving = 0;
-        hall::EnableScreen(true);
-        StartEffect(ROOM_PANEL_OPEN[m_panel]);
-        StartEffect("tranwin01");
-        StartEffect("tranwin41");
+    if (g_pStateMgr->RequestWayOut(m_nextState, m_requestBg != 0)) {
+        m_switchRequested = 1;
         return;
     }
-    m_switchRequested = 1;
-    if (m_requestBg != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
-    }
-    g_pStateMgr->RequestState(m_nextState);
+    // A way to a screen that is not built yet leaves the player here.
+    MRV_LOG_INFO("the clubhouse's way to state %d leads nowhere yet", m_nextState);
+    m_leaving = 0;
+    hall::EnableScreen(true);
+    StartEffect(ROOM_PANEL_OPEN[m_panel]);
+    StartEffect("tranwin01");
+    StartEffect("tranwin41");
 }
 
 void CStateFamilyRoom::OnEscape() {
