@@ -351,14 +351,13 @@ void CStateFamilyShop::OnTransitionDone(Ctl2D::ICtlEffect* /*effect*/) {
     if (m_requested != 0 || g_pStateMgr == nullptr) {
         return;
     }
-    if (!g_pStateMgr->IsStateAvailable(m_nextState)) {
-        MRV_LOG_INFO("the family shop's way to state %d leads nowhere yet", m_nextState);
-        m_leaveFlag = 0;
-        hall::EnableScreen(true);
+    if (g_pStateMgr->RequestWayOut(m_nextState, false)) {
+        m_requested = 1;
         return;
     }
-    m_requested = 1;
-    g_pStateMgr->RequestState(m_nextState);
+    MRV_LOG_INFO("the family shop's way to state %d leads nowhere yet", m_nextState);
+    m_leaveFlag = 0;
+    hall::EnableScreen(true);
 }
 
 void CStateFamilyShop::OnLeaveClick() {

@@ -10,7 +10,6 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -242,23 +241,18 @@ void CStateShop::CarryOutExit() {
     if (g_pStateMgr == nullptr) {
         return;
     }
-    const int32_t built = g_pStateMgr->m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : m_nextState;
-    if (!g_pStateMgr->IsStateAvailable(built)) {
-        // A way out to a screen that is not built yet leaves the player in the shop.
-        MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
-        m_nextState = -1;
-        m_leaving   = 0;
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
-            g_pMrvUIMgr->FadeIn(FADE_MS);
-        }
+    if (g_pStateMgr->RequestWayOut(m_nextState, m_leaving != 0)) {
+        m_switchRequested = 1;
         return;
     }
-    m_switchRequested = 1;
-    if (m_leaving != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    // A way out to a screen that is not built yet leaves the player in the shop.
+    MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
+    m_nextState = -1;
+    m_leaving   = 0;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->FadeIn(FADE_MS);
     }
-    g_pStateMgr->RequestState(m_nextState);
 }
 
 void CStateShop::LeaveFor(ShopExit exit) {
