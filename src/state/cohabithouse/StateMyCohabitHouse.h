@@ -426,6 +426,8 @@ public:
     Ctl2D::CCtlStatic* GetLevelPicture(int32_t seat) const;
     Ctl2D::CCtlStatic* GetBadgeIcon(int32_t seat, int32_t k) const;  // k 1..6
     Ctl2D::CCtlStatic* GetHeadArrow(int32_t seat) const;
+    // The small figure (k -1) and the companion figures (k 0..6) over the head.
+    Ctl2D::CCtlAvtShow* GetHeadFigure(int32_t seat, int32_t k) const;
     // The place count the badges were laid out for (the position of the last badge present).
     int32_t GetBadgePlaces(int32_t seat) const;
 
@@ -504,7 +506,7 @@ private:
         Ctl2D::CCtlLabel*                 family   = nullptr;
         Ctl2D::CCtlStatic*                levelPic = nullptr;
         Ctl2D::CCtlStatic*                emblem   = nullptr;
-        Ctl2D::CCtlStatic*                figure   = nullptr;
+        Ctl2D::CCtlAvtShow*               figure   = nullptr;  // the small figure
         Ctl2D::CCtlStatic*                arrow    = nullptr;
         std::array<Ctl2D::CCtlStatic*, 6> badges{};
         int32_t                           badgePlaces = 0;
@@ -593,7 +595,6 @@ private:
     std::array<uint32_t, RESIDENTS>                                           m_packLastTick{};
     std::array<int32_t, RESIDENTS>                                            m_packPhase{};
     std::array<int32_t, RESIDENTS>                                            m_packShown{};
-    std::array<Ctl2D::CCtlAvtShow*, RESIDENTS>                                m_smallFigures{};
     std::array<std::array<Ctl2D::CCtlAvtShow*, COMPANION_FIGURES>, RESIDENTS> m_companionShows{};
     int32_t m_menuKind = 0;  // 1 shortcut, 2 apply
     // Photo booth: the booth's requests and answers, the couple photo on the house sign.

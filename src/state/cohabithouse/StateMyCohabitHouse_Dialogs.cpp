@@ -408,8 +408,9 @@ void CStateMyCohabitHouse::ShowCompanionFigures(const std::string& name, int32_t
             figure->ShowItem(plan.shown[k], 1);
         }
     }
-    if (plan.special >= 0 && m_smallFigures[r] != nullptr) {
-        m_smallFigures[r]->ShowItem(plan.special, 1);
-        m_smallFigures[r]->Show(true);
+    if (Ctl2D::CCtlAvtShow* const small = m_heads[r].figure;
+        plan.special >= 0 && small != nullptr) {
+        small->ShowItem(plan.special, 1);
+        small->Show(true);
     }
 }

@@ -277,8 +277,8 @@ void CStateMyCohabitHouse::ShowPackOverlays(int32_t resident, bool shown) {
     if (m_nameLabels[i] != nullptr) {
         m_nameLabels[i]->Show(shown);
     }
-    if (m_smallFigures[i] != nullptr) {
-        m_smallFigures[i]->Show(shown);
+    if (m_heads[i].figure != nullptr) {
+        m_heads[i].figure->Show(shown);
     }
     for (Ctl2D::CCtlAvtShow* const figure : m_companionShows[i]) {
         if (figure != nullptr) {

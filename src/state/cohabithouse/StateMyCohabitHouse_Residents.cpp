@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
@@ -278,6 +279,10 @@ T* MakeChild(Ctl2D::CCtlStatic* root, const DevRect& rect) {
 
 constexpr DevRect LABEL_RECT{0, 0, 60, 15};
 constexpr DevRect ICON_RECT{0, 0, 22, 22};
+constexpr DevRect SMALL_FIGURE_RECT{-76, -47, -20, -17};
+constexpr DevRect COMPANION_RECT{-100, -82, -68, -48};
+constexpr float   COMPANION_X[] = {-16, -52, 20, -88, 56, -124, 92};
+constexpr float   COMPANION_Y   = -90;
 
 }  // namespace
 
@@ -396,6 +401,14 @@ Ctl2D::CCtlStatic* CStateMyCohabitHouse::GetHeadArrow(int32_t seat) const {
     return seat >= 0 && seat < RESIDENTS ? m_heads[static_cast<size_t>(seat)].arrow : nullptr;
 }
 
+Ctl2D::CCtlAvtShow* CStateMyCohabitHouse::GetHeadFigure(int32_t seat, int32_t k) const {
+    if (seat < 0 || seat >= RESIDENTS || k < -1 || k >= static_cast<int32_t>(COMPANION_FIGURES)) {
+        return nullptr;
+    }
+    const size_t r = static_cast<size_t>(seat);
+    return k == -1 ? m_heads[r].figure : m_companionShows[r][static_cast<size_t>(k)];
+}
+
 int32_t CStateMyCohabitHouse::GetBadgePlaces(int32_t seat) const {
     return seat >= 0 && seat < RESIDENTS ? m_heads[static_cast<size_t>(seat)].badgePlaces : 0;
 }
@@ -447,10 +460,21 @@ void CStateMyCohabitHouse::CreateOverlays() {
         o.family   = MakeChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
         o.levelPic = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         o.emblem   = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
-        o.figure   = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        o.figure   = MakeChild<Ctl2D::CCtlAvtShow>(root.get(), SMALL_FIGURE_RECT);
         o.arrow    = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         for (auto& badge : o.badges) {
             badge = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        }
+        // The worn badges shown as items, in a row over the head from the middle outwards.
+        static_assert(std::size(COMPANION_X) == COMPANION_FIGURES);
+        for (size_t k = 0; k < COMPANION_FIGURES; ++k) {
+            Ctl2D::CCtlAvtShow* const companion =
+                MakeChild<Ctl2D::CCtlAvtShow>(root.get(), COMPANION_RECT);
+            if (companion != nullptr) {
+                companion->m_x = COMPANION_X[k];
+                companion->m_y = COMPANION_Y;
+            }
+            m_companionShows[static_cast<size_t>(i)][k] = companion;
         }
         if (o.arrow != nullptr) {
             ShowIn(o.arrow, "arrow.an", "arrow\\");

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "AvatarTestSupport.h"
 #include "MsgWriter.h"
 #include "ScriptServerRun.h"
@@ -328,6 +329,27 @@ TEST_F(SharedHouseResidents, HeadLabelsShowLevelTitleAndTheOwnArrow) {
     EXPECT_EQ(Host().titleByte, 120) << "a refusal changes nothing";
     Deliver(std::move(MsgWriter(MSG_OWN_TITLE).u8(0).u8(2)));
     EXPECT_EQ(Label(0, House::HeadLabel::Title), "小试牛刀");
+}
+
+TEST_F(SharedHouseResidents, WornBadgesStandOverTheHeadAsItemsASpecialOneOnTheSmallFigure) {
+    m_players.AddBadge("Ann", 501, 10, 0);
+    m_players.AddBadge("Ann", 502, 10, 0);
+    for (const int32_t code : {101250, 100170}) {
+        m_players.AddBadge("Ann", code, 100, 1);
+    }
+    Enter();
+    const Ctl2D::CCtlAvtShow* const first = m_state->GetHeadFigure(1, 0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->lastItemCode, 101250);
+    EXPECT_EQ(first->m_x, -16.0f);
+    EXPECT_EQ(first->m_y, -90.0f);
+    EXPECT_NE(m_state->GetHeadFigure(1, 1)->lastItemCode, 100170) << "the special one stays out";
+    const Ctl2D::CCtlAvtShow* const small = m_state->GetHeadFigure(1, -1);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->lastItemCode, 100170);
+    EXPECT_TRUE(small->IsShownFlag());
+    EXPECT_NE(m_state->GetHeadFigure(0, -1)->lastItemCode, 100170) << "the host wears none";
+    EXPECT_EQ(m_state->GetHeadFigure(0, 7), nullptr);
 }
 
 TEST_F(SharedHouseResidents, BadgesLayOutToTheLastOneAndTheirCountIsChecked) {
