@@ -434,6 +434,7 @@ public:
     void OnKeyDown(int32_t key);
     void OnKeyUp(int32_t key);
     void OnSceneClick(int32_t x, int32_t y);
+    void OnHoverPick(int32_t x, int32_t y);  // a pot under the cursor is highlighted
     void OnSceneObject(int32_t index);  // what a picked house object does
     void SitOnSofa();
     void LieOnBed();
@@ -464,6 +465,7 @@ public:
 private:
     void         BuildResidents();
     void         BindResidentInput();
+    int32_t      PickSceneObject(int32_t x, int32_t y, bool select);
     void         ShowHeadLabels(const CPlayerInfo& player, int32_t i);
     void         ShowTitle(const CPlayerInfo& player, Ctl2D::CCtlLabel* title, bool building);
     void         PlaceTitle(const CPlayerInfo& player, int32_t i);

@@ -942,6 +942,8 @@ void CStateMyCohabitHouse::BindResidentInput() {
         }));
     keys->m_onLButtonDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
         [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { OnSceneClick(x, y); }));
+    keys->m_onMouseMove.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t, int32_t>(
+        [this](Ctl2D::CCtlEventSink*, int32_t x, int32_t y) { OnHoverPick(x, y); }));
 }
 
 void CStateMyCohabitHouse::OnKeyDown(int32_t key) {
@@ -1301,9 +1303,11 @@ void CStateMyCohabitHouse::OnStandUpBC(CMsg& msg) {
 // --- the house's objects
 // ---------------------------------------------------------------------------
 
-void CStateMyCohabitHouse::OnSceneClick(int32_t x, int32_t y) {
+// The house object under a point of the screen, -1 for none; a pot picked with `select` is
+// highlighted by the scene.
+int32_t CStateMyCohabitHouse::PickSceneObject(int32_t x, int32_t y, bool select) {
     if (m_scene == nullptr) {
-        return;
+        return -1;
     }
     if (g_pRenderSys != nullptr && g_pRenderSys->GetDevice() != nullptr &&
         g_pCameraMgr != nullptr) {
@@ -1312,10 +1316,17 @@ void CStateMyCohabitHouse::OnSceneClick(int32_t x, int32_t y) {
                                                 g_pCameraMgr->GetProjection());
     }
     int32_t index = -1;
-    if (!m_scene->PickHouseObject(x, y, &index, false) || index < 0) {
-        return;
+    return m_scene->PickHouseObject(x, y, &index, select) ? index : -1;
+}
+
+void CStateMyCohabitHouse::OnSceneClick(int32_t x, int32_t y) {
+    if (const int32_t index = PickSceneObject(x, y, false); index >= 0) {
+        OnSceneObject(index);
     }
-    OnSceneObject(index);
+}
+
+void CStateMyCohabitHouse::OnHoverPick(int32_t x, int32_t y) {
+    PickSceneObject(x, y, true);
 }
 
 void CStateMyCohabitHouse::OnSceneObject(int32_t index) {
