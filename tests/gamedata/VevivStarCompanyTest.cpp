@@ -41,8 +41,8 @@ TEST(StarTables, CompanyRowsCoverOneLevelALineAndShortLinesFillZero) {
 
 TEST(StarTables, TechnologyLinesGroupFromEachOneAndTokensStayBounded) {
     const std::string longText = std::string(256, 'x') + Gbk("中") + "tail";
-    const std::string text = "2 orphan\n1 a5\n1 b10\n2 b20\n3 b30\nbad line\n1 " + longText;
-    const auto        groups = ParseTechnologyEffects(text);
+    const std::string text     = "2 orphan\n1 a5\n1 b10\n2 b20\n3 b30\nbad line\n1 " + longText;
+    const auto        groups   = ParseTechnologyEffects(text);
     ASSERT_EQ(groups.size(), 3u) << "a line before the first 1 has no group";
     EXPECT_EQ(groups[0], std::vector<std::string>{"a5"}) << "two 1s: a group of one";
     EXPECT_EQ(groups[1].size(), 3u);
