@@ -17,6 +17,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "gamedata/CountdownMgr.h"
 #include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
@@ -142,6 +143,10 @@ void CMrvGameMgr::Step() {
         } else {
             clock->RunRealTime();
         }
+    }
+    // Run-out countdowns send their follow-up requests before the state runs.
+    if (g_pCountdownMgr != nullptr) {
+        g_pCountdownMgr->Tick();
     }
     if (g_pCursorMgr != nullptr) {
         g_pCursorMgr->Update();

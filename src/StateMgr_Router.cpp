@@ -90,7 +90,7 @@ void CStateMgr::RouteById(CMsg& msg) {
         case MSG_HOUSE_TASK_DONE_B:
         case MSG_CONSTELLATION_MARK:
         case MSG_STAR_LIST:
-        case MSG_STAR_FOLLOW_UP:
+        case MSG_STAR_DRESS:
             if (g_pPlayerInfoMgr != nullptr) {
                 g_pPlayerInfoMgr->OnMsg(msg);
             }

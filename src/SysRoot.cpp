@@ -26,6 +26,7 @@
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/CountdownMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/FamilyMgr.h"
@@ -45,6 +46,7 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
+#include "gamedata/VevivStarCompany.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/WordFilter.h"
 #include "platform/Clock.h"
@@ -386,8 +388,17 @@ void CSysRoot::CreateSubsystems() {
          [](CSysRoot& r) { r.m_angelBadgeMgr = std::make_unique<CAngelBadgeMgr>(); }},
         {45, "CDialogRequest",
          [](CSysRoot& r) { r.m_dialogRequest = std::make_unique<CDialogRequest>(); }},
-        {46, "CCountdownMgr", nullptr},
-        {47, "CVevivStarStore", nullptr},
+        {46, "CCountdownMgr",
+         [](CSysRoot& r) {
+             // The agency's countdowns run on the program clock, as every frame does.
+             r.m_countdownMgr = std::make_unique<CCountdownMgr>([] {
+                 return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+                            ? g_pInstanceMgr->GetLocalTime()->GetTime()
+                            : ClockNowMs();
+             });
+         }},
+        {47, "CVevivStarCompany",
+         [](CSysRoot& r) { r.m_vevivStarCompany = std::make_unique<CVevivStarCompany>(); }},
     };
     for (const CreationRow& row : CREATION) {
         if (row.create != nullptr) {
@@ -459,7 +470,7 @@ void CSysRoot::Teardown() {
              return Drop(r.m_playerInfoMgr);
          }},
         {15, "CVevivStarData", [](CSysRoot& r) { return Drop(r.m_vevivStarData); }},
-        {47, "CVevivStarStore", nullptr},
+        {47, "CVevivStarCompany", [](CSysRoot& r) { return Drop(r.m_vevivStarCompany); }},
         {16, "CFriendNameList", [](CSysRoot& r) { return Drop(r.m_friendNameList); }},
         {17, "CChatSysMgr", [](CSysRoot& r) { return Drop(r.m_chatSysMgr); }},
         {38, "CUIPicPreloader", [](CSysRoot& r) { return Drop(r.m_picPreloader); }},
@@ -478,7 +489,7 @@ void CSysRoot::Teardown() {
         {24, "CHouseRoomData", [](CSysRoot& r) { return Drop(r.m_houseRoomData); }},
         {30, "CGrowSysData", [](CSysRoot& r) { return Drop(r.m_growSysData); }},
         {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},
-        {46, "CCountdownMgr", nullptr},
+        {46, "CCountdownMgr", [](CSysRoot& r) { return Drop(r.m_countdownMgr); }},
     };
     for (const DeletionRow& row : DELETION) {
         if (row.drop != nullptr && row.drop(*this)) {

@@ -34,6 +34,8 @@ class CRecommendClient;
 class CCursorMgr;
 class CPlayerInfoMgr;
 class CVevivStarData;
+class CCountdownMgr;
+class CVevivStarCompany;
 class CProifoTable;
 class CMyItemList;
 class CItemInfoMgr;
@@ -175,6 +177,9 @@ private:
     std::unique_ptr<CPartnerMgr>      m_partnerMgr;
     std::unique_ptr<CMonsterHuntMgr>  m_monsterHuntMgr;
     std::unique_ptr<CEffectMgr>       m_effectMgr;
+    // --- star agency: countdowns and the company store ---
+    std::unique_ptr<CCountdownMgr>     m_countdownMgr;
+    std::unique_ptr<CVevivStarCompany> m_vevivStarCompany;
     // Made on the render system's device once it exists, released before it.
     std::unique_ptr<CTextureMgr> m_textureMgr;
 };

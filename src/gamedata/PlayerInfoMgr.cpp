@@ -216,7 +216,7 @@ CPlayerInfo* CPlayerInfoMgr::Next(Iterator& it) {
 
 void CPlayerInfoMgr::Clear() {
     if (g_pVevivStarData != nullptr) {
-        g_pVevivStarData->Reset();
+        g_pVevivStarData->ClearAgencies();
     }
     m_localPlayer = nullptr;
     if (g_pHouseRoomData != nullptr) {

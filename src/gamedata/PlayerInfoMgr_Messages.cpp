@@ -116,13 +116,15 @@ void CPlayerInfoMgr::OnMsg(CMsg& msg) {
             OnConstellationMark(msg);
             break;
         case MSG_STAR_LIST:
-            if (m_localPlayer != nullptr && g_pVevivStarData != nullptr) {
-                g_pVevivStarData->OnStarList(msg, m_localPlayer->nickname);
+            // Only a list that came with the profile asks for the stars' dress.
+            if (m_localPlayer != nullptr && g_pVevivStarData != nullptr &&
+                g_pVevivStarData->OnStarListAck(msg, m_localPlayer->nickname)) {
+                g_pVevivStarData->RequestStarDress();
             }
             break;
-        case MSG_STAR_FOLLOW_UP:
+        case MSG_STAR_DRESS:
             if (g_pVevivStarData != nullptr) {
-                g_pVevivStarData->OnFollowUp(msg);
+                g_pVevivStarData->OnStarDressAck(msg);
             }
             break;
         default:

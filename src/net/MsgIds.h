@@ -108,9 +108,13 @@
     X(CONSTELLATION_MARK, 56016)                                                                  \
     X(STAR_LIST_REQUEST, 63003)                                                                   \
     X(STAR_LIST, 63004)                                                                           \
-    X(STAR_FOLLOW_UP_REQUEST, 63005)                                                              \
-    X(STAR_FOLLOW_UP, 63006)                                                                      \
-    X(STAR_ITEM_BUY, 63019)        /* str star name, u32 product id */                            \
+    X(STAR_DRESS_REQUEST, 63005)                                                                  \
+    X(STAR_DRESS, 63006)           /* i32 result; 0: i32 x 8, i32 n, n x {str, i32 x 4} */        \
+    X(STAR_WEAR_ITEM, 63013)       /* str star name, i32 item code, i32 kind */                   \
+    X(STAR_WEAR_ITEM_RESULT, 63014) /* i32 result */                                              \
+    X(STAR_TAKE_OFF_ITEM, 63015)   /* str star name, i32 item code, i32 kind */                   \
+    X(STAR_TAKE_OFF_ITEM_RESULT, 63016) /* i32 result */                                          \
+    X(STAR_ITEM_BUY, 63019)        /* str star name, i32 goods number */                          \
     X(STAR_ITEM_BUY_RESULT, 63020) /* i32 result; 0: str, i32 x 4 */                              \
     X(CHANNEL_LIST, 1003)                                                                         \
     X(CHAT_LOBBY, 2012) /* a channel line in the match lobby and the hall */                      \

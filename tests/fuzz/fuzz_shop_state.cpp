@@ -75,7 +75,7 @@ struct World {
         const int32_t rest[10] = {};
         list.WriteData(rest, sizeof rest);
         list.Clear();
-        stars.OnStarList(list, "p1");
+        stars.OnStarListAck(list, "p1");
         // Two products for the sale's panel: the flash-sale state names them by id.
         CMsg          page(MSG_CATALOGUE_PAGE);
         const int32_t count = 2;

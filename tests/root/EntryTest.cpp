@@ -31,6 +31,7 @@
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/CountdownMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
@@ -46,6 +47,7 @@
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
+#include "gamedata/VevivStarCompany.h"
 #include "gamedata/VevivStarData.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -79,6 +81,7 @@ const std::vector<std::string> CREATION_ORDER = {
     "CNoticeBoard",      "CBroadcastBanner", "CCallPopupMgr",  "CSongListMgr",    "CUIPicPreloader",
     "CRecommendClient",  "CPartnerMgr",      "CCursorMgr",     "CMonsterHuntMgr", "CProifoTable",
     "CAngelBadgeMgr",    "CDialogRequest",
+    "CCountdownMgr",     "CVevivStarCompany",
 };
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",       "CSongListMgr",     "CNoticeStrip",      "CNoticeBoard",
@@ -88,10 +91,12 @@ const std::vector<std::string> DELETION_ORDER = {
     "CInputMgrDInput",  "CInstanceMgr",     "CCameraMgr",        "CRenderSysD3D",
     "CWindowWnd",       "CSoundMgr",        "CLogMgr",           "CChatExprParser",
     "CChannelList",     "CSysMusic",        "CFriendAddedQueue", "CItemInfoMgr",
-    "CPlayerInfoMgr",   "CVevivStarData",   "CFriendNameList",   "CChatSysMgr",
+    "CPlayerInfoMgr",   "CVevivStarData",
+    "CVevivStarCompany",
+    "CFriendNameList",   "CChatSysMgr",
     "CUIPicPreloader",  "CRecommendClient", "CPartnerMgr",       "CMonsterHuntMgr",
     "CProifoTable",     "CAngelBadgeMgr",   "CHouseRoomData",    "CGrowSysData",
-    "CDialogRequest",
+    "CDialogRequest",   "CCountdownMgr",
 };
 
 // Every global instance pointer of what a run creates.
@@ -114,6 +119,8 @@ std::vector<std::string> LiveGlobals() {
         {"cursor manager", g_pCursorMgr},
         {"player data", g_pPlayerInfoMgr},
         {"star agency data", g_pVevivStarData},
+        {"countdowns", g_pCountdownMgr},
+        {"agency company store", g_pVevivStarCompany},
         {"item texts", g_pProifoTable},
         {"resource cache", g_pResourceMgr},
         {"owned items", g_pMyItemList},

@@ -16,6 +16,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/SecurityPassword.h"
 #include "gamedata/VevivStarData.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -67,8 +68,8 @@ TEST_F(PlayerDataScript, TheProfileAndWhatFollowsIt) {
     EXPECT_EQ(local->GetBaby(), nullptr);
     EXPECT_EQ(local->familyName[0], '\0');
     EXPECT_EQ(m_partner.GetTeamRecord().teamId, 0);
-    EXPECT_EQ(m_stars.GetStarListCount(), 1u);
-    EXPECT_EQ(m_stars.GetFollowUpCount(), 1u);
+    ASSERT_EQ(m_stars.GetStarCount("Dancer"), 1);
+    EXPECT_EQ(m_stars.GetStarAt("Dancer", 0)->worn[1], 950001) << "the male default dress";
 
     int32_t code = 0, percent = 0;
     ASSERT_TRUE(m_players.GetBadge("Dancer", 0, 0, code, percent));
@@ -112,6 +113,42 @@ TEST_F(PlayerDataScript, ListsMissionsAndHouseTasks) {
     for (const int32_t code : {501, 602, 706}) {
         EXPECT_EQ(m_players.FindHouseTask(code)->state, 1) << code;
     }
+}
+
+TEST_F(PlayerDataScript, TheStarDataAsksForAndReadsItsOwnMessages) {
+    CPlayerInfo me;
+    SetText(me.nickname, "Dancer");
+    m_players.AddPlayer(me, true, true);
+    CSecurityPassword::GetInstance().ResetSession();  // no password: the purchase goes at once
+    // The record dialog's and the shop's replies, which no state here reads.
+    m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+        msg.Clear();
+        switch (msg.GetID()) {
+            case MSG_STAR_WEAR_ITEM_RESULT:
+                m_stars.OnWearItemAck(msg);
+                break;
+            case MSG_STAR_TAKE_OFF_ITEM_RESULT:
+                m_stars.OnTakeOffItemAck(msg);
+                break;
+            case MSG_STAR_ITEM_BUY_RESULT:
+                m_stars.OnBuyStarItemAck(msg);
+                break;
+            default:
+                break;
+        }
+    });
+    m_afterConnect = [this] {
+        m_stars.RequestStarList();
+        m_stars.RequestWearItem(950003, 0, "Ann");
+        m_stars.RequestBuyStarItem(46, "Ann");
+    };
+    Run("agency_data.lua");
+
+    ASSERT_EQ(m_stars.GetStarCount("Dancer"), 2);
+    EXPECT_EQ(m_stars.FindStarById(9), nullptr) << "the bad lists added nothing";
+    EXPECT_EQ(m_stars.GetStarAt("Dancer", 1)->worn[2], 950002);
+    EXPECT_EQ(m_boxes, (std::vector<std::string>{Gbk("请续费"), Gbk("该物品ID错误,请去商城购买"),
+                                                 Gbk("该人物未找到"), Gbk("账号余额不足")}));
 }
 
 TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {

@@ -55,7 +55,7 @@ constexpr uint8_t  SHOP_STAR_MALE_BODY   = 110;
 constexpr uint8_t  SHOP_STAR_FEMALE_BODY = 90;
 constexpr int32_t  SHOP_STAR_SECTION     = 9;
 
-bool ShopStarIsMale(const CVevivStar& star) {
+bool ShopStarIsMale(const CVevivStarInfo& star) {
     return star.gender == 1;
 }
 
@@ -79,8 +79,8 @@ std::string ShopOwnNickname() {
     return local != nullptr ? std::string(local->nickname) : std::string();
 }
 
-const CVevivStar* ShopStarAt(int32_t index) {
-    return g_pVevivStarData != nullptr ? g_pVevivStarData->GetStar(ShopOwnNickname(), index)
+const CVevivStarInfo* ShopStarAt(int32_t index) {
+    return g_pVevivStarData != nullptr ? g_pVevivStarData->GetStarAt(ShopOwnNickname(), index)
                                        : nullptr;
 }
 
@@ -128,7 +128,7 @@ void CStateShop::GoToStar(int32_t index) {
 
 void CStateShop::ShowStar() {
     if (m_starIndex < m_starCount) {
-        const CVevivStar* const star = ShopStarAt(m_starIndex);
+        const CVevivStarInfo* const star = ShopStarAt(m_starIndex);
         if (star != nullptr) {
             const bool male   = ShopStarIsMale(*star);
             auto       record = std::make_unique<CPlayerInfo>();
@@ -140,14 +140,14 @@ void CStateShop::ShowStar() {
             }
             for (int32_t part = 0; part < 4; ++part) {
                 record->worn[SHOP_STAR_SLOTS[part]] =
-                    g_pVevivStarData->GetDefaultPart(star->gender, part);
+                    g_pVevivStarData->GetDefaultDressItem(male ? 1 : 0, part);
             }
-            std::vector<std::pair<int32_t, int32_t>> owned;
-            if (g_pVevivStarData->GetStarItems(*star, 255, 1, owned)) {
-                for (const auto& [kind, code] : owned) {
-                    const int32_t slot = ShopStarSlot(kind % 100);
+            std::vector<CVevivStarItem> owned;
+            if (CVevivStarData::GetStarItemsByWorn(*star, CVevivStarData::ANY_KIND, 1, owned)) {
+                for (const CVevivStarItem& item : owned) {
+                    const int32_t slot = ShopStarSlot(item.kind % 100);
                     if (slot >= 0) {
-                        record->worn[static_cast<size_t>(slot)] = code;
+                        record->worn[static_cast<size_t>(slot)] = item.code;
                     }
                 }
             }
@@ -275,7 +275,7 @@ void CStateShop::OnStarTryOn(Ctl2D::CCtlEventSink* sender) {
 
 void CStateShop::OnStarBuy(Ctl2D::CCtlEventSink* sender) {
     const int32_t           cell = ShopStarCell(sender, "StarBuynormal_%d");
-    const CVevivStar* const star = ShopStarAt(m_starIndex);
+    const CVevivStarInfo* const star = ShopStarAt(m_starIndex);
     if (cell == 0 || star == nullptr || g_pMrvUIMgr == nullptr) {
         return;
     }
@@ -296,13 +296,11 @@ void CStateShop::OnStarBuy(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateShop::OnStarBuyAnswer(int32_t answer) {
-    const CVevivStar* const star = ShopStarAt(m_starIndex);
+    const CVevivStarInfo* const star = ShopStarAt(m_starIndex);
     if (answer != NOTICE_YES || star == nullptr || g_pVevivStarData == nullptr) {
         return;
     }
-    if (!g_pVevivStarData->BuyForStar(m_starBuyProduct, star->name)) {
-        hall::Box(1, "请去商城获得商品信息");
-    }
+    g_pVevivStarData->RequestBuyStarItem(m_starBuyProduct, star->name);
 }
 
 void CStateShop::OnStarTab(Ctl2D::CCtlEventSink* sender) {
@@ -315,7 +313,5 @@ void CStateShop::OnStarItemBuyAck(CMsg& msg) {
     if (g_pVevivStarData == nullptr) {
         return;
     }
-    if (const char* const text = g_pVevivStarData->OnStarItemBuyAck(msg)) {
-        hall::Box(1, text);
-    }
+    g_pVevivStarData->OnBuyStarItemAck(msg);
 }

@@ -160,7 +160,14 @@ TEST_F(ShopScript, AStarsItemIsBoughtOnlyAfterYesAndThePassword) {
     for (int i = 0; i < 10; ++i) {
         list.i32(i == 6 ? 1 : 0);
     }
-    stars.OnStarList(list.Get(), "player");
+    stars.OnStarListAck(list.Get(), "player");
+    // The star data shows its results in the UI manager's box, as the root connects it.
+    GameLinks links  = GetGameLinks();
+    links.messageBox = [this](int kind, const std::string& text) {
+        m_ui.OpenMessageBox(kind, 0, 0, 0);
+        m_ui.SetMessageText("%s", text.c_str());
+    };
+    SetGameLinks(std::move(links));
 
     CSecurityPassword& guard = CSecurityPassword::GetInstance();
     guard.ResetSession();

@@ -27,6 +27,13 @@ constexpr int32_t COATS = 7200;
 class ShopStar : public CShopFixture {
 protected:
     ShopStar() {
+        // The star data shows its results in the UI manager's box, as the root connects it.
+        GameLinks links  = GetGameLinks();
+        links.messageBox = [this](int kind, const std::string& text) {
+            m_ui.OpenMessageBox(kind, 0, 0, 0);
+            m_ui.SetMessageText("%s", text.c_str());
+        };
+        SetGameLinks(std::move(links));
         std::string table =
             "7001 s_manstar_shoes.x\n7101 a_manstar_hair.x\n7102 b_manstar_hand.x\n"
             "7301 c_womanstar_hair.x\n7302 d_womanstar_hair.x\n";
@@ -52,14 +59,14 @@ protected:
                 w.i32(i == 6 ? gender : 0);
             }
         }
-        m_stars.OnStarList(w.Get(), "player");
-        MsgWriter dress(MSG_STAR_FOLLOW_UP);
+        m_stars.OnStarListAck(w.Get(), "player");
+        MsgWriter dress(MSG_STAR_DRESS);
         dress.i32(0);
         for (const int32_t code : {501, 502, 503, 504, 601, 602, 603, 604}) {
             dress.i32(code);
         }
         dress.i32(0);
-        m_stars.OnFollowUp(dress.Get());
+        m_stars.OnStarDressAck(dress.Get());
     }
     int32_t Worn(size_t slot) { return m_shop->GetStarRecord()->worn[slot]; }
     int32_t ScrollMax() {

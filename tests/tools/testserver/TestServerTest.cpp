@@ -319,7 +319,7 @@ TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
 }
 
 // The player data asks for its lists after the login's profile (badges, the star agency's list
-// and its follow-up); the sandbox answers each, so its log names none as not handled.
+// and its dress); the sandbox answers each, so its log names none as not handled.
 TEST_F(TestServer, TheSandboxAnswersWhatThePlayerDataAsksAfterAProfile) {
     CTestServer    server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
     CInstanceMgr   instance;
@@ -333,9 +333,10 @@ TEST_F(TestServer, TheSandboxAnswersWhatThePlayerDataAsksAfterAProfile) {
     SetGameLinks(std::move(links));
     Connect(*client, server);
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
-    ASSERT_TRUE(PumpUntil({client}, [&] { return stars.GetFollowUpCount() == 1; }))
+    // The dress arrives last; its expired item is taken off the star (63015).
+    ASSERT_TRUE(PumpUntil({client}, [&] { return stars.GetDefaultDressItem(1, 0) != 0; }))
         << server.GetOutput();
-    EXPECT_EQ(stars.GetStarListCount(), 1u);
+    EXPECT_EQ(stars.GetStarCount(stars.GetOwnOwner()), 3);
     client->Close();
     EXPECT_TRUE(server.WaitForOutput("client 1: passed", WAIT_MS)) << server.GetOutput();
     server.Stop();

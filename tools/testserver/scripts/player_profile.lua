@@ -68,9 +68,18 @@ expect(MSG.STAR_LIST_REQUEST, function(m) m:done() end)
 expect(MSG.FAMILY_BY_NAME, function(m) m:string("family", "Crew") m:done() end)
 expect(MSG.FAMILY_MEMBERS, function(m) m:int("family id", 777) m:done() end)
 
-send(MSG.STAR_LIST)
-expect(MSG.STAR_FOLLOW_UP_REQUEST, function(m) m:done() end)
-send(MSG.STAR_FOLLOW_UP)
+-- One star; the list came with the profile, so the client asks for the stars' dress.
+send(MSG.STAR_LIST, function(w)
+  w:int(0):int(1):int(31):string("Nova")
+  for _ = 1, 6 do w:float(1.0) end
+  w:int(1):int(2):int(10):int(0)
+end)
+expect(MSG.STAR_DRESS_REQUEST, function(m) m:done() end)
+send(MSG.STAR_DRESS, function(w)
+  for _, v in ipairs({0, 950001, 950005, 950006, 950007, 950003, 950008, 950004, 950009, 0}) do
+    w:int(v)
+  end
+end)
 
 -- The second profile: the player left the family and has one pet and no baby.
 send(MSG.PLAYER_INFO, profile({pets = {{4, "Ace", 1000003, 0, 1}}}))

@@ -137,30 +137,54 @@ on(MSG.BADGE_REQUEST, function(m)
 end)
 
 -- The star agency's lists, asked for after every profile: 63003 is answered with the player's
--- two stars, a man and a woman (63004), after which the client asks for the follow-up (63005),
--- answered with the default star clothes of each gender and the stars' own items (63006): the
--- man wears the star coat. Buying for a star (63019) succeeds (63020).
-local STARS = {{id = 1, name = gbk("阿星"), gender = 1}, {id = 2, name = gbk("小月"), gender = 0}}
+-- three stars (63004), after which the client asks for their dress (63005), answered with the
+-- default star clothes of each gender and six items of the stars (63006): each wears its own
+-- hair, and the second man's coat has run out, so the client takes it off him (63015). Putting
+-- an item on (63013) or taking it off (63015) succeeds (63014, 63016); buying for a star (63019)
+-- succeeds (63020).
+local STARS = {
+  {id = 1, name = gbk("阿星"), gender = 1, growth = {1.0, 1.0, 1.5}, level = 3},
+  {id = 2, name = gbk("小月"), gender = 0, growth = {1.5, 1.5, 1.5}, level = 5},
+  {id = 3, name = gbk("大伟"), gender = 1, growth = {1.0, 0.8, 0.9}, level = 1},
+}
+local STAR_ITEMS = {  -- star, kind (part: 0 head, 1 coat, 2 pants, 3 shoes), code, worn, days
+  {1, 0, 950001, 1, 30}, {1, 1, 950002, 1, 30}, {2, 0, 950003, 1, 30},
+  {2, 2, 950004, 0, 7}, {3, 0, 950001, 1, 15}, {3, 1, 950002, 1, 0},
+}
 on(MSG.STAR_LIST_REQUEST, function(m)
   m:done()
   send(MSG.STAR_LIST, function(w)
     w:int(0):int(#STARS)
     for _, star in ipairs(STARS) do
       w:int(star.id):string(star.name)
-      for _ = 1, 6 do w:float(1.0) end
-      w:int(star.gender):int(3):int(120):int(0)
+      w:float(60.0):float(45.0):float(70.0)
+      for _, g in ipairs(star.growth) do w:float(g) end
+      w:int(star.gender):int(star.level):int(120):int(0)
     end
   end)
 end)
-on(MSG.STAR_FOLLOW_UP_REQUEST, function(m)
+on(MSG.STAR_DRESS_REQUEST, function(m)
   m:done()
-  send(MSG.STAR_FOLLOW_UP, function(w)
+  send(MSG.STAR_DRESS, function(w)
     w:int(0)
     for _, code in ipairs({950001, 950005, 950006, 950007, 950003, 950008, 950004, 950009}) do
       w:int(code)
     end
-    w:int(1):string(STARS[1].name):int(1):int(950002):int(1):int(30)
+    w:int(#STAR_ITEMS)
+    for _, item in ipairs(STAR_ITEMS) do
+      w:string(STARS[item[1]].name):int(item[2]):int(item[3]):int(item[4]):int(item[5])
+    end
   end)
+end)
+on(MSG.STAR_WEAR_ITEM, function(m)
+  m:bytes(m:left())
+  m:done()
+  send(MSG.STAR_WEAR_ITEM_RESULT, {"int", 0})
+end)
+on(MSG.STAR_TAKE_OFF_ITEM, function(m)
+  m:bytes(m:left())
+  m:done()
+  send(MSG.STAR_TAKE_OFF_ITEM_RESULT, {"int", 0})
 end)
 on(MSG.STAR_ITEM_BUY, function(m)
   local star = m:string("star")
