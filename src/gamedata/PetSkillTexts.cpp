@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "gamedata/CodeText.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/Gbk.h"
 
@@ -48,12 +49,7 @@ constexpr SkillGroup GROUPS[] = {
       "购物时享受91折。", "购物时享受9折。", "购物时享受88折。"}},
 };
 
-struct FixedSkill {
-    int32_t     kind;
-    const char* text;
-};
-
-constexpr FixedSkill FIXED[] = {
+constexpr CodeText FIXED[] = {
     {1000011, "开朗活泼，心情值减少速度减半"},  {1000012, "开朗活泼，心情值减少速度减半"},
     {1000013, "开朗活泼，心情值减少速度减半"},  {1000014, "开朗活泼，心情值减少速度减半"},
     {1000018, "开朗活泼，心情值减少速度减半"},  {1000122, "性感妖娆的猫女，可以进化2次"},
@@ -63,10 +59,8 @@ constexpr FixedSkill FIXED[] = {
 }  // namespace
 
 const char* PetSkillTextUtf8(int32_t kind, int32_t level) {
-    for (const FixedSkill& fixed : FIXED) {
-        if (fixed.kind == kind) {
-            return fixed.text;
-        }
+    if (const char* const fixed = TextForCode(FIXED, kind)) {
+        return fixed;
     }
     if (kind == 0 || level < 0 || level > TOP_LEVEL) {
         return "";

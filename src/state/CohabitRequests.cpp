@@ -1,20 +1,13 @@
 #include "state/CohabitRequests.h"
 
-#include <algorithm>
-#include <iterator>
-
+#include "gamedata/CodeText.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
 namespace {
 
-struct CohabitCodeText {
-    int32_t     code;
-    const char* text;
-};
-
-constexpr CohabitCodeText COHABIT_INVITE_REFUSALS[] = {
+constexpr CodeText COHABIT_INVITE_REFUSALS[] = {
     {-8, "该玩家目前正处于等待房间中，只有在大厅中的玩家才能被邀请"},
     {-7, "被邀请人已经有爱的小屋"},
     {-6, "对不起，您的资金不足"},
@@ -54,10 +47,8 @@ std::string CohabitInviteResultText(const CohabitInviteResult& result) {
     if (result.code == 1) {
         return Gbk("十分遗憾，") + result.name + Gbk("拒绝与您同住。");
     }
-    const auto it =
-        std::find_if(std::begin(COHABIT_INVITE_REFUSALS), std::end(COHABIT_INVITE_REFUSALS),
-                     [&](const CohabitCodeText& row) { return row.code == result.code; });
-    return Gbk(it != std::end(COHABIT_INVITE_REFUSALS) ? it->text : "未知错误");
+    const char* const text = TextForCode(COHABIT_INVITE_REFUSALS, result.code);
+    return Gbk(text != nullptr ? text : "未知错误");
 }
 
 std::optional<CohabitInvite> ReadCohabitInvite(CMsg& msg) {

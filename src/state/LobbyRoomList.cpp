@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamedata/CodeText.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/WordFilter.h"
@@ -54,11 +55,7 @@ bool ListWhole(const CMsg& msg, const char* what) {
     return true;
 }
 
-struct JoinRefusal {
-    int32_t     reason;
-    const char* text;
-};
-constexpr JoinRefusal JOIN_REFUSALS[] = {
+constexpr CodeText JOIN_REFUSALS[] = {
     {-6, "至少需要10级才可进入该房间，请继续加油吧"},
     {-4, "该舞台正在游戏中"},
     {-3, "密码输入错误"},
@@ -80,10 +77,8 @@ std::array<RoomSeat, ROOM_CARD_SEATS> RoomSeats(int32_t players, int32_t males) 
 }
 
 std::optional<const char*> RoomJoinRefusalText(int32_t reason) {
-    for (const JoinRefusal& refusal : JOIN_REFUSALS) {
-        if (refusal.reason == reason) {
-            return refusal.text;
-        }
+    if (const char* const text = TextForCode(JOIN_REFUSALS, reason)) {
+        return text;
     }
     return std::nullopt;
 }

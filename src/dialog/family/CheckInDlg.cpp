@@ -5,6 +5,7 @@
 #include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FamilyTimeText.h"
 #include "net/MsgIds.h"
@@ -24,6 +25,15 @@ constexpr size_t      CHECKIN_TIME_BYTES   = 15;
 constexpr uint8_t     CHECKIN_MARK_SIGNED  = 255;
 // A string of one byte, i32 level, a string of one byte.
 constexpr size_t CHECKIN_ENTRY_MIN_BYTES = 1 + 4 + 1;
+
+// Why the server refused a check-in; another refusal shows nothing.
+constexpr CodeText CHECKIN_REFUSALS[] = {
+    {-1, "数据库错误"},
+    {-2, "你不是该家族成员"},
+    {-3, "你已经签过到！"},
+    {-4, "对不起，您刚加入家族，当天内不能签到"},
+    {-5, "在线10分钟以上才可签到，请稍后再来吧~"},
+};
 
 Ctl2D::CCtlScrollBar* CheckInScroll() {
     return FindAs<Ctl2D::CCtlScrollBar>("scoll_inCheckInDlg");
@@ -280,26 +290,11 @@ void CCheckInDlg::OnCheckInResult(CMsg& msg) {
         return;
     }
     CloseBox();
-    switch (result) {
-        case 0:
-            break;
-        case -1:
-            Box(1, "数据库错误");
-            return;
-        case -2:
-            Box(1, "你不是该家族成员");
-            return;
-        case -3:
-            Box(1, "你已经签过到！");
-            return;
-        case -4:
-            Box(1, "对不起，您刚加入家族，当天内不能签到");
-            return;
-        case -5:
-            Box(1, "在线10分钟以上才可签到，请稍后再来吧~");
-            return;
-        default:
-            return;
+    if (result != 0) {
+        if (const char* const text = TextForCode(CHECKIN_REFUSALS, result)) {
+            Box(1, text);
+        }
+        return;
     }
     const std::string today = ReadText(msg, CHECKIN_TIME_BYTES);
     if (Short(msg, "the check-in answer")) {

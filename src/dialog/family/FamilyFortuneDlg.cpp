@@ -8,6 +8,7 @@
 
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/FamilyTimeText.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
@@ -26,6 +27,13 @@ constexpr size_t      BANK_TIME_BYTES   = 21;
 // A string of one byte, i32, a string of one byte; the purchases carry one more i32.
 constexpr size_t BANK_DONATION_MIN_BYTES = 1 + 4 + 1;
 constexpr size_t BANK_PURCHASE_MIN_BYTES = 1 + 4 + 4 + 1;
+
+// Why the server refused a donation; another refusal shows nothing.
+constexpr CodeText DONATION_REFUSALS[] = {
+    {-1, "数据库错误"},
+    {-2, "对不起，你拥有的M币不够"},
+    {-3, "不是本家族成员或职能不符"},
+};
 
 int32_t BankFamilyId() {
     const CPlayerInfo* const local = LocalPlayerRecord();
@@ -336,20 +344,11 @@ void CFamilyFortuneDlg::OnDonateAck(CMsg& msg) {
     GameEnableScreen(true);
     Show("WinComeDown", false);
     Enable("WinFamFortune", true);
-    switch (result) {
-        case 0:
-            break;
-        case -1:
-            Box(1, "数据库错误");
-            return;
-        case -2:
-            Box(1, "对不起，你拥有的M币不够");
-            return;
-        case -3:
-            Box(1, "不是本家族成员或职能不符");
-            return;
-        default:
-            return;
+    if (result != 0) {
+        if (const char* const text = TextForCode(DONATION_REFUSALS, result)) {
+            Box(1, text);
+        }
+        return;
     }
     Box(1, "捐献成功");
     m_ownMoney               = money;

@@ -10,6 +10,8 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/item/ItemDlg_Tables.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MyItemList.h"
@@ -29,11 +31,6 @@ constexpr int32_t ITEM_WARDROBE_CARD = 100866;  // its result carries the new ca
 constexpr int32_t GOLD_CODE          = 0x7FFFFFFF;
 constexpr int32_t SOUND_TREASURE     = 65;
 constexpr uint8_t SPIRIT_CARD_KIND   = 203;
-
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
 
 // Drinks 101000..101002; the last raises charm instead of experience.
 constexpr const char* DRINKS[]    = {"苹果汁", "橘子汁", "桃子汁"};
@@ -167,19 +164,6 @@ constexpr GiftName EVENT_GIFTS[] = {
     {16097, 16098, "彩色果味棒棒糖"},
 };
 
-const char* FindText(const CodeText* table, size_t count, int32_t code) {
-    for (size_t i = 0; i < count; ++i) {
-        if (table[i].code == code) {
-            return table[i].text;
-        }
-    }
-    return nullptr;
-}
-template <size_t N>
-const char* FindText(const CodeText (&table)[N], int32_t code) {
-    return FindText(table, N, code);
-}
-
 template <class T>
 T Read(CMsg& msg) {
     T value{};
@@ -253,8 +237,8 @@ void CItemDlg::OnItemUsed(CMsg& msg) {
             g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
             const char* const text =
                 result == results::USE_POT_TAKEN
-                    ? results::FindText(results::ROOMMATE_POTS, results::RoommatePot())
-                    : results::FindText(results::USE_FAILURES, result);
+                    ? TextForCode(results::ROOMMATE_POTS, results::RoommatePot())
+                    : TextForCode(results::USE_FAILURES, result);
             if (text != nullptr) {
                 g_pMrvUIMgr->SetMessageString(Gbk(text));
             }
@@ -293,7 +277,7 @@ void CItemDlg::OnItemUsed(CMsg& msg) {
         }
     }
 
-    if (const char* const text = results::FindText(results::USE_NOTICES, usedCode)) {
+    if (const char* const text = TextForCode(results::USE_NOTICES, usedCode)) {
         results::Notice(Gbk(text));
     } else if (drink) {
         const std::string gain = usedCode == results::DRINK_CHARM ? "魅力值" : "经验值";
@@ -446,7 +430,7 @@ void CItemDlg::OnRiceBall(CMsg& msg) {
     if (results::Short(msg, "the rice ball")) {
         return;
     }
-    if (const char* const text = results::FindText(results::RICE_BALLS, code)) {
+    if (const char* const text = TextForCode(results::RICE_BALLS, code)) {
         results::Notice(Gbk(text));
     }
     results::Refresh();
@@ -457,7 +441,7 @@ void CItemDlg::OnAlchemyMaterial(CMsg& msg) {
     if (results::Short(msg, "the alchemy material")) {
         return;
     }
-    const char* const name = results::FindText(results::ALCHEMY_MATERIALS, code);
+    const char* const name = TextForCode(results::ALCHEMY_MATERIALS, code);
     if (name == nullptr) {
         MRV_LOG_WARNING("alchemy material %d is not known; shown without a name", code);
     }

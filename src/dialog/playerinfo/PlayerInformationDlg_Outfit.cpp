@@ -13,6 +13,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/shop/ShopResultTexts.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -28,13 +29,8 @@ namespace {
 constexpr int32_t BAG_BOUGHT_SOUND = 242;
 constexpr size_t  BULLETIN_BYTES   = 127;
 
-struct BagResult {
-    int32_t     code;
-    const char* text;  // UTF-8
-};
-
 // 5021's refusals; any other code is "未知错误".
-constexpr BagResult BAG_RESULTS[] = {
+constexpr CodeText BAG_RESULTS[] = {
     {-1, "商品信息错误,请检查"},
     {-2, "密码错误 请检查"},
     {-3, "G币/M币/积分不足 请检查"},
@@ -46,12 +42,8 @@ constexpr BagResult BAG_RESULTS[] = {
 };
 
 const char* BagResultText(int32_t code) {
-    for (const BagResult& row : BAG_RESULTS) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return "未知错误";
+    const char* const text = TextForCode(BAG_RESULTS, code);
+    return text != nullptr ? text : "未知错误";
 }
 
 std::string Indexed(const char* prefix, size_t n) {

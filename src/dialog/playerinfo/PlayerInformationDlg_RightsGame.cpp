@@ -16,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
@@ -35,12 +36,7 @@ constexpr int32_t NOBLES_ITEMS[3] = {CRightsGame::ITEM_SHIELD, CRightsGame::ITEM
 constexpr int32_t NOBLES_OFFLINE = 1;  // 63438: the shown player left
 constexpr int32_t SHOP_NO_TEXT   = -20;
 
-struct NoblesCodeText {
-    int32_t     code;
-    const char* text;
-};
-
-constexpr NoblesCodeText NOBLES_SHOP_TEXTS[] = {
+constexpr CodeText NOBLES_SHOP_TEXTS[] = {
     {-1, "商品信息错误,请检查"},
     {-2, "密码错误 请检查"},
     {-3, "G币/M币/积分不足 请检查"},
@@ -60,28 +56,18 @@ constexpr NoblesCodeText NOBLES_SHOP_TEXTS[] = {
     {-38, "该变身卡只能男生买"},
 };
 
-constexpr NoblesCodeText NOBLES_RESCUE_TEXTS[] = {
+constexpr CodeText NOBLES_RESCUE_TEXTS[] = {
     {-1, "对方不是奴隶"},
     {-2, "今天已经被解救了3次，不能再被解救"},
     {-3, "清醒药个数不够"},
     {-5, "您今天的解救次数已用完"},
 };
 
-constexpr NoblesCodeText NOBLES_VOUCHER_TEXTS[] = {
+constexpr CodeText NOBLES_VOUCHER_TEXTS[] = {
     {0, "代金券已发送到你的邮箱，请查收"},
     {1, "你的兑换卷点数不够"},
     {2, "请先使用道具包中的代金券"},
 };
-
-template <size_t N>
-const char* NoblesText(const NoblesCodeText (&table)[N], int32_t code) {
-    for (const NoblesCodeText& entry : table) {
-        if (entry.code == code) {
-            return entry.text;
-        }
-    }
-    return nullptr;
-}
 
 bool NoblesResult(CMsg& msg, int32_t& result) {
     msg.ReadData(&result, 4);
@@ -647,7 +633,7 @@ void CPlayerInformationDlg::OnRescueAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = NoblesText(NOBLES_RESCUE_TEXTS, result)) {
+        if (const char* const text = TextForCode(NOBLES_RESCUE_TEXTS, result)) {
             Box(text);
         }
         return;
@@ -724,7 +710,7 @@ void CPlayerInformationDlg::OnVoucherAck(CMsg& msg) {
     if (!NoblesResult(msg, result)) {
         return;
     }
-    if (const char* const text = NoblesText(NOBLES_VOUCHER_TEXTS, result)) {
+    if (const char* const text = TextForCode(NOBLES_VOUCHER_TEXTS, result)) {
         Box(text);
     }
 }
@@ -741,7 +727,7 @@ void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {
     if (result != 0) {
         m_noblesShopWaiting = 0;
         if (result != SHOP_NO_TEXT) {
-            const char* const text = NoblesText(NOBLES_SHOP_TEXTS, result);
+            const char* const text = TextForCode(NOBLES_SHOP_TEXTS, result);
             Box(text != nullptr ? text : "未知错误");
         }
         return;

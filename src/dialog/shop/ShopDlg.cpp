@@ -10,6 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "GameConfig.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -21,11 +22,7 @@
 
 namespace {
 
-struct PetText {
-    int32_t     code;
-    const char* text;
-};
-constexpr PetText PET_TEXTS[] = {
+constexpr CodeText PET_TEXTS[] = {
     {1000000, "经验附加  "},
     {1000001, "经验附加  "},
     {1000015, "经验附加  "},
@@ -98,12 +95,8 @@ const char* CShopDlg::LayoutFor(bool pet, bool goldLeaf) {
 }
 
 std::string CShopDlg::PetDescription(int32_t code) {
-    for (const PetText& entry : PET_TEXTS) {
-        if (entry.code == code) {
-            return Gbk(entry.text);
-        }
-    }
-    return {};
+    const char* const text = TextForCode(PET_TEXTS, code);
+    return text != nullptr ? Gbk(text) : std::string();
 }
 
 const char* CShopDlg::HCoinQuestion() {

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "gamedata/CodeText.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -57,13 +58,8 @@ constexpr PurchaseRow PURCHASE_ROWS[] = {
 };
 constexpr const char* PURCHASE_FALLBACK = "未知错误";
 
-struct TextRow {
-    int32_t     code;
-    const char* text;  // UTF-8; PER_PERSON for the limit text
-};
-
 // Codes of 5009 and 59007; the last two only of 59007.
-constexpr TextRow GIFT_ROWS[] = {
+constexpr CodeText GIFT_ROWS[] = {
     {1, "不能赠送异性服饰或者该昵称不存在，请检查后重新赠送"},
     {4, "发送失败，对方信箱已满"},
     {-1, "商品信息错误,请检查"},
@@ -72,14 +68,14 @@ constexpr TextRow GIFT_ROWS[] = {
     {-6, "G币物品不能赠送"},
     {-12, "伙伴不能赠送!"},
 };
-constexpr TextRow FLASH_GIFT_ROWS[] = {
+constexpr CodeText FLASH_GIFT_ROWS[] = {
     {-102, "本件商品已经售罄，欢迎你抢购下一件商品"},
     {-103, PER_PERSON},
 };
 constexpr const char* GIFT_FALLBACK = "商品信息错误,请检查";
 
 // Codes of 5017.
-constexpr TextRow BILL_ROWS[] = {
+constexpr CodeText BILL_ROWS[] = {
     {0, "帐单已经成功寄出，请耐心等待对方回复"},
     {1, "昵称错误"},
     {-2, "昵称错误"},
@@ -90,16 +86,6 @@ constexpr TextRow BILL_ROWS[] = {
     {-7, "帐单邮寄失败，对方拒绝支付任何帐单"},
 };
 constexpr const char* BILL_FALLBACK = "未知错误";
-
-template <size_t N>
-const char* Lookup(const TextRow (&rows)[N], int32_t code) {
-    for (const TextRow& row : rows) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
-}
 
 std::string TextOf(const char* utf8, uint32_t perPerson) {
     if (utf8 == PER_PERSON) {
@@ -121,15 +107,15 @@ ShopOutcome shopresult::Purchase(ShopPurchaseReply reply, int32_t code, uint32_t
 }
 
 std::string shopresult::Gift(int32_t code, bool flashSale, uint32_t perPerson) {
-    const char* text = Lookup(GIFT_ROWS, code);
+    const char* text = TextForCode(GIFT_ROWS, code);
     if (text == nullptr && flashSale) {
-        text = Lookup(FLASH_GIFT_ROWS, code);
+        text = TextForCode(FLASH_GIFT_ROWS, code);
     }
     return TextOf(text != nullptr ? text : GIFT_FALLBACK, perPerson);
 }
 
 std::string shopresult::Bill(int32_t code) {
-    const char* const text = Lookup(BILL_ROWS, code);
+    const char* const text = TextForCode(BILL_ROWS, code);
     return Gbk(text != nullptr ? text : BILL_FALLBACK);
 }
 

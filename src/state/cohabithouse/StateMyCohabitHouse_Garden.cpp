@@ -26,6 +26,7 @@
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/garden/PlantGameDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -78,23 +79,8 @@ void CloseHouseGardenBox() {
     }
 }
 
-struct HouseGardenRefusal {
-    int32_t     code;
-    const char* text;
-};
-template <size_t N>
-const char* HouseRefusalText(int32_t code, const HouseGardenRefusal (&table)[N]) {
-    for (const HouseGardenRefusal& row : table) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
-}
-
-constexpr HouseGardenRefusal HOUSE_LIST_REFUSALS[]  = {{-1, "植物信息错误"},
-                                                       {-2, "准备状态不可操作植物"}};
-constexpr HouseGardenRefusal HOUSE_PLANT_REFUSALS[] = {
+constexpr CodeText HOUSE_LIST_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "准备状态不可操作植物"}};
+constexpr CodeText HOUSE_PLANT_REFUSALS[] = {
     {-7, "没有接种植引导任务，不能种植新手桃树"},
     {-6, "不可在等待状态下操作植物"},
     {-5, "数据库错误"},
@@ -103,7 +89,7 @@ constexpr HouseGardenRefusal HOUSE_PLANT_REFUSALS[] = {
     {-2, "植物的位置不正确，或该花盆已有花，请刷新"},
     {-1, "申请的植物类型不对"},
 };
-constexpr HouseGardenRefusal HOUSE_CARE_REFUSALS[] = {
+constexpr CodeText HOUSE_CARE_REFUSALS[] = {
     {-10, "伙伴的饱食度、心情值或者行动力不足！"},
     {-9, "请携带伙伴之后，再一起培养~"},
     {-8, "今天水已足够，无须浇水"},
@@ -115,7 +101,7 @@ constexpr HouseGardenRefusal HOUSE_CARE_REFUSALS[] = {
     {-2, "所需G币不够"},
     {-1, "今天已完成该培育，别忘了明天再来哦~"},
 };
-constexpr HouseGardenRefusal HOUSE_CO_START_REFUSALS[] = {
+constexpr CodeText HOUSE_CO_START_REFUSALS[] = {
     {-1, "培育信息错误"},
     {-2, "今天已经培育过了"},
     {-3, "对方不在爱的小屋或小屋等待房间"},
@@ -123,12 +109,11 @@ constexpr HouseGardenRefusal HOUSE_CO_START_REFUSALS[] = {
     {-5, "施肥培育时您的或您的同屋伙伴G币不够"},
     {-6, "您的伙伴已取消双人培育邀请"},
 };
-constexpr HouseGardenRefusal HOUSE_CARE_RESULT_REFUSALS[] = {{-1, "植物信息错误"},
-                                                             {-2, "培育失败"}};
-constexpr HouseGardenRefusal HOUSE_HARVEST_REFUSALS[]     = {
-        {-1, "植物信息错误,或该植物已收获，请刷新"}, {-2, "未成熟"}};
-constexpr HouseGardenRefusal HOUSE_REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
-                                                        {-2, "植物已成熟，不可删除"}};
+constexpr CodeText HOUSE_CARE_RESULT_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "培育失败"}};
+constexpr CodeText HOUSE_HARVEST_REFUSALS[] = {{-1, "植物信息错误,或该植物已收获，请刷新"},
+                                               {-2, "未成熟"}};
+constexpr CodeText HOUSE_REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
+                                              {-2, "植物已成熟，不可删除"}};
 
 }  // namespace
 
@@ -204,7 +189,7 @@ void CStateMyCohabitHouse::OnGardenInfoAck(CMsg& msg) {
         return;
     }
     if (list->result != 0) {
-        if (const char* const text = HouseRefusalText(list->result, HOUSE_LIST_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_LIST_REFUSALS, list->result)) {
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
         return;
@@ -280,7 +265,7 @@ void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_PLANT_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_PLANT_REFUSALS, result)) {
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
         return;
@@ -335,7 +320,7 @@ void CStateMyCohabitHouse::OnCareAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_CARE_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_CARE_REFUSALS, result)) {
             OpenDialog(HouseDialog::PlantDo, nullptr);
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
@@ -385,7 +370,7 @@ void CStateMyCohabitHouse::OnCareResult(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_CARE_RESULT_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_CARE_RESULT_REFUSALS, result)) {
             OpenDialog(HouseDialog::WormGame, nullptr);
             OpenDialog(HouseDialog::PlantGame, nullptr);
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
@@ -426,7 +411,7 @@ void CStateMyCohabitHouse::OnHarvestAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_HARVEST_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_HARVEST_REFUSALS, result)) {
             OpenDialog(HouseDialog::PlantDo, nullptr);
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
@@ -537,7 +522,7 @@ void CStateMyCohabitHouse::OnCoCultivateStart(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_CO_START_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_CO_START_REFUSALS, result)) {
             CloseHouseGardenBox();
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
@@ -585,7 +570,7 @@ void CStateMyCohabitHouse::OnPlantRemoved(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = HouseRefusalText(result, HOUSE_REMOVE_REFUSALS)) {
+        if (const char* const text = TextForCode(HOUSE_REMOVE_REFUSALS, result)) {
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
         }
         return;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "2DControl/CtlEdit.h"
@@ -16,6 +17,7 @@
 #include "StateMgr.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/notice/BoxAnswer.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -40,22 +42,16 @@ constexpr int32_t SOCIAL_ANSWER_REFUSE = 4;
 constexpr size_t  WHISPER_NAME_MAX     = 50;  // GBK bytes of the chosen name
 constexpr uint8_t NO_INVITED_ROOM      = 255;
 
-struct DissolveCodeText {
-    int32_t     code;
-    const char* text;
-};
-constexpr DissolveCodeText DISSOLVE_TEXTS[]        = {{0, "申请解散爱的小屋成功"},
-                                                      {-3, "已经申请解散"},
-                                                      {-2, "对不起，您的资金不足"},
-                                                      {-1, "没有爱的小屋"}};
-constexpr DissolveCodeText CANCEL_DISSOLVE_TEXTS[] = {
+constexpr CodeText DISSOLVE_TEXTS[]        = {{0, "申请解散爱的小屋成功"},
+                                              {-3, "已经申请解散"},
+                                              {-2, "对不起，您的资金不足"},
+                                              {-1, "没有爱的小屋"}};
+constexpr CodeText CANCEL_DISSOLVE_TEXTS[] = {
     {0, "取消解散爱的小屋成功"}, {-3, "申请人错误"}, {-2, "没有申请解散"}, {-1, "没有爱的小屋"}};
 
-template <size_t N>
-const char* DissolveText(const DissolveCodeText (&table)[N], int32_t code) {
-    const auto row = std::find_if(std::begin(table), std::end(table),
-                                  [code](const DissolveCodeText& r) { return r.code == code; });
-    return row != std::end(table) ? row->text : "未知错误";
+const char* DissolveText(std::span<const CodeText> table, int32_t code) {
+    const char* const text = TextForCode(table, code);
+    return text != nullptr ? text : "未知错误";
 }
 
 bool SocialMiniGameOpen() {

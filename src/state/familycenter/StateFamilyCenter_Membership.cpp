@@ -8,6 +8,7 @@
 
 #include "2DControl/CtlScrollBar.h"
 #include "dialog/notice/BoxAnswer.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -40,21 +41,6 @@ void AskForProfile() {
 // The server checks the name again; a "%" anywhere is refused here before it is sent.
 bool HasPercent(const std::string& name) {
     return name.find('%') != std::string::npos;
-}
-
-// A code's text from a reply's table; null for a code without one.
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
-template <size_t N>
-const char* CodeTextOf(const CodeText (&table)[N], int32_t code) {
-    for (const CodeText& row : table) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
 }
 
 constexpr CodeText CREATE_OPEN_TEXTS[] = {
@@ -121,7 +107,7 @@ void CStateFamilyCenter::OnCreateFamilyClick() {
 
 void CStateFamilyCenter::OnCreateOpenAck(int32_t code) {
     if (code != 0) {
-        BoxFor(CodeTextOf(CREATE_OPEN_TEXTS, code));
+        BoxFor(TextForCode(CREATE_OPEN_TEXTS, code));
         return;
     }
     hall::Show("Family0.1", true);
@@ -205,7 +191,7 @@ void CStateFamilyCenter::OnFoundAnswer(int32_t answer) {
 
 void CStateFamilyCenter::OnFoundAck(int32_t code) {
     if (code != 0) {
-        BoxFor(CodeTextOf(FOUND_TEXTS, code));
+        BoxFor(TextForCode(FOUND_TEXTS, code));
         return;
     }
     hall::Box(1, "家族创建成功！");
@@ -256,7 +242,7 @@ void CStateFamilyCenter::OnApplyAnswer(int32_t answer) {
 
 void CStateFamilyCenter::OnApplyAck(int32_t code) {
     if (code != 0) {
-        BoxFor(CodeTextOf(APPLY_TEXTS, code));
+        BoxFor(TextForCode(APPLY_TEXTS, code));
         return;
     }
     hall::Box(1, "您的申请已经提交给家族族长,请耐心等待回复");
@@ -282,7 +268,7 @@ void CStateFamilyCenter::OnWithdrawAnswer(int32_t answer) {
 }
 
 void CStateFamilyCenter::OnWithdrawAck(int32_t code) {
-    BoxFor(CodeTextOf(WITHDRAW_TEXTS, code));
+    BoxFor(TextForCode(WITHDRAW_TEXTS, code));
     if (code == 0) {
         AskForProfile();
         hall::Show("ApplyJoin", true);
@@ -325,7 +311,7 @@ void CStateFamilyCenter::OnLeaveAnswer(int32_t answer) {
 
 void CStateFamilyCenter::OnLeaveAck(int32_t code) {
     if (code != 0) {
-        BoxFor(CodeTextOf(LEAVE_TEXTS, code));
+        BoxFor(TextForCode(LEAVE_TEXTS, code));
         return;
     }
     hall::Box(1, LocalIsChief() ? "解散家族成功！" : "退出家族成功");
@@ -408,7 +394,7 @@ void CStateFamilyCenter::OnEnterRoomAck(int32_t code) {
         StartLeave(STATE_FAMILY_ROOM, true);
         return;
     }
-    BoxFor(CodeTextOf(ROOM_TEXTS, code));
+    BoxFor(TextForCode(ROOM_TEXTS, code));
 }
 
 void CStateFamilyCenter::OnSeeMyFamilyClick() {
@@ -419,7 +405,7 @@ void CStateFamilyCenter::OnSeeMyFamilyClick() {
 }
 
 void CStateFamilyCenter::OnInfoSaveAck(int32_t code) {
-    BoxFor(CodeTextOf(INFO_SAVE_TEXTS, code));
+    BoxFor(TextForCode(INFO_SAVE_TEXTS, code));
     if (code == 0 && g_pFamilyMgr != nullptr) {
         hall::SendName(MSG_FAMILY_BY_NAME, g_pFamilyMgr->m_current.name, FLAG_LATER);
     }
@@ -454,7 +440,7 @@ bool CStateFamilyCenter::OnMembershipMessage(CMsg& msg) {
         return true;
     }
     if (reply->handler == nullptr) {
-        BoxFor(CodeTextOf(NAME_CHECK_TEXTS, code));
+        BoxFor(TextForCode(NAME_CHECK_TEXTS, code));
     } else {
         (this->*reply->handler)(code);
     }

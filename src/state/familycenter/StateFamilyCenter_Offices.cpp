@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "2DControl/CtlStatic.h"
 #include "dialog/family/FamilyNickNameAmendDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -64,18 +66,10 @@ FamilyMember* Named(std::vector<FamilyMember>* list, const std::string& name) {
     return found != list->end() ? &*found : nullptr;
 }
 
-// The texts of a reply's codes; null where a code has none.
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
-template <size_t N>
-void BoxForCode(const CodeText (&table)[N], int32_t code) {
-    for (const CodeText& row : table) {
-        if (row.code == code) {
-            hall::Box(1, row.text);
-            return;
-        }
+// A reply's text in an OK box; a code without one shows nothing.
+void BoxForCode(std::span<const CodeText> table, int32_t code) {
+    if (const char* const text = TextForCode(table, code)) {
+        hall::Box(1, text);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,7 @@
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/garden/PlantGameDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlantTables.h"
@@ -81,30 +83,16 @@ HousePot* GardenPot(int32_t pot) {
                : nullptr;
 }
 
-// A refusal's text by result code, in an OK box; codes without a text show nothing.
-struct GardenRefusal {
-    int32_t     code;
-    const char* text;
-};
-template <size_t N>
-const char* GardenRefusalText(int32_t code, const GardenRefusal (&table)[N]) {
-    for (const GardenRefusal& row : table) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
-}
-// A refusal with a text first closes the dialogs that asked (`closeAsking`).
-template <size_t N, class Close>
-void ShowGardenRefusal(int32_t code, const GardenRefusal (&table)[N], Close closeAsking) {
-    if (const char* const text = GardenRefusalText(code, table)) {
+// A refusal's text by result code, in an OK box; codes without a text show nothing. A refusal
+// with a text first closes the dialogs that asked (`closeAsking`).
+template <class Close>
+void ShowGardenRefusal(int32_t code, std::span<const CodeText> table, Close closeAsking) {
+    if (const char* const text = TextForCode(table, code)) {
         closeAsking();
         hall::Box(2, text);
     }
 }
-template <size_t N>
-void ShowGardenRefusal(int32_t code, const GardenRefusal (&table)[N]) {
+void ShowGardenRefusal(int32_t code, std::span<const CodeText> table) {
     ShowGardenRefusal(code, table, [] {});
 }
 
@@ -117,8 +105,8 @@ void GardenAsk(int32_t kind, const char* utf8, CStateRoom* room,
     }
 }
 
-constexpr GardenRefusal LIST_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "准备状态不可操作植物"}};
-constexpr GardenRefusal PLANT_REFUSALS[] = {
+constexpr CodeText LIST_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "准备状态不可操作植物"}};
+constexpr CodeText PLANT_REFUSALS[] = {
     {-1, "申请的植物类型不对"},
     {-2, "植物的位置不正确,或该花盆已有花，请刷新"},
     {-3, "社交值或钱不够"},
@@ -127,7 +115,7 @@ constexpr GardenRefusal PLANT_REFUSALS[] = {
     {-6, "不可在等待状态下操作植物"},
     {-7, "没有接种植引导任务，不能种植新手桃树"},
 };
-constexpr GardenRefusal CARE_REFUSALS[] = {
+constexpr CodeText CARE_REFUSALS[] = {
     {-1, "今天已完成该培育，别忘了明天再来哦~"},
     {-2, "所需G币不够"},
     {-3, "培育信息错误"},
@@ -139,7 +127,7 @@ constexpr GardenRefusal CARE_REFUSALS[] = {
     {-9, "请携带伙伴之后，再一起培养~"},
     {-10, "伙伴的饱食度、心情值或者行动力不足！"},
 };
-constexpr GardenRefusal CO_START_REFUSALS[] = {
+constexpr CodeText CO_START_REFUSALS[] = {
     {-1, "培育信息错误"},
     {-2, "您今天已经培育过这颗植物了"},
     {-3, "对方不在爱的小屋或小屋等待房间"},
@@ -147,11 +135,11 @@ constexpr GardenRefusal CO_START_REFUSALS[] = {
     {-5, "您或您的同屋伙伴G币不够"},
     {-6, "您的伙伴已取消双人培育邀请"},
 };
-constexpr GardenRefusal CO_RESULT_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "培育失败"}};
-constexpr GardenRefusal HARVEST_REFUSALS[] = {{-1, "植物信息错误，或该植物已被收获，请刷新"},
-                                              {-2, "未成熟"}};
-constexpr GardenRefusal REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
-                                             {-2, "植物已成熟，不可删除"}};
+constexpr CodeText CO_RESULT_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "培育失败"}};
+constexpr CodeText HARVEST_REFUSALS[] = {{-1, "植物信息错误，或该植物已被收获，请刷新"},
+                                         {-2, "未成熟"}};
+constexpr CodeText REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
+                                        {-2, "植物已成熟，不可删除"}};
 
 // The price level's percentage; other levels pass as they are.
 int32_t GardenPricePercent(uint8_t level) {

@@ -11,6 +11,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -31,11 +32,7 @@ constexpr float   CAMERA_MAX_X = 150.0f, CAMERA_MAX_Z = 230.0f;
 constexpr Vec3    ROOM_EYE{0.0f, 65.0f, -240.0f};
 constexpr Vec3    ROOM_LOOK{0.0f, 20.0f, 200.0f};
 
-struct SeatRefusal {
-    int32_t     result;
-    const char* text;
-};
-constexpr SeatRefusal TOGGLE_REFUSALS[] = {
+constexpr CodeText TOGGLE_REFUSALS[] = {
     {-1, "旁观位置已满，无法旁观"},
     {-2, "玩家栏的位置已满，无法进入"},
     {-3, "您的同屋伙伴不在房间中，您无法旁观"},
@@ -127,10 +124,8 @@ void CStateRoom::OnSeatToggleRefused(CMsg& msg) {
     if (msg.IsBad()) {
         return;
     }
-    for (const SeatRefusal& r : TOGGLE_REFUSALS) {
-        if (r.result == result) {
-            hall::Box(1, r.text);
-        }
+    if (const char* const text = TextForCode(TOGGLE_REFUSALS, result)) {
+        hall::Box(1, text);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -46,12 +47,8 @@ constexpr int32_t     SOUND_HUNT_START    = 297;
 constexpr int32_t     SOUND_TICK          = 16;
 constexpr int32_t     SOUND_TICK_LAST     = 17;
 
-// Prices of the drop items by kind: G, M and P.
-struct StartRefusal {
-    int32_t     code;
-    const char* text;
-};
-constexpr StartRefusal START_REFUSALS[] = {
+// Why the server would not start the game, by its code; another code shows nothing.
+constexpr CodeText START_REFUSALS[] = {
     {1, "无法开局,有人尚未准备!"},
     {2, "无法开局,请检查组队情况!"},
     {3, "无法开局,组队模式下必须使用相同的游戏设备!"},
@@ -624,11 +621,8 @@ void CStateRoom::ShowStartError(int32_t code) {
     if (auto* const start = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("start"))) {
         start->SetChecked(true);
     }
-    for (const StartRefusal& r : START_REFUSALS) {
-        if (r.code == code) {
-            hall::Box(1, r.text);
-            return;
-        }
+    if (const char* const text = TextForCode(START_REFUSALS, code)) {
+        hall::Box(1, text);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "dialog/shop/ShopPackGiftDlg.h"
 #include "dialog/shop/ShopPetGiftDlg.h"
 #include "dialog/shop/ShoppingBagDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
@@ -328,13 +329,8 @@ void CStateShop::OnBagDiscountAck(CMsg& msg) {
 
 namespace {
 
-struct ItemResultText {
-    int32_t     code;
-    const char* text;
-};
-
 // What a refused use of an item says; 11 to 13 are gains that refresh the item lists.
-constexpr ItemResultText ITEM_RESULT_TEXTS[] = {
+constexpr CodeText ITEM_RESULT_TEXTS[] = {
     {11, "恭喜您获得小喇叭，请查收邮件"},
     {12, "恭喜您获得红包，请查收邮件"},
     {13, "恭喜您的活动点数增加1点"},
@@ -377,13 +373,10 @@ void CStateShop::OnItemResultAck(CMsg& msg) {
         hall::Send(CMsg(MSG_ITEM_USED_SEEN), 0);  // the records are the inventory's, not the shop's
         return;
     }
-    for (const ItemResultText& entry : ITEM_RESULT_TEXTS) {
-        if (entry.code == result) {
-            hall::Box(1, entry.text);
-            if (result >= 11 && result <= 13) {
-                hall::SendEmpty(MSG_ITEM_LIST_MORE);
-            }
-            return;
+    if (const char* const text = TextForCode(ITEM_RESULT_TEXTS, result)) {
+        hall::Box(1, text);
+        if (result >= 11 && result <= 13) {
+            hall::SendEmpty(MSG_ITEM_LIST_MORE);
         }
     }
 }
