@@ -285,6 +285,10 @@ TEST_F(BangleDialogs, RepliesGoOnlyToThePageThatAsked) {
     EXPECT_FLOAT_EQ(shown->m_x, 265.0f);
     EXPECT_FLOAT_EQ(shown->m_y, 170.0f);
 
+    // A design the client does not know shows nothing.
+    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102099, 7}).text("x").text("y"));
+    EXPECT_EQ(dlg->GetPicture("ShowBnagleType"), bangle::PIC_EMPTY);
+
     // Bangle 0 stops the reading: nothing follows the id.
     Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 0, 0}));
     EXPECT_EQ(dlg->GetPicture("ShowBnagleType"), bangle::PIC_EMPTY);

@@ -76,6 +76,10 @@ std::string ItemPicture(int32_t item, const char* suffix) {
     return "BangleSystem\\" + std::to_string(item) + suffix;
 }
 
+std::string BanglePicture(int32_t bangle, const char* suffix) {
+    return BangleName(bangle) != nullptr ? ItemPicture(bangle, suffix) : PIC_EMPTY;
+}
+
 const char* ProgressSuffix(int32_t progress) {
     switch (progress) {
         case 0:

@@ -46,6 +46,8 @@ constexpr int32_t FORGE_M      = 2;
 const char* BangleName(int32_t bangle);  // UTF-8; null for a design the client does not know
 // "BangleSystem\<id><suffix>"
 std::string ItemPicture(int32_t item, const char* suffix);
+// The same for a bangle design; a design the client does not know shows the blank picture.
+std::string BanglePicture(int32_t bangle, const char* suffix);
 // The workshop picture suffix of a forging progress; null for a value that is not a step.
 const char* ProgressSuffix(int32_t progress);
 

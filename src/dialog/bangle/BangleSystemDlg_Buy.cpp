@@ -67,7 +67,8 @@ void CBangleSystemDlg::OnCatalogue(CMsg& msg, bool bangles) {
         m_pictures.Blank(SlotName("BuyStateLove", slot));
         m_slots[slot].item        = entry.id;
         const std::string picture = SlotName("BuyWinType", slot);
-        m_pictures.Set(picture, ItemPicture(entry.id, bangles ? "_Bangle0.an" : "_BoxS.an"));
+        m_pictures.Set(picture, bangles ? BanglePicture(entry.id, "_Bangle0.an")
+                                        : ItemPicture(entry.id, "_BoxS.an"));
         const Spot* const spot = bangles ? BuySlotSpot(entry.id, slot) : nullptr;
         if (spot != nullptr) {
             MoveTo(spot->control, spot->x, spot->y);
@@ -75,7 +76,8 @@ void CBangleSystemDlg::OnCatalogue(CMsg& msg, bool bangles) {
             const Spot box = BoxSlotSpot(slot);
             MoveTo(box.control, box.x, box.y);
         }
-        m_pictures.Set(SlotName("BuyWinTitle", slot), ItemPicture(entry.id, "_Title.an"));
+        m_pictures.Set(SlotName("BuyWinTitle", slot), bangles ? BanglePicture(entry.id, "_Title.an")
+                                                              : ItemPicture(entry.id, "_Title.an"));
     }
 }
 
@@ -171,7 +173,7 @@ void CBangleSystemDlg::OnShownBangle(CMsg& msg) {
     SetText("ShowTex", shown->text);
     SetText("ShowGiftText", shown->second);
     Place(shown->bangle);
-    m_pictures.Set("ShowBnagleType", ItemPicture(shown->bangle, "_Bangle2.an"));
+    m_pictures.Set("ShowBnagleType", BanglePicture(shown->bangle, "_Bangle2.an"));
 }
 
 void CBangleSystemDlg::OnWornBox(CMsg& msg) {

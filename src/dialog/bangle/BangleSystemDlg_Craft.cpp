@@ -40,7 +40,7 @@ void CBangleSystemDlg::OnLetterBangle(const WorkshopBangle& bangle) {
         return;
     }
     if (const char* const suffix = ProgressSuffix(bangle.progress)) {
-        const std::string picture = ItemPicture(bangle.bangle, suffix);
+        const std::string picture = BanglePicture(bangle.bangle, suffix);
         m_pictures.Set("LetterType0", picture);
         m_pictures.Set("LetterType1", picture);
     }
@@ -98,7 +98,7 @@ void CBangleSystemDlg::OnPresentBangle(CMsg& msg) {
     if (shown->bangle == 0) {
         return;
     }
-    const std::string picture = ItemPicture(shown->bangle, "_Bangle2.an");
+    const std::string picture = BanglePicture(shown->bangle, "_Bangle2.an");
     m_pictures.Set("PresentType0", picture);
     m_pictures.Set("PresentType1", picture);
     Place(shown->bangle);

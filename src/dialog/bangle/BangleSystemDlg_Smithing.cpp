@@ -36,7 +36,7 @@ void CBangleSystemDlg::OnForgeBangle(const WorkshopBangle& bangle) {
     }
     Enable("SmithingTypeEnc", m_finished);
     if (const char* const suffix = ProgressSuffix(bangle.progress)) {
-        const std::string picture = ItemPicture(bangle.bangle, suffix);
+        const std::string picture = BanglePicture(bangle.bangle, suffix);
         m_pictures.Set("SmithingType0", picture);
         m_pictures.Set("SmithingType1", picture);
         Place(bangle.bangle);

@@ -118,7 +118,7 @@ void CBangleSystemShowDlg::OnBangle(CMsg& msg) {
             MoveTo(control, spot.x, spot.y);
         }
     }
-    m_pictures.Set("ShowBnagleType", ItemPicture(shown->bangle, "_Bangle2.an"));
+    m_pictures.Set("ShowBnagleType", BanglePicture(shown->bangle, "_Bangle2.an"));
 }
 
 void CBangleSystemShowDlg::OnBox(CMsg& msg) {
