@@ -133,6 +133,7 @@ TEST_F(BangleDialogs, APlayerWithoutBanglesBuysOneAndTheTabsOpen) {
     Reply(*dlg, MSG_BANGLE_BUY_ACK, Ints({0}));
     EXPECT_EQ(BoxText(), "购买成功");
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_COUNTS}));
+    CloseBox();  // the box holds the screen under it
     m_sent.clear();
     Reply(*dlg, MSG_BANGLE_COUNTS_ACK, Ints({0, 0, 0, 0, 1}));
     EXPECT_EQ(dlg->GetPage(), CBangleSystemDlg::PAGE_BUY);
@@ -354,6 +355,7 @@ TEST_F(BangleDialogs, ForgingPlaysTheEffectThenSendsAndTheOutcomeStaysItsTime) {
     Press("MBtnSmithing");
     EXPECT_EQ(BoxText(), "该手镯已经打造完成");
     EXPECT_FALSE(dlg->IsForging());
+    CloseBox();
     EXPECT_TRUE(Enabled("SmithingTypeEnc"));
 
     Reply(*dlg, MSG_BANGLE_WORKSHOP_ACK, WorkshopBangle(102005, "", 20));
@@ -435,6 +437,7 @@ TEST_F(BangleDialogs, TheRewardWindowOffersWhatIsLeftToClaim) {
     EXPECT_EQ(m_sent[0].body, Body(Ints({0, 0})));
     Reply(*dlg, MSG_BANGLE_REWARD_ACK, Ints({0}));
     EXPECT_EQ(BoxText(), "领取成功");
+    CloseBox();
     EXPECT_FALSE(Enabled("EncouragementDraw0"));
 
     Reply(*dlg, MSG_BANGLE_WORKSHOP_ACK, WorkshopBangle(102005, "", 100, 1, 0, 1));
