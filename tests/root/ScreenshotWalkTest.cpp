@@ -2667,7 +2667,11 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(std::make_unique<CCohabitationDlg>());
           }},
          {SCREEN_HOUSE_DECORATION, runs, [&] { open(std::make_unique<CCohabitHouseInfoDlg>()); }},
-         {SCREEN_HOUSE_INFO, info, [&] { open(std::make_unique<CBangleSystemDlg>()); }},
+         {SCREEN_HOUSE_INFO, info,
+          [&] {
+              fed = false;
+              open(std::make_unique<CBangleSystemDlg>());
+          }},
          {SCREEN_BANGLE_WORKSHOP, bangles,
           [&] {
               if (g_pPlayerInfoMgr != nullptr) {
