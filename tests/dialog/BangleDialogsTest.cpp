@@ -528,8 +528,9 @@ TEST_F(BangleDialogs, TheGiftRowsShowFiveFromTheScrollPosition) {
     bar->m_onPosition.Invoke(bar, 6);  // past the range: as it was
     EXPECT_EQ(Text("Broadcast00"), "g5");
 
-    // A count the body cannot hold is refused whole; the list stays.
-    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({1000}).text("a").text("b").put<int32_t>(1));
+    // A count the body cannot hold is refused whole, before anything is made for it; the list
+    // stays.
+    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({0x7FFFFFFF}).text("a").text("b").put<int32_t>(1));
     EXPECT_EQ(dlg->GetGifts().GetEntries().size(), 12u);
 
     Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({0}));
