@@ -28,7 +28,8 @@ void CBangleSystemShowDlg::Create() {
     Show("ShowTex", true);
     StyleEngraving("ShowTex");
     Show("ShowGiftText", false);
-    BindFeatureCancel(*this, "ShowBtnClose");
+    Bind("ShowBtnClose", [this] { Close(); });
+    SetCancelControl(Find("ShowBtnClose"));
     m_gifts.Bind();
     m_target = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->m_certificateText : std::string();
     SendName(MSG_BANGLE_OTHER_COUNTS, m_target);
