@@ -810,6 +810,44 @@
     X(PHOTO_LEAVE, 13131)          /* no fields */                                                \
     X(PHOTO_CLOSED, 13132)         /* no fields */                                                \
     X(PHOTO_CLOSED_B, 13133)       /* no fields */                                                \
+    X(BANGLE_BUY, 15000)           /* i32 bangle; guarded */                                      \
+    X(BANGLE_BUY_ACK, 15001)       /* i32 code */                                                 \
+    X(BANGLE_BOX_BUY, 15002)       /* i32 box; guarded */                                         \
+    X(BANGLE_BOX_BUY_ACK, 15003)   /* i32 code */                                                 \
+    X(BANGLE_GIFTS, 15004)         /* no fields */                                                \
+    X(BANGLE_GIFTS_ACK, 15005)     /* i32 n, n {str giver, str receiver, i32 bangle} */           \
+    X(BANGLE_GIVE, 15006)          /* i32 index, str friend; guarded */                           \
+    X(BANGLE_GIVE_ACK, 15007)      /* i32 code */                                                 \
+    X(BANGLE_WORKSHOP, 15008)      /* i32 index */                                                \
+    X(BANGLE_WORKSHOP_ACK, 15009)  /* i32 code; 0: bangle, text, progress, 3 rewards */           \
+    X(BANGLE_BOXES, 15010)         /* i32 first */                                                \
+    X(BANGLE_BOXES_ACK, 15011)     /* i32 code; 0: i32 n, n {i32 box, i32} */                     \
+    X(BANGLE_SHOW, 15012)          /* i32 kind, i32 index */                                      \
+    X(BANGLE_SHOW_ACK, 15013)      /* i32 code; 0: kind, bangle[, i32, 2 str] */                  \
+    X(BANGLE_ENGRAVE, 15014)       /* i32 index, str text; guarded */                             \
+    X(BANGLE_ENGRAVE_ACK, 15015)   /* i32 code */                                                 \
+    X(BANGLE_FORGE, 15016)         /* i32 index, i32 currency; guarded */                         \
+    X(BANGLE_FORGE_ACK, 15017)     /* i32 code; 0: i32 outcome */                                 \
+    X(BANGLE_WEAR, 15018)          /* i32 kind, i32 index, i32 wear */                            \
+    X(BANGLE_WEAR_ACK, 15019)      /* i32 code */                                                 \
+    X(BANGLE_BOX_WEAR, 15020)      /* i32 box index, i32 wear */                                  \
+    X(BANGLE_BOX_WEAR_ACK, 15021)  /* i32 code */                                                 \
+    X(BANGLE_COUNTS, 15022)        /* no fields */                                                \
+    X(BANGLE_COUNTS_ACK, 15023)    /* i32 code; 0: 4 i32 counts */                                \
+    X(BANGLE_REWARD, 15024)        /* i32 index, i32 reward */                                    \
+    X(BANGLE_REWARD_ACK, 15025)    /* i32 code */                                                 \
+    X(BANGLE_CATALOGUE, 15026)     /* no fields */                                                \
+    X(BANGLE_CATALOGUE_ACK, 15027) /* i32 code; 0: i32 n, n {id, currency, price} */              \
+    X(BANGLE_BOX_CATALOGUE, 15028) /* no fields */                                                \
+    X(BANGLE_BOX_CATALOGUE_ACK, 15029)/* as 15027 */                                              \
+    X(BANGLE_WORN_BOX, 15030)      /* no fields */                                                \
+    X(BANGLE_WORN_BOX_ACK, 15031)  /* i32 box */                                                  \
+    X(BANGLE_OTHER_COUNTS, 15032)  /* str name */                                                 \
+    X(BANGLE_OTHER_COUNTS_ACK, 15033)/* i32 code; 0: 4 i32 counts */                              \
+    X(BANGLE_OTHER_SHOW, 15034)    /* str name, i32 kind, i32 index */                            \
+    X(BANGLE_OTHER_SHOW_ACK, 15035)/* as 15013 */                                                 \
+    X(BANGLE_OTHER_BOX, 15036)     /* str name */                                                 \
+    X(BANGLE_OTHER_BOX_ACK, 15037) /* i32 box */                                                  \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

@@ -204,6 +204,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
     {"replay\\recordavi.xml", Rest::AsLoaded},
     {"replay\\replay.xml", Rest::NotYet},  // the banners wait off the screen's left edge
+    // The bangle workshop's pages share one place, one shown by its tab, and the show box's
+    // bangle lies in its box: both are arranged by code.
+    {"BangleSystem\\", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -48,6 +48,8 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/family/CheckInDlg.h"
@@ -71,6 +73,7 @@
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "note/NewNote.h"
@@ -186,6 +189,8 @@ enum Screen : size_t {
     SCREEN_PHOTO_BOOTH,        // the shared house's booth, on the house's road
     SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
     SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
+    SCREEN_BANGLE_WORKSHOP,    // the bangle workshop, on the house dialogs' walk
+    SCREEN_BANGLE_SHOW,        // another player's bangle show box, after it
     SCREEN_COUNT
 };
 
@@ -457,6 +462,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
+    // The bangle dialogs over the hall: only each dialog is compared.
+    {"bangle_workshop", MaskAllBut({{165, 50, 645, 520}})},
+    {"bangle_show", MaskAllBut({{165, 90, 645, 520}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2534,6 +2542,29 @@ CMsg SampleHouseReply() {
     return msg;
 }
 
+// A reply for a bangle dialog, built field by field and handed to it rewound.
+class BangleReply {
+public:
+    explicit BangleReply(uint16_t id) : m_msg(id) {}
+    BangleReply& Ints(std::initializer_list<int32_t> values) {
+        for (const int32_t value : values) {
+            m_msg.WriteData(&value, sizeof value);
+        }
+        return *this;
+    }
+    BangleReply& Text(const std::string& gbk) {
+        m_msg << gbk;
+        return *this;
+    }
+    void To(CDialogBase& dialog) {
+        m_msg.Clear();
+        dialog.OnMsg(&m_msg);
+    }
+
+private:
+    CMsg m_msg;
+};
+
 TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
     // Three sample replays and the two sample screenshots for the television to list.
     const std::filesystem::path shots = UserDirPath(UserDir::Data) / "screensave";
@@ -2580,6 +2611,45 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         }
         return runs(settled);
     };
+    // The bangle dialogs get the replies of a player with a bangle of each list and the
+    // catalogue (the workshop, its second design chosen), or of 小美 (the show box).
+    const auto bangles = [&](int settled) {
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->Run();
+        if (dialog->IsCreated() && !fed) {
+            fed = true;
+            if (auto* const workshop = dynamic_cast<CBangleSystemDlg*>(dialog.get())) {
+                BangleReply(MSG_BANGLE_COUNTS_ACK).Ints({0, 1, 1, 1, 1}).To(*workshop);
+                BangleReply(MSG_BANGLE_CATALOGUE_ACK)
+                    .Ints({0, 3, 102005, 2, 1000, 102006, 2, 2000, 102027, 1, 500000})
+                    .To(*workshop);
+                workshop->OnSlotClick(1);
+            } else {
+                BangleReply(MSG_BANGLE_OTHER_COUNTS_ACK).Ints({0, 1, 2, 1, 0}).To(*dialog);
+                BangleReply(MSG_BANGLE_OTHER_BOX_ACK).Ints({103002}).To(*dialog);
+                BangleReply(MSG_BANGLE_OTHER_SHOW_ACK)
+                    .Ints({0, 1, 102027, 0})
+                    .Text(Gbk("永远"))
+                    .Text("")
+                    .To(*dialog);
+                BangleReply(MSG_BANGLE_GIFTS_ACK)
+                    .Ints({3})
+                    .Text(Gbk("小美"))
+                    .Text(Gbk("阿强"))
+                    .Ints({102005})
+                    .Text(Gbk("阿强"))
+                    .Text(Gbk("小红"))
+                    .Ints({102027})
+                    .Text(Gbk("大伟"))
+                    .Text(Gbk("小美"))
+                    .Ints({102006})
+                    .To(*dialog);
+            }
+        }
+        return dialog->IsCreated() && settled > 2;
+    };
     WalkToScreens(
         "walker",
         {{SCREEN_HOUSE_TV, tv,
@@ -2597,7 +2667,20 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(std::make_unique<CCohabitationDlg>());
           }},
          {SCREEN_HOUSE_DECORATION, runs, [&] { open(std::make_unique<CCohabitHouseInfoDlg>()); }},
-         {SCREEN_HOUSE_INFO, info, [&] { open(nullptr); }}},
+         {SCREEN_HOUSE_INFO, info,
+          [&] {
+              fed = false;
+              open(std::make_unique<CBangleSystemDlg>());
+          }},
+         {SCREEN_BANGLE_WORKSHOP, bangles,
+          [&] {
+              if (g_pPlayerInfoMgr != nullptr) {
+                  g_pPlayerInfoMgr->SetTargetName(Gbk("小美"), 1);
+              }
+              fed = false;
+              open(std::make_unique<CBangleSystemShowDlg>());
+          }},
+         {SCREEN_BANGLE_SHOW, bangles, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

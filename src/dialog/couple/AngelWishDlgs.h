@@ -1,7 +1,7 @@
 #pragma once
 
-// The carnival's angel and wish dialogs, the couple certificate, the bangle show and the love
-// tree. Not built yet: each closes at once (see CStandInDlg).
+// The carnival's angel and wish dialogs, the couple certificate and the love tree. Not built
+// yet: each closes at once (see CStandInDlg).
 
 #include "dialog/StandInDlg.h"
 
@@ -28,10 +28,6 @@ public:
 class CCertificateDlg : public CStandInDlg {
 public:
     CCertificateDlg() : CStandInDlg("certificate") {}
-};
-class CBangleSystemShowDlg : public CStandInDlg {
-public:
-    CBangleSystemShowDlg() : CStandInDlg("bangle show") {}
 };
 class CLoveTreeSystemDlg : public CStandInDlg {
 public:

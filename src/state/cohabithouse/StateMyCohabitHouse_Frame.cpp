@@ -24,6 +24,7 @@
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/activity/TreasureRightsDlgs.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/AngelWishDlgs.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"

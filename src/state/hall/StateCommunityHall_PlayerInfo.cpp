@@ -6,6 +6,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
@@ -44,9 +45,11 @@ void CStateCommunityHall::OnPlayerInfoClosed(CDialogBase& dialog) {
         case PlayerInfoAction::Mail:
             OpenMail(request.name);
             break;
+        case PlayerInfoAction::Bangle:
+            OpenDialog(HallDialog::BangleShow, std::make_unique<CBangleSystemShowDlg>());
+            break;
         case PlayerInfoAction::Alchemy:
         case PlayerInfoAction::Certificate:
-        case PlayerInfoAction::Bangle:
         case PlayerInfoAction::HouseInfo:
             // Their dialogs come with their own work; the panel goes either way.
             MRV_LOG_INFO("the player panel asked for dialog %d on \"%s\", which does not exist yet",

@@ -17,6 +17,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
 #include "dialog/cohabit/SearchRoommateDlg.h"
@@ -24,6 +25,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/CoupleRequests.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -833,6 +835,39 @@ TEST_F(HallRelations, TheNoblesStateReachesTheOwnPanelsGamePageToo) {
     EXPECT_EQ(panel->GetRightsGame().GetRole(), 2);
     EXPECT_EQ(m_hall->GetNoblesOwn()[0], 2);
     EXPECT_EQ(m_hall->GetNoblesOwn()[9], 3);
+}
+
+TEST_F(HallRelations, ThePanelsBangleButtonOpensThatPlayersShowBox) {
+    Install("BangleSystem/BangleSystemShow.xml");
+    const CDialogRequest asked;  // where the panel leaves what its owner opens next
+    Enter();
+    // A few hall frames: the panel builds on the first, closes with its opening effect over.
+    const auto frames = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 60 && !done(); ++i) {
+            Frame(20);
+            m_hall->MainStep();
+        }
+        return done();
+    };
+    m_hall->OpenDialog(HallDialog::PlayerInformation,
+                       std::make_unique<CPlayerInformationDlg>("Ann", 1));
+    ASSERT_TRUE(frames([&] {
+        const CDialogBase* const panel = m_hall->GetDialog(HallDialog::PlayerInformation);
+        return panel != nullptr && panel->IsCreated();
+    }));
+    m_net->sent.clear();
+    Ctl2D::CCtlEventSink* const button = m_ui.FindControl("BtnBangleDlg");
+    ASSERT_NE(button, nullptr);
+    button->m_onCommand.Invoke(0, button, 0);
+    ASSERT_TRUE(frames([&] {
+        const CDialogBase* const show = m_hall->GetDialog(HallDialog::BangleShow);
+        return show != nullptr && show->IsCreated();
+    }));
+    const auto* const show =
+        dynamic_cast<const CBangleSystemShowDlg*>(m_hall->GetDialog(HallDialog::BangleShow));
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->GetTargetName(), "Ann");
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANGLE_OTHER_COUNTS});
 }
 
 TEST_F(HallRelations, NoblesResultsShowTheirTexts) {

@@ -165,4 +165,5 @@ include("sandbox/play.lua")
 include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")
 include("sandbox/replay.lua")
+include("sandbox/bangles.lua")
 
