@@ -204,6 +204,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
     {"replay\\recordavi.xml", Rest::AsLoaded},
     {"replay\\replay.xml", Rest::NotYet},  // the banners wait off the screen's left edge
+    // The carnival and the baby panel: the strip's old panel, the wish forms, the price list
+    // and the two angels' cards lie over each other, shown by code; the baby panel's tabs share
+    // one place.
+    {"angel\\", Rest::NotYet},
+    {"Baby\\BabyInfoDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

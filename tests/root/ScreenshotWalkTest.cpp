@@ -48,6 +48,8 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/angel/CarnieDlg.h"
+#include "dialog/angel/WishDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/family/CheckInDlg.h"
@@ -186,6 +188,8 @@ enum Screen : size_t {
     SCREEN_PHOTO_BOOTH,        // the shared house's booth, on the house's road
     SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
     SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
+    SCREEN_CARNIVAL,           // the carnival hub, opened by the hall on the garden's road
+    SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_COUNT
 };
 
@@ -457,6 +461,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
+    // The carnival's dialogs over the hall: only the dialog is compared.
+    {"carnival", MaskAllBut({{250, 170, 550, 430}})},
+    {"wish_pool", MaskAllBut({{190, 110, 610, 490}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2255,6 +2262,26 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
         };
     };
     const auto close = [&dialog] { dialog.reset(); };
+    const auto inHall = [](HallDialog slot, std::function<std::unique_ptr<CDialogBase>()> make) {
+        return [slot, make](int settled) {
+            auto* const hall = Current<CStateCommunityHall>();
+            if (!HallSquareArrived() || hall == nullptr) {
+                return false;
+            }
+            if (hall->GetDialog(slot) == nullptr) {
+                hall->OpenDialog(slot, make());
+            }
+            const CDialogBase* const shown = hall->GetDialog(slot);
+            return shown != nullptr && shown->IsOpened() && settled > 2;
+        };
+    };
+    const auto closeInHall = [](HallDialog slot) {
+        return [slot] {
+            if (auto* const hall = Current<CStateCommunityHall>()) {
+                hall->OpenDialog(slot, nullptr);
+            }
+        };
+    };
     // The reward's roll runs on its own clock and seed.
     const auto makeReward = [&rewardNow] {
         auto reward = std::make_unique<CLingquDlg>(2680);
@@ -2294,6 +2321,18 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return up && reward != nullptr && reward->IsFinished();
              },
              close},
+            // The carnival's dialogs in the hall's own slots: the hall runs them and hands them
+            // the sandbox's answers (the angels at 2/180 and 0/40, five bouquets).
+            {SCREEN_CARNIVAL,
+             inHall(HallDialog::Carnie, [] { return std::make_unique<CCarnieDlg>(); }),
+             closeInHall(HallDialog::Carnie)},
+            {SCREEN_WISH_POOL,
+             [pool = inHall(HallDialog::Wish, [] { return std::make_unique<CWishDlg>(); })](
+                 int settled) {
+                 const auto* const money = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MyMoney");
+                 return pool(settled) && money != nullptr && money->GetText() == "5";
+             },
+             closeInHall(HallDialog::Wish)},
         });
 }
 
