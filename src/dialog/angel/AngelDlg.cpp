@@ -298,7 +298,8 @@ void CAngelDlg::OnWishAck(CMsg& msg) {
         MRV_LOG_WARNING("the wish's reward (57008) is short: ignored");
         return;
     }
-    const std::string text = WishSentence(reward, amount, item, ChosenAngel(), m_info.rule);
+    const std::string& text = m_lastSentence =
+        WishSentence(reward, amount, item, ChosenAngel(), m_info.rule);
     if (reward < 0) {
         angel::OpenBox(1, text);
     } else if (g_pMrvUIMgr != nullptr) {

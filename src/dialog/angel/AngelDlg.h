@@ -68,8 +68,9 @@ public:
     static std::string WishSentence(int32_t reward, int32_t amount, const std::string& itemName,
                                     uint8_t chosenAngel, uint8_t rule);
 
-    const AngelInfo& GetInfo() const { return m_info; }
-    CAngelPrices&    GetPrices() { return m_prices; }
+    const AngelInfo&   GetInfo() const { return m_info; }
+    CAngelPrices&      GetPrices() { return m_prices; }
+    const std::string& GetLastSentence() const { return m_lastSentence; }  // GBK
 
 private:
     uint8_t ChosenAngel() const;
@@ -78,4 +79,5 @@ private:
     AngelInfo                   m_info;
     CAngelPrices                m_prices;
     std::weak_ptr<CDialogBase*> m_question;  // our confirmation, closed with us
+    std::string                 m_lastSentence;  // the last wish's outcome
 };

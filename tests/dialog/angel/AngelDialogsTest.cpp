@@ -293,8 +293,11 @@ TEST_F(AngelDialogs, AWishRewardShowsInTheAwardBoxAndAsksForTheAngelsAgain) {
     w.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(12).text(longName);
     CMsg ack = Reply(MSG_ANGEL_WISH_ACK, w);
     angel->OnMsg(&ack);
-    EXPECT_EQ(BoxText(), "许愿成功啦！您获得了" + std::string(259, 'a') +
-                             ",快去邮箱领取吧，光天使虔诚度增加1点");
+    EXPECT_EQ(GbkToUtf8(angel->GetLastSentence()), "许愿成功啦！您获得了" + std::string(259, 'a') +
+                                                       ",快去邮箱领取吧，光天使虔诚度增加1点");
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    ASSERT_EQ(m_ui.GetMessageBox()->GetShownItems().size(), 1u);
+    EXPECT_EQ(m_ui.GetMessageBox()->GetShownItems()[0].code, 12);
     EXPECT_EQ(SentOf(MSG_ANGEL_INFO_REQUEST).size(), 1u);
 }
 
@@ -420,7 +423,8 @@ TEST_F(AngelDialogs, GiftsWithoutANameHideTheirTipAndPropsDoNotTurn) {
     }
     CMsg list = Reply(MSG_ANGEL_GIFTS, w);
     gifts->OnMsg(&list);
-    EXPECT_EQ(gifts->ShownCode(0), 10);  // the local player is male
+    LocalPlayerRecord()->gender = 1;
+    EXPECT_EQ(gifts->ShownCode(0), 10);  // a male player sees the male items
     LocalPlayerRecord()->gender = 0;
     EXPECT_EQ(gifts->ShownCode(0), 20);
     const Ctl2D::CCtlTip* const tip = m_ui.FindControl("AvatarButton0")->GetTipWindow();

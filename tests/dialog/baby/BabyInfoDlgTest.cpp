@@ -281,6 +281,7 @@ TEST_F(BabyInfo, RefusalsShowTheirTextAndAnEmptyListCloses) {
         dlg->OnMsg(&refusal);
         EXPECT_EQ(BoxText(), c.text);
     }
+    m_ui.CloseMessageBox();  // the box holds the screen while it is open
     RoomWire carried;
     carried.put<int32_t>(0);
     CMsg carry = Reply(MSG_BABY_CARRY_ACK, carried);

@@ -2382,7 +2382,7 @@ TEST_F(StateRoomFrame, TheStarAgencyRefusesAReadyGuestAndLetsTheMasterGo) {
         m_room.m_masterSeat = c.master;
         Enter();
         m_seats[1].readyByte = 1;
-        EXPECT_EQ(m_state->LeaveForStarAgency(), c.goes);
+        EXPECT_EQ(static_cast<IStarAgencyDoor&>(*m_state).LeaveForStarAgency(), c.goes);
         EXPECT_EQ(Sent(MSG_ROOM_LEAVE), c.goes ? 1u : 0u);
         EXPECT_EQ(m_state->GetNextState(), c.goes ? STATE_VEVIV_STAR : -1);
         if (!c.goes) {
