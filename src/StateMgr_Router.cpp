@@ -14,6 +14,7 @@
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
+#include "gamedata/BabyMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendAddedQueue.h"
@@ -159,9 +160,12 @@ void CStateMgr::RouteById(CMsg& msg) {
                 g_pFamilyMgr->OnMessage(msg);
             }
             break;
-        case 11501:
-        case 11513:
-            break;  // CBabyMgr
+        case MSG_BABY_LIST:
+        case MSG_BABY_ITEMS:
+            if (g_pBabyMgr != nullptr) {
+                g_pBabyMgr->OnMessage(msg);
+            }
+            break;
         case MSG_KEEP_ALIVE:
             if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
                 g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);

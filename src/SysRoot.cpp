@@ -23,6 +23,7 @@
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/QiutDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/BabyMgr.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
@@ -368,7 +369,7 @@ void CSysRoot::CreateSubsystems() {
              r.m_songListMgr->SetConfigKeyHex(settings.GetOr(CSongListMgr::KEY_SETTING,
                                                              CSongListMgr::DEFAULT_KEY_HEX));
          }},
-        {37, "CBabyMgr", nullptr},
+        {37, "CBabyMgr", [](CSysRoot& r) { r.m_babyMgr = std::make_unique<CBabyMgr>(); }},
         {38, "CUIPicPreloader",
          [](CSysRoot& r) { r.m_picPreloader = std::make_unique<CUIPicPreloader>(); }},
         {39, "CRecommendClient",
@@ -413,7 +414,7 @@ void CSysRoot::Teardown() {
     // clears its global pointer; a manager a failed start never made is skipped.
     static const DeletionRow DELETION[] = {
         {41, "CCursorMgr", [](CSysRoot& r) { return Drop(r.m_cursorMgr); }},
-        {37, "CBabyMgr", nullptr},
+        {37, "CBabyMgr", [](CSysRoot& r) { return Drop(r.m_babyMgr); }},
         {36, "CSongListMgr", [](CSysRoot& r) { return Drop(r.m_songListMgr); }},
         {31, "CNoticeStrip", [](CSysRoot& r) { return Drop(r.m_noticeStrip); }},
         {32, "CNoticeBoard", [](CSysRoot& r) { return Drop(r.m_noticeBoard); }},

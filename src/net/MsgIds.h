@@ -848,6 +848,28 @@
     X(BANGLE_OTHER_SHOW_ACK, 15035)/* as 15013 */                                                 \
     X(BANGLE_OTHER_BOX, 15036)     /* str name */                                                 \
     X(BANGLE_OTHER_BOX_ACK, 15037) /* i32 box */                                                  \
+    X(ANGEL_INFO_REQUEST, 57000)      /* no fields */                                             \
+    X(ANGEL_INFO, 57001)              /* i32; 0: u8, i32, u8, i32, i32 bouquets, u8 rule */       \
+    X(ANGEL_WISH, 57007)              /* u8 angel, u8 3, u8 quick, u8, u8, str wish */            \
+    X(ANGEL_WISH_ACK, 57008)          /* i32; 0: u8, i32 R; R >= 0 str item, else i32 */          \
+    X(WISH_LIST_REQUEST, 57011)       /* u8 side, page (u8 0 first, then u32) */                  \
+    X(WISH_LIST, 57012)               /* i32; 0: u8, i32 total, u8, i32 n, n {3 str} */           \
+    X(WISH_GIFT_LIST_REQUEST, 57013)  /* page (u8 0 first, then u32) */                           \
+    X(WISH_GIFT_LIST, 57014)          /* i32; 0: i32 total, u8, i32 n, n {3 str} */               \
+    X(ANGEL_GIFTS_REQUEST, 57019)     /* no fields */                                             \
+    X(ANGEL_GIFTS, 57020)             /* 11 {i32 male, i32 female} */                             \
+    X(BABY_LIST, 11501)               /* i32; 0: u8 n, n babies */                                \
+    X(BABY_NURTURE, 11502)            /* i32 item */                                              \
+    X(BABY_NURTURE_ACK, 11503)        /* i32 */                                                   \
+    X(BABY_NAME, 11504)               /* i32 id, str name */                                      \
+    X(BABY_NAME_ACK, 11505)           /* i32 */                                                   \
+    X(BABY_CARRY, 11508)              /* i32 id */                                                \
+    X(BABY_CARRY_ACK, 11509)          /* i32 */                                                   \
+    X(BABY_UNCARRY, 11510)            /* i32 id */                                                \
+    X(BABY_UNCARRY_ACK, 11511)        /* i32 */                                                   \
+    X(BABY_ITEMS, 11513)              /* i32 n, n items */                                        \
+    X(BABY_USE_ITEM, 11514)           /* i32 item, i32 id */                                      \
+    X(BABY_USE_ITEM_ACK, 11515)       /* i32; 0: u8 effect */                                     \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

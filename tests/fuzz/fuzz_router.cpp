@@ -26,6 +26,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/NoticeStrip.h"
+#include "gamedata/BabyMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -78,6 +79,7 @@ struct CWorld {
     CMrvUIMgr                ui;
     std::optional<CRoomData> room{std::in_place};
     std::optional<CFamilyMgr> family{std::in_place};
+    CBabyMgr                  babies;  // 11501 and 11513
     CStateMgr                mgr;
     CStateFamilyCenter        centre;
     CStateFamilyShop          shop;

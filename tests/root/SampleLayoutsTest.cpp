@@ -207,6 +207,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The bangle workshop's pages share one place, one shown by its tab, and the show box's
     // bangle lies in its box: both are arranged by code.
     {"BangleSystem\\", Rest::NotYet},
+    // The carnival and the baby panel: the strip's old panel, the wish forms, the price list
+    // and the two angels' cards lie over each other, shown by code; the baby panel's tabs share
+    // one place.
+    {"angel\\", Rest::NotYet},
+    {"Baby\\BabyInfoDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

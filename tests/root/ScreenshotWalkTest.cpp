@@ -50,6 +50,8 @@
 #include "dialog/DialogBase.h"
 #include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
+#include "dialog/angel/CarnieDlg.h"
+#include "dialog/angel/WishDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/family/CheckInDlg.h"
@@ -191,6 +193,8 @@ enum Screen : size_t {
     SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
     SCREEN_BANGLE_WORKSHOP,    // the bangle workshop, on the house dialogs' walk
     SCREEN_BANGLE_SHOW,        // another player's bangle show box, after it
+    SCREEN_CARNIVAL,           // the carnival hub, opened by the hall on the garden's road
+    SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_COUNT
 };
 
@@ -465,6 +469,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The bangle dialogs over the hall: only each dialog is compared.
     {"bangle_workshop", MaskAllBut({{165, 50, 645, 520}})},
     {"bangle_show", MaskAllBut({{165, 90, 645, 520}})},
+    // The carnival's dialogs over the hall: only the dialog is compared.
+    {"carnival", MaskAllBut({{250, 170, 550, 430}})},
+    {"wish_pool", MaskAllBut({{190, 110, 610, 490}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2263,6 +2270,26 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
         };
     };
     const auto close = [&dialog] { dialog.reset(); };
+    const auto inHall = [](HallDialog slot, std::function<std::unique_ptr<CDialogBase>()> make) {
+        return [slot, make](int settled) {
+            auto* const hall = Current<CStateCommunityHall>();
+            if (!HallSquareArrived() || hall == nullptr) {
+                return false;
+            }
+            if (hall->GetDialog(slot) == nullptr) {
+                hall->OpenDialog(slot, make());
+            }
+            const CDialogBase* const shown = hall->GetDialog(slot);
+            return shown != nullptr && shown->IsOpened() && settled > 2;
+        };
+    };
+    const auto closeInHall = [](HallDialog slot) {
+        return [slot] {
+            if (auto* const hall = Current<CStateCommunityHall>()) {
+                hall->OpenDialog(slot, nullptr);
+            }
+        };
+    };
     // The reward's roll runs on its own clock and seed.
     const auto makeReward = [&rewardNow] {
         auto reward = std::make_unique<CLingquDlg>(2680);
@@ -2302,6 +2329,18 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return up && reward != nullptr && reward->IsFinished();
              },
              close},
+            // The carnival's dialogs in the hall's own slots: the hall runs them and hands them
+            // the sandbox's answers (the angels at 2/180 and 0/40, five bouquets).
+            {SCREEN_CARNIVAL,
+             inHall(HallDialog::Carnie, [] { return std::make_unique<CCarnieDlg>(); }),
+             closeInHall(HallDialog::Carnie)},
+            {SCREEN_WISH_POOL,
+             [pool = inHall(HallDialog::Wish, [] { return std::make_unique<CWishDlg>(); })](
+                 int settled) {
+                 const auto* const money = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MyMoney");
+                 return pool(settled) && money != nullptr && money->GetText() == "5";
+             },
+             closeInHall(HallDialog::Wish)},
         });
 }
 

@@ -218,7 +218,6 @@ private:
     void                         StepPlayerInfo();
     void                         StepMail();
     void                         StepCarnival();
-    void                         StepAngelChain();
     void                         StepOverlays();
     void                         CarryOutLeave();
     bool                         AnyOpen(std::initializer_list<HouseDialog> slots) const;

@@ -25,6 +25,7 @@
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/activity/TreasureRightsDlgs.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
+#include "dialog/angel/CarnivalChain.h"
 #include "dialog/couple/AngelWishDlgs.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
@@ -143,7 +144,6 @@ void CStateMyCohabitHouse::MainStep() {
     }
     StepMail();
     StepCarnival();
-    StepAngelChain();
     DriveAndFree(HouseDialog::Pieces, false);
     for (size_t i = 0; i < m_avatars.size(); ++i) {
         CSeatBubbles::ShowWhileSaying(m_activeBubbles[i], m_avatars[i] != nullptr);
@@ -394,104 +394,41 @@ void CStateMyCohabitHouse::StepMail() {
     hall::Enable("mail", m_hasUnreadMail == 0);
 }
 
-// The carnival hub opens the dialog its request code names.
+// The carnival's dialogs hand over by the request code: a closed one is followed by the dialog
+// the chain names, in its own slot.
 void CStateMyCohabitHouse::StepCarnival() {
-    if (Drive(HouseDialog::Carnie, false) == nullptr || g_pDialogRequest == nullptr) {
-        return;
-    }
-    CDialogRequest& asked = *g_pDialogRequest;
-    switch (asked.action) {
-        case 1:
-            if (asked.flag != 0) {
-                asked.flag = 0;
-                OpenDialog(HouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>());
-            } else {
-                OpenDialog(HouseDialog::Wish, std::make_unique<CWishDlg>());
-            }
-            break;
-        case 6:
-            OpenDialog(HouseDialog::Refine, std::make_unique<CRefineDlg>());
-            break;
-        case 7:
-            OpenDialog(HouseDialog::Pieces, std::make_unique<CPiecesDlg>());
-            break;
-        case 8:
-            OpenDialog(HouseDialog::Treasure, std::make_unique<CTreasureHouseDlg>());
-            break;
-        case 9:
-            OpenDialog(HouseDialog::RightsGame, std::make_unique<CRightsGameDlg>());
-            break;
-        case 11:
-            OpenDialog(HouseDialog::Certificate, std::make_unique<CCertificateDlg>());
-            break;
-        case 13:
-            OpenDialog(HouseDialog::LoveTree, std::make_unique<CLoveTreeSystemDlg>());
-            break;
-        default:
-            MRV_LOG_INFO("the carnival's follow-up %d has no dialog", asked.action);
-            break;
-    }
-}
-
-// The angel and wish dialogs lead to each other by the request code.
-void CStateMyCohabitHouse::StepAngelChain() {
-    int32_t* const code = g_pDialogRequest != nullptr ? &g_pDialogRequest->action : nullptr;
-    const auto     open = [this, code](HouseDialog slot, std::unique_ptr<CDialogBase> next,
-                                   int32_t codeAfter) {
-        OpenDialog(slot, std::move(next));
-        if (code != nullptr && codeAfter >= 0) {
-            *code = codeAfter;
-        }
+    static constexpr std::pair<CarnivalDialog, HouseDialog> SLOTS[] = {
+        {CarnivalDialog::Carnie, HouseDialog::Carnie},
+        {CarnivalDialog::AngelGift, HouseDialog::AngelGift},
+        {CarnivalDialog::Wish, HouseDialog::Wish},
+        {CarnivalDialog::Angel, HouseDialog::Angel},
+        {CarnivalDialog::WishList, HouseDialog::WishList},
+        {CarnivalDialog::WishGiftList, HouseDialog::WishGiftList},
+        {CarnivalDialog::Refine, HouseDialog::Refine},
+        {CarnivalDialog::Pieces, HouseDialog::Pieces},
+        {CarnivalDialog::TreasureHouse, HouseDialog::Treasure},
+        {CarnivalDialog::RightsGame, HouseDialog::RightsGame},
+        {CarnivalDialog::Rainbow, HouseDialog::Rainbow},
+        {CarnivalDialog::Certificate, HouseDialog::Certificate},
+        {CarnivalDialog::BangleShow, HouseDialog::BangleShow},
+        {CarnivalDialog::LoveTree, HouseDialog::LoveTree},
     };
-    const int32_t asked = code != nullptr ? *code : 0;
-    if (Drive(HouseDialog::AngelGift, false) != nullptr) {
-        open(HouseDialog::Wish, std::make_unique<CWishDlg>(), -1);
-    }
-    if (Drive(HouseDialog::Wish, false) != nullptr) {
-        switch (asked) {
-            case 3:
-                open(HouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>(), 0);
-                break;
-            case 2:
-                open(HouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
-                break;
-            case 4:
-                open(HouseDialog::WishList, std::make_unique<CWishListDlg>(), 1);
-                break;
-            case 5:
-                open(HouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 1);
-                break;
-            default:
-                break;
+    for (const auto& [closing, slot] : SLOTS) {
+        if (closing > CarnivalDialog::WishGiftList) {
+            break;  // the activity dialogs are driven with the house's others
+        }
+        if (Drive(slot, false) == nullptr || g_pDialogRequest == nullptr) {
+            continue;
+        }
+        const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
+        for (const auto& [kind, nextSlot] : SLOTS) {
+            if (kind == next) {
+                OpenDialog(nextSlot, MakeCarnivalDialog(next));
+            }
         }
     }
     DriveAndFree(HouseDialog::Certificate, false);
     DriveAndFree(HouseDialog::BangleShow, false);
-    if (Drive(HouseDialog::Angel, false) != nullptr) {
-        switch (asked) {
-            case 1:
-                open(HouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
-                break;
-            case 4:
-                open(HouseDialog::WishList, std::make_unique<CWishListDlg>(), 2);
-                break;
-            case 5:
-                open(HouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 2);
-                break;
-            default:
-                break;
-        }
-    }
-    for (const HouseDialog list : {HouseDialog::WishList, HouseDialog::WishGiftList}) {
-        if (Drive(list, false) == nullptr) {
-            continue;
-        }
-        if (asked == 1) {
-            open(HouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
-        } else if (asked == 2) {
-            open(HouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
-        }
-    }
 }
 
 // Leaving takes the frame in which the fade has finished: the activity dialogs go, then the

@@ -602,7 +602,7 @@ void CStateCommunityHall::RunAreaTransition() {
             Leave();
             break;
         case 2:
-            MRV_LOG_INFO("the carnival dialog does not exist yet");
+            OpenCarnival();
             break;
         case 3:
         case 20:

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RightsGame.h"
@@ -128,7 +129,7 @@ struct HallWebLaunch {
     bool        minimized = true;
 };
 
-class CStateCommunityHall : public IState {
+class CStateCommunityHall : public IState, public IStarAgencyDoor {
 public:
     static constexpr uint32_t FADE_MS      = 1000;
     static constexpr int32_t  SOUND_ENTER  = 3;
@@ -318,6 +319,10 @@ private:
     void OnCreateRoomAck(CMsg& msg);
     void OnStageInvite(CMsg& msg);
     void OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog);
+    // The carnival: the hub and the dialogs it leads to hand over by the request code.
+    void OpenCarnival();
+    void OnCarnivalDialogClosed(HallDialog slot);
+    bool LeaveForStarAgency() override;
     void PollRoomInformation(CDialogBase& dialog);  // its whisper goes to the chat edit
     void SetRoomScroll(int32_t count);
     void DrawRoomCard(int32_t card, const CRoomListItem* room, bool waitingMode);

@@ -12,7 +12,9 @@
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -188,8 +190,58 @@ void CStateCommunityHall::GoToCarnival() {
     if (m_page == HALL_PAGE_SQUARE) {
         WalkTo(2);
     } else {
-        MRV_LOG_INFO("the carnival dialog does not exist yet");
+        OpenCarnival();
     }
+}
+
+void CStateCommunityHall::OpenCarnival() {
+    OpenDialog(HallDialog::Carnie, std::make_unique<CCarnieDlg>());
+}
+
+namespace {
+
+constexpr std::pair<CarnivalDialog, HallDialog> CARNIVAL_SLOTS[] = {
+    {CarnivalDialog::Carnie, HallDialog::Carnie},
+    {CarnivalDialog::AngelGift, HallDialog::AngelGift},
+    {CarnivalDialog::Wish, HallDialog::Wish},
+    {CarnivalDialog::Angel, HallDialog::Angel},
+    {CarnivalDialog::WishList, HallDialog::WishList},
+    {CarnivalDialog::WishGiftList, HallDialog::WishGiftList},
+    {CarnivalDialog::Refine, HallDialog::Refine},
+    {CarnivalDialog::Pieces, HallDialog::Pieces},
+    {CarnivalDialog::TreasureHouse, HallDialog::TreasureHouse},
+    {CarnivalDialog::RightsGame, HallDialog::RightsGame},
+    {CarnivalDialog::Rainbow, HallDialog::Rainbow},
+    {CarnivalDialog::Certificate, HallDialog::Certificate},
+    {CarnivalDialog::BangleShow, HallDialog::BangleShow},
+    {CarnivalDialog::LoveTree, HallDialog::LoveTree},
+};
+
+}  // namespace
+
+void CStateCommunityHall::OnCarnivalDialogClosed(HallDialog slot) {
+    if (g_pDialogRequest == nullptr) {
+        return;
+    }
+    for (const auto& [closing, closedSlot] : CARNIVAL_SLOTS) {
+        if (closedSlot != slot || closing > CarnivalDialog::WishGiftList) {
+            continue;
+        }
+        const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
+        for (const auto& [kind, nextSlot] : CARNIVAL_SLOTS) {
+            if (kind == next) {
+                OpenDialog(nextSlot, MakeCarnivalDialog(next));
+            }
+        }
+        return;
+    }
+}
+
+bool CStateCommunityHall::LeaveForStarAgency() {
+    hall::Fade();
+    m_nextState = STATE_VEVIV_STAR;
+    Leave();
+    return true;
 }
 
 void CStateCommunityHall::RunLobbyClosingEffects() {

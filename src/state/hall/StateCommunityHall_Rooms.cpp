@@ -602,6 +602,7 @@ void CStateCommunityHall::PollRoomInformation(CDialogBase& dialog) {
 }
 
 void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialog) {
+    OnCarnivalDialogClosed(slot);
     if (slot == HallDialog::PlayerInformation) {
         OnPlayerInfoClosed(dialog);
     } else if (slot == HallDialog::Mail) {

@@ -489,8 +489,13 @@ void CStateRoom::OnDialogClosed(RoomDialog slot, std::unique_ptr<CDialogBase> do
             ShowMailMark();  // what was read there may have been the last unread mail
             return;
         case RoomDialog::Carnie:
+        case RoomDialog::AngelGift:
+        case RoomDialog::Wish:
+        case RoomDialog::Angel:
+        case RoomDialog::WishList:
+        case RoomDialog::WishGiftList:
             done.reset();
-            OpenCarnivalFollowUp();
+            OpenCarnivalFollowUp(slot);
             break;
         case RoomDialog::HouseCabinet:
         case RoomDialog::AvtDepart:
@@ -748,7 +753,8 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
     pass(GetGardenDialog(GardenSlot::Plant));
     for (const RoomDialog slot :
          {RoomDialog::Carnie, RoomDialog::Pieces, RoomDialog::TheBoss, RoomDialog::AvtDepart,
-          RoomDialog::Chinbang, RoomDialog::BangleSystem}) {
+          RoomDialog::Chinbang, RoomDialog::BangleSystem, RoomDialog::AngelGift, RoomDialog::Wish,
+          RoomDialog::Angel, RoomDialog::WishList, RoomDialog::WishGiftList}) {
         pass(GetDialog(slot));
     }
     msg.Clear();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "dialog/room/FreeModePanel.h"
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
@@ -219,6 +220,11 @@ enum class RoomDialog : int32_t {
     Cheerband,
     RiskResult,  // the partner pet's outing result
     EventInquiry,
+    AngelGift,  // the carnival's angel system
+    Wish,
+    Angel,
+    WishList,
+    WishGiftList,
     Count
 };
 
@@ -237,7 +243,7 @@ constexpr uint32_t ROOM_PET_REPORT_MS    = 60000;   // 11018
 constexpr uint32_t ROOM_BABY_REPORT_MS   = 60000;   // 11506
 constexpr uint32_t ROOM_MAIL_POLL_MS     = 300000;  // 6000
 
-class CStateRoom : public IState {
+class CStateRoom : public IState, public IStarAgencyDoor {
 public:
     static constexpr int32_t SEATS      = 16;
     static constexpr int32_t PLAY_SEATS = 6;
@@ -477,7 +483,8 @@ private:
     void StepRoomControls();      // the song button, the mode badges, the watched-only channel
     void StepRoomSounds();        // ambient effects, the room music, the greeting voice
     void ShowMailMark();          // after the mail closes: the notes flash for an unread mail
-    void OpenCarnivalFollowUp();  // after the carnival closes: the dialog its request names
+    // After a carnival dialog closes: the dialog its request names.
+    void OpenCarnivalFollowUp(RoomDialog closed);
     void CloseGardenDialogs();    // as the room is left
     void ServePopupRequests();    // the state manager's pop-up: one request a frame
     void StepOwnPet();            // the own figure follows the local player's pet
@@ -491,6 +498,7 @@ private:
     void RunDialogSlots();
     // What a slot's closing starts; the closed dialog is handed over to be read and deleted.
     void OnDialogClosed(RoomDialog slot, std::unique_ptr<CDialogBase> done);
+    bool LeaveForStarAgency() override;
     bool IsAnyOpen(std::initializer_list<RoomDialog> slots) const;
     void OnBossNotice(CMsg& msg);  // 2168
     void RouteMessage(CMsg& msg);

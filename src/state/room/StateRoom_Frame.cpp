@@ -22,6 +22,7 @@
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
+#include "dialog/angel/CarnivalChain.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/item/ItemDlg.h"
@@ -229,28 +230,62 @@ void CStateRoom::CloseGardenDialogs() {
     }
 }
 
-// The carnival hub leaves the dialog to open next in the dialog request; the room acts on it
-// once and sets it back. Kinds whose dialogs do not exist yet are logged.
-void CStateRoom::OpenCarnivalFollowUp() {
-    if (g_pDialogRequest == nullptr || g_pDialogRequest->action == 0) {
+// The carnival's dialogs leave the dialog to open next in the dialog request; the chain names
+// it. Dialogs the room has no slot for are logged.
+void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
+    static constexpr std::pair<CarnivalDialog, RoomDialog> SLOTS[] = {
+        {CarnivalDialog::Carnie, RoomDialog::Carnie},
+        {CarnivalDialog::AngelGift, RoomDialog::AngelGift},
+        {CarnivalDialog::Wish, RoomDialog::Wish},
+        {CarnivalDialog::Angel, RoomDialog::Angel},
+        {CarnivalDialog::WishList, RoomDialog::WishList},
+        {CarnivalDialog::WishGiftList, RoomDialog::WishGiftList},
+        {CarnivalDialog::Refine, RoomDialog::Refine},
+        {CarnivalDialog::Pieces, RoomDialog::Pieces},
+        {CarnivalDialog::Rainbow, RoomDialog::Rainbow},
+    };
+    if (g_pDialogRequest == nullptr) {
         return;
     }
-    const int32_t kind       = g_pDialogRequest->action;
-    g_pDialogRequest->action = 0;
-    switch (kind) {
-        case 6:
-            OpenDialog(RoomDialog::Refine, std::make_unique<CRefineDlg>());
-            break;
-        case 7:
-            OpenDialog(RoomDialog::Pieces, std::make_unique<CPiecesDlg>());
-            break;
-        case 10:
-            OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        default:
-            MRV_LOG_INFO("the carnival's follow-up %d has no dialog yet", kind);
-            break;
+    for (const auto& [closing, slot] : SLOTS) {
+        if (slot != closed) {
+            continue;
+        }
+        const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
+        if (next == CarnivalDialog::None) {
+            return;
+        }
+        for (const auto& [kind, nextSlot] : SLOTS) {
+            if (kind == next) {
+                OpenDialog(nextSlot, MakeCarnivalDialog(next));
+                return;
+            }
+        }
+        MRV_LOG_INFO("the carnival's follow-up %d has no place in the room yet",
+                     static_cast<int>(next));
+        return;
     }
+}
+
+// The star agency: not from a room of the small lobby; a ready player who is not the master
+// must cancel first. The leave reply keeps the chosen state.
+bool CStateRoom::LeaveForStarAgency() {
+    if (g_pRoomData == nullptr ||
+        (g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == STATE_LOBBY)) {
+        return false;
+    }
+    const CPlayerInfo* const own = OwnPlayer();
+    if (own != nullptr && own->readyByte != 0 && !IsMaster()) {
+        hall::Box(1, "准备状态下无法进入经纪公司，请先取消准备！");
+        return false;
+    }
+    m_directDestination = 1;
+    hall::SendEmpty(MSG_ROOM_LEAVE);
+    m_nextState = STATE_VEVIV_STAR;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+    }
+    return true;
 }
 
 // The hub's buttons ask for the items, the partner pet, alchemy, the wardrobe or the event

@@ -24,7 +24,7 @@
 #include "dialog/activity/ExchangeAwardDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
-#include "dialog/couple/CarnieDlg.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -2367,3 +2367,26 @@ TEST_F(StateRoomFrame, TheCarnivalOpensTheDialogItsRequestNamesOnceItCloses) {
 }
 
 }  // namespace
+
+// The carnival hub's star agency entry: a ready guest must cancel first; the master, ready or
+// not, leaves the room for the agency, its leave reply keeping the choice.
+TEST_F(StateRoomFrame, TheStarAgencyRefusesAReadyGuestAndLetsTheMasterGo) {
+    Sit(0);
+    Sit(1);
+    const struct {
+        uint8_t master;
+        bool    goes;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.master);
+        m_room.m_masterSeat = c.master;
+        Enter();
+        m_seats[1].readyByte = 1;
+        EXPECT_EQ(static_cast<IStarAgencyDoor&>(*m_state).LeaveForStarAgency(), c.goes);
+        EXPECT_EQ(Sent(MSG_ROOM_LEAVE), c.goes ? 1u : 0u);
+        EXPECT_EQ(m_state->GetNextState(), c.goes ? STATE_VEVIV_STAR : -1);
+        if (!c.goes) {
+            EXPECT_EQ(BoxText(), "准备状态下无法进入经纪公司，请先取消准备！");
+        }
+    }
+}

@@ -139,6 +139,7 @@ include("sandbox/server_config.lua")
 include("sandbox/chat.lua")
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
+include("sandbox/angels.lua")  -- after the hall: it answers the baby and rainbow requests
 include("sandbox/shop.lua")
 include("sandbox/family.lua")
 include("sandbox/items.lua")

@@ -1,0 +1,183 @@
+#include <cstdarg>
+#include <cstdio>
+
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "dialog/angel/AngelPlace_local.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "platform/Gbk.h"
+
+namespace angel {
+
+namespace {
+
+constexpr int32_t THRESHOLDS[ANGEL_TOP_LEVEL + 1] = {0, 100, 300, 600, 1000, 1500};
+
+}  // namespace
+
+const char* const PRICE_TEXTS[6] = {"1枚 12颗天使心", "10枚 120颗天使心", "1枚 1个钥匙",
+                                    "10枚 10个钥匙",  "16枚 1个金钥匙",   "160枚 10个金钥匙"};
+
+int32_t ClampAngelLevel(int32_t level) {
+    return level < 0 ? 0 : (level > ANGEL_TOP_LEVEL ? ANGEL_TOP_LEVEL : level);
+}
+
+int32_t AngelThreshold(int32_t level) {
+    return THRESHOLDS[ClampAngelLevel(level)];
+}
+
+std::string Named(std::string_view pattern, int32_t number) {
+    std::string  name(pattern);
+    const size_t at = name.find("%d");
+    if (at != std::string::npos) {
+        name.replace(at, 2, std::to_string(number));
+    }
+    return name;
+}
+
+void Show(const std::string& name, bool shown) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->Show(shown);
+    }
+}
+
+void Enable(const std::string& name, bool enabled) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->Enable(enabled);
+    }
+}
+
+void Check(const std::string& name, bool checked) {
+    if (auto* const box = Find<Ctl2D::CCtl3StateButton>(name)) {
+        box->SetChecked(checked);
+    }
+}
+
+bool IsChecked(const std::string& name) {
+    const auto* const box = Find<Ctl2D::CCtl3StateButton>(name);
+    return box != nullptr && box->IsChecked();
+}
+
+bool IsVisible(const std::string& name) {
+    const Ctl2D::CCtlEventSink* const control = Find(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+void SetText(const std::string& name, const std::string& gbk) {
+    if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
+        label->SetText(gbk);
+    } else if (auto* const edit = Find<Ctl2D::CCtlEdit>(name)) {
+        if (edit->GetTextEngine() != nullptr) {
+            edit->GetTextEngine()->SetText(gbk.c_str());
+        }
+    }
+}
+
+std::string GetText(const std::string& name) {
+    if (const auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
+        return label->GetText();
+    }
+    if (const auto* const edit = Find<Ctl2D::CCtlEdit>(name)) {
+        return edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText() : std::string();
+    }
+    return std::string();
+}
+
+void SetNumber(const std::string& name, int32_t value) {
+    Ctl2D::SetControlNumber(Find(name), value);
+}
+
+void SetTip(const std::string& name, const std::string& gbk) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->SetTipText(gbk);
+    }
+}
+
+std::string Format(const char* utf8Format, ...) {
+    const std::string& format = Gbk(utf8Format);
+    char               text[1024];
+    va_list            args;
+    va_start(args, utf8Format);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::vsnprintf(text, sizeof text, format.c_str(), args);
+#pragma GCC diagnostic pop
+    va_end(args);
+    return text;
+}
+
+void Bind(const std::string& name, std::function<void()> handler) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                handler();
+            }));
+    }
+}
+
+void BindDoubleClick(const std::string& name, std::function<void()> handler) {
+    if (auto* const button = Find<Ctl2D::CCtlButton>(name)) {
+        button->m_onDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [handler = std::move(handler)](Ctl2D::CCtlEventSink*, int32_t) { handler(); }));
+    }
+}
+
+void Notice(const char* utf8) {
+    OpenBox(1, Gbk(utf8));
+}
+
+std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
+    if (g_pMrvUIMgr == nullptr) {
+        return {};
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+}
+
+std::weak_ptr<CDialogBase*> Confirm(const std::string& gbk, const CDialogBase& owner,
+                                    std::function<void()> ok) {
+    std::weak_ptr<CDialogBase*> box = OpenBox(3, gbk);
+    CNoticeDlg* const shown = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    if (shown != nullptr) {
+        shown->m_onAnswer.Add(
+            NewDelegateFn<int32_t>([life = owner.GetLife(), ok = std::move(ok)](int32_t answer) {
+                if (answer == NOTICE_OK && life.lock() != nullptr) {
+                    ok();
+                }
+            }));
+    }
+    return box;
+}
+
+void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
+    const std::shared_ptr<CDialogBase*> shown = box.lock();
+    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+}
+
+}  // namespace angel
+
+#include "gamedata/ItemInfo.h"
+#include "gamedata/ItemInfoMgr.h"
+
+namespace angel {
+
+std::string ItemName(int32_t code) {
+    if (g_pItemInfoMgr == nullptr) {
+        return std::string();
+    }
+    for (const auto& item : g_pItemInfoMgr->GetAllItems()) {
+        if (item != nullptr && item->code == code) {
+            return std::string(item->name, GbkCutPos(item->name, sizeof item->name - 1));
+        }
+    }
+    return std::string();
+}
+
+}  // namespace angel

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the carnival's dialogs share: small steps on the dialog layer's controls (a control the
+// layout lacks is passed over), the shared box, and the confirmation a dialog owns.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "MrvUIMgr.h"
+
+namespace angel {
+
+template <class T = Ctl2D::CCtlEventSink>
+T* Find(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+}
+std::string Named(std::string_view pattern, int32_t number);  // the first "%d" is the number
+void        Show(const std::string& name, bool shown);
+void        Enable(const std::string& name, bool enabled);
+void        Check(const std::string& name, bool checked);
+bool        IsChecked(const std::string& name);
+bool        IsVisible(const std::string& name);
+void        SetText(const std::string& name, const std::string& gbk);
+std::string GetText(const std::string& name);  // a label's or an edit box's text
+void        SetNumber(const std::string& name, int32_t value);
+void        SetTip(const std::string& name, const std::string& gbk);
+// printf on our own literal format (UTF-8, made GBK); arguments are numbers or GBK texts.
+std::string Format(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
+void        Bind(const std::string& name, std::function<void()> handler);
+void        BindDoubleClick(const std::string& name, std::function<void()> handler);
+void        Notice(const char* utf8);  // the shared box of kind 1
+// Opens the shared box of a kind with a GBK text; the box's life.
+std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk);
+// A kind-3 question whose OK runs `ok` while `owner` lives; the box's life, so that the owner
+// closes it, and only it, when it goes.
+std::weak_ptr<CDialogBase*> Confirm(const std::string& gbk, const CDialogBase& owner,
+                                    std::function<void()> ok);
+void                        CloseOwnBox(const std::weak_ptr<CDialogBase*>& box);
+// The price list of the angel and the wish pool, shown by both.
+extern const char* const PRICE_TEXTS[6];
+
+// Devotion at which each angel level ends (levels 0 to 5).
+constexpr int32_t ANGEL_TOP_LEVEL = 5;
+int32_t           AngelThreshold(int32_t level);  // the level clamped into 0..5
+int32_t           ClampAngelLevel(int32_t level);
+
+}  // namespace angel
+
+namespace angel {
+// The catalogue's name of an item (GBK); empty for a code it lacks.
+std::string ItemName(int32_t code);
+}  // namespace angel

@@ -1,8 +1,0 @@
-#include "dialog/couple/BabyInfoDlg.h"
-
-#include "platform/LogMgr.h"
-
-void CBabyInfoDlg::Create() {
-    MRV_LOG_INFO("the baby information dialog is not built yet; it closes");
-    MarkClosed();
-}
