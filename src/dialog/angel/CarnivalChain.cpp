@@ -10,6 +10,7 @@
 #include "dialog/angel/WishDlg.h"
 #include "dialog/angel/WishGiftListDlg.h"
 #include "dialog/angel/WishListDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/AngelWishDlgs.h"
 #include "gamedata/DialogRequest.h"
 

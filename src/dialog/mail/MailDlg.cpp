@@ -6,6 +6,7 @@
 #include <string>
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
