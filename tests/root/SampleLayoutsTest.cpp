@@ -204,6 +204,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
     {"replay\\recordavi.xml", Rest::AsLoaded},
     {"replay\\replay.xml", Rest::NotYet},  // the banners wait off the screen's left edge
+    // The couple dialogs show one page at a time and drop their lists over the pages.
+    {"MerryDlg\\MerryDlg.xml", Rest::NotYet},
+    {"MerryDlg\\PopMenu.xml", Rest::AsLoaded},
+    {"IntimateFriend\\IntimateFriend.xml", Rest::NotYet},
+    {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -4,6 +4,7 @@
 // tree. Not built yet: each closes at once (see CStandInDlg).
 
 #include "dialog/StandInDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 
 class CAngelGiftDlg : public CStandInDlg {
 public:
@@ -24,10 +25,6 @@ public:
 class CWishGiftListDlg : public CStandInDlg {
 public:
     CWishGiftListDlg() : CStandInDlg("wish gift list") {}
-};
-class CCertificateDlg : public CStandInDlg {
-public:
-    CCertificateDlg() : CStandInDlg("certificate") {}
 };
 class CBangleSystemShowDlg : public CStandInDlg {
 public:
