@@ -811,5 +811,34 @@ TEST_F(CoupleDialogsScript, TheCertificateAgainstTheServer) {
     });
 }
 
+// The sandbox a person plays against: 小白 accepts a proposal and then asks for another ring.
+TEST_F(CoupleDialogsScript, TheSandboxsFriendAcceptsAndAsksForAnotherRing) {
+    m_items.items = {Owned(1421, Gbk("星星戒指"))};
+    CTestServer  server(TestServerScript::Sandbox(),
+                        {.params = {{"notices", "0"}, {"couple_ms", "0"}}});
+    INetHandler& client = *m_instance.GetNetHandler();
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    }
+    Open<CMerryDlg>();
+    Click("button3");
+    Step();
+    Type("EditMailAddress", Gbk("小白"));
+    PickRow("Ring_List", 0);
+    Click("send");
+    Answer(1);
+    ASSERT_TRUE(Pump([this] {
+        return BoxText() == GbkToUtf8(Gbk("您的另一半希望把戒指换为") + CoupleRingName(2));
+    })) << server.GetOutput();
+    Answer(3);
+    client.Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace couple_test
 }  // namespace
