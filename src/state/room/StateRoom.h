@@ -219,6 +219,7 @@ enum class RoomDialog : int32_t {
     Cheerband,
     RiskResult,  // the partner pet's outing result
     EventInquiry,
+    Certificate,  // a couple's certificate
     Count
 };
 

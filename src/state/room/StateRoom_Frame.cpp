@@ -22,6 +22,7 @@
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/item/ItemDlg.h"
@@ -246,6 +247,12 @@ void CStateRoom::OpenCarnivalFollowUp() {
             break;
         case 10:
             OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
+            break;
+        case 11:  // the certificate of the player the panel or the player menu named
+            if (g_pPlayerInfoMgr != nullptr &&
+                g_pPlayerInfoMgr->FindPlayer(g_pPlayerInfoMgr->m_certificateText) != nullptr) {
+                OpenDialog(RoomDialog::Certificate, std::make_unique<CCertificateDlg>());
+            }
             break;
         default:
             MRV_LOG_INFO("the carnival's follow-up %d has no dialog yet", kind);
