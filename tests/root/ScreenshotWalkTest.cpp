@@ -50,6 +50,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
+#include "dialog/couple/MerryDlg.h"
 #include "dialog/family/CheckInDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -186,6 +187,7 @@ enum Screen : size_t {
     SCREEN_PHOTO_BOOTH,        // the shared house's booth, on the house's road
     SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
     SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
+    SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_COUNT
 };
 
@@ -457,6 +459,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
+    // The fox turns and the music title follows the track: the page buttons, the page and
+    // the shortcuts are compared.
+    {"marriage", MaskAllBut({{136, 110, 248, 330}, {260, 104, 680, 500}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2597,7 +2602,8 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(std::make_unique<CCohabitationDlg>());
           }},
          {SCREEN_HOUSE_DECORATION, runs, [&] { open(std::make_unique<CCohabitHouseInfoDlg>()); }},
-         {SCREEN_HOUSE_INFO, info, [&] { open(nullptr); }}},
+         {SCREEN_HOUSE_INFO, info, [&] { open(std::make_unique<CMerryDlg>()); }},
+         {SCREEN_MARRIAGE, runs, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }
