@@ -274,7 +274,7 @@ void CPlayerInfoMgr::ConsumeSpeakerUse(bool smallSpeakerChosen) {
     }
 }
 
-void CPlayerInfoMgr::SendCertificateRequest() {
+void CPlayerInfoMgr::RequestCertificate() {
     if (m_certificateText.empty() || (m_certificateState != 0 && m_certificateState != 1)) {
         return;
     }
@@ -283,7 +283,7 @@ void CPlayerInfoMgr::SendCertificateRequest() {
     GameSend(msg, 0);
 }
 
-void CPlayerInfoMgr::SendCertificateNames(std::string_view a, std::string_view b) {
+void CPlayerInfoMgr::SaveCertificateText(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) {
         return;
     }

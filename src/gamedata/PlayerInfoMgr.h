@@ -107,8 +107,8 @@ public:
     void         SortKnownPlayers();
     void         RequestPlayerInfo(std::string_view nickname);  // 14000
     void         ConsumeSpeakerUse(bool smallSpeakerChosen);
-    void         SendCertificateRequest();                                      // 6518
-    void         SendCertificateNames(std::string_view a, std::string_view b);  // 6520
+    void         RequestCertificate();                                         // 6518
+    void         SaveCertificateText(std::string_view a, std::string_view b);  // 6520
     int32_t      GetPlayerId() const { return m_playerId; }
     // 4528: a player's name, then his student and promoter flags, stored when he is known. The
     // name is cut on a whole character to the nickname's size. Returns the record changed, if

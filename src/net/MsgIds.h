@@ -640,6 +640,18 @@
     X(RING_CHANGE_ASK, 6507)        /* i32 code; 1: u8 kind, u8 ring */                           \
     X(RING_CHANGE_ANSWER, 6510)     /* u8 accept, u8 ring, u8 kind */                             \
     X(RING_CHANGE_RESULT, 6511)     /* u8 kind, u8 answer, i32 code; 1: u8 ring */                \
+    X(COUPLE_APPLY, 6500)           /* str target, str vow, u8 ring, i32 kind */                  \
+    X(COUPLE_BREAK, 6502)           /* str, empty */                                              \
+    X(COUPLE_BREAK_RESULT, 6503)    /* u8 kind, i32 code */                                       \
+    X(RING_CHANGE, 6506)            /* u8 ring, str item name, u8 1 or i32 0 */                   \
+    X(COUPLE_NOTE, 6512)            /* not sent by the client */                                  \
+    X(COUPLE_NOTE_RESULT, 6513)     /* u8 code; 1, 2: str, u8, str; 3: u8, str */                 \
+    X(COUPLE_INFO_REQUEST, 6514)    /* no fields */                                               \
+    X(COUPLE_INFO, 6515)            /* i32 code; 0: the couple page */                            \
+    X(COUPLE_HONOUR, 6516)          /* u8 badge 1-5 */                                            \
+    X(COUPLE_HONOUR_RESULT, 6517)   /* i32 code; 0: u8 badge */                                   \
+    X(CERTIFICATE, 6519)            /* i32 code; 0: the certificate */                            \
+    X(CERTIFICATE_NAMES_RESULT, 6521) /* i32 code */                                              \
     X(COHABIT_INVITE_SEND, 13000)   /* str nick, u8 house type 1-3 */                             \
     X(COHABIT_INVITE_RESULT, 13001) /* i32 code; 0/1: str name */                                 \
     X(COHABIT_INVITE, 13002)        /* str inviter, u8 */                                         \

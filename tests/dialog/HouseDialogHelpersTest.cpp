@@ -1,11 +1,10 @@
 // The house dialogs' button handlers on a screen holding their controls: the wardrobe's
-// renewal window and price list, the marriage dialog's ring list; and the room-create dialog's
+// renewal window and price list; and the room-create dialog's
 // shared-house choice, which the house record's description decides.
 
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
-#include "dialog/couple/MerryDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "gamedata/HouseRoomData.h"
 
@@ -42,21 +41,15 @@ TEST_F(HouseDialogHelpers, NotRenewShowsAndEnablesTheWardrobeEvenWithRenewalAlre
     EXPECT_TRUE(Control("HouseCabinetWin")->IsShownFlag());
 }
 
-TEST_F(HouseDialogHelpers, PriceAndRingButtonsToggleTheirListsTwiceBackToWhereTheyWere) {
+TEST_F(HouseDialogHelpers, ThePriceButtonTogglesItsListTwiceBackToWhereItWas) {
     CHouseCabinetDlg cabinet;
-    CMerryDlg        merry;
     for (const bool shown : {true, false}) {
         SCOPED_TRACE(shown);
         Control("price_list")->Show(shown);
-        Control("Ring_List")->Show(shown);
         cabinet.OnPriceButton();
-        merry.OnRingButton();
         EXPECT_EQ(Control("price_list")->IsShownFlag(), !shown);
-        EXPECT_EQ(Control("Ring_List")->IsShownFlag(), !shown);
         cabinet.OnPriceButton();
-        merry.OnRingButton();
         EXPECT_EQ(Control("price_list")->IsShownFlag(), shown);
-        EXPECT_EQ(Control("Ring_List")->IsShownFlag(), shown);
     }
 }
 

@@ -584,14 +584,14 @@ TEST(PlayerInfoMgrTasks, SpeakerAndConsumableUses) {
 TEST(PlayerInfoMgrTasks, CertificateRequestsGoOnlyWhenAllowed) {
     CapturedLinks  links;
     CPlayerInfoMgr mgr;
-    mgr.SendCertificateRequest();
+    mgr.RequestCertificate();
     mgr.m_certificateText  = "her";
     mgr.m_certificateState = 2;
-    mgr.SendCertificateRequest();
+    mgr.RequestCertificate();
     mgr.m_certificateState = 1;
-    mgr.SendCertificateRequest();
-    mgr.SendCertificateNames("a", "");
-    mgr.SendCertificateNames("a", "b");
+    mgr.RequestCertificate();
+    mgr.SaveCertificateText("a", "");
+    mgr.SaveCertificateText("a", "b");
     EXPECT_EQ(links.SentIds(),
               (std::vector<uint16_t>{MSG_CERTIFICATE_REQUEST, MSG_CERTIFICATE_NAMES}));
     EXPECT_EQ(links.sent[1].body, (std::vector<uint8_t>{'a', 0, 'b', 0}));

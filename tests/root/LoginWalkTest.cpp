@@ -17,29 +17,34 @@
 #include <iterator>
 #include <string>
 
-#include "BackgroundMgr.h"
-#include "Entry.h"
-#include "FigureChecks.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "BackgroundMgr.h"
+#include "Entry.h"
+#include "FigureChecks.h"
+#include "GameConfig.h"
+#include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
-#include "GameConfig.h"
-#include "LayoutCheck.h"
+#include "dialog/couple/MerryDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
-#include "platform/RenderDeviceRecording.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
+#include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/WindowWnd.h"
@@ -329,6 +334,104 @@ void LoginWalk::Walk(HallGoal goal) {
     const int code =
         RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EndWalk(server, code, failure, step, where, m_missing);
+}
+
+// From the square to the wedding area, its "wedding1" and a proposal to the friend 小白 with the
+// player's couple ring: the lovers' dialog says it was sent and is back on its main page.
+TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"notices", "0"}, {"couple_ms", "600000"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Square, Wedding, Dialog, Proposal, Confirm, Sent, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection;
+    const auto         owns = [](int32_t code) {
+        if (g_pMyItemList == nullptr) {
+            return false;
+        }
+        for (const CMyItem& item : g_pMyItemList->items) {
+            if (item.code == code) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto frame = [&](int settled) {
+        auto* const hall  = Current<CStateCommunityHall>();
+        auto* const merry = hall != nullptr
+                                ? dynamic_cast<CMerryDlg*>(hall->GetDialog(HallDialog::Marriage))
+                                : nullptr;
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Square;
+                }
+                break;
+            case Step::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    hall->PickedArea(2);  // the wedding area
+                    step = Step::Wedding;
+                }
+                break;
+            case Step::Wedding: {
+                const auto* const button = g_pMrvUIMgr->FindControl("wedding1");
+                if (hall != nullptr && hall->GetPage() == 2 && button != nullptr &&
+                    button->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && owns(1421) &&
+                    settled > 2) {
+                    ClickControl("wedding1");
+                    step = Step::Dialog;
+                }
+                break;
+            }
+            case Step::Dialog:
+                if (merry != nullptr && merry->IsOpened() && settled > 2) {
+                    EXPECT_FALSE(merry->GetOwnedRings().empty());
+                    ClickControl("button3");
+                    step = Step::Proposal;
+                }
+                break;
+            case Step::Proposal:
+                if (merry != nullptr && merry->GetPage() == 4 && settled > 2) {
+                    auto* const name =
+                        dynamic_cast<Ctl2D::CCtlEdit*>(g_pMrvUIMgr->FindControl("EditMailAddress"));
+                    auto* const rings = dynamic_cast<Ctl2D::CCtlComboButton*>(
+                        g_pMrvUIMgr->FindControl("Ring_List"));
+                    if (name == nullptr || rings == nullptr) {
+                        ADD_FAILURE() << "the proposal page lacks its name box or ring list";
+                        step = Step::Done;
+                        break;
+                    }
+                    name->GetTextEngine()->SetText(Gbk("小白").c_str());
+                    rings->m_onMemberClick.Invoke(rings, 0);
+                    ClickControl("send");
+                    step = Step::Confirm;
+                }
+                break;
+            case Step::Confirm: {
+                CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                if (box != nullptr && box->IsCreated()) {  // the box holds the screen's input
+                    EXPECT_EQ(GbkToUtf8(box->GetText()), "确定要向小白申请情侣吗？");
+                    box->Answer(1);
+                    step = Step::Sent;
+                }
+                break;
+            }
+            case Step::Sent: {
+                const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                if (box != nullptr && merry != nullptr && merry->GetPage() == 0 &&
+                    GbkToUtf8(box->GetText()) == "您的情侣申请已发送,请耐心等待回复") {
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    };
+    const WalkRun run = RunWalk(server, WALK_LIMIT, frame);
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

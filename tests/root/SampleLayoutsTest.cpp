@@ -212,6 +212,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // one place.
     {"angel\\", Rest::NotYet},
     {"Baby\\BabyInfoDlg.xml", Rest::NotYet},
+    // The couple dialogs show one page at a time and drop their lists over the pages.
+    {"MerryDlg\\MerryDlg.xml", Rest::NotYet},
+    {"MerryDlg\\PopMenu.xml", Rest::AsLoaded},
+    {"IntimateFriend\\IntimateFriend.xml", Rest::NotYet},
+    {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -54,6 +54,7 @@
 #include "dialog/angel/WishDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
+#include "dialog/couple/MerryDlg.h"
 #include "dialog/family/CheckInDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -195,6 +196,7 @@ enum Screen : size_t {
     SCREEN_BANGLE_SHOW,        // another player's bangle show box, after it
     SCREEN_CARNIVAL,           // the carnival hub, opened by the hall on the garden's road
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
+    SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_COUNT
 };
 
@@ -472,6 +474,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The carnival's dialogs over the hall: only the dialog is compared.
     {"carnival", MaskAllBut({{250, 170, 550, 430}})},
     {"wish_pool", MaskAllBut({{190, 110, 610, 490}})},
+    // The fox turns and the music title follows the track: the page buttons, the page and
+    // the shortcuts are compared.
+    {"marriage", MaskAllBut({{136, 110, 248, 330}, {260, 104, 680, 500}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2719,7 +2724,8 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               fed = false;
               open(std::make_unique<CBangleSystemShowDlg>());
           }},
-         {SCREEN_BANGLE_SHOW, bangles, [&] { open(nullptr); }}},
+         {SCREEN_BANGLE_SHOW, bangles, [&] { open(std::make_unique<CMerryDlg>()); }},
+         {SCREEN_MARRIAGE, runs, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

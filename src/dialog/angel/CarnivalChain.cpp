@@ -11,7 +11,8 @@
 #include "dialog/angel/WishGiftListDlg.h"
 #include "dialog/angel/WishListDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
-#include "dialog/couple/AngelWishDlgs.h"
+#include "dialog/couple/CertificateDlg.h"
+#include "dialog/couple/LoveTreeSystemDlg.h"
 #include "gamedata/DialogRequest.h"
 
 namespace {

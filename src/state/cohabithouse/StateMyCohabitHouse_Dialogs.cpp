@@ -18,7 +18,7 @@
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
-#include "dialog/couple/AngelWishDlgs.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/CohabitationDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"

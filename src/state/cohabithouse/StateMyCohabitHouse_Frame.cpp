@@ -26,7 +26,7 @@
 #include "dialog/activity/TreasureRightsDlgs.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/angel/CarnivalChain.h"
-#include "dialog/couple/AngelWishDlgs.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"

@@ -17,7 +17,7 @@
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/baby/BabyInfoDlg.h"
-#include "dialog/couple/AngelWishDlgs.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"

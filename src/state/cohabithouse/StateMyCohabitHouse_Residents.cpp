@@ -26,7 +26,6 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
-#include "dialog/couple/AngelWishDlgs.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/HeadEffort.h"

@@ -406,6 +406,7 @@ void CStateCommunityHall::MainStep() {
     if (m_scene != nullptr) {
         m_scene->Update();
     }
+    OpenCertificateRequest();
     RunDialogs();
     RunLeaveStep();
     UpdateAreaTips();

@@ -557,6 +557,10 @@ public:
     void OnPopBtnInvite();
     void OnIntoHouseButton();
     void OnCreateHouseButton();  // the chooser of how to start a shared house
+    // The wedding area's couple dialogs and the certificate a closing dialog asks for.
+    void OnWeddingButton();   // "wedding1": the lovers' dialog
+    void OnIntimateButton();  // "wedding2": the intimate friends' dialog, for girls
+    void OpenCertificateRequest();
 
 private:
     void BindPlayerLists();

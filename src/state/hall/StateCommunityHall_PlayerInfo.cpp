@@ -2,12 +2,16 @@
 // panel on that player; each frame the hall reads the panel's whisper and show-another-player
 // requests, and once the panel closes, what it asked for.
 
+#include <memory>
+
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -48,8 +52,13 @@ void CStateCommunityHall::OnPlayerInfoClosed(CDialogBase& dialog) {
         case PlayerInfoAction::Bangle:
             OpenDialog(HallDialog::BangleShow, std::make_unique<CBangleSystemShowDlg>());
             break;
-        case PlayerInfoAction::Alchemy:
         case PlayerInfoAction::Certificate:
+            if (g_pPlayerInfoMgr != nullptr &&
+                g_pPlayerInfoMgr->FindPlayer(request.name) != nullptr) {
+                OpenDialog(HallDialog::Certificate, std::make_unique<CCertificateDlg>());
+            }
+            break;
+        case PlayerInfoAction::Alchemy:
         case PlayerInfoAction::HouseInfo:
             // Their dialogs come with their own work; the panel goes either way.
             MRV_LOG_INFO("the player panel asked for dialog %d on \"%s\", which does not exist yet",

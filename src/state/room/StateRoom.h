@@ -225,6 +225,7 @@ enum class RoomDialog : int32_t {
     Angel,
     WishList,
     WishGiftList,
+    Certificate,  // a couple's certificate
     Count
 };
 

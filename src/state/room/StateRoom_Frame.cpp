@@ -243,6 +243,7 @@ void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
         {CarnivalDialog::Refine, RoomDialog::Refine},
         {CarnivalDialog::Pieces, RoomDialog::Pieces},
         {CarnivalDialog::Rainbow, RoomDialog::Rainbow},
+        {CarnivalDialog::Certificate, RoomDialog::Certificate},
     };
     if (g_pDialogRequest == nullptr) {
         return;
@@ -253,6 +254,12 @@ void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
         }
         const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
         if (next == CarnivalDialog::None) {
+            return;
+        }
+        // A certificate needs the player it is asked for among the known ones.
+        if (next == CarnivalDialog::Certificate &&
+            (g_pPlayerInfoMgr == nullptr ||
+             g_pPlayerInfoMgr->FindPlayer(g_pPlayerInfoMgr->m_certificateText) == nullptr)) {
             return;
         }
         for (const auto& [kind, nextSlot] : SLOTS) {

@@ -187,10 +187,12 @@ void CStateRoom::OnPopEntry(int32_t entry) {
             break;
         case InterMotion: OpenInterMotionDlg(); break;
         case Certificate:
+            if (g_pPlayerInfoMgr != nullptr) {
+                g_pPlayerInfoMgr->m_certificateText = m_popTarget;
+            }
             if (g_pDialogRequest != nullptr) {
                 g_pDialogRequest->action = 11;
             }
-            MRV_LOG_INFO("the certificate dialog does not exist yet");
             break;
         case BabyInfo: MRV_LOG_INFO("the baby information dialog does not exist yet"); break;
         case SendMail: MRV_LOG_INFO("the mail dialog does not exist yet"); break;

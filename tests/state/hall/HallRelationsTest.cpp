@@ -892,6 +892,34 @@ TEST_F(HallRelations, NoblesResultsShowTheirTexts) {
     }
 }
 
+// --- the wedding area's couple dialogs ---------------------------------------------------------
+
+// "wedding1" opens the lovers' dialog for anyone, "wedding2" the intimate friends' only for a
+// girl; a certificate asked for a known player opens once and clears the request.
+TEST_F(HallRelations, TheWeddingButtonsAndTheCertificateRequestOpenTheirDialogs) {
+    Enter();
+    m_hall->OnIntimateButton();
+    EXPECT_EQ(BoxText(), "男生不能使用");
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::IntimateFriend), nullptr);
+    m_hall->OnWeddingButton();
+    EXPECT_NE(m_hall->GetDialog(HallDialog::Marriage), nullptr);
+    m_players.GetLocalPlayer()->gender = 0;
+    m_hall->OnIntimateButton();
+    EXPECT_NE(m_hall->GetDialog(HallDialog::IntimateFriend), nullptr);
+
+    CDialogRequest request;
+    request.action              = 11;
+    m_players.m_certificateText = "Nobody";
+    m_hall->OpenCertificateRequest();
+    EXPECT_EQ(m_hall->GetDialog(HallDialog::Certificate), nullptr) << "an unknown player waits";
+    EXPECT_EQ(request.action, 11);
+    Known("Amy");
+    m_players.m_certificateText = "Amy";
+    m_hall->OpenCertificateRequest();
+    EXPECT_NE(m_hall->GetDialog(HallDialog::Certificate), nullptr);
+    EXPECT_EQ(request.action, 0);
+}
+
 // --- against the test server --------------------------------------------------------------
 
 constexpr uint32_t HALL_RELATIONS_WAIT_MS = 20000;

@@ -33,6 +33,8 @@
 --                    "match", "matcher" and "stager": sandbox/match_lobby.lua; default 3000)
 --         match_walk_ms milliseconds between the match room's walkers' turns (default 1500;
 --                    0: they stand)
+--         couple_ms  milliseconds from a proposal to 小白 to her acceptance, and from
+--                    there to her ring question (sandbox/couples.lua; default 2000 and 3000)
 --         idle_check 1: the anti-idle check is put to the player as it enters its first room
 --                    (the account "idle" has it without the parameter; sandbox/room.lua)
 --         stage_guest_ms milliseconds from the first room entry to a sample player coming to
@@ -167,4 +169,6 @@ include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")
 include("sandbox/replay.lua")
 include("sandbox/bangles.lua")
+-- Couples: proposals, rings, the couple page and the certificate.
+include("sandbox/couples.lua")
 

@@ -1,0 +1,303 @@
+// The couple dialogs' shared controls. Both find their controls on the dialog layer, which holds
+// one layout at a time, so a name the hall's screen also uses is the dialog's while it is open.
+
+#include "dialog/couple/CoupleDialogs_local.h"
+
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
+#include "StateMgr.h"
+#include "avatar/AvatarBuilder.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "gamedata/FriendNameList.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "platform/Clock.h"
+#include "platform/Delegate.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "sound/SysMusic.h"
+#include "system/PackFile.h"
+
+namespace couple {
+
+namespace {
+
+constexpr const char* POP_MENU      = "MerryDlg\\PopMenu.xml";
+constexpr int32_t     LEISURE_ITEMS = 4;
+constexpr int32_t     INFO_ITEMS    = 5;
+// The leisure menu's places by item; 0 does nothing.
+constexpr int32_t LEISURE_PLACES[LEISURE_ITEMS] = {39, 36, 37, 0};
+constexpr int32_t INFO_PLACES[INFO_ITEMS]       = {PLACE_MESSAGES, 0, 0, PLACE_RANKS, 0};
+
+void Restart(Ctl2D::ICtlEffect* effect) {
+    if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
+        fade->Restart();
+    } else if (auto* const point = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
+        point->Restart();
+    }
+}
+
+// One of the two pop menus of "MerryDlg\PopMenu.xml" at the cursor, the other hidden.
+void OpenPopMenu(CDialogBase& dialog, const char* menu, const char* other, const char* item,
+                 const int32_t* places, int32_t items, std::initializer_list<int32_t> disabled) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    try {
+        const CScopedPack pack("Datas\\UI.bin");
+        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
+    } catch (const CMrvException& e) {
+        MRV_LOG_ERROR("the couple dialog's menu has no layout: %s", e.what());
+        return;
+    }
+    const std::weak_ptr<CDialogBase*> life = dialog.GetLife();
+    for (int32_t i = 0; i < items; ++i) {
+        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(item, i);
+        if (control == nullptr) {
+            continue;
+        }
+        const int32_t place = places[i];
+        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [life, place](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                if (g_pMrvUIMgr != nullptr) {
+                    g_pMrvUIMgr->HidePopMenu();
+                }
+                const auto alive = life.lock();
+                if (alive != nullptr && place != 0) {
+                    Leave(**alive, place, Transition::Play);
+                }
+            }));
+        control->Enable(true);
+        for (const int32_t off : disabled) {
+            if (off == i) {
+                control->Enable(false);
+            }
+        }
+    }
+    if (auto* const shown = dynamic_cast<Ctl2D::CCtlStatic*>(Find(menu))) {
+        shown->MoveToCursor();
+        shown->Show(true);
+        shown->Enable(true);
+    }
+    Show(other, false);
+}
+
+}  // namespace
+
+Ctl2D::CCtlEventSink* Find(const std::string& name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+Ctl2D::CCtlLabel* Label(const std::string& name) {
+    return dynamic_cast<Ctl2D::CCtlLabel*>(Find(name));
+}
+
+Ctl2D::CCtlComboButton* Combo(const std::string& name) {
+    return dynamic_cast<Ctl2D::CCtlComboButton*>(Find(name));
+}
+
+void Show(const std::string& name, bool show) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->Show(show);
+    }
+}
+
+void Enable(const std::string& name, bool enable) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->Enable(enable);
+    }
+}
+
+bool IsShown(const std::string& name) {
+    const Ctl2D::CCtlEventSink* const control = Find(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+void Toggle(const std::string& name) {
+    Show(name, !IsShown(name));
+}
+
+void SetLabel(const std::string& name, const std::string& gbk) {
+    if (auto* const label = Label(name)) {
+        label->SetText(gbk);
+    } else if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(Find(name))) {
+        button->SetText(gbk);
+    }
+}
+
+void SetCaption(const std::string& name, const char* utf8) {
+    SetLabel(name, Gbk(utf8));
+}
+
+std::string EditText(const std::string& name) {
+    const auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
+    return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
+}
+
+void SetEdit(const std::string& name, const std::string& gbk) {
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
+        edit->GetTextEngine()->SetText(gbk.c_str());
+    }
+}
+
+void EnableEdits(bool enable) {
+    Enable("EditMailAddress", enable);
+    Enable("EditMailText", enable);
+}
+
+Ctl2D::CCtlEventSink* Bind(const std::string& name, std::function<void()> work) {
+    Ctl2D::CCtlEventSink* const control = Find(name);
+    if (control != nullptr) {
+        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [work = std::move(work)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { work(); }));
+    }
+    return control;
+}
+
+void BindRows(const std::string& name, std::function<void(int32_t)> work) {
+    Ctl2D::CCtlComboButton* const list = Combo(name);
+    if (list == nullptr) {
+        return;
+    }
+    list->m_onMemberClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+        [list, work = std::move(work)](Ctl2D::CCtlEventSink*, int32_t row) {
+            if (row >= 0 && static_cast<size_t>(row) < list->GetItems().size()) {
+                work(row);
+            }
+        }));
+}
+
+void Notice(const std::string& gbk) {
+    if (gbk.empty() || g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+}
+
+void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
+         std::function<void(int32_t)> onAnswer) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    if (box == nullptr) {
+        return;
+    }
+    box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+        [life = dialog.GetLife(), onAnswer = std::move(onAnswer)](int32_t answer) {
+            if (life.lock() != nullptr) {
+                onAnswer(answer);
+            }
+        }));
+}
+
+const CPlayerInfo* Local() {
+    return LocalPlayerRecord();
+}
+
+void Leave(CDialogBase& dialog, int32_t place, Transition transition) {
+    dialog.Close();
+    if (transition == Transition::Play && g_pMrvUIMgr != nullptr) {
+        Ctl2D::ICtlEffect* const closing = g_pMrvUIMgr->FindEffect("tranweddingwin1");
+        if (closing != nullptr) {
+            closing->Stop();
+            Restart(closing);
+        }
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->m_hallAction = place;
+    }
+}
+
+void BindHallShortcuts(CDialogBase& dialog) {
+    CDialogBase* const self = &dialog;
+    SetCaption("weddingfamily", "消息盒子");
+    Bind("weddingfamily", [self] { Leave(*self, PLACE_MESSAGES, Transition::Play); });
+    Enable("weddingfamily", false);
+    SetCaption("weddinghouse", "娱乐场所");
+    Bind("weddinghouse", [self] {
+        OpenPopMenu(*self, "Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", LEISURE_PLACES,
+                    LEISURE_ITEMS, {3});
+    });
+    SetCaption("weddingrank", "赛事查询");
+    Bind("weddingrank", [self] { Leave(*self, PLACE_RANKS, Transition::Play); });
+    Enable("weddingrank", false);
+    Show("weddingrank", false);
+    SetCaption("weddingwedding", "信息咨询");
+    Bind("weddingwedding", [self] {
+        OpenPopMenu(*self, "Formal_Pop_Menu", "Apply_Pop_Menu", "Formal_Pop", INFO_PLACES,
+                    INFO_ITEMS, {1, 2, 4});
+    });
+    SetCaption("weddingexit", "返回");
+    Bind("weddingexit", [self] { Leave(*self, PLACE_EXIT, Transition::Play); });
+}
+
+void FillFriendList() {
+    auto* const list = dynamic_cast<Ctl2D::CCtlReportList*>(Find("Friend_List"));
+    if (list == nullptr) {
+        return;
+    }
+    list->DeleteAllItems();
+    if (g_pFriendNameList != nullptr) {
+        for (const std::string& name : g_pFriendNameList->GetNames()) {
+            const int32_t row = list->AddItem("");
+            list->SetItemText(row, 0, name.c_str(), 0, FRIEND_COLOUR);
+        }
+    }
+    list->UpdateScrollRange();
+}
+
+void BindFriendList() {
+    Bind("friend", [] { Toggle("WinFriend"); });
+    Show("WinFriend", false);
+    auto* const list = dynamic_cast<Ctl2D::CCtlReportList*>(Find("Friend_List"));
+    if (list == nullptr) {
+        return;
+    }
+    list->m_onRowClick.Add(
+        NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([list](Ctl2D::CCtlEventSink*, int32_t row) {
+            std::string name;
+            if (list->GetCellText(row, 0, &name)) {
+                SetEdit("EditMailAddress", name);
+            }
+            Show("WinFriend", false);
+        }));
+}
+
+void StartMusicBanner() {
+    if (auto* const label = Label("MusicName")) {
+        label->SetLayoutMode(MUSIC_LAYOUT);
+        label->SetTextColour(MUSIC_COLOUR);
+    }
+    if (g_pSysMusic != nullptr) {
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), ClockNowMs());
+    }
+}
+
+void ShowAvatar(const std::string& view, const CPlayerInfo& record) {
+    auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find(view));
+    if (show == nullptr) {
+        return;
+    }
+    show->SetModelOffset(0, -90, 0);
+    show->rootScale = 5.0f;
+    show->Clear();
+    try {
+        const CScopedPack pack("Datas\\Avatar.bin");
+        show->SetModel(CreatePlayerAvatar(record, false, true, false), record.gender != 0 ? 1 : 0);
+        show->SetMotion(3, 1);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("a couple view shows no avatar: %s", e.what());
+    }
+}
+
+}  // namespace couple

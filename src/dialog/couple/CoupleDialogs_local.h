@@ -1,0 +1,83 @@
+#pragma once
+
+// What the lovers' and the intimate friends' dialogs share: controls found by name on the dialog
+// layer, notices and questions in the UI manager's box, the hall's shortcut buttons and pop
+// menus, leaving with a hall place, and the friend list.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "2DControl/CtlEventSink.h"
+#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "net/Msg.h"
+
+namespace Ctl2D {
+class CCtlComboButton;
+class CCtlLabel;
+}  // namespace Ctl2D
+class CPlayerInfo;
+
+namespace couple {
+
+constexpr int32_t  PLACE_EXIT     = 13;  // the wedding area
+constexpr int32_t  PLACE_MESSAGES = 38;
+constexpr int32_t  PLACE_RANKS    = 40;
+constexpr uint32_t FRIEND_COLOUR  = 0xff7b0b42;
+constexpr uint32_t MUSIC_COLOUR   = 0xff335400;
+constexpr uint8_t  MUSIC_LAYOUT   = 5;
+constexpr int32_t  BOX_NOTICE     = 1;
+constexpr int32_t  BOX_CONFIRM    = 3;
+constexpr int32_t  BOX_YES_NO     = 6;
+constexpr int32_t  ANSWER_OK      = 1;
+
+Ctl2D::CCtlEventSink*   Find(const std::string& name);
+Ctl2D::CCtlLabel*       Label(const std::string& name);
+Ctl2D::CCtlComboButton* Combo(const std::string& name);
+void                    Show(const std::string& name, bool show);
+void                    Enable(const std::string& name, bool enable);
+bool                    IsShown(const std::string& name);
+void                    Toggle(const std::string& name);
+void                    SetLabel(const std::string& name, const std::string& gbk);
+void                    SetCaption(const std::string& name, const char* utf8);
+std::string             EditText(const std::string& name);
+void                    SetEdit(const std::string& name, const std::string& gbk);
+// Both proposal edit boxes take input or not.
+void EnableEdits(bool enable);
+
+// A click runs work; nothing for a control the layout lacks.
+Ctl2D::CCtlEventSink* Bind(const std::string& name, std::function<void()> work);
+// A row pick of a drop list reports its index; a row without a sub-button reports nothing.
+void BindRows(const std::string& name, std::function<void(int32_t)> work);
+
+// A one-button notice; an empty text opens nothing.
+void Notice(const std::string& gbk);
+// A question box of the kind; the dialog's listener gets the pressed button while the dialog
+// lives. The text is an argument, never a format.
+void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
+         std::function<void(int32_t)> onAnswer);
+
+// The local player's record; null before the first profile.
+const CPlayerInfo* Local();
+
+// Closes the dialog and leaves the hall place for the hall to act on; the closing transition
+// plays again only when asked.
+enum class Transition : uint8_t { Play, None };
+void Leave(CDialogBase& dialog, int32_t place, Transition transition);
+
+// The hall's shortcut buttons and "weddingexit", as both dialogs carry them.
+void BindHallShortcuts(CDialogBase& dialog);
+
+// "Friend_List" from the friend-name list, and a pick copies a name into the proposal.
+void FillFriendList();
+void BindFriendList();
+
+// The music banner: "MusicName" styled and the banner's time restarted.
+void StartMusicBanner();
+
+// A couple view shows a new avatar of the record, looping motion 3, lowered by 90.
+void ShowAvatar(const std::string& view, const CPlayerInfo& record);
+
+}  // namespace couple
