@@ -4,6 +4,7 @@
 
 #include "gamedata/CoupleRequests.h"
 
+#include "gamedata/CodeText.h"
 #include "gamedata/RingNames.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -33,11 +34,6 @@ const std::string& RingName(uint8_t kind, uint8_t ring) {
     return kind != COUPLE_KIND_COUPLE ? IntimateRingName(ring) : CoupleRingName(ring);
 }
 
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
-
 constexpr CodeText COUPLE_REFUSALS[] = {
     {-18, "对方正处于游戏房间中，无法对其发出申请"},
     {-17, "对方不是单身的"},
@@ -61,15 +57,6 @@ constexpr CodeText INTIMATE_REFUSALS[] = {
     {-3, "等级不够 要大于10级"},
 };
 
-template <size_t N>
-const char* Find(const CodeText (&table)[N], int32_t code) {
-    for (const CodeText& row : table) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -140,7 +127,7 @@ std::string CoupleApplyResultText(const CoupleApplyResult& result) {
         if (result.code == 0) {
             return "";
         }
-        const char* const text = Find(COUPLE_REFUSALS, result.code);
+        const char* const text = TextForCode(COUPLE_REFUSALS, result.code);
         return Gbk(text != nullptr ? text : "未知错误。");
     }
     if (result.kind == COUPLE_KIND_INTIMATE) {
@@ -149,7 +136,7 @@ std::string CoupleApplyResultText(const CoupleApplyResult& result) {
                                             Gbk("正式成为密友。请到邮件箱领取密友礼品。")
                                       : Gbk("玩家") + result.name + Gbk("已经谢绝了您的密友请求~");
         }
-        const char* const text = Find(INTIMATE_REFUSALS, result.code);
+        const char* const text = TextForCode(INTIMATE_REFUSALS, result.code);
         return text != nullptr ? Gbk(text) : "";
     }
     return "";

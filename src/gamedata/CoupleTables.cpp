@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "gamedata/CodeText.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RingNames.h"
@@ -36,21 +37,6 @@ constexpr const char* BADGE_NAMES[COUPLE_BADGES] = {"亲密无间", "心心相�
                                                     "相濡以沫"};
 
 constexpr const char* UNKNOWN_ERROR = "未知错误。";
-
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
-
-template <size_t N>
-const char* FindText(const CodeText (&table)[N], int32_t code) {
-    for (const CodeText& row : table) {
-        if (row.code == code) {
-            return row.text;
-        }
-    }
-    return nullptr;
-}
 
 constexpr CodeText LOVER_APPLY[] = {
     {0, "您的情侣申请已发送,请耐心等待回复"},
@@ -255,7 +241,7 @@ const char* CoupleStarPicture(uint8_t level) {
 
 std::string CoupleApplyAckText(CoupleDialog dialog, uint8_t kind, int32_t code) {
     if (kind == COUPLE_KIND_COUPLE) {
-        const char* const text = FindText(LOVER_APPLY, code);
+        const char* const text = TextForCode(LOVER_APPLY, code);
         return Gbk(text != nullptr ? text : UNKNOWN_ERROR);
     }
     if (kind != COUPLE_KIND_INTIMATE) {
@@ -282,16 +268,16 @@ std::string CoupleBreakAckText(uint8_t kind, int32_t code) {
     };
     const char* text = nullptr;
     if (kind == COUPLE_KIND_COUPLE) {
-        text = FindText(LOVERS, code);
+        text = TextForCode(LOVERS, code);
     } else if (kind == COUPLE_KIND_INTIMATE) {
-        text = FindText(INTIMATE, code);
+        text = TextForCode(INTIMATE, code);
     }
     return text != nullptr ? Gbk(text) : "";
 }
 
 std::string RingChangeAckText(CoupleDialog dialog, int32_t code) {
-    const char* const text = dialog == CoupleDialog::Intimate ? FindText(INTIMATE_RING_CHANGE, code)
-                                                              : FindText(LOVER_RING_CHANGE, code);
+    const char* const text = dialog == CoupleDialog::Intimate ? TextForCode(INTIMATE_RING_CHANGE, code)
+                                                              : TextForCode(LOVER_RING_CHANGE, code);
     return Gbk(text != nullptr ? text : UNKNOWN_ERROR);
 }
 
@@ -314,7 +300,7 @@ std::string BadgeEquipAckText(const BadgeEquipAck& ack) {
         }
         return Gbk("请卸下当前的密友徽章(") + name + Gbk(")，再进行替换。");
     }
-    const char* const text = FindText(BADGE_EQUIP, ack.code);
+    const char* const text = TextForCode(BADGE_EQUIP, ack.code);
     return text != nullptr ? Gbk(text) : "";
 }
 

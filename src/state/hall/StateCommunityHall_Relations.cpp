@@ -26,6 +26,7 @@
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/CodeText.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -72,11 +73,6 @@ constexpr float POP_MARGIN = 8, POP_STEP = 34;
 constexpr int32_t NOBLES_COMMONER = 1, NOBLES_NOBLE = 2, NOBLES_SERVANT = 3;
 constexpr int32_t NOBLES_CONFUSED_LIMIT = 6, NOBLES_RESCUED_LIMIT = 3;
 
-struct CodeText {
-    int32_t     code;
-    const char* text;
-};
-
 constexpr CodeText CONFUSE_TEXTS[] = {
     {0, "恭喜你迷惑成功！"},
     {-7, "对方使用金刚罩，迷魂失败"},
@@ -92,13 +88,6 @@ constexpr CodeText RESCUE_TEXTS[] = {
     {-3, "清醒药个数不够"},      {-2, "今天已经被解救了3次，不能再被解救"},
     {-1, "对方不是奴隶"},
 };
-
-template <size_t N>
-const char* FindText(const CodeText (&table)[N], int32_t code) {
-    const auto it = std::find_if(std::begin(table), std::end(table),
-                                 [code](const CodeText& row) { return row.code == code; });
-    return it != std::end(table) ? it->text : nullptr;
-}
 
 CPlayerInfo* Known(const std::string& name) {
     return g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
@@ -543,7 +532,7 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
         return;
     }
     if (const char* const text =
-            confuse ? FindText(CONFUSE_TEXTS, code) : FindText(RESCUE_TEXTS, code)) {
+            confuse ? TextForCode(CONFUSE_TEXTS, code) : TextForCode(RESCUE_TEXTS, code)) {
         hall::Box(1, text);
     }
 }
