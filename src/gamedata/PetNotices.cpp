@@ -166,7 +166,7 @@ void ApplyPetStatus(const PetStatus& status, CAvatarInfo& pet) {
     pet.stateValue = status.stateValue;
     pet.hunger     = status.hunger;
     pet.mood       = status.mood;
-    pet.value4     = status.third;
+    pet.vigour     = status.third;
 }
 
 std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {

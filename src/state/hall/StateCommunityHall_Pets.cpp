@@ -5,6 +5,7 @@
 
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/partner/PartnerInfoDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/MyItemList.h"
@@ -126,10 +127,10 @@ void CStateCommunityHall::OnPetStateAck(CMsg& msg) {
     // The one reader of 11019, shared with the shop and the player panel.
     const std::optional<PetStatus> status = ReadPetStatus(msg);
     CPlayerInfo* const             p      = LocalPlayerRecord();
-    if (!status || p == nullptr || p->GetCurrentPet() == nullptr) {
+    if (!status || p == nullptr || p->GetCarriedPet() == nullptr) {
         return;
     }
-    ApplyPetStatus(*status, *p->GetCurrentPet());
+    ApplyPetStatus(*status, *p->GetCarriedPet());
 }
 
 void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
@@ -152,7 +153,7 @@ void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
         return;
     }
     pet->displayByte = display;
-    if (pet == p->GetCurrentPet()) {
+    if (pet == p->GetCarriedPet()) {
         ShowOwnFigure();
     }
 }
@@ -294,7 +295,7 @@ void CStateCommunityHall::AcceptTask(int32_t pick) {
 // --- buttons ----------------------------------------------------------------------------------
 
 void CStateCommunityHall::OnPetButton() {
-    StandIn("CPetInfoDlg");
+    OpenDialog(HallDialog::PartnerPet, std::make_unique<CPetInfoDlg>());
 }
 
 void CStateCommunityHall::OnPartnerButton() {

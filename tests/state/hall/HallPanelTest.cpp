@@ -221,17 +221,17 @@ TEST_F(HallPanel, TheRecordFillsThePanelAndAsksOnce) {
         EXPECT_EQ(Label("charwinrate"), c.rate);
         EXPECT_EQ(Label("charexprate"), c.expRate);
         EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")->GetPos(), 0);
-        EXPECT_EQ(Sent(MSG_PLAYER_INFO_SEEN).size(), 1u);
+        EXPECT_EQ(Sent(MSG_PET_ITEM_LIST_REQUEST).size(), 1u);
     }
 }
 
 TEST_F(HallPanel, TheRecordAsksAfterEachProfileOnTheLobbyPageOnly) {
     Deliver(CMsg(MSG_PLAYER_INFO));  // a short profile: the manager keeps the record
-    EXPECT_EQ(Sent(MSG_PLAYER_INFO_SEEN).size(), 1u);
+    EXPECT_EQ(Sent(MSG_PET_ITEM_LIST_REQUEST).size(), 1u);
     m_net->sent.clear();
     ASSERT_NO_FATAL_FAILURE(OnSquare());
     Deliver(CMsg(MSG_PLAYER_INFO));
-    EXPECT_TRUE(Sent(MSG_PLAYER_INFO_SEEN).empty());
+    EXPECT_TRUE(Sent(MSG_PET_ITEM_LIST_REQUEST).empty());
 }
 
 TEST_F(HallPanel, MoneyUpdatesThreeLabelsAndKeepsTheRank) {
@@ -770,7 +770,7 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
     auto pet   = std::make_unique<CAvatarInfo>();
     pet->petId = 41;
     Own().SetPet(0, std::move(pet));
-    Own().SetCurrentPet(0);
+    Own().SetCarriedPet(0);
     ASSERT_NO_FATAL_FAILURE(Start("hall_pets.lua"));
     ASSERT_TRUE(RunUntil([&] { return m_players.GetMissionSlot(4).progress == 2; }))
         << m_server->GetOutput();
@@ -780,9 +780,9 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
     EXPECT_EQ(result->GetCount(), 3);
     EXPECT_EQ(result->GetCodes()[2], 1090901);
     EXPECT_EQ(m_hall->GetLoot().count, -1) << "the event outing after it starts over";
-    EXPECT_EQ(Own().GetCurrentPet()->hunger, 30);
-    EXPECT_EQ(Own().GetCurrentPet()->mood, 95);
-    EXPECT_EQ(Own().GetCurrentPet()->displayByte, 1);
+    EXPECT_EQ(Own().GetCarriedPet()->hunger, 30);
+    EXPECT_EQ(Own().GetCarriedPet()->mood, 95);
+    EXPECT_EQ(Own().GetCarriedPet()->displayByte, 1);
     EXPECT_EQ(m_players.GetMissionSlot(1).code, 117);
     Finish();
 }
