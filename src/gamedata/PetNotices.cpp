@@ -73,6 +73,9 @@ PetAdventureResult MakePetAdventureResult(const PetAdventure& adventure) {
     if (adventure.gold > 0 && kept < PetAdventureResult::ENTRIES) {
         result.items[kept] = PetMoneyBagCode(adventure.gold);
         ++result.count;
+    } else if (adventure.gold > 0) {
+        MRV_LOG_INFO("pet outing: five items listed, no entry left for %d in money",
+                     adventure.gold);
     }
     return result;
 }

@@ -127,6 +127,7 @@ protected:
         PrepareSet("PetExpr");
         PrepareLayout("PetInfoDlg/PetInfoDlg.xml");
         PrepareLayout("lobbydlg/RiskResultDlg.xml");
+        PrepareLayout("Tips/sample.xml");
         PrepareSet("lobbydlg");
         CPlayerInfo local;
         std::strcpy(local.nickname, "Me");
@@ -383,6 +384,7 @@ TEST_F(PetInfoTest, CancellingTheAbandonLeavesThePanelUsable) {
     EXPECT_EQ(BoxText(), "确定要遗弃伙伴小白吗?");
     Control("PetInfo")->Enable(false);
     Answer(NOTICE_CANCEL);
+    Settle();  // the box gives the layer back once it has closed
     EXPECT_TRUE(Enabled("PetInfo"));
     EXPECT_TRUE(m_sent.empty());
 }

@@ -48,8 +48,8 @@ constexpr int32_t  SOUND_HAPPY   = 140;
 constexpr int32_t  SOUND_UNHAPPY = 141;
 
 const char* const kHiddenAtCreate[] = {
-    "WinPetJinghua",    "RenewWin",  "Petevolution", "PetChangename", "Bubble",
-    "win_gift_counter", "xiedaiing", "resting",      "risking",       "guoqi"};
+    "WinPetJinghua", "RenewWin", "Petevolution", "PetChangename", "Bubble", "win_gift_counter",
+    "xiedaiing",     "resting",  "risking",      "guoqi",         "expre"};
 const char* const kExpressions[] = {"PetExpr\\expr10.an", "PetExpr\\expr9.an", "PetExpr\\expr6.an",
                                     "PetExpr\\expr4.an"};
 
