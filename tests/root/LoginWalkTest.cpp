@@ -104,6 +104,7 @@ void LoginWalk::Walk(HallGoal goal) {
         NewPlayer,
         Tutorial,
         PetDialog,
+        PetSelected,
         PetCarried,
         Done
     };
@@ -316,13 +317,21 @@ void LoginWalk::Walk(HallGoal goal) {
                 const auto* const pets =
                     dynamic_cast<const CPetInfoDlg*>(WalkHall()->GetDialog(HallDialog::PartnerPet));
                 const CPlayerInfo* const own = LocalPlayerRecord();
-                if (pets != nullptr && pets->IsCreated() && pets->GetPetCount() == 3 &&
+                if (pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
                     pets->GetAllItems().size() == 6 && settled > 2) {
                     ASSERT_NE(own->GetPet(1), nullptr);
                     EXPECT_EQ(pets->GetSelected(), 0);
                     EXPECT_EQ(own->GetPet(1)->state, 0);
                     EXPECT_TRUE(pets->IsCountdownRunning()) << "the monster pet's countdown";
                     ClickControl("next");
+                    step = Step::PetSelected;
+                }
+                break;
+            }
+            case Step::PetSelected: {
+                const auto* const pets =
+                    dynamic_cast<const CPetInfoDlg*>(WalkHall()->GetDialog(HallDialog::PartnerPet));
+                if (pets != nullptr && pets->GetSelected() == 1 && settled > 2) {
                     ClickControl("takeon");
                     step = Step::PetCarried;
                 }

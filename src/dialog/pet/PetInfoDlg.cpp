@@ -126,6 +126,7 @@ void CPetInfoDlg::Create() {
         if (auto* const control = pd::FindAs<Ctl2D::CCtlProgressBar>(bar)) {
             control->SetRange(0, 100);
             control->SetStartFull();
+            control->ShowText(false);  // the labels beside the bars name them
         }
     }
     pd::SetColour("lblGift", COLOUR_GIFT);

@@ -196,7 +196,10 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
     CAvatarModel* model = nullptr;
     try {
         SetCurrentPack(PET_PACK);
-        model = CreatePetModel(pet, false, 0);
+        // The model builder takes the growth stage where the record has the pet's level.
+        CAvatarInfo shape = pet;
+        shape.level       = pet.stage == 255 ? 0 : pet.stage;
+        model             = CreatePetModel(shape, false, 0);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("pet %d of kind %d has no model: %s", pet.petId, pet.kind, e.what());
     }

@@ -475,7 +475,7 @@ TEST_F(SharedHouseSocial, TheRainbowTaskIsKeptOnceAndAFreshDialogReplacesTheOpen
 }
 
 TEST_F(SharedHouseSocial, ThePetsOutingShowsItsFindsOrWaitsAndAlwaysAsksForTheRecord) {
-    Install("PetInfoDlg/RiskResultDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
     CPlayerInfo& local = *m_players.GetLocalPlayer();
     local.gMoney       = 1000;
     Deliver(MsgWriter(MSG_PET_ADVENTURE).i32(0).i32(1).i32(0).i32(150));
@@ -723,7 +723,7 @@ class SharedHouseSocialScript : public CStateScreenFixture {
 protected:
     SharedHouseSocialScript() {
         Install("My3dHouse/MyCohabitHouseEx.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {

@@ -350,7 +350,7 @@ TEST_F(CohabitHouse, ThePetIsAskedAtMostEveryMinuteWithAPetOutAndTheBabyEveryMin
 }
 
 TEST_F(CohabitHouse, ThePetOutingsResultWaitsForEveryListedDialog) {
-    Install("PetInfoDlg/RiskResultDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
     Enter();
     for (const HouseDialog slot :
          {HouseDialog::Cabinet, HouseDialog::MusicPlayer, HouseDialog::PetInfo,

@@ -24,6 +24,7 @@
 #include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
@@ -86,7 +87,7 @@ protected:
         Install("StateCommunityHall/StateCommunityHall.xml");
         Install("StateCommunityHall/PopMenu.xml");
         Install("Tips/sample.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_net->Connect("127.0.0.1", 9000);
         m_hall = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
@@ -505,7 +506,7 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     Click("ItemsButton");
     EXPECT_NE(dynamic_cast<CItemDlg*>(m_hall->GetDialog(HallDialog::Item)), nullptr);
     Click("Pet");
-    EXPECT_EQ(m_hall->GetLastStandInRequest(), "CPetInfoDlg");
+    EXPECT_NE(dynamic_cast<CPetInfoDlg*>(m_hall->GetDialog(HallDialog::PartnerPet)), nullptr);
     Click("NotesButton");
     EXPECT_NE(dynamic_cast<CMailDlg*>(m_hall->GetDialog(HallDialog::Mail)), nullptr);
     CRecordingOpener opener;

@@ -273,7 +273,7 @@ class MatchRoomSocialScript : public MatchRoomScript {
 protected:
     MatchRoomSocialScript() {
         for (const char* layout :
-             {"Room/PopMenu.xml", "Tips/sample.xml", "PetInfoDlg/RiskResultDlg.xml"}) {
+             {"Room/PopMenu.xml", "Tips/sample.xml", "lobbydlg/RiskResultDlg.xml"}) {
             Install(layout);
         }
     }

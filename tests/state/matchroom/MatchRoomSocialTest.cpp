@@ -42,7 +42,7 @@ protected:
         Install("Room/PopMenu.xml");
         Install("Room/motionpop.xml");
         Install("Tips/sample.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_local = m_players.GetLocalPlayer();
     }
     void EnterQuietly(bool stage = false) {
