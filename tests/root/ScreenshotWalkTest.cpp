@@ -906,7 +906,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 // The pets once the sandbox's list and items are in.
                 const auto* const pets = dynamic_cast<const CPetInfoDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::PartnerPet) : nullptr);
-                if (settledOn(pets != nullptr && pets->IsCreated() && pets->GetPetCount() == 3 &&
+                if (settledOn(pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
                               pets->GetAllItems().size() == 6) &&
                     capture(SCREEN_PETS, Step::PetsClosing)) {
                     ClickControl("close");
