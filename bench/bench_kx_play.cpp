@@ -123,7 +123,7 @@ void BM_KXEndWaitFrameSixDancersWithPets(benchmark::State& state) {
         pet->kind  = 1000005;  // the sample puppy
         pet->stage = static_cast<uint8_t>(i % 2);
         table.seats[i].SetPet(0, std::move(pet));
-        table.seats[i].SetCurrentPet(0);
+        table.seats[i].SetCarriedPet(0);
     }
     uint32_t          clock = 1000;
     CStateGamePlay_KX play(table.kx);

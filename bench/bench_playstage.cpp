@@ -224,7 +224,7 @@ PlayStateRoom SixDressedRoom() {
             pet->kind     = 1000005;
             pet->items[0] = 1040001;  // a bow on its head
             player->SetPet(0, std::move(pet));
-            player->SetCurrentPet(0);
+            player->SetCarriedPet(0);
         }
         if (seat == 3) {
             auto baby  = std::make_unique<CAvatarLook>();

@@ -44,7 +44,7 @@ CPlayerInfo Resident(const char* nickname, uint8_t gender, uint8_t sign, bool co
     auto pet  = std::make_unique<CAvatarInfo>();
     pet->kind = 1000005;
     player.SetPet(0, std::move(pet));
-    player.SetCurrentPet(0);
+    player.SetCarriedPet(0);
     auto baby  = std::make_unique<CAvatarLook>();
     baby->kind = 1100000;
     player.SetBaby(std::move(baby));

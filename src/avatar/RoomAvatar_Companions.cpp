@@ -123,7 +123,7 @@ bool CRoomAvatar::HasFairy() const {
 }
 
 void CRoomAvatar::PlayPetIdleMotion() {
-    const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
     if (petModel == nullptr || pet == nullptr || g_pMotionLib == nullptr) {
         return;
     }
@@ -146,7 +146,7 @@ void CRoomAvatar::PlayBabyIdleMotion() {
 }
 
 void CRoomAvatar::CreatePet() {
-    CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+    CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
     if (pet == nullptr) {
         return;
     }
@@ -262,11 +262,11 @@ void CRoomAvatar::SetPet(CAvatarInfo* pet) {
     if (player != nullptr) {
         for (size_t i = 0; pet != nullptr && i < PLAYER_MAX_PETS; ++i) {
             if (player->GetPet(i) == pet) {
-                player->SetCurrentPet(i);  // only ever one of the record's own pets
+                player->SetCarriedPet(i);  // only ever one of the record's own pets
             }
         }
         if (pet == nullptr) {
-            player->ClearCurrentPet();
+            player->ClearCarriedPet();
         }
     }
     oneShotBusy = couplePoseBusy = 0;
@@ -536,7 +536,7 @@ void CRoomAvatar::ResetBabyExpression() {
 
 void CRoomAvatar::PlaceExprBillboards() {
     if (petModel != nullptr && petExprBillboard1 != nullptr) {
-        const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+        const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
         float                    h   = -1.0f;
         if (pet != nullptr && pet->kind >= 1000137 && pet->kind <= 1000140) {
             h = 60.0f;

@@ -327,7 +327,7 @@ void CRoomAvatar::ShowChatBubble(std::string_view text) {
 }
 
 void CRoomAvatar::OnPetCommandWord(std::string_view word) {
-    const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
     if (pet == nullptr || petBusy != 0) {
         return;
     }

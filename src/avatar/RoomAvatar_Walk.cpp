@@ -190,9 +190,9 @@ void CRoomAvatar::StartWalk(uint32_t walkDirection) {
     hasStopTarget = 0;
     lastWalkTick  = SceneNowMs();
     PlayCategory(WalkCategory(), 1, 1);
-    if (petModel != nullptr && player != nullptr && player->GetCurrentPet() != nullptr &&
+    if (petModel != nullptr && player != nullptr && player->GetCarriedPet() != nullptr &&
         g_pMotionLib != nullptr) {
-        const CAvatarInfo& pet = *player->GetCurrentPet();
+        const CAvatarInfo& pet = *player->GetCarriedPet();
         if (pet.kind < 1000120) {
             petModel->PlayMotion(g_pMotionLib->GetRandomKindMotion(2, uint32_t(pet.kind)), 1, 1, 0,
                                  0, -1, -1);

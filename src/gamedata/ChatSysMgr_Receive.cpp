@@ -167,7 +167,7 @@ void CChatSysMgr::OnChatLine(CMsg& msg) {
             }
             avatar->ShowChatBubble(filtered);
             avatar->PlayChatWordMotion(filtered);
-            const CAvatarInfo* pet = player->GetCurrentPet();
+            const CAvatarInfo* pet = player->GetCarriedPet();
             if (pet != nullptr &&
                 (pet->kind < kPetCommandKindA ||
                  (pet->kind >= kPetCommandKindB0 && pet->kind <= kPetCommandKindB1))) {

@@ -326,7 +326,8 @@ void CChatSysMgr::SendRoomWords(const std::string& text) {
 }
 
 void CChatSysMgr::SendMountWord(const std::string& text, const CPlayerInfo& local) {
-    if (const CAvatarInfo* pet = local.GetCurrentPet(); pet != nullptr && pet->kind >= kMountKindFirst) {
+    if (const CAvatarInfo* pet = local.GetCarriedPet();
+        pet != nullptr && pet->kind >= kMountKindFirst) {
         CMsg msg(MSG_MOUNT_WORD);
         msg.WriteData(&pet->petId, 4);
         MsgWriteByte(msg, FindMountWord(text));

@@ -73,6 +73,9 @@ PetAdventureResult MakePetAdventureResult(const PetAdventure& adventure) {
     if (adventure.gold > 0 && kept < PetAdventureResult::ENTRIES) {
         result.items[kept] = PetMoneyBagCode(adventure.gold);
         ++result.count;
+    } else if (adventure.gold > 0) {
+        MRV_LOG_INFO("pet outing: five items listed, no entry left for %d in money",
+                     adventure.gold);
     }
     return result;
 }
@@ -166,7 +169,7 @@ void ApplyPetStatus(const PetStatus& status, CAvatarInfo& pet) {
     pet.stateValue = status.stateValue;
     pet.hunger     = status.hunger;
     pet.mood       = status.mood;
-    pet.value4     = status.third;
+    pet.vigour     = status.third;
 }
 
 std::optional<PetActionAnswer> ReadPetActionAnswer(CMsg& msg) {

@@ -253,28 +253,26 @@ void CAvatarInfo::Reset() {
     petId = -1;
     Fill(name, '\0');
     spare = 0;
-    Fill(title, '\0');
-    isCurrent = 255;
-    kind      = 0;
-    level     = 0;
-    value1    = 0;
-    value2 = value3 = value4 = 0;
-    value5                   = 0;
-    value6                   = 0;
+    Fill(expiryText, '\0');
+    state      = 255;
+    kind       = 0;
+    level      = 0;
+    experience = 0;
+    hunger = mood = vigour = 0;
+    value5                 = 0;
+    expiredFlag            = 0;
     Fill(items, ITEM_CODE_EMPTY);
     Fill(baseItems, ITEM_CODE_EMPTY);
-    stage       = 255;
-    value8      = -1;
-    value9      = -1;
-    value10     = 0;
-    value11     = 0;
-    value12     = -1;
-    hunger      = 0;
-    mood        = 0;
-    stateByte   = 0;
-    stateValue  = 0;
-    displayByte = 0;
-    learnedActions = 0xFFFFFFFFu;
+    stage          = 255;
+    learnedMotions = 0xFFFFFFFFu;
+    extraValue     = 0xFFFFFFFFu;
+    value10        = 0;
+    value11        = 0;
+    value12        = -1;
+    isMonster      = 0;
+    stateByte      = 0;
+    stateValue     = 0;
+    displayByte    = 0;
 }
 
 void CAvatarLook::Reset() {
@@ -346,7 +344,7 @@ void CPlayerInfo::Reset() {
     Fill(badgeIds, -1);
     discountCardCode = ITEM_CODE_EMPTY;
     huntBall         = ITEM_CODE_EMPTY;
-    currentPetId     = -1;
+    carriedPetId     = -1;
     summoned         = 255;
     photoStickerCode = ITEM_CODE_EMPTY;
     trailItemCode    = ITEM_CODE_EMPTY;
@@ -358,7 +356,7 @@ void CPlayerInfo::Reset() {
     activeCardCode  = ITEM_CODE_EMPTY;
     eventGiftCode   = ITEM_CODE_EMPTY;
 
-    m_currentPet = nullptr;
+    m_carriedPet = nullptr;
     for (auto& pet : m_pets) {
         pet.reset();
     }
@@ -381,14 +379,14 @@ CPlayerInfo::CPlayerInfo(CPlayerInfo&& other) noexcept
     : PlayerInfoData(other),
       m_pets(std::move(other.m_pets)),
       m_baby(std::move(other.m_baby)),
-      m_currentPet(std::exchange(other.m_currentPet, nullptr)) {}
+      m_carriedPet(std::exchange(other.m_carriedPet, nullptr)) {}
 
 CPlayerInfo& CPlayerInfo::operator=(CPlayerInfo&& other) noexcept {
     if (this != &other) {
         static_cast<PlayerInfoData&>(*this) = other;
         m_pets                              = std::move(other.m_pets);
         m_baby                              = std::move(other.m_baby);
-        m_currentPet                        = std::exchange(other.m_currentPet, nullptr);
+        m_carriedPet                        = std::exchange(other.m_carriedPet, nullptr);
     }
     return *this;
 }
@@ -396,15 +394,15 @@ CPlayerInfo& CPlayerInfo::operator=(CPlayerInfo&& other) noexcept {
 void CPlayerInfo::CopyOwned(const CPlayerInfo& other, bool markFromSource) {
     // A copy marks the copy of the source's current pet; an assignment marks the last pet
     // flagged as current, as the game did.
-    m_currentPet = nullptr;
+    m_carriedPet = nullptr;
     for (size_t i = 0; i < PLAYER_MAX_PETS; ++i) {
         const CAvatarInfo* const source = other.m_pets[i].get();
         m_pets[i] = source != nullptr ? std::make_unique<CAvatarInfo>(*source) : nullptr;
         if (source == nullptr) {
             continue;
         }
-        if (markFromSource ? source == other.m_currentPet : source->isCurrent == 1) {
-            m_currentPet = m_pets[i].get();
+        if (markFromSource ? source == other.m_carriedPet : source->state == 1) {
+            m_carriedPet = m_pets[i].get();
         }
     }
     m_baby = other.m_baby != nullptr ? std::make_unique<CAvatarLook>(*other.m_baby) : nullptr;
@@ -423,8 +421,8 @@ void CPlayerInfo::SetPet(size_t index, std::unique_ptr<CAvatarInfo> pet) {
     if (index >= PLAYER_MAX_PETS) {
         return;
     }
-    if (m_currentPet != nullptr && m_currentPet == m_pets[index].get()) {
-        m_currentPet = nullptr;
+    if (m_carriedPet != nullptr && m_carriedPet == m_pets[index].get()) {
+        m_carriedPet = nullptr;
     }
     m_pets[index] = std::move(pet);
 }
@@ -435,8 +433,8 @@ void CPlayerInfo::ReleasePetsFrom(size_t index) {
     }
 }
 
-void CPlayerInfo::SetCurrentPet(size_t index) {
-    m_currentPet = GetPet(index);
+void CPlayerInfo::SetCarriedPet(size_t index) {
+    m_carriedPet = GetPet(index);
 }
 
 void CPlayerInfo::FillDefaultParts() {

@@ -74,32 +74,38 @@ public:
     CAvatarInfo() { Reset(); }
     void Reset();
 
-    int32_t petId;
+    int32_t  petId;  // -1 none
     char    name[16];
     int32_t spare;
-    char    title[32];
-    uint8_t isCurrent;  // 1: walks with its owner
-    int32_t kind;       // selects model and dress tables
+    char     expiryText[32];  // the year ends with "年"; 2031 and later is for ever
+    uint8_t  state;           // 0 resting, 1 carried, 2 to be claimed, 3 on an outing; 255 none
+    int32_t  kind;            // selects model and dress tables
     uint8_t level;
-    int32_t value1;
-    int16_t value2, value3, value4;
+    int32_t  experience;  // within the level
+    int16_t  hunger;      // satiety
+    int16_t  mood;
+    int16_t  vigour;  // action points
     uint8_t value5;
-    uint8_t value6;
+    uint8_t  expiredFlag;  // 1: its time has run out
     int32_t items[PET_ITEM_SLOTS];
     int32_t baseItems[PET_ITEM_SLOTS];
-    uint8_t stage;  // growth stage 0..3
-    int32_t value8, value9;
-    uint8_t value10;
-    int32_t value11;
-    int32_t value12;
+    uint8_t  stage;           // growth stage 0..3
+    uint32_t learnedMotions;  // bit i: move i learned; all after a reset
+    uint32_t extraValue;
+    uint8_t  value10;
+    int32_t  value11;
+    int32_t  value12;
+    int32_t  isMonster;  // 1 for the monster kinds, set by the reader
     // Kept by the pet screens.
-    int16_t hunger;
-    int16_t mood;
     uint8_t stateByte;
     int32_t stateValue;
     uint8_t displayByte;
-    uint32_t learnedActions;  // bit i: pet action i learned; all after a reset
 };
+
+// The monster pets, 1000145..1000167: their own previews, no renewal, a carrying countdown.
+constexpr bool IsMonsterPetKind(int32_t kind) {
+    return kind >= 1000145 && kind <= 1000167;
+}
 
 // The baby.
 class CAvatarLook {
@@ -221,7 +227,7 @@ struct PlayerInfoData {
     uint8_t byteSpareC[4];
     uint8_t petCount;
     int32_t info28;
-    uint8_t topPetLevel;
+    uint8_t maxPetLevel;
     int32_t babyId;  // -1: no baby
     int32_t babySpare;
     uint8_t flagPairA[2];
@@ -310,7 +316,7 @@ struct PlayerInfoData {
     int32_t  huntPoints;
     int32_t  huntBall;         // equipped hunting ball
     uint8_t  storageSizes[4];  // pet storage kinds 1000, 1100, 1200, 1300
-    int32_t  currentPetId;     // -1 none
+    int32_t  carriedPetId;     // -1 none
     uint8_t  summoned;         // 255 none, 0..11 guardian, 12 small angel, 13 big angel
     int32_t  elves;
     uint16_t puzzleMasks[8];
@@ -433,14 +439,14 @@ public:
 
     // Pets and baby, owned. The current pet is always one of the record's own pets.
     CAvatarInfo* GetPet(size_t index) const;  // null past 15 or for an empty entry
-    CAvatarInfo* GetCurrentPet() const { return m_currentPet; }
+    CAvatarInfo* GetCarriedPet() const { return m_carriedPet; }
     CAvatarLook* GetBaby() const { return m_baby.get(); }
     size_t       CountPets() const;
     // Replaces entry `index` (0..15); the old pet goes, and with it the current-pet mark.
     void SetPet(size_t index, std::unique_ptr<CAvatarInfo> pet);
     void ReleasePetsFrom(size_t index);  // entries index..15
-    void SetCurrentPet(size_t index);    // an empty entry or one past 15 clears the mark
-    void ClearCurrentPet() { m_currentPet = nullptr; }
+    void SetCarriedPet(size_t index);    // an empty entry or one past 15 clears the mark
+    void ClearCarriedPet() { m_carriedPet = nullptr; }
     void SetBaby(std::unique_ptr<CAvatarLook> record) { m_baby = std::move(record); }
 
 private:
@@ -448,7 +454,7 @@ private:
 
     std::array<std::unique_ptr<CAvatarInfo>, PLAYER_MAX_PETS> m_pets;
     std::unique_ptr<CAvatarLook>                              m_baby;
-    CAvatarInfo*                                              m_currentPet = nullptr;
+    CAvatarInfo*                                              m_carriedPet = nullptr;
 };
 
 // The worn slot of a dress part kind: kind modulo 100, with one-piece (50) to the coat slot,

@@ -104,7 +104,7 @@ CPlayerInfo* CPlayerInfoMgr::UpdateKnownPlayerFlags(CMsg& msg) {
 }
 
 bool CPlayerInfoMgr::TakePetStatusTurn(uint32_t now) {
-    if (m_localPlayer == nullptr || m_localPlayer->GetCurrentPet() == nullptr ||
+    if (m_localPlayer == nullptr || m_localPlayer->GetCarriedPet() == nullptr ||
         ClockElapsed(m_lastPetStatusRequestMs, now) <= PET_STATUS_PERIOD_MS) {
         return false;
     }

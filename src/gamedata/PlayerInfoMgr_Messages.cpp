@@ -355,18 +355,19 @@ void ReadPetFields(CMsg& msg, CAvatarInfo& pet) {
     Read(msg, pet.petId);
     msg >> pet.name;
     Read(msg, pet.kind);
-    msg >> pet.title;
-    Read(msg, pet.isCurrent);
+    msg >> pet.expiryText;
+    Read(msg, pet.state);
     Read(msg, pet.level);
-    Read(msg, pet.value1);
-    Read(msg, pet.value2);
-    Read(msg, pet.value3);
-    Read(msg, pet.value4);
+    Read(msg, pet.experience);
+    Read(msg, pet.hunger);
+    Read(msg, pet.mood);
+    Read(msg, pet.vigour);
     Read(msg, pet.stage);
     ReadPetWornItems(msg, pet);
-    Read(msg, pet.value6);
-    Read(msg, pet.value8);
-    Read(msg, pet.value9);
+    Read(msg, pet.expiredFlag);
+    Read(msg, pet.learnedMotions);
+    Read(msg, pet.extraValue);
+    pet.isMonster = IsMonsterPetKind(pet.kind) ? 1 : 0;
 }
 
 bool CPlayerInfoMgr::ReadPets(CMsg& msg, CPlayerInfo& r) {
@@ -377,7 +378,7 @@ bool CPlayerInfoMgr::ReadPets(CMsg& msg, CPlayerInfo& r) {
         MRV_LOG_WARNING("the profile lists %u pets; the first %zu are kept", r.petCount,
                         PLAYER_MAX_PETS);
     }
-    r.ClearCurrentPet();
+    r.ClearCarriedPet();
     int current = -1;
     for (size_t k = 0; k < r.petCount; ++k) {
         auto pet = std::make_unique<CAvatarInfo>();
@@ -385,18 +386,18 @@ bool CPlayerInfoMgr::ReadPets(CMsg& msg, CPlayerInfo& r) {
         if (k >= PLAYER_MAX_PETS) {
             continue;  // read to stay in step
         }
-        if (pet->isCurrent == 1) {
+        if (pet->state == 1) {
             current = static_cast<int>(k);
         }
-        if (pet->level > r.topPetLevel) {
-            r.topPetLevel = pet->level;
+        if (pet->level > r.maxPetLevel) {
+            r.maxPetLevel = pet->level;
         }
         r.SetPet(k, std::move(pet));
     }
     // Pets a former profile listed past this one's count are gone.
     r.ReleasePetsFrom(std::min<size_t>(r.petCount, PLAYER_MAX_PETS));
     if (current >= 0) {
-        r.SetCurrentPet(static_cast<size_t>(current));
+        r.SetCarriedPet(static_cast<size_t>(current));
     }
     return true;
 }

@@ -124,12 +124,12 @@ void WritePlayer(CWriter& w, uint32_t seat, const CPlayerInfo& p, const BlockLay
     if (l.pet) {
         int32_t current = -1;
         for (size_t i = 0; i < PLAYER_MAX_PETS; ++i) {
-            if (p.GetPet(i) != nullptr && p.GetPet(i) == p.GetCurrentPet()) {
+            if (p.GetPet(i) != nullptr && p.GetPet(i) == p.GetCarriedPet()) {
                 current = static_cast<int32_t>(i);
             }
         }
         w.I32(current);
-        if (const CAvatarInfo* pet = p.GetCurrentPet()) {
+        if (const CAvatarInfo* pet = p.GetCarriedPet()) {
             w.I32(pet->kind);
             w.Text(TextOf(pet->name), kPetNameBytes);
             if (l.petByte) {
@@ -331,12 +331,12 @@ std::unique_ptr<CPlayerInfo> ReadPlayer(CReader& r, const BlockLayout& l, int ta
                 pet->items[i] = r.I32("pet items");
             }
             if (tag >= 5) {
-                pet->isCurrent = 1;
+                pet->state = 1;
             }
             if (r.Ok()) {
                 const auto index = static_cast<size_t>(current);
                 p.SetPet(index, std::move(pet));
-                p.SetCurrentPet(index);
+                p.SetCarriedPet(index);
             }
         }
     }

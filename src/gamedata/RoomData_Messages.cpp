@@ -492,11 +492,11 @@ void CRoomData::OnPetChange(CMsg& msg) {
     CPlayerInfo& player = *m_seatPlayers[seat];
     player.petKind      = kind;
     if (kind == -1) {
-        player.ClearCurrentPet();
+        player.ClearCarriedPet();
         return;
     }
     player.SetPet(0, std::move(pet));
-    player.SetCurrentPet(0);
+    player.SetCarriedPet(0);
 }
 
 void CRoomData::OnValues3037(CMsg& msg) {

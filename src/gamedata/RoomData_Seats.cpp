@@ -161,14 +161,14 @@ bool RoomReadSixSlots(CMsg& msg, bool& present, std::array<int32_t, 6>& slots) {
 void RoomReadPet(CMsg& msg, CAvatarInfo& pet) {
     msg >> pet.name;
     pet.kind = RoomRead<int32_t>(msg);
-    msg >> pet.title;
+    msg >> pet.expiryText;
     pet.level  = RoomRead<uint8_t>(msg);
     pet.value5 = RoomRead<uint8_t>(msg);
-    pet.value1 = RoomRead<int32_t>(msg);
+    pet.experience  = RoomRead<int32_t>(msg);
     pet.hunger = RoomRead<int16_t>(msg);
     pet.mood   = RoomRead<int16_t>(msg);
-    pet.value2 = RoomRead<int16_t>(msg);
-    pet.value6 = RoomRead<uint8_t>(msg);
+    pet.vigour      = RoomRead<int16_t>(msg);
+    pet.expiredFlag = RoomRead<uint8_t>(msg);
     for (const int slot : kPetWireSlots) {
         pet.items[slot] = RoomRead<int32_t>(msg);
     }
@@ -295,15 +295,15 @@ CPlayerInfo* CRoomData::ApplySeatRecord(RoomSeatWire& r, SeatMsg kind, bool own)
     }
     WearSeatItems(*player, r.worn, kind);
 
-    player->currentPetId = r.petId;
+    player->carriedPetId = r.petId;
     if (r.petId == -1) {
-        player->ClearCurrentPet();
+        player->ClearCarriedPet();
         if (own && LocalPlayerRecord() != nullptr) {
-            LocalPlayerRecord()->ClearCurrentPet();
+            LocalPlayerRecord()->ClearCarriedPet();
         }
     } else if (!own && r.pet != nullptr) {
         player->SetPet(0, std::move(r.pet));
-        player->SetCurrentPet(0);
+        player->SetCarriedPet(0);
     }
     player->babyId = r.babyId;
     if (r.baby != nullptr) {
@@ -459,12 +459,12 @@ CPlayerInfo* ApplyHouseResident(RoomSeatWire& r, SeatMsg kind) {
         player->baseParts[kSeatBaseParts[i]] = r.baseParts[i];
     }
     WearSeatItems(*player, r.worn, kind);
-    player->currentPetId = r.petId;
+    player->carriedPetId = r.petId;
     if (r.petId == -1 || r.pet == nullptr) {
-        player->ClearCurrentPet();
+        player->ClearCarriedPet();
     } else {
         player->SetPet(0, std::move(r.pet));
-        player->SetCurrentPet(0);
+        player->SetCarriedPet(0);
     }
     player->babyId = r.babyId;
     if (r.baby != nullptr) {

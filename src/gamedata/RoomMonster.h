@@ -26,7 +26,7 @@ public:
         monster->record.kind  = kind;
         monster->record.level = 1;
         monster->record.stage = 1;  // grown: it plays its own kind's motions
-        monster->record.isCurrent = 1;
+        monster->record.state = 1;
         CMonsterHuntMgr::FillPetDefaults(monster->record);
         monster->life = life;
         m_monster     = std::move(monster);

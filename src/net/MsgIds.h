@@ -348,7 +348,7 @@
     X(ACT_PRIZE_FILE, 2089)         /* i32 flag; not 0/-1: [i32 total], i32 n, n bytes */         \
     X(ACTIVITY_STATE, 2099)         /* i32 */                                                     \
     X(MAIL_LIST, 6001)              /* i32 n, u8, n mails */                                      \
-    X(PLAYER_INFO_SEEN, 11014)      /* no fields: after each profile */                           \
+    X(PET_ITEM_LIST_REQUEST, 11014) /* no fields: answered by 11015 */                            \
     X(PLAY_ECHO, 4015)              /* u8 seat, then the seat's report */                         \
     X(PLAY_ECHO_KEYMUSIC, 4107)     /* as PLAY_ECHO on a key-music channel */                     \
     X(PLAY_SEAT_RANK, 4036)         /* u8 seat, u16 rank of a hundred combo */                    \
@@ -711,6 +711,25 @@
     X(PET_ITEM_LIST, 11015)         /* the pet dialog's item list */                              \
     X(PET_LEVEL, 11025)             /* i32 result; 0: i32 pet id, u8 level */                     \
     X(PET_ACTION_ANSWER, 11029)     /* i32 result; 0: u8 action, u8 check */                      \
+    X(PET_CHARGE_ACK, 11001)        /* i32 result, i32, i32 M spent */                            \
+    X(PET_ABANDON, 11002)           /* i32 pet id; guarded */                                     \
+    X(PET_ABANDONED, 11003)         /* i32 result, i32 */                                         \
+    X(PET_USE_ITEM, 11004)          /* i32 item, i32 pet id[, str new name] */                    \
+    X(PET_ITEM_USED, 11005)         /* i32 result; -11: i32 minutes; 0: items */                  \
+    X(PET_STATE_CHANGE, 11006)      /* i32 pet id, u8 0|1, or i32 3 */                            \
+    X(PET_STATE_CHANGED, 11007)     /* i32 result, i32 */                                         \
+    X(PET_STORAGE_EXPAND, 11008)    /* not sent by this client */                                 \
+    X(PET_STORAGE_EXPANDED, 11009)  /* i32 kind, i32 result; 0: i32 G, i32 size */                \
+    X(PET_LIST_REQUEST, 11010)      /* no fields: answered by 11011 */                            \
+    X(PET_ITEM_SELL, 11016)         /* i32 item code */                                           \
+    X(PET_ITEM_SOLD, 11017)         /* u16, i32 result */                                         \
+    X(PET_RENEW, 11020)             /* i32 pet id; guarded */                                     \
+    X(PET_RENEWED, 11021)           /* i32, i32 result; 0: i32 fame */                            \
+    X(PET_RECALL, 11022)            /* no fields */                                               \
+    X(PET_RECALLED, 11023)          /* i32 result */                                              \
+    X(PET_EVOLVE, 11024)            /* i32 pet id; guarded */                                     \
+    X(PET_LEARN_MOTION, 11026)      /* i32 pet id, u8 move; guarded */                            \
+    X(PET_MOTION_LEARNED, 11027)    /* i32 result; 0: i32 pet id, u8 move */                      \
     X(ACT_PRIZE_CHOICE, 2094)       /* i32 tab, i32, i32 */                                       \
     X(SETTING_TEXTS, 2118)          /* u8, str, str */                                            \
     X(BOSS_VALUES, 2164)            /* i32, i32 */                                                \

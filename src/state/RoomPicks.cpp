@@ -45,7 +45,7 @@ uint32_t FillPetActionButtons(Ctl2D::CCtlComboButton& buttons, const CAvatarInfo
     uint32_t                  listed = 0;
     for (int32_t i = 0; table != nullptr && i < PET_ACTIONS; ++i) {
         const bool inRow = row == 0 ? table[i].alone : table[i].partner;
-        if (inRow && (pet.learnedActions & (1u << i)) != 0 && listed < items.size()) {
+        if (inRow && (pet.learnedMotions & (1u << i)) != 0 && listed < items.size()) {
             items[listed++]->SetText(Gbk(table[i].name));
         }
     }
@@ -68,11 +68,11 @@ void SendPetActionOfButton(const CPlayerInfo* local, int32_t index) {
     auto* const buttons = g_pMrvUIMgr != nullptr
                               ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
                               : nullptr;
-    if (local == nullptr || local->GetCurrentPet() == nullptr || buttons == nullptr || index < 0 ||
+    if (local == nullptr || local->GetCarriedPet() == nullptr || buttons == nullptr || index < 0 ||
         static_cast<size_t>(index) >= buttons->GetItems().size()) {
         return;
     }
-    const CAvatarInfo& pet    = *local->GetCurrentPet();
+    const CAvatarInfo& pet    = *local->GetCarriedPet();
     const int32_t      action = FindPetAction(pet.kind, buttons->GetItems()[index]->GetText().c_str());
     hall::Show("Pop_Menu", false);
     CMsg msg(MSG_MOUNT_WORD);

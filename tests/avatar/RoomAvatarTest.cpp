@@ -343,7 +343,7 @@ TEST_F(RoomAvatarTest, PetsObeyTheirCodesAndMountsTheirWords) {
     auto pet  = std::make_unique<CAvatarInfo>();
     pet->kind = 1000005;
     m_player.SetPet(0, std::move(pet));
-    m_player.SetCurrentPet(0);
+    m_player.SetCarriedPet(0);
     const auto avatar = Avatar(52);
     avatar->OnPetCommandWord(Gbk("悲伤"));  // code 11: nothing for a small pet
     EXPECT_EQ(avatar->petBusy, 0);
@@ -353,7 +353,7 @@ TEST_F(RoomAvatarTest, PetsObeyTheirCodesAndMountsTheirWords) {
     EXPECT_EQ(avatar->walkState, 0);
     EXPECT_EQ(avatar->oneShotBusy, 0);
 
-    m_player.GetCurrentPet()->kind = 1000130;
+    m_player.GetCarriedPet()->kind = 1000130;
     const auto rider               = Avatar(52);
     EXPECT_EQ(rider->modeFlags[ROOM_AVATAR_SEATED], 1);
     rider->OnPetCommandWord(Gbk("抱"));
@@ -419,7 +419,7 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
         code = ITEM_CODE_EMPTY;
     }
     m_player.SetPet(0, std::move(pet));
-    m_player.SetCurrentPet(0);
+    m_player.SetCarriedPet(0);
     m_state = 27;  // the star agency makes no companions
     EXPECT_EQ(Avatar(52)->GetPetModel(), nullptr);
     m_state           = 6;
@@ -503,7 +503,7 @@ TEST_F(RoomAvatarTest, ExpressionBillboardsStandOverThePetByItsStage) {
     }
     CAvatarInfo* const record = pet.get();
     m_player.SetPet(0, std::move(pet));
-    m_player.SetCurrentPet(0);
+    m_player.SetCarriedPet(0);
     const auto avatar = Avatar(52);
     ASSERT_NE(avatar->GetPetModel(), nullptr);
     avatar->petPlacePending = 0;
@@ -540,7 +540,7 @@ TEST_F(RoomAvatarTest, ThePetNameTagIsMadeOnceFollowsTheHeadAndLeavesItsScreen) 
     std::memcpy(pet->name, "Mimi\0", 5);
     CAvatarInfo* const record = pet.get();
     m_player.SetPet(0, std::move(pet));
-    m_player.SetCurrentPet(0);
+    m_player.SetCarriedPet(0);
     Ctl2D::CCtlStatic screen;
     auto              avatar = Avatar(52);
     EXPECT_EQ(avatar->GetBabyNameTag(), nullptr);  // no baby, no tag

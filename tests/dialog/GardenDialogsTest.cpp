@@ -365,7 +365,7 @@ TEST_F(GardenDialogs, TheCareRequestsCarryTheirMachinesAndPartners) {
 
     auto pet = std::make_unique<CAvatarInfo>();
     m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
-    m_players.GetLocalPlayer()->SetCurrentPet(0);
+    m_players.GetLocalPlayer()->SetCarriedPet(0);
     Press("CheckPlan3");
     Press("DoublePlant");
     Press("Btn_GrowJiaoShuiQi");

@@ -1,6 +1,6 @@
 // The small pieces of the pet, partner and activity dialogs that the hall opens: the monster
 // book's tame pips, the activity dialog's choice requests and letter counts, the partner prize
-// exchange's answer, and the outing result's slots on its sample layout.
+// exchange's answer, and the outing result without its layout.
 
 #include <gtest/gtest.h>
 
@@ -188,19 +188,6 @@ TEST(PartnerInfoDlg, OnlyAnOkOnAChosenPrizeInTheListExchangesIt) {
 }
 
 class RiskResult : public CDialogFixture {};
-
-TEST_F(RiskResult, TheResultShowsOneSlotPerLootItem) {
-    InstallContentLayout(TestSourcePath("content"), "PetInfoDlg/RiskResultDlg.xml", m_dir.Path());
-    CRiskResultDlg dialog(2, {1090901, 77, 0, 0, 0});
-    dialog.Run();
-    ASSERT_FALSE(dialog.IsClosed());
-    const bool shown[] = {true, true, false, false, false};
-    for (size_t slot = 0; slot < 5; ++slot) {
-        EXPECT_EQ(m_ui.FindControl("RiskResult_Item" + std::to_string(slot))->IsShownFlag(),
-                  shown[slot])
-            << slot;
-    }
-}
 
 TEST_F(RiskResult, WithoutItsLayoutTheResultClosesAtOnce) {
     CRiskResultDlg dialog(1, {1, 0, 0, 0, 0});

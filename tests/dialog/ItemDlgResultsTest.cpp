@@ -387,7 +387,7 @@ TEST_F(ItemDlgResultsTest, TheUnlockedTitlesFollowThePlayersRecord) {
         SCOPED_TRACE(testing::Message() << c.card << " at " << c.value);
         CPlayerInfo player;
         player.level              = static_cast<int16_t>(c.value);
-        player.topPetLevel        = static_cast<uint8_t>(c.value);
+        player.maxPetLevel        = static_cast<uint8_t>(c.value);
         player.starTokens         = static_cast<uint8_t>(c.value);
         player.heartTokens        = static_cast<uint8_t>(c.value);
         player.level100           = static_cast<int16_t>(c.value);

@@ -485,8 +485,8 @@ TEST_F(PlayerInformationDlgTest, ThePartnerPetsStateIsAskedEveryFiveMinutesWithT
     auto pet   = std::make_unique<CAvatarInfo>();
     pet->petId = 7;
     local.SetPet(0, std::move(pet));
-    local.SetCurrentPet(0);
-    ASSERT_NE(local.GetCurrentPet(), nullptr);
+    local.SetCarriedPet(0);
+    ASSERT_NE(local.GetCarriedPet(), nullptr);
     m_dlg->Run();
     ASSERT_NE(LastSent(MSG_PET_STATE_REQUEST), nullptr);
     EXPECT_EQ(m_players.m_lastPetStatusRequestMs, ClockNowMs());

@@ -228,7 +228,7 @@ TEST_F(PlayerInformationFrameTest, ThePetRefreshIsOnePeriodAcrossPanelsHallAndSh
     auto         pet   = std::make_unique<CAvatarInfo>();
     pet->kind          = 1000006;
     local.SetPet(0, std::move(pet));
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     EXPECT_TRUE(m_players.TakePetStatusTurn(ClockNowMs())) << "the hall takes this turn";
     m_dlg->Update();
     second.Update();
@@ -246,7 +246,7 @@ TEST_F(PlayerInformationFrameTest, ThePetRefreshIsOnePeriodAcrossPanelsHallAndSh
     const uint16_t words[3] = {11, 22, 33};
     status.WriteData(&value, 4).WriteData(words, sizeof words);
     Deliver(status);
-    const CAvatarInfo& current = *local.GetCurrentPet();
+    const CAvatarInfo& current = *local.GetCarriedPet();
     EXPECT_EQ(current.stateByte, 9);
     EXPECT_EQ(current.stateValue, 1234);
     EXPECT_EQ(current.hunger, 11);
@@ -698,12 +698,12 @@ TEST_F(PlayerPanelScript, TheProfileButtonsRoundTrip) {
                EXPECT_TRUE(AnswerRainbowCost(NOTICE_YES, 1));
                auto pet = std::make_unique<CAvatarInfo>();
                local.SetPet(0, std::move(pet));
-               local.SetCurrentPet(0);
+               local.SetCarriedPet(0);
                m_players.m_lastPetStatusRequestMs =
                    ClockNowMs() - CPlayerInfoMgr::PET_STATUS_PERIOD_MS - 1;
            }},
           {MSG_PET_STATE, [&] {
-               EXPECT_EQ(local.GetCurrentPet()->stateValue, 500);
+               EXPECT_EQ(local.GetCarriedPet()->stateValue, 500);
                m_dlg->ShownPlayer().sharedHouseId = 77;
                Click("OpenBill");
                for (const char* name : {"age_edit", "city_edit"}) {

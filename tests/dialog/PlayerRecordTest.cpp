@@ -237,7 +237,7 @@ TEST_F(PlayerRecordReaderTest, EveryFieldLandsInItsPlaceAndTheBodyIsReadToItsEnd
     EXPECT_EQ(r.shownPet, 1);
     ASSERT_NE(r.info.GetPet(1), nullptr);
     EXPECT_STREQ(r.info.GetPet(1)->name, "B");
-    EXPECT_EQ(r.info.GetCurrentPet(), r.info.GetPet(1));
+    EXPECT_EQ(r.info.GetCarriedPet(), r.info.GetPet(1));
     ASSERT_NE(r.info.GetBaby(), nullptr);
     EXPECT_EQ(r.info.GetBaby()->kind, 1100000);
     EXPECT_EQ(r.info.angelLevel, 3);

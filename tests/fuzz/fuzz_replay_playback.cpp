@@ -83,7 +83,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             auto pet  = std::make_unique<CAvatarInfo>();
             pet->kind = 1000121 + seat;
             file->players[seat]->SetPet(0, std::move(pet));
-            file->players[seat]->SetCurrentPet(0);
+            file->players[seat]->SetCarriedPet(0);
         }
     }
     for (size_t at = 2; at + REPLAY_EVENT_BYTES <= size; at += REPLAY_EVENT_BYTES) {

@@ -48,7 +48,7 @@ struct World {
             auto pet  = std::make_unique<CAvatarInfo>();
             pet->kind = kind;
             player->SetPet(0, std::move(pet));
-            player->SetCurrentPet(0);
+            player->SetCarriedPet(0);
             player->SetBaby(std::make_unique<CAvatarLook>());
         }
         Build();

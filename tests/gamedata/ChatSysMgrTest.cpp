@@ -188,7 +188,7 @@ TEST_F(ChatSysMgrTest, RoomLinesCarryMountWordsAndPacedInteractions) {
     pet->petId = 77;
     pet->kind  = 1000122;
     Me().SetPet(0, std::move(pet));
-    Me().SetCurrentPet(0);
+    Me().SetCarriedPet(0);
     Me().useSlotsB[1].code = 5001;  // the hug's item
 
     Type("hello");
@@ -200,7 +200,7 @@ TEST_F(ChatSysMgrTest, RoomLinesCarryMountWordsAndPacedInteractions) {
     EXPECT_EQ(mount.U8(), 12);  // not a mount word
     EXPECT_EQ(links.sent[1].id, MSG_CHAT_ROOM);
 
-    Me().ClearCurrentPet();
+    Me().ClearCarriedPet();
     links.sent.clear();
     Type(IconvGbk("抱"));
     ASSERT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_INTERACTION, MSG_CHAT_ROOM}));

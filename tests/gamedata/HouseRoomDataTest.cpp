@@ -151,7 +151,7 @@ TEST_F(HouseRoomDataTest, EntryReplyFillsHouseResidentsAndPotsByOwnIndex) {
     EXPECT_EQ(ann->specialFlags[0], 1) << "21768 joins flag 0";
     EXPECT_EQ(ann->angelByte, 3);
     EXPECT_EQ(ann->sixSlots[3], 55);
-    ASSERT_NE(ann->GetCurrentPet(), nullptr);
+    ASSERT_NE(ann->GetCarriedPet(), nullptr);
 
     // Own index 0 with six pots: the local player is resident 0 and pot 6 fills the sixth.
     EntryFields own;

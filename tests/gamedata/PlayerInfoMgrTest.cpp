@@ -264,8 +264,8 @@ TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) 
     EXPECT_EQ(local->familyRole, 255);
     EXPECT_EQ(TextOf(local->familyText), "family text");
     ASSERT_EQ(local->CountPets(), 3u);
-    EXPECT_EQ(local->GetCurrentPet(), local->GetPet(1));
-    EXPECT_EQ(local->topPetLevel, 3);
+    EXPECT_EQ(local->GetCarriedPet(), local->GetPet(1));
+    EXPECT_EQ(local->maxPetLevel, 3);
     EXPECT_EQ(local->GetPet(0)->items[9], 600002);  // third on the wire
     EXPECT_EQ(local->GetPet(0)->items[12], 600012);
     ASSERT_NE(local->GetBaby(), nullptr);
@@ -305,7 +305,7 @@ TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) 
     EXPECT_EQ(mgr.GetLocalPlayer(), local);
     EXPECT_EQ(local->CountPets(), 1u);
     EXPECT_EQ(local->GetPet(0)->petId, 4);
-    EXPECT_EQ(local->GetCurrentPet(), nullptr);
+    EXPECT_EQ(local->GetCarriedPet(), nullptr);
     EXPECT_EQ(local->GetBaby(), nullptr);
     EXPECT_EQ(links.logins, 1);
 }
@@ -353,7 +353,7 @@ TEST_F(PlayerProfileTest, MoreThanSixteenPetsKeepsSixteenAndStaysInStep) {
     CPlayerInfo* const local = mgr.GetLocalPlayer();
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(local->CountPets(), 16u);
-    EXPECT_EQ(local->GetCurrentPet(), nullptr);  // the current one was past the sixteenth
+    EXPECT_EQ(local->GetCarriedPet(), nullptr);  // the current one was past the sixteenth
     EXPECT_EQ(local->puzzleCount, 12);
     ASSERT_NE(local->GetBaby(), nullptr);
 }

@@ -23,7 +23,7 @@ TEST(PlayerInfo, ResetRecordIsEmpty) {
     EXPECT_EQ(record.motionChoice, 255);
     EXPECT_FALSE(record.IsFlagClear());
     EXPECT_EQ(record.CountPets(), 0u);
-    EXPECT_EQ(record.GetCurrentPet(), nullptr);
+    EXPECT_EQ(record.GetCarriedPet(), nullptr);
     EXPECT_EQ(record.GetBaby(), nullptr);
     EXPECT_EQ(record.familyRole, -1);
     EXPECT_EQ(record.listPlacement, 1);
@@ -107,7 +107,7 @@ TEST(PlayerInfo, SecondAndThirdLevels) {
 std::unique_ptr<CAvatarInfo> MakePet(int32_t id, uint8_t isCurrent) {
     auto pet       = std::make_unique<CAvatarInfo>();
     pet->petId     = id;
-    pet->isCurrent = isCurrent;
+    pet->state     = isCurrent;
     SetText(pet->name, "pet");
     return pet;
 }
@@ -118,7 +118,7 @@ TEST(PlayerInfo, CopyOfThreePetsSecondCurrent) {
     source->SetPet(0, MakePet(10, 0));
     source->SetPet(1, MakePet(11, 1));
     source->SetPet(2, MakePet(12, 0));
-    source->SetCurrentPet(1);
+    source->SetCarriedPet(1);
     auto baby    = std::make_unique<CAvatarLook>();
     baby->babyId = 77;
     source->SetBaby(std::move(baby));
@@ -131,7 +131,7 @@ TEST(PlayerInfo, CopyOfThreePetsSecondCurrent) {
         EXPECT_NE(copy->GetPet(i), source->GetPet(i));
         EXPECT_EQ(copy->GetPet(i)->petId, source->GetPet(i)->petId);
     }
-    EXPECT_EQ(copy->GetCurrentPet(), copy->GetPet(1));
+    EXPECT_EQ(copy->GetCarriedPet(), copy->GetPet(1));
     ASSERT_NE(copy->GetBaby(), nullptr);
     EXPECT_NE(copy->GetBaby(), source->GetBaby());
     EXPECT_EQ(copy->GetBaby()->babyId, 77);
@@ -141,29 +141,29 @@ TEST(PlayerInfo, CopyOfThreePetsSecondCurrent) {
     assigned.SetPet(5, MakePet(99, 1));
     assigned = *source;
     EXPECT_EQ(assigned.GetPet(5), nullptr);
-    EXPECT_EQ(assigned.GetCurrentPet(), assigned.GetPet(1));
+    EXPECT_EQ(assigned.GetCarriedPet(), assigned.GetPet(1));
 
     copy.reset();  // the source's pets live on
     EXPECT_EQ(source->GetPet(2)->petId, 12);
-    EXPECT_EQ(source->GetCurrentPet(), source->GetPet(1));
+    EXPECT_EQ(source->GetCarriedPet(), source->GetPet(1));
     EXPECT_EQ(TextOf(source->GetPet(0)->name), "pet");
 
     CPlayerInfo moved(std::move(*source));
-    EXPECT_EQ(moved.GetCurrentPet(), moved.GetPet(1));
-    EXPECT_EQ(source->GetCurrentPet(), nullptr);
+    EXPECT_EQ(moved.GetCarriedPet(), moved.GetPet(1));
+    EXPECT_EQ(source->GetCarriedPet(), nullptr);
 }
 
 TEST(PlayerInfo, ReplacingTheCurrentPetClearsTheMark) {
     CPlayerInfo record;
     record.SetPet(0, MakePet(1, 1));
     record.SetPet(1, MakePet(2, 0));
-    record.SetCurrentPet(0);
+    record.SetCarriedPet(0);
     record.ReleasePetsFrom(1);
-    EXPECT_EQ(record.GetCurrentPet(), record.GetPet(0));
+    EXPECT_EQ(record.GetCarriedPet(), record.GetPet(0));
     record.SetPet(0, MakePet(3, 0));
-    EXPECT_EQ(record.GetCurrentPet(), nullptr);
-    record.SetCurrentPet(40);
-    EXPECT_EQ(record.GetCurrentPet(), nullptr);
+    EXPECT_EQ(record.GetCarriedPet(), nullptr);
+    record.SetCarriedPet(40);
+    EXPECT_EQ(record.GetCarriedPet(), nullptr);
 }
 
 TEST(PlayerInfo, SlotRule) {

@@ -256,14 +256,14 @@ TEST(ReplayFile, EveryOlderLayoutReadsToTheSameHeaderEventsAndPlayer) {
         EXPECT_EQ(p->playerKind, 3);
         EXPECT_EQ(p->trailItemCode, l.trail ? 100922 : ITEM_CODE_EMPTY);
         EXPECT_EQ(p->state4, l.style ? 1 : 0);
-        const CAvatarInfo* pet = p->GetCurrentPet();
+        const CAvatarInfo* pet = p->GetCarriedPet();
         ASSERT_EQ(pet != nullptr, l.pet);
         if (pet != nullptr) {
             EXPECT_EQ(pet->kind, 3001);
             EXPECT_EQ(TextOf(pet->name), "kitty");
             EXPECT_EQ(pet->stage, l.petByte ? 2 : CAvatarInfo().stage);
             EXPECT_EQ(pet->items[l.petItems - 1], 700 + l.petItems - 1);
-            EXPECT_EQ(pet->isCurrent, l.tag >= 5 ? 1 : 0) << "marked shown from tag 05 on";
+            EXPECT_EQ(pet->state, l.tag >= 5 ? 1 : 0) << "marked shown from tag 05 on";
         }
         ASSERT_EQ(p->GetBaby() != nullptr, l.baby);
         if (l.baby) {
@@ -374,7 +374,7 @@ ReplayContents SampleContents(uint8_t playKind, uint8_t teamMode, bool lists) {
     auto pet              = std::make_unique<CAvatarInfo>();
     pet->kind             = 3002;
     player->SetPet(4, std::move(pet));
-    player->SetCurrentPet(4);
+    player->SetCarriedPet(4);
     c.players[kSeat] = std::move(player);
     c.players[5]     = std::make_unique<CPlayerInfo>();
     ReplayPutU32(c.header.data(), REPLAY_INFO_PLAYERS, 2);
@@ -421,9 +421,9 @@ TEST(ReplayFile, TagThirteenFilesComeBackAsWritten) {
         EXPECT_EQ(p.level, 17);
         EXPECT_EQ(p.trailItemCode, 100954);
         EXPECT_EQ(p.state5, 1);
-        ASSERT_NE(p.GetCurrentPet(), nullptr);
-        EXPECT_EQ(p.GetCurrentPet()->kind, 3002);
-        EXPECT_EQ(p.GetPet(4), p.GetCurrentPet()) << "the pet keeps its place";
+        ASSERT_NE(p.GetCarriedPet(), nullptr);
+        EXPECT_EQ(p.GetCarriedPet()->kind, 3002);
+        EXPECT_EQ(p.GetPet(4), p.GetCarriedPet()) << "the pet keeps its place";
         // The team-mode byte only where a reader takes it: never in beat-battle files, whose
         // byte 42 is the sub-mode.
         EXPECT_EQ(p.teamByte, k.playKind != 1 && k.teamMode == 6 ? 2 : 0);
@@ -449,7 +449,7 @@ TEST(ReplayFile, EveryLayoutWrittenReadsBack) {
         EXPECT_EQ(p.teamByte, 2);
         EXPECT_EQ(p.worn[l.worn - 1], l.worn == 21 ? 30020 : 30000);
         EXPECT_EQ(p.trailItemCode, l.trail ? 100954 : ITEM_CODE_EMPTY);
-        EXPECT_EQ(p.GetCurrentPet() != nullptr, l.pet);
+        EXPECT_EQ(p.GetCarriedPet() != nullptr, l.pet);
         EXPECT_EQ(read.contents->petKind, l.petSection ? 3001u : 0u);
         EXPECT_EQ(read.contents->steps[kSeat], c.steps[kSeat]);
     }

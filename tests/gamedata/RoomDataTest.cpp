@@ -335,8 +335,8 @@ TEST_F(RoomDataTest, EntryReplyFillsTheSeatsAndAlwaysAnswers) {
     EXPECT_EQ(seated->specialFlags[9], 1);
     EXPECT_EQ(seated->worn[WORN_HAND_PROP], 17379);
     EXPECT_EQ(seated->specialFlags[22], 0);  // the entry reply's list leaves 26393 out
-    ASSERT_NE(seated->GetCurrentPet(), nullptr);
-    EXPECT_STREQ(seated->GetCurrentPet()->name, "Mimi");
+    ASSERT_NE(seated->GetCarriedPet(), nullptr);
+    EXPECT_STREQ(seated->GetCarriedPet()->name, "Mimi");
     ASSERT_NE(seated->GetBaby(), nullptr);
     EXPECT_EQ(seated->GetBaby()->babyId, 8);
     EXPECT_EQ(seated->sixSlotFlag, 1);

@@ -149,10 +149,10 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
         pet->petId = 77;
         pet->kind  = 1000122;
         m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
-        m_players.GetLocalPlayer()->SetCurrentPet(0);
+        m_players.GetLocalPlayer()->SetCarriedPet(0);
         type(Gbk("抱"));
         type("/yo07");
-        m_players.GetLocalPlayer()->ClearCurrentPet();
+        m_players.GetLocalPlayer()->ClearCarriedPet();
         state = 3;
         chat.OnModeClick(ChatModeItem::Friend);
         type("all friends");
@@ -413,10 +413,10 @@ TEST_F(ChatScript, BubbleLinesOfTheRoomAvatarBecomeRequests) {
         pet->petId = 77;
         pet->kind  = 1000130;
         me->SetPet(0, std::move(pet));
-        me->SetCurrentPet(0);
+        me->SetCarriedPet(0);
         say("hello");
         say(Gbk("抱"));
-        me->ClearCurrentPet();
+        me->ClearCarriedPet();
         say(Gbk("抱抱"));
         me->worn[WORN_HAND_PROP] = 18060;
         CrtSrand(1);

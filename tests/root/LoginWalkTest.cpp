@@ -3,11 +3,12 @@
 // community hall, whose walk from the server selection arrives on the square; a click on the
 // dance rooms' building walks on to the lobby page, where the sandbox's users are listed and a
 // listed player's information panel opens from the player menu of a right click and closes, and
-// the same menu on another player adds a friend: the box tells it and the friend list grows. From there the
-// walk creates a room by clicks, or joins the first room card by a double click, each
+// the same menu on another player adds a friend: the box tells it and the friend list grows. From
+// there the walk creates a room by clicks, or joins the first room card by a double click, each
 // ending in the request for the room state with the room record filled from the reply. The
 // account "newbie" has no character: after the help, the walk turns each chooser of the new
-// player's dialog, sends the look, and sees the server's answer open the tutorial's lessons.
+// player's dialog, sends the look, and sees the server's answer open the tutorial's lessons. The
+// lobby page's "Pet" opens the sandbox's pets, and "takeon" on the resting one carries it.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,10 +38,12 @@
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"
@@ -53,7 +56,7 @@
 
 namespace {
 
-enum class HallGoal { LobbyPage, CreateRoom, JoinRoom, NewPlayer };
+enum class HallGoal { LobbyPage, CreateRoom, JoinRoom, NewPlayer, Pets };
 
 class LoginWalk : public CWalkFixture {
 protected:
@@ -88,9 +91,28 @@ void LoginWalk::Walk(HallGoal goal) {
                         .params       = {{"invite_ms", "0"}, {"relations_ms", "0"}, {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Login, Typed, Selection, Entering, Hall, Lobby, UserMenu, Panel, PanelClosing,
-                      FriendMenu, FriendAdded, Rooms, Acting, Confirming, NewPlayer, Tutorial,
-                      Done };
+    enum class Step {
+        Login,
+        Typed,
+        Selection,
+        Entering,
+        Hall,
+        Lobby,
+        UserMenu,
+        Panel,
+        PanelClosing,
+        FriendMenu,
+        FriendAdded,
+        Rooms,
+        Acting,
+        Confirming,
+        NewPlayer,
+        Tutorial,
+        PetDialog,
+        PetSelected,
+        PetCarried,
+        Done
+    };
     CLoginTyping typing(goal == HallGoal::NewPlayer ? "newbie" : "walker");
     // The new player's arrows, one chooser each, then OK: a click a frame.
     const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
@@ -216,7 +238,10 @@ void LoginWalk::Walk(HallGoal goal) {
                 if (HallLobbyListed(settled)) {
                     EXPECT_TRUE(levelBoxSeen) << "the level reward was shown";
                     EXPECT_TRUE(WalkHall()->HasNewMail());
-                    if (goal == HallGoal::LobbyPage) {
+                    if (goal == HallGoal::Pets) {
+                        ClickControl("Pet");
+                        step = Step::PetDialog;
+                    } else if (goal == HallGoal::LobbyPage) {
                         // A listed player's panel opens from the player menu.
                         RightClickUserRow(PanelPlayer());
                         step = Step::UserMenu;
@@ -287,6 +312,41 @@ void LoginWalk::Walk(HallGoal goal) {
                 const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
                 if (friends != nullptr && friends->GetItemCount() == 3 && box != nullptr) {
                     EXPECT_EQ(GbkToUtf8(box->GetText()), "已将阿星添加到好友列表");
+                    step = Step::Done;
+                }
+                break;
+            }
+            case Step::PetDialog: {
+                // The sandbox's three pets: the carried one selected; the next is the resting
+                // monster pet, which "takeon" carries.
+                const auto* const pets =
+                    dynamic_cast<const CPetInfoDlg*>(WalkHall()->GetDialog(HallDialog::PartnerPet));
+                const CPlayerInfo* const own = LocalPlayerRecord();
+                if (pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
+                    pets->GetAllItems().size() == 6 && settled > 2) {
+                    ASSERT_NE(own->GetPet(1), nullptr);
+                    EXPECT_EQ(pets->GetSelected(), 0);
+                    EXPECT_EQ(own->GetPet(1)->state, 0);
+                    EXPECT_TRUE(pets->IsCountdownRunning()) << "the monster pet's countdown";
+                    ClickControl("next");
+                    step = Step::PetSelected;
+                }
+                break;
+            }
+            case Step::PetSelected: {
+                const auto* const pets =
+                    dynamic_cast<const CPetInfoDlg*>(WalkHall()->GetDialog(HallDialog::PartnerPet));
+                if (pets != nullptr && pets->GetSelected() == 1 && settled > 2) {
+                    ClickControl("takeon");
+                    step = Step::PetCarried;
+                }
+                break;
+            }
+            case Step::PetCarried: {
+                const CPlayerInfo* const own = LocalPlayerRecord();
+                if (own != nullptr && own->GetPet(1) != nullptr && own->GetPet(1)->state == 1) {
+                    EXPECT_EQ(own->GetCarriedPet(), own->GetPet(1));
+                    EXPECT_EQ(own->GetPet(0)->state, 0) << "the one carried before rests";
                     step = Step::Done;
                 }
                 break;
@@ -444,6 +504,10 @@ TEST_F(LoginWalk, TheHallsLobbyPageCreatesARoomByClicks) {
 
 TEST_F(LoginWalk, TheHallsLobbyPageJoinsTheFirstCardByADoubleClick) {
     Walk(HallGoal::JoinRoom);
+}
+
+TEST_F(LoginWalk, TheLobbyPagesPetButtonOpensThePetsAndCarriesTheRestingOne) {
+    Walk(HallGoal::Pets);
 }
 
 TEST_F(LoginWalk, ANewPlayerChoosesAFirstLookAndTheTutorialFollows) {

@@ -167,7 +167,7 @@ TEST_F(PlayerDataScript, TheSandboxServesAProfileAndItsBadges) {
     ASSERT_NE(local, nullptr) << server.GetOutput();
     EXPECT_EQ(TextOf(local->nickname), Gbk("舞者"));
     EXPECT_EQ(local->level, 11);
-    ASSERT_NE(local->GetCurrentPet(), nullptr);
+    ASSERT_NE(local->GetCarriedPet(), nullptr);
     int32_t code = 0, percent = 0;
     ASSERT_TRUE(m_players.GetBadge(Gbk("舞者"), 0, 0, code, percent)) << server.GetOutput();
     EXPECT_EQ(percent, 30);

@@ -154,7 +154,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"OptionDlg\\OptionDlg.xml", Rest::NotYet},  // one page and one key window at a time
     {"Room\\MrvRoom.xml", Rest::ScreensWalk},
     {"Room\\MrvMatchRoom.xml", Rest::ScreensWalk},
-    {"PetInfoDlg\\RiskResultDlg.xml", Rest::AsLoaded},
+    {"lobbydlg\\RiskResultDlg.xml", Rest::NotYet},
+    {"PetInfoDlg\\PetInfoDlg.xml", Rest::NotYet},
     {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
     {"PhotoSticker\\PhotoSticker.xml", Rest::NotYet},    // the preview opens over the booth
     {"Plant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time

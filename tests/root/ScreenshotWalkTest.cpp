@@ -71,6 +71,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
@@ -139,6 +140,7 @@ enum Screen : size_t {
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_MAIL,             // the mailbox, opened from the lobby page
+    SCREEN_PETS,             // the partner pets, opened by the lobby page's "Pet"
     SCREEN_COHABIT_CREATE,   // the shared house's chooser, opened as "Createhouse" opens it
     SCREEN_COHABIT_INVITE,   // its invitation of a hall player
     SCREEN_ROOMMATE_BOARD,   // its roommate board
@@ -231,6 +233,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"player_outfit", {}},
     {"player_nobles", {}},
     {"mail", {}},
+    // The pet turns in its preview and the monster pet's countdown ticks.
+    {"pet_info", {{62, 96, 278, 346}, {512, 444, 732, 474}}},
     {"cohabit_create", {}},
     {"cohabit_invite", {}},
     {"roommate_board", {}},
@@ -615,6 +619,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         NoblesPanelClosing,
         Mail,
         MailClosing,
+        Pets,
+        PetsClosing,
         CohabitCreate,
         CohabitInvite,
         CohabitInviteClosing,
@@ -911,6 +917,26 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             }
             case Step::MailClosing:
                 if (hall != nullptr && hall->GetDialog(HallDialog::Mail) == nullptr && settled > 2) {
+                    ClickControl("Pet");
+                    PushMove(HALL_SKY);
+                    step = Step::Pets;
+                }
+                break;
+            case Step::Pets: {
+                // The pets once the sandbox's list and items are in.
+                const auto* const pets = dynamic_cast<const CPetInfoDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::PartnerPet) : nullptr);
+                if (settledOn(pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
+                              pets->GetAllItems().size() == 6) &&
+                    capture(SCREEN_PETS, Step::PetsClosing)) {
+                    ClickControl("close");
+                    PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::PetsClosing:
+                if (hall != nullptr && hall->GetDialog(HallDialog::PartnerPet) == nullptr &&
+                    settled > 2) {
                     hall->OnCreateHouseButton();  // the house area's button, from the lobby page
                     step = Step::CohabitCreate;
                 }

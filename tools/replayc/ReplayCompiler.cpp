@@ -225,7 +225,7 @@ public:
             SetText(pet->name, m_words[3]);
             pet->stage = static_cast<uint8_t>(n[3]);
             p->SetPet(0, std::move(pet));
-            p->SetCurrentPet(0);
+            p->SetCarriedPet(0);
         } else if (key == "baby" && need(3)) {
             CPlayerInfo* p = seatOf(0);
             if (p == nullptr) {

@@ -290,7 +290,7 @@ void CPlantDoDlg::OnDoubleWithPartnerClick() {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local == nullptr || local->GetCurrentPet() == nullptr || g_pGrowSysData == nullptr) {
+    if (local == nullptr || local->GetCarriedPet() == nullptr || g_pGrowSysData == nullptr) {
         garden::Notice("请携带伙伴之后，再一起培养~");
         return;
     }

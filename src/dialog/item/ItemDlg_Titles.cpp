@@ -64,7 +64,7 @@ uint8_t CItemDlg::BuiltInTitlesUnlocked(int32_t card, const CPlayerInfo& player)
             return titles::Unlocked(player.level, 2, {10, 20, 40, 60, 80, 100, 120, 140, 160, 180});
         case 100936:
             // Past level 50 the partner keeps every title of level 50.
-            return titles::Unlocked(player.topPetLevel, 2, {10, 20, 30, 40, 50});
+            return titles::Unlocked(player.maxPetLevel, 2, {10, 20, 30, 40, 50});
         case 100937:
             return static_cast<uint8_t>(2 + std::min(player.starTokens / 2, 12));
         case 100938:

@@ -1,8 +1,503 @@
+// The pet dialog's window: building the layout, showing and hiding, the selection, the tabs
+// and the scroll bar, and the per-frame cycle of the speech bubble, the candy reaction and the
+// monster pet's countdown. Time is the program clock, compared wrap-safe.
+
 #include "dialog/pet/PetInfoDlg.h"
 
-#include "platform/LogMgr.h"
+#include <algorithm>
+#include <cstdio>
+
+#include "2DControl/CtlListCtrl.h"
+#include "InstanceMgr.h"
+#include "dialog/FeatureDialogLayout.h"
+#include "dialog/pet/PetInfoDlg_local.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Clock.h"
+#include "platform/LocalTime.h"
+#include "sound/SoundMgr.h"
+#include "system/PackFile.h"
+#include "system/UIPicMgr.h"
+#include "world/EffectEmitter.h"
+
+namespace pd = petdlg;
+
+namespace petdlg {
+
+std::string Fill(const char* utf8, std::initializer_list<std::string> args) {
+    std::string out  = Gbk(utf8);
+    size_t      from = 0;
+    for (const std::string& arg : args) {
+        const size_t at = out.find("%s", from);
+        if (at == std::string::npos) {
+            break;
+        }
+        out.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return out;
+}
+
+}  // namespace petdlg
+
+namespace {
+
+constexpr uint32_t COLOUR_GIFT   = 0xFFEC27B7;
+constexpr int32_t  SOUND_HAPPY   = 140;
+constexpr int32_t  SOUND_UNHAPPY = 141;
+
+const char* const kHiddenAtCreate[] = {
+    "WinPetJinghua", "RenewWin", "Petevolution", "PetChangename", "Bubble", "win_gift_counter",
+    "xiedaiing",     "resting",  "risking",      "guoqi",         "expre"};
+const char* const kExpressions[] = {"PetExpr\\expr10.an", "PetExpr\\expr9.an", "PetExpr\\expr6.an",
+                                    "PetExpr\\expr4.an"};
+
+// The bars' colours come from their pictures in the layout.
+const char* const kBars[] = {"pro_exp",   "pro_hunger", "pro_hunger2",
+                             "pro_happy", "pro_happy2", "pro_pow"};
+
+}  // namespace
+
+CPetInfoDlg::CPetInfoDlg() {
+    SetEffectFlags(true, true, true);
+    m_cycleStages.fill(1);
+}
+
+CPetInfoDlg::~CPetInfoDlg() {
+    if (m_evolutionEffect != nullptr) {
+        m_evolutionEffect->Reset();
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        // A dialog deleted while it kept the layer disabled leaves it usable.
+        if (m_layerDisabled != 0) {
+            g_pMrvUIMgr->EnableDialogLayer(true);
+        }
+        if (IsCreated()) {
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
+    }
+}
+
+uint32_t CPetInfoDlg::Now() const {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : ClockNowMs();
+}
+
+CPlayerInfo* CPetInfoDlg::Local() const {
+    return LocalPlayerRecord();
+}
+
+CAvatarInfo* CPetInfoDlg::SelectedPet() const {
+    const CPlayerInfo* const local = Local();
+    return local != nullptr && m_selected >= 0 ? local->GetPet(static_cast<size_t>(m_selected))
+                                               : nullptr;
+}
+
+int32_t CPetInfoDlg::GetOffset(Tab tab) const {
+    switch (tab) {
+        case Tab::Moves:
+            return m_moveOffset;
+        case Tab::Garments:
+            return m_garmentOffset;
+        case Tab::Consumables:
+            return m_consumableOffset;
+    }
+    return 0;
+}
 
 void CPetInfoDlg::Create() {
-    MRV_LOG_INFO("the partner-pet dialog is not built yet; it closes");
-    MarkClosed();
+    if (!LoadFeatureDialog(*this, LAYOUT)) {
+        return;
+    }
+    BindControls();
+    for (const char* const name : kHiddenAtCreate) {
+        pd::Show(name, false);
+    }
+    pd::Show("price_list", false);
+    const CPlayerInfo* const local = Local();
+    char                     money[32];
+    std::snprintf(money, sizeof money, "%d G", local != nullptr ? local->gMoney : 0);
+    pd::SetText("G_count", money);
+    std::snprintf(money, sizeof money, "%d M", local != nullptr ? local->mMoney : 0);
+    pd::SetText("M_count", money);
+    for (const char* const bar : kBars) {
+        if (auto* const control = pd::FindAs<Ctl2D::CCtlProgressBar>(bar)) {
+            control->SetRange(0, 100);
+            control->SetStartFull();
+            control->ShowText(false);  // the labels beside the bars name them
+        }
+    }
+    pd::SetColour("lblGift", COLOUR_GIFT);
+    pd::Enable("btnGiftCounter", false);
+    pd::Enable("elevel1", false);
+    pd::Enable("labelelevel1", false);
+    pd::SetChecked("cloth", true);
+    if (auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll")) {
+        scroll->SetRange(0, 316);
+        scroll->SetPosition(0);
+    }
+
+    const CAvatarInfo* carried = local != nullptr ? local->GetCarriedPet() : nullptr;
+    PlaceBubble(carried != nullptr ? carried->stage : 0);
+    ShowClockDigits(-1);
+    pd::Enable("takeon", true);
+    pd::Enable("goRisk", true);
+    pd::Enable("gorest", true);
+    for (const char* const name : {"pro_hunger", "pro_hunger2", "pro_happy", "pro_happy2"}) {
+        pd::Show(name, false);
+    }
+    m_storageCapacity = 320;
+
+    for (int32_t slot = 0; local != nullptr && slot < PETS; ++slot) {
+        const CAvatarInfo* const pet = local->GetPet(static_cast<size_t>(slot));
+        if (pet != nullptr && pet->state == 1) {
+            m_selected = slot;
+            if (g_pSoundMgr != nullptr) {
+                g_pSoundMgr->PlayPetSE(pet->kind, 0);
+            }
+            break;
+        }
+    }
+    m_cycleStart    = Now();
+    m_countdownTick = m_cycleStart;
+    DressWornItemPreviews();
+    ClearPageSlots();
+    m_closed = 0;
+    OnShow();
+}
+
+void CPetInfoDlg::BindControls() {
+    pd::OnClick("close", [this] { Close(); });
+    pd::OnClick("ok", [this] { Close(); });
+    SetCancelControl(pd::Find("close"));
+    pd::OnClick("prev", [this] { OnPrev(); });
+    pd::OnClick("next", [this] { OnNext(); });
+    pd::OnClick("motion", [this] { OnTab(Tab::Moves); });
+    pd::OnClick("cloth", [this] { OnTab(Tab::Garments); });
+    pd::OnClick("item", [this] { OnTab(Tab::Consumables); });
+    pd::OnClick("takeon", [this] { OnTakeOn(); });
+    pd::OnClick("gorest", [this] { OnGoRest(); });
+    pd::OnClick("goRisk", [this] { OnGoRisk(); });
+    pd::OnClick("callback", [this] { OnCallBack(); });
+    pd::OnClick("yiqi", [this] { OnAbandon(); });
+    pd::OnClick("xufei", [this] { OnRenewPet(); });
+    pd::OnClick("claim", [this] { OnClaim(); });
+    pd::OnClick("elevel1", [this] { OnEvolve(); });
+    pd::OnClick("evolutionok", [this] { OnEvolutionOk(); });
+    pd::OnClick("evolutioncancel", [this] { OnEvolutionCancel(); });
+    pd::OnClick("Changenameok", [this] { OnRenameOk(); });
+    pd::OnClick("Changenamecancel", [this] { OnRenameCancel(); });
+    pd::OnClick("renew", [this] { OnRenewItem(); });
+    pd::OnClick("notrenew", [this] { OnNotRenew(); });
+    pd::OnClick("price", [this] { OnPriceButton(); });
+    if (auto* const list = pd::FindAs<Ctl2D::CCtlListCtrl>("price_list")) {
+        list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t row) { OnPriceRow(row); }));
+    }
+    if (auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll")) {
+        scroll->m_onPosition.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this](Ctl2D::CCtlEventSink*, int32_t position) { OnScroll(position); }));
+    }
+    for (int32_t slot = 0; slot < SLOTS; ++slot) {
+        auto* const button = pd::FindAs<Ctl2D::CCtlButton>(pd::Named("CabinetButton%d", slot + 1));
+        if (button == nullptr) {
+            continue;
+        }
+        button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this, slot](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnSlotClick(slot); }));
+        button->m_onDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this, slot](Ctl2D::CCtlEventSink*, int32_t) { OnSlotDoubleClick(slot); }));
+    }
+}
+
+void CPetInfoDlg::OnShow() {
+    for (int32_t slot = 1; slot <= PETS; ++slot) {
+        pd::Show(pd::Named("PetShow%d", slot), false);
+    }
+    pd::SendEmpty(MSG_PET_LIST_REQUEST, 1);
+    ShowOnlyPreview(m_selected);
+    for (int32_t i = 0; i < WORN; ++i) {
+        pd::Show(pd::Named("Equip%d", i), true);
+    }
+    for (int32_t slot = 1; slot <= SLOTS; ++slot) {
+        pd::Show(pd::Named("CabinetItem%d", slot), true);
+    }
+}
+
+void CPetInfoDlg::OnHide() {
+    for (int32_t slot = 1; slot <= PETS; ++slot) {
+        pd::Show(pd::Named("PetShow%d", slot), false);
+    }
+    for (int32_t i = 0; i < WORN; ++i) {
+        pd::Show(pd::Named("Equip%d", i), false);
+    }
+    for (int32_t slot = 1; slot <= SLOTS; ++slot) {
+        pd::Show(pd::Named("CabinetItem%d", slot), false);
+    }
+}
+
+void CPetInfoDlg::Close() {
+    if (m_evolutionEffect != nullptr) {
+        m_evolutionEffect->Reset();
+    }
+    CDialogBase::Close();
+}
+
+void CPetInfoDlg::ShowOnlyPreview(int32_t slot) {
+    for (int32_t i = 0; i < PETS; ++i) {
+        pd::Show(pd::Named("PetShow%d", i + 1), i == slot);
+    }
+}
+
+void CPetInfoDlg::ShowClockDigits(int32_t value) {
+    auto digit = [](const char* name, int32_t d) {
+        auto* const target = pd::FindAs<Ctl2D::CCtlStatic>(name);
+        if (target == nullptr || g_pUIPicMgr == nullptr) {
+            return;
+        }
+        const std::string picture =
+            d < 0 ? "PetInfoDlg\\empty.an" : "PetInfoDlg\\num" + std::to_string(d) + ".an";
+        const TexFrame frame = g_pUIPicMgr->GetAnim(picture);
+        const DevRect  rect{frame.left, frame.top, frame.right, frame.bottom};
+        target->SetPicture(frame.texture, &rect, frame.flag != 0);
+    };
+    const bool shown = value >= 0;
+    digit("time1", shown ? (value / 10) % 10 : -1);
+    digit("time2", shown ? value % 10 : -1);
+}
+
+void CPetInfoDlg::PlaceBubble(int32_t stage) {
+    // Vertical places of the label, the bubble and the expression, by growth stage.
+    struct Place {
+        float label, bubble, expression;
+    };
+    static constexpr Place kPlaces[] = {{220, 225, 215}, {150, 155, 145}, {80, 85, 75}};
+    const Place&           p         = kPlaces[stage >= 3 ? 2 : stage == 2 ? 1 : 0];
+    auto                   at        = [](const char* name, float y) {
+        if (auto* const control = pd::FindAs<Ctl2D::CCtlWindow>(name)) {
+            control->m_y = y;
+        }
+    };
+    at("labeltext", p.label);
+    at("Bubble", p.bubble);
+    at("expre", p.expression);
+}
+
+void CPetInfoDlg::ShowExpression(int32_t which) {
+    if (which < 0) {
+        pd::Show("expre", false);
+        return;
+    }
+    if (auto* const target = pd::FindAs<Ctl2D::CCtlStatic>("expre");
+        target != nullptr && g_pUIPicMgr != nullptr) {
+        const TexFrame frame = g_pUIPicMgr->GetAnim(kExpressions[which]);
+        const DevRect  rect{frame.left, frame.top, frame.right, frame.bottom};
+        target->SetPicture(frame.texture, &rect, frame.flag != 0);
+    }
+    pd::Show("expre", true);
+}
+
+void CPetInfoDlg::SetBubbleText(const char* utf8) {
+    pd::SetText("labeltext", utf8 != nullptr ? Gbk(utf8) : std::string());
+}
+
+// --- selection, tabs, scroll -------------------------------------------------------------------
+
+void CPetInfoDlg::StepSelection(int32_t step) {
+    ClearPageSlots();
+    ShowOnlyPreview(-1);
+    const int32_t count = m_petCount;
+    if (count > 0) {
+        m_selected = ((m_selected + step) % count + count) % count;
+    }
+    ShowOnlyPreview(m_selected);
+    CAvatarInfo* const pet = SelectedPet();
+    FillPetPanel(pet);
+    if (pet != nullptr && pet->state != 2 && pet->state != 3 && g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayPetSE(pet->kind, 0);
+    }
+    DressWornItemPreviews();
+    DrawSelectedPage();
+    pd::Show("expre", false);
+    pd::Show("Bubble", false);
+    SetBubbleText(nullptr);
+}
+
+void CPetInfoDlg::OnPrev() {
+    StepSelection(-1);
+}
+
+void CPetInfoDlg::OnNext() {
+    StepSelection(1);
+}
+
+void CPetInfoDlg::OnTab(Tab tab) {
+    pd::SetChecked("motion", false);
+    pd::SetChecked("cloth", false);
+    pd::SetChecked("item", false);
+    auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll");
+    if (scroll != nullptr) {
+        scroll->SetPosition(std::max(scroll->GetMinimum(), 0));
+    }
+    ClearPageSlots();
+    m_tab = tab;
+    pd::SetChecked(tab == Tab::Moves ? "motion" : tab == Tab::Garments ? "cloth" : "item", true);
+    if (scroll != nullptr) {
+        scroll->SetRange(0, tab == Tab::Moves ? 20 : 316);
+    }
+    m_storageCapacity = 320;
+    switch (tab) {
+        case Tab::Moves:
+            DrawMovesPage();
+            break;
+        case Tab::Garments:
+            if (m_garmentOffset < static_cast<int32_t>(m_garments.size())) {
+                DrawGarmentsPage();
+            }
+            break;
+        case Tab::Consumables:
+            if (m_consumableOffset < static_cast<int32_t>(m_consumables.size())) {
+                DrawConsumablesPage();
+            }
+            break;
+    }
+}
+
+void CPetInfoDlg::OnScroll(int32_t position) {
+    if (position > m_storageCapacity) {
+        return;
+    }
+    ClearPageSlots();
+    const int32_t offset = std::max(position, 0);
+    switch (m_tab) {
+        case Tab::Moves:
+            m_moveOffset = offset;
+            break;
+        case Tab::Garments:
+            m_garmentOffset = offset;
+            break;
+        case Tab::Consumables:
+            m_consumableOffset = offset;
+            break;
+    }
+    DrawSelectedPage();
+}
+
+// --- the frame ---------------------------------------------------------------------------------
+
+void CPetInfoDlg::Update() {
+    const uint32_t now = Now();
+    if (m_carriedFlag != 0) {
+        RunBubbleCycle(now);
+    }
+    RunCandy(now);
+    RunCountdown(now);
+}
+
+void CPetInfoDlg::RunBubbleCycle(uint32_t now) {
+    const uint32_t           t       = ClockElapsed(m_cycleStart, now);
+    const CPlayerInfo* const local   = Local();
+    const CAvatarInfo* const carried = local != nullptr ? local->GetCarriedPet() : nullptr;
+    const int32_t            h       = carried != nullptr ? carried->hunger : -1;
+    const int32_t            m       = carried != nullptr ? carried->mood : -1;
+    const bool               hungry  = carried != nullptr && h >= 0 && h <= 40;
+    const bool               full    = carried != nullptr && h > 90;
+    const bool               sad     = carried != nullptr && m >= 0 && m < 30;
+    const bool               glad    = carried != nullptr && m > 70;
+    // Each stage runs once a cycle, whether or not its condition holds.
+    auto stage = [this](size_t k, bool due) {
+        if (!due || m_cycleStages[k] == 0) {
+            return false;
+        }
+        m_cycleStages[k] = 0;
+        return true;
+    };
+    if (stage(0, t > 29500) && (hungry || full)) {
+        pd::Show("Bubble", true);
+    }
+    if (stage(1, t > 30000) && (hungry || full)) {
+        ShowExpression(hungry ? 0 : 1);
+    }
+    if (stage(2, t > 35000)) {
+        ShowExpression(-1);
+        if (hungry) {
+            SetBubbleText("主人，我好饿啊!\n去商城给我买点吃的好吗~ ");
+        } else if (full) {
+            SetBubbleText("吃的好撑，好满足啊！\n主人你真好~");
+        }
+    }
+    if (t > 38000 && t < 59000) {
+        SetBubbleText(nullptr);
+        pd::Show("Bubble", false);
+    }
+    if (stage(3, t > 59500) && (sad || glad)) {
+        pd::Show("Bubble", true);
+    }
+    if (stage(4, t > 60000)) {
+        if (sad) {
+            ShowExpression(2);
+            PlaySound(SOUND_UNHAPPY);
+        } else if (glad) {
+            ShowExpression(3);
+            PlaySound(SOUND_HAPPY);
+        }
+        SetBubbleText(nullptr);
+    }
+    if (stage(5, t > 65000)) {
+        ShowExpression(-1);
+        if (sad) {
+            SetBubbleText("不开心！\n我要跳宠舞模式啦~ ");
+        } else if (glad) {
+            SetBubbleText("心情真好，\n亲爱的主人，么么~");
+        }
+    }
+    if (t > BUBBLE_CYCLE_MS) {
+        pd::Show("Bubble", false);
+        m_cycleStages.fill(1);
+        SetBubbleText(nullptr);
+        m_cycleStart = now;
+    }
+}
+
+void CPetInfoDlg::RunCandy(uint32_t now) {
+    if (m_candy[0] != 0) {
+        m_candy[0]  = 0;
+        m_candyTime = now;
+        pd::Show("Bubble", true);
+        return;
+    }
+    const uint32_t since = ClockElapsed(m_candyTime, now);
+    if (m_candy[1] != 0 && since >= 500) {
+        m_candy[1] = 0;
+        ShowExpression(3);
+        PlaySound(SOUND_HAPPY);
+    }
+    if (m_candy[1] == 0 && m_candy[2] != 0 && since >= 3000) {
+        m_candy[2] = 0;
+        ShowExpression(-1);
+        pd::Show("Bubble", false);
+    }
+}
+
+void CPetInfoDlg::RunCountdown(uint32_t now) {
+    if (m_countdownRunning == 0) {
+        if (pd::IsShown("win_gift_counter")) {
+            pd::SetText("lblGift", "00:00");
+        }
+        return;
+    }
+    if (ClockElapsed(m_countdownTick, now) >= 1000) {
+        m_countdownTick      = now;
+        m_countdownRemaining = std::max(m_countdownRemaining - 1000, 0);
+    }
+    const int32_t seconds = std::max(m_countdownRemaining, 0) / 1000;
+    char          text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
+    pd::SetText("lblGift", text);
+    if (m_countdownRemaining <= 0) {
+        m_countdownRunning = 0;
+        pd::Enable("btnGiftCounter", true);
+    }
 }

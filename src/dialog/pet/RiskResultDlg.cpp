@@ -1,13 +1,35 @@
 #include "dialog/pet/RiskResultDlg.h"
 
-#include <cstdio>
-
-#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/pet/PetTables.h"
+#include "gamedata/DressTables.h"
+#include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/PackFile.h"
+
+namespace {
+
+Ctl2D::CCtlEventSink* Find(const char* name) {
+    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+}
+
+void Show(const char* name, bool show) {
+    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+        control->Show(show);
+    }
+}
+
+}  // namespace
 
 CRiskResultDlg::CRiskResultDlg(int32_t count, const std::array<int32_t, SLOTS>& codes)
-    : m_count(count), m_codes(codes) {}
+    : m_count(count), m_codes(codes) {
+    SetEffectFlags(true, true, true);
+}
 
 CRiskResultDlg::~CRiskResultDlg() {
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
@@ -19,14 +41,58 @@ void CRiskResultDlg::Create() {
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    BindFeatureCancel(*this, "RiskResult_Btn_OK");
-    // One item picture per loot slot; an empty slot shows nothing.
-    for (size_t slot = 0; slot < SLOTS; ++slot) {
-        char name[24];
-        std::snprintf(name, sizeof name, "RiskResult_Item%zu", slot);
-        if (Ctl2D::CCtlEventSink* const cell = g_pMrvUIMgr->FindControl(name)) {
-            cell->Show(static_cast<int32_t>(slot) < m_count && m_codes[slot] != 0);
+    if (Ctl2D::CCtlEventSink* const next = Find("next")) {
+        next->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnNextItem(); }));
+    }
+    if (Ctl2D::CCtlEventSink* const ok = Find("ok")) {
+        ok->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { Close(); }));
+        SetCancelControl(ok);
+    }
+    Show("ok", false);
+    if (m_count <= 1) {
+        Show("next", false);
+        Show("ok", true);
+    }
+    ShowItem(0);
+    m_index = 1;
+    PlaySound(SOUND_SHOWN);
+    m_closed = 0;
+}
+
+void CRiskResultDlg::ShowItem(int32_t index) {
+    if (index < 0 || index >= static_cast<int32_t>(SLOTS)) {
+        return;
+    }
+    const int32_t code = m_codes[static_cast<size_t>(index)];
+    if (auto* const picture = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("ItemEquipped1"))) {
+        try {
+            SetCurrentPack("Datas\\daoju.bin");
+            const CPicFolderScope folder("Item2D_Pack\\");
+            picture->SetItemImage("");
+            picture->SetItemImage(FindPetDressInfo(code).pictureName.c_str());
+        } catch (const CMrvException& e) {
+            MRV_LOG_ERROR("loot %d has no picture: %s", code, e.what());
+        }
+        ResetCurrentPack();
+    }
+    // A code without a name leaves the label as it was.
+    if (const char* const name = pettables::LootName(code)) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find("ItemName"))) {
+            label->SetText(Gbk(name));
         }
     }
-    m_closed = 0;
+}
+
+void CRiskResultDlg::OnNextItem() {
+    if (m_index >= m_count || m_index >= static_cast<int32_t>(SLOTS)) {
+        return;
+    }
+    ShowItem(m_index);
+    if (m_index + 1 == m_count) {
+        Show("next", false);
+        Show("ok", true);
+    }
+    ++m_index;
 }

@@ -174,8 +174,8 @@ void CPlayerInformationDlg::Update() {
 void CPlayerInformationDlg::OnPartnerStatusAck(CMsg& msg) {
     const std::optional<PetStatus> status = ReadPetStatus(msg);
     CPlayerInfo* const             local  = LocalPlayerRecord();
-    if (!status || local == nullptr || local->GetCurrentPet() == nullptr) {
+    if (!status || local == nullptr || local->GetCarriedPet() == nullptr) {
         return;
     }
-    ApplyPetStatus(*status, *local->GetCurrentPet());
+    ApplyPetStatus(*status, *local->GetCarriedPet());
 }

@@ -129,13 +129,13 @@ bool ReadPets(CMsg& msg, PlayerRecord& r) {
         if (k >= PLAYER_MAX_PETS) {
             continue;  // read to stay in step, then dropped
         }
-        if (pet->isCurrent == 1) {
+        if (pet->state == 1) {
             r.shownPet = static_cast<int32_t>(k);
         }
         r.info.SetPet(k, std::move(pet));
     }
     if (r.shownPet >= 0) {
-        r.info.SetCurrentPet(static_cast<size_t>(r.shownPet));
+        r.info.SetCarriedPet(static_cast<size_t>(r.shownPet));
     }
     return true;
 }

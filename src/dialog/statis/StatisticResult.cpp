@@ -182,7 +182,7 @@ void ApplySeatPet(const StatisShape& shape, const CPlayerInfo* player, StatisRow
     if (player == nullptr) {
         return;
     }
-    if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+    if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
         if (shape.roomGameKind == STATIS_KIND_PET) {
             row.petLevel = pet->level;
         }

@@ -222,7 +222,7 @@ void CStateMyCohabitHouse::ServePopupRequests() {
 void CStateMyCohabitHouse::SendPeriodicRequests() {
     const uint32_t           now   = Now();
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCurrentPet() != nullptr &&
+    if (local != nullptr && local->GetCarriedPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > HOUSE_PET_REPORT_MS) {
         SendHouseEmpty(MSG_PET_STATE_REQUEST);
         g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;

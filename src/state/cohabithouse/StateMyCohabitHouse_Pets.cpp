@@ -67,16 +67,16 @@ void CStateMyCohabitHouse::RefreshResidentPet(int32_t seat, uint8_t show) {
     // The old pet goes first, so a pet put away leaves no figure behind.
     figure->DestroyPet();
     figure->ResetPetExpression();
-    if (show == 0 || record->GetCurrentPet() == nullptr) {
+    if (show == 0 || record->GetCarriedPet() == nullptr) {
         return;
     }
-    figure->SetPet(record->GetCurrentPet());
+    figure->SetPet(record->GetCarriedPet());
     figure->CreatePet();  // beside the figure, in the scene the figure is in
 }
 
 void CStateMyCohabitHouse::StepOwnPet() {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    const uint8_t            out   = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+    const uint8_t            out   = local != nullptr && local->GetCarriedPet() != nullptr ? 1 : 0;
     if (OwnSeat() < 0 || out == m_ownPetOut) {
         return;
     }
@@ -93,7 +93,7 @@ void CStateMyCohabitHouse::OnOwnRecord(CMsg& /*msg*/) {
 
 void CStateMyCohabitHouse::OnPetItemList(CMsg& /*msg*/) {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCurrentPet() != nullptr) {
+    if (local != nullptr && local->GetCarriedPet() != nullptr) {
         RefreshResidentPet(OwnSeat(), 1);
     }
 }
@@ -141,7 +141,7 @@ void CStateMyCohabitHouse::OnOwnPetValues(CMsg& msg) {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
+    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
     // Over the head: the mood (the second value), then the fullness (the first).
@@ -171,7 +171,7 @@ void CStateMyCohabitHouse::OnPetStateAck(CMsg& msg) {
         return;
     }
     const CAvatarInfo* const pet = ApplyPetLevel(*level, *local);
-    if (pet != nullptr && pet == local->GetCurrentPet()) {
+    if (pet != nullptr && pet == local->GetCarriedPet()) {
         SetCurrentPack("Datas\\PetAvatar.bin");
         local->UpdateLevel80();
         ResetCurrentPack();
@@ -191,16 +191,16 @@ void CStateMyCohabitHouse::OnResidentPetBC(CMsg& msg) {
         msg >> name;
         msg.ReadData(&pet->kind, 4);
         msg >> title;
-        MsgReadByte(msg, pet->isCurrent);
+        MsgReadByte(msg, pet->state);
         MsgReadByte(msg, pet->level);
-        msg.ReadData(&pet->value1, 4);
-        msg.ReadData(&pet->value2, 2);
-        msg.ReadData(&pet->value3, 2);
-        msg.ReadData(&pet->value4, 2);
+        msg.ReadData(&pet->experience, 4);
+        msg.ReadData(&pet->hunger, 2);
+        msg.ReadData(&pet->mood, 2);
+        msg.ReadData(&pet->vigour, 2);
         MsgReadByte(msg, pet->stage);
         ReadPetWornItems(msg, *pet);
         SetText(pet->name, name);
-        SetText(pet->title, title);
+        SetText(pet->expiryText, title);
     }
     if (!PetsWhole(msg, "a resident's pet")) {
         return;
@@ -210,13 +210,13 @@ void CStateMyCohabitHouse::OnResidentPetBC(CMsg& msg) {
         return;
     }
     if (petId == NO_COMPANION) {
-        record->ClearCurrentPet();
+        record->ClearCarriedPet();
         RefreshResidentPet(seat, 0);
         return;
     }
-    const uint8_t out = pet->isCurrent;
+    const uint8_t out = pet->state;
     record->SetPet(0, std::move(pet));
-    record->SetCurrentPet(0);
+    record->SetCarriedPet(0);
     RefreshResidentPet(seat, out == 1 ? 1 : 0);
 }
 
@@ -232,7 +232,7 @@ void CStateMyCohabitHouse::OnOwnPetCommandAck(CMsg& msg) {
     }
     const CPlayerInfo* const local  = HouseResidentRecord(OwnSeat());
     CRoomAvatar* const       figure = GetResident(OwnSeat());
-    const CAvatarInfo* const pet    = local != nullptr ? local->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet    = local != nullptr ? local->GetCarriedPet() : nullptr;
     if (figure == nullptr || pet == nullptr) {
         return;
     }
@@ -257,7 +257,7 @@ void CStateMyCohabitHouse::OnPetCommandBC(CMsg& msg) {
         if (record == nullptr || figure == nullptr || TextOf(record->nickname) != name) {
             continue;
         }
-        const CAvatarInfo* const pet = record->GetCurrentPet();
+        const CAvatarInfo* const pet  = record->GetCarriedPet();
         const char* const word = pet != nullptr ? PetCommandWord(pet->kind, command) : nullptr;
         if (word != nullptr) {
             figure->OnPetCommandWord(Gbk(word));

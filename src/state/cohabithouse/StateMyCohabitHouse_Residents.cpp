@@ -1051,7 +1051,7 @@ void CStateMyCohabitHouse::UpdateOwnMovement() {
         if (player != nullptr) {
             player->furnitureSeat = NOT_SEATED;
         }
-        if (LocalPlayerRecord() != nullptr && LocalPlayerRecord()->GetCurrentPet() != nullptr) {
+        if (LocalPlayerRecord() != nullptr && LocalPlayerRecord()->GetCarriedPet() != nullptr) {
             RefreshResidentPet(own);
         }
         SendHouseEmpty(MSG_HOUSE_STAND_UP, 0);
@@ -1293,7 +1293,7 @@ void CStateMyCohabitHouse::OnStandUpBC(CMsg& msg) {
     if (model != nullptr && model->GetHierarchy() != nullptr) {
         model->GetHierarchy()->GetMotionPlayer()->Stop();
     }
-    if (known->GetCurrentPet() != nullptr) {
+    if (known->GetCarriedPet() != nullptr) {
         RefreshResidentPet(seat);
     }
     PlayIdleMotion(seat);

@@ -547,7 +547,7 @@ void DressDancer(CDancer& dancer, const CPlayerInfo* player, const std::string& 
     if (player == nullptr) {
         return;
     }
-    if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+    if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
         dancer.companionKind  = pet->kind;
         dancer.companionLevel = pet->stage;
     }
@@ -697,7 +697,7 @@ void CStateGameplay::SetupRoundPlay() {
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         if (plan.seats[seat].slot != PLAY_NO_SLOT) {
             if (const CPlayerInfo* const player = m_room.players[seat].get()) {
-                m_recorder->AddPlayer(*player, seat, player->GetCurrentPet());
+                m_recorder->AddPlayer(*player, seat, player->GetCarriedPet());
             }
             BuildSeatDancers(seat, plan.seats[seat], PlayStage::Round);
         }
@@ -756,17 +756,18 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
         }
         PlayStandingIdle(model, look, male);
 
-        switch (PlayCompanionOf(player->GetCurrentPet() != nullptr, player->GetBaby() != nullptr,
+        switch (PlayCompanionOf(player->GetCarriedPet() != nullptr, player->GetBaby() != nullptr,
                                 hunt)) {
-        case PlayCompanion::Pet:
-            companion = PlayBuildPet(*player->GetCurrentPet(), round || m_sel.gameKind != 6, 3);
-            replayCompanion = PlayBuildPet(*player->GetCurrentPet(), true, round ? 3 : 0);
-            break;
-        case PlayCompanion::Baby:
-            companion       = PlayBuildBaby(*player->GetBaby(), 5);
-            replayCompanion = PlayBuildBaby(*player->GetBaby(), round ? 5 : 1);
-            break;
-        case PlayCompanion::None: break;
+            case PlayCompanion::Pet:
+                companion = PlayBuildPet(*player->GetCarriedPet(), round || m_sel.gameKind != 6, 3);
+                replayCompanion = PlayBuildPet(*player->GetCarriedPet(), true, round ? 3 : 0);
+                break;
+            case PlayCompanion::Baby:
+                companion       = PlayBuildBaby(*player->GetBaby(), 5);
+                replayCompanion = PlayBuildBaby(*player->GetBaby(), round ? 5 : 1);
+                break;
+            case PlayCompanion::None:
+                break;
         }
     }
 

@@ -101,7 +101,7 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
                                        ? g_pRoomData->GetSeatPlayer(m_room.ownSeat)
                                        : nullptr;
     if (own != nullptr) {
-        if (const CAvatarInfo* const pet = own->GetCurrentPet()) {
+        if (const CAvatarInfo* const pet = own->GetCarriedPet()) {
             setup.petKind  = pet->kind;
             setup.petStage = pet->stage;
         }
@@ -141,8 +141,8 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
     // The companion models are built on the loading thread, into the view that owns them.
     links.petModel = [this]() -> CAvatarModel* {
         CPlayerInfo* const player = CompanionOwner();
-        return player != nullptr && player->GetCurrentPet() != nullptr
-                   ? CreatePetModel(*player->GetCurrentPet(), false, 1)
+        return player != nullptr && player->GetCarriedPet() != nullptr
+                   ? CreatePetModel(*player->GetCarriedPet(), false, 1)
                    : nullptr;
     };
     links.babyModel = [this]() -> CAvatarModel* {

@@ -362,7 +362,7 @@ void CStateGameplay::SetupReplay(const SongRecord* song) {
             standIn.gender = m_room.genders[seat];
             held           = &standIn;
         }
-        m_recorder->AddPlayer(*held, seat, held->GetCurrentPet());
+        m_recorder->AddPlayer(*held, seat, held->GetCarriedPet());
         const Vec3& at = dancer->basePosition;
         m_recorder->SetSeatPosition(seat, at.x, at.y, at.z);
     }

@@ -176,7 +176,7 @@ void KXPlayLooping(CAvatarModel* model, CMotionResource* motion) {
 
 CAvatarModel* CStateGamePlay_KX::BuildCompanion(CPlayerInfo& player, bool idle) {
     CAvatarModel* companion = nullptr;
-    if (CAvatarInfo* const pet = player.GetCurrentPet()) {
+    if (CAvatarInfo* const pet = player.GetCarriedPet()) {
         SetCurrentPack("Datas\\PetAvatar.bin");
         companion = CreatePetModel(*pet, false, 1);
         if (companion != nullptr && idle) {
@@ -270,7 +270,7 @@ void CStateGamePlay_KX::LoadAvatars() {
                 dancer->SetHandTrail(kKxTrailPictures[trail->picture], trail->kind);
                 ResetCurrentPack();
             }
-            if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+            if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
                 dancer->companionKind  = pet->kind;
                 dancer->companionLevel = pet->stage;
             }

@@ -46,7 +46,7 @@ DancerCompanion KxSeatCompanion(uint8_t seat) {
     DancerCompanion          companion;
     const CPlayerInfo* const player =
         g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
-    if (const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr) {
+    if (const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr) {
         companion.petKind  = pet->kind;
         companion.petLevel = pet->stage;
     }

@@ -216,7 +216,7 @@ void CStateGamePlay_KX::PlayEndMotions() {
                                                 winnerDancer->team == dancer->team);
             const CPlayerInfo* const player =
                 g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
-            const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+            const CAvatarInfo* const pet  = player != nullptr ? player->GetCarriedPet() : nullptr;
             const bool               pets = KXPetMode(m_room.subMode);
             const bool               male = dancer->gender != 0;
             CMotionResource*         end  = nullptr;
@@ -266,7 +266,7 @@ void CStateGamePlay_KX::PlayEndMotions() {
     if (!KXPetMode(m_room.subMode) && !m_endPetSoundDone) {
         m_endPetSoundDone = true;
         const CPlayerInfo* const local = LocalPlayerRecord();
-        if (local != nullptr && local->GetCurrentPet() != nullptr && !m_spectator) {
+        if (local != nullptr && local->GetCarriedPet() != nullptr && !m_spectator) {
             PlaySE(142);
         }
     }
@@ -328,7 +328,7 @@ void CStateGamePlay_KX::PlayCompanionEndMotion(CKXDancer& dancer, bool win) {
     }
     const CPlayerInfo* const player =
         g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer.seat) : nullptr;
-    const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet  = player != nullptr ? player->GetCarriedPet() : nullptr;
     const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
     if (CMotionPlayer* const motion = companion->GetHierarchy() != nullptr
                                           ? companion->GetHierarchy()->GetMotionPlayer()
@@ -367,7 +367,7 @@ void CStateGamePlay_KX::ReturnToIdle(CKXDancer& dancer) {
     if (CAvatarModel* const companion = dancer.GetCompanion()) {
         const CPlayerInfo* const player =
             g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(dancer.seat) : nullptr;
-        const CAvatarInfo* const pet  = player != nullptr ? player->GetCurrentPet() : nullptr;
+        const CAvatarInfo* const pet  = player != nullptr ? player->GetCarriedPet() : nullptr;
         const CAvatarLook* const baby = player != nullptr ? player->GetBaby() : nullptr;
         if (baby != nullptr) {
             SetCurrentPack("Datas\\Baby\\BabyMotion.bin");

@@ -118,7 +118,7 @@ void CStateGamePlay_KX::ReactCompanion(int32_t grade, uint8_t run) {
     if (show == nullptr || local == nullptr) {
         return;
     }
-    if (const CAvatarInfo* const pet = local->GetCurrentPet()) {
+    if (const CAvatarInfo* const pet = local->GetCarriedPet()) {
         const int32_t kind = static_cast<int32_t>(pet->kind);
         if (pet->level == 0) {
             if (grade == 0 && run >= 2 && run <= 5) {

@@ -209,7 +209,7 @@ void CStateGamePlay_KX::StartSong() {
         SendCompanionsOff();
         const CPlayerInfo* const local = LocalPlayerRecord();
         if (!spectator && local != nullptr &&
-            (local->GetCurrentPet() != nullptr || local->GetBaby() != nullptr)) {
+            (local->GetCarriedPet() != nullptr || local->GetBaby() != nullptr)) {
             PlaySE(142);
             ShowNamed("PetShow", true);
         }

@@ -125,7 +125,7 @@ void CStateGamePlay_KX::PlayOpeningMotions() {
             continue;
         }
         const CPlayerInfo* const player = pets ? g_pRoomData->GetSeatPlayer(dancer->seat) : nullptr;
-        const CAvatarInfo* const pet    = player != nullptr ? player->GetCurrentPet() : nullptr;
+        const CAvatarInfo* const pet    = player != nullptr ? player->GetCarriedPet() : nullptr;
         if (pet == nullptr || pet->stage == 0) {
             dancer->SetStartFlags(1);
             continue;

@@ -288,7 +288,7 @@ void CStateGamePlay_KX::PlayDanceMove(uint8_t position, int32_t shownMove, uint8
     const CPlayerInfo* const player = SeatPlayer(dancer->seat);
     const float              speed = KXDanceSpeed(m_room.bpm);
     const uint32_t           from  = start > 0 ? static_cast<uint32_t>(start) : 0;
-    const CAvatarInfo* const pet   = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet    = player != nullptr ? player->GetCarriedPet() : nullptr;
     DancerCompanion          companion;
     if (pet != nullptr) {
         companion.petKind  = pet->kind;

@@ -625,7 +625,7 @@ void CStateGamePlay_KX::BuildPetShow() {
     auto* const        view = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("PetShow"));
     CPlayerInfo* const local = LocalPlayerRecord();
     if (view != nullptr && local != nullptr) {
-        if (CAvatarInfo* const pet = local->GetCurrentPet()) {
+        if (CAvatarInfo* const pet = local->GetCarriedPet()) {
             SetCurrentPack("Datas\\PetAvatar.bin");
             view->SetViewMode(5);
             view->SetModelKeepMode(CreatePetModel(*pet, false, 1));

@@ -211,7 +211,7 @@ void CStateGamePlay_KX::UpdateDancersAndTags() {
         if (KXPetMode(m_room.subMode)) {
             DancerCompanion companion;
             if (const CPlayerInfo* const player = SeatPlayer(seat)) {
-                if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+                if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
                     companion.petKind  = pet->kind;
                     companion.petLevel = pet->stage;
                 }

@@ -74,7 +74,7 @@ void CStateCommunityHall::OnPlayerInfoAck() {
         SetPanelLabel("charexprate",
                       p.level == TOP_LEVEL ? Gbk("已到最高级") : bar->GetPercentText());
     }
-    hall::SendEmpty(MSG_PLAYER_INFO_SEEN);
+    hall::SendEmpty(MSG_PET_ITEM_LIST_REQUEST);
     Announce(p);
 }
 
@@ -166,7 +166,7 @@ void CStateCommunityHall::ShowOwnFigure() {
         return;
     }
     const uint8_t male = p->gender == 1 ? 1 : 0;
-    if (CAvatarInfo* const pet = p->GetCurrentPet()) {
+    if (CAvatarInfo* const pet = p->GetCarriedPet()) {
         SetCurrentPack("Datas\\petavatar.bin");
         CAvatarModel* const petModel = CreatePetModel(*pet, false, 0);
         ResetCurrentPack();

@@ -5,6 +5,7 @@
 
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/partner/PartnerInfoDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/MyItemList.h"
@@ -45,60 +46,22 @@ bool CStateCommunityHall::AnyDialogHoldsLoot() const {
 void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
     m_lastRoute = "OnPartnerOutingAck";
     m_loot      = LootResult{};
-    int32_t code = 0, kind = 0;
-    msg.ReadData(&code, 4);
-    if (code == 0) {
-        msg.ReadData(&kind, 4);
-    }
-    if (!msg.IsBad() && code == 0 && kind == 0) {
-        int32_t event = -1;
-        msg.ReadData(&event, 4);
-        if (msg.IsBad()) {
-            MRV_LOG_WARNING("partner outing event is short; ignored");
-        } else if (const char* const text = PetAdventureEventText(event)) {
-            hall::Box(1, text);
+    // The one reader of 11013, shared with the other states: the story's box, or the loot list.
+    if (const std::optional<PetAdventure> adventure = ReadPetAdventure(msg)) {
+        const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
+        if (notice.box != nullptr) {
+            hall::Box(1, notice.box);
         }
-    } else if (!msg.IsBad() && code == 0 && kind == 1) {
-        int32_t count = 0;
-        msg.ReadData(&count, 4);
-        if (msg.IsBad() || count < 0 ||
-            static_cast<uint64_t>(count) * 4 + 4 > msg.GetRemaining()) {
-            MRV_LOG_WARNING("partner outing promises %d loot codes in %zu bytes; ignored", count,
-                            msg.GetRemaining());
-        } else {
-            std::vector<int32_t> codes(static_cast<size_t>(count));
-            if (count > 0) {
-                msg.ReadData(codes.data(), codes.size() * 4);
-            }
-            int32_t coins = 0;
-            msg.ReadData(&coins, 4);
-            // The result shows five slots: the first five codes are kept, and the coin bag
-            // goes only into a slot still free.
-            const size_t kept = std::min(codes.size(), LOOT_SLOTS);
-            std::copy_n(codes.begin(), kept, m_loot.codes.begin());
-            m_loot.count = static_cast<int32_t>(kept);
-            if (count == 0 && coins == 0) {
-                hall::Box(1, PET_NOTHING_FOUND_TEXT);
+        if (notice.result && notice.result->count > 0) {
+            m_loot.count = notice.result->count;
+            m_loot.codes = notice.result->items;
+            if (AnyDialogHoldsLoot()) {
+                m_lootPending = 1;
             } else {
-                if (coins > 0) {
-                    const auto free = std::find(m_loot.codes.begin(), m_loot.codes.end(), 0);
-                    if (free != m_loot.codes.end()) {
-                        *free = PetMoneyBagCode(coins);
-                        ++m_loot.count;
-                    } else {
-                        MRV_LOG_INFO("partner outing: no slot left for %d coins", coins);
-                    }
-                }
-                if (AnyDialogHoldsLoot()) {
-                    m_lootPending = 1;
-                } else {
-                    OpenDialog(HallDialog::PetAdventureResult,
-                               std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
-                }
+                OpenDialog(HallDialog::PetAdventureResult,
+                           std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
             }
         }
-    } else if (msg.IsBad()) {
-        MRV_LOG_WARNING("partner outing %u is short; ignored", msg.GetID());
     }
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST));  // the record, whatever the outing said
 }
@@ -126,10 +89,10 @@ void CStateCommunityHall::OnPetStateAck(CMsg& msg) {
     // The one reader of 11019, shared with the shop and the player panel.
     const std::optional<PetStatus> status = ReadPetStatus(msg);
     CPlayerInfo* const             p      = LocalPlayerRecord();
-    if (!status || p == nullptr || p->GetCurrentPet() == nullptr) {
+    if (!status || p == nullptr || p->GetCarriedPet() == nullptr) {
         return;
     }
-    ApplyPetStatus(*status, *p->GetCurrentPet());
+    ApplyPetStatus(*status, *p->GetCarriedPet());
 }
 
 void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
@@ -152,7 +115,7 @@ void CStateCommunityHall::OnPetShowAck(CMsg& msg) {
         return;
     }
     pet->displayByte = display;
-    if (pet == p->GetCurrentPet()) {
+    if (pet == p->GetCarriedPet()) {
         ShowOwnFigure();
     }
 }
@@ -294,7 +257,7 @@ void CStateCommunityHall::AcceptTask(int32_t pick) {
 // --- buttons ----------------------------------------------------------------------------------
 
 void CStateCommunityHall::OnPetButton() {
-    StandIn("CPetInfoDlg");
+    OpenDialog(HallDialog::PartnerPet, std::make_unique<CPetInfoDlg>());
 }
 
 void CStateCommunityHall::OnPartnerButton() {

@@ -171,7 +171,7 @@ void CStateLobby::OnOwnInfoAck() {
     }
     FilterOwnDeviceKeys(*local);
     FillSummaryPanel(*local);
-    NoticeSend(CMsg(MSG_PLAYER_INFO_SEEN));
+    NoticeSend(CMsg(MSG_PET_ITEM_LIST_REQUEST));
     Announce(*local);
     m_firstOwnInfo = 0;
 }

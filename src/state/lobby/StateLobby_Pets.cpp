@@ -46,7 +46,7 @@ void ShowLobbyControl(const char* name, bool shown) {
 
 CAvatarInfo* LobbyCurrentPet() {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    return local != nullptr ? local->GetCurrentPet() : nullptr;
+    return local != nullptr ? local->GetCarriedPet() : nullptr;
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ void CStateLobby::OnPetLevelAck(CMsg& msg) {
     const std::optional<PetLevel> level = ReadPetLevel(msg);
     const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const pet = level && local != nullptr ? ApplyPetLevel(*level, *local) : nullptr;
-    if (pet != nullptr && pet == local->GetCurrentPet()) {
+    if (pet != nullptr && pet == local->GetCarriedPet()) {
         BuildPetPreview();
     }
 }

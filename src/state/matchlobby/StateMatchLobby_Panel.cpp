@@ -352,7 +352,7 @@ void CStateMatchLobby::OnOwnedItemsAck(CMsg& msg) {
     }
     m_ownedItems = std::move(items);
     CPlayerInfo* const local = LocalPlayerRecord();
-    CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
+    CAvatarInfo* const pet   = local != nullptr ? local->GetCarriedPet() : nullptr;
     if (pet == nullptr) {
         return;
     }

@@ -509,11 +509,11 @@ void CStateMatchRoom::MainStep() {
         UpdateMusicTitle();  // the stage room's title comes before its pets
     }
     const CPlayerInfo* const local  = LocalPlayerRecord();
-    const uint8_t hasPet = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+    const uint8_t            hasPet = local != nullptr && local->GetCarriedPet() != nullptr ? 1 : 0;
     if (hasPet != m_ownPetShown && m_myAvatar != nullptr) {
         m_myAvatar->DestroyPet();
         if (hasPet != 0) {
-            m_myAvatar->SetPet(local->GetCurrentPet());
+            m_myAvatar->SetPet(local->GetCarriedPet());
             m_myAvatar->CreatePet();
         }
         m_ownPetShown = hasPet;
@@ -565,7 +565,7 @@ void CStateMatchRoom::MainStep() {
             Show(Named("havepet%d", seat), player != nullptr &&
                                                g_pRoomData->GetSeatState(seat) == SEAT_OCCUPIED &&
                                                player->locationByte == g_pRoomData->m_roomNumber &&
-                                               player->GetCurrentPet() != nullptr);
+                                               player->GetCarriedPet() != nullptr);
         }
     }
 }
@@ -578,7 +578,7 @@ void CStateMatchRoom::PollPet() {
     const CPlayerInfo* const local = LocalPlayerRecord();
     const uint32_t now = Now();
     // The stamp is the player manager's, so a state that polled a moment ago is not repeated.
-    if (local != nullptr && local->GetCurrentPet() != nullptr &&
+    if (local != nullptr && local->GetCarriedPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > PET_POLL_MS) {
         SendEmpty(MSG_PET_STATE_REQUEST);
         g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;

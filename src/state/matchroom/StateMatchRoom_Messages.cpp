@@ -142,7 +142,7 @@ void CStateMatchRoom::OnMessage(CMsg& msg) {
             break;
         case MSG_PET_ITEM_LIST:
             if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->GetLocalPlayer() != nullptr &&
-                g_pPlayerInfoMgr->GetLocalPlayer()->GetCurrentPet() != nullptr &&
+                g_pPlayerInfoMgr->GetLocalPlayer()->GetCarriedPet() != nullptr &&
                 g_pRoomData != nullptr) {
                 RefreshPet(g_pRoomData->m_ownSeat, true);
             }

@@ -84,10 +84,10 @@ void CStateMatchRoom::RefreshPet(int32_t seat, bool show) {
         return;
     }
     avatar->DestroyPet();
-    if (!show || player->GetCurrentPet() == nullptr) {
+    if (!show || player->GetCarriedPet() == nullptr) {
         return;
     }
-    avatar->SetPet(player->GetCurrentPet());
+    avatar->SetPet(player->GetCarriedPet());
     avatar->CreatePet();
     if (CAvatarModel* const model = avatar->GetModel();
         model != nullptr && g_pMotionLib != nullptr) {
@@ -169,7 +169,7 @@ void CStateMatchRoom::OnMyPetStatsAck(CMsg& msg) {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
+    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
     if (CRoomAvatar* const avatar =
@@ -183,7 +183,7 @@ void CStateMatchRoom::OnMyPetLookAck(CMsg& msg) {
     const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const      pet   = look && local != nullptr ? ApplyPetLevel(*look, *local)
                                                                    : nullptr;
-    if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
+    if (pet != nullptr && pet == local->GetCarriedPet() && g_pRoomData != nullptr) {
         const CScopedPack pack("Datas\\PetAvatar.bin");
         RefreshPet(g_pRoomData->m_ownSeat, true);
     }
@@ -200,7 +200,7 @@ void CStateMatchRoom::OnMyPetWordAck(CMsg& msg) {
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
     SayPetWord(GetSeatAvatar(g_pRoomData->m_ownSeat),
-               local != nullptr ? local->GetCurrentPet() : nullptr, index);
+               local != nullptr ? local->GetCarriedPet() : nullptr, index);
 }
 
 void CStateMatchRoom::OnPetWordAck(CMsg& msg) {
@@ -215,7 +215,7 @@ void CStateMatchRoom::OnPetWordAck(CMsg& msg) {
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CPlayerInfo* const player = SeatPlayer(seat);
         if (player != nullptr && TextOf(player->nickname) == nickname) {
-            SayPetWord(GetSeatAvatar(seat), player->GetCurrentPet(), index);
+            SayPetWord(GetSeatAvatar(seat), player->GetCarriedPet(), index);
             return;
         }
     }
@@ -242,7 +242,7 @@ void CStateMatchRoom::OnPetBytesAck(CMsg& msg) {
         }
         player->specialFlags[0] = e.a;
         player->specialFlags[6] = e.b;
-        if (CAvatarInfo* const pet = player->GetCurrentPet()) {
+        if (CAvatarInfo* const pet = player->GetCarriedPet()) {
             pet->displayByte = e.b;
         }
     }
@@ -306,8 +306,8 @@ void CStateMatchRoom::OpenMotionPopMenu() {
     const CPlayerInfo* const player = SeatPlayer(seat);
     const CPlayerInfo* const local  = LocalPlayerRecord();
     if (player == nullptr || local == nullptr ||
-        TextOf(player->nickname) != TextOf(local->nickname) || local->GetCurrentPet() == nullptr ||
-        !HasPetActionMenu(local->GetCurrentPet()->kind) || player->GetCurrentPet() == nullptr ||
+        TextOf(player->nickname) != TextOf(local->nickname) || local->GetCarriedPet() == nullptr ||
+        !HasPetActionMenu(local->GetCarriedPet()->kind) || player->GetCarriedPet() == nullptr ||
         g_pMrvUIMgr == nullptr) {
         return;
     }
@@ -357,7 +357,7 @@ void CStateMatchRoom::OnMotionListClick(int32_t row) {
     Show("combo", true);
     Show("Pop_Menu", true);
     const CPlayerInfo* const local = LocalPlayerRecord();
-    const CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet   = local != nullptr ? local->GetCarriedPet() : nullptr;
     if ((row != 0 && row != 1) || pet == nullptr || g_pMrvUIMgr == nullptr) {
         return;
     }

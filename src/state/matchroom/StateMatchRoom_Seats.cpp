@@ -212,7 +212,7 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
         m_myAvatar     = &figure;
         figure.isLocal = 1;
         const CPlayerInfo* const local = LocalPlayerRecord();
-        m_ownPetShown = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+        m_ownPetShown = local != nullptr && local->GetCarriedPet() != nullptr ? 1 : 0;
     }
     if (seat >= PLAY_SEATS) {
         const Vec3 at = MatchRoomSpectatorPoint(seat);
@@ -353,7 +353,7 @@ void CStateMatchRoom::RefreshSeatMarks() {
         }
         if (here) {
             ++present;
-            Show(Named("havepet%d", seat), player->GetCurrentPet() != nullptr);
+            Show(Named("havepet%d", seat), player->GetCarriedPet() != nullptr);
         }
     }
     for (int32_t seat = PLAY_SEATS; seat < SEATS; ++seat) {

@@ -301,7 +301,7 @@ void CReplayStageLink::Motion(uint8_t seat, int32_t category, int32_t index) {
                 // A game of pets poses with the seat's own pet.
                 const CPlayerInfo* const player = m_state.m_file->players[seat].get();
                 const CAvatarInfo* const pet =
-                    player != nullptr ? player->GetCurrentPet() : nullptr;
+                    player != nullptr ? player->GetCarriedPet() : nullptr;
                 m_scene.PetAction(seat, category, pet != nullptr ? pet->kind : 0,
                                   pet != nullptr ? pet->stage : 0);
             } else {

@@ -175,7 +175,7 @@ public:
                 companion = BuildCompanion(*file.players[seat], seat, song);
             }
             auto dancer = std::make_unique<CDancer>(player->gender, model, companion);
-            if (const CAvatarInfo* const pet = player->GetCurrentPet()) {
+            if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
                 dancer->companionKind  = pet->kind;
                 dancer->companionLevel = pet->stage;
             } else if (const CAvatarLook* const baby = player->GetBaby()) {
@@ -221,7 +221,7 @@ public:
     CAvatarModel* BuildCompanion(CPlayerInfo& player, uint8_t seat, const SongRecord* song) {
         CAvatarModel* model = nullptr;
         bool          baby  = false;
-        if (CAvatarInfo* const pet = player.GetCurrentPet()) {
+        if (CAvatarInfo* const pet = player.GetCarriedPet()) {
             // The file keeps a pet's growth as its pet byte only.
             if (pet->level == 0) {
                 pet->level = pet->stage;

@@ -42,7 +42,7 @@ void RkxAddScore(int32_t& total, int32_t add) {
 DancerCompanion CStateReplay_KX::CompanionOf(uint8_t seat) const {
     DancerCompanion          companion;
     const CPlayerInfo* const player = SeatPlayer(seat);
-    if (const CAvatarInfo* const pet = player != nullptr ? player->GetCurrentPet() : nullptr) {
+    if (const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr) {
         companion.petKind  = pet->kind;
         companion.petLevel = pet->stage;
     }
@@ -360,7 +360,7 @@ void CStateReplay_KX::PlayPetJudgement(const ReplayEvent& e) {
 void CStateReplay_KX::PlayDancerStart(const ReplayEvent& e) {
     CKXDancer* const         dancer = SeatDancer(e.seat);
     const CPlayerInfo* const player = SeatPlayer(e.seat);
-    const CAvatarInfo* const pet    = player != nullptr ? player->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet    = player != nullptr ? player->GetCarriedPet() : nullptr;
     if (dancer == nullptr) {
         return;
     }

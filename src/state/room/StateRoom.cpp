@@ -420,7 +420,7 @@ void CStateRoom::SendPeriodicRequests() {
         m_greetingStamp  = now;
         // The entry built the own figure with the pet the player had then.
         const CPlayerInfo* const own = LocalPlayerRecord();
-        m_ownPetShown = own != nullptr && own->GetCurrentPet() != nullptr ? 1 : 0;
+        m_ownPetShown                = own != nullptr && own->GetCarriedPet() != nullptr ? 1 : 0;
     }
     if (m_itemShowPending != 0 &&
         (m_itemShowAskedOnce == 0 || ClockElapsed(m_itemShowAsked, now) >= ROOM_ITEM_SHOW_ASK_MS)) {
@@ -429,7 +429,7 @@ void CStateRoom::SendPeriodicRequests() {
         m_itemShowAskedOnce = 1;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCurrentPet() != nullptr &&
+    if (local != nullptr && local->GetCarriedPet() != nullptr &&
         ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > ROOM_PET_REPORT_MS) {
         hall::SendEmpty(MSG_PET_STATE_REQUEST);
         g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;

@@ -475,15 +475,15 @@ void CStateRoom::RefreshSeatPet(int32_t seat, int32_t mode) {
         return;
     }
     avatar->DestroyPet();
-    if (mode == 1 && player->GetCurrentPet() != nullptr) {
-        avatar->SetPet(player->GetCurrentPet());
+    if (mode == 1 && player->GetCarriedPet() != nullptr) {
+        avatar->SetPet(player->GetCarriedPet());
         avatar->CreatePet();
     }
 }
 
 void CStateRoom::OnOwnPetChanged() {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCurrentPet() != nullptr && g_pRoomData != nullptr) {
+    if (local != nullptr && local->GetCarriedPet() != nullptr && g_pRoomData != nullptr) {
         RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
     }
 }
@@ -500,5 +500,5 @@ void CStateRoom::OnSeatPetChanged(CMsg& msg) {
         return;
     }
     // The record keeps the pet 3032 names as the seat's current one: it walks with its owner.
-    RefreshSeatPet(seat, player->GetCurrentPet() != nullptr ? 1 : 0);
+    RefreshSeatPet(seat, player->GetCarriedPet() != nullptr ? 1 : 0);
 }

@@ -152,7 +152,7 @@ void CStateRoom::ShowSeatIcons() {
         const bool lit    = here && (master || seat == room.m_ownSeat);
         hall::Show(hall::Named("charready%d", seat),
                    here && (m_partnerChannel != 0 || (player->readyByte != 0 && !master)));
-        hall::Show(hall::Named("havepet%d", seat), here && player->GetCurrentPet() != nullptr);
+        hall::Show(hall::Named("havepet%d", seat), here && player->GetCarriedPet() != nullptr);
         hall::Show(hall::Named("master%d", seat), master && m_partnerChannel == 0);
         hall::Show(hall::Named("lightha%d", seat), lit);
         hall::Show(hall::Named("lighthb%d", seat), lit);
@@ -337,7 +337,7 @@ void CStateRoom::StepOwnPet() {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    const uint8_t pet = local != nullptr && local->GetCurrentPet() != nullptr ? 1 : 0;
+    const uint8_t            pet   = local != nullptr && local->GetCarriedPet() != nullptr ? 1 : 0;
     if (pet == m_ownPetShown) {
         return;
     }

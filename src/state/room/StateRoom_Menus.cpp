@@ -331,9 +331,10 @@ void CStateRoom::OpenMotionPopMenu() {
     m_petPicks.clear();
     const CPlayerInfo* const player = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
     const CPlayerInfo* const local  = LocalPlayerRecord();
-    if (player == nullptr || local == nullptr || seat >= PLAY_SEATS || NameOf(*player) != NameOf(*local) ||
-        local->GetCurrentPet() == nullptr || !HasPetActionMenu(local->GetCurrentPet()->kind) ||
-        player->GetCurrentPet() == nullptr || g_pMrvUIMgr == nullptr) {
+    if (player == nullptr || local == nullptr || seat >= PLAY_SEATS ||
+        NameOf(*player) != NameOf(*local) || local->GetCarriedPet() == nullptr ||
+        !HasPetActionMenu(local->GetCarriedPet()->kind) || player->GetCarriedPet() == nullptr ||
+        g_pMrvUIMgr == nullptr) {
         return;
     }
     CMrvUIMgr& ui = *g_pMrvUIMgr;
@@ -383,7 +384,7 @@ void CStateRoom::OnMotionPopRow(int32_t row) {
     }
     hall::Show("combo", true);
     hall::Show("Pop_Menu", true);
-    const CAvatarInfo* const pet = local->GetCurrentPet();
+    const CAvatarInfo* const pet = local->GetCarriedPet();
     if ((row != 0 && row != 1) || pet == nullptr || g_pMrvUIMgr == nullptr) {
         return;
     }

@@ -217,7 +217,7 @@ void CStateRoom::OnPetStatusAck(CMsg& msg) {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCurrentPet() : nullptr) {
+    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
         ApplyPetStatus(*status, *pet);
     }
     if (CRoomAvatar* const avatar =
@@ -231,7 +231,7 @@ void CStateRoom::OnPetLevelAck(CMsg& msg) {
     const CPlayerInfo* const      local = LocalPlayerRecord();
     const CAvatarInfo* const      pet   = level && local != nullptr ? ApplyPetLevel(*level, *local)
                                                                     : nullptr;
-    if (pet != nullptr && pet == local->GetCurrentPet() && g_pRoomData != nullptr) {
+    if (pet != nullptr && pet == local->GetCarriedPet() && g_pRoomData != nullptr) {
         SetCurrentPack("Datas\\PetAvatar.bin");
         RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
     }
@@ -243,7 +243,7 @@ void CStateRoom::OnPetActionAck(CMsg& msg) {
         return;
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    const CAvatarInfo* const pet   = local != nullptr ? local->GetCurrentPet() : nullptr;
+    const CAvatarInfo* const pet   = local != nullptr ? local->GetCarriedPet() : nullptr;
     CRoomAvatar* const avatar =
         g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr;
     if (pet == nullptr || avatar == nullptr) {

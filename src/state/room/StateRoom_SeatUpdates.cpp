@@ -295,7 +295,7 @@ void CStateRoom::OnPetCommandWord(CMsg& msg) {
     if (seat < 0) {
         return;
     }
-    const CAvatarInfo* const pet    = g_pRoomData->GetSeatPlayer(seat)->GetCurrentPet();
+    const CAvatarInfo* const pet    = g_pRoomData->GetSeatPlayer(seat)->GetCarriedPet();
     CRoomAvatar* const       avatar = GetSeatAvatar(seat);
     const char* const        word   = pet != nullptr ? PetActionWord(pet->kind, index) : nullptr;
     if (avatar != nullptr && word != nullptr) {
@@ -324,7 +324,7 @@ void CStateRoom::OnSeatSpecialItemFlags(CMsg& msg) {
         }
         player->specialFlags[0] = e.flag0;
         player->specialFlags[6] = e.flag6;
-        if (CAvatarInfo* const pet = player->GetCurrentPet()) {
+        if (CAvatarInfo* const pet = player->GetCarriedPet()) {
             pet->displayByte = e.flag6;
         }
     }

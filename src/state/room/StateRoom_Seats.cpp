@@ -308,7 +308,7 @@ void CStateRoom::OnPlayerRoseFromFurniture(CMsg& msg) {
     }
     const CPlayerInfo* const player =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(nickname) : nullptr;
-    if (player != nullptr && player->GetCurrentPet() != nullptr) {
+    if (player != nullptr && player->GetCarriedPet() != nullptr) {
         RefreshSeatPet(seat, 1);
     }
 }
@@ -331,7 +331,7 @@ void CStateRoom::RiseFromFurniture() {
         avatar->SetPosition(at.x, at.y, at.z);
     }
     m_pairMotionMark = 0;
-    if (own->GetCurrentPet() != nullptr) {
+    if (own->GetCarriedPet() != nullptr) {
         RefreshSeatPet(g_pRoomData->m_ownSeat, 1);
     }
     if (CAvatarModel* const model = avatar->GetModel(); model != nullptr && g_pMotionLib != nullptr) {

@@ -441,7 +441,7 @@ void CStateRoom::OnStartButtonClick(Ctl2D::CCtlEventSink* /*sender*/) {
         if (p == nullptr) {
             continue;
         }
-        const bool pet  = p->GetCurrentPet() != nullptr && p->currentPetId != -1;
+        const bool pet  = p->GetCarriedPet() != nullptr && p->carriedPetId != -1;
         const bool baby = p->GetBaby() != nullptr && p->babyId != -1;
         in.seats[seat]  = {true, p->teamByte, p->gender, pet || baby};
     }

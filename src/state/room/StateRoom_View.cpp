@@ -696,7 +696,7 @@ void CStateRoom::RefreshSeatPanel() {
         }
         if (room.GetSeatState(k) == SEAT_OCCUPIED && inRoom) {
             hall::Show("charready" + n, player->readyByte != 0);
-            hall::Show("havepet" + n, player->GetCurrentPet() != nullptr);
+            hall::Show("havepet" + n, player->GetCarriedPet() != nullptr);
             hall::Show("paduser" + n, player->inputDevice == 0);
             ++taken;
         }

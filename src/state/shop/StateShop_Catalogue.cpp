@@ -109,7 +109,7 @@ void CStateShop::OnMainTabClick(Ctl2D::CCtlEventSink* sender) {
     if (shop::Is(sender, "Shop_5")) {
         hall::Show("AvtPet", true);
         const CPlayerInfo* const local = LocalPlayerRecord();
-        if (local != nullptr && local->GetCurrentPet() != nullptr) {
+        if (local != nullptr && local->GetCarriedPet() != nullptr) {
             hall::Show("AvtBaby", false);
         }
     }

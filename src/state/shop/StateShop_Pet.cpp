@@ -135,7 +135,7 @@ float ShopCardDiscount(int32_t cardCode, bool* listed) {
 
 const CAvatarInfo* CStateShop::CurrentPet() {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    return local != nullptr ? local->GetCurrentPet() : nullptr;
+    return local != nullptr ? local->GetCarriedPet() : nullptr;
 }
 
 // --- the discount --------------------------------------------------------------------------------
@@ -253,10 +253,10 @@ void CStateShop::BuildPetPreviews() {
 void CStateShop::OnPetStateAck(CMsg& msg) {
     const std::optional<PetStatus> status = ReadPetStatus(msg);
     CPlayerInfo* const             local  = LocalPlayerRecord();
-    if (!status || local == nullptr || local->GetCurrentPet() == nullptr) {
+    if (!status || local == nullptr || local->GetCarriedPet() == nullptr) {
         return;
     }
-    ApplyPetStatus(*status, *local->GetCurrentPet());
+    ApplyPetStatus(*status, *local->GetCarriedPet());
 }
 
 // --- the talk cycle ------------------------------------------------------------------------------

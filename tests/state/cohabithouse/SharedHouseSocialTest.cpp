@@ -475,7 +475,7 @@ TEST_F(SharedHouseSocial, TheRainbowTaskIsKeptOnceAndAFreshDialogReplacesTheOpen
 }
 
 TEST_F(SharedHouseSocial, ThePetsOutingShowsItsFindsOrWaitsAndAlwaysAsksForTheRecord) {
-    Install("PetInfoDlg/RiskResultDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
     CPlayerInfo& local = *m_players.GetLocalPlayer();
     local.gMoney       = 1000;
     Deliver(MsgWriter(MSG_PET_ADVENTURE).i32(0).i32(1).i32(0).i32(150));
@@ -554,7 +554,7 @@ TEST_F(SharedHouseSocial, PetCommandWordsStayInTheirTableAndEmoteHundredIsZero) 
 TEST_F(SharedHouseSocial, PetAndBabyValuesReachTheFiguresCappedAndSkipOtherSeats) {
     CPlayerInfo& local = *m_players.GetLocalPlayer();
     local.SetPet(0, std::make_unique<CAvatarInfo>());
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     Deliver(MsgWriter(MSG_PET_STATE).u8(1).i32(2).i16(30).i16(40).i16(50));
     CRoomAvatar* const own = m_state->GetResident(0);
     CRoomAvatar* const ann = m_state->GetResident(1);
@@ -562,7 +562,7 @@ TEST_F(SharedHouseSocial, PetAndBabyValuesReachTheFiguresCappedAndSkipOtherSeats
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(own->petValueA, 40) << "the second value first";
     EXPECT_EQ(own->petValueB, 30);
-    EXPECT_EQ(local.GetCurrentPet()->hunger, 30);
+    EXPECT_EQ(local.GetCarriedPet()->hunger, 30);
 
     Deliver(MsgWriter(MSG_HOUSE_PET_VALUES).u8(1).i16(7).i16(8));
     EXPECT_EQ(ann->petValueA, 7);
@@ -618,19 +618,19 @@ TEST_F(SharedHouseSocial, AResidentsPetIsStoredAndShownOnlyWhenOut) {
         pet.i32(100 + i);
     }
     Deliver(pet);
-    ASSERT_NE(ann.GetCurrentPet(), nullptr);
-    EXPECT_EQ(ann.GetCurrentPet()->petId, 321);
-    EXPECT_EQ(ann.GetCurrentPet()->kind, 1000121);
-    EXPECT_EQ(std::string(TextOf(ann.GetCurrentPet()->name)), "Mimi");
-    EXPECT_EQ(ann.GetCurrentPet()->level, 5);
-    EXPECT_EQ(ann.GetCurrentPet()->items[0], 100);
+    ASSERT_NE(ann.GetCarriedPet(), nullptr);
+    EXPECT_EQ(ann.GetCarriedPet()->petId, 321);
+    EXPECT_EQ(ann.GetCarriedPet()->kind, 1000121);
+    EXPECT_EQ(std::string(TextOf(ann.GetCarriedPet()->name)), "Mimi");
+    EXPECT_EQ(ann.GetCarriedPet()->level, 5);
+    EXPECT_EQ(ann.GetCarriedPet()->items[0], 100);
 
     Deliver(MsgWriter(MSG_HOUSE_RESIDENT_PET).u8(1).i32(-1));
-    EXPECT_EQ(ann.GetCurrentPet(), nullptr);
+    EXPECT_EQ(ann.GetCarriedPet(), nullptr);
     EXPECT_EQ(m_state->GetResident(1)->GetPetModel(), nullptr);
     // A short record changes nothing.
     Deliver(MsgWriter(MSG_HOUSE_RESIDENT_PET).u8(1).i32(5).str("Mimi"));
-    EXPECT_EQ(ann.GetCurrentPet(), nullptr);
+    EXPECT_EQ(ann.GetCarriedPet(), nullptr);
 }
 
 // The same house with the sample data's skeletons and motions behind its figures, so that the
@@ -695,10 +695,10 @@ TEST_F(SharedHouseFigures, TheOwnFiguresPetFollowsWhetherThePlayerHasAPetOut) {
     pet->level = 1;
     std::fill(std::begin(pet->items), std::end(pet->items), ITEM_CODE_EMPTY);
     local.SetPet(0, std::move(pet));
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     m_state->MainStep();
     ASSERT_NE(own->GetPetModel(), nullptr);
-    local.ClearCurrentPet();
+    local.ClearCarriedPet();
     m_state->MainStep();
     EXPECT_EQ(own->GetPetModel(), nullptr);
 }
@@ -723,7 +723,7 @@ class SharedHouseSocialScript : public CStateScreenFixture {
 protected:
     SharedHouseSocialScript() {
         Install("My3dHouse/MyCohabitHouseEx.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
         m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {

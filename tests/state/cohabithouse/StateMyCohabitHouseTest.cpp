@@ -338,7 +338,7 @@ TEST_F(CohabitHouse, ThePetIsAskedAtMostEveryMinuteWithAPetOutAndTheBabyEveryMin
 
     CPlayerInfo& local = *m_players.GetLocalPlayer();
     local.SetPet(0, std::make_unique<CAvatarInfo>());
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     local.SetBaby(std::make_unique<CAvatarLook>());
     m_players.m_lastPetStatusRequestMs = m_now;
     m_net->sent.clear();
@@ -350,7 +350,7 @@ TEST_F(CohabitHouse, ThePetIsAskedAtMostEveryMinuteWithAPetOutAndTheBabyEveryMin
 }
 
 TEST_F(CohabitHouse, ThePetOutingsResultWaitsForEveryListedDialog) {
-    Install("PetInfoDlg/RiskResultDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
     Enter();
     for (const HouseDialog slot :
          {HouseDialog::Cabinet, HouseDialog::MusicPlayer, HouseDialog::PetInfo,

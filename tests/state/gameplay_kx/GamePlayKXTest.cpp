@@ -269,7 +269,7 @@ TEST(KXCountIn, AGrownPetsOwnerOpensWithItsPetInPlaceOfTheStartFlags) {
             pet->kind  = 1000121;
             pet->stage = stages[seat];
             seats[seat].SetPet(0, std::move(pet));
-            seats[seat].SetCurrentPet(0);
+            seats[seat].SetCarriedPet(0);
         }
         room.m_seatPlayers[seat] = &seats[seat];
         room.m_seatStates[seat]  = SEAT_OCCUPIED;
@@ -308,9 +308,9 @@ TEST(KXCountIn, OnlyAPlayersPetAnnouncesItselfAsTheSongStarts) {
     CPlayerInfo    local;
     std::snprintf(local.nickname, sizeof(local.nickname), "%s", "me");
     local.SetPet(0, std::make_unique<CAvatarInfo>());
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     players.AddPlayer(local, true, true);
-    ASSERT_NE(players.GetLocalPlayer()->GetCurrentPet(), nullptr);
+    ASSERT_NE(players.GetLocalPlayer()->GetCarriedPet(), nullptr);
     struct Case {
         uint8_t seat, mode;
         bool    hears;

@@ -24,6 +24,7 @@
 #include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
@@ -86,7 +87,7 @@ protected:
         Install("StateCommunityHall/StateCommunityHall.xml");
         Install("StateCommunityHall/PopMenu.xml");
         Install("Tips/sample.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_net->Connect("127.0.0.1", 9000);
         m_hall = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
@@ -221,17 +222,17 @@ TEST_F(HallPanel, TheRecordFillsThePanelAndAsksOnce) {
         EXPECT_EQ(Label("charwinrate"), c.rate);
         EXPECT_EQ(Label("charexprate"), c.expRate);
         EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")->GetPos(), 0);
-        EXPECT_EQ(Sent(MSG_PLAYER_INFO_SEEN).size(), 1u);
+        EXPECT_EQ(Sent(MSG_PET_ITEM_LIST_REQUEST).size(), 1u);
     }
 }
 
 TEST_F(HallPanel, TheRecordAsksAfterEachProfileOnTheLobbyPageOnly) {
     Deliver(CMsg(MSG_PLAYER_INFO));  // a short profile: the manager keeps the record
-    EXPECT_EQ(Sent(MSG_PLAYER_INFO_SEEN).size(), 1u);
+    EXPECT_EQ(Sent(MSG_PET_ITEM_LIST_REQUEST).size(), 1u);
     m_net->sent.clear();
     ASSERT_NO_FATAL_FAILURE(OnSquare());
     Deliver(CMsg(MSG_PLAYER_INFO));
-    EXPECT_TRUE(Sent(MSG_PLAYER_INFO_SEEN).empty());
+    EXPECT_TRUE(Sent(MSG_PET_ITEM_LIST_REQUEST).empty());
 }
 
 TEST_F(HallPanel, MoneyUpdatesThreeLabelsAndKeepsTheRank) {
@@ -505,7 +506,7 @@ TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     Click("ItemsButton");
     EXPECT_NE(dynamic_cast<CItemDlg*>(m_hall->GetDialog(HallDialog::Item)), nullptr);
     Click("Pet");
-    EXPECT_EQ(m_hall->GetLastStandInRequest(), "CPetInfoDlg");
+    EXPECT_NE(dynamic_cast<CPetInfoDlg*>(m_hall->GetDialog(HallDialog::PartnerPet)), nullptr);
     Click("NotesButton");
     EXPECT_NE(dynamic_cast<CMailDlg*>(m_hall->GetDialog(HallDialog::Mail)), nullptr);
     CRecordingOpener opener;
@@ -770,7 +771,7 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
     auto pet   = std::make_unique<CAvatarInfo>();
     pet->petId = 41;
     Own().SetPet(0, std::move(pet));
-    Own().SetCurrentPet(0);
+    Own().SetCarriedPet(0);
     ASSERT_NO_FATAL_FAILURE(Start("hall_pets.lua"));
     ASSERT_TRUE(RunUntil([&] { return m_players.GetMissionSlot(4).progress == 2; }))
         << m_server->GetOutput();
@@ -780,9 +781,9 @@ TEST_F(HallPanelScript, ThePetsOutingAndTheTasksComeFromTheServer) {
     EXPECT_EQ(result->GetCount(), 3);
     EXPECT_EQ(result->GetCodes()[2], 1090901);
     EXPECT_EQ(m_hall->GetLoot().count, -1) << "the event outing after it starts over";
-    EXPECT_EQ(Own().GetCurrentPet()->hunger, 30);
-    EXPECT_EQ(Own().GetCurrentPet()->mood, 95);
-    EXPECT_EQ(Own().GetCurrentPet()->displayByte, 1);
+    EXPECT_EQ(Own().GetCarriedPet()->hunger, 30);
+    EXPECT_EQ(Own().GetCarriedPet()->mood, 95);
+    EXPECT_EQ(Own().GetCarriedPet()->displayByte, 1);
     EXPECT_EQ(m_players.GetMissionSlot(1).code, 117);
     Finish();
 }

@@ -649,7 +649,7 @@ TEST_F(StateLobbyNotices, OwnRecordFillsThePanelAndAnnouncesOncePerFiveMinutes) 
     EXPECT_EQ(GbkToUtf8(Text("charperformance")), "3胜 1负");
     EXPECT_EQ(Text("charrank"), "LV 9 (1296)");
     EXPECT_EQ(Text("charexprate"), "50%");
-    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_SEEN});
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PET_ITEM_LIST_REQUEST});
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"玩家Me(知名度1296)粉墨登场，目前正处于大厅中"});
 
     // Later records of the stay refresh the panel and say nothing.
@@ -1268,7 +1268,7 @@ TEST_F(StateLobbyPlayers, ThePetPreviewScalesGrowingKindsAndSkipsTheMotionOfTheF
         pet->kind  = c.kind;
         pet->level = c.level;
         Local().SetPet(0, std::move(pet));
-        Local().SetCurrentPet(0);
+        Local().SetCarriedPet(0);
         Deliver(CMsg(MSG_PET_ITEM_LIST));
         EXPECT_FALSE(Shown("PetShow"));
         EXPECT_TRUE(Shown("PetAvatarShow"));

@@ -537,7 +537,7 @@ TEST_F(MatchLobby, APetWearsWhatItsItemListNames) {
     auto         pet   = std::make_unique<CAvatarInfo>();
     std::fill(std::begin(pet->items), std::end(pet->items), 5);
     local.SetPet(0, std::move(pet));
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     CMsg msg(MSG_PET_ITEM_LIST);
     const struct {
         uint16_t position;
@@ -556,7 +556,7 @@ TEST_F(MatchLobby, APetWearsWhatItsItemListNames) {
     }
     Deliver(std::move(msg));
     EXPECT_EQ(m_lobby->GetOwnedItems().size(), std::size(items));
-    const CAvatarInfo& worn = *local.GetCurrentPet();
+    const CAvatarInfo& worn = *local.GetCarriedPet();
     for (size_t slot = 0; slot < PET_ITEM_SLOTS; ++slot) {
         const int32_t expected = slot == 1 ? 1001 : slot == 9 ? 1009 : ITEM_CODE_EMPTY;
         EXPECT_EQ(worn.items[slot], expected) << "slot " << slot;

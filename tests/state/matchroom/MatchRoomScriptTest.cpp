@@ -273,7 +273,7 @@ class MatchRoomSocialScript : public MatchRoomScript {
 protected:
     MatchRoomSocialScript() {
         for (const char* layout :
-             {"Room/PopMenu.xml", "Tips/sample.xml", "PetInfoDlg/RiskResultDlg.xml"}) {
+             {"Room/PopMenu.xml", "Tips/sample.xml", "lobbydlg/RiskResultDlg.xml"}) {
             Install(layout);
         }
     }
@@ -331,8 +331,8 @@ TEST_F(MatchRoomSocialScript, PetsPosesAnOutingAndTheItemList) {
     RunFrames(2);
     const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
     ASSERT_NE(ann, nullptr);
-    ASSERT_NE(ann->GetCurrentPet(), nullptr);
-    EXPECT_EQ(ann->GetCurrentPet()->kind, 1000121);
+    ASSERT_NE(ann->GetCarriedPet(), nullptr);
+    EXPECT_EQ(ann->GetCarriedPet()->kind, 1000121);
     EXPECT_EQ(ann->specialFlags[6], 4);
     EXPECT_EQ(m_room.GetSeatPlayer(1)->specialFlags[6], 0) << "marked 0xFF";
     EXPECT_EQ(m_state->GetSeatAvatar(0)->petValueA, 40);

@@ -42,7 +42,7 @@ protected:
         Install("Room/PopMenu.xml");
         Install("Room/motionpop.xml");
         Install("Tips/sample.xml");
-        Install("PetInfoDlg/RiskResultDlg.xml");
+        Install("lobbydlg/RiskResultDlg.xml");
         m_local = m_players.GetLocalPlayer();
     }
     void EnterQuietly(bool stage = false) {
@@ -78,9 +78,9 @@ protected:
         auto pet            = std::make_unique<CAvatarInfo>();
         pet->petId          = 77;
         pet->kind           = kind;
-        pet->learnedActions = learned;
+        pet->learnedMotions = learned;
         player.SetPet(0, std::move(pet));
-        player.SetCurrentPet(0);
+        player.SetCarriedPet(0);
     }
     std::vector<std::string> ActionButtons() {
         std::vector<std::string> out;
@@ -414,7 +414,7 @@ TEST_F(MatchRoomSocial, PetBytesSkipMarkedSeatsAndAShortListChangesNothing) {
     EXPECT_EQ(m_seats[0].specialFlags[0], 0) << "marked 0xFF";
     EXPECT_EQ(m_seats[1].specialFlags[0], 4);
     EXPECT_EQ(m_seats[1].specialFlags[6], 6);
-    EXPECT_EQ(m_seats[1].GetCurrentPet()->displayByte, 6);
+    EXPECT_EQ(m_seats[1].GetCarriedPet()->displayByte, 6);
     Deliver(bytes({1, 2, 2, 1, 3, 3}));
     EXPECT_EQ(m_seats[0].specialFlags[0], 0) << "short";
 }

@@ -364,7 +364,7 @@ TEST_F(MatchRoom, ThePetPollGoesOncePerMinuteWithAPetOnly) {
     EXPECT_EQ(polls(), 0) << "no pet, no poll";
     auto pet = std::make_unique<CAvatarInfo>();
     m_players.GetLocalPlayer()->SetPet(0, std::move(pet));
-    m_players.GetLocalPlayer()->SetCurrentPet(0);
+    m_players.GetLocalPlayer()->SetCarriedPet(0);
     m_players.m_lastPetStatusRequestMs = m_now;
     for (int i = 0; i < 125; ++i) {
         Step(1000);

@@ -779,7 +779,7 @@ TEST_F(StateReplayPlayback, AGameOfPetsStepsTheCompanionsThroughTheirOwnDance) {
         pet->kind  = 1000121;
         pet->stage = 2;
         file.players[1]->SetPet(0, std::move(pet));
-        file.players[1]->SetCurrentPet(0);
+        file.players[1]->SetCarriedPet(0);
         ReplayEvent pose = Event(1, 13, 100);
         pose.b2          = 5;
         pose.b3          = 1;

@@ -439,7 +439,7 @@ TEST_F(RoomInteractScript, ThePetMenuSendsTheActionAsTwoWords) {
         pet->petId = 77;
         pet->kind  = 1000120;
         player->SetPet(0, std::move(pet));
-        player->SetCurrentPet(0);
+        player->SetCarriedPet(0);
     }
     m_players.GetLocalPlayer()->formByte = 255;
     m_state->QueuePetPick(1);
@@ -656,7 +656,7 @@ TEST_F(RoomScript, TheItemShowIsAskedUntilAnsweredThenThePetBabyAndMailInTurn) {
     auto         pet   = std::make_unique<CAvatarInfo>();
     pet->petId         = 5;
     local.SetPet(0, std::move(pet));
-    local.SetCurrentPet(0);
+    local.SetCarriedPet(0);
     local.SetBaby(std::make_unique<CAvatarLook>());
     m_now += ROOM_MAIL_POLL_MS + 1;
     ExpectPassed();

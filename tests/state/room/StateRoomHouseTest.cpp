@@ -397,7 +397,7 @@ TEST_F(RoomHouse, SuitMoodAndPetWordsReachOnlyTheSeatsTheyName) {
     auto pet           = std::make_unique<CAvatarInfo>();
     pet->kind          = 1000125;
     m_ann.SetPet(0, std::move(pet));
-    m_ann.SetCurrentPet(0);
+    m_ann.SetCarriedPet(0);
     Enter();
     Deliver(MsgWriter(MSG_SEAT_SUIT).u8(0).i32(777));
     Deliver(MsgWriter(MSG_SEAT_SUIT).u8(16).i32(778));

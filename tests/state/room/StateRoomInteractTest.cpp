@@ -793,7 +793,7 @@ protected:
         pet->petId = 77;
         pet->kind  = kind;
         player.SetPet(0, std::move(pet));
-        player.SetCurrentPet(0);
+        player.SetCarriedPet(0);
     }
     void Open(int32_t kind) {
         GivePet(*m_local, kind);
@@ -852,7 +852,7 @@ TEST_F(RoomPetMenu, EachKindListsItsLearnedActionsAndAClickSendsTheIndexOnce) {
         EXPECT_FALSE(Shown("Pop_Menu"));
     }
     // Unlearned actions are not listed.
-    m_local->GetCurrentPet()->learnedActions = 1u << 11;
+    m_local->GetCarriedPet()->learnedMotions = 1u << 11;
     m_state->OnMotionPopRow(0);
     EXPECT_TRUE(Buttons().empty());
 }

@@ -954,12 +954,12 @@ TEST_F(StateRoom, AnotherSeatsNewPetWalksBesideItsFigureAndGoesWithMinusOne) {
     Sit(1);
     Enter();
     Deliver(SeatPet(1, 7));
-    ASSERT_NE(m_seats[1].GetCurrentPet(), nullptr);
+    ASSERT_NE(m_seats[1].GetCarriedPet(), nullptr);
     const CRoomAvatar* const figure = m_state->GetSeatAvatar(1);
     ASSERT_NE(figure, nullptr);
     ASSERT_NE(figure->GetPetNameTag(), nullptr) << "the pet the server names is made at once";
     Deliver(SeatPet(1, -1));
-    EXPECT_EQ(m_seats[1].GetCurrentPet(), nullptr);
+    EXPECT_EQ(m_seats[1].GetCarriedPet(), nullptr);
     EXPECT_EQ(figure->GetPetModel(), nullptr);
 }
 
@@ -1663,23 +1663,23 @@ TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
     pet->petId = 4;
     pet->kind  = 1000121;
     Local().SetPet(0, std::move(pet));
-    Local().SetCurrentPet(0);
+    Local().SetCarriedPet(0);
     CMsg status(MSG_PET_STATE);
     MsgWriteByte(status, 2);
     const int32_t value = 77;
     const int16_t hunger = 40, mood = 95, third = 6;
     status.WriteData(&value, 4).WriteData(&hunger, 2).WriteData(&mood, 2).WriteData(&third, 2);
     Deliver(std::move(status));
-    EXPECT_EQ(Local().GetCurrentPet()->mood, 95);
-    EXPECT_EQ(Local().GetCurrentPet()->hunger, 40);
-    EXPECT_EQ(Local().GetCurrentPet()->stateValue, 77);
+    EXPECT_EQ(Local().GetCarriedPet()->mood, 95);
+    EXPECT_EQ(Local().GetCarriedPet()->hunger, 40);
+    EXPECT_EQ(Local().GetCarriedPet()->stateValue, 77);
 
     CMsg up(MSG_PET_LEVEL);
     const int32_t zero = 0, id = 4;
     up.WriteData(&zero, 4).WriteData(&id, 4);
     MsgWriteByte(up, 2);
     Deliver(std::move(up));
-    EXPECT_EQ(Local().GetCurrentPet()->level, 2);
+    EXPECT_EQ(Local().GetCarriedPet()->level, 2);
 }
 
 // --- the frame's requests, the seats coming and going, the boss, free mode, the dispatch ------
@@ -2176,7 +2176,7 @@ TEST_F(StateRoomFrame, TheOwnFigureTakesThePetTheLocalPlayerGetsBetweenMessages)
         auto pet  = std::make_unique<CAvatarInfo>();
         pet->kind = 1000121;
         player->SetPet(0, std::move(pet));
-        player->SetCurrentPet(0);
+        player->SetCarriedPet(0);
     }
     EXPECT_EQ(own->GetPetNameTag(), nullptr);
     Step();

@@ -277,7 +277,7 @@ TEST_F(ShopBuy, TheVoucherRowOpensOnlyForAFullPriceTimedPieceOfClothing) {
             auto pet  = std::make_unique<CAvatarInfo>();
             pet->kind = 1000006;
             Local().SetPet(0, std::move(pet));
-            Local().SetCurrentPet(0);
+            Local().SetCarriedPet(0);
             Deliver(PetDiscount(0, c.petDiscount));
         }
         const auto        item   = Item(30002, c.category, {Option(11, 600, c.days)});
@@ -286,7 +286,7 @@ TEST_F(ShopBuy, TheVoucherRowOpensOnlyForAFullPriceTimedPieceOfClothing) {
         ASSERT_NE(rows, nullptr);
         EXPECT_EQ(!rows->GetItems()[2]->IsDisabled(), c.open);
         EXPECT_EQ(dialog.GetVoucherBase(), c.open ? 600 : 0);
-        Local().ClearCurrentPet();
+        Local().ClearCarriedPet();
     }
 }
 
@@ -294,7 +294,7 @@ TEST_F(ShopBuy, AGiftUnderThePetDiscountPaysFullPrice) {
     auto pet  = std::make_unique<CAvatarInfo>();
     pet->kind = 1000006;
     Local().SetPet(0, std::move(pet));
-    Local().SetCurrentPet(0);
+    Local().SetCarriedPet(0);
     OpenShop();
     Deliver(PetDiscount(0, 85));
     ASSERT_TRUE(m_shop->IsPetDiscountActive());

@@ -32,7 +32,7 @@ protected:
         pet->hunger = satiety;
         pet->mood   = mood;
         Local().SetPet(index, std::move(pet));
-        Local().SetCurrentPet(index);
+        Local().SetCarriedPet(index);
     }
     // Frames of 100 ms until `ms` after opening.
     void RunTo(uint32_t ms) {
@@ -91,7 +91,7 @@ TEST_F(ShopPet, TheFactorComesFromTheCardOrFromThePetDiscount) {
 
     // No pet: the discount the server grants is not the player's.
     Local().discountCardCode = 0;
-    Local().ClearCurrentPet();
+    Local().ClearCarriedPet();
     Deliver(PetDiscount(0, 85));
     EXPECT_FLOAT_EQ(m_shop->GetDiscountFactor(), 10.0f);
 
@@ -182,7 +182,7 @@ TEST_F(ShopPet, ThePlayerDataReplacingItsPetsLeavesTheShownPetTheShops) {
     GivePet(1000001);
     Open();
     ASSERT_NE(m_shop->GetPreviewPet(), nullptr);
-    EXPECT_NE(m_shop->GetPreviewPet(), Local().GetCurrentPet()) << "a copy of its own";
+    EXPECT_NE(m_shop->GetPreviewPet(), Local().GetCarriedPet()) << "a copy of its own";
     // The refresh frees the old records and brings new ones.
     GivePet(1000002);
     Deliver(CMsg(MSG_PLAYER_INFO));

@@ -141,7 +141,7 @@ TEST_F(ShopReplies, ABoughtSpaceGrowsTheItemSpaceOrTheWardrobeAndCostsG) {
 }
 
 TEST_F(ShopReplies, AnOutingsLootWaitsForTheBuyDialogAndBringsItsMoneyBag) {
-    Install("PetInfoDlg/RiskResultDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
     OpenReady();
     Local().gMoney  = 1000;
     const auto coat = shopbuy::Item(30002, 2000, {shopbuy::Option(1, 100)});

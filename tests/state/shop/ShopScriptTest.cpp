@@ -133,7 +133,7 @@ TEST_F(ShopScript, ThePetIsAskedAfterAndTheServersDiscountRepliesPriceTheShop) {
     auto         pet = std::make_unique<CAvatarInfo>();
     pet->kind        = 1000006;
     me.SetPet(0, std::move(pet));
-    me.SetCurrentPet(0);
+    me.SetCarriedPet(0);
     Start("shop_pet.lua");
     m_ui.CloseMessageBox();  // the catalogue's wait: no catalogue here
     ASSERT_TRUE(RunUntil([&] { return m_shop->GetPetDiscountStatus() == 1; }))
@@ -143,8 +143,8 @@ TEST_F(ShopScript, ThePetIsAskedAfterAndTheServersDiscountRepliesPriceTheShop) {
     const std::string notice = "您距离上次伙伴打折消费未满24小时，无法再次使用伙伴打折 ";
     EXPECT_TRUE(RunUntil([&] { return BoxText() == notice; })) << BoxText();
     Frame(300000);  // the pet's status is due again
-    ASSERT_TRUE(RunUntil([&] { return me.GetCurrentPet()->mood == 80; })) << m_server->GetOutput();
-    EXPECT_EQ(me.GetCurrentPet()->hunger, 30);
+    ASSERT_TRUE(RunUntil([&] { return me.GetCarriedPet()->mood == 80; })) << m_server->GetOutput();
+    EXPECT_EQ(me.GetCarriedPet()->hunger, 30);
     ExpectPassed();
 }
 

@@ -63,7 +63,7 @@ protected:
                     auto pet  = std::make_unique<CAvatarInfo>();
                     pet->kind = kind;
                     Local().SetPet(0, std::move(pet));
-                    Local().SetCurrentPet(0);
+                    Local().SetCarriedPet(0);
     }
 };
 

@@ -48,8 +48,8 @@ TEST(ReplayCompiler, TheSampleBeatBattleCarriesItsMoveRecords) {
     EXPECT_EQ(read.contents->snapshots[0].size(), 2u);
     EXPECT_EQ(read.contents->snapshots[0][1][135], 1);
     EXPECT_EQ(read.contents->moveRecords.size(), 2u);
-    ASSERT_NE(read.contents->players[0]->GetCurrentPet(), nullptr);
-    EXPECT_EQ(TextOf(read.contents->players[0]->GetCurrentPet()->name), "Puff");
+    ASSERT_NE(read.contents->players[0]->GetCarriedPet(), nullptr);
+    EXPECT_EQ(TextOf(read.contents->players[0]->GetCarriedPet()->name), "Puff");
 }
 
 TEST(ReplayCompiler, AnOlderTagIsWrittenInTheLayoutOfItsDate) {

@@ -25,7 +25,7 @@ end)
 
 if case == "notices" then
   send(MSG.PLAYER_INFO)  -- the lobby reads the record the player data took from it
-  expect(MSG.PLAYER_INFO_SEEN, function(m) m:done() end)
+  expect(MSG.PET_ITEM_LIST_REQUEST, function(m) m:done() end)
   send(MSG.ACTIVITY_STATE, {"int", 2})
   send(MSG.MONEY, {"int", 0, "int", 150, "int", 2600, "int", 37})
   send(MSG.LEVEL_PRIZE, {"int", 5})

@@ -142,6 +142,7 @@ include("sandbox/chat.lua")
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/angels.lua")  -- after the hall: it answers the baby and rainbow requests
+include("sandbox/pets.lua")
 include("sandbox/shop.lua")
 include("sandbox/family.lua")
 include("sandbox/items.lua")
