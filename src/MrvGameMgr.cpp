@@ -10,6 +10,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "avatar/MotionLib.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/CohabitHouseSet.h"
 #include "gamedata/DomTable.h"
 #include "dialog/notice/CallPopupMgr.h"
@@ -93,8 +94,10 @@ void CMrvGameMgr::Initialize() {
     m_motionLib = std::make_unique<CMotionLib>();
     m_motionLib->LoadAll();
     LoadDomTables();
-    // Then the activity prizes and the web radio, as their subsystems land. Missing tables are
-    // in the log; their lookups read as empty.
+    m_actPrizeMgr = std::make_unique<CActPrizeMgr>();
+    m_actPrizeMgr->LoadDefaultFile();
+    // Then the web radio, as its subsystem lands. Missing tables are in the log; their lookups
+    // read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -120,6 +123,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr->UnregisterRouter();
         m_stateMgr.reset();
     }
+    m_actPrizeMgr.reset();
     if (m_motionLib != nullptr) {
         m_motionLib->Release();
         m_motionLib.reset();

@@ -14,7 +14,7 @@
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/BillboardAnim.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/couple/AngelWishDlgs.h"
 #include "dialog/couple/BabyInfoDlg.h"

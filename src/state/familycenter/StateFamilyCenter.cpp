@@ -19,7 +19,7 @@
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/mail/MailDlg.h"

@@ -18,7 +18,7 @@
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/family/AfficheAmendDlg.h"
 #include "dialog/family/BadgeExchangeDlg.h"

@@ -79,10 +79,12 @@ bool IsLimited() {
 // not built yet.
 using HallAction                                   = CStateCommunityHall::HallAction;
 const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
-    &CStateCommunityHall::GoToFamilyCentre, nullptr, &CStateCommunityHall::GoToWeddingArea,
+    &CStateCommunityHall::GoToFamilyCentre, &CStateCommunityHall::OpenExchangeAwardDialog,
+    &CStateCommunityHall::GoToWeddingArea,
     &CStateCommunityHall::GoToRanking, &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_LOBBY_INFO_MENU = {
-    &CStateCommunityHall::LeaveLobbyForFamily, nullptr, &CStateCommunityHall::LeaveLobbyForWedding,
+    &CStateCommunityHall::LeaveLobbyForFamily, &CStateCommunityHall::OpenExchangeAwardDialog,
+    &CStateCommunityHall::LeaveLobbyForWedding,
     &CStateCommunityHall::LeaveLobbyForRanking, &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_PLACES_MENU = {
     &CStateCommunityHall::GoToDanceRooms, &CStateCommunityHall::GoToShopArea,

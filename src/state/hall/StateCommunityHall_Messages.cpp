@@ -17,6 +17,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -30,7 +31,7 @@ struct LoggedRoute {
 
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2072, "OnServerConfigAck"}, {2089, "OnActPrizeFileAck"},
+    {2072, "OnServerConfigAck"},
 };
 
 // Answered on the other pages by screens that are not built yet.
@@ -89,7 +90,8 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
                                 HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow,
                                 HallDialog::Marriage, HallDialog::IntimateFriend, HallDialog::Mail,
                                 HallDialog::DailyTask, HallDialog::AwardExchange,
-                                HallDialog::SearchRoommate, HallDialog::CohabitInvite});
+                                HallDialog::SearchRoommate, HallDialog::CohabitInvite,
+                                HallDialog::Activity});
         }
     }
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,
@@ -122,7 +124,14 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         case MSG_ITEM_LIST_APPEND:
             OnItemListAck(msg);
-            PassToDialogs(msg, {HallDialog::Item});  // on every page: it lists the item bag
+            // On every page: the item bag lists it, the activity dialog counts its letters.
+            PassToDialogs(msg, {HallDialog::Item, HallDialog::Activity});
+            return true;
+        case MSG_ACT_PRIZE_FILE:
+            m_lastRoute = "ReceiveFileChunk";
+            if (g_pActPrizeMgr != nullptr) {
+                g_pActPrizeMgr->ReceiveFileChunk(msg);
+            }
             return true;
         case MSG_EVENT_VALUE:
             OnEventAck(msg);

@@ -16,7 +16,7 @@
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "dialog/activity/ChinbangDlg.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/couple/BabyInfoDlg.h"
 #include "dialog/couple/BangleSystemDlg.h"
 #include "dialog/couple/CarnieDlg.h"

@@ -19,7 +19,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/InviteDlg.h"

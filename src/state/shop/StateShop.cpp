@@ -17,7 +17,7 @@
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ItemInfoMgr.h"

@@ -15,7 +15,7 @@
 #include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/PlayerInfo.h"

@@ -494,8 +494,8 @@ public:
 
 TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     Click("actandprize");
-    EXPECT_EQ(Sent(MSG_MONEY_REQUEST).size(), 1u);
-    EXPECT_EQ(Sent(MSG_BOSS_REQUEST).size(), 1u);
+    EXPECT_EQ(Sent(MSG_ACT_PROGRESS_REQUEST).size(), 1u);
+    EXPECT_EQ(Sent(MSG_ACT_PLAY_COUNT_REQUEST).size(), 1u);
     EXPECT_NE(m_hall->GetDialog(HallDialog::Activity), nullptr);
     Click("DetailButton");
     EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);

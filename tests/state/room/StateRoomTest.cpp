@@ -21,7 +21,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/PopupRequests.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/couple/CarnieDlg.h"
