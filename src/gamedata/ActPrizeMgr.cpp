@@ -94,9 +94,10 @@ std::optional<ActPrizeData> ReadActPrizeFile(std::span<const uint8_t> bytes) {
     const uint32_t count = in.Get<uint32_t>();
     // Every activity takes its record at least: a count past that is a cut or forged file.
     if (count > in.Left() / ACT_RECORD_BYTES) {
-        MRV_LOG_WARNING("activity prize file: %u activities promised, %zu bytes left hold at most "
-                        "%zu",
-                        count, in.Left(), in.Left() / ACT_RECORD_BYTES);
+        MRV_LOG_WARNING(
+            "activity prize file: %u activities promised, %zu bytes left hold at most "
+            "%zu",
+            count, in.Left(), in.Left() / ACT_RECORD_BYTES);
         return std::nullopt;
     }
     data.activities.reserve(count);
@@ -130,7 +131,7 @@ std::optional<ActPrizeData> ReadActPrizeFile(std::span<const uint8_t> bytes) {
                 MRV_LOG_WARNING("activity prize file: prize %u of activity %u is cut", p, a);
                 return std::nullopt;
             }
-            ActPrize prize;
+            ActPrize       prize;
             const uint32_t pairs = in.Get<uint32_t>();
             prize.amount         = in.Get<int32_t>();
             prize.femaleItem     = in.Get<int32_t>();
@@ -144,9 +145,10 @@ std::optional<ActPrizeData> ReadActPrizeFile(std::span<const uint8_t> bytes) {
             prize.kind2Amount    = in.Get<int32_t>();
             prize.flag           = in.Get<uint8_t>();
             if (pairs > in.Left() / 8) {
-                MRV_LOG_WARNING("activity prize file: prize %u of activity %u promises %u pairs, "
-                                "%zu bytes left",
-                                p, a, pairs, in.Left());
+                MRV_LOG_WARNING(
+                    "activity prize file: prize %u of activity %u promises %u pairs, "
+                    "%zu bytes left",
+                    p, a, pairs, in.Left());
                 return std::nullopt;
             }
             prize.pairFirsts.reserve(pairs);
@@ -225,7 +227,7 @@ bool CActPrizeMgr::LoadFile(const std::filesystem::path& path) {
         MRV_LOG_INFO("no activity prize file yet; the server sends the list");
         return false;
     }
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::vector<uint8_t>  bytes{std::istreambuf_iterator<char>(file), {}};
     std::optional<ActPrizeData> data = ReadActPrizeFile(bytes);
     if (!data) {
         MRV_LOG_WARNING("activity prize file refused; the server is asked for the list again");
@@ -249,17 +251,17 @@ void CActPrizeMgr::ReceiveFileChunk(CMsg& msg) {
     if (m_download.OnChunk(msg, true, "activity prize file") != CChunkAssembler::Result::Whole) {
         return;
     }
-    const std::vector<uint8_t> bytes = m_download.Take();
-    std::optional<ActPrizeData> data = ReadActPrizeFile(bytes);
+    const std::vector<uint8_t>  bytes = m_download.Take();
+    std::optional<ActPrizeData> data  = ReadActPrizeFile(bytes);
     if (!data) {
         MRV_LOG_WARNING("activity prize file of %zu bytes refused; the stored one is kept",
                         bytes.size());
         return;
     }
     std::string error;
-    if (!WriteFileAtomic(GetFilePath(),
-                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         &error)) {
+    if (!WriteFileAtomic(
+            GetFilePath(),
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &error)) {
         // The list still serves this session; the next one asks for it again.
         MRV_LOG_ERROR("activity prize file not stored: %s", error.c_str());
     }

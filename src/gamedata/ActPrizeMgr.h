@@ -57,9 +57,9 @@ struct ActPrize {
     int32_t               kind1Amount  = 0;
     std::vector<uint32_t> pairFirsts;
     std::vector<uint32_t> pairSeconds;
-    int32_t               spare        = -1;
-    int32_t               kind2Amount  = 0;
-    uint8_t               flag         = 1;
+    int32_t               spare       = -1;
+    int32_t               kind2Amount = 0;
+    uint8_t               flag        = 1;
 
     // What an exchange request names: 1, else 2, else 0.
     int32_t ExchangeKind() const { return kind1Amount >= 1 ? 1 : kind2Amount >= 1 ? 2 : 0; }
@@ -68,7 +68,7 @@ struct ActPrize {
 struct ActInfo {
     static constexpr int32_t HUNTING_KIND = 21;
 
-    int32_t               id        = -1;
+    int32_t               id = -1;
     std::string           name;       // at most 39 bytes
     std::string           startDate;  // begins with YYYYMMDD
     std::string           endDate;
@@ -88,13 +88,13 @@ struct ActPrizeData {
 };
 
 // The cache file's layout (little-endian, no padding).
-constexpr size_t ACT_FILE_HEADER_BYTES   = 10;
-constexpr size_t ACT_FILE_TOP_BYTES      = 14;   // header, u32 activity count
-constexpr size_t ACT_RECORD_BYTES        = 645;  // before the activity's prizes
-constexpr size_t ACT_PRIZE_RECORD_BYTES  = 45;   // before the prize's pairs
-constexpr size_t ACT_NAME_BYTES          = 40;
-constexpr size_t ACT_DATE_BYTES          = 13;
-constexpr size_t ACT_TEXT_BYTES          = 550;
+constexpr size_t ACT_FILE_HEADER_BYTES  = 10;
+constexpr size_t ACT_FILE_TOP_BYTES     = 14;   // header, u32 activity count
+constexpr size_t ACT_RECORD_BYTES       = 645;  // before the activity's prizes
+constexpr size_t ACT_PRIZE_RECORD_BYTES = 45;   // before the prize's pairs
+constexpr size_t ACT_NAME_BYTES         = 40;
+constexpr size_t ACT_DATE_BYTES         = 13;
+constexpr size_t ACT_TEXT_BYTES         = 550;
 
 // Parses a whole cache file; nullopt (logged) when a count runs past the bytes, so no record is
 // made of bytes the file does not hold.
@@ -117,7 +117,7 @@ public:
     CActPrizeMgr& operator=(const CActPrizeMgr&) = delete;
 
     // Tests point the manager at their own folder; otherwise the user's cache folder.
-    void SetCacheDir(std::filesystem::path dir) { m_cacheDir = std::move(dir); }
+    void                  SetCacheDir(std::filesystem::path dir) { m_cacheDir = std::move(dir); }
     std::filesystem::path GetFilePath() const;
 
     // A missing or refused file leaves an empty list and header, so 2088 asks for the list again.
@@ -128,20 +128,20 @@ public:
     void OnMsg(CMsg& msg);             // 2091, 2093, 2121 from the router
     void OnPlayCountAck(CMsg& msg);    // 2121
 
-    const std::string&   GetHeader() const { return m_data.header; }
-    const ActPrizeData&  GetData() const { return m_data; }
-    int32_t              GetActivityCount() const { return static_cast<int32_t>(m_data.activities.size()); }
-    const ActInfo*       GetActivity(int32_t index) const;  // null outside the list
-    int32_t              GetPrizeCount(int32_t activity) const;
-    const ActPrize*      GetPrize(int32_t activity, int32_t prize) const;
-    int32_t              GetPlayCount(size_t slot) const { return slot < PLAY_COUNTS ? m_playCounts[slot] : 0; }
-    bool                 IsReceiving() const { return m_download.IsActive(); }
+    const std::string&  GetHeader() const { return m_data.header; }
+    const ActPrizeData& GetData() const { return m_data; }
+    int32_t GetActivityCount() const { return static_cast<int32_t>(m_data.activities.size()); }
+    const ActInfo*  GetActivity(int32_t index) const;  // null outside the list
+    int32_t         GetPrizeCount(int32_t activity) const;
+    const ActPrize* GetPrize(int32_t activity, int32_t prize) const;
+    int32_t GetPlayCount(size_t slot) const { return slot < PLAY_COUNTS ? m_playCounts[slot] : 0; }
+    bool    IsReceiving() const { return m_download.IsActive(); }
 
 private:
-    std::filesystem::path              m_cacheDir;
-    ActPrizeData                       m_data;
-    CChunkAssembler                    m_download{MAX_FILE_BYTES};
-    std::array<int32_t, PLAY_COUNTS>   m_playCounts{};
+    std::filesystem::path            m_cacheDir;
+    ActPrizeData                     m_data;
+    CChunkAssembler                  m_download{MAX_FILE_BYTES};
+    std::array<int32_t, PLAY_COUNTS> m_playCounts{};
 };
 
 // 2088 naming the cached version: the manager's header, "" when nothing is cached or there is no

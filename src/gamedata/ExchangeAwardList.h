@@ -9,14 +9,14 @@
 #include <vector>
 
 struct ExchangeAwardRow {
-    uint8_t     number;       // 1..42, sent to the server
-    const char* name;         // UTF-8 here; the dialog shows it in GBK (at most 42 bytes)
-    int32_t     code;         // item code
-    int16_t     days;         // -1: not a timed item
-    int16_t     count;        // uses or pieces, -1: none
-    uint8_t     starPrice;    // in star tokens ("玛利沃之星")
-    uint8_t     heartPrice;   // in heart tokens ("vudu")
-    uint8_t     gender;       // 0 female, 1 male, 2 both
+    uint8_t     number;      // 1..42, sent to the server
+    const char* name;        // UTF-8 here; the dialog shows it in GBK (at most 42 bytes)
+    int32_t     code;        // item code
+    int16_t     days;        // -1: not a timed item
+    int16_t     count;       // uses or pieces, -1: none
+    uint8_t     starPrice;   // in star tokens ("玛利沃之星")
+    uint8_t     heartPrice;  // in heart tokens ("vudu")
+    uint8_t     gender;      // 0 female, 1 male, 2 both
 };
 
 constexpr uint8_t EXCHANGE_FEMALE = 0;

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "gamedata/ActPrizeMgr.h"
 #include "MsgWriter.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "net/MsgIds.h"
 
 namespace {
@@ -36,10 +36,10 @@ std::vector<uint8_t> OneActivityFile(const char* header) {
     f.Text("Spring", 40).Text("20261201xx", 13).Text("20261231", 13);
     f.Put<int32_t>(12).Put<int32_t>(21).Put<uint8_t>(3).Put<int32_t>(18).Put<int32_t>(22);
     f.Text("rules", 550);
-    f.Put<uint32_t>(1).Put<int32_t>(30);                                   // pairs, amount
-    f.Put<int32_t>(200001).Put<int32_t>(11).Put<int32_t>(12);              // female
-    f.Put<int32_t>(100001).Put<int32_t>(21).Put<int32_t>(22);              // male
-    f.Put<int32_t>(0).Put<int32_t>(-5).Put<int32_t>(5).Put<uint8_t>(9);    // kind-1, spare, kind-2
+    f.Put<uint32_t>(1).Put<int32_t>(30);                                 // pairs, amount
+    f.Put<int32_t>(200001).Put<int32_t>(11).Put<int32_t>(12);            // female
+    f.Put<int32_t>(100001).Put<int32_t>(21).Put<int32_t>(22);            // male
+    f.Put<int32_t>(0).Put<int32_t>(-5).Put<int32_t>(5).Put<uint8_t>(9);  // kind-1, spare, kind-2
     f.Put<uint32_t>(0xAABBCCDD).Put<uint32_t>(4);
     return f.b;
 }
@@ -136,8 +136,8 @@ TEST(ActPrizeFile, ExchangeKindPrefersKindOne) {
 TEST(ActPrizeFile, ACutFileMakesNoHalfRecord) {
     const std::vector<uint8_t> whole = OneActivityFile("V1");
     // Cut inside the top, the activity, the prize and the pair; and counts raised past the bytes.
-    for (const size_t keep : {size_t(5), size_t(14), size_t(300), size_t(14 + 645 + 20),
-                              whole.size() - 1}) {
+    for (const size_t keep :
+         {size_t(5), size_t(14), size_t(300), size_t(14 + 645 + 20), whole.size() - 1}) {
         SCOPED_TRACE(keep);
         EXPECT_FALSE(ReadActPrizeFile(std::span(whole.data(), keep)));
     }
@@ -171,7 +171,7 @@ TEST_F(ActPrizeMgrTest, AMissingOrBadFileGivesAnEmptyListSoTheServerIsAskedAgain
 }
 
 TEST_F(ActPrizeMgrTest, OneChunkWritesAtOnceThreeWriteOnTheThird) {
-    const std::vector<uint8_t> file = OneActivityFile("V3");
+    const std::vector<uint8_t> file  = OneActivityFile("V3");
     const int32_t              total = static_cast<int32_t>(file.size());
     Feed(Chunk(1, total, file));
     EXPECT_EQ(Stored(), std::string(file.begin(), file.end()));
@@ -198,7 +198,7 @@ TEST_F(ActPrizeMgrTest, OneChunkWritesAtOnceThreeWriteOnTheThird) {
 }
 
 TEST_F(ActPrizeMgrTest, ABrokenTransferKeepsTheOldFileAndList) {
-    const std::vector<uint8_t> file = OneActivityFile("OLD");
+    const std::vector<uint8_t> file  = OneActivityFile("OLD");
     const int32_t              total = static_cast<int32_t>(file.size());
     Feed(Chunk(1, total, file));
     const std::vector<uint8_t> bad = OneActivityFile("NEW");
@@ -208,8 +208,7 @@ TEST_F(ActPrizeMgrTest, ABrokenTransferKeepsTheOldFileAndList) {
     } cases[] = {
         {"a chunk past the total",
          {Chunk(2, 10, {1, 2, 3, 4, 5, 6}), Chunk(2, std::nullopt, {1, 2, 3, 4, 5})}},
-        {"a total over the cap",
-         {Chunk(1, int32_t(CActPrizeMgr::MAX_FILE_BYTES + 1), {1})}},
+        {"a total over the cap", {Chunk(1, int32_t(CActPrizeMgr::MAX_FILE_BYTES + 1), {1})}},
         {"a short last chunk", {Chunk(2, total, {1, 2}), Chunk(1, std::nullopt, {3})}},
         {"a whole transfer that is no list", {Chunk(1, 3, {1, 2, 3})}},
         {"a chunk without its length", {MsgWriter(MSG_ACT_PRIZE_FILE).i32(1).i32(4).Get()}},

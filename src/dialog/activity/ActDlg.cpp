@@ -37,18 +37,46 @@ constexpr const char* ACT_ITEM_NAMES[2][3][2] = {
      {"恋爱物语 男鞋(7天)", "恋爱物语 女鞋(7天)"}},
 };
 constexpr const char* ACT_ROW_LABELS[2][3] = {{"普通点数:", "自由点数:", "反键点数:"},
-                                          {"兑换:", "兑换:", ""}};
+                                              {"兑换:", "兑换:", ""}};
 
-constexpr const char* ACT_HIDDEN_AT_START[] = {
-    "jileishuzhi", "LabelTimeAndTimes", "BtnActOnline", "NameOfAct", "show26letter",
-    "SportsPrize", "LongRun", "LongRun_Introduction", "ShortRun", "ShortRun_Introduction",
-    "TugOfWar", "TugOfWar_Introduction", "Relay", "Relay_Introduction", "prizeShow1",
-    "prizeShow2", "prizeShow3", "itemName1", "itemName2", "itemName3", "itemChoose1",
-    "itemChoose2", "itemChoose3", "CupNeeded", "CloseSP", "AwardSP", "GobackSP", "ShuXingClass",
-    "DaoJuSouCangClass", "WinWeb_VizEzuvod", "Label_colon", "LabelDegreeChiShu", "Labelmisic2",
-    "Labelmisic3", "Labelpk", "Labelmoveup"};
-constexpr const char* ACT_PRIZE_EXTRAS[] = {"LabelMystery",    "LabelGMoney",     "LabelSpecialPrize",
-                                        "LabelMVPzhi",     "LabelJingyanzhi", "LabelDuanweizhi"};
+constexpr const char* ACT_HIDDEN_AT_START[] = {"jileishuzhi",
+                                               "LabelTimeAndTimes",
+                                               "BtnActOnline",
+                                               "NameOfAct",
+                                               "show26letter",
+                                               "SportsPrize",
+                                               "LongRun",
+                                               "LongRun_Introduction",
+                                               "ShortRun",
+                                               "ShortRun_Introduction",
+                                               "TugOfWar",
+                                               "TugOfWar_Introduction",
+                                               "Relay",
+                                               "Relay_Introduction",
+                                               "prizeShow1",
+                                               "prizeShow2",
+                                               "prizeShow3",
+                                               "itemName1",
+                                               "itemName2",
+                                               "itemName3",
+                                               "itemChoose1",
+                                               "itemChoose2",
+                                               "itemChoose3",
+                                               "CupNeeded",
+                                               "CloseSP",
+                                               "AwardSP",
+                                               "GobackSP",
+                                               "ShuXingClass",
+                                               "DaoJuSouCangClass",
+                                               "WinWeb_VizEzuvod",
+                                               "Label_colon",
+                                               "LabelDegreeChiShu",
+                                               "Labelmisic2",
+                                               "Labelmisic3",
+                                               "Labelpk",
+                                               "Labelmoveup"};
+constexpr const char* ACT_PRIZE_EXTRAS[] = {"LabelMystery", "LabelGMoney",     "LabelSpecialPrize",
+                                            "LabelMVPzhi",  "LabelJingyanzhi", "LabelDuanweizhi"};
 
 Ctl2D::CCtlReportList* ActPrizeList() {
     return dynamic_cast<Ctl2D::CCtlReportList*>(dailyui::Find("ActPrizeList"));
@@ -119,10 +147,10 @@ const ActPrize* CActDlg::SelectedPrize() const {
 }
 
 void CActDlg::RecomputeExchangeKind() {
-    const ActPrize* const prize =
-        g_pActPrizeMgr != nullptr ? g_pActPrizeMgr->GetPrize(m_currentActivity, m_prizeIndex)
-                                  : nullptr;
-    m_exchangeKind = prize != nullptr ? prize->ExchangeKind() : 0;
+    const ActPrize* const prize = g_pActPrizeMgr != nullptr
+                                      ? g_pActPrizeMgr->GetPrize(m_currentActivity, m_prizeIndex)
+                                      : nullptr;
+    m_exchangeKind              = prize != nullptr ? prize->ExchangeKind() : 0;
 }
 
 void CActDlg::Create() {
@@ -270,7 +298,8 @@ void CActDlg::ShowFirstActivity() {
     ActSetPressed("act1", true);
     ActSetPressed("act2", false);
     ShowActivityInfo(0);
-    for (const char* name : {"degreedata", "degreedata2", "degreedata3", "degreedata6", "Labelziyou"}) {
+    for (const char* name :
+         {"degreedata", "degreedata2", "degreedata3", "degreedata6", "Labelziyou"}) {
         dailyui::Show(name, true);
     }
     for (const char* name : {"degreedata4", "degreedata5", "Label_colon", "LabelDegreeChiShu",
@@ -320,7 +349,8 @@ void CActDlg::ShowActivityInfo(int32_t activity) {
     char hours[64];
     std::snprintf(hours, sizeof hours, ":00 ~ %d:00", info->endHour);
     dailyui::SetLabel("LabelTimeSect", Gbk("开始时段:") + std::to_string(info->startHour) + hours);
-    dailyui::SetLabel("LabelLevel", Gbk("等级限制:") + std::to_string(info->minLevel) + Gbk("级以上玩家"));
+    dailyui::SetLabel("LabelLevel",
+                      Gbk("等级限制:") + std::to_string(info->minLevel) + Gbk("级以上玩家"));
 }
 
 // --- prizes ------------------------------------------------------------------------------------
@@ -332,7 +362,7 @@ void CActDlg::PreviewPrize() {
     }
     const bool male = IsMale();
     ActShowCode(ActAvatarView("AvtShowForPrize"), male ? prize->maleItem : prize->femaleItem,
-             male ? 1 : 0);
+                male ? 1 : 0);
 }
 
 void CActDlg::ShowPrizeIndex() {
@@ -347,7 +377,8 @@ void CActDlg::SelectPrizeRow() {
 }
 
 void CActDlg::OnPrevPrize() {
-    const int32_t count = g_pActPrizeMgr != nullptr ? g_pActPrizeMgr->GetPrizeCount(m_exchangeActivity) : 0;
+    const int32_t count =
+        g_pActPrizeMgr != nullptr ? g_pActPrizeMgr->GetPrizeCount(m_exchangeActivity) : 0;
     if (count <= 0) {
         return;
     }
@@ -364,7 +395,8 @@ void CActDlg::OnPrevPrize() {
 }
 
 void CActDlg::OnNextPrize() {
-    const int32_t count = g_pActPrizeMgr != nullptr ? g_pActPrizeMgr->GetPrizeCount(m_exchangeActivity) : 0;
+    const int32_t count =
+        g_pActPrizeMgr != nullptr ? g_pActPrizeMgr->GetPrizeCount(m_exchangeActivity) : 0;
     if (count <= 0) {
         return;
     }
@@ -380,7 +412,8 @@ void CActDlg::OnNextPrize() {
 void CActDlg::OnPrizeListSelect(int32_t row) {
     int32_t                      data = 0;
     const Ctl2D::CCtlReportList* list = ActPrizeList();
-    if (list != nullptr && row >= 0 && row < list->GetItemCount() && list->GetItemData(row, &data)) {
+    if (list != nullptr && row >= 0 && row < list->GetItemCount() &&
+        list->GetItemData(row, &data)) {
         m_prizeIndex = row;
         ShowPrizeIndex();
         PreviewPrize();
@@ -462,7 +495,7 @@ void CActDlg::OnProgressAck(CMsg& msg) {
         MRV_LOG_WARNING("activity progress %u is short; ignored", msg.GetID());
         return;
     }
-    m_counts[0] = packed;
+    m_counts[0]      = packed;
     const auto games = [](int32_t n) { return Gbk("完成: ") + std::to_string(n) + Gbk("盘"); };
     dailyui::SetLabel("Labelziyou", games(packed / 1000000));
     dailyui::SetLabel("degreedata2", games(packed % 1000000 / 1000));
@@ -493,11 +526,20 @@ void CActDlg::OnExchangeAck(CMsg& msg) {
             case 0:
                 text = kind == 2 ? "活动魅力值奖励兑换成功" : "系统已送出奖品，请去邮箱查看";
                 break;
-            case 1: text = "您还未达到换取所需条件，请继续努力吧~"; break;
-            case -1: text = "活动限制数据库错误"; break;
-            case -2: text = "每天最多只能兑换2次"; break;
-            case -3: text = "同一奖品一天只能兑换1次"; break;
-            default: break;
+            case 1:
+                text = "您还未达到换取所需条件，请继续努力吧~";
+                break;
+            case -1:
+                text = "活动限制数据库错误";
+                break;
+            case -2:
+                text = "每天最多只能兑换2次";
+                break;
+            case -3:
+                text = "同一奖品一天只能兑换1次";
+                break;
+            default:
+                break;
         }
         m_ownBox = dailyui::Box(text);
     }
@@ -541,11 +583,20 @@ void CActDlg::OnPrizeAck(CMsg& msg) {
     SelectPrizeRow();
     const char* text = "很抱歉，未找到此活动";
     switch (error) {
-        case -1: text = "很抱歉，您已兑换过当天的奖品了，不能再次兑换"; break;
-        case -2: text = "很抱歉，您未达到兑换条件，不能换取该奖品"; break;
-        case -3: text = "很抱歉，活动无此奖品，不能换取该奖品"; break;
-        case -4: text = "很抱歉，商品信息错误"; break;
-        default: break;
+        case -1:
+            text = "很抱歉，您已兑换过当天的奖品了，不能再次兑换";
+            break;
+        case -2:
+            text = "很抱歉，您未达到兑换条件，不能换取该奖品";
+            break;
+        case -3:
+            text = "很抱歉，活动无此奖品，不能换取该奖品";
+            break;
+        case -4:
+            text = "很抱歉，商品信息错误";
+            break;
+        default:
+            break;
     }
     m_ownBox = dailyui::Box(text);
 }
@@ -579,11 +630,13 @@ void CActDlg::ShowLetters() {
             continue;
         }
         dailyui::Show(dailyui::Numbered("LabelLetterInterogation", n), false);
-        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(dailyui::Find(dailyui::Numbered("ItemLetter", n)))) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                dailyui::Find(dailyui::Numbered("ItemLetter", n)))) {
             view->ShowItem(FIRST_LETTER + n - 1, 1);
             view->Show(true);
         }
-        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(dailyui::Find(dailyui::Numbered("NumLetter", n)))) {
+        if (auto* const label =
+                dynamic_cast<Ctl2D::CCtlLabel*>(dailyui::Find(dailyui::Numbered("NumLetter", n)))) {
             label->SetText("X" + std::to_string(count));
             label->SetTextColour(COLOUR_LETTER_COUNT);
             label->Show(true);

@@ -23,15 +23,15 @@ struct ActPrize;
 
 class CActDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT         = "ActDlg\\ActDlg.xml";
-    static constexpr const char* PICTURES       = "ActDlg\\";
-    static constexpr int32_t     FIRST_LETTER   = 300000;  // 300000 A .. 300025 Z
-    static constexpr size_t      LETTERS        = 26;
-    static constexpr int32_t     SELECT_BUTTONS = 4;
-    static constexpr int32_t     PANEL_ROWS     = 3;  // prize rows of the exchange panel
-    static constexpr int32_t     PET_CODES      = 1000000;  // larger codes are pets
-    static constexpr int32_t     SOUND_PRIZE_WON = 256;     // "SE\huodongduijiang.wav"
-    static constexpr uint32_t    COLOUR_PRIZE_NAME = 0xff2e1866;
+    static constexpr const char* LAYOUT              = "ActDlg\\ActDlg.xml";
+    static constexpr const char* PICTURES            = "ActDlg\\";
+    static constexpr int32_t     FIRST_LETTER        = 300000;  // 300000 A .. 300025 Z
+    static constexpr size_t      LETTERS             = 26;
+    static constexpr int32_t     SELECT_BUTTONS      = 4;
+    static constexpr int32_t     PANEL_ROWS          = 3;        // prize rows of the exchange panel
+    static constexpr int32_t     PET_CODES           = 1000000;  // larger codes are pets
+    static constexpr int32_t     SOUND_PRIZE_WON     = 256;      // "SE\huodongduijiang.wav"
+    static constexpr uint32_t    COLOUR_PRIZE_NAME   = 0xff2e1866;
     static constexpr uint32_t    COLOUR_LETTER_COUNT = 0xff3e074c;
 
     CActDlg();
@@ -66,27 +66,27 @@ public:
     // pieces it has.
     static std::string DateRange(const ActInfo& activity);
 
-    int32_t GetCurrentActivity() const { return m_currentActivity; }
-    int32_t GetExchangeActivity() const { return m_exchangeActivity; }
+    int32_t                             GetCurrentActivity() const { return m_currentActivity; }
+    int32_t                             GetExchangeActivity() const { return m_exchangeActivity; }
     int32_t GetPrizeIndex() const { return m_prizeIndex; }
-    int32_t GetExchangeKind() const { return m_exchangeKind; }
-    uint8_t IsPrizeWon() const { return m_prizeWon; }
-    int32_t GetErrorCode() const { return m_errorCode; }
-    int32_t GetWonItem() const { return m_wonItem; }
-    const std::string& GetPrizeName() const { return m_prizeName; }
-    size_t  GetHeldCount() const { return m_held.size(); }
+    int32_t                             GetExchangeKind() const { return m_exchangeKind; }
+    uint8_t                             IsPrizeWon() const { return m_prizeWon; }
+    int32_t                             GetErrorCode() const { return m_errorCode; }
+    int32_t                             GetWonItem() const { return m_wonItem; }
+    const std::string&                  GetPrizeName() const { return m_prizeName; }
+    size_t                              GetHeldCount() const { return m_held.size(); }
     const std::vector<CMyItem>&         GetLetters() const { return m_letters; }
     const std::array<int32_t, LETTERS>& GetLetterCounts() const { return m_letterCounts; }
 
 private:
-    void HandleMsg(CMsg& msg);
-    void RecomputeExchangeKind();
-    void PreviewPrize();
-    void ShowPrizeIndex();
-    void SelectPrizeRow();
-    void ShowLetters();
+    void            HandleMsg(CMsg& msg);
+    void            RecomputeExchangeKind();
+    void            PreviewPrize();
+    void            ShowPrizeIndex();
+    void            SelectPrizeRow();
+    void            ShowLetters();
     const ActPrize* SelectedPrize() const;
-    bool IsMale() const;
+    bool            IsMale() const;
 
     int32_t                      m_currentActivity  = 0;
     int32_t                      m_exchangeActivity = 0;
@@ -95,8 +95,8 @@ private:
     uint8_t                      m_prizeWon         = 0;
     int32_t                      m_errorCode        = -2;
     std::string                  m_prizeName;
-    int32_t                      m_wonItem          = 0;
-    int32_t                      m_pressedTab       = 0;  // 1 or 2 once a view is shown
+    int32_t                      m_wonItem    = 0;
+    int32_t                      m_pressedTab = 0;  // 1 or 2 once a view is shown
     std::deque<CMsg>             m_held;
     std::map<int32_t, int32_t>   m_counts;  // 2091's packed counts under key 0
     std::vector<CMyItem>         m_letters;

@@ -46,7 +46,8 @@ void CRankRewardDlg::Create() {
     dailyui::Show("ChooseReward", false);
     dailyui::Show("GetReward", true);
     for (int32_t pack = DAILY_PACK; pack <= MONTHLY_PACK; ++pack) {
-        dailyui::Bind(dailyui::Numbered("GetRewardBtn", pack), [this, pack] { OnPackButton(pack); });
+        dailyui::Bind(dailyui::Numbered("GetRewardBtn", pack),
+                      [this, pack] { OnPackButton(pack); });
     }
     dailyui::Bind("Draw", [this] { OnDraw(); });
     dailyui::Bind("ComeBack", [this] { OnComeBack(); });
@@ -88,7 +89,7 @@ void CRankRewardDlg::OnMsg(CMsg* msg) {
 }
 
 std::string CRankRewardDlg::TipText(const RankRewardEntry& entry) {
-    char line[64];
+    char        line[64];
     std::string text = entry.name + "\n";
     if (entry.days == -1) {
         text += Gbk("期限：永久\n");
@@ -130,8 +131,8 @@ void CRankRewardDlg::OnRewardListAck(CMsg& msg) {
     SetCurrentPack("Datas\\Avatar.bin");
     for (int32_t i = 0; i < ENTRIES; ++i) {
         const RankRewardEntry& entry = m_entries[static_cast<size_t>(i)];
-        if (auto* const view =
-                dynamic_cast<Ctl2D::CCtlAvtShow*>(dailyui::Find(dailyui::Numbered("RankPrize_", i)))) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                dailyui::Find(dailyui::Numbered("RankPrize_", i)))) {
             view->ShowItem(entry.code, 1);
         }
         if (Ctl2D::CCtlEventSink* const tip = dailyui::Find(dailyui::Numbered("RankTips_", i))) {
@@ -150,24 +151,31 @@ void CRankRewardDlg::OnDrawAck(CMsg& msg) {
     const char* text = nullptr;
     switch (result) {
         case 0:
-            text = m_pack == WEEKLY_PACK    ? "恭喜您获得了优胜礼包！请去邮件中查收礼包！"
+            text = m_pack == WEEKLY_PACK ? "恭喜您获得了优胜礼包！请去邮件中查收礼包！"
                    : m_pack == MONTHLY_PACK ? "恭喜您获得了明星礼包！请去邮件中查收礼包！"
                                             : "恭喜您获得了鼓励礼包！请去邮件中查收礼包！";
             break;
-        case -1: text = "您今天已经领过礼包了，请下次再来！"; break;
-        case -2: text = "现在还没有到领奖时间，请在规定时间内领取奖励，不要错过噢！"; break;
+        case -1:
+            text = "您今天已经领过礼包了，请下次再来！";
+            break;
+        case -2:
+            text = "现在还没有到领奖时间，请在规定时间内领取奖励，不要错过噢！";
+            break;
         case -3:
             text = "您没有进入综合排行，请继续努力！进入了综合排行，每天可在此处领取一次奖励噢！";
             break;
         case -4:
-            text = "您没有进入综合排行前500名，请继续努力！每周五只要您进入综合排行的前500名，"
-                   "可以领取一次 优胜礼包！";
+            text =
+                "您没有进入综合排行前500名，请继续努力！每周五只要您进入综合排行的前500名，"
+                "可以领取一次 优胜礼包！";
             break;
         case -5:
-            text = "您没有进入综合排行前100名，请继续努力！每个月的第一个周五，只要您进入综合排行"
-                   "的前100名，可以领取一次 明星礼包！";
+            text =
+                "您没有进入综合排行前100名，请继续努力！每个月的第一个周五，只要您进入综合排行"
+                "的前100名，可以领取一次 明星礼包！";
             break;
-        default: break;
+        default:
+            break;
     }
     if (text != nullptr) {
         dailyui::Box(text);

@@ -34,16 +34,16 @@ public:
     void Create() override;
     void OnMsg(CMsg* msg) override;
 
-    void OnPackButton(int32_t pack);   // "GetRewardBtn0..2": 55018
-    void OnDraw();                     // "Draw": 55016
+    void OnPackButton(int32_t pack);  // "GetRewardBtn0..2": 55018
+    void OnDraw();                    // "Draw": 55016
     void OnComeBack();
-    void OnRewardListAck(CMsg& msg);   // 55019
-    void OnDrawAck(CMsg& msg);         // 55017
+    void OnRewardListAck(CMsg& msg);  // 55019
+    void OnDrawAck(CMsg& msg);        // 55017
 
     // The tooltip of one item: the name, the period, the count unless there is none.
     static std::string TipText(const RankRewardEntry& entry);
 
-    int32_t GetChosenPack() const { return m_pack; }
+    int32_t                                     GetChosenPack() const { return m_pack; }
     const std::array<RankRewardEntry, ENTRIES>& GetEntries() const { return m_entries; }
 
 private:

@@ -57,7 +57,8 @@ void CDailyTaskDlg::Create() {
     }
     dailyui::Show("WinDailyTask", true);
     if (const MissionSlot* const record = Record(); record != nullptr && record->code != -1) {
-        dailyui::SetLabel("TaskContent", std::string(record->text, strnlen(record->text, sizeof record->text)));
+        dailyui::SetLabel("TaskContent",
+                          std::string(record->text, strnlen(record->text, sizeof record->text)));
     }
     dailyui::SetLabel("TaskWinExp", std::to_string(REWARD_EXP) + Gbk(" 经验值"));
     dailyui::SetLabel("TaskWinMoneyG", std::to_string(REWARD_G) + Gbk(" G币"));

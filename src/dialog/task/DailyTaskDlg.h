@@ -15,11 +15,11 @@ struct MissionSlot;
 
 class CDailyTaskDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT        = "DailyTaskDlg\\DailyTaskDlg.xml";
-    static constexpr const char* PICTURES      = "DailyTaskDlg\\";
-    static constexpr int32_t     REWARD_EXP    = 75;
-    static constexpr int32_t     REWARD_G      = 100;
-    static constexpr uint8_t     STATE_READY   = 1;  // finished, ready to hand in
+    static constexpr const char* LAYOUT          = "DailyTaskDlg\\DailyTaskDlg.xml";
+    static constexpr const char* PICTURES        = "DailyTaskDlg\\";
+    static constexpr int32_t     REWARD_EXP      = 75;
+    static constexpr int32_t     REWARD_G        = 100;
+    static constexpr uint8_t     STATE_READY     = 1;  // finished, ready to hand in
     static constexpr uint8_t     STATE_HANDED_IN = 2;
 
     explicit CDailyTaskDlg(int32_t taskId);
@@ -29,8 +29,8 @@ public:
     void Update() override;
     void OnMsg(CMsg* msg) override;
 
-    void OnAccept();                // 12104
-    void OnSubmit();                // 12106
+    void OnAccept();                  // 12104
+    void OnSubmit();                  // 12106
     void OnAcceptTaskAck(CMsg& msg);  // 12105
     void OnSubmitTaskAck(CMsg& msg);  // 12107
 

@@ -92,10 +92,12 @@ void CExchangeAwardDlg::Create() {
         dailyui::Enable(dailyui::Numbered("TaskSubmit_", k), false);
         dailyui::Bind(dailyui::Numbered("TaskSubmit_", k), [this, k] { OnSubmit(k); });
     }
-    for (int32_t k = 0; k < std::min<int32_t>(TASK_ROWS, static_cast<int32_t>(m_tasks.size())); ++k) {
+    for (int32_t k = 0; k < std::min<int32_t>(TASK_ROWS, static_cast<int32_t>(m_tasks.size()));
+         ++k) {
         const MissionSlot& task = m_tasks[static_cast<size_t>(k)];
         const std::string  text(task.text, strnlen(task.text, sizeof task.text));
-        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(dailyui::Find(dailyui::Numbered("DailyTask_", k)))) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
+                dailyui::Find(dailyui::Numbered("DailyTask_", k)))) {
             if (text.size() >= LONG_TASK_BYTES) {
                 label->SetLayoutMode(5);
             }
@@ -129,8 +131,8 @@ void CExchangeAwardDlg::Create() {
         dailyui::SetLabel(dailyui::Numbered("ExchangeBNum_", r), "3333");
         dailyui::Bind(dailyui::Numbered("AwardStyle_", r), [this, r] { OnStyleBox(r); });
         dailyui::Bind(dailyui::Numbered("Exchange_", r), [this, r] { OnExchange(r); });
-        if (auto* const list =
-                dynamic_cast<Ctl2D::CCtlListCtrl*>(dailyui::Find(dailyui::Numbered("AwardStyleList_", r)))) {
+        if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(
+                dailyui::Find(dailyui::Numbered("AwardStyleList_", r)))) {
             list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
                 [this, r](Ctl2D::CCtlEventSink*, int32_t row) { OnStyleChosen(r, row); }));
         }
@@ -156,18 +158,21 @@ void CExchangeAwardDlg::Create() {
 }
 
 void CExchangeAwardDlg::DrawTokenCounts(bool withNames) {
-    const CPlayerInfo* const local = LocalPlayerRecord();
+    const CPlayerInfo* const local  = LocalPlayerRecord();
     const int32_t            stars  = local != nullptr ? local->starTokens : 0;
     const int32_t            hearts = local != nullptr ? local->heartTokens : 0;
-    dailyui::SetLabel("CurExchangeANum", (withNames ? Gbk("玛利沃之星") : std::string()) + " x " + std::to_string(stars));
-    dailyui::SetLabel("CurExchangeBNum", (withNames ? std::string("vudu") : std::string()) + " x " + std::to_string(hearts));
+    dailyui::SetLabel("CurExchangeANum", (withNames ? Gbk("玛利沃之星") : std::string()) + " x " +
+                                             std::to_string(stars));
+    dailyui::SetLabel("CurExchangeBNum", (withNames ? std::string("vudu") : std::string()) + " x " +
+                                             std::to_string(hearts));
 }
 
 void CExchangeAwardDlg::DrawAwardPage(int32_t first) {
     m_first = std::max(0, first);
     for (int32_t r = 0; r < AWARD_ROWS; ++r) {
         dailyui::Show(dailyui::Numbered("WinAward_", r), false);
-        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(dailyui::Find(dailyui::Numbered("AvtAward_", r)))) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                dailyui::Find(dailyui::Numbered("AvtAward_", r)))) {
             view->Clear();
         }
         dailyui::Enable(dailyui::Numbered("Exchange_", r), true);
@@ -178,22 +183,25 @@ void CExchangeAwardDlg::DrawAwardPage(int32_t first) {
     const int32_t shown = std::min(AWARD_ROWS, static_cast<int32_t>(m_rows.size()) - m_first);
     for (int32_t k = 0; k < shown; ++k) {
         const ExchangeAwardRow& row = m_rows[static_cast<size_t>(m_first + k)];
-        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(dailyui::Find(dailyui::Numbered("AvtAward_", k)))) {
+        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
+                dailyui::Find(dailyui::Numbered("AvtAward_", k)))) {
             view->ShowItem(row.code, 1);
         }
         dailyui::SetLabel(dailyui::Numbered("AwardName_", k), Gbk(row.name));
-        const std::string validity =
-            row.days != -1 ? std::to_string(row.days) + Gbk("天有效")
-                           : std::to_string(row.count) + Gbk(" 次");
-        if (auto* const list =
-                dynamic_cast<Ctl2D::CCtlListCtrl*>(dailyui::Find(dailyui::Numbered("AwardStyleList_", k)))) {
+        const std::string validity = row.days != -1 ? std::to_string(row.days) + Gbk("天有效")
+                                                    : std::to_string(row.count) + Gbk(" 次");
+        if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(
+                dailyui::Find(dailyui::Numbered("AwardStyleList_", k)))) {
             list->DeleteAllItems();
             list->AddItem(validity.c_str());
         }
         dailyui::SetLabel(dailyui::Numbered("AwardCurStyle_", k), validity);
-        dailyui::SetLabel(dailyui::Numbered("ExchangeANum_", k), std::to_string(row.starPrice) + Gbk(" 个"));
-        dailyui::SetLabel(dailyui::Numbered("ExchangeBNum_", k), std::to_string(row.heartPrice) + Gbk(" 个"));
-        dailyui::Enable(dailyui::Numbered("Exchange_", k), stars >= row.starPrice && hearts >= row.heartPrice);
+        dailyui::SetLabel(dailyui::Numbered("ExchangeANum_", k),
+                          std::to_string(row.starPrice) + Gbk(" 个"));
+        dailyui::SetLabel(dailyui::Numbered("ExchangeBNum_", k),
+                          std::to_string(row.heartPrice) + Gbk(" 个"));
+        dailyui::Enable(dailyui::Numbered("Exchange_", k),
+                        stars >= row.starPrice && hearts >= row.heartPrice);
         dailyui::Show(dailyui::Numbered("WinAward_", k), true);
     }
 }
@@ -210,8 +218,8 @@ void CExchangeAwardDlg::OnStyleBox(int32_t awardRow) {
 }
 
 void CExchangeAwardDlg::OnStyleChosen(int32_t awardRow, int32_t entry) {
-    auto* const list =
-        dynamic_cast<Ctl2D::CCtlListCtrl*>(dailyui::Find(dailyui::Numbered("AwardStyleList_", awardRow)));
+    auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(
+        dailyui::Find(dailyui::Numbered("AwardStyleList_", awardRow)));
     std::string text;
     if (list == nullptr || !list->GetCellText(entry, 0, &text)) {
         return;
@@ -289,7 +297,8 @@ void CExchangeAwardDlg::OnSubmitTaskAck(CMsg& msg) {
     if (result == 0) {
         dailyui::Enable("WinExchangeAward", false);
         dailyui::Show("WinNotice", true);
-        dailyui::SetLabel("NoticeInfo", Gbk("任务完成,获得物品【") + CDailyTaskDlg::TokenName(kind) +
+        dailyui::SetLabel("NoticeInfo", Gbk("任务完成,获得物品【") +
+                                            CDailyTaskDlg::TokenName(kind) +
                                             Gbk("】,请到兑换界面查看."));
         SendExchangeEmpty(MSG_TASK_MARKS_REQUEST);
         SendExchangeEmpty(MSG_PLAYER_INFO_REQUEST);

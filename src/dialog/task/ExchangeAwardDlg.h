@@ -17,11 +17,11 @@
 
 class CExchangeAwardDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT     = "DailyTaskDlg\\ExchangeAward.xml";
-    static constexpr const char* PICTURES   = "DailyTaskDlg\\";
-    static constexpr int32_t     TASK_ROWS  = 3;
-    static constexpr int32_t     AWARD_ROWS = 4;
-    static constexpr int32_t     SCROLL_STEP = 2;
+    static constexpr const char* LAYOUT          = "DailyTaskDlg\\ExchangeAward.xml";
+    static constexpr const char* PICTURES        = "DailyTaskDlg\\";
+    static constexpr int32_t     TASK_ROWS       = 3;
+    static constexpr int32_t     AWARD_ROWS      = 4;
+    static constexpr int32_t     SCROLL_STEP     = 2;
     static constexpr size_t      LONG_TASK_BYTES = 42;  // from here the label pads its lines
 
     CExchangeAwardDlg();
@@ -32,9 +32,9 @@ public:
     void Create() override;
     void OnMsg(CMsg* msg) override;
 
-    void OnPlayerInfo();               // 2001, read by the player data manager first
-    void OnSubmitTaskAck(CMsg& msg);   // 12107
-    void OnExchangeAck(CMsg& msg);     // 12109
+    void OnPlayerInfo();              // 2001, read by the player data manager first
+    void OnSubmitTaskAck(CMsg& msg);  // 12107
+    void OnExchangeAck(CMsg& msg);    // 12109
 
     void DrawAwardPage(int32_t first);  // the rows from `first`, four at most
     void OnExchange(int32_t awardRow);  // "Exchange_%d": 12108
@@ -55,12 +55,12 @@ private:
     void DrawTokenCounts(bool withNames);
     void ShowAwardPictures(bool show);
 
-    std::vector<ExchangeAwardRow>       m_rows;
-    std::vector<MissionSlot>            m_tasks;  // accepted, in record order
-    int32_t                             m_selectedRow = -1;
-    int32_t                             m_submitRow   = -1;
-    int32_t                             m_openStyle   = -1;
-    std::array<int32_t, AWARD_ROWS>     m_chosenStyle{};
-    int32_t                             m_first       = 0;
-    std::weak_ptr<CDialogBase*>         m_ownBox;
+    std::vector<ExchangeAwardRow>   m_rows;
+    std::vector<MissionSlot>        m_tasks;  // accepted, in record order
+    int32_t                         m_selectedRow = -1;
+    int32_t                         m_submitRow   = -1;
+    int32_t                         m_openStyle   = -1;
+    std::array<int32_t, AWARD_ROWS> m_chosenStyle{};
+    int32_t                         m_first = 0;
+    std::weak_ptr<CDialogBase*>     m_ownBox;
 };

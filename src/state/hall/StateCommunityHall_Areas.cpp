@@ -80,12 +80,12 @@ bool IsLimited() {
 using HallAction                                   = CStateCommunityHall::HallAction;
 const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
     &CStateCommunityHall::GoToFamilyCentre, &CStateCommunityHall::OpenExchangeAwardDialog,
-    &CStateCommunityHall::GoToWeddingArea,
-    &CStateCommunityHall::GoToRanking, &CStateCommunityHall::OpenOptionsDialog};
+    &CStateCommunityHall::GoToWeddingArea, &CStateCommunityHall::GoToRanking,
+    &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_LOBBY_INFO_MENU = {
     &CStateCommunityHall::LeaveLobbyForFamily, &CStateCommunityHall::OpenExchangeAwardDialog,
-    &CStateCommunityHall::LeaveLobbyForWedding,
-    &CStateCommunityHall::LeaveLobbyForRanking, &CStateCommunityHall::OpenOptionsDialog};
+    &CStateCommunityHall::LeaveLobbyForWedding, &CStateCommunityHall::LeaveLobbyForRanking,
+    &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_PLACES_MENU = {
     &CStateCommunityHall::GoToDanceRooms, &CStateCommunityHall::GoToShopArea,
     &CStateCommunityHall::GoToHouseArea, &CStateCommunityHall::GoToCarnival, nullptr};

@@ -12,12 +12,12 @@
 #include "dialog/DialogBase.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RainbowTask.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
-#include "gamedata/ActPrizeMgr.h"
 #include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -86,12 +86,12 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
                                 HallDialog::AwardExchange});
         } else {
             RouteOtherPage(msg);
-            PassToDialogs(msg, {HallDialog::Refine, HallDialog::TreasureHouse,
-                                HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow,
-                                HallDialog::Marriage, HallDialog::IntimateFriend, HallDialog::Mail,
-                                HallDialog::DailyTask, HallDialog::AwardExchange,
-                                HallDialog::SearchRoommate, HallDialog::CohabitInvite,
-                                HallDialog::Activity});
+            PassToDialogs(msg,
+                          {HallDialog::Refine, HallDialog::TreasureHouse, HallDialog::RightsGame,
+                           HallDialog::LoveTree, HallDialog::Rainbow, HallDialog::Marriage,
+                           HallDialog::IntimateFriend, HallDialog::Mail, HallDialog::DailyTask,
+                           HallDialog::AwardExchange, HallDialog::SearchRoommate,
+                           HallDialog::CohabitInvite, HallDialog::Activity});
         }
     }
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,

@@ -221,7 +221,7 @@ private:
 
     // Notices
     std::shared_ptr<CStateLobby* const> m_alive = std::make_shared<CStateLobby* const>(this);
-    std::unique_ptr<IChatList>       m_allChat;  // over AllChatList
+    std::unique_ptr<IChatList>          m_allChat;  // over AllChatList
     Ctl2D::CCtlAvtShow*              m_avatarShow      = nullptr;
     uint8_t                          m_firstOwnInfo    = 1;
     uint8_t                          m_activityActive  = 0;

@@ -25,6 +25,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/FamilyMgr.h"
@@ -697,7 +698,10 @@ TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     EXPECT_EQ(BoxText(), "任务已经完成，不能重复接受．");
     m_ui.CloseMessageBox();
     m_hall->AcceptTask(32);
-    EXPECT_EQ(m_hall->GetLastStandInRequest(), "CDailyTaskDlg");
+    const auto* const task =
+        dynamic_cast<const CDailyTaskDlg*>(m_hall->GetDialog(HallDialog::DailyTask));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetTaskId(), 117);
 }
 
 // --- against the test server ------------------------------------------------------------------
