@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rank/RankRewardDlg.h"
@@ -108,16 +113,7 @@ protected:
         return msg;
     }
 
-    CPlayerInfoMgr    m_players;
-    std::vector<CMsg> sent;
-    std::vector<int>  flags;
-};
-
-// --- daily task -------------------------------------------------------------------------------
-
-class DailyTask : public DailyLoop {
-protected:
-    DailyTask() {
+    void WriteTaskLayout() {
         Write(CDailyTaskDlg::LAYOUT,
               "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" w=\"300\" h=\"200\">" +
                   Windows({"WinDailyTask", "TaskQelstar", "TaskCupidstar", "NoticeQelstar",
@@ -128,6 +124,35 @@ protected:
                   Buttons({"AcceptTask", "SubmitTask", "CloseDailyTaskDlg", "NoticeOK"}) +
                   "</WinMainEffect></Screen>");
     }
+    void WriteExchangeLayout() {
+        std::string rows;
+        for (int r = 0; r < 4; ++r) {
+            const std::string n = std::to_string(r);
+            rows += "<Window name=\"WinAward_" + n + "\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/>";
+            for (const char* label :
+                 {"AwardName_", "AwardCurStyle_", "ExchangeANum_", "ExchangeBNum_"}) {
+                rows += "<Label name=\"" + std::string(label) + n +
+                        "\" x=\"0\" y=\"0\" w=\"60\" h=\"16\"/>";
+            }
+            rows += "<Window name=\"Exchange_" + n + "\" x=\"0\" y=\"0\" w=\"20\" h=\"20\"/>";
+        }
+        Write(CExchangeAwardDlg::LAYOUT,
+              "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" w=\"300\" h=\"200\">" +
+                  Windows({"WinExchangeAward", "WinNotice"}) +
+                  Labels({"CurExchangeANum", "CurExchangeBNum", "NoticeInfo"}) + rows +
+                  "</WinMainEffect></Screen>");
+    }
+
+    CPlayerInfoMgr    m_players;
+    std::vector<CMsg> sent;
+    std::vector<int>  flags;
+};
+
+// --- daily task -------------------------------------------------------------------------------
+
+class DailyTask : public DailyLoop {
+protected:
+    DailyTask() { WriteTaskLayout(); }
 };
 
 TEST_F(DailyTask, TheRecordAndTheRewardKindDecideWhatShows) {
@@ -241,24 +266,7 @@ TEST(ExchangeAwardDlg, TheScrollRangeStepsByTwo) {
 
 class AwardExchange : public DailyLoop {
 protected:
-    AwardExchange() {
-        std::string rows;
-        for (int r = 0; r < 4; ++r) {
-            const std::string n = std::to_string(r);
-            rows += "<Window name=\"WinAward_" + n + "\" x=\"0\" y=\"0\" w=\"50\" h=\"50\"/>";
-            for (const char* label :
-                 {"AwardName_", "AwardCurStyle_", "ExchangeANum_", "ExchangeBNum_"}) {
-                rows += "<Label name=\"" + std::string(label) + n +
-                        "\" x=\"0\" y=\"0\" w=\"60\" h=\"16\"/>";
-            }
-            rows += "<Window name=\"Exchange_" + n + "\" x=\"0\" y=\"0\" w=\"20\" h=\"20\"/>";
-        }
-        Write(CExchangeAwardDlg::LAYOUT,
-              "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" w=\"300\" h=\"200\">" +
-                  Windows({"WinExchangeAward", "WinNotice"}) +
-                  Labels({"CurExchangeANum", "CurExchangeBNum", "NoticeInfo"}) + rows +
-                  "</WinMainEffect></Screen>");
-    }
+    AwardExchange() { WriteExchangeLayout(); }
     CExchangeAwardList m_list;
 };
 
@@ -484,6 +492,104 @@ TEST_F(DailyLoop, TheRankRewardTextFollowsThePackChosenLast) {
     const int32_t before = dialog.GetEntries()[1].code;
     dialog.OnMsg(&shortList);
     EXPECT_EQ(dialog.GetEntries()[1].code, before) << "a short list changes nothing";
+}
+
+// --- against the test server's scripts ----------------------------------------------------------
+
+class DailyLoopScript : public DailyLoop {
+protected:
+    DailyLoopScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        WriteTaskLayout();
+        WriteExchangeLayout();
+    }
+    ~DailyLoopScript() override { m_instance.GetNetHandler()->Close(); }
+
+    // Runs the script: the first action once connected, each next one after a reply, which
+    // goes to `dialog` first; the box's text after each reply is kept.
+    void Run(const char* script, const TestServerOptions& options, CDialogBase& dialog,
+             std::deque<std::function<void()>> actions) {
+        SetGameLinks(ConnectionLinks());
+        CTestServer server(
+            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script), options);
+        m_instance.GetNetHandler()->AddHandler([&](CMsg& msg) {
+            msg.Clear();
+            dialog.OnMsg(&msg);
+            boxes.push_back(BoxText());
+            if (!actions.empty()) {
+                const std::function<void()> next = std::move(actions.front());
+                actions.pop_front();
+                next();
+            }
+        });
+        RunScriptSession(server, *m_instance.GetNetHandler(), [&] {
+            const std::function<void()> first = std::move(actions.front());
+            actions.pop_front();
+            first();
+        });
+    }
+
+    CInstanceMgr             m_instance;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(DailyLoopScript, TasksAreAcceptedHandedInAndExchangedForEveryAnswer) {
+    MissionSlot& slot = m_players.GetMissionSlot(1);
+    slot.code         = 117;
+    slot.done         = 1;
+    slot.progress     = 1;
+    CExchangeAwardList list;
+    CDailyTaskDlg      task(117);
+    CExchangeAwardDlg  exchange;
+    Open(task);
+    Open(exchange);
+    // One dialog takes every reply: the exchange answers its own and the hand-ins alike.
+    struct CBoth : CDialogBase {
+        CDailyTaskDlg*     task;
+        CExchangeAwardDlg* exchange;
+        void               OnMsg(CMsg* msg) override {
+            if (msg->GetID() == MSG_AWARD_EXCHANGE_ACK) {
+                              exchange->OnMsg(msg);
+            } else {
+                              task->OnMsg(msg);
+            }
+        }
+    } both;
+    both.task                          = &task;
+    both.exchange                      = &exchange;
+    const std::function<void()> accept = [&] { task.OnAccept(); };
+    const std::function<void()> submit = [&] { task.OnSubmit(); };
+    const std::function<void()> trade  = [&] { exchange.OnExchange(0); };
+    TestServerOptions           options;
+    options.params = {{"row", std::to_string(exchange.GetRows()[0].number)}};
+    Run("daily_tasks.lua", options, both,
+        {accept, accept, accept, submit, submit, submit, trade, trade, trade});
+    EXPECT_EQ(boxes,
+              (std::vector<std::string>{
+                  "任务已接受", "任务已接受", "任务已接受", "任务未完成",
+                  "任务已经完成，不能重复接受．", "任务已经完成，不能重复接受．",
+                  "物品已通过邮件发送到您的邮箱", "物品已通过邮件发送到您的邮箱", "不能兑换"}));
+    EXPECT_EQ(Text("NoticeInfo"), "任务完成,获得物品【vudu】,请到兑换界面查看.");
+}
+
+TEST_F(DailyLoopScript, TheRankRewardListAndEveryDrawAnswer) {
+    CRankRewardDlg                    dialog;
+    std::deque<std::function<void()>> actions = {[&] { dialog.OnPackButton(1); }};
+    for (int i = 0; i < 7; ++i) {
+        actions.push_back([&] { dialog.OnDraw(); });
+    }
+    Run("rank_reward.lua", {}, dialog, std::move(actions));
+    ASSERT_EQ(boxes.size(), 8u);
+    EXPECT_EQ(dialog.GetEntries()[0].days, -1);
+    EXPECT_EQ(GbkToUtf8(CRankRewardDlg::TipText(dialog.GetEntries()[0])), "奖品0\n期限：永久\n");
+    EXPECT_EQ(GbkToUtf8(CRankRewardDlg::TipText(dialog.GetEntries()[2])),
+              "奖品2\n期限：30天\n个数：2\n");
+    EXPECT_EQ(boxes[1], "恭喜您获得了优胜礼包！请去邮件中查收礼包！");
+    EXPECT_EQ(boxes[2], "您今天已经领过礼包了，请下次再来！");
+    EXPECT_EQ(boxes[6],
+              "您没有进入综合排行前100名，请继续努力！每个月的第一个周五，只要您进入综合排行的前100"
+              "名，可以领取一次 明星礼包！");
+    EXPECT_EQ(boxes[7], boxes[6]) << "an unknown result shows nothing new";
 }
 
 }  // namespace
