@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include <memory>
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
@@ -443,6 +444,68 @@ TEST_F(Activity, EarlyRepliesRunOneAFrameInOrder) {
     dialog.Run();
     EXPECT_EQ(Text("degreedata3"), "完成: 9盘");
     EXPECT_EQ(dialog.GetHeldCount(), 0u);
+}
+
+class ActivityScript : public Activity {
+protected:
+    ActivityScript() { m_instance.SetNetHandler(CreateWirelink()); }
+    ~ActivityScript() override { m_instance.GetNetHandler()->Close(); }
+    CInstanceMgr m_instance;
+};
+
+TEST_F(ActivityScript, TheListComesInChunksAndEveryExchangeAnswerAsksForTheCounts) {
+    SetGameLinks(ConnectionLinks());
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "activity.lua"));
+    std::unique_ptr<CActDlg> dialog;
+    std::vector<std::string> headers, boxes;
+    int                      exchanges = 0;
+    const auto               ask       = [&] {
+        headers.push_back(m_prizes.GetHeader());
+        GameSend(MakeActPrizeRequest(), 1);
+    };
+    m_instance.GetNetHandler()->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        if (msg.GetID() == MSG_ACT_PRIZE_FILE) {
+            const bool wasReceiving = m_prizes.IsReceiving();
+            m_prizes.ReceiveFileChunk(msg);
+            if (wasReceiving || m_prizes.IsReceiving()) {
+                if (!m_prizes.IsReceiving()) {
+                    ask();  // the transfer has landed
+                }
+                return;
+            }
+            if (headers.size() < 3) {
+                ask();  // a list in one chunk has landed
+            } else {
+                dialog = std::make_unique<CActDlg>();  // the list is current
+                Open(*dialog);
+            }
+            return;
+        }
+        ASSERT_NE(dialog, nullptr);
+        dialog->OnMsg(&msg);
+        boxes.push_back(BoxText());
+        if (msg.GetID() == MSG_ACT_PROGRESS ||
+            (msg.GetID() == MSG_ACT_PRIZE_CHOICE_ACK && exchanges < 7)) {
+            if (exchanges++ < 7) {
+                dialog->OnConfirmExchange();
+            }
+        }
+    });
+    RunScriptSession(server, *m_instance.GetNetHandler(), ask);
+    EXPECT_EQ(headers, (std::vector<std::string>{"", "A0001", "A0002"}));
+    EXPECT_EQ(m_prizes.GetActivityCount(), 2);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Text("Labelziyou"), "完成: 3盘");
+    EXPECT_EQ(dialog->GetWonItem(), 1101) << "a female player's item";
+    EXPECT_EQ(dialog->GetPrizeName(), Gbk("花蕾吉他"));
+    ASSERT_EQ(boxes.size(), 14u);
+    EXPECT_EQ(boxes[1], "活动魅力值奖励兑换成功");
+    EXPECT_EQ(boxes[2], "系统已送出奖品，请去邮箱查看");
+    EXPECT_EQ(boxes[7], "您今天已经兑换过了奖品，请明天兑换吧~");
+    EXPECT_EQ(boxes[9], "很抱歉，您已兑换过当天的奖品了，不能再次兑换");
+    EXPECT_EQ(boxes[13], "很抱歉，未找到此活动");
 }
 
 // --- rank reward ------------------------------------------------------------------------------
