@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "MsgWriter.h"
+#include "TestPaths.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "net/MsgIds.h"
 
@@ -243,4 +244,20 @@ TEST_F(ActPrizeMgrTest, ThePlayCountTakesFourBytesOnlyWhenPresent) {
     EXPECT_EQ(mgr.GetPlayCount(2), int32_t(0x80000201u)) << "least significant byte first";
     EXPECT_EQ(mgr.GetPlayCount(0), 0);
     EXPECT_EQ(mgr.GetPlayCount(1), 0);
+}
+
+TEST(ActPrizeFile, TheSampleListIsReadWhole) {
+    std::ifstream file(TestGameDir() / "samples" / CActPrizeMgr::FILE_NAME, std::ios::binary);
+    const std::vector<uint8_t>        bytes{std::istreambuf_iterator<char>(file), {}};
+    const std::optional<ActPrizeData> data = ReadActPrizeFile(bytes);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->header, "SBX0001");
+    ASSERT_EQ(data->activities.size(), 2u);
+    EXPECT_EQ(data->activities[0].kind, ActInfo::HUNTING_KIND);
+    EXPECT_EQ(data->activities[1].endDate, "20270115");
+    ASSERT_EQ(data->activities[1].prizes.size(), 3u);
+    EXPECT_EQ(data->activities[1].prizes[2].femaleItem, 17380);
+    EXPECT_EQ(data->activities[1].prizes[2].maleItem, 15100);
+    EXPECT_EQ(data->activities[1].prizes[2].ExchangeKind(), 2);
+    EXPECT_EQ(WriteActPrizeFile(*data), bytes) << "the tool and the reader agree on every byte";
 }

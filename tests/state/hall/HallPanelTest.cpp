@@ -701,7 +701,7 @@ TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     const auto* const task =
         dynamic_cast<const CDailyTaskDlg*>(m_hall->GetDialog(HallDialog::DailyTask));
     ASSERT_NE(task, nullptr);
-    EXPECT_EQ(task->GetTaskId(), 117);
+    EXPECT_EQ(task->GetTaskId(), 5) << "the first slot's task";
 }
 
 // --- against the test server ------------------------------------------------------------------
