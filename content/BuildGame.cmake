@@ -302,6 +302,11 @@ endforeach()
 # The family shop catalogue, a loose file of the installation folder.
 run(${TABLEBUILDER} familyshop ${SOURCE}/family/FamilyShop.txt ${GAME}/FamilyShop.dat)
 
+# The sample activity list in the form the server sends and the cache keeps; the tests read it,
+# the client downloads its own copy.
+run(${TABLEBUILDER} actprize ${SOURCE}/activity/ActAddPrizeFile.txt
+    ${GAME}/samples/ActAddPrizeFile.dat)
+
 # The reference judge script, as the server would send it.
 file(COPY ${SOURCE}/scripts/judge.lua DESTINATION ${GAME}/script)
 

@@ -7,17 +7,18 @@
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/ItemEffectTables.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/CohabitHouseSet.h"
-#include "gamedata/DomTable.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "StateMgr.h"
-#include "SysRoot.h"
+#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/CohabitHouseSet.h"
 #include "gamedata/CountdownMgr.h"
+#include "gamedata/DomTable.h"
 #include "gamedata/DressTables.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
@@ -94,8 +95,10 @@ void CMrvGameMgr::Initialize() {
     m_motionLib = std::make_unique<CMotionLib>();
     m_motionLib->LoadAll();
     LoadDomTables();
-    // Then the activity prizes and the web radio, as their subsystems land. Missing tables are
-    // in the log; their lookups read as empty.
+    m_actPrizeMgr = std::make_unique<CActPrizeMgr>();
+    m_actPrizeMgr->LoadDefaultFile();
+    // Then the web radio, as its subsystem lands. Missing tables are in the log; their lookups
+    // read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -121,6 +124,7 @@ void CMrvGameMgr::Release() {
         m_stateMgr->UnregisterRouter();
         m_stateMgr.reset();
     }
+    m_actPrizeMgr.reset();
     if (m_motionLib != nullptr) {
         m_motionLib->Release();
         m_motionLib.reset();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class CActPrizeMgr;
 class CBackgroundMgr;
 class CDialogBase;
 class CGaussianBlur;
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<CGaussianBlur>   m_blur;
     std::unique_ptr<CSceneMgr>       m_sceneMgr;
     std::unique_ptr<CMotionLib>      m_motionLib;
+    std::unique_ptr<CActPrizeMgr>    m_actPrizeMgr;
     uint8_t                          m_lostLink    = 0;
     std::weak_ptr<CDialogBase*>      m_lostLinkBox;  // the box that says so
     uint8_t                          m_captureMode = 0;

@@ -25,6 +25,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
+#include "dialog/rank/RankRewardDlg.h"
 #include "dialog/security/SecurityPasswordDlg.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
@@ -80,6 +81,7 @@ CMrvUIMgr::CMrvUIMgr() {
 
 CMrvUIMgr::~CMrvUIMgr() {
     m_securityDlg.reset();
+    m_rankRewardDlg.reset();
     m_layerNotice.reset();
     m_messageBox.reset();
     m_retiredBoxes.clear();
@@ -150,6 +152,7 @@ void CMrvUIMgr::Shutdown() {
         g_pInputMgr->SetUISink(nullptr);
     }
     m_securityDlg.reset();
+    m_rankRewardDlg.reset();
     m_layerNotice.reset();
     m_messageBox.reset();
     m_retiredBoxes.clear();
@@ -255,6 +258,12 @@ void CMrvUIMgr::Update() {
         m_layerNotice->Run();
         if (m_layerNotice != nullptr && m_layerNotice->IsClosed()) {
             m_layerNotice.reset();
+        }
+    }
+    if (!loading && m_rankRewardDlg != nullptr) {
+        m_rankRewardDlg->Run();
+        if (m_rankRewardDlg != nullptr && m_rankRewardDlg->IsClosed()) {
+            m_rankRewardDlg.reset();
         }
     }
     if (!loading && m_securityDlg != nullptr) {
@@ -749,6 +758,11 @@ void CMrvUIMgr::ShowMessageDiscountText(float discount) {
     if (m_messageBox != nullptr) {
         m_messageBox->SetDiscount(discount);
     }
+}
+
+void CMrvUIMgr::OpenRankRewardDlg() {
+    m_rankRewardDlg.reset();  // its destructor empties layer 5
+    m_rankRewardDlg = std::make_unique<CRankRewardDlg>();
 }
 
 void CMrvUIMgr::ShowLayerNotice(const std::string& text) {

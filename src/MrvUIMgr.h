@@ -143,6 +143,9 @@ public:
     // The layer-11 notice: one at a time, a new one replaces the old.
     virtual void ShowLayerNotice(const std::string& text);
     CDialogBase* GetLayerNotice() const { return m_layerNotice.get(); }
+    // The rank reward dialog on layer 5: one at a time, a new one replaces the old.
+    void         OpenRankRewardDlg();
+    CDialogBase* GetRankRewardDlg() const { return m_rankRewardDlg.get(); }
     void         ShowMessageBackground(bool show);
     void         ShowDialogBackground(bool show);
 
@@ -246,6 +249,7 @@ private:
     std::vector<std::unique_ptr<CNoticeDlg>>                    m_retiredBoxes;
     std::unique_ptr<Ctl2D::CCtlStatic>                          m_retiredLayout;
     std::unique_ptr<CDialogBase>                                m_layerNotice;
+    std::unique_ptr<CDialogBase>                                m_rankRewardDlg;
     std::unique_ptr<CSecurityPasswordDlg>                       m_securityDlg;
     Matrix                                                      m_projection = MatrixIdentity();
     uint8_t                                                     m_fadeActive    = 0;

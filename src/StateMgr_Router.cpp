@@ -15,6 +15,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/BabyMgr.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendAddedQueue.h"
@@ -296,10 +297,21 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
                 g_pPartnerMgr->OnMsg(msg);
             }
             break;
-        case 2091:
-        case 2093:
-        case 2121:
-            break;  // CActPrizeMgr
+        case MSG_RANK_REWARD_LIST:
+        case MSG_RANK_REWARD_DRAW_ACK:
+            if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetRankRewardDlg() != nullptr) {
+                msg.Clear();
+                g_pMrvUIMgr->GetRankRewardDlg()->OnMsg(&msg);
+            }
+            break;
+        case MSG_ACT_PROGRESS:
+        case MSG_ACT_PRIZE_NOTICE:
+        case MSG_ACT_PLAY_COUNT:
+            if (g_pActPrizeMgr != nullptr) {
+                msg.Clear();
+                g_pActPrizeMgr->OnMsg(msg);
+            }
+            break;
         case 3058:
         case 12308:
         case 12310:

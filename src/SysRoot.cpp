@@ -30,6 +30,7 @@
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/DomTable.h"
+#include "gamedata/ExchangeAwardList.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/FriendNameList.h"
@@ -299,7 +300,8 @@ void CSysRoot::CreateSubsystems() {
         {11, "CResourceMgr",
          [](CSysRoot& r) { r.m_resourceMgr = std::make_unique<CResourceMgr>(); }},
         {12, "CMyItemList", [](CSysRoot& r) { r.m_myItemList = std::make_unique<CMyItemList>(); }},
-        {13, "CExchangeAwardList", nullptr},
+        {13, "CExchangeAwardList",
+         [](CSysRoot& r) { r.m_exchangeAwardList = std::make_unique<CExchangeAwardList>(); }},
         {14, "CPlayerInfoMgr",
          [](CSysRoot& r) {
              r.m_playerInfoMgr = std::make_unique<CPlayerInfoMgr>();
@@ -424,7 +426,7 @@ void CSysRoot::Teardown() {
         {29, "CPostCache", [](CSysRoot& r) { return Drop(r.m_postCache); }},
         {23, "CRoomData", [](CSysRoot& r) { return Drop(r.m_roomData); }},
         {12, "CMyItemList", [](CSysRoot& r) { return Drop(r.m_myItemList); }},
-        {13, "CExchangeAwardList", nullptr},
+        {13, "CExchangeAwardList", [](CSysRoot& r) { return Drop(r.m_exchangeAwardList); }},
         {19, "CFamilyMgr", [](CSysRoot& r) { return Drop(r.m_familyMgr); }},
         {22, "CEffectMgr", [](CSysRoot& r) { return Drop(r.m_effectMgr); }},
         {11, "CResourceMgr",

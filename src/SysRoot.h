@@ -38,6 +38,7 @@ class CVevivStarData;
 class CCountdownMgr;
 class CVevivStarCompany;
 class CProifoTable;
+class CExchangeAwardList;
 class CMyItemList;
 class CItemInfoMgr;
 class CFamilyMgr;
@@ -159,6 +160,7 @@ private:
     std::unique_ptr<CProifoTable>     m_proifoTable;
     std::unique_ptr<CResourceMgr>     m_resourceMgr;
     std::unique_ptr<CMyItemList>      m_myItemList;
+    std::unique_ptr<CExchangeAwardList> m_exchangeAwardList;
     std::unique_ptr<CItemInfoMgr>     m_itemInfoMgr;
     std::unique_ptr<CFamilyMgr>        m_familyMgr;
     std::unique_ptr<CFriendAddedQueue> m_friendAddedQueue;

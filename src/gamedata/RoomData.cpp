@@ -8,6 +8,7 @@
 #include "PlayerInfo.h"
 #include "PlayerInfoMgr.h"
 #include "RoomData_local.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 
@@ -100,7 +101,9 @@ void CRoomData::ResetRoom() {
 }
 
 void CRoomData::BeginGame() {
-    // The activity-prize list is emptied here once that manager exists.
+    if (g_pActPrizeMgr != nullptr) {
+        g_pActPrizeMgr->ClearPending();  // the last song's awards leave the result rows
+    }
     m_gamePhase = 0;
 }
 

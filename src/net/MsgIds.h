@@ -236,10 +236,10 @@
     X(BLACKLIST_REQUEST, 2059)                                                                    \
     X(REWARD_CHECK, 2073)                                                                         \
     X(ACT_PRIZE_REQUEST, 2088) /* str the prize file's tag */                                     \
-    X(MONEY_REQUEST, 2090)                                                                        \
+    X(ACT_PROGRESS_REQUEST, 2090) /* no fields: the progress counts (2091) */                     \
     X(ACTIVITY_FLAG_REQUEST, 2098)                                                                \
     X(SETTING_TEXTS_REQUEST, 2117)                                                                \
-    X(BOSS_REQUEST, 2120)                                                                         \
+    X(ACT_PLAY_COUNT_REQUEST, 2120) /* no fields: the play count (2121) */                        \
     X(LEVEL_HIDDEN, 2152) /* str nickname, i32 hidden */                                          \
     X(ROOM_JOIN, 3002)    /* u8 room, str password, u8 0 */                                       \
     X(PROMOTER_ANSWER_SENT, 4506)                                                                 \
@@ -730,7 +730,7 @@
     X(PET_EVOLVE, 11024)            /* i32 pet id; guarded */                                     \
     X(PET_LEARN_MOTION, 11026)      /* i32 pet id, u8 move; guarded */                            \
     X(PET_MOTION_LEARNED, 11027)    /* i32 result; 0: i32 pet id, u8 move */                      \
-    X(ACT_PRIZE_CHOICE, 2094)       /* i32 tab, i32, i32 */                                       \
+    X(ACT_PRIZE_CHOICE, 2094)       /* i32 activity, i32 prize, i32 kind */                       \
     X(SETTING_TEXTS, 2118)          /* u8, str, str */                                            \
     X(BOSS_VALUES, 2164)            /* i32, i32 */                                                \
     X(BOSS_TIME_CLEAR, 2165)                                                                      \
@@ -901,6 +901,21 @@
     X(BABY_ITEMS, 11513)              /* i32 n, n items */                                        \
     X(BABY_USE_ITEM, 11514)           /* i32 item, i32 id */                                      \
     X(BABY_USE_ITEM_ACK, 11515)       /* i32; 0: u8 effect */                                     \
+    X(ACT_PROGRESS, 2091)           /* i32, i32 packed counts */                                  \
+    X(ACT_PRIZE_NOTICE, 2093)       /* no fields */                                               \
+    X(ACT_PRIZE_CHOICE_ACK, 2095)   /* i32 result; 0: i32 kind, str */                            \
+    X(ACT_PLAY_COUNT, 2121)         /* u8 present; not 0: 4 u8 count */                           \
+    X(ACT_PRIZE_WON, 2123)          /* i32 result; 0: str name; else i32 */                       \
+    X(TASK_ACCEPT, 12104)           /* i32 task id */                                             \
+    X(TASK_ACCEPT_ACK, 12105)       /* i32 result */                                              \
+    X(TASK_SUBMIT, 12106)           /* i32 task id */                                             \
+    X(TASK_SUBMIT_ACK, 12107)       /* i32 result, u8 token kind */                               \
+    X(AWARD_EXCHANGE, 12108)        /* u8 row number */                                           \
+    X(AWARD_EXCHANGE_ACK, 12109)    /* i32 result */                                              \
+    X(RANK_REWARD_DRAW, 55016)      /* i32 pack */                                                \
+    X(RANK_REWARD_DRAW_ACK, 55017)  /* i32 result */                                              \
+    X(RANK_REWARD_LIST_REQUEST, 55018) /* i32 pack */                                             \
+    X(RANK_REWARD_LIST, 55019)      /* i32 result; 0: 6 rewards */                                \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

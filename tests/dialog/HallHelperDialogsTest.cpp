@@ -71,36 +71,6 @@ TEST(MonsterBookRow, PipsRoundUpAndStayBetweenOneAndSix) {
     unbound.SetMonsterNumber(-4);
 }
 
-TEST(ActDlg, TheAwardChoiceIsTheFirstSelectedElseTheFirst) {
-    const struct {
-        bool    a, b, c;
-        int32_t choice;
-    } cases[] = {
-        {false, false, false, 0}, {true, false, false, 0}, {false, true, false, 1},
-        {false, false, true, 2},  {false, true, true, 1},  {true, true, true, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CActDlg::AwardChoice(c.a, c.b, c.c), c.choice) << c.a << c.b << c.c;
-    }
-}
-
-TEST(ActDlg, RequestsNameTheTabThePrizeAndTheChoice) {
-    CSentMessages net;
-    CActDlg       dialog;  // no layout: no choice button is selected
-    dialog.SelectTab(1);
-    dialog.StepPrize(1);
-    dialog.StepPrize(1);
-    dialog.StepPrize(-5);  // never before the first prize
-    dialog.StepPrize(2);
-    dialog.SetPrizeKind(2);
-    dialog.OnAwardSP();
-    dialog.OnConfirmChange();
-    dialog.SelectTab(0);  // a new tab starts at its first prize
-    dialog.OnConfirmChange();
-    EXPECT_EQ(net.Ints(MSG_ACT_PRIZE_CHOICE),
-              (std::vector<std::vector<int32_t>>{{1, 6, 0}, {1, 2, 2}, {0, 0, 2}}));
-}
-
 CMsg Letters(const std::vector<std::pair<int32_t, uint16_t>>& items) {
     CMsg          msg(MSG_ITEM_LIST_APPEND);
     const int32_t value = 0, count = static_cast<int32_t>(items.size());
@@ -127,7 +97,7 @@ TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {
         msg.Clear();
         list.OnMsg(msg);
         msg.Clear();
-        dialog.OnMsg(&msg);
+        dialog.OnItemListAck(msg);
     };
     deliver(Letters({{300003, 2}, {300026, 9}, {300003, 5}, {299999, 1}, {300000, 40000}}));
     ASSERT_EQ(dialog.GetLetters().size(), 3u);

@@ -167,8 +167,8 @@ TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterI
     EXPECT_TRUE(Shown("Rank1"));
     EXPECT_FALSE(Shown("Rank2"));
     // The layout first: what Create sends, then the own row's key-press count.
-    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAY_DANCE_END, MSG_MONEY_REQUEST,
-                                                MSG_BOSS_REQUEST, MSG_KEY_PRESS_COUNT}));
+    EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAY_DANCE_END, MSG_ACT_PROGRESS_REQUEST,
+                                                MSG_ACT_PLAY_COUNT_REQUEST, MSG_KEY_PRESS_COUNT}));
     EXPECT_EQ(m_sentFlags[0], 1);
 }
 

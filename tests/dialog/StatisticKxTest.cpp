@@ -196,9 +196,15 @@ TEST_F(StatisticKxTest, TheFirstRunTellsTheServerTheScreenIsShown) {
         std::vector<uint16_t> ids;
     };
     const Case cases[] = {
-        {"plain channel: money and boss asked", 0, 1,
-         {MSG_PLAY_DANCE_END, MSG_KEY_PRESS_COUNT, MSG_MONEY_REQUEST, MSG_BOSS_REQUEST}},
-        {"match channel: nothing asked", CHANNEL_KIND_MATCH, 0, {MSG_PLAY_DANCE_END, MSG_KEY_PRESS_COUNT}},
+        {"plain channel: money and boss asked",
+         0,
+         1,
+         {MSG_PLAY_DANCE_END, MSG_KEY_PRESS_COUNT, MSG_ACT_PROGRESS_REQUEST,
+          MSG_ACT_PLAY_COUNT_REQUEST}},
+        {"match channel: nothing asked",
+         CHANNEL_KIND_MATCH,
+         0,
+         {MSG_PLAY_DANCE_END, MSG_KEY_PRESS_COUNT}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,13 +2,18 @@
 // page or the house area, as the router would (its screen not built: the readers must not need
 // it to stay safe). The room messages go into the hall's room table and its replies' readers;
 // the relations' readers keep the posts, the garden and the nobles records; the panel's, the
-// notices' and the pet's readers run with a local record.
+// notices' and the pet's readers run with a local record; the daily loop's dialogs (activity,
+// daily task, award exchange, rank reward) read theirs too.
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/activity/ActDlg.h"
+#include "dialog/rank/RankRewardDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -48,6 +53,9 @@ constexpr uint16_t HALL_FUZZ_IDS[] = {
     MSG_BOSS_VALUES,          MSG_BOSS_VALUE2,         MSG_BOSS_STATE,
     MSG_PET_ADVENTURE,       MSG_PET_STATE,           MSG_PET_LEVEL,
     MSG_TASK_LIST,            MSG_MISSION_STATES,
+    // The daily loop's dialogs, fed below as their owners hand them on.
+    MSG_ACT_PROGRESS,         MSG_ACT_PRIZE_CHOICE_ACK, MSG_ACT_PRIZE_WON,
+    MSG_TASK_SUBMIT_ACK,      MSG_RANK_REWARD_LIST,
 };
 constexpr int32_t HALL_FUZZ_CODES[] = {0, 5, 7};
 
@@ -57,7 +65,29 @@ struct CHallWorld {
     CPlayerInfoMgr players;
     CPostCache     posts;
     CMyItemList    items;
+    CActDlg        activity;
+    CDailyTaskDlg  task{117};
+    CExchangeAwardDlg exchange;
+    CRankRewardDlg rankReward;
 };
+
+// The readers of the daily loop's dialogs, each given the whole message.
+void FeedDailyLoop(CHallWorld& world, CMsg& msg) {
+    msg.Clear();
+    switch (msg.GetID()) {
+        case MSG_ACT_PROGRESS: world.activity.OnProgressAck(msg); break;
+        case MSG_ACT_PRIZE_CHOICE_ACK: world.activity.OnExchangeAck(msg); break;
+        case MSG_ACT_PRIZE_WON: world.activity.OnPrizeAck(msg); break;
+        case MSG_ITEM_LIST_APPEND: world.activity.OnItemListAck(msg); break;
+        case MSG_TASK_SUBMIT_ACK:
+            world.task.OnSubmitTaskAck(msg);
+            msg.Clear();
+            world.exchange.OnSubmitTaskAck(msg);
+            break;
+        case MSG_RANK_REWARD_LIST: world.rankReward.OnRewardListAck(msg); break;
+        default: break;
+    }
+}
 
 }  // namespace
 
@@ -87,6 +117,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         msg.Clear();
     }
     hall.OnMessage(msg);
+    FeedDailyLoop(world, msg);
     return 0;
 }
 

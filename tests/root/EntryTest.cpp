@@ -74,7 +74,7 @@ namespace {
 const std::vector<std::string> CREATION_ORDER = {
     "CLogMgr",           "CWindowWnd",       "CRenderSysD3D",  "CInstanceMgr",    "CCameraMgr",
     "CInputMgrDInput",   "CUIPicMgr",        "CFontMgr",       "IFontFactory",    "CMrvUIMgr",
-    "CResourceMgr",      "CMyItemList",      "CPlayerInfoMgr", "CVevivStarData",  "CFriendNameList",
+    "CResourceMgr",      "CMyItemList",      "CExchangeAwardList", "CPlayerInfoMgr", "CVevivStarData",  "CFriendNameList",
     "CChatSysMgr",       "CItemInfoMgr",     "CFamilyMgr",     "CSysMusic",       "CSoundMgr",
     "CEffectMgr",        "CRoomData",        "CHouseRoomData", "CChatExprParser", "CChannelList",
     "CFriendAddedQueue", "CMailCache",       "CPostCache",     "CGrowSysData",    "CNoticeStrip",
@@ -86,7 +86,7 @@ const std::vector<std::string> CREATION_ORDER = {
 const std::vector<std::string> DELETION_ORDER = {
     "CCursorMgr",      "CBabyMgr",         "CSongListMgr",     "CNoticeStrip",
     "CNoticeBoard",    "CBroadcastBanner", "CCallPopupMgr",    "CMailCache",
-    "CPostCache",      "CRoomData",        "CMyItemList",      "CFamilyMgr",
+    "CPostCache",      "CRoomData",        "CMyItemList",      "CExchangeAwardList", "CFamilyMgr",
     "CEffectMgr",      "CResourceMgr",     "CMrvUIMgr",        "CFontMgr",
     "CUIPicMgr",       "CInputMgrDInput",  "CInstanceMgr",     "CCameraMgr",
     "CRenderSysD3D",   "CWindowWnd",       "CSoundMgr",        "CLogMgr",

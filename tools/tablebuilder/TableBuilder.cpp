@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -628,6 +629,107 @@ bool BuildFamilyShop(std::string_view utf8, std::string& out, std::string& error
         AppendInt32(out, static_cast<int32_t>(s + 1));
         AppendInt32(out, counts[s]);
         out += records[s];
+    }
+    return true;
+}
+
+bool BuildActPrizeFile(std::string_view utf8, std::string& out, std::string& error) {
+    std::string              header;
+    std::vector<std::string> activities;  // each record with its prizes
+    std::vector<int32_t>     prizeCounts;
+    const auto               cellsOf = [](std::string_view line) {
+        std::vector<std::string> cells;
+        size_t                   start = 0;
+        for (size_t bar = line.find('|');; bar = line.find('|', start)) {
+            cells.push_back(TrimBlanks(std::string(line.substr(start, bar - start))));
+            if (bar == std::string_view::npos) {
+                break;
+            }
+            start = bar + 1;
+        }
+        return cells;
+    };
+    const auto number = [](const std::string& cell, int32_t& value) {
+        const auto r = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+        return r.ec == std::errc() && r.ptr == cell.data() + cell.size() && !cell.empty();
+    };
+    const auto text = [](const std::string& utf8Cell, size_t size, std::string& field) {
+        const std::optional<std::string> gbk = Utf8ToGbk(utf8Cell);
+        if (!gbk || gbk->size() >= size) {
+            return false;
+        }
+        field = *gbk + std::string(size - gbk->size(), '\0');
+        return true;
+    };
+    const bool ok = ForEachEntryLine(utf8, [&](std::string_view line, const std::string& where) {
+        const size_t                   space = line.find(' ');
+        const std::string_view         word  = line.substr(0, space);
+        const std::vector<std::string> cells =
+            cellsOf(space == std::string_view::npos ? std::string_view() : line.substr(space + 1));
+        if (word == "header") {
+            if (cells.size() != 1 || !text(cells[0], 10, header)) {
+                error = where + ": a version of 1 to 9 bytes";
+                return false;
+            }
+            return true;
+        }
+        if (word == "activity") {
+            // id | name | start | end | level | kind | start hour | end hour
+            int32_t     v[6] = {};
+            std::string name, start, end;
+            if (cells.size() != 8 || !number(cells[0], v[0]) || !text(cells[1], 40, name) ||
+                !text(cells[2], 13, start) || !text(cells[3], 13, end) || !number(cells[4], v[1]) ||
+                !number(cells[5], v[2]) || !number(cells[6], v[3]) || !number(cells[7], v[4])) {
+                error =
+                    where + ": expected id | name | start | end | level | kind | hours from | to";
+                return false;
+            }
+            std::string record;
+            AppendInt32(record, v[0]);
+            AppendInt32(record, -1);
+            AppendInt32(record, 0);  // the prize count, set as prizes follow
+            record += name + start + end;
+            AppendInt32(record, v[1]);
+            AppendInt32(record, v[2]);
+            record += '\0';
+            AppendInt32(record, v[3]);
+            AppendInt32(record, v[4]);
+            record += std::string(550, '\0');
+            activities.push_back(record);
+            prizeCounts.push_back(0);
+            return true;
+        }
+        if (word == "prize" && !activities.empty()) {
+            // amount | female item | male item | kind-1 amount | kind-2 amount
+            int32_t v[5] = {};
+            if (cells.size() != 5 || !number(cells[0], v[0]) || !number(cells[1], v[1]) ||
+                !number(cells[2], v[2]) || !number(cells[3], v[3]) || !number(cells[4], v[4])) {
+                error = where + ": expected amount | female item | male item | kind 1 | kind 2";
+                return false;
+            }
+            std::string& record = activities.back();
+            for (const int32_t field : {0, v[0], v[1], 0, 0, v[2], 0, 0, v[3], -1, v[4]}) {
+                AppendInt32(record, field);
+            }
+            record += '\1';
+            const int32_t count = ++prizeCounts.back();
+            std::memcpy(record.data() + 8, &count, 4);
+            return true;
+        }
+        error = where + ": expected a header, activity or prize line (a prize after its activity)";
+        return false;
+    });
+    if (!ok) {
+        return false;
+    }
+    if (header.empty()) {
+        error = "no header line";
+        return false;
+    }
+    out = header;
+    AppendInt32(out, static_cast<int32_t>(activities.size()));
+    for (const std::string& record : activities) {
+        out += record;
     }
     return true;
 }

@@ -50,3 +50,9 @@ bool BuildCohabitHouseSet(std::string_view utf8, std::string& out, std::string& 
 // a comment line) to ".\FamilyShop.dat": int32 100, then each section's number, count and
 // 168-byte records in file order. False with a message naming the line.
 bool BuildFamilyShop(std::string_view utf8, std::string& out, std::string& error);
+
+// "header VERSION", then "activity id | name | start | end | level | kind | from | to" lines,
+// each followed by its "prize amount | female item | male item | kind-1 | kind-2" lines, to the
+// activity-prize cache file the server sends (2089): the 10-byte version, the activity count,
+// then each 645-byte activity record with its 45-byte prize records.
+bool BuildActPrizeFile(std::string_view utf8, std::string& out, std::string& error);

@@ -5,6 +5,7 @@
 // tablebuilder layout LAYOUT LIST OUT      a layout with its numbered controls, in GBK
 // tablebuilder houseset SOURCE TABLE       the house decorations to "CohabitHouseSet.dat"
 // tablebuilder familyshop SOURCE FILE      the family shop catalogue to its "FamilyShop.dat"
+// tablebuilder actprize SOURCE FILE        the activity list to the prize cache file
 
 #include <cstdio>
 #include <filesystem>
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
     std::string source;
     if ((command == "proifo" && argc == 5) || (command == "songlist" && argc == 4) ||
         (command == "dom" && argc == 4) || (command == "layout" && argc == 5) ||
-        (command == "houseset" && argc == 4) || (command == "familyshop" && argc == 4)) {
+        (command == "houseset" && argc == 4) || (command == "familyshop" && argc == 4) ||
+        (command == "actprize" && argc == 4)) {
         if (!ReadAll(argv[2], source)) {
             return Fail(std::string("cannot read ") + argv[2]);
         }
@@ -82,7 +84,7 @@ int main(int argc, char** argv) {
         return Fail(
             "usage: tablebuilder gbk SOURCE TABLE... | proifo SOURCE INDEX RECORDS | "
             "songlist SOURCE LIST | dom SOURCE TABLE | layout LAYOUT LIST OUT | "
-            "houseset SOURCE TABLE | familyshop SOURCE FILE");
+            "houseset SOURCE TABLE | familyshop SOURCE FILE | actprize SOURCE FILE");
     }
     std::string error;
     if (command == "songlist") {
@@ -91,6 +93,13 @@ int main(int argc, char** argv) {
             return Fail(std::string(argv[2]) + ": " + error);
         }
         return WriteAll(argv[3], list) ? 0 : Fail(std::string("cannot write ") + argv[3]);
+    }
+    if (command == "actprize") {
+        std::string file;
+        if (!BuildActPrizeFile(source, file, error)) {
+            return Fail(std::string(argv[2]) + ": " + error);
+        }
+        return WriteAll(argv[3], file) ? 0 : Fail(std::string("cannot write ") + argv[3]);
     }
     if (command == "familyshop") {
         std::string file;

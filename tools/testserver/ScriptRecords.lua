@@ -135,7 +135,7 @@ function expect_lobby_entry()
   expect(MSG.FRIEND_LIST_REQUEST, function(m) m:done() end)
   expect(MSG.ACT_PRIZE_REQUEST, function(m) m:string("tag", "") m:done() end)
   expect(MSG.ACTIVITY_FLAG_REQUEST, function(m) m:done() end)
-  expect(MSG.MONEY_REQUEST, function(m) m:done() end)
+  expect(MSG.ACT_PROGRESS_REQUEST, function(m) m:done() end)
   expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
 end
 

@@ -300,8 +300,8 @@ void CStatisticDlg::Create() {
             StatisShow(std::string("LBDegreePanShuAdd") + counter, false);
             StatisShow(std::string("LBDegreePanShuAdd") + counter + "1", false);
         }
-        GameSend(CMsg(MSG_MONEY_REQUEST), 1);
-        GameSend(CMsg(MSG_BOSS_REQUEST), 1);
+        GameSend(CMsg(MSG_ACT_PROGRESS_REQUEST), 1);
+        GameSend(CMsg(MSG_ACT_PLAY_COUNT_REQUEST), 1);
     }
     if (m_room.channelKind != CHANNEL_KIND_MATCH && m_room.channelKind != CHANNEL_KIND_STAGE_MATCH) {
         CreateGifts();

@@ -58,7 +58,7 @@ struct StatisRoom {
     int32_t     dropMode = 0, dropItem = 0, dropPriceKind = 0;
     int32_t     firstItemResult = 0, laterItemResult = 0;
     std::vector<int32_t>  familyShopItems;  // the family's owned family-shop item ids
-    std::vector<ActPrize> activityPrizes;   // the activity-prize manager's pending list
+    std::vector<ActPendingAward> activityPrizes;   // the activity-prize manager's pending list
     std::string partnerDecider;             // GBK: who decides whether the partner team goes on
     int16_t     partnerLevel = 0;           // the partner team's level before the challenge
     std::array<const CPlayerInfo*, STATIS_ROWS> seatPlayers{};

@@ -164,8 +164,8 @@ void CStatisticDlg_KX::Create() {
         for (int32_t i = 1; i <= 4; ++i) {
             StatisShow(StatisControlN("LBCohabit", i), false);
         }
-        GameSend(CMsg(MSG_MONEY_REQUEST), 1);
-        GameSend(CMsg(MSG_BOSS_REQUEST), 1);
+        GameSend(CMsg(MSG_ACT_PROGRESS_REQUEST), 1);
+        GameSend(CMsg(MSG_ACT_PLAY_COUNT_REQUEST), 1);
     }
     if (BelowMatch()) {
         for (const char* name : {"growvalue", "growvalue1", "growvalue2"}) {

@@ -173,8 +173,8 @@ void CStatisticDlg::FillRowExtras(const StatisRow& row, int32_t index) {
         return;
     }
     if (LocalSeated() && m_room.gamePhase == 0) {
-        for (const ActPrize& prize : m_room.activityPrizes) {
-            if (prize.kind != m_room.gamePhase) {
+        for (const ActPendingAward& prize : m_room.activityPrizes) {
+            if (prize.key != m_room.gamePhase) {
                 continue;
             }
             if (prize.value != 0) {

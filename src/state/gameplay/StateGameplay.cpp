@@ -18,6 +18,7 @@
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -226,6 +227,7 @@ void CStateGameplay::Construct() {
     m_session = std::make_unique<CPlaySession>(std::move(services), rules, PlayPlayer{},
                                                std::move(hooks));
     m_session->seatPlayers = m_room.seated;
+    m_session->actPrizes    = g_pActPrizeMgr;
     m_session->scene = m_room.scene;
     m_session->sceneVariant = m_room.formation;
     m_session->rules.spectator = m_room.ownSeat >= PLAY_SEATS;

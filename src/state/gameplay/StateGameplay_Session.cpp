@@ -288,20 +288,20 @@ void CPlaySession::OnMessage(CMsg& msg) {
 
 void CPlaySession::OnActivityPrize(CMsg& msg) {
     uint32_t kind = 0;
-    ActPrize prize;
+    ActPendingAward prize;
     MsgReadDword(msg, kind);
     if (kind < 2) {
         uint32_t value = 0;
         MsgReadDword(msg, value);
         prize.value = int32_t(value);
     } else {
-        MsgReadByte(msg, prize.a);
-        MsgReadByte(msg, prize.b);
+        MsgReadByte(msg, prize.first);
+        MsgReadByte(msg, prize.second);
     }
     if (Short(msg)) {
         return;
     }
-    prize.kind = int32_t(kind);
+    prize.key = int32_t(kind);
     if (actPrizes != nullptr && !actPrizes->AddPending(prize) && !m_prizesFullLogged) {
         m_prizesFullLogged = true;
         MRV_LOG_WARNING("activity prize (kind %u) dropped: the list already holds %zu; later "

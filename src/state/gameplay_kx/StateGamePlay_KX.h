@@ -202,7 +202,7 @@ public:
         return m_giftGrid.at(panel).at(row);
     }
     uint8_t             GetFinalePartner() const { return m_finalePartner; }
-    const CActPrizeMgr& GetActPrizes() const { return m_actPrizes; }
+    const ActPendingList& GetActPrizes() const { return m_actPrizes; }
 
 protected:
     // What a replay of the screen changes: the exit button, no chat, no pet show.
@@ -444,7 +444,7 @@ protected:
     uint8_t                           m_resultFlag = 0;
     bool                              m_resultKept = false;
     std::unique_ptr<CStatisticDlg_KX> m_resultDialog;
-    CActPrizeMgr                      m_actPrizes;
+    ActPendingList                    m_actPrizes;
     // The gifts.
     bool                     m_giftsHandled = false;
     KXGiftSplit              m_giftSplit;

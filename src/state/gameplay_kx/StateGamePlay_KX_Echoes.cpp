@@ -440,13 +440,13 @@ void CStateGamePlay_KX::OnActivityPrizeNotice(CMsg& msg) {
     if (KXCrazyMode(m_room.subMode)) {
         ShowNamed("WinCrazyMoveMain", false);
     }
-    ActPrize prize;
-    msg.ReadData(&prize.kind, sizeof(prize.kind));
-    if (prize.kind < 2) {
+    ActPendingAward prize;
+    msg.ReadData(&prize.key, sizeof(prize.key));
+    if (prize.key < 2) {
         msg.ReadData(&prize.value, sizeof(prize.value));
     } else {
-        MsgReadByte(msg, prize.a);
-        MsgReadByte(msg, prize.b);
+        MsgReadByte(msg, prize.first);
+        MsgReadByte(msg, prize.second);
     }
     if (msg.IsBad()) {
         MRV_LOG_WARNING("the activity prize notice (2097) is short: ignored");

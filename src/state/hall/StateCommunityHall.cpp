@@ -6,6 +6,7 @@
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -293,12 +294,10 @@ void CStateCommunityHall::SendLobbyRequests() {
     if (g_pSongListMgr != nullptr) {
         g_pSongListMgr->SendConfigRequest();
     }
-    CMsg prizes(MSG_ACT_PRIZE_REQUEST);
-    prizes << "";
-    hall::Send(prizes);
+    hall::Send(MakeActPrizeRequest());
     hall::SendEmpty(MSG_ACTIVITY_FLAG_REQUEST);
-    hall::SendEmpty(MSG_MONEY_REQUEST);
-    hall::SendEmpty(MSG_BOSS_REQUEST);
+    hall::SendEmpty(MSG_ACT_PROGRESS_REQUEST);
+    hall::SendEmpty(MSG_ACT_PLAY_COUNT_REQUEST);
     hall::SendEmpty(MSG_BLACKLIST_REQUEST);
     CMsg mail(MSG_MAIL_LIST_REQUEST);
     MsgWriteByte(mail, 0);

@@ -252,6 +252,7 @@ public:
     void OnAddFriendButton();
     void OpenRoomCreate();
     void OpenOptionsDialog();  // the information menu's last item
+    void OpenExchangeAwardDialog();       // the information menu's second item
     void QuickJoinRoom();                 // the search the quick-enter dialog's OK starts
     void JoinChosenRoom();
     void OnStageInviteAnswer(int32_t answer);

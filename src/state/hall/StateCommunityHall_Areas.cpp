@@ -81,11 +81,13 @@ bool IsLimited() {
 // not built yet.
 using HallAction                                   = CStateCommunityHall::HallAction;
 const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
-    &CStateCommunityHall::GoToFamilyCentre, nullptr, &CStateCommunityHall::GoToWeddingArea,
-    &CStateCommunityHall::GoToRanking, &CStateCommunityHall::OpenOptionsDialog};
+    &CStateCommunityHall::GoToFamilyCentre, &CStateCommunityHall::OpenExchangeAwardDialog,
+    &CStateCommunityHall::GoToWeddingArea, &CStateCommunityHall::GoToRanking,
+    &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_LOBBY_INFO_MENU = {
-    &CStateCommunityHall::LeaveLobbyForFamily, nullptr, &CStateCommunityHall::LeaveLobbyForWedding,
-    &CStateCommunityHall::LeaveLobbyForRanking, &CStateCommunityHall::OpenOptionsDialog};
+    &CStateCommunityHall::LeaveLobbyForFamily, &CStateCommunityHall::OpenExchangeAwardDialog,
+    &CStateCommunityHall::LeaveLobbyForWedding, &CStateCommunityHall::LeaveLobbyForRanking,
+    &CStateCommunityHall::OpenOptionsDialog};
 const CStateCommunityHall::HallMenu HALL_PLACES_MENU = {
     &CStateCommunityHall::GoToDanceRooms, &CStateCommunityHall::GoToShopArea,
     &CStateCommunityHall::GoToHouseArea, &CStateCommunityHall::GoToCarnival, nullptr};

@@ -12,6 +12,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RainbowTask.h"
 #include "net/MsgIds.h"
@@ -30,7 +31,7 @@ struct LoggedRoute {
 
 // Answered on the lobby page by screens that are not built yet.
 constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2072, "OnServerConfigAck"}, {2089, "OnActPrizeFileAck"},
+    {2072, "OnServerConfigAck"},
 };
 
 // Answered on the other pages by screens that are not built yet.
@@ -85,11 +86,12 @@ void CStateCommunityHall::OnMessage(CMsg& msg) {
                                 HallDialog::AwardExchange});
         } else {
             RouteOtherPage(msg);
-            PassToDialogs(msg, {HallDialog::Refine, HallDialog::TreasureHouse,
-                                HallDialog::RightsGame, HallDialog::LoveTree, HallDialog::Rainbow,
-                                HallDialog::Marriage, HallDialog::IntimateFriend, HallDialog::Mail,
-                                HallDialog::DailyTask, HallDialog::AwardExchange,
-                                HallDialog::SearchRoommate, HallDialog::CohabitInvite});
+            PassToDialogs(msg,
+                          {HallDialog::Refine, HallDialog::TreasureHouse, HallDialog::RightsGame,
+                           HallDialog::LoveTree, HallDialog::Rainbow, HallDialog::Marriage,
+                           HallDialog::IntimateFriend, HallDialog::Mail, HallDialog::DailyTask,
+                           HallDialog::AwardExchange, HallDialog::SearchRoommate,
+                           HallDialog::CohabitInvite, HallDialog::Activity});
         }
     }
     PassToDialogs(msg, {HallDialog::Options, HallDialog::Carnie, HallDialog::AngelGift,
@@ -126,7 +128,14 @@ bool CStateCommunityHall::RouteAnyPage(CMsg& msg) {
             return true;
         case MSG_ITEM_LIST_APPEND:
             OnItemListAck(msg);
-            PassToDialogs(msg, {HallDialog::Item});  // on every page: it lists the item bag
+            // On every page: the item bag lists it, the activity dialog counts its letters.
+            PassToDialogs(msg, {HallDialog::Item, HallDialog::Activity});
+            return true;
+        case MSG_ACT_PRIZE_FILE:
+            m_lastRoute = "ReceiveFileChunk";
+            if (g_pActPrizeMgr != nullptr) {
+                g_pActPrizeMgr->ReceiveFileChunk(msg);
+            }
             return true;
         case MSG_EVENT_VALUE:
             OnEventAck(msg);

@@ -18,6 +18,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/TheBossDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
@@ -438,9 +439,13 @@ void CStateCommunityHall::OnDetailButton() {
 }
 
 void CStateCommunityHall::OnActivityButton() {
-    hall::SendEmpty(MSG_MONEY_REQUEST);
-    hall::SendEmpty(MSG_BOSS_REQUEST);
+    hall::SendEmpty(MSG_ACT_PROGRESS_REQUEST);
+    hall::SendEmpty(MSG_ACT_PLAY_COUNT_REQUEST);
     OpenDialog(HallDialog::Activity, std::make_unique<CActDlg>());
+}
+
+void CStateCommunityHall::OpenExchangeAwardDialog() {
+    OpenDialog(HallDialog::AwardExchange, std::make_unique<CExchangeAwardDlg>());
 }
 
 void CStateCommunityHall::OnBossButton() {

@@ -7,6 +7,7 @@
 #include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PartnerMgr.h"
@@ -251,7 +252,7 @@ void CStateCommunityHall::AcceptTask(int32_t pick) {
         hall::Box(1, "任务已经完成，不能重复接受．");
         return;
     }
-    StandIn("CDailyTaskDlg");
+    OpenDialog(HallDialog::DailyTask, std::make_unique<CDailyTaskDlg>(id));
 }
 
 // --- buttons ----------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -105,8 +106,7 @@ std::string RowName(std::string_view pattern, int32_t row, int32_t seat = 0) {
 
 }  // namespace
 
-CStateLobby::CStateLobby()
-    : m_actPrize(std::make_unique<CChunkAssembler>(ACT_PRIZE_MAX_BYTES)) {}
+CStateLobby::CStateLobby() {}
 
 CStateLobby::~CStateLobby() {
     CloseDialogs();
@@ -271,13 +271,10 @@ void CStateLobby::SendEntryRequests() const {
     LobbySend(CMsg(MSG_CHANNEL_USERS_REQUEST));
     LobbySend(CMsg(MSG_ROOM_LIST_REQUEST));
     LobbySend(CMsg(MSG_FRIEND_LIST_REQUEST));
-    // No activity-prize file is kept between sessions, so its tag is empty and the server
-    // sends the whole file (2089).
-    CMsg prizes(MSG_ACT_PRIZE_REQUEST);
-    prizes << "";
-    LobbySend(prizes);
+    // The cached list's version; the server sends the whole list (2089) when it differs.
+    LobbySend(MakeActPrizeRequest());
     LobbySend(CMsg(MSG_ACTIVITY_FLAG_REQUEST));
-    LobbySend(CMsg(MSG_MONEY_REQUEST));
+    LobbySend(CMsg(MSG_ACT_PROGRESS_REQUEST));
     CMsg mail(MSG_MAIL_LIST_REQUEST);
     MsgWriteByte(mail, 0);
     LobbySend(mail);

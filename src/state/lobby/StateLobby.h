@@ -22,7 +22,6 @@
 #include "state/LobbyRoomList.h"
 #include "state/PlayerTexts.h"
 
-class CChunkAssembler;
 class CMsg;
 class CPlayerInfo;
 class CAvatarInfo;
@@ -110,8 +109,6 @@ public:
     // --- notices -------------------------------------------------------------------------------
     static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
     static constexpr int32_t  SOUND_NEW_MAIL       = 238;
-    static constexpr size_t   ACT_PRIZE_MAX_BYTES  = 4 * 1024 * 1024;
-    static constexpr const char* ACT_PRIZE_FILE    = "ActAddPrizeFile.dat";
 
     // The entrance line of a player of this fame by the lobby's tiers (nickname in GBK);
     // nullopt below or past the famous tiers.
@@ -123,7 +120,6 @@ public:
     int32_t GetOnlineTimePrize() const { return m_onlineTimePrize; }
     bool    HasUnreadMail() const { return m_unreadMail != 0; }
     bool    IsPartnerRecordPending() const { return m_partnerPending != 0; }
-    const CChunkAssembler& GetActPrizeDownload() const { return *m_actPrize; }
 
 private:
     struct RoomRow {
@@ -176,7 +172,6 @@ private:
     void OnRoomInvite(CMsg& msg);
     void OnInviteAnswer(int32_t answer);
     void OnActivityStateAck(CMsg& msg);
-    void OnActPrizeFileAck(CMsg& msg);
     void OnPrizeValueAck(CMsg& msg, int32_t& value);
     void OnMailListAck(CMsg& msg);
     void OpenMail(const std::string& recipient);  // "" writes to nobody yet
@@ -226,8 +221,7 @@ private:
 
     // Notices
     std::shared_ptr<CStateLobby* const> m_alive = std::make_shared<CStateLobby* const>(this);
-    std::unique_ptr<IChatList>       m_allChat;  // over AllChatList
-    std::unique_ptr<CChunkAssembler> m_actPrize;
+    std::unique_ptr<IChatList>          m_allChat;  // over AllChatList
     Ctl2D::CCtlAvtShow*              m_avatarShow      = nullptr;
     uint8_t                          m_firstOwnInfo    = 1;
     uint8_t                          m_activityActive  = 0;

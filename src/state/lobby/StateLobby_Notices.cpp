@@ -1,5 +1,6 @@
 // The lobby's notices: the own record's summary panel and entrance line (2001), money (2087), room
-// invitations (2058), the activity state and its prize file (2099, 2089), the prize values (2074,
+// invitations (2058), the activity state (2099), the prize file and play count handed to the
+// activity-prize manager (2089, 2121), the prize values (2074,
 // 2076), the mail list (6001) and the pages of the own item list with the 3D view (7001).
 // The managers have read each message before the lobby sees it; every reader here takes the
 // whole message before it changes anything, so a short one is logged and dropped.
@@ -15,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/MailCache.h"
@@ -142,7 +144,15 @@ bool CStateLobby::OnNoticeMessage(CMsg& msg) {
             OnActivityStateAck(msg);
             return true;
         case MSG_ACT_PRIZE_FILE:
-            OnActPrizeFileAck(msg);
+            if (g_pActPrizeMgr != nullptr) {
+                g_pActPrizeMgr->ReceiveFileChunk(msg);
+            }
+            return true;
+        case MSG_ACT_PLAY_COUNT:
+            // The router has handed it to the manager already; reading it again stores the same.
+            if (g_pActPrizeMgr != nullptr) {
+                g_pActPrizeMgr->OnPlayCountAck(msg);
+            }
             return true;
         case MSG_LEVEL_PRIZE:
             OnPrizeValueAck(msg, m_levelPrize);
@@ -263,31 +273,11 @@ void CStateLobby::OnInviteAnswer(int32_t answer) {
     m_inviteByte = 0;
 }
 
-// --- activity (2099, 2089) and prize values (2074, 2076) ------------------------------------------
+// --- activity (2099) and prize values (2074, 2076) ------------------------------------------
 
 void CStateLobby::OnActivityStateAck(CMsg& msg) {
     if (const std::optional<int32_t> state = NoticeReadValue(msg, "activity state")) {
         m_activityActive = *state != 0 && *state != -1 ? 1 : 0;
-    }
-}
-
-void CStateLobby::OnActPrizeFileAck(CMsg& msg) {
-    int32_t flag = 0;
-    msg.ReadData(&flag, 4);
-    if (msg.IsBad() || flag == 0 || flag == -1) {
-        return;
-    }
-    msg.Clear();
-    // A chunk past the announced total drops the download (logged) instead of writing past it.
-    if (m_actPrize->OnChunk(msg, true, "activity prize file") != CChunkAssembler::Result::Whole) {
-        return;
-    }
-    const std::vector<uint8_t> bytes = m_actPrize->Take();
-    std::string                error;
-    if (!WriteFileAtomic(UserDirPath(UserDir::Cache) / ACT_PRIZE_FILE,
-                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                         &error)) {
-        MRV_LOG_ERROR("activity prize file not stored: %s", error.c_str());
     }
 }
 

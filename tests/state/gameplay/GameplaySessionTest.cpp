@@ -267,8 +267,8 @@ TEST_F(PlaySessionTest, ActivityPrizesAndReviveCounts) {
     Receive(Message(MSG_ACTIVITY_PRIZE, uint32_t(2), uint8_t(5), uint8_t(6)));
     ASSERT_EQ(prizes.pending.size(), 2u);
     EXPECT_EQ(prizes.pending[0].value, 400);
-    EXPECT_EQ(prizes.pending[1].a, 5);
-    EXPECT_EQ(prizes.pending[1].b, 6);
+    EXPECT_EQ(prizes.pending[1].first, 5);
+    EXPECT_EQ(prizes.pending[1].second, 6);
     Receive(Message(MSG_PLAY_REVIVE_COUNT, int32_t(0), int16_t(3)));
     EXPECT_EQ(session->rules.player.reviveCount, 3);
     Receive(Message(MSG_PLAY_REVIVE_COUNT, int32_t(1)));

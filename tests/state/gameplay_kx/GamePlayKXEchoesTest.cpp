@@ -359,13 +359,13 @@ TEST(KXActivityPrizes, AtMostAPairIsKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CActPrizeMgr prizes;
+        ActPendingList prizes;
         for (const int32_t kind : c.kinds) {
-            prizes.AddPendingPair(ActPrize{kind, 0, 0, 0});
+            prizes.AddPendingPair(ActPendingAward{kind, 0, 0, 0});
         }
         std::vector<int32_t> kept;
-        for (const ActPrize& p : prizes.pending) {
-            kept.push_back(p.kind);
+        for (const ActPendingAward& p : prizes.pending) {
+            kept.push_back(p.key);
         }
         EXPECT_EQ(kept, c.kept);
     }
@@ -375,7 +375,7 @@ TEST(KXActivityPrizes, AtMostAPairIsKept) {
     rig.Feed(Body{}.Put<int32_t>(5).Put<uint8_t>(3).Put<uint8_t>(4).Msg(MSG_ACTIVITY_PRIZE));
     rig.Feed(Body{}.Put<int32_t>(4).Put<uint8_t>(3).Msg(MSG_ACTIVITY_PRIZE));  // short
     ASSERT_EQ(rig.state.GetActPrizes().pending.size(), 1u);
-    EXPECT_EQ(rig.state.GetActPrizes().pending[0].b, 4);
+    EXPECT_EQ(rig.state.GetActPrizes().pending[0].second, 4);
 }
 
 // --- the rank board -------------------------------------------------------------------------

@@ -171,8 +171,8 @@ TEST(GamePlayKXScript, EchoesBonusesPrizesResultsAndBothWaysOut) {
             }
             s.queued = state->GetPendingDances().size();
             s.judged = state->GetJudgedGrades().size();
-            for (const ActPrize& p : state->GetActPrizes().pending) {
-                s.prizes.push_back(p.kind);
+            for (const ActPendingAward& p : state->GetActPrizes().pending) {
+                s.prizes.push_back(p.key);
             }
             for (const KXResultEntry& e : state->GetResultRows()) {
                 s.rowSeats.push_back(e.seat);

@@ -26,6 +26,7 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DailyTaskTable.h"
 #include "gamedata/FamilyMgr.h"
@@ -495,8 +496,8 @@ public:
 
 TEST_F(HallPanel, ButtonsOpenTheirDialogsOrSendTheirRequest) {
     Click("actandprize");
-    EXPECT_EQ(Sent(MSG_MONEY_REQUEST).size(), 1u);
-    EXPECT_EQ(Sent(MSG_BOSS_REQUEST).size(), 1u);
+    EXPECT_EQ(Sent(MSG_ACT_PROGRESS_REQUEST).size(), 1u);
+    EXPECT_EQ(Sent(MSG_ACT_PLAY_COUNT_REQUEST).size(), 1u);
     EXPECT_NE(m_hall->GetDialog(HallDialog::Activity), nullptr);
     Click("DetailButton");
     EXPECT_NE(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
@@ -698,7 +699,10 @@ TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     EXPECT_EQ(BoxText(), "任务已经完成，不能重复接受．");
     m_ui.CloseMessageBox();
     m_hall->AcceptTask(32);
-    EXPECT_EQ(m_hall->GetLastStandInRequest(), "CDailyTaskDlg");
+    const auto* const task =
+        dynamic_cast<const CDailyTaskDlg*>(m_hall->GetDialog(HallDialog::DailyTask));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetTaskId(), 5) << "the first slot's task";
 }
 
 // --- against the test server ------------------------------------------------------------------

@@ -205,9 +205,6 @@ TEST_F(LobbyScript, NoticesFillThePanelMailAndItemsAndAnInvitationJoins) {
     EXPECT_EQ(m_mails.Count(), 2u);
     EXPECT_EQ(m_items.items.size(), 3u);
     EXPECT_EQ(m_players.m_markedItemCount, 1);  // the last page's
-    std::ifstream prizes(m_dir.Path() / "cache/marivo" / CStateLobby::ACT_PRIZE_FILE,
-                         std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(prizes), {}), "ACT1xyz");
     auto* const chat = m_ui.FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
     std::string line;  // one line, wrapped into rows
     for (int32_t row = 0; row < chat->GetItemCount(); ++row) {

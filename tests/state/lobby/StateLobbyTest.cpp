@@ -22,6 +22,7 @@
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/FamilyMgr.h"
@@ -288,7 +289,7 @@ TEST_F(StateLobby, EntryAsksForTheChannelAndWaitsForTheItemList) {
               (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_CHANNEL_USERS_REQUEST,
                                      MSG_ROOM_LIST_REQUEST, MSG_FRIEND_LIST_REQUEST,
                                      MSG_ACT_PRIZE_REQUEST, MSG_ACTIVITY_FLAG_REQUEST,
-                                     MSG_MONEY_REQUEST, MSG_MAIL_LIST_REQUEST}));
+                                     MSG_ACT_PROGRESS_REQUEST, MSG_MAIL_LIST_REQUEST}));
     EXPECT_EQ(BoxText(), "与服务器连接中……");
     Deliver(CMsg(MSG_ITEM_LIST_APPEND));
     EXPECT_EQ(BoxText(), "");
@@ -626,7 +627,7 @@ protected:
         return msg;
     }
     std::filesystem::path PrizeFile() const {
-        return m_dir.Path() / "cache" / "marivo" / CStateLobby::ACT_PRIZE_FILE;
+        return m_dir.Path() / "cache" / "marivo" / CActPrizeMgr::FILE_NAME;
     }
 
     CScopedEnv  m_cacheEnv;
@@ -731,26 +732,25 @@ TEST_F(StateLobbyNotices, InvitationsAskAndOkJoinsTheRoom) {
     EXPECT_TRUE(Joins().empty());
 }
 
-TEST_F(StateLobbyNotices, ActivityPrizeFileIsStoredWholeAndNeverPastItsTotal) {
+TEST_F(StateLobbyNotices, ThePrizeFileAndThePlayCountGoToTheActivityPrizeManager) {
+    CActPrizeMgr prizes;
     Enter();
-    Deliver(Chunk(0, 4, "ABCD"));  // flags 0 and -1 start nothing
-    Deliver(Chunk(-1, 4, "ABCD"));
-    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
+    ActPrizeData data;
+    data.header = "V9";
+    data.activities.resize(1);
+    const std::vector<uint8_t> file = WriteActPrizeFile(data);
+    Deliver(Chunk(0, 4, "ABCD"));  // the list is current
+    Deliver(Chunk(1, static_cast<int32_t>(file.size()), std::string(file.begin(), file.end())));
+    EXPECT_EQ(prizes.GetHeader(), "V9");
+    EXPECT_EQ(prizes.GetActivityCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(PrizeFile()));
 
-    Deliver(Chunk(2, 6, "ABC"));
-    EXPECT_TRUE(m_lobby->GetActPrizeDownload().IsActive());
-    Deliver(Chunk(1, std::nullopt, "DEF"));
-    std::ifstream file(PrizeFile(), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "ABCDEF");
-    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
-
-    // A chunk that would pass the total drops the download and writes nothing.
-    std::filesystem::remove(PrizeFile());
-    Deliver(Chunk(2, 4, "ABC"));
-    Deliver(Chunk(2, std::nullopt, "DE"));
-    EXPECT_FALSE(m_lobby->GetActPrizeDownload().IsActive());
-    Deliver(Chunk(1, std::nullopt, "D"));  // no download to end: read as a new first chunk
-    EXPECT_FALSE(std::filesystem::exists(PrizeFile()));
+    CMsg count(MSG_ACT_PLAY_COUNT);
+    for (const uint8_t b : {1, 5, 0, 0, 0}) {
+        MsgWriteByte(count, b);
+    }
+    Deliver(count);
+    EXPECT_EQ(prizes.GetPlayCount(2), 5);
 }
 
 TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {

@@ -15,6 +15,6 @@ expect(MSG.ITEM_LIST_MORE, function(m) m:int("zero", 0) m:done() end)
 send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
 send(MSG.SETTING_TEXTS, {"byte", 1, "string", gbk("100%中奖"), "string", "second"})
 
-expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-expect(MSG.BOSS_REQUEST, function(m) m:done() end)
+expect(MSG.ACT_PROGRESS_REQUEST, function(m) m:done() end)
+expect(MSG.ACT_PLAY_COUNT_REQUEST, function(m) m:done() end)
 expect(MSG.RAINBOW_REQUEST, function(m) m:done() end)

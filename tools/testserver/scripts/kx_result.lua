@@ -6,8 +6,8 @@
 
 expect(MSG.PLAY_DANCE_END, function(m) m:byte("shown", 0) m:byte("level passed", 0) m:done() end)
 expect(MSG.KEY_PRESS_COUNT, function(m) m:word("presses", 640) m:done() end)
-expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-expect(MSG.BOSS_REQUEST, function(m) m:done() end)
+expect(MSG.ACT_PROGRESS_REQUEST, function(m) m:done() end)
+expect(MSG.ACT_PLAY_COUNT_REQUEST, function(m) m:done() end)
 
 expect(MSG.GIFT_CHOCOLATE, function(m)
   m:dword("item", 202103) m:string("to", "P2") m:done()

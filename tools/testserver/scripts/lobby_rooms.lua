@@ -30,8 +30,6 @@ if case == "notices" then
   send(MSG.MONEY, {"int", 0, "int", 150, "int", 2600, "int", 37})
   send(MSG.LEVEL_PRIZE, {"int", 5})
   send(MSG.ONLINE_TIME_PRIZE, {"int", 60})
-  send(MSG.ACT_PRIZE_FILE, {"int", 2, "int", 7, "int", 4, "bytes", "ACT1"})
-  send(MSG.ACT_PRIZE_FILE, {"int", 1, "int", 3, "bytes", "xyz"})
   send(MSG.MAIL_LIST, function(w)
     w:int(2):byte(0)
     w:int(31):string("GM"):string(gbk("欢迎")):string("2026-12-01 09:00"):int(0):byte(1)

@@ -34,8 +34,8 @@ local function shown(third, match)
     m:done()
   end)
   if match then return end
-  expect(MSG.MONEY_REQUEST, function(m) m:done() end)
-  expect(MSG.BOSS_REQUEST, function(m) m:done() end)
+  expect(MSG.ACT_PROGRESS_REQUEST, function(m) m:done() end)
+  expect(MSG.ACT_PLAY_COUNT_REQUEST, function(m) m:done() end)
 end
 
 local function key_presses()

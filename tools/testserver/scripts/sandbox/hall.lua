@@ -13,7 +13,7 @@ on(MSG.HALL_ENTER, function(m)
 end)
 for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,
-                     MSG.BOSS_REQUEST, MSG.BLACKLIST_REQUEST,
+                     MSG.BLACKLIST_REQUEST,
                      MSG.SERVER_LEAVE}) do
   on(id, function(m) m:done() end)
 end

@@ -34,20 +34,61 @@ on(MSG.ACTIVITY_FLAG_REQUEST, function(m)
   m:done()
   send(MSG.ACTIVITY_STATE, {"int", 1})
 end)
-on(MSG.MONEY_REQUEST, function(m)
+on(MSG.ACT_PROGRESS_REQUEST, function(m)
   m:done()
   send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
+  -- The activity progress: 3 normal, 4 free and 5 reversed games.
+  send(MSG.ACT_PROGRESS, {"int", 0, "int", 3004005})
 end)
-local ACT_PRIZE_TEXT = "ActPrize0001\n1 100 100001\n"
-on(MSG.ACT_PRIZE_REQUEST, function(m)
-  m:string("tag")
+on(MSG.ACT_PLAY_COUNT_REQUEST, function(m)
   m:done()
+  send(MSG.ACT_PLAY_COUNT, {"byte", 1, "byte", 2, "byte", 0, "byte", 0, "byte", 0})
+end)
+
+-- The sample activity list (version "SBX0001"): two activities of three prizes each, sent in
+-- two chunks when the client names another version, else "current" (flag 0).
+local ACT_VERSION = "SBX0001"
+local function act_pad(text, size)
+  return text .. string.rep("\0", size - #text)
+end
+local ACT_NAMES = {gbk("冬日舞会"), gbk("恋爱物语")}
+local function act_record(w, a)
+  w:int(a):int(-1):int(3)
+  w:bytes(act_pad(ACT_NAMES[a], 40)):bytes(act_pad("20261201", 13)):bytes(act_pad("20270131", 13))
+  w:int(5):int(a == 1 and 21 or 3):byte(0):int(18):int(23):bytes(act_pad("", 550))
+  for p = 0, 2 do
+    local male = ({2101, 2201, 2301})[p + 1]
+    local female = ({1101, 1201, 1301})[p + 1]
+    w:int(0):int(10 * (p + 1)):int(female):int(0):int(0):int(male):int(0):int(0)
+    w:int(a == 1 and 1 or 0):int(-1):int(a == 2 and 1 or 0):byte(1)
+  end
+end
+local ACT_RECORD = 645 + 3 * 45
+on(MSG.ACT_PRIZE_REQUEST, function(m)
+  local version = m:string("version")
+  m:done()
+  if version == ACT_VERSION then
+    send(MSG.ACT_PRIZE_FILE, {"int", 0})
+    return
+  end
   send(MSG.ACT_PRIZE_FILE, function(w)
-    w:int(2):int(#ACT_PRIZE_TEXT):int(12):bytes(string.sub(ACT_PRIZE_TEXT, 1, 12))
+    w:int(2):int(14 + 2 * ACT_RECORD):int(14 + ACT_RECORD)
+    w:bytes(act_pad(ACT_VERSION, 10)):int(2)
+    act_record(w, 1)
   end)
   send(MSG.ACT_PRIZE_FILE, function(w)
-    w:int(1):int(#ACT_PRIZE_TEXT - 12):bytes(string.sub(ACT_PRIZE_TEXT, 13))
+    w:int(1):int(ACT_RECORD)
+    act_record(w, 2)
   end)
+end)
+-- An exchange: the prize is mailed (2095 0), and the prize-won panel shows its name (2123).
+on(MSG.ACT_PRIZE_CHOICE, function(m)
+  local activity = m:int("activity")
+  local prize = m:int("prize")
+  m:int("kind")
+  m:done()
+  send(MSG.ACT_PRIZE_CHOICE_ACK, {"int", 0, "int", 1, "string", ""})
+  send(MSG.ACT_PRIZE_WON, {"int", 0, "string", gbk("活动奖品") .. (activity + 1) .. "-" .. (prize + 1)})
 end)
 -- params.lobby_mail 0: 小白's mail is read, for walks whose clicks the room-list lobby's
 -- new-mail question would catch.
