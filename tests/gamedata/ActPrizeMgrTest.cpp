@@ -13,15 +13,15 @@
 namespace {
 
 // Bytes written field by field from the file's layout table, never through our own writer.
-struct Bytes {
+struct ActFileBytes {
     std::vector<uint8_t> b;
     template <class T>
-    Bytes& Put(T v) {
+    ActFileBytes& Put(T v) {
         const auto* p = reinterpret_cast<const uint8_t*>(&v);
         b.insert(b.end(), p, p + sizeof v);
         return *this;
     }
-    Bytes& Text(const char* text, size_t size) {
+    ActFileBytes& Text(const char* text, size_t size) {
         const size_t n = std::strlen(text);
         b.insert(b.end(), text, text + n);
         b.insert(b.end(), size - n, 0);
@@ -31,7 +31,7 @@ struct Bytes {
 
 // One activity of one prize with one pair; the female triple comes first in a prize record.
 std::vector<uint8_t> OneActivityFile(const char* header) {
-    Bytes f;
+    ActFileBytes f;
     f.Text(header, 10).Put<uint32_t>(1);
     f.Put<int32_t>(7).Put<int32_t>(-9).Put<uint32_t>(1);  // id, spare, prize count
     f.Text("Spring", 40).Text("20261201xx", 13).Text("20261231", 13);
