@@ -806,6 +806,10 @@
     X(PHOTO_LEAVE, 13131)          /* no fields */                                                \
     X(PHOTO_CLOSED, 13132)         /* no fields */                                                \
     X(PHOTO_CLOSED_B, 13133)       /* no fields */                                                \
+    X(GARDEN_LOG_REQUEST, 13092)     /* no fields: the own garden's visit log */                  \
+    X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
+    X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
+    X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

@@ -204,6 +204,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"logindlg\\QiutDlg.xml", Rest::AsLoaded},
     {"replay\\recordavi.xml", Rest::AsLoaded},
     {"replay\\replay.xml", Rest::NotYet},  // the banners wait off the screen's left edge
+    {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
+    {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {
