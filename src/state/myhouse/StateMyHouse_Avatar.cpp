@@ -271,6 +271,9 @@ void CStateMyHouse::CreateHeadPanel() {
     m_emblemIcon  = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{-20, -42, 0, -22});
     m_familyLabel = MakeChild<Ctl2D::CCtlLabel>(r, DevRect{8, -37, 28, -17});
     HeadLabelLook(m_familyLabel, true);
+    if (m_familyLabel != nullptr) {
+        m_familyLabel->Show(false);  // shown with a family
+    }
     constexpr int32_t STATUS_LEFT[4] = {-50, -24, 2, 28};
     for (size_t k = 0; k < m_statusIcons.size(); ++k) {
         m_statusIcons[k] =
@@ -369,8 +372,10 @@ void CStateMyHouse::FillHeadPanel() {
     m_headPanel->Show(true);
     const std::string nick(TextOf(local->nickname));
     m_nameLabel->SetText(nick);
-    m_nameLabel->m_y -= 20.0f;
-    Place(m_levelLabel, m_nameLabel->m_x + 4.0f * static_cast<float>(nick.size()),
+    m_nameLabel->m_x = -2.0f * static_cast<float>(nick.size());
+    m_nameLabel->m_y = -20.0f;
+    // A byte of the bold name takes about nine pixels at this height: the level follows it.
+    Place(m_levelLabel, m_nameLabel->m_x + 9.0f * static_cast<float>(nick.size()) + 6.0f,
           m_nameLabel->m_y);
     if (local->titleHidden == 0) {
         ShowTitle();
@@ -434,9 +439,8 @@ void CStateMyHouse::ShowTitle() {
     m_titleLabel->SetOutlineColour(title.outline);
     m_titleLabel->SetFontHeight(14);
     m_titleLabel->m_x = -2.0f * (static_cast<float>(title.text.size()) + 20.0f);
-    if (!(local->hasFamily != 0 && local->familyEmblem != -1)) {
-        m_titleLabel->m_y = -44.0f;
-    }
+    // Over the family row when there is one (its label stands 20 pixels up), else over the name.
+    m_titleLabel->m_y = local->hasFamily != 0 && local->familyEmblem != -1 ? -82.0f : -44.0f;
 }
 
 // The badge figures the player manager keeps under the own name: the ordinary ones in row 0, a
@@ -647,8 +651,13 @@ void CStateMyHouse::OnPetState(CMsg& msg) {
 // --- the item pack over the head -----------------------------------------------------------------
 
 void CStateMyHouse::ShowHeadParts(bool shown) {
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    if (m_familyLabel != nullptr) {
+        m_familyLabel->Show(shown && local != nullptr && local->hasFamily != 0 &&
+                            local->familyEmblem != -1);
+    }
     for (Ctl2D::CCtlWindow* const control : std::initializer_list<Ctl2D::CCtlWindow*>{
-             m_levelIcon, m_familyLabel, m_titleLabel, m_specialShow, m_emblemIcon, m_arrow,
+             m_levelIcon, m_titleLabel, m_specialShow, m_emblemIcon, m_arrow,
              m_nameLabel, m_levelLabel}) {
         if (control != nullptr) {
             control->Show(shown);
