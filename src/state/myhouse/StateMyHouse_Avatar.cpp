@@ -245,7 +245,7 @@ Ctl2D::CCtlStatic* CStateMyHouse::GetBadgeIcon(int32_t k) const {
 
 void CStateMyHouse::CreateHeadPanel() {
     Ctl2D::CCtlStatic* const layer =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_BACK) : nullptr;
     if (layer == nullptr) {
         return;
     }
