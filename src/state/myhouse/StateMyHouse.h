@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/DialogBase.h"
 #include "state/SocialRequestSet.h"
 #include "system/TextureMgr.h"
 
 class CMsg;
-class CDialogBase;
 class CRoomAvatar;
 class CAvatarModel;
 class CCamera;
