@@ -27,6 +27,7 @@
 #include "state/login/StateLogin.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
+#include "state/myhouse/StateMyHouse.h"
 #include "state/replay/StateReplay.h"
 #include "state/replay_kx/StateReplay_KX.h"
 #include "state/room/StateRoom.h"
@@ -77,7 +78,7 @@ CStateMgr::CStateMgr() {
     m_table[12] = {"CStateGameplayMatch_Stage", MakeState<CStateGameplayMatch_Stage>};
     m_table[13] = {"CStateGamePlay_KX", MakeState<CStateGamePlay_KX>};
     m_table[14] = {"CStateShop", MakeState<CStateShop>};
-    m_table[15] = {"CStateMyHouse", nullptr};
+    m_table[15] = {"CStateMyHouse", MakeState<CStateMyHouse>};
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
     m_table[17] = {"CStateWeb", nullptr};
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};

@@ -333,6 +333,7 @@ struct PlayerInfoData {
     int32_t healCount;
     int32_t playKeyCount;
     int32_t count100965, count100966, count100970;
+    int32_t count101291, count101292;  // the own house's counted items
     int32_t genderItemCount;
     uint8_t specialWearFlag;  // item 100985 worn
     int32_t specialWearCode;

@@ -916,6 +916,10 @@
     X(RANK_REWARD_DRAW_ACK, 55017)  /* i32 result */                                              \
     X(RANK_REWARD_LIST_REQUEST, 55018) /* i32 pack */                                             \
     X(RANK_REWARD_LIST, 55019)      /* i32 result; 0: 6 rewards */                                \
+    X(GARDEN_LOG_REQUEST, 13092)     /* no fields: the own garden's visit log */                  \
+    X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
+    X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
+    X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

@@ -218,6 +218,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MerryDlg\\PopMenu.xml", Rest::AsLoaded},
     {"IntimateFriend\\IntimateFriend.xml", Rest::NotYet},
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
+    {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
+    {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -39,6 +39,7 @@
 #include "state/hall/StateCommunityHall.h"
 #include "state/lobby/StateLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
+#include "state/myhouse/StateMyHouse.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
@@ -446,6 +447,52 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
          {Click("under")}},
         {nullptr, [&] { return shop() != nullptr && shop()->GetCategory() == 3000 && calm(); },
          {Click("shopexit")}},
+        {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection;
+    bool               entered = false;
+    WalkStops(server, STOPS, [&](int settled) {
+        if (!entered && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            entered = true;
+        }
+        return entered;
+    });
+}
+
+// The own house from the houses: "MyHouse" opens it with the own figure under its head panel,
+// and "返回" leads back to the hall once the fade is over.
+TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm  = [this] { return Calm(); };
+    const auto hall  = [] { return Current<CStateCommunityHall>(); };
+    const auto house = [] { return Current<CStateMyHouse>(); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); },
+         {[&] { hall()->PickedArea(HALL_PAGE_HOUSE); }}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlEventSink* const door = g_pMrvUIMgr->FindControl("MyHouse");
+             return hall() != nullptr && hall()->GetPage() == HALL_PAGE_HOUSE && door != nullptr &&
+                    door->IsShownFlag() && calm();
+         },
+         {Click("MyHouse")}},
+        {"the own house",
+         [&] {
+             return Running(STATE_MY_HOUSE_ID) && house() != nullptr &&
+                    house()->GetAvatar() != nullptr && calm();
+         },
+         {Click("helpColse"), Click("houseexit")}},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on

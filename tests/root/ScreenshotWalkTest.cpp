@@ -95,6 +95,7 @@
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/matchroom/StateMatchRoom.h"
+#include "state/myhouse/StateMyHouse.h"
 #include "state/replay/StateReplay.h"
 #include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
@@ -199,6 +200,7 @@ enum Screen : size_t {
     SCREEN_CARNIVAL,           // the carnival hub, opened by the hall on the garden's road
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
+    SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
     SCREEN_COUNT
 };
 
@@ -481,6 +483,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The fox turns and the music title follows the track: the page buttons, the page and
     // the shortcuts are compared.
     {"marriage", MaskAllBut({{136, 110, 248, 330}, {260, 104, 680, 500}})},
+    // The own house's plates and dock, without its figure breathing on the stage (the help card
+    // lets it show through).
+    {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2511,6 +2516,42 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                    {SCREEN_HOUSE_TASKS, tasks, tasksToBooth},
                    {SCREEN_PHOTO_BOOTH, booth, {}}},
                   {{"garden_co_invite", "0"}, {"house_items", "600000"}});
+}
+
+// The player's own house: the account "walker" goes from the square to the houses and presses
+// "MyHouse"; the house stands with its help card over the own figure.
+class ScreenshotMyHouseWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
+    enum class Leg { Square, Houses, Entering } leg = Leg::Square;
+    const auto entered                              = [&leg](int settled) {
+        auto* const hall = Current<CStateCommunityHall>();
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    hall->PickedArea(HALL_PAGE_HOUSE);
+                    leg = Leg::Houses;
+                }
+                return false;
+            case Leg::Houses: {
+                const auto* const door = g_pMrvUIMgr->FindControl("MyHouse");
+                if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && door != nullptr &&
+                    door->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
+                    ClickControl("MyHouse");
+                    leg = Leg::Entering;
+                }
+                return false;
+            }
+            case Leg::Entering: {
+                const auto* const house = Current<CStateMyHouse>();
+                return Running(STATE_MY_HOUSE_ID) && house != nullptr &&
+                       house->GetAvatar() != nullptr && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
+                       settled > 2;
+            }
+        }
+        return false;
+    };
+    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}}});
 }
 
 // The clubhouse: the account "family" walks from the square to the family centre, opens its own

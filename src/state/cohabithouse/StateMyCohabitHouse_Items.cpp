@@ -20,6 +20,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/HouseCounters.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemUseAnim.h"
 #include "gamedata/MyItemList.h"
@@ -139,111 +140,6 @@ void WearHouseItem(CPlayerInfo& r, int32_t code) {
         r.specialFlags[HeldFlagIndex(HELD_FLAG_PROP)] = 0;
     }
     r.worn[slot] = code;
-}
-
-// The counter a counted code adds to; null for another code. 100963, 100964 and 101227 share
-// one; the gender item counts for its gender only.
-int32_t* HouseCounterOf(CPlayerInfo& r, int32_t code) {
-    switch (code) {
-        case 100000:
-            return &r.smallSpeakerCount;
-        case 100140:
-            return &r.bigSpeakerCount;
-        case 100070:
-            return &r.consumableCounts[0];
-        case 100072:
-            return &r.consumableCounts[1];
-        case 100071:
-            return &r.consumableCounts[2];
-        case 100891:
-            return &r.consumableCounts[3];
-        case 100889:
-            return &r.reviveCount;
-        case 100895:
-            return &r.counterBlockA[0];
-        case 100896:
-            return &r.counterBlockA[1];
-        case 100963:
-        case 100964:
-        case 101227:
-            return &r.counterBlockA[10];
-        case 100965:
-            return &r.count100965;
-        case 100966:
-            return &r.count100966;
-        case 100970:
-            return &r.count100970;
-        default:
-            break;
-    }
-    if (code >= 100907 && code <= 100911) {
-        return &r.counterBlockA[2 + (code - 100907)];
-    }
-    if (code >= 100916 && code <= 100918) {
-        return &r.counterBlockA[7 + (code - 100916)];
-    }
-    if (code >= 100931 && code <= 100934) {
-        return &r.counterBlockB[code - 100931];
-    }
-    return code == (r.gender != 0 ? 202102 : 202103) ? &r.genderItemCount : nullptr;
-}
-
-// The special-item kinds that keep a code in the record.
-bool HouseKeepsKind(uint16_t kind) {
-    return (kind >= 1 && kind <= 20) || (kind >= 24 && kind <= 42) || (kind >= 44 && kind <= 46) ||
-           (kind >= 52 && kind <= 73) || kind == 76 || kind == 77;
-}
-
-constexpr uint16_t KIND_KEEPS_COUNT  = 38;
-constexpr uint16_t KIND_PARTNER      = 48;
-constexpr int32_t  ITEM_SPECIAL_WEAR = 100985;
-
-void ApplyHouseCounters(CPlayerInfo& r, std::span<const CMyItem> items) {
-    if (g_pPartnerMgr != nullptr) {
-        g_pPartnerMgr->specialItems.fill(0);
-    }
-    // 100931..100934 (counterBlockB) add up across lists; every other counter starts again.
-    r.smallSpeakerCount = r.bigSpeakerCount = 0;
-    for (int32_t& count : r.consumableCounts) {
-        count = 0;
-    }
-    for (int32_t& count : r.counterBlockA) {
-        count = 0;
-    }
-    r.reviveCount = r.count100965 = r.count100966 = r.count100970 = r.genderItemCount = 0;
-    for (size_t kind = 0; kind < PLAYER_ITEM_KINDS; ++kind) {
-        r.equippedByKind[kind] = kind == 58 || kind == 60 ? 0 : ITEM_CODE_EMPTY;
-    }
-    r.equippedKind38Count = 0;
-    r.specialWearFlag     = 0;
-    for (const CMyItem& item : items) {
-        if (int32_t* const counter = HouseCounterOf(r, item.code)) {
-            *counter += static_cast<uint16_t>(item.count);
-        }
-        const bool equipped = item.markB == EQUIPPED;
-        if (equipped && HouseKeepsKind(item.slotNo)) {
-            r.equippedByKind[item.slotNo] = item.code;
-            if (item.slotNo == KIND_KEEPS_COUNT) {
-                r.equippedKind38Count = static_cast<uint16_t>(item.count);
-            }
-        }
-        if (equipped && item.slotNo == KIND_PARTNER) {
-            const int64_t index = int64_t{item.code} - CPartnerMgr::FIRST_SPECIAL_ITEM;
-            if (index < 0 || index >= static_cast<int64_t>(CPartnerMgr::SPECIAL_ITEMS)) {
-                MRV_LOG_WARNING("the shared house's partner item %d is not a partner item",
-                                item.code);
-            } else {
-                r.equippedByKind[KIND_PARTNER] = item.code;
-                if (g_pPartnerMgr != nullptr) {
-                    g_pPartnerMgr->specialItems[static_cast<size_t>(index)] = 1;
-                }
-            }
-        }
-        if (item.code == ITEM_SPECIAL_WEAR) {
-            r.specialWearFlag = item.markB;
-            r.specialWearCode = equipped ? ITEM_SPECIAL_WEAR : 0;
-        }
-    }
 }
 
 }  // namespace

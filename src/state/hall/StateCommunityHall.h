@@ -463,6 +463,7 @@ public:
     void OnRainbowButton();
     void OnWebShopButton();
     void OnShopButton();  // the shop street's mall door
+    void OnMyHouseButton();  // the houses area's door to the own house (state 15)
     void OnHelpButton();
     void OnPetButton();
     void OnPartnerButton();

@@ -33,6 +33,7 @@
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
+#include "state/myhouse/StateMyHouse.h"
 
 namespace {
 
@@ -465,6 +466,13 @@ void CStateCommunityHall::OnWebShopButton() {
 
 void CStateCommunityHall::OnShopButton() {
     m_nextState = STATE_SHOP;
+    Leave();
+    hall::Box(0, "");
+    hall::Fade();
+}
+
+void CStateCommunityHall::OnMyHouseButton() {
+    m_nextState = STATE_MY_HOUSE_ID;
     Leave();
     hall::Box(0, "");
     hall::Fade();

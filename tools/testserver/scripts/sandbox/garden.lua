@@ -37,9 +37,56 @@ function garden_house_part(w, set, title)
   house_photo(w)
 end
 
+-- The player's own garden (asked with place 1 from the own house, served with
+-- `--param own_garden=1`): a ripe apple tree in its one pot; the visit log's nine lines and
+-- seven friends' trees, two of them to water and one ripe, are served always.
+local own_tree = {pot = 1, kind = 3, stage = 3}
+local VISITORS = {"小美", "阿明", "小丽", "大伟", "小芳", "阿杰", "小雪", "阿强", "小红"}
+local FRIENDS = {{"小美", 1, 0, 40}, {"阿明", 1, 1, 100}, {"小丽", 0, 0, 70},
+                 {"大伟", 0, 1, 100}, {"小芳", 0, 0, 20}, {"阿杰", 0, 0, 55}, {"小雪", 0, 0, 90}}
+
+local function send_own_garden()
+  send(MSG.GARDEN, function(w)
+    if own_tree.kind == 0 then
+      w:int(0):int(0)
+    else
+      w:int(0):int(1)
+      garden_pot(w, own_tree)
+      w:int(0):byte(3)  -- the wetness pair of the own garden
+    end
+    -- a byte, full price, the sow option, a byte, pot level 0, four seed counters
+    w:byte(0):byte(0):byte(1):byte(0):byte(0):int(1):int(0):int(2):int(0)
+  end)
+end
+
+on(MSG.GARDEN_LOG_REQUEST, function(m)
+  m:done()
+  send(MSG.GARDEN_LOG, function(w)
+    w:int(#VISITORS)
+    for i, name in ipairs(VISITORS) do
+      w:string(""):byte(i % 3 == 0 and 19 or 3):byte(i % 4 == 0 and 1 or 0):string(gbk(name))
+    end
+  end)
+end)
+
+on(MSG.GARDEN_FRIENDS_REQUEST, function(m)
+  m:done()
+  send(MSG.GARDEN_FRIENDS, function(w)
+    w:int(#FRIENDS)
+    for _, f in ipairs(FRIENDS) do
+      w:string(gbk(f[1])):byte(f[2]):byte(f[3]):int(f[4])
+    end
+  end)
+end)
+
 on(MSG.GARDEN_REQUEST, function(m)
   local place = m:byte("place")
   m:done()
+  -- The hall asks with place 1 too; the own garden answers only with `--param own_garden=1`.
+  if place == 1 and params.own_garden == "1" then
+    send_own_garden()
+    return
+  end
   if place ~= 0 then return end
   send(MSG.GARDEN, function(w)
     w:int(0):int(#garden)
@@ -52,8 +99,18 @@ end)
 on(MSG.GARDEN_CARE, function(m)
   local pot = m:byte("pot")
   local action = m:byte("action")
-  m:byte("place") m:byte("zero") m:string("nickname") m:byte("care 1") m:byte("care 2")
+  local place = m:byte("place")
+  m:byte("zero")
+  local name = m:string("nickname")
+  m:byte("care 1") m:byte("care 2")
   m:done()
+  if place == 1 then
+    -- A friend's tree watered from the own house: its growth, the wetness and the friend.
+    send(MSG.GARDEN_CARED, {"int", 0, "byte", pot, "byte", action, "int", 5, "int", 60,
+                            "byte", 0, "byte", 1, "byte", 0, "byte", 0, "byte", 3,
+                            "string", name})
+    return
+  end
   local p = find_pot(pot)
   if p == nil or p.stage == 3 then
     send(MSG.GARDEN_CARED, {"int", p == nil and -3 or -6})
@@ -68,7 +125,27 @@ on(MSG.GARDEN_HARVEST, function(m)
   m:string("nickname")
   local pot = m:byte("pot")
   local kind = m:byte("type")
-  m:int("place")
+  local place = m:int("place")
+  if place == 1 and m:left() > 0 then
+    -- From the own house: a friend's tree (two zero bytes) or the own tree (the own nickname).
+    if m:left() == 2 then
+      m:byte("zero") m:byte("zero")
+      m:done()
+      send(MSG.GARDEN_HARVESTED, {"int", 0, "byte", pot, "byte", kind, "byte", 0, "byte", 0,
+                                  "string", ""})
+      return
+    end
+    m:string("own nickname")
+    m:done()
+    if own_tree.stage ~= 3 then
+      send(MSG.GARDEN_HARVESTED, {"int", -2})
+      return
+    end
+    send(MSG.GARDEN_HARVESTED, {"int", 0, "byte", pot, "byte", own_tree.kind, "byte", 0,
+                                "byte", 0, "string", ""})
+    own_tree.kind, own_tree.stage = 0, 0
+    return
+  end
   m:done()
   local p = find_pot(pot)
   if p == nil or p.stage ~= 3 then

@@ -1,0 +1,533 @@
+// The own house's frame and messages: the music, the item-pack cycle and the scene, the leave
+// once the fade is over, the own figure, the activity hub's requests, every owned dialog driven
+// in a fixed order and freed once finished (with the chains in which one finished dialog opens
+// the next), the partner-job result that waits for a free screen, the head panel and the music
+// title; then the message switch and the hand-on to the open dialogs.
+//
+// The one rule: a finished dialog leaves its slot first and its flags are read while it still
+// lives; what it opens takes the slot after it is gone and runs from the next frame.
+
+#include <string>
+#include <utility>
+
+#include "2DControl/CtlStatic.h"
+#include "BackgroundMgr.h"
+#include "GameConfig.h"
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/PopupRequests.h"
+#include "dialog/activity/ChinbangDlg.h"
+#include "dialog/activity/ExchangeAwardDlg.h"
+#include "dialog/activity/PiecesDlg.h"
+#include "dialog/activity/RainbowDlg.h"
+#include "dialog/activity/RefineDlg.h"
+#include "dialog/activity/TreasureRightsDlgs.h"
+#include "dialog/couple/AngelWishDlgs.h"
+#include "dialog/couple/BangleSystemDlg.h"
+#include "dialog/couple/CarnieDlg.h"
+#include "dialog/house/AvtDepartDlg.h"
+#include "dialog/house/HouseCabinetDlg.h"
+#include "dialog/house/HouseTvDlg.h"
+#include "dialog/item/ItemDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "sound/SoundMgr.h"
+#include "state/MusicTitle.h"
+#include "state/hall/StateCommunityHall_local.h"
+#include "state/myhouse/StateMyHouse.h"
+#include "state/myhouse/StateMyHouse_local.h"
+#include "world/StageScene.h"
+
+namespace {
+
+// The dialogs that take the message after the house, in this order.
+constexpr MyHouseDialog MY_HOUSE_PASS_ON[] = {
+    MyHouseDialog::Refine,    MyHouseDialog::Treasure,      MyHouseDialog::RightsGame,
+    MyHouseDialog::LoveTree,  MyHouseDialog::Rainbow,       MyHouseDialog::Wings,
+    MyHouseDialog::Bangle,    MyHouseDialog::Mail,          MyHouseDialog::Event,
+    MyHouseDialog::Cabinet,   MyHouseDialog::Certificate,   MyHouseDialog::BangleShow,
+    MyHouseDialog::Item,      MyHouseDialog::Player,        MyHouseDialog::Tv,
+    MyHouseDialog::PetInfo,   MyHouseDialog::ExchangeAward, MyHouseDialog::Carnie,
+    MyHouseDialog::AngelGift, MyHouseDialog::Wish,          MyHouseDialog::Angel,
+    MyHouseDialog::WishList,  MyHouseDialog::WishGiftList,  MyHouseDialog::Pieces,
+    MyHouseDialog::Depart};
+
+struct RoomRefusal {
+    int32_t     code;
+    const char* text;
+};
+constexpr RoomRefusal MY_HOUSE_ROOM_REFUSALS[] = {
+    {-1, "该舞台不存在"},
+    {-2, "该舞台已满"},
+    {-3, "密码输入错误"},
+    {-4, "该舞台正在游戏中"},
+    {-6, "至少需要10级才可进入该房间，请继续加油吧"},
+};
+
+}  // namespace
+
+void CStateMyHouse::MainStep() {
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlayBGMIfIdle(0);
+    }
+    StepItemPack();
+    if (m_scene != nullptr) {
+        m_scene->Update();
+    }
+    CarryOutLeave();
+    if (m_avatar != nullptr) {
+        if (m_avatar->GetModel() != nullptr) {
+            m_avatar->UpdateWalk();
+            m_avatar->Update();
+            m_avatar->PlayPetIdle();
+        }
+        m_avatar->UpdateStatusEffects();
+    }
+    ServeActivityHub();
+    for (const MyHouseDialog slot :
+         {MyHouseDialog::Refine, MyHouseDialog::Treasure, MyHouseDialog::RightsGame,
+          MyHouseDialog::LoveTree, MyHouseDialog::Rainbow, MyHouseDialog::Certificate,
+          MyHouseDialog::BangleShow, MyHouseDialog::Wings, MyHouseDialog::Bangle,
+          MyHouseDialog::Event, MyHouseDialog::Mail}) {
+        DriveAndFree(slot);
+    }
+    StepWardrobe();
+    StepItems();
+    for (const MyHouseDialog slot :
+         {MyHouseDialog::Certificate, MyHouseDialog::BangleShow, MyHouseDialog::Player,
+          MyHouseDialog::ExchangeAward, MyHouseDialog::Plant, MyHouseDialog::PlantDo,
+          MyHouseDialog::GetPlant, MyHouseDialog::Lingqu, MyHouseDialog::WormGame,
+          MyHouseDialog::PlantGame, MyHouseDialog::MyCheckout}) {
+        DriveAndFree(slot);
+    }
+    StepTelevision();
+    DriveAndFree(MyHouseDialog::PetInfo);
+    DriveAndFree(MyHouseDialog::RiskResult);
+    StepRiskResult();
+    if (m_headPanel != nullptr && m_avatar != nullptr) {
+        float head[2] = {0, 0};
+        m_avatar->GetHeadScreenPos(head);
+        m_headPanel->m_x = head[0];
+        m_headPanel->m_y = head[1];
+    }
+    UpdateMusicTitle(m_shownTrack, Now());
+    StepCarnival();
+    StepAngelChain();
+    DriveAndFree(MyHouseDialog::Pieces);
+}
+
+std::unique_ptr<CDialogBase> CStateMyHouse::Drive(MyHouseDialog slot) {
+    std::unique_ptr<CDialogBase>& held = m_dialogs[static_cast<size_t>(slot)];
+    if (held == nullptr) {
+        return nullptr;
+    }
+    held->Run();
+    if (held != nullptr && held->IsClosed()) {
+        return std::move(held);
+    }
+    return nullptr;
+}
+
+bool CStateMyHouse::AnyOpen(std::initializer_list<MyHouseDialog> slots) const {
+    for (const MyHouseDialog slot : slots) {
+        if (GetDialog(slot) != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- leaving
+// ---------------------------------------------------------------------------------------
+
+void CStateMyHouse::StartFadeOut(int32_t next) {
+    m_nextState    = next;
+    m_toBackground = 1;
+    m_leaving      = 1;
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(MY_HOUSE_FADE_MS);
+    }
+}
+
+void CStateMyHouse::LeaveForHall(int32_t hallCode) {
+    hall::Restart(hall::FindEffect("tranwin12"));
+    hall::Restart(hall::FindEffect("tranwin22"));
+    hall::Box(0, "");
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->m_hallAction = hallCode;
+    }
+    StartFadeOut(MY_HOUSE_TO_HALL);
+}
+
+void CStateMyHouse::LeaveForSocial(const SocialLeave& way) {
+    // The set has stored the hall code and the redirect already.
+    hall::Restart(hall::FindEffect("tranwin12"));
+    hall::Restart(hall::FindEffect("tranwin22"));
+    hall::Box(0, "");
+    StartFadeOut(way.next);
+}
+
+void CStateMyHouse::EnterSharedHouse() {
+    hall::Restart(hall::FindEffect("tranwin12"));
+    hall::Restart(hall::FindEffect("tranwin22"));
+    hall::Box(0, "");
+    StartFadeOut(MY_HOUSE_TO_SHARED);
+    SendMyHouse(CMsg(MSG_HOUSE_INFO_REQUEST));
+}
+
+void CStateMyHouse::OpenSocialDialog(SocialDialog which) {
+    if (which == SocialDialog::AwardExchange) {
+        OpenDialog(MyHouseDialog::ExchangeAward, std::make_unique<CExchangeAwardDlg>());
+    } else {
+        OpenDialog(MyHouseDialog::Carnie, std::make_unique<CCarnieDlg>());
+    }
+}
+
+// The switch is asked for once, in the frame in which the fade has finished; the house keeps
+// running until the state manager switches.
+void CStateMyHouse::CarryOutLeave() {
+    if (m_leaving == 0 || m_nextState == -1) {
+        return;
+    }
+    if (g_pMrvUIMgr != nullptr && !(g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone())) {
+        return;
+    }
+    OpenDialog(MyHouseDialog::Refine, nullptr);
+    OpenDialog(MyHouseDialog::Treasure, nullptr);
+    if (m_toBackground != 0 && g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(m_nextState);
+    }
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->RequestState(m_nextState);
+    }
+    ++m_switchRequests;
+    m_leaving = 0;
+}
+
+// --- the activity hub ----------------------------------------------------------------------------
+
+// The wardrobe request on its own, then the first of the others the house serves.
+void CStateMyHouse::ServeActivityHub() {
+    CDialogBase* const hub   = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
+    if (asked == nullptr || hub->IsClosed()) {
+        return;
+    }
+    if (asked->requests[IPopupRequests::Wardrobe] != 0) {
+        asked->requests[IPopupRequests::Wardrobe] = 0;
+        hub->MarkClosed();
+        OpenDialog(MyHouseDialog::Cabinet, std::make_unique<CHouseCabinetDlg>());
+    }
+    for (const IPopupRequests::Request request :
+         {IPopupRequests::Items, IPopupRequests::PartnerPet, IPopupRequests::EventInquiry}) {
+        if (asked->requests[request] == 0) {
+            continue;
+        }
+        asked->requests[request] = 0;
+        hub->MarkClosed();
+        switch (request) {
+            case IPopupRequests::Items:
+                OpenDialog(MyHouseDialog::Item, std::make_unique<CItemDlg>());
+                break;
+            case IPopupRequests::PartnerPet:
+                OpenDialog(MyHouseDialog::PetInfo, std::make_unique<CPetInfoDlg>());
+                break;
+            default:
+                OpenDialog(MyHouseDialog::Event, std::make_unique<CEventInquiresDlg>());
+                break;
+        }
+        return;
+    }
+}
+
+// --- dialogs that open others --------------------------------------------------------------------
+
+// A wardrobe that closes asking for a split opens the depart dialog with its choice; the depart
+// dialog, once done, opens a fresh wardrobe.
+void CStateMyHouse::StepWardrobe() {
+    if (std::unique_ptr<CDialogBase> done = Drive(MyHouseDialog::Cabinet)) {
+        auto* const cabinet = dynamic_cast<CHouseCabinetDlg*>(done.get());
+        if (cabinet != nullptr && cabinet->GetDepartRequest().asked != 0) {
+            CHouseCabinetDlg::DepartRequest& request = cabinet->GetDepartRequest();
+            request.asked                            = 0;
+            auto depart =
+                std::make_unique<CAvtDepartDlg>(request.itemCode, request.shown, request.selected);
+            done.reset();
+            OpenDialog(MyHouseDialog::Depart, std::move(depart));
+        }
+    }
+    if (Drive(MyHouseDialog::Depart) != nullptr) {
+        OpenDialog(MyHouseDialog::Cabinet, std::make_unique<CHouseCabinetDlg>());
+    }
+}
+
+// The items dialog may leave request 11: the own certificate.
+void CStateMyHouse::StepItems() {
+    if (Drive(MyHouseDialog::Item) == nullptr || g_pDialogRequest == nullptr ||
+        g_pDialogRequest->action != 11) {
+        return;
+    }
+    g_pDialogRequest->action = 0;
+    if (g_pPlayerInfoMgr != nullptr) {
+        if (const CPlayerInfo* const local = LocalPlayerRecord()) {
+            g_pPlayerInfoMgr->SetTargetName(std::string(TextOf(local->nickname)), local->gender);
+        }
+    }
+    OpenDialog(MyHouseDialog::Certificate, std::make_unique<CCertificateDlg>());
+}
+
+void CStateMyHouse::StepTelevision() {
+    std::unique_ptr<CDialogBase> done = Drive(MyHouseDialog::Tv);
+    auto* const                  tv   = dynamic_cast<CHouseTvDlg*>(done.get());
+    const bool                   play = tv != nullptr && tv->IsPlayRequested();
+    done.reset();
+    if (play) {
+        StartReplay();
+    }
+}
+
+// The replay state reads the file itself; here only its kind is read, to pick the state.
+void CStateMyHouse::StartReplay() {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+    }
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopBGM();
+    }
+    StartFadeOut(MyHouseReplayState(g_pGameConfig != nullptr ? g_pGameConfig->m_replayName : ""));
+}
+
+// The partner's job result waits until none of these dialogs is open.
+void CStateMyHouse::StepRiskResult() {
+    if (m_riskPending == 0 ||
+        AnyOpen({MyHouseDialog::Cabinet, MyHouseDialog::Player, MyHouseDialog::PetInfo,
+                 MyHouseDialog::RiskResult, MyHouseDialog::Mail, MyHouseDialog::Tv,
+                 MyHouseDialog::Item, MyHouseDialog::ExchangeAward, MyHouseDialog::Certificate})) {
+        return;
+    }
+    OpenDialog(MyHouseDialog::RiskResult,
+               std::make_unique<CRiskResultDlg>(m_riskCount, m_riskCodes));
+    m_riskPending = 0;
+}
+
+// The carnival hub opens the dialog its request code names.
+void CStateMyHouse::StepCarnival() {
+    if (Drive(MyHouseDialog::Carnie) == nullptr || g_pDialogRequest == nullptr) {
+        return;
+    }
+    CDialogRequest& asked = *g_pDialogRequest;
+    switch (asked.action) {
+        case 1:
+            if (asked.flag != 0) {
+                asked.flag = 0;
+                OpenDialog(MyHouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>());
+            } else {
+                OpenDialog(MyHouseDialog::Wish, std::make_unique<CWishDlg>());
+            }
+            break;
+        case 6:
+            OpenDialog(MyHouseDialog::Refine, std::make_unique<CRefineDlg>());
+            break;
+        case 7:
+            OpenDialog(MyHouseDialog::Pieces, std::make_unique<CPiecesDlg>());
+            break;
+        case 8:
+            OpenDialog(MyHouseDialog::Treasure, std::make_unique<CTreasureHouseDlg>());
+            break;
+        case 9:
+            OpenDialog(MyHouseDialog::RightsGame, std::make_unique<CRightsGameDlg>());
+            break;
+        case 10:
+            OpenDialog(MyHouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
+            break;
+        case 11:
+            if (g_pPlayerInfoMgr != nullptr) {
+                if (const CPlayerInfo* const local = LocalPlayerRecord()) {
+                    g_pPlayerInfoMgr->SetTargetName(std::string(TextOf(local->nickname)),
+                                                    local->gender);
+                }
+            }
+            OpenDialog(MyHouseDialog::Certificate, std::make_unique<CCertificateDlg>());
+            break;
+        case 12:
+            OpenDialog(MyHouseDialog::BangleShow, std::make_unique<CBangleSystemShowDlg>());
+            break;
+        case 13:
+            OpenDialog(MyHouseDialog::LoveTree, std::make_unique<CLoveTreeSystemDlg>());
+            break;
+        default:
+            break;  // the chain ends
+    }
+}
+
+// The angel and wish dialogs lead to each other by the request code.
+void CStateMyHouse::StepAngelChain() {
+    int32_t* const code  = g_pDialogRequest != nullptr ? &g_pDialogRequest->action : nullptr;
+    const int32_t  asked = code != nullptr ? *code : 0;
+    const auto     open  = [this, code](MyHouseDialog slot, std::unique_ptr<CDialogBase> next,
+                                   int32_t codeAfter) {
+        OpenDialog(slot, std::move(next));
+        if (code != nullptr && codeAfter >= 0) {
+            *code = codeAfter;
+        }
+    };
+    if (Drive(MyHouseDialog::AngelGift) != nullptr) {
+        open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), -1);
+    }
+    if (Drive(MyHouseDialog::Wish) != nullptr) {
+        switch (asked) {
+            case 3:
+                open(MyHouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>(), 0);
+                break;
+            case 2:
+                open(MyHouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
+                break;
+            case 4:
+                open(MyHouseDialog::WishList, std::make_unique<CWishListDlg>(), 1);
+                break;
+            case 5:
+                open(MyHouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 1);
+                break;
+            default:
+                break;
+        }
+    }
+    if (Drive(MyHouseDialog::Angel) != nullptr) {
+        switch (asked) {
+            case 1:
+                open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
+                break;
+            case 4:
+                open(MyHouseDialog::WishList, std::make_unique<CWishListDlg>(), 2);
+                break;
+            case 5:
+                open(MyHouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 2);
+                break;
+            default:
+                break;
+        }
+    }
+    for (const MyHouseDialog list : {MyHouseDialog::WishList, MyHouseDialog::WishGiftList}) {
+        if (Drive(list) == nullptr) {
+            continue;
+        }
+        if (asked == 1) {
+            open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
+        } else if (asked == 2) {
+            open(MyHouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
+        }
+    }
+}
+
+// --- messages ------------------------------------------------------------------------------------
+
+void CStateMyHouse::OnMessage(CMsg& msg) {
+    msg.Clear();
+    if (!m_social.OnMessage(msg)) {
+        msg.Clear();
+        switch (msg.GetID()) {
+            case MSG_PLAYER_INFO:
+            case MSG_PET_ITEM_LIST:
+                RefreshCompanions();
+                break;
+            case MSG_ROOM_ENTER_REPLY:
+                OnEnterRoomReply(msg);
+                break;
+            case MSG_OWN_TITLE:
+                OnTitleChange(msg);
+                break;
+            case MSG_MAIL_LIST:
+                OnMailList(msg);
+                break;
+            case MSG_ITEM_LIST:
+                OnItemList(msg);
+                break;
+            case MSG_ITEM_LIST_APPEND:
+                OnFunctionItems(msg);
+                break;
+            case MSG_PET_ADVENTURE:
+                OnPartnerJob(msg);
+                break;
+            case MSG_PET_LEVEL:
+                OnPetState(msg);
+                break;
+            case MSG_GARDEN_PLANTED:
+                OnSowAck(msg);
+                break;
+            case MSG_GARDEN:
+                OnGardenInfo(msg);
+                break;
+            case MSG_GARDEN_CARED:
+                OnCareAck(msg);
+                break;
+            case MSG_GARDEN_CO_RESULT:
+                OnMiniGameAck(msg);
+                break;
+            case MSG_GARDEN_HARVESTED:
+                OnHarvestAck(msg);
+                break;
+            case MSG_GARDEN_POT_CHANGED:
+                OnPlantGrowth(msg);
+                break;
+            case MSG_GARDEN_PLANT_REMOVED:
+                OnPlantRemoved(msg);
+                break;
+            case MSG_GARDEN_REWARD:
+                OnRewardAck(msg);
+                break;
+            case MSG_GARDEN_LOG:
+                OnVisitLog(msg);
+                break;
+            case MSG_GARDEN_FRIENDS:
+                OnFriendList(msg);
+                break;
+            case MSG_ITEM_SHOW:
+                OnItemPack(msg);
+                break;
+            case MSG_RAINBOW_TASK:
+                OnRainbowTask(msg);
+                break;
+            default:
+                break;
+        }
+    }
+    PassOn(msg);
+}
+
+// Rewound once, before the first dialog.
+void CStateMyHouse::PassOn(CMsg& msg) {
+    msg.Clear();
+    for (const MyHouseDialog slot : MY_HOUSE_PASS_ON) {
+        if (CDialogBase* const dialog = GetDialog(slot)) {
+            dialog->OnMsg(&msg);
+        }
+    }
+}
+
+void CStateMyHouse::OnEnterRoomReply(CMsg& msg) {
+    const int32_t result = MyHouseRead<int32_t>(msg);
+    const int32_t code   = result != 0 ? MyHouseRead<int32_t>(msg) : 0;
+    if (!MyHouseWhole(msg, "room entry reply")) {
+        return;
+    }
+    if (result == 0) {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+        }
+        StartFadeOut(MY_HOUSE_TO_ROOM);
+        return;
+    }
+    for (const RoomRefusal& row : MY_HOUSE_ROOM_REFUSALS) {
+        if (row.code == code) {
+            hall::Box(1, row.text);
+        }
+    }
+}
