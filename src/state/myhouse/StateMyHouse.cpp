@@ -15,7 +15,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ChinbangDlg.h"
-#include "dialog/couple/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"

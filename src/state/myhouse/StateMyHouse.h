@@ -208,7 +208,6 @@ private:
     void                         StepTelevision();
     void                         StepRiskResult();
     void                         StepCarnival();
-    void                         StepAngelChain();
     void                         PassOn(CMsg& msg);
     void                         OnEnterRoomReply(CMsg& msg);  // 3003
     // --- avatar (topic file _Avatar) ---

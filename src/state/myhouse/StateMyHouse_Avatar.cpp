@@ -621,8 +621,8 @@ void CStateMyHouse::RefreshCompanions() {
     }
     m_avatar->DestroyPet();
     m_avatar->ResetPetExpression();
-    if (local->GetCurrentPet() != nullptr) {
-        m_avatar->SetPet(local->GetCurrentPet());
+    if (local->GetCarriedPet() != nullptr) {
+        m_avatar->SetPet(local->GetCarriedPet());
         m_avatar->CreatePet();
     }
 }
@@ -640,7 +640,7 @@ void CStateMyHouse::OnPetState(CMsg& msg) {
             continue;
         }
         pet->level = state->level;
-        if (pet == local->GetCurrentPet()) {
+        if (pet == local->GetCarriedPet()) {
             const CScopedPack pack("Datas\\PetAvatar.bin");
             RefreshCompanions();
         }

@@ -19,14 +19,14 @@
 #include "dialog/DialogBase.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/activity/ChinbangDlg.h"
-#include "dialog/activity/ExchangeAwardDlg.h"
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/activity/TreasureRightsDlgs.h"
-#include "dialog/couple/AngelWishDlgs.h"
-#include "dialog/couple/BangleSystemDlg.h"
-#include "dialog/couple/CarnieDlg.h"
+#include "dialog/angel/CarnieDlg.h"
+#include "dialog/angel/CarnivalChain.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/couple/CertificateDlg.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/house/HouseTvDlg.h"
@@ -34,6 +34,7 @@
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -120,7 +121,6 @@ void CStateMyHouse::MainStep() {
     }
     UpdateMusicTitle(m_shownTrack, Now());
     StepCarnival();
-    StepAngelChain();
     DriveAndFree(MyHouseDialog::Pieces);
 }
 
@@ -318,111 +318,44 @@ void CStateMyHouse::StepRiskResult() {
     m_riskPending = 0;
 }
 
-// The carnival hub opens the dialog its request code names.
+// The carnival's dialogs hand over through the one chain: a closed hub or angel dialog leaves a
+// request code that names the next.
 void CStateMyHouse::StepCarnival() {
-    if (Drive(MyHouseDialog::Carnie) == nullptr || g_pDialogRequest == nullptr) {
+    static constexpr std::pair<CarnivalDialog, MyHouseDialog> SLOTS[] = {
+        {CarnivalDialog::Carnie, MyHouseDialog::Carnie},
+        {CarnivalDialog::AngelGift, MyHouseDialog::AngelGift},
+        {CarnivalDialog::Wish, MyHouseDialog::Wish},
+        {CarnivalDialog::Angel, MyHouseDialog::Angel},
+        {CarnivalDialog::WishList, MyHouseDialog::WishList},
+        {CarnivalDialog::WishGiftList, MyHouseDialog::WishGiftList},
+        {CarnivalDialog::Refine, MyHouseDialog::Refine},
+        {CarnivalDialog::Pieces, MyHouseDialog::Pieces},
+        {CarnivalDialog::TreasureHouse, MyHouseDialog::Treasure},
+        {CarnivalDialog::RightsGame, MyHouseDialog::RightsGame},
+        {CarnivalDialog::Rainbow, MyHouseDialog::Rainbow},
+        {CarnivalDialog::Certificate, MyHouseDialog::Certificate},
+        {CarnivalDialog::BangleShow, MyHouseDialog::BangleShow},
+        {CarnivalDialog::LoveTree, MyHouseDialog::LoveTree},
+    };
+    if (g_pDialogRequest == nullptr) {
         return;
     }
-    CDialogRequest& asked = *g_pDialogRequest;
-    switch (asked.action) {
-        case 1:
-            if (asked.flag != 0) {
-                asked.flag = 0;
-                OpenDialog(MyHouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>());
-            } else {
-                OpenDialog(MyHouseDialog::Wish, std::make_unique<CWishDlg>());
+    for (const auto& [closing, slot] : SLOTS) {
+        if (closing > CarnivalDialog::WishGiftList || Drive(slot) == nullptr) {
+            continue;  // only the hub and the angel system hand over
+        }
+        const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
+        if (next == CarnivalDialog::Certificate && g_pPlayerInfoMgr != nullptr) {
+            // In the own house the certificate is the player's own.
+            if (const CPlayerInfo* const local = LocalPlayerRecord()) {
+                g_pPlayerInfoMgr->SetTargetName(std::string(TextOf(local->nickname)),
+                                                local->gender);
             }
-            break;
-        case 6:
-            OpenDialog(MyHouseDialog::Refine, std::make_unique<CRefineDlg>());
-            break;
-        case 7:
-            OpenDialog(MyHouseDialog::Pieces, std::make_unique<CPiecesDlg>());
-            break;
-        case 8:
-            OpenDialog(MyHouseDialog::Treasure, std::make_unique<CTreasureHouseDlg>());
-            break;
-        case 9:
-            OpenDialog(MyHouseDialog::RightsGame, std::make_unique<CRightsGameDlg>());
-            break;
-        case 10:
-            OpenDialog(MyHouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        case 11:
-            if (g_pPlayerInfoMgr != nullptr) {
-                if (const CPlayerInfo* const local = LocalPlayerRecord()) {
-                    g_pPlayerInfoMgr->SetTargetName(std::string(TextOf(local->nickname)),
-                                                    local->gender);
-                }
+        }
+        for (const auto& [kind, nextSlot] : SLOTS) {
+            if (kind == next) {
+                OpenDialog(nextSlot, MakeCarnivalDialog(next));
             }
-            OpenDialog(MyHouseDialog::Certificate, std::make_unique<CCertificateDlg>());
-            break;
-        case 12:
-            OpenDialog(MyHouseDialog::BangleShow, std::make_unique<CBangleSystemShowDlg>());
-            break;
-        case 13:
-            OpenDialog(MyHouseDialog::LoveTree, std::make_unique<CLoveTreeSystemDlg>());
-            break;
-        default:
-            break;  // the chain ends
-    }
-}
-
-// The angel and wish dialogs lead to each other by the request code.
-void CStateMyHouse::StepAngelChain() {
-    int32_t* const code  = g_pDialogRequest != nullptr ? &g_pDialogRequest->action : nullptr;
-    const int32_t  asked = code != nullptr ? *code : 0;
-    const auto     open  = [this, code](MyHouseDialog slot, std::unique_ptr<CDialogBase> next,
-                                   int32_t codeAfter) {
-        OpenDialog(slot, std::move(next));
-        if (code != nullptr && codeAfter >= 0) {
-            *code = codeAfter;
-        }
-    };
-    if (Drive(MyHouseDialog::AngelGift) != nullptr) {
-        open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), -1);
-    }
-    if (Drive(MyHouseDialog::Wish) != nullptr) {
-        switch (asked) {
-            case 3:
-                open(MyHouseDialog::AngelGift, std::make_unique<CAngelGiftDlg>(), 0);
-                break;
-            case 2:
-                open(MyHouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
-                break;
-            case 4:
-                open(MyHouseDialog::WishList, std::make_unique<CWishListDlg>(), 1);
-                break;
-            case 5:
-                open(MyHouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 1);
-                break;
-            default:
-                break;
-        }
-    }
-    if (Drive(MyHouseDialog::Angel) != nullptr) {
-        switch (asked) {
-            case 1:
-                open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
-                break;
-            case 4:
-                open(MyHouseDialog::WishList, std::make_unique<CWishListDlg>(), 2);
-                break;
-            case 5:
-                open(MyHouseDialog::WishGiftList, std::make_unique<CWishGiftListDlg>(), 2);
-                break;
-            default:
-                break;
-        }
-    }
-    for (const MyHouseDialog list : {MyHouseDialog::WishList, MyHouseDialog::WishGiftList}) {
-        if (Drive(list) == nullptr) {
-            continue;
-        }
-        if (asked == 1) {
-            open(MyHouseDialog::Wish, std::make_unique<CWishDlg>(), 0);
-        } else if (asked == 2) {
-            open(MyHouseDialog::Angel, std::make_unique<CAngelDlg>(), 1);
         }
     }
 }
