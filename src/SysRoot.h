@@ -172,7 +172,7 @@ private:
     std::unique_ptr<CChatExprParser>  m_chatExprParser;
     std::unique_ptr<CChannelList>     m_channelList;
     std::unique_ptr<CSongListMgr>     m_songListMgr;
-    std::unique_ptr<CBabyMgr>          m_babyMgr;
+    std::unique_ptr<CBabyMgr>           m_babyMgr;
     std::unique_ptr<CNoticeStrip>     m_noticeStrip;
     std::unique_ptr<CNoticeBoard>     m_noticeBoard;
     std::unique_ptr<CBroadcastBanner> m_broadcastBanner;

@@ -57,7 +57,6 @@ constexpr CodeText INTIMATE_REFUSALS[] = {
     {-3, "等级不够 要大于10级"},
 };
 
-
 }  // namespace
 
 bool ReadCoupleApply(CMsg& msg, CoupleApply& out) {

@@ -276,8 +276,9 @@ std::string CoupleBreakAckText(uint8_t kind, int32_t code) {
 }
 
 std::string RingChangeAckText(CoupleDialog dialog, int32_t code) {
-    const char* const text = dialog == CoupleDialog::Intimate ? TextForCode(INTIMATE_RING_CHANGE, code)
-                                                              : TextForCode(LOVER_RING_CHANGE, code);
+    const char* const text = dialog == CoupleDialog::Intimate
+                                 ? TextForCode(INTIMATE_RING_CHANGE, code)
+                                 : TextForCode(LOVER_RING_CHANGE, code);
     return Gbk(text != nullptr ? text : UNKNOWN_ERROR);
 }
 

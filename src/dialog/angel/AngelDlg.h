@@ -78,6 +78,6 @@ private:
 
     AngelInfo                   m_info;
     CAngelPrices                m_prices;
-    std::weak_ptr<CDialogBase*> m_question;  // our confirmation, closed with us
+    std::weak_ptr<CDialogBase*> m_question;      // our confirmation, closed with us
     std::string                 m_lastSentence;  // the last wish's outcome
 };

@@ -657,8 +657,8 @@ void CStateMyHouse::ShowHeadParts(bool shown) {
                             local->familyEmblem != -1);
     }
     for (Ctl2D::CCtlWindow* const control : std::initializer_list<Ctl2D::CCtlWindow*>{
-             m_levelIcon, m_titleLabel, m_specialShow, m_emblemIcon, m_arrow,
-             m_nameLabel, m_levelLabel}) {
+             m_levelIcon, m_titleLabel, m_specialShow, m_emblemIcon, m_arrow, m_nameLabel,
+             m_levelLabel}) {
         if (control != nullptr) {
             control->Show(shown);
         }
