@@ -626,6 +626,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         MailClosing,
         Pets,
         PetsClosing,
+        PetsAway,
         CohabitCreate,
         CohabitInvite,
         CohabitInviteClosing,
@@ -940,8 +941,17 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 break;
             }
             case Step::PetsClosing:
+                // The pets' button took the hover as it was clicked and the dialog held the screen
+                // from then on: the cursor leaves it once the screen is back, as a player's would
+                // (a move to where it already stands is no move).
                 if (hall != nullptr && hall->GetDialog(HallDialog::PartnerPet) == nullptr &&
                     settled > 2) {
+                    PushMove({HALL_SKY.x + 8, HALL_SKY.y});
+                    step = Step::PetsAway;
+                }
+                break;
+            case Step::PetsAway:
+                if (settled > 2) {
                     hall->OnCreateHouseButton();  // the house area's button, from the lobby page
                     step = Step::CohabitCreate;
                 }
