@@ -605,7 +605,6 @@ TEST_F(DailyLoopScript, TasksAreAcceptedHandedInAndExchangedForEveryAnswer) {
     CDailyTaskDlg      task(117);
     CExchangeAwardDlg  exchange;
     Open(task);
-    Open(exchange);
     // One dialog takes every reply: the exchange answers its own and the hand-ins alike.
     struct CBoth : CDialogBase {
         CDailyTaskDlg*     task;
@@ -622,7 +621,16 @@ TEST_F(DailyLoopScript, TasksAreAcceptedHandedInAndExchangedForEveryAnswer) {
     both.exchange                      = &exchange;
     const std::function<void()> accept = [&] { task.OnAccept(); };
     const std::function<void()> submit = [&] { task.OnSubmit(); };
-    const std::function<void()> trade  = [&] { exchange.OnExchange(0); };
+    // The exchange takes the dialog layer once the task window has had its say: a layout loaded
+    // there replaces the one before it, and the task window's controls with it.
+    std::string                 notice;
+    const std::function<void()> trade = [&] {
+        if (!exchange.IsOpened()) {
+            notice = Text("NoticeInfo");
+            Open(exchange);
+        }
+        exchange.OnExchange(0);
+    };
     TestServerOptions           options;
     options.params = {{"row", std::to_string(exchange.GetRows()[0].number)}};
     Run("daily_tasks.lua", options, both,
@@ -632,7 +640,7 @@ TEST_F(DailyLoopScript, TasksAreAcceptedHandedInAndExchangedForEveryAnswer) {
                   "任务已接受", "任务已接受", "任务已接受", "任务未完成",
                   "任务已经完成，不能重复接受．", "任务已经完成，不能重复接受．",
                   "物品已通过邮件发送到您的邮箱", "物品已通过邮件发送到您的邮箱", "不能兑换"}));
-    EXPECT_EQ(Text("NoticeInfo"), "任务完成,获得物品【vudu】,请到兑换界面查看.");
+    EXPECT_EQ(notice, "任务完成,获得物品【vudu】,请到兑换界面查看.");
 }
 
 TEST_F(DailyLoopScript, TheRankRewardListAndEveryDrawAnswer) {

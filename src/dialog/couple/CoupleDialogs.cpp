@@ -14,8 +14,11 @@
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CoupleTables.h"
 #include "gamedata/FriendNameList.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
@@ -297,6 +300,51 @@ void ShowAvatar(const std::string& view, const CPlayerInfo& record) {
         show->SetMotion(3, 1);
     } catch (const CMrvException& e) {
         MRV_LOG_WARNING("a couple view shows no avatar: %s", e.what());
+    }
+}
+
+void AnswerApply(CMsg& msg, CoupleDialog dialog, const std::function<void()>& toFirstPage) {
+    CoupleApply apply;
+    if (!ReadCoupleApply(msg, apply) || apply.code == 1) {
+        return;  // the notice form is the hall's question, which stays answerable
+    }
+    Notice(CoupleApplyAckText(dialog, apply.kind, apply.code));
+    if (apply.code == 0 && apply.kind <= COUPLE_KIND_INTIMATE) {
+        toFirstPage();
+    }
+    GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+}
+
+void AnswerBreak(CMsg& msg) {
+    CoupleBreakAck ack;
+    if (!ReadCoupleBreakAck(msg, ack)) {
+        return;
+    }
+    Notice(CoupleBreakAckText(ack.kind, ack.code));
+    if (ack.code == 0 && ack.kind <= COUPLE_KIND_INTIMATE) {
+        CMsg          items(MSG_ITEM_LIST_NEXT);
+        const int32_t zero = 0;
+        items.WriteData(&zero, 4);
+        GameSend(items, 0);
+    }
+    GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+}
+
+void AnswerRingChange(CMsg& msg, CoupleDialog dialog, const CDialogBase& owner,
+                      RingChangeApply& question, const std::function<void()>& toFirstPage) {
+    RingChangeApply apply;
+    if (!ReadRingChangeApply(msg, apply)) {
+        return;
+    }
+    if (apply.code == 1) {
+        question = apply;
+        Ask(owner, BOX_YES_NO, RingQuestionText(apply),
+            [&question](int32_t answer) { GameSend(RingQuestionAnswer(answer, question), 1); });
+        return;
+    }
+    Notice(RingChangeAckText(dialog, apply.code));
+    if (apply.code == 0) {
+        toFirstPage();
     }
 }
 

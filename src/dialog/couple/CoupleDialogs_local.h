@@ -12,6 +12,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/CoupleTables.h"
 #include "net/Msg.h"
 
 namespace Ctl2D {
@@ -79,5 +80,12 @@ void StartMusicBanner();
 
 // A couple view shows a new avatar of the record, looping motion 3, lowered by 90.
 void ShowAvatar(const std::string& view, const CPlayerInfo& record);
+
+// The replies both dialogs answer alike, with the texts of their own kind; a success turns the
+// dialog back to its first page. A ring question keeps what it asks in `question` until answered.
+void AnswerApply(CMsg& msg, CoupleDialog dialog, const std::function<void()>& toFirstPage);
+void AnswerBreak(CMsg& msg);
+void AnswerRingChange(CMsg& msg, CoupleDialog dialog, const CDialogBase& owner,
+                      RingChangeApply& question, const std::function<void()>& toFirstPage);
 
 }  // namespace couple

@@ -442,48 +442,16 @@ void CIntimateFriendDlg::OnMsg(CMsg* msg) {
 }
 
 void CIntimateFriendDlg::OnApplyAck(CMsg& msg) {
-    CoupleApply apply;
-    if (!ReadCoupleApply(msg, apply) || apply.code == 1) {
-        return;  // the notice form is the hall's question, which stays answerable
-    }
-    couple::Notice(CoupleApplyAckText(CoupleDialog::Intimate, apply.kind, apply.code));
-    if (apply.code == 0 && apply.kind <= COUPLE_KIND_INTIMATE) {
-        ShowPage(0);
-    }
-    GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    couple::AnswerApply(msg, CoupleDialog::Intimate, [this] { ShowPage(0); });
 }
 
 void CIntimateFriendDlg::OnBreakAck(CMsg& msg) {
-    CoupleBreakAck ack;
-    if (!ReadCoupleBreakAck(msg, ack)) {
-        return;
-    }
-    couple::Notice(CoupleBreakAckText(ack.kind, ack.code));
-    if (ack.code == 0 && ack.kind <= COUPLE_KIND_INTIMATE) {
-        CMsg          items(MSG_ITEM_LIST_NEXT);
-        const int32_t zero = 0;
-        items.WriteData(&zero, 4);
-        GameSend(items, 0);
-    }
-    GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
+    couple::AnswerBreak(msg);
 }
 
 void CIntimateFriendDlg::OnRingChangeAck(CMsg& msg) {
-    RingChangeApply apply;
-    if (!ReadRingChangeApply(msg, apply)) {
-        return;
-    }
-    if (apply.code == 1) {
-        m_question = apply;
-        couple::Ask(*this, couple::BOX_YES_NO, RingQuestionText(apply), [this](int32_t answer) {
-            GameSend(RingQuestionAnswer(answer, m_question), 1);
-        });
-        return;
-    }
-    couple::Notice(RingChangeAckText(CoupleDialog::Intimate, apply.code));
-    if (apply.code == 0) {
-        ShowPage(0);
-    }
+    couple::AnswerRingChange(msg, CoupleDialog::Intimate, *this, m_question,
+                             [this] { ShowPage(0); });
 }
 
 void CIntimateFriendDlg::OnCoupleInfoAck(CMsg& msg) {
