@@ -10,19 +10,17 @@
 #include <string_view>
 
 #include "MrvUIMgr.h"
+#include "dialog/LayerControls.h"
 
 namespace angel {
 
-template <class T = Ctl2D::CCtlEventSink>
-T* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
-}
-std::string Named(std::string_view pattern, int32_t number);  // the first "%d" is the number
-void        Show(const std::string& name, bool shown);
-void        Enable(const std::string& name, bool enabled);
-void        Check(const std::string& name, bool checked);
-bool        IsChecked(const std::string& name);
-bool        IsVisible(const std::string& name);
+using layerctl::Check;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsChecked;
+using layerctl::IsVisible;
+using layerctl::Named;
+using layerctl::Show;
 void        SetText(const std::string& name, const std::string& gbk);
 std::string GetText(const std::string& name);  // a label's or an edit box's text
 void        SetNumber(const std::string& name, int32_t value);

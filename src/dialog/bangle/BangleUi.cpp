@@ -29,40 +29,6 @@ std::string RowLabel(int32_t row, int32_t column) {
 
 }  // namespace
 
-void Show(const std::string& name, bool shown) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(shown);
-    }
-}
-
-void Enable(const std::string& name, bool enabled) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Enable(enabled);
-    }
-}
-
-bool IsEnabled(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && !control->IsDisabled();
-}
-
-bool IsShown(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && control->IsShownFlag();
-}
-
-void Check(const std::string& name, bool checked) {
-    if (auto* const box = Find<Ctl2D::CCtl3StateButton>(name)) {
-        box->SetChecked(checked);
-    }
-}
-
-void SetText(const std::string& name, const std::string& gbk) {
-    if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
-        label->SetText(gbk);
-    }
-}
-
 void MoveTo(const std::string& name, float x, float y) {
     if (auto* const window = Find<Ctl2D::CCtlWindow>(name)) {
         window->m_x = x;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MrvUIMgr.h"
+#include "dialog/LayerControls.h"
 #include "dialog/bangle/BangleRules.h"
 
 class CMsg;
@@ -19,16 +20,17 @@ class CDialogBase;
 
 namespace bangle {
 
-template <class T = Ctl2D::CCtlEventSink>
-T* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+using layerctl::Check;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsEnabled;
+using layerctl::Show;
+inline bool IsShown(const std::string& name) {
+    return layerctl::IsVisible(name);
 }
-void        Show(const std::string& name, bool shown);
-void        Enable(const std::string& name, bool enabled);
-bool        IsEnabled(const std::string& name);
-bool        IsShown(const std::string& name);
-void        Check(const std::string& name, bool checked);
-void        SetText(const std::string& name, const std::string& gbk);
+inline void SetText(const std::string& name, const std::string& gbk) {
+    layerctl::SetLabelText(name, gbk);
+}
 void        MoveTo(const std::string& name, float x, float y);
 void        Bind(const std::string& name, std::function<void()> handler);
 std::string EditText(const std::string& name);

@@ -125,49 +125,6 @@ CAvatarModel* BuildPlantModel(const char* mesh) {
     return model;
 }
 
-std::string Named(std::string_view pattern, int32_t number) {
-    std::string  name(pattern);
-    const size_t at = name.find("%d");
-    if (at != std::string::npos) {
-        name.replace(at, 2, std::to_string(number));
-    }
-    return name;
-}
-
-void Show(const std::string& name, bool shown) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(shown);
-    }
-}
-
-void Enable(const std::string& name, bool enabled) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Enable(enabled);
-    }
-}
-
-void Check(const std::string& name, bool checked) {
-    if (auto* const box = Find<Ctl2D::CCtl3StateButton>(name)) {
-        box->SetChecked(checked);
-    }
-}
-
-bool IsChecked(const std::string& name) {
-    const auto* const box = Find<Ctl2D::CCtl3StateButton>(name);
-    return box != nullptr && box->IsChecked();
-}
-
-bool IsVisible(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && control->IsShownFlag();
-}
-
-void SetText(const std::string& name, const std::string& gbk) {
-    if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
-        label->SetText(gbk);
-    }
-}
-
 std::string Format(const char* utf8Format, ...) {
     const std::string& format = Gbk(utf8Format);
     char               text[1024];

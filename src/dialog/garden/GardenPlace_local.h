@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "MrvUIMgr.h"
+#include "dialog/LayerControls.h"
 
 class CAvatarModel;
 
@@ -42,17 +43,16 @@ bool EmptySlot(int32_t slot);
 CAvatarModel* BuildPlantModel(const char* mesh);
 
 // --- the dialog layer's controls
-template <class T = Ctl2D::CCtlEventSink>
-T* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+using layerctl::Check;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsChecked;
+using layerctl::IsVisible;
+using layerctl::Named;
+using layerctl::Show;
+inline void SetText(const std::string& name, const std::string& gbk) {
+    layerctl::SetLabelText(name, gbk);
 }
-std::string Named(std::string_view pattern, int32_t number);  // the first "%d" is the number
-void        Show(const std::string& name, bool shown);
-void        Enable(const std::string& name, bool enabled);
-void        Check(const std::string& name, bool checked);
-bool        IsChecked(const std::string& name);
-bool        IsVisible(const std::string& name);
-void        SetText(const std::string& name, const std::string& gbk);
 // printf on our own literal format (UTF-8, made GBK); arguments are numbers or GBK texts.
 std::string Format(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
 void        Style(const std::string& name, int32_t height, int32_t weight,
