@@ -7,6 +7,7 @@
 #include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/LogMgr.h"
 
 uint8_t GardenInHouseByte() {
     return g_pGrowSysData != nullptr ? static_cast<uint8_t>(g_pGrowSysData->m_inHouse & 0xFF) : 0;
@@ -59,14 +60,21 @@ void SendCareGameResult(uint8_t pot, uint8_t doubled, uint8_t won, uint8_t diffi
     GameSend(msg, 1);
 }
 
-void SendHarvest(const std::string& nickname, uint8_t pot, uint8_t plantKind, int32_t inHouse) {
+CMsg HarvestRequest(const std::string& nickname, uint8_t pot, uint8_t plantKind, int32_t inHouse,
+                    bool shortForm) {
     CMsg msg(MSG_GARDEN_HARVEST);
     msg << nickname;
     MsgWriteByte(msg, pot);
     MsgWriteByte(msg, plantKind);
     msg.WriteData(&inHouse, 4);
-    msg << nickname;
-    GameSend(msg, 1);
+    if (!shortForm) {
+        msg << nickname;
+    }
+    return msg;
+}
+
+void SendHarvest(const std::string& nickname, uint8_t pot, uint8_t plantKind, int32_t inHouse) {
+    GameSend(HarvestRequest(nickname, pot, plantKind, inHouse, false), 1);
 }
 
 void SendPlantRemove(uint8_t pot, uint8_t inHouse) {
@@ -88,4 +96,36 @@ void SendRewardAnswer(uint8_t collect, uint8_t inHouse) {
     MsgWriteByte(msg, collect);
     MsgWriteByte(msg, inHouse);
     GameSend(msg, 1);
+}
+
+bool ReadSowReply(CMsg& msg, SowReply& out) {
+    msg.ReadData(&out.result, sizeof out.result);
+    if (out.result == 0) {
+        out.entry = ReadHousePotEntry(msg);
+        msg.ReadData(&out.cost, sizeof out.cost);
+        MsgReadByte(msg, out.currency);
+        uint8_t unread = 0;
+        MsgReadByte(msg, unread);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the sowing reply (%u) came short; ignored", msg.GetID());
+        return false;
+    }
+    return true;
+}
+
+void PaySeed(CPlayerInfo& local, uint8_t currency, int32_t cost) {
+    switch (currency) {
+        case SEED_PAY_G:
+            local.gMoney = AddMoney(local.gMoney, -int64_t{cost});
+            break;
+        case SEED_PAY_M:
+            local.mMoney = AddMoney(local.mMoney, -int64_t{cost});
+            break;
+        case SEED_PAY_GOLD_LEAVES:
+            local.socialValue = AddMoney(local.socialValue, -int64_t{cost});
+            break;
+        default:
+            break;  // another currency costs nothing here
+    }
 }

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "gamedata/HouseRoomData.h"
+
+class CMsg;
+class CPlayerInfo;
+
 // Care actions, as the server numbers them.
 inline constexpr uint8_t CARE_CATCH_INSECTS = 1;
 inline constexpr uint8_t CARE_CHEER_UP      = 2;
@@ -36,3 +41,21 @@ void SendHarvest(const std::string& nickname, uint8_t pot, uint8_t plantKind,
 void SendPlantRemove(uint8_t pot, uint8_t inHouse);       // 13074
 void SendHarvestCollect(uint8_t plant, uint8_t shared);   // 13082
 void SendRewardAnswer(uint8_t collect, uint8_t inHouse);  // 13084
+
+// 13050 as one message: the full form names the picker again at its end; the machine harvest's
+// short form does not.
+CMsg HarvestRequest(const std::string& nickname, uint8_t pot, uint8_t plantKind, int32_t inHouse,
+                    bool shortForm);
+
+// The sowing reply (13040) that every garden's owner reads alike: the result and, on success,
+// the pot, the seed's price and its currency (a byte no one reads follows). False, logged, for a
+// reply that ends early.
+struct SowReply {
+    int32_t       result = 0;
+    HousePotEntry entry;
+    int32_t       cost     = 0;
+    uint8_t       currency = 0;
+};
+bool ReadSowReply(CMsg& msg, SowReply& out);
+// The seed's price leaves the money of its currency; another currency costs nothing here.
+void PaySeed(CPlayerInfo& local, uint8_t currency, int32_t cost);

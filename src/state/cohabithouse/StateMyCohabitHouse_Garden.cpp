@@ -238,32 +238,21 @@ void CStateMyCohabitHouse::OnHarvestConfirm(int32_t button) {
         return;
     }
     // The short form: the machine harvest's second nickname is not ours.
-    CMsg          harvest(MSG_GARDEN_HARVEST);
-    const int32_t inHouse = GardenInHouseByte();
-    harvest << GardenNickname();
-    MsgWriteByte(harvest, static_cast<uint8_t>(m_selectedPot));
-    MsgWriteByte(harvest, pot->kind);
-    harvest.WriteData(&inHouse, sizeof inHouse);
-    SendHouse(harvest, 1);
+    SendHouse(HarvestRequest(GardenNickname(), static_cast<uint8_t>(m_selectedPot), pot->kind,
+                             GardenInHouseByte(), true),
+              1);
 }
 
 // --- planting, care and harvest
 // -----------------------------------------------------------------
 
 void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    HousePotEntry entry;
-    int32_t       cost     = 0;
-    uint8_t       currency = 0;
-    if (result == 0) {
-        entry    = ReadHousePotEntry(msg);
-        cost     = HouseGardenRead<int32_t>(msg);
-        currency = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-    }
-    if (!HouseGardenWhole(msg)) {
+    SowReply reply;
+    if (!ReadSowReply(msg, reply)) {
         return;
     }
+    const int32_t        result = reply.result;
+    const HousePotEntry& entry  = reply.entry;
     if (result != 0) {
         if (const char* const text = TextForCode(HOUSE_PLANT_REFUSALS, result)) {
             HouseGardenBox(HOUSE_GARDEN_BOX_NOTICE, text);
@@ -278,19 +267,7 @@ void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
     if (local == nullptr) {
         return;
     }
-    switch (currency) {
-        case SEED_PAY_G:
-            local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
-            break;
-        case SEED_PAY_M:
-            local->mMoney = AddMoney(local->mMoney, -int64_t{cost});
-            break;
-        case SEED_PAY_GOLD_LEAVES:
-            local->socialValue = AddMoney(local->socialValue, -int64_t{cost});
-            break;
-        default:
-            break;
-    }
+    PaySeed(*local, reply.currency, reply.cost);
 }
 
 void CStateMyCohabitHouse::OpenCareGame(uint8_t game, int32_t pot, uint8_t together) {

@@ -245,33 +245,20 @@ void CStateMyHouse::OnHarvestConfirm(int32_t answer) {
     if (answer != ANSWER_YES || g_pGrowSysData == nullptr) {
         return;
     }
-    const std::string nick = GardenNickname();
-    CMsg              harvest(MSG_GARDEN_HARVEST);
-    harvest << nick;
-    MsgWriteByte(harvest, static_cast<uint32_t>(m_selectedPot));
-    MsgWriteByte(harvest, g_pGrowSysData->GetPlant().kind);
-    const int32_t inHouse = g_pGrowSysData->m_inHouse;
-    harvest.WriteData(&inHouse, sizeof inHouse);
-    harvest << nick;
-    SendMyHouse(harvest, 1);
+    SendMyHouse(HarvestRequest(GardenNickname(), static_cast<uint8_t>(m_selectedPot),
+                               g_pGrowSysData->GetPlant().kind, g_pGrowSysData->m_inHouse, false),
+                1);
 }
 
 // --- sowing, care, games, harvest ----------------------------------------------------------------
 
 void CStateMyHouse::OnSowAck(CMsg& msg) {
-    const int32_t result = MyHouseRead<int32_t>(msg);
-    HousePotEntry entry;
-    int32_t       cost     = 0;
-    uint8_t       currency = 0;
-    if (result == 0) {
-        entry    = ReadHousePotEntry(msg);
-        cost     = MyHouseRead<int32_t>(msg);
-        currency = MyHouseRead<uint8_t>(msg);
-        MyHouseRead<uint8_t>(msg);
-    }
-    if (!MyHouseWhole(msg, "sowing reply")) {
+    SowReply reply;
+    if (!ReadSowReply(msg, reply)) {
         return;
     }
+    const int32_t        result = reply.result;
+    const HousePotEntry& entry  = reply.entry;
     if (result != 0) {
         ShowRefusal(result, SOW_REFUSALS);
         return;
@@ -289,19 +276,7 @@ void CStateMyHouse::OnSowAck(CMsg& msg) {
     if (local == nullptr) {
         return;
     }
-    switch (currency) {
-        case SEED_PAY_G:
-            local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
-            break;
-        case SEED_PAY_M:
-            local->mMoney = AddMoney(local->mMoney, -int64_t{cost});
-            break;
-        case SEED_PAY_GOLD_LEAVES:
-            local->socialValue = AddMoney(local->socialValue, -int64_t{cost});
-            break;
-        default:
-            break;  // another currency costs nothing here
-    }
+    PaySeed(*local, reply.currency, reply.cost);
 }
 
 void CStateMyHouse::OnCareAck(CMsg& msg) {

@@ -17,6 +17,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GardenStandIns.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -386,32 +387,22 @@ void CStateRoom::OnHarvestConfirm(int32_t button) {
     if (button != GARDEN_ANSWER_YES || pot == nullptr) {
         return;
     }
-    CMsg harvest(MSG_GARDEN_HARVEST);
-    harvest << GardenOwnName();
-    MsgWriteByte(harvest, static_cast<uint8_t>(m_selectedPot));
-    MsgWriteByte(harvest, pot->kind);
     const int32_t place = g_pGrowSysData != nullptr ? g_pGrowSysData->m_inHouse : 0;
-    harvest.WriteData(&place, 4);
-    GardenSend(harvest, 1);
+    GardenSend(HarvestRequest(GardenOwnName(), static_cast<uint8_t>(m_selectedPot), pot->kind,
+                              place, true),
+               1);
 }
 
 // --- planting, care and harvest
 // --------------------------------------------------------------------
 
 void CStateRoom::OnPlantAck(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    HousePotEntry entry;
-    int32_t       cost     = 0;
-    uint8_t       currency = 0;
-    if (result == 0) {
-        entry    = ReadHousePotEntry(msg);
-        cost     = GardenRead<int32_t>(msg);
-        currency = GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
+    SowReply reply;
+    if (!ReadSowReply(msg, reply)) {
         return;
     }
+    const int32_t        result = reply.result;
+    const HousePotEntry& entry  = reply.entry;
     if (result != 0) {
         ShowGardenRefusal(result, PLANT_REFUSALS);
         return;
@@ -424,19 +415,7 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
     if (local == nullptr) {
         return;
     }
-    switch (currency) {
-        case 0:
-            local->gMoney = AddMoney(local->gMoney, -int64_t{cost});
-            break;
-        case 1:
-            local->mMoney = AddMoney(local->mMoney, -int64_t{cost});
-            break;
-        case 6:
-            local->socialValue = AddMoney(local->socialValue, -int64_t{cost});
-            break;
-        default:
-            break;
-    }
+    PaySeed(*local, reply.currency, reply.cost);
 }
 
 void CStateRoom::OnPlantCareAck(CMsg& msg) {
