@@ -40,6 +40,7 @@
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/HeadOverlays.h"
 #include "state/RoomWalk.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
@@ -247,35 +248,6 @@ void SendMove(int32_t direction, uint8_t moving, const Vec3& at) {
     SendHouse(msg, 0);
 }
 
-void ShowIn(Ctl2D::CCtlStatic* control, const char* picture, const char* folder) {
-    if (control == nullptr) {
-        return;
-    }
-    const CPicFolderScope scope(folder);
-    try {
-        control->SetBackground(picture, nullptr);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the head picture %s cannot be shown: %s", picture, e.what());
-        control->SetBackground(nullptr, nullptr);
-    }
-}
-
-void ShowFrameOf(Ctl2D::CCtlStatic* control, const std::vector<TexFrame>& frames, size_t index) {
-    if (control != nullptr && index < frames.size() && control->GetBackground() != nullptr) {
-        control->GetBackground()->SetFrame(frames[index]);
-    }
-}
-
-template <class T>
-T* MakeChild(Ctl2D::CCtlStatic* root, const DevRect& rect) {
-    auto* const control = new T();  // the root's tree owns it
-    if (!control->Create("empty.an", &rect, root)) {
-        delete control;
-        return nullptr;
-    }
-    return control;
-}
-
 constexpr DevRect LABEL_RECT{0, 0, 60, 15};
 constexpr DevRect ICON_RECT{0, 0, 22, 22};
 constexpr DevRect SMALL_FIGURE_RECT{-76, -47, -20, -17};
@@ -448,27 +420,27 @@ void CStateMyCohabitHouse::CreateOverlays() {
         }
         root->Show(false);
         HeadOverlay& o = m_heads[static_cast<size_t>(i)];
-        if (auto* const name = MakeChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT)) {
+        if (auto* const name = MakeHeadChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT)) {
             name->m_x = -60.0f;
             name->SetFontWeight(700);
             name->SetTextColour(0xFFFFFFFF);
             m_nameLabels[static_cast<size_t>(i)] = name;
         }
-        o.level    = MakeChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
-        o.title    = MakeChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
-        o.family   = MakeChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
-        o.levelPic = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
-        o.emblem   = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
-        o.figure   = MakeChild<Ctl2D::CCtlAvtShow>(root.get(), SMALL_FIGURE_RECT);
-        o.arrow    = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        o.level    = MakeHeadChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
+        o.title    = MakeHeadChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
+        o.family   = MakeHeadChild<Ctl2D::CCtlLabel>(root.get(), LABEL_RECT);
+        o.levelPic = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        o.emblem   = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        o.figure   = MakeHeadChild<Ctl2D::CCtlAvtShow>(root.get(), SMALL_FIGURE_RECT);
+        o.arrow    = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         for (auto& badge : o.badges) {
-            badge = MakeChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+            badge = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         }
         // The worn badges shown as items, in a row over the head from the middle outwards.
         static_assert(std::size(COMPANION_X) == COMPANION_FIGURES);
         for (size_t k = 0; k < COMPANION_FIGURES; ++k) {
             Ctl2D::CCtlAvtShow* const companion =
-                MakeChild<Ctl2D::CCtlAvtShow>(root.get(), COMPANION_RECT);
+                MakeHeadChild<Ctl2D::CCtlAvtShow>(root.get(), COMPANION_RECT);
             if (companion != nullptr) {
                 companion->m_x = COMPANION_X[k];
                 companion->m_y = COMPANION_Y;
@@ -476,7 +448,7 @@ void CStateMyCohabitHouse::CreateOverlays() {
             m_companionShows[static_cast<size_t>(i)][k] = companion;
         }
         if (o.arrow != nullptr) {
-            ShowIn(o.arrow, "arrow.an", "arrow\\");
+            ShowHeadPicture(o.arrow, "arrow.an", "arrow\\");
             o.arrow->m_x = -10.0f;
             o.arrow->m_y = -80.0f;
             o.arrow->Show(false);
@@ -624,7 +596,7 @@ void CStateMyCohabitHouse::ShowHeadLabels(const CPlayerInfo& player, int32_t i) 
         o.family->Show(true);
         o.family->m_y -= 20.0f;
         if (o.emblem != nullptr) {
-            ShowFrameOf(o.emblem, emblems, static_cast<size_t>(player.familyEmblem));
+            ShowHeadFrame(o.emblem, emblems, static_cast<size_t>(player.familyEmblem));
             o.emblem->m_x = o.family->m_x - 4.0f * static_cast<float>(familyName.size()) - 20.0f;
             o.emblem->m_y = o.family->m_y - 3.0f;
             if (o.figure != nullptr) {
@@ -638,7 +610,7 @@ void CStateMyCohabitHouse::ShowHeadLabels(const CPlayerInfo& player, int32_t i) 
             }
         }
         if (!emblems.empty()) {
-            ShowFrameOf(o.emblem, emblems, emblems.size() - 1);
+            ShowHeadFrame(o.emblem, emblems, emblems.size() - 1);
         }
         if (o.figure != nullptr) {
             o.figure->m_x = -15.0f;
@@ -676,7 +648,7 @@ void CStateMyCohabitHouse::ShowLevel(const CPlayerInfo& player, int32_t i) {
     if (o.level == nullptr || o.levelPic == nullptr || name == nullptr) {
         return;
     }
-    ShowIn(o.levelPic, "empty.an", "Room\\");
+    ShowHeadPicture(o.levelPic, "empty.an", "Room\\");
     o.level->SetText("");
     const RoomLevelView view = RoomSeatLevelView(player.level, player.levelHiddenValue != 0);
     if (view.picture != 0) {
@@ -684,7 +656,7 @@ void CStateMyCohabitHouse::ShowLevel(const CPlayerInfo& player, int32_t i) {
             name->m_x + 4.0f * static_cast<float>(TextOf(player.nickname).size()) + 50.0f;
         o.levelPic->m_y           = name->m_y + 20.0f;
         const std::string picture = "level_pic" + std::to_string(view.picture) + ".an";
-        ShowIn(o.levelPic, picture.c_str(), "Room\\");
+        ShowHeadPicture(o.levelPic, picture.c_str(), "Room\\");
         return;
     }
     o.level->SetText(view.text);
@@ -693,7 +665,7 @@ void CStateMyCohabitHouse::ShowLevel(const CPlayerInfo& player, int32_t i) {
 void CStateMyCohabitHouse::ShowBadges(const CPlayerInfo& player, int32_t i, bool building) {
     HeadOverlay& o = m_heads[static_cast<size_t>(i)];
     for (Ctl2D::CCtlStatic* const badge : o.badges) {
-        ShowIn(badge, "empty.an", "PlayerInformationDlg\\");
+        ShowHeadPicture(badge, "empty.an", "PlayerInformationDlg\\");
     }
     o.badgePlaces                  = 0;
     const HeadEffortTable& effects = LoadHeadEffortTable();
@@ -709,7 +681,8 @@ void CStateMyCohabitHouse::ShowBadges(const CPlayerInfo& player, int32_t i, bool
         }
         const std::string& picture = FindDressInfo(row->second.ItemCode()).pictureName;
         if (!picture.empty()) {
-            ShowIn(o.badges[static_cast<size_t>(k - 1)], picture.c_str(), "PlayerInformationDlg\\");
+            ShowHeadPicture(o.badges[static_cast<size_t>(k - 1)], picture.c_str(),
+                            "PlayerInformationDlg\\");
         }
     }
     const float y = o.badges[0] != nullptr ? o.badges[0]->m_y : 0.0f;
@@ -731,7 +704,7 @@ void CStateMyCohabitHouse::ShowBadges(const CPlayerInfo& player, int32_t i, bool
 
 // The small figure's picture stays empty; the companion figures follow the badge entries.
 void CStateMyCohabitHouse::ShowCompanionFigures(int32_t i) {
-    ShowIn(m_heads[static_cast<size_t>(i)].figure, "empty.an", "Room\\");
+    ShowHeadPicture(m_heads[static_cast<size_t>(i)].figure, "empty.an", "Room\\");
     if (const CPlayerInfo* const record = HouseResidentRecord(i)) {
         ShowCompanionFigures(std::string(TextOf(record->nickname)), i);
     }

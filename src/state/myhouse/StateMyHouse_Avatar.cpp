@@ -32,6 +32,7 @@
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/MrvException.h"
+#include "state/HeadOverlays.h"
 #include "state/RoomWalk.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -84,35 +85,6 @@ constexpr size_t  KIND_FUNCTION_72 = 72;
 bool HighLevel(int16_t level) {
     const uint16_t raw = static_cast<uint16_t>(level);
     return raw > 195 && raw != 0xFFFF;
-}
-
-void ShowIn(Ctl2D::CCtlStatic* control, const char* picture, const char* folder) {
-    if (control == nullptr) {
-        return;
-    }
-    const CPicFolderScope scope(folder);
-    try {
-        control->SetBackground(picture, nullptr);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the head picture %s cannot be shown: %s", picture, e.what());
-        control->SetBackground(nullptr, nullptr);
-    }
-}
-
-void ShowFrame(Ctl2D::CCtlStatic* control, const std::vector<TexFrame>& frames, size_t index) {
-    if (control != nullptr && index < frames.size() && control->GetBackground() != nullptr) {
-        control->GetBackground()->SetFrame(frames[index]);
-    }
-}
-
-template <class T>
-T* MakeChild(Ctl2D::CCtlStatic* root, const DevRect& rect) {
-    auto* const control = new T();  // the root's tree owns it
-    if (!control->Create("empty.an", &rect, root)) {
-        delete control;
-        return nullptr;
-    }
-    return control;
 }
 
 void Place(Ctl2D::CCtlWindow* control, float x, float y) {
@@ -257,46 +229,46 @@ void CStateMyHouse::CreateHeadPanel() {
     }
     root->Show(false);
     Ctl2D::CCtlStatic* const r = root.get();
-    m_nameLabel                = MakeChild<Ctl2D::CCtlLabel>(r, DevRect{-60, -35, 40, 15});
+    m_nameLabel                = MakeHeadChild<Ctl2D::CCtlLabel>(r, DevRect{-60, -35, 40, 15});
     HeadLabelLook(m_nameLabel, true);
     for (size_t k = 0; k < m_badges.size(); ++k) {
         const int32_t left = -35 + 25 * static_cast<int32_t>(k);
-        m_badges[k]        = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{left, -70, left + 25, -45});
+        m_badges[k] = MakeHeadChild<Ctl2D::CCtlStatic>(r, DevRect{left, -70, left + 25, -45});
     }
-    m_titleLabel = MakeChild<Ctl2D::CCtlLabel>(r, DevRect{-40, -70, 80, -45});
+    m_titleLabel = MakeHeadChild<Ctl2D::CCtlLabel>(r, DevRect{-40, -70, 80, -45});
     HeadLabelLook(m_titleLabel, false);
-    m_levelLabel = MakeChild<Ctl2D::CCtlLabel>(r, DevRect{-70, -35, 100, 15});
+    m_levelLabel = MakeHeadChild<Ctl2D::CCtlLabel>(r, DevRect{-70, -35, 100, 15});
     HeadLabelLook(m_levelLabel, true);
-    m_levelIcon   = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{-70, -35, -45, -10});
-    m_emblemIcon  = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{-20, -42, 0, -22});
-    m_familyLabel = MakeChild<Ctl2D::CCtlLabel>(r, DevRect{8, -37, 28, -17});
+    m_levelIcon   = MakeHeadChild<Ctl2D::CCtlStatic>(r, DevRect{-70, -35, -45, -10});
+    m_emblemIcon  = MakeHeadChild<Ctl2D::CCtlStatic>(r, DevRect{-20, -42, 0, -22});
+    m_familyLabel = MakeHeadChild<Ctl2D::CCtlLabel>(r, DevRect{8, -37, 28, -17});
     HeadLabelLook(m_familyLabel, true);
     if (m_familyLabel != nullptr) {
         m_familyLabel->Show(false);  // shown with a family
     }
     constexpr int32_t STATUS_LEFT[4] = {-50, -24, 2, 28};
     for (size_t k = 0; k < m_statusIcons.size(); ++k) {
-        m_statusIcons[k] =
-            MakeChild<Ctl2D::CCtlStatic>(r, DevRect{STATUS_LEFT[k], -57, STATUS_LEFT[k] + 26, -31});
+        m_statusIcons[k] = MakeHeadChild<Ctl2D::CCtlStatic>(
+            r, DevRect{STATUS_LEFT[k], -57, STATUS_LEFT[k] + 26, -31});
     }
-    m_packPicture = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{-107, -101, 107, 10});
+    m_packPicture = MakeHeadChild<Ctl2D::CCtlStatic>(r, DevRect{-107, -101, 107, 10});
     if (m_packPicture != nullptr) {
         m_packPicture->Show(false);
     }
-    m_specialShow = MakeChild<Ctl2D::CCtlAvtShow>(r, DevRect{-76, -47, -20, -17});
+    m_specialShow = MakeHeadChild<Ctl2D::CCtlAvtShow>(r, DevRect{-76, -47, -20, -17});
     if (m_specialShow != nullptr) {
         m_specialShow->Show(false);
     }
     constexpr float SHOW_X[HEAD_ITEMS] = {-16, -52, 20, -88, 56, -124, 92};
     for (size_t k = 0; k < m_itemShows.size(); ++k) {
-        m_itemShows[k] = MakeChild<Ctl2D::CCtlAvtShow>(r, DevRect{-100, -82, -68, -48});
+        m_itemShows[k] = MakeHeadChild<Ctl2D::CCtlAvtShow>(r, DevRect{-100, -82, -68, -48});
         Place(m_itemShows[k], SHOW_X[k], -95.0f);
         if (m_itemShows[k] != nullptr) {
             m_itemShows[k]->Show(false);
         }
     }
-    m_arrow = MakeChild<Ctl2D::CCtlStatic>(r, DevRect{-10, -65, 10, -45});
-    ShowIn(m_arrow, "arrow.an", "Arrow\\");
+    m_arrow = MakeHeadChild<Ctl2D::CCtlStatic>(r, DevRect{-10, -65, 10, -45});
+    ShowHeadPicture(m_arrow, "arrow.an", "Arrow\\");
     if (m_arrow != nullptr) {
         m_arrow->Show(false);
     }
@@ -391,7 +363,7 @@ void CStateMyHouse::FillHeadPanel() {
         if (m_arrow != nullptr) {
             m_arrow->m_y -= 45.0f;
         }
-        ShowFrame(m_emblemIcon, m_emblemFrames, static_cast<size_t>(local->familyEmblem));
+        ShowHeadFrame(m_emblemIcon, m_emblemFrames, static_cast<size_t>(local->familyEmblem));
         if (m_familyLabel != nullptr) {
             const std::string name(TextOf(local->familyName));
             m_familyLabel->SetText(name);
@@ -410,7 +382,7 @@ void CStateMyHouse::FillHeadPanel() {
             }
         }
         if (!m_emblemFrames.empty()) {
-            ShowFrame(m_emblemIcon, m_emblemFrames, m_emblemFrames.size() - 1);
+            ShowHeadFrame(m_emblemIcon, m_emblemFrames, m_emblemFrames.size() - 1);
         }
         if (m_specialShow != nullptr) {
             m_specialShow->m_x = -15.0f;
@@ -420,7 +392,7 @@ void CStateMyHouse::FillHeadPanel() {
     constexpr size_t STATUS_FRAME[4] = {1, 0, 3, 2};
     for (size_t k = 0; k < m_statusIcons.size(); ++k) {
         if (local->plantTips[k] != 0) {
-            ShowFrame(m_statusIcons[k], m_statusFrames, STATUS_FRAME[k]);
+            ShowHeadFrame(m_statusIcons[k], m_statusFrames, STATUS_FRAME[k]);
         }
     }
     if (m_arrow != nullptr) {
@@ -488,7 +460,7 @@ void CStateMyHouse::FillBadges() {
         }
     }
     for (Ctl2D::CCtlStatic* const badge : m_badges) {
-        ShowIn(badge, "empty.an", "PlayerInformationDlg\\");
+        ShowHeadPicture(badge, "empty.an", "PlayerInformationDlg\\");
     }
     const HeadEffortTable& effects = LoadHeadEffortTable();
     int32_t                places  = 0;
@@ -504,7 +476,8 @@ void CStateMyHouse::FillBadges() {
         }
         const std::string& picture = FindDressInfo(row->second.ItemCode()).pictureName;
         if (!picture.empty()) {
-            ShowIn(m_badges[static_cast<size_t>(k - 1)], picture.c_str(), "PlayerInformationDlg\\");
+            ShowHeadPicture(m_badges[static_cast<size_t>(k - 1)], picture.c_str(),
+                            "PlayerInformationDlg\\");
         }
     }
     const float y = m_badges[0] != nullptr ? m_badges[0]->m_y : 0.0f;
@@ -526,7 +499,7 @@ void CStateMyHouse::FillLevel() {
         m_nameLabel == nullptr) {
         return;
     }
-    ShowIn(m_levelIcon, "empty.an", "Room\\");
+    ShowHeadPicture(m_levelIcon, "empty.an", "Room\\");
     m_levelLabel->SetText("");
     const MyHouseLevel view = MyHouseLevelOf(static_cast<uint16_t>(local->level));
     if (view.picture != 0) {
@@ -534,7 +507,7 @@ void CStateMyHouse::FillLevel() {
               m_nameLabel->m_x + 4.0f * static_cast<float>(TextOf(local->nickname).size()) + 50.0f,
               m_nameLabel->m_y + 20.0f);
         const std::string picture = "level_pic" + std::to_string(view.picture) + ".an";
-        ShowIn(m_levelIcon, picture.c_str(), "Room\\");
+        ShowHeadPicture(m_levelIcon, picture.c_str(), "Room\\");
         return;
     }
     m_levelLabel->SetText(view.text);
