@@ -826,3 +826,13 @@ std::optional<std::filesystem::path> ReplayPathOfName(std::string_view name) {
     }
     return ReplayFolder() / std::string(name);
 }
+
+bool IsBeatBattleReplay(std::string_view name, ReplayTagSet accepted) {
+    const auto path = ReplayPathOfName(name);
+    if (!path) {
+        return false;
+    }
+    const ReplayHeaderResult read = ReadReplayHeader(*path, accepted);
+    return read.status == ReplayReadStatus::Read &&
+           ReplayPlayKind(read.header) == REPLAY_PLAY_KIND_BEAT_BATTLE;
+}

@@ -195,3 +195,6 @@ std::filesystem::path ReplayFolder();
 // A replay file by the name the settings record holds: only a plain file name inside the
 // folder, nothing otherwise (logged).
 std::optional<std::filesystem::path> ReplayPathOfName(std::string_view name);
+// Whether the replay a name picks plays as a beat battle: a plain name of a file of an accepted
+// tag whose header says so. Any other name or file is the plain replay state's to report.
+bool IsBeatBattleReplay(std::string_view name, ReplayTagSet accepted);

@@ -94,16 +94,8 @@ HouseTaskPick PickHouseTask(const std::map<int32_t, std::unique_ptr<CCohabitTask
 }
 
 int32_t HouseReplayState(const std::string& name) {
-    const auto path = ReplayPathOfName(name);
-    if (!path) {
-        return HOUSE_STATE_REPLAY;  // not opened: the replay state reports the file
-    }
-    const ReplayHeaderResult read = ReadReplayHeader(*path, REPLAY_TAGS_SHARED_HOUSE);
-    if (read.status != ReplayReadStatus::Read) {
-        return HOUSE_STATE_REPLAY;
-    }
-    return ReplayPlayKind(read.header) == REPLAY_PLAY_KIND_BEAT_BATTLE ? HOUSE_STATE_REPLAY_KX
-                                                                       : HOUSE_STATE_REPLAY;
+    return IsBeatBattleReplay(name, REPLAY_TAGS_SHARED_HOUSE) ? HOUSE_STATE_REPLAY_KX
+                                                              : HOUSE_STATE_REPLAY;
 }
 
 CStateMyCohabitHouse::CStateMyCohabitHouse() {

@@ -115,16 +115,8 @@ void OnClick(const char* name, F&& action) {
 }  // namespace
 
 int32_t MyHouseReplayState(const std::string& name) {
-    const auto path = ReplayPathOfName(name);
-    if (!path) {
-        return MY_HOUSE_TO_REPLAY;  // not a plain name: the replay state reports it
-    }
-    const ReplayHeaderResult read = ReadReplayHeader(*path, REPLAY_TAGS_BEAT_BATTLE);
-    if (read.status != ReplayReadStatus::Read) {
-        return MY_HOUSE_TO_REPLAY;
-    }
-    return ReplayPlayKind(read.header) == REPLAY_PLAY_KIND_BEAT_BATTLE ? MY_HOUSE_TO_REPLAY_KX
-                                                                       : MY_HOUSE_TO_REPLAY;
+    return IsBeatBattleReplay(name, REPLAY_TAGS_BEAT_BATTLE) ? MY_HOUSE_TO_REPLAY_KX
+                                                             : MY_HOUSE_TO_REPLAY;
 }
 
 CStateMyHouse::CStateMyHouse() {
