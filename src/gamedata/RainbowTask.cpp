@@ -1,7 +1,9 @@
 #include "gamedata/RainbowTask.h"
 
+#include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
 RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now) {
@@ -31,4 +33,17 @@ RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now) {
         g_pPlayerInfoMgr->m_rainbowTaskTime = now;
     }
     return RainbowTaskOutcome::Stored;
+}
+
+bool RainbowTaskOpensDialog(CMsg& msg, uint32_t now) {
+    switch (ApplyRainbowTask(msg, now)) {
+        case RainbowTaskOutcome::Stored:
+            return true;
+        case RainbowTaskOutcome::DatabaseError:
+            GameMessageBox(1, Gbk("数据库错误"));
+            return false;
+        case RainbowTaskOutcome::Nothing:
+            break;
+    }
+    return false;
 }

@@ -17,3 +17,6 @@ enum class RainbowTaskOutcome {
 // in the player manager's rainbow-task fields, stamped with `now` (ms); nothing else changes
 // them.
 RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now);
+// The reply as every screen takes it: true when the task is stored and the rainbow dialog is to
+// open afresh (an open one makes way for it); a database error is told in a box.
+bool RainbowTaskOpensDialog(CMsg& msg, uint32_t now);

@@ -45,6 +45,12 @@ protected:
         links.send = [](const CMsg& msg, int flag) {
             g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
         };
+        // The game data's boxes open on this interface, as the root links them.
+        links.messageBox = [this](int kind, const std::string& text) {
+            m_ui.OpenMessageBox(kind, 0, 0, 0);
+            m_ui.SetMessageText("%s", text.c_str());
+        };
+        links.enableScreen = [this](bool enable) { m_ui.EnableScreen(enable); };
         SetGameLinks(std::move(links));
     }
     ~CStateScreenFixture() override { SetGameLinks({}); }

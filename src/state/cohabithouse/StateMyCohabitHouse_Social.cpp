@@ -289,15 +289,7 @@ void CStateMyCohabitHouse::OnCancelDissolveAck(CMsg& msg) {
 // --- the rainbow task ----------------------------------------------------------------------------
 
 void CStateMyCohabitHouse::OnRainbowTaskAck(CMsg& msg) {
-    switch (ApplyRainbowTask(msg, Now())) {
-        case RainbowTaskOutcome::Stored:
-            // The dialog reads the state it opens on: an open one goes before the fresh one.
-            OpenDialog(HouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        case RainbowTaskOutcome::DatabaseError:
-            hall::Box(1, "数据库错误");
-            break;
-        case RainbowTaskOutcome::Nothing:
-            break;
+    if (RainbowTaskOpensDialog(msg, Now())) {
+        OpenDialog(HouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
     }
 }

@@ -281,16 +281,8 @@ void CStateCommunityHall::OnActiveDegreeClosed() {
 
 void CStateCommunityHall::OnRainbowTaskAck(CMsg& msg) {
     m_lastRoute = "OnRainbowTaskAck";
-    switch (ApplyRainbowTask(msg, ClockNowMs())) {
-        case RainbowTaskOutcome::Stored:
-            // The dialog reads the state it opens on: an open one makes way for a fresh one.
-            OpenDialog(HallDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        case RainbowTaskOutcome::DatabaseError:
-            hall::Box(1, "数据库错误");
-            break;
-        case RainbowTaskOutcome::Nothing:
-            break;
+    if (RainbowTaskOpensDialog(msg, ClockNowMs())) {
+        OpenDialog(HallDialog::Rainbow, std::make_unique<CRainbowDlg>());
     }
 }
 

@@ -56,15 +56,8 @@ void CStateMyHouse::OnPartnerJob(CMsg& msg) {
 }
 
 void CStateMyHouse::OnRainbowTask(CMsg& msg) {
-    switch (ApplyRainbowTask(msg, Now())) {
-        case RainbowTaskOutcome::Stored:
-            OpenDialog(MyHouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        case RainbowTaskOutcome::DatabaseError:
-            hall::Box(1, "数据库错误");
-            break;
-        case RainbowTaskOutcome::Nothing:
-            break;
+    if (RainbowTaskOpensDialog(msg, Now())) {
+        OpenDialog(MyHouseDialog::Rainbow, std::make_unique<CRainbowDlg>());
     }
 }
 

@@ -285,16 +285,8 @@ void CStateRoom::OnSeatStatusItems(CMsg& msg) {
 }
 
 void CStateRoom::OnRainbowState(CMsg& msg) {
-    switch (ApplyRainbowTask(msg, Now())) {
-        case RainbowTaskOutcome::Stored:
-            // The dialog reads the state it opens on: an open one makes way for a fresh one.
-            OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
-            break;
-        case RainbowTaskOutcome::DatabaseError:
-            hall::Box(1, "数据库错误");
-            break;
-        case RainbowTaskOutcome::Nothing:
-            break;
+    if (RainbowTaskOpensDialog(msg, Now())) {
+        OpenDialog(RoomDialog::Rainbow, std::make_unique<CRainbowDlg>());
     }
 }
 
