@@ -91,6 +91,11 @@ std::optional<ActPrizeData> ReadActPrizeFile(std::span<const uint8_t> bytes) {
     }
     ActPrizeData data;
     data.header          = in.Text(ACT_FILE_HEADER_BYTES);
+    // The header is the C string of its field, as the writer keeps it and 2088 sends it back: a
+    // field without its terminator keeps what fits before one.
+    if (data.header.size() >= ACT_FILE_HEADER_BYTES) {
+        data.header.resize(GbkCutPos(data.header, ACT_FILE_HEADER_BYTES - 1));
+    }
     const uint32_t count = in.Get<uint32_t>();
     // Every activity takes its record at least: a count past that is a cut or forged file.
     if (count > in.Left() / ACT_RECORD_BYTES) {
