@@ -348,4 +348,21 @@ void AnswerRingChange(CMsg& msg, CoupleDialog dialog, const CDialogBase& owner,
     }
 }
 
+void ShowFox(const FoxModel& model, const char* dialog) {
+    auto* const fox = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("AvatarFox"));
+    if (fox == nullptr) {
+        return;
+    }
+    fox->SetModelOffset(0, 100, 0);
+    fox->rootScale = 5.0f;
+    try {
+        const CScopedPack pack(model.pack);
+        fox->LoadModel(model.skeleton, 0);
+        fox->SetPart(0, model.mesh, 0, 0);
+        fox->SetMotion(model.motion, 1);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("%s shows no fox: %s", dialog, e.what());
+    }
+}
+
 }  // namespace couple

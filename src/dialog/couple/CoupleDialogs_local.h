@@ -78,6 +78,16 @@ void BindFriendList();
 // The music banner: "MusicName" styled and the banner's time restarted.
 void StartMusicBanner();
 
+// The fox that dances in a couple dialog's "AvatarFox": its pack, skeleton, mesh and motion.
+struct FoxModel {
+    const char* pack;
+    const char* skeleton;
+    const char* mesh;
+    int32_t     motion;
+};
+// A fox the pack lacks leaves the view empty, logged under the dialog's name.
+void ShowFox(const FoxModel& fox, const char* dialog);
+
 // A couple view shows a new avatar of the record, looping motion 3, lowered by 90.
 void ShowAvatar(const std::string& view, const CPlayerInfo& record);
 

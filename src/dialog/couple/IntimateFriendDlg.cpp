@@ -67,20 +67,7 @@ void ShowCoupleViews(bool show) {
 }
 
 void ShowFox() {
-    auto* const fox = dynamic_cast<Ctl2D::CCtlAvtShow*>(couple::Find("AvatarFox"));
-    if (fox == nullptr) {
-        return;
-    }
-    fox->SetModelOffset(0, 100, 0);
-    fox->rootScale = 5.0f;
-    try {
-        const CScopedPack pack("Datas\\petavatar.bin");
-        fox->LoadModel(FOX_SKELETON, 0);
-        fox->SetPart(0, FOX_MESH, 0, 0);
-        fox->SetMotion(FOX_MOTION, 1);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the intimate-friend dialog shows no fox: %s", e.what());
-    }
+    couple::ShowFox({"Datas\\petavatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION}, "the intimate-friend dialog");
 }
 
 }  // namespace
