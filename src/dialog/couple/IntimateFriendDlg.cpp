@@ -67,7 +67,8 @@ void ShowCoupleViews(bool show) {
 }
 
 void ShowFox() {
-    couple::ShowFox({"Datas\\petavatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION}, "the intimate-friend dialog");
+    couple::ShowFox({"Datas\\petavatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION},
+                    "the intimate-friend dialog");
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ std::string Named(const char* format, int32_t i) {
 }
 
 void ShowFox() {
-    couple::ShowFox({"Datas\\avatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION}, "the marriage dialog");
+    couple::ShowFox({"Datas\\avatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION},
+                    "the marriage dialog");
 }
 
 }  // namespace
