@@ -3,7 +3,6 @@
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
-#include "dialog/activity/TreasureRightsDlgs.h"
 #include "dialog/angel/AngelDlg.h"
 #include "dialog/angel/AngelGiftDlg.h"
 #include "dialog/angel/CarnieDlg.h"
@@ -13,6 +12,8 @@
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/couple/LoveTreeSystemDlg.h"
+#include "dialog/rights/RightsGameDlg.h"
+#include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/DialogRequest.h"
 
 namespace {

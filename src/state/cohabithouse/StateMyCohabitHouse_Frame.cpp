@@ -23,7 +23,6 @@
 #include "dialog/PopupRequests.h"
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RefineDlg.h"
-#include "dialog/activity/TreasureRightsDlgs.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"

@@ -22,7 +22,6 @@
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
-#include "dialog/activity/TreasureRightsDlgs.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/bangle/BangleSystemDlg.h"
