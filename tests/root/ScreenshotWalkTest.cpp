@@ -48,10 +48,11 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/bangle/BangleSystemDlg.h"
-#include "dialog/bangle/BangleSystemShowDlg.h"
+#include "dialog/activity/ActDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/couple/MerryDlg.h"
@@ -74,7 +75,11 @@
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
+#include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -201,6 +206,9 @@ enum Screen : size_t {
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
+    SCREEN_DAILY_TASK,         // the daily-loop dialogs, on the house dialogs' walk
+    SCREEN_AWARD_EXCHANGE,
+    SCREEN_ACTIVITY,
     SCREEN_COUNT
 };
 
@@ -486,6 +494,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The own house's plates and dock, without its figure breathing on the stage (the help card
     // lets it show through).
     {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
+    // The daily-loop dialogs over the hall: only their cards are compared.
+    {"daily_task", MaskAllBut({{190, 150, 610, 450}})},
+    {"award_exchange", MaskAllBut({{120, 80, 680, 460}})},
+    {"activity", MaskAllBut({{140, 90, 660, 510}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2663,17 +2675,17 @@ CMsg SampleHouseReply() {
     return msg;
 }
 
-// A reply for a bangle dialog, built field by field and handed to it rewound.
-class BangleReply {
+// A reply for a dialog of the walk, built field by field and handed to it rewound.
+class DialogReply {
 public:
-    explicit BangleReply(uint16_t id) : m_msg(id) {}
-    BangleReply& Ints(std::initializer_list<int32_t> values) {
+    explicit DialogReply(uint16_t id) : m_msg(id) {}
+    DialogReply& Ints(std::initializer_list<int32_t> values) {
         for (const int32_t value : values) {
             m_msg.WriteData(&value, sizeof value);
         }
         return *this;
     }
-    BangleReply& Text(const std::string& gbk) {
+    DialogReply& Text(const std::string& gbk) {
         m_msg << gbk;
         return *this;
     }
@@ -2742,20 +2754,20 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         if (dialog->IsCreated() && !fed) {
             fed = true;
             if (auto* const workshop = dynamic_cast<CBangleSystemDlg*>(dialog.get())) {
-                BangleReply(MSG_BANGLE_COUNTS_ACK).Ints({0, 1, 1, 1, 1}).To(*workshop);
-                BangleReply(MSG_BANGLE_CATALOGUE_ACK)
+                DialogReply(MSG_BANGLE_COUNTS_ACK).Ints({0, 1, 1, 1, 1}).To(*workshop);
+                DialogReply(MSG_BANGLE_CATALOGUE_ACK)
                     .Ints({0, 3, 102005, 2, 1000, 102006, 2, 2000, 102027, 1, 500000})
                     .To(*workshop);
                 workshop->OnSlotClick(1);
             } else {
-                BangleReply(MSG_BANGLE_OTHER_COUNTS_ACK).Ints({0, 1, 2, 1, 0}).To(*dialog);
-                BangleReply(MSG_BANGLE_OTHER_BOX_ACK).Ints({103002}).To(*dialog);
-                BangleReply(MSG_BANGLE_OTHER_SHOW_ACK)
+                DialogReply(MSG_BANGLE_OTHER_COUNTS_ACK).Ints({0, 1, 2, 1, 0}).To(*dialog);
+                DialogReply(MSG_BANGLE_OTHER_BOX_ACK).Ints({103002}).To(*dialog);
+                DialogReply(MSG_BANGLE_OTHER_SHOW_ACK)
                     .Ints({0, 1, 102027, 0})
                     .Text(Gbk("永远"))
                     .Text("")
                     .To(*dialog);
-                BangleReply(MSG_BANGLE_GIFTS_ACK)
+                DialogReply(MSG_BANGLE_GIFTS_ACK)
                     .Ints({3})
                     .Text(Gbk("小美"))
                     .Text(Gbk("阿强"))
@@ -2770,6 +2782,24 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
             }
         }
         return dialog->IsCreated() && settled > 2;
+    };
+    // The activity dialog opens once the list has come, on the first activity's view.
+    const auto activity = [&](int settled) {
+        if (dialog == nullptr) {
+            if (g_pActPrizeMgr == nullptr || g_pActPrizeMgr->GetActivityCount() == 0) {
+                return false;
+            }
+            open(std::make_unique<CActDlg>());
+            fed = false;
+        }
+        dialog->Run();
+        if (dialog->IsCreated() && !fed) {
+            fed = true;
+            static_cast<CActDlg*>(dialog.get())->OnSelectActivity(1);
+            // The counts of the three modes, as the server packs them.
+            DialogReply(MSG_ACT_PROGRESS).Ints({0, 12005003}).To(*dialog);
+        }
+        return dialog->IsOpened() && settled > 2;
     };
     WalkToScreens(
         "walker",
@@ -2802,7 +2832,26 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(std::make_unique<CBangleSystemShowDlg>());
           }},
          {SCREEN_BANGLE_SHOW, bangles, [&] { open(std::make_unique<CMerryDlg>()); }},
-         {SCREEN_MARRIAGE, runs, [&] { open(nullptr); }}},
+         {SCREEN_MARRIAGE, runs,
+          [&] {
+              // The sandbox's task on offer, as the hall's task board opens it.
+              int32_t offered = 0;
+              for (size_t k = 0; k < CPlayerInfoMgr::MISSION_SLOTS && offered == 0; ++k) {
+                  const MissionSlot& slot = g_pPlayerInfoMgr->GetMissionSlot(k);
+                  if (slot.code >= 1 && slot.code <= 499 && slot.progress == 0) {
+                      offered = slot.code;
+                  }
+              }
+              open(std::make_unique<CDailyTaskDlg>(offered));
+          }},
+         {SCREEN_DAILY_TASK, runs,
+          [&] {
+              // The activity list comes with the lobby page's requests: asked for here.
+              GameSend(MakeActPrizeRequest(), 0);
+              open(std::make_unique<CExchangeAwardDlg>());
+          }},
+         {SCREEN_AWARD_EXCHANGE, runs, [&] { open(nullptr); }},
+         {SCREEN_ACTIVITY, activity, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

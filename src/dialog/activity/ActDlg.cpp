@@ -79,7 +79,7 @@ constexpr const char* ACT_PRIZE_EXTRAS[] = {"LabelMystery", "LabelGMoney",     "
                                             "LabelMVPzhi",  "LabelJingyanzhi", "LabelDuanweizhi"};
 
 Ctl2D::CCtlReportList* ActPrizeList() {
-    return dynamic_cast<Ctl2D::CCtlReportList*>(dailyui::Find("ActPrizeList"));
+    return dynamic_cast<Ctl2D::CCtlReportList*>(dailyui::Find("PrizeList"));
 }
 
 Ctl2D::CCtlAvtShow* ActAvatarView(const char* name) {
@@ -208,6 +208,7 @@ void CActDlg::Create() {
         edit->Enable(false);
     }
     if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(dailyui::Find("EdtExplanation"))) {
+        edit->SetSingleLine(false);  // the rules are a paragraph
         edit->GetTextEngine()->SetText(Gbk(ACT_EXPLANATION).c_str());
     }
 
