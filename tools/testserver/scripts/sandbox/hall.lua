@@ -242,10 +242,10 @@ if RELATIONS_MS > 0 then
 end
 -- The lobby page about the player. The reward check (2073) finds a level reward, which the
 -- next item list shows before the mail prompt (not with params.level_reward = "0" or without
--- notices). The daily tasks are three (the first offered, the second open, the third done);
--- the boss button's query (2167) is answered with the boss's state, an hour and a bit away; the
--- partner pet comes back from its outing a minute in (params.outing_ms) with two items and 150
--- coins, and the settings texts are two lines of the hall.
+-- notices). The daily tasks are three (the first offered, the second open until a song ends, the
+-- third done); the boss button's query (2167) is answered with the boss's state, an hour and a
+-- bit away; the partner pet comes back from its outing a minute in (params.outing_ms) with two
+-- items and 150 coins, and the settings texts are two lines of the hall.
 on(MSG.REWARD_CHECK, function(m)
   m:done()
   if params.level_reward ~= "0" and params.notices ~= "0" then
@@ -256,10 +256,22 @@ on(MSG.TASK_LIST_REQUEST, function(m)
   m:done()
   send(MSG.TASK_LIST, {"int", 5, "int", 117, "int", 402, "byte", 1})
 end)
+-- The open task (117) is finished by the player's next song: the server says so at once.
+local open_task_progress = 0
+local function send_mission_states()
+  send(MSG.MISSION_STATES, {"byte", 2, "int", 117, "byte", open_task_progress, "int", 402,
+                            "byte", 2})
+end
 on(MSG.TASK_MARKS_REQUEST, function(m)
   m:done()
-  send(MSG.MISSION_STATES, {"byte", 2, "int", 117, "byte", 0, "int", 402, "byte", 2})
+  send_mission_states()
 end)
+function finish_open_task()
+  if open_task_progress == 0 then
+    open_task_progress = 1
+    send_mission_states()
+  end
+end
 on(MSG.BOSS_NOTICE_REQUEST, function(m)
   m:done()
   send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 4000})

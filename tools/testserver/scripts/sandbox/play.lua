@@ -201,6 +201,7 @@ on(MSG.PLAY_SONG_END, function(m)
     w:dword(0):byte(0):byte(0)
   end)
   after_results()  -- the friendship entries and the sample players' gifts (sandbox/results.lua)
+  finish_open_task()  -- sandbox/hall.lua
 end)
 on_each({MSG.PLAY_REVIVE,
          MSG.PLAY_BONUS_B, MSG.PLAY_BONUS_C, MSG.PLAY_BONUS_D, MSG.PLAY_BONUS_F},
