@@ -55,6 +55,8 @@
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
+#include "dialog/couple/CertificateDlg.h"
+#include "dialog/couple/IntimateFriendDlg.h"
 #include "dialog/couple/MerryDlg.h"
 #include "dialog/family/CheckInDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
@@ -209,6 +211,8 @@ enum Screen : size_t {
     SCREEN_DAILY_TASK,         // the daily-loop dialogs, on the house dialogs' walk
     SCREEN_AWARD_EXCHANGE,
     SCREEN_ACTIVITY,
+    SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
+    SCREEN_CERTIFICATE,
     SCREEN_COUNT
 };
 
@@ -498,6 +502,17 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"daily_task", MaskAllBut({{190, 150, 610, 450}})},
     {"award_exchange", MaskAllBut({{120, 80, 680, 460}})},
     {"activity", MaskAllBut({{140, 90, 660, 510}})},
+    // The intimate friends' dialog, without its fox, and the lovers' certificate without the
+    // two figures breathing.
+    {"intimate_friend", MaskAllBut({{136, 110, 248, 330}, {260, 104, 680, 500}})},
+    {"certificate",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{100, 60, 700, 516}});
+         masks.push_back({116, 130, 256, 350});
+         masks.push_back({544, 130, 684, 350});
+         masks.push_back({350, 290, 450, 370});  // the ring turns
+         return masks;
+     }()},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2685,6 +2700,12 @@ public:
         }
         return *this;
     }
+    DialogReply& Bytes(std::initializer_list<uint8_t> values) {
+        for (const uint8_t value : values) {
+            MsgWriteByte(m_msg, value);
+        }
+        return *this;
+    }
     DialogReply& Text(const std::string& gbk) {
         m_msg << gbk;
         return *this;
@@ -2801,6 +2822,29 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         }
         return dialog->IsOpened() && settled > 2;
     };
+    // The certificate of 阿星 and 小美, as the server sends it.
+    const auto certificate = [&](int settled) {
+        if (dialog != nullptr && dialog->IsCreated() && !fed) {
+            fed = true;
+            DialogReply(MSG_CERTIFICATE)
+                .Ints({0, 520, 101271})
+                .Bytes({1})
+                .Text(Gbk("小白和阿星"))
+                .Text(Gbk("在舞池里相遇，在音乐里相爱。"))
+                .Text(Gbk("阿星"))
+                .Bytes({1, 1, 1})
+                .Ints({0, 0, 0, 0, 2, 2201, 2301})
+                .Text(Gbk("小美"))
+                .Bytes({0, 1, 1})
+                .Ints({0, 0, 0, 0, 2, 1201, 1301})
+                .To(*dialog);
+        }
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->Run();
+        return dialog->IsCreated() && settled > 2;  // it opens with no effect
+    };
     WalkToScreens(
         "walker",
         {{SCREEN_HOUSE_TV, tv,
@@ -2851,7 +2895,13 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(std::make_unique<CExchangeAwardDlg>());
           }},
          {SCREEN_AWARD_EXCHANGE, runs, [&] { open(nullptr); }},
-         {SCREEN_ACTIVITY, activity, [&] { open(nullptr); }}},
+         {SCREEN_ACTIVITY, activity, [&] { open(std::make_unique<CIntimateFriendDlg>()); }},
+         {SCREEN_INTIMATE_FRIEND, runs,
+          [&] {
+              fed = false;
+              open(std::make_unique<CCertificateDlg>());
+          }},
+         {SCREEN_CERTIFICATE, certificate, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }
