@@ -761,6 +761,27 @@ void AddCohabitSeeds(CSeedWriter& seeds) {
     }
 }
 
+// The couple replies that carry a person: a certificate of two and the couple page with its
+// partner, as couples.lua sends them. The target reads every body as each reply.
+void AddCoupleSeeds(CSeedWriter& seeds) {
+    const auto person = [](CBody& body, std::string_view name, uint8_t gender, int32_t top,
+                           int32_t bottom) {
+        body.Str(name).Byte(gender).Byte(1).Byte(1).Int(0).Int(0).Int(0).Int(0);
+        body.Int(2).Int(top).Int(bottom);
+    };
+    CBody certificate;
+    certificate.Int(0).Int(520).Int(101271).Byte(1).Str("Ann and Ben").Str("vow");
+    person(certificate, "Ben", 1, 2201, 2301);
+    person(certificate, "Ann", 0, 1201, 1301);
+    seeds.Add("fuzz_couple_messages", "certificate", certificate.Get());
+    CBody page;
+    page.Int(0).Int(1314).Byte(0).Byte(2).Int(0).Byte(3).Str("vow").Str("");
+    page.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(1).Int(102005);
+    page.Str("Ben").Byte(1).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
+    page.Int(2).Int(2201).Int(2301);
+    seeds.Add("fuzz_couple_messages", "couple_page", page.Get());
+}
+
 // The shared house's item and task replies as house_items_tasks.lua sends them, each behind the
 // selector of its id in fuzz_house_items (bit 7: in the guide chain).
 void AddHouseItemSeeds(CSeedWriter& seeds) {
@@ -1062,6 +1083,7 @@ int main(int argc, char** argv) {
     AddItemDialogSeeds(seeds);
     AddMailSeeds(seeds);
     AddCohabitSeeds(seeds);
+    AddCoupleSeeds(seeds);
     AddHouseItemSeeds(seeds);
     AddKXEchoSeeds(seeds);
     AddMatchPlaySeeds(seeds);

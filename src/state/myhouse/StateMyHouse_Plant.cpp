@@ -188,6 +188,9 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
     if (!list) {
         return;
     }
+    // The entry's own request opens nothing, answered or refused; the click after it does.
+    const bool entryReply = m_skipNextPlantDialog == 1;
+    m_skipNextPlantDialog = 0;
     if (list->result != 0) {
         ShowRefusal(list->result, LIST_REFUSALS);
         return;
@@ -213,8 +216,7 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
     FillStagePot();
     const int32_t price = list->priceLevel <= 3 ? 100 - 10 * list->priceLevel : list->priceLevel;
     const GrowPlantRecord& plant = g_pGrowSysData->GetPlant();
-    if (m_skipNextPlantDialog == 1) {
-        m_skipNextPlantDialog = 0;  // the entry's own request opens nothing
+    if (entryReply) {
         return;
     }
     if (plant.kind == 0) {

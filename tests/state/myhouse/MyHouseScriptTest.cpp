@@ -1,0 +1,129 @@
+// The own house against tools/testserver/scripts/own_house.lua: the entry's four requests in
+// their order, then a ripe tree harvested, or the garden refused and the harvest refused.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "AvatarTestSupport.h"
+#include "ScriptServerRun.h"
+#include "StateScreenFixture.h"
+#include "avatar/AvatarModel.h"
+#include "dialog/garden/GetPlantDlg.h"
+#include "gamedata/DialogRequest.h"
+#include "gamedata/GrowSysData.h"
+#include "gamedata/MailCache.h"
+#include "gamedata/MyItemList.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/NetHandler.h"
+#include "platform/Gbk.h"
+#include "state/myhouse/StateMyHouse.h"
+
+namespace {
+
+constexpr uint32_t OWN_HOUSE_SCRIPT_WAIT_MS = 20000;
+constexpr int32_t  BOX_YES                  = 3;
+
+class MyHouseScript : public CStateScreenFixture {
+protected:
+    MyHouseScript() {
+        Install("My3dHouse/MyHouseEx.xml");
+        Install("My3dHouse/Plant_PopMenu.xml");
+        for (const char* layout :
+             {"MyHousePlant/Plant.xml", "MyHousePlant/PlantDo.xml", "MyHousePlant/getplant.xml"}) {
+            Install(layout);
+        }
+        m_instance.SetNetHandler(CreateWirelink());
+        m_net = nullptr;
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();  // as the router: the shared records first
+            m_players.OnMsg(msg);
+            msg.Clear();
+            m_items.OnMsg(msg);
+            if (m_state != nullptr) {
+                msg.Clear();
+                m_state->OnMessage(msg);
+            }
+        });
+        CPlayerInfo local;
+        SetText(local.nickname, "p1");
+        local.gender = 1;
+        m_players.AddPlayer(local, true, true);
+    }
+    ~MyHouseScript() override {
+        m_instance.GetNetHandler()->Close();
+        m_state.reset();
+        m_server.reset();
+    }
+
+    void Start(const std::string& scriptCase) {
+        m_server = StartScriptServer(m_dir, "own_house.lua", {{"case", scriptCase}});
+        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        m_state = std::make_unique<CStateMyHouse>();
+        m_state->SetClock([this] { return m_now; });
+        m_state->SetPreviousState(16);
+        m_state->SetModelMaker([](const CPlayerInfo&) {
+            CHierarchyResource* const skeleton = MakeSkeleton(DancerBones());
+            CAvatarModel* const       model    = CreateAvatarModel(skeleton);
+            skeleton->Release();
+            return model;
+        });
+        m_state->Initialize();
+    }
+    bool RunUntil(const std::function<bool()>& done) {
+        return RunFramesUntil(m_instance, OWN_HOUSE_SCRIPT_WAIT_MS, done, [&] {
+            Frame(5);
+            m_now += 50;
+            m_state->MainStep();
+        });
+    }
+    // The click on the pot, then Yes to the harvest question once the ripe tree has come.
+    void Harvest() {
+        m_state->SelectOwnPot();
+        ASSERT_TRUE(RunUntil([&] { return BoxText() == "您确定要收获该植物吗？"; }))
+            << m_server->GetOutput();
+        m_ui.GetMessageBox()->m_onAnswer.Invoke(BOX_YES);
+    }
+    void ExpectPassed() {
+        EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
+            << m_server->GetOutput();
+        EXPECT_EQ(m_server->Wait(), 0) << m_server->GetOutput();
+    }
+
+    CPlayerInfoMgr                 m_players;
+    CMailCache                     m_mails;
+    CMyItemList                    m_items;
+    CDialogRequest                 m_request;
+    CGrowSysData                   m_garden;
+    std::unique_ptr<CTestServer>   m_server;
+    std::unique_ptr<CStateMyHouse> m_state;
+    uint32_t                       m_now = 100000;
+};
+
+TEST_F(MyHouseScript, TheEntrysRipeTreeIsHarvestedWithTheOwnNameAndItsFruitIsShown) {
+    Start("harvest");
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 3; })) << m_server->GetOutput();
+    EXPECT_EQ(m_garden.GetPlant().stage, 3);
+    ASSERT_NO_FATAL_FAILURE(Harvest());
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::GetPlant) != nullptr; }))
+        << m_server->GetOutput();
+    ExpectPassed();
+}
+
+TEST_F(MyHouseScript, ARefusedGardenKeepsNoPlantAndARefusedHarvestSaysWhy) {
+    Start("refused");
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "植物信息错误"; })) << m_server->GetOutput();
+    EXPECT_EQ(m_garden.GetPlant().kind, 0);
+    m_ui.CloseMessageBox();  // as its OK does
+    ASSERT_NO_FATAL_FAILURE(Harvest());
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "已经被收获"; })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetDialog(MyHouseDialog::GetPlant), nullptr);
+    ExpectPassed();
+}
+
+}  // namespace

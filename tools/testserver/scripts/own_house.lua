@@ -1,0 +1,50 @@
+-- The player's own house (state 15): the entry's four requests in their order (the mail list
+-- with its own-mail byte, the own record, the item pages, the garden with place 1), then
+-- params.case:
+--   harvest  the garden holds a ripe apple tree in the one pot; the player's click on the pot
+--            asks for the garden again, and the harvest goes out with the own nickname twice
+--            and the in-house field 1; it is answered with the apples (13051)
+--   refused  the entry's garden is refused (13042 -1); the pot's click gets the ripe tree, and
+--            the harvest is refused as already taken (13051 -4)
+
+local case = params.case or "harvest"
+local NICK = "p1"
+
+expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("own mail", 1) m:done() end)
+expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
+expect(MSG.ITEM_LIST_MORE, function(m) m:done() end)
+expect(MSG.GARDEN_REQUEST, function(m) m:byte("place", 1) m:done() end)
+
+local function ripe_garden()
+  send(MSG.GARDEN, function(w)
+    w:int(0):int(1)
+    w:byte(1):byte(3):byte(3):int(300):byte(0):byte(0):byte(0):byte(0)
+    w:int(0):byte(3)  -- the wetness pair of the own garden
+    w:byte(0):byte(0):byte(1):byte(0):byte(0):int(1):int(0):int(2):int(0)
+  end)
+end
+
+if case == "refused" then
+  send(MSG.GARDEN, {"int", -1})
+else
+  ripe_garden()
+end
+
+-- The click on the pot.
+expect(MSG.GARDEN_REQUEST, function(m) m:byte("place", 1) m:done() end)
+ripe_garden()
+
+expect(MSG.GARDEN_HARVEST, function(m)
+  m:string("nickname", NICK)
+  m:byte("pot", 1)
+  m:byte("type", 3)
+  m:int("place", 1)
+  m:string("owner", NICK)
+  m:done()
+end)
+if case == "refused" then
+  send(MSG.GARDEN_HARVESTED, {"int", -4})
+else
+  send(MSG.GARDEN_HARVESTED, {"int", 0, "byte", 1, "byte", 3, "byte", 0, "byte", 0,
+                              "string", ""})
+end
