@@ -16,24 +16,26 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlWindow.h"
 #include "Entry.h"
-#include "TestPaths.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
-#include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlWindow.h"
+#include "TestPaths.h"
 #include "dialog/DialogBase.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/room/StateRoom.h"
-#include "dialog/lobby/LobbySelHelpDlg.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "state/serversel/StateLobbySel.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
@@ -296,8 +298,7 @@ protected:
         std::ostringstream out;
         out << "state " << (g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1)
             << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput() << "\n"
-            << RoomLeave()
-            << InterfaceScene() << "the client's log ends:\n";
+            << RoomLeave() << MatchResults() << InterfaceScene() << "the client's log ends:\n";
         std::ifstream     log(CLogMgr::DefaultPath());
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
@@ -312,6 +313,18 @@ protected:
         }
         return "the room leaves for state " + std::to_string(room->GetNextState()) +
                (room->IsLeaveNow() ? " now\n" : " later\n");
+    }
+
+    // Where a match's result screen stood: its reveal's stage and the recording behind it.
+    static std::string MatchResults() {
+        const CStateGameplayMatch* const match = Current<CStateGameplayMatch>();
+        const CStatisticDlg* const dialog = match != nullptr ? match->GetResultDialog() : nullptr;
+        if (dialog == nullptr) {
+            return "";
+        }
+        return "the match's results at stage " + std::to_string(dialog->GetStage()) +
+               ", its recording " + (match->HasPlaybackBegun() ? "begun" : "not begun") +
+               (match->IsPlayingBack() ? " and playing\n" : "\n");
     }
 
     // What the interface stood in: the fade, the effects on their way, the mouse capture and,
