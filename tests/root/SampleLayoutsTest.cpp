@@ -220,6 +220,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The treasure house's panels (notices, devils, confirmations) open over the board in one
+    // place, one at a time; the rules and badges share the side panel.
+    {"TreasureHouse\\TreasureHouse.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {
