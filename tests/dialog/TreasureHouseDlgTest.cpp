@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -29,15 +34,17 @@ struct TreasureBoard {
     int32_t              hammers = 5, used = 1, total = 4, coupons = 20, refreshes = 0, bought = 0;
 };
 
-class TreasureHouse : public CNoticeFixture {
+class TreasureHouseBase : public CNoticeFixture {
 protected:
-    TreasureHouse() : m_countdowns([this] { return m_now; }) {
+    TreasureHouseBase() : m_countdowns([this] { return m_now; }) {
         PrepareSet("TreasureHouse");
         PrepareLayout("TreasureHouse/TreasureHouse.xml");
         CSecurityPassword::GetInstance().ResetSession();
         CPlayerInfo local;
         local.gender = 1;
         m_players.AddPlayer(local, true, true);
+    }
+    void Open() {
         m_dialog = std::make_unique<CTreasureHouseDlg>();
         m_dialog->Run();
         EXPECT_TRUE(m_dialog->IsCreated());
@@ -107,6 +114,11 @@ protected:
     CCountdownMgr                      m_countdowns;
     CPlayerInfoMgr                     m_players;
     std::unique_ptr<CTreasureHouseDlg> m_dialog;
+};
+
+class TreasureHouse : public TreasureHouseBase {
+protected:
+    TreasureHouse() { Open(); }
 };
 
 TEST_F(TreasureHouse, OpensWithTheStateRequestAndCountersAtZero) {
@@ -471,6 +483,114 @@ TEST_F(TreasureHouse, ClosingSendsItsTwoRequestsAndDestructionRemovesTheCountdow
     m_dialog.reset();
     EXPECT_FALSE(m_countdowns.HasGroup(CTreasureHouseDlg::COUNTDOWN_GROUP));
     Advance(5000);  // nothing left to reveal into
+}
+
+// --- against the test server's script ---------------------------------------------------------
+
+class TreasureHouseScript : public TreasureHouseBase {
+protected:
+    TreasureHouseScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        CSecurityPassword& guard = CSecurityPassword::GetInstance();
+        guard.m_hasPassword      = 1;
+        SecurityPasswordHooks hooks;
+        hooks.openDialog = [&guard] {
+            std::string typed = "secret";
+            guard.OnDialogOk(typed);
+        };
+        hooks.accountName = [] { return std::string("acct"); };
+        guard.SetHooks(std::move(hooks));
+    }
+    ~TreasureHouseScript() override {
+        m_dialog.reset();
+        CSecurityPassword::GetInstance().SetHooks({});
+        CSecurityPassword::GetInstance().ResetSession();
+        m_instance.GetNetHandler()->Close();
+    }
+
+    CInstanceMgr m_instance;
+};
+
+TEST_F(TreasureHouseScript, EveryReplyOfTheGameWithTheSpendingRequestsBehindThePassword) {
+    SetGameLinks(ConnectionLinks());
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "treasure.lua"), {});
+    const auto smash = [this](int32_t jar) {
+        Click("Play");
+        m_dialog->OnJarClick(jar);
+    };
+    const auto                        nothing = [] {};
+    std::deque<std::function<void()>> actions = {nothing, [&] { smash(0); },
+                                                 [&] {
+                                                     Advance(3000);
+                                                     smash(1);
+                                                 }};
+    for (int refused = 0; refused < 5; ++refused) {
+        actions.push_back([&] { smash(1); });
+    }
+    actions.push_back([&] {
+        Click("Refresh");
+        Click("Noticeokok2");
+    });
+    for (int again = 0; again < 2; ++again) {
+        actions.push_back(nothing);  // the password's answer
+        actions.push_back([&] { Click("Noticeokok2"); });
+    }
+    actions.push_back(nothing);
+    actions.push_back([&] {
+        Click("Remake");
+        Click("Noticeokok1");
+    });
+    actions.push_back([&] {
+        Click("BuyHammer3");
+        Click("Noticeokok3");
+    });
+    for (int again = 0; again < 2; ++again) {
+        actions.push_back(nothing);
+        actions.push_back([&] { Click("Noticeokok3"); });
+    }
+    actions.push_back(nothing);
+    actions.push_back([&] {
+        Click("change");
+        Click("next");
+        Click("next");
+        Click("confirmChange");
+    });
+    actions.push_back([&] { Click("confirmChange"); });
+    actions.push_back([&] { Click("Devilok1"); });
+    actions.push_back(nothing);
+    actions.push_back([&] { Click("Devilok1"); });
+    actions.push_back(nothing);
+    actions.push_back(nothing);  // 63218
+    actions.push_back([&] { Click("close"); });
+
+    std::vector<std::string> notices;
+    m_instance.GetNetHandler()->AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+            CSecurityPassword::GetInstance().OnVerifyResult(msg);
+        } else {
+            m_dialog->OnMsg(&msg);
+            notices.push_back(Text("NoticeTip11"));
+        }
+        if (!actions.empty()) {
+            const std::function<void()> next = std::move(actions.front());
+            actions.pop_front();
+            next();
+        }
+    });
+    RunScriptSession(server, *m_instance.GetNetHandler(), [&] { Open(); });
+    EXPECT_TRUE(actions.empty()) << actions.size() << " actions left";
+    EXPECT_EQ(m_dialog->GetObtainedPicture(4), "pt_100082.an");
+    EXPECT_EQ(m_dialog->GetRefreshCount(), 1);
+    EXPECT_EQ(m_dialog->GetTotalChances(), 7);
+    EXPECT_EQ(m_dialog->GetCoupons(), 5);
+    EXPECT_FALSE(m_dialog->IsDevilPresent());
+    EXPECT_EQ(LocalPlayerRecord()->mMoney, 900);
+    EXPECT_EQ(LocalPlayerRecord()->gMoney, 80000);
+    ASSERT_GE(notices.size(), 9u);
+    EXPECT_EQ(notices[3], "你还没有砸罐子的机会");
+    EXPECT_EQ(notices[6], "你没有道具锤子");
 }
 
 }  // namespace

@@ -557,7 +557,8 @@ bool CTreasureHouseDlg::HasPicture(const std::string& picture) {
     if (g_pUIPicMgr != nullptr && g_pUIPicMgr->HasAnim(std::string(TREASURE_FOLDER) + picture)) {
         return true;
     }
-    if (m_missingLogged.insert(picture).second) {
+    // Server codes choose the names: the log stays bounded however many come.
+    if (m_missingLogged.size() < 64 && m_missingLogged.insert(picture).second) {
         MRV_LOG_WARNING("the treasure house has no picture %s; nothing shown", picture.c_str());
     }
     return false;
