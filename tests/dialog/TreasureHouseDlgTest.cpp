@@ -593,4 +593,50 @@ TEST_F(TreasureHouseScript, EveryReplyOfTheGameWithTheSpendingRequestsBehindTheP
     EXPECT_EQ(notices[6], "你没有道具锤子");
 }
 
+// The sandbox a person plays against: the gold jar, smashes yielding an item, a chance, a
+// coupon and the devil in turn, a purchase, and the devil driven away.
+TEST_F(TreasureHouseScript, TheSandboxsBoardHoldsGoldAndTheSmashesComeInTurn) {
+    CSecurityPassword::GetInstance().m_hasPassword = 0;
+    SetGameLinks(ConnectionLinks());
+    CTestServer  server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    INetHandler& client = *m_instance.GetNetHandler();
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    }
+    int replies = 0;
+    client.AddHandler([&](CMsg& msg) {
+        msg.Clear();
+        m_dialog->OnMsg(&msg);
+        ++replies;
+    });
+    Open();
+    ASSERT_TRUE(PumpClientUntil(client, [&] { return m_dialog->GetHammers() == 8; }))
+        << server.GetOutput();
+    EXPECT_EQ(m_dialog->GetJarPicture(2), "gold.an");
+    const std::string outcomes[] = {"pt_100082.an", "pt_-3.an", "pt_-4.an", "pt_-2.an"};
+    for (int32_t jar = 0; jar < 4; ++jar) {
+        SCOPED_TRACE(jar);
+        Click("Play");
+        m_dialog->OnJarClick(jar);
+        ASSERT_TRUE(PumpClientUntil(client, [&] { return m_dialog->GetHammers() == 7 - jar; }));
+        Advance(3000);
+        EXPECT_EQ(m_dialog->GetObtainedPicture(jar + 1), outcomes[jar]);
+    }
+    EXPECT_EQ(m_dialog->GetTotalChances(), 6);
+    EXPECT_EQ(m_dialog->GetCoupons(), 13);
+    EXPECT_TRUE(m_dialog->IsDevilPresent());
+    Click("Devilok1");
+    ASSERT_TRUE(PumpClientUntil(client, [&] { return !m_dialog->IsDevilPresent(); }));
+    Click("BuyHammer2");
+    Click("Noticeokok3");
+    ASSERT_TRUE(PumpClientUntil(client, [&] { return m_dialog->GetTotalChances() == 8; }));
+    client.Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
+}
+
 }  // namespace
