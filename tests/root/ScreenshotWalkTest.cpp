@@ -48,10 +48,10 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/bangle/BangleSystemDlg.h"
-#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/couple/MerryDlg.h"
@@ -75,6 +75,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -201,6 +202,7 @@ enum Screen : size_t {
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
+    SCREEN_TREASURE_HOUSE,     // the treasure house in the hall's slot, on the garden's road
     SCREEN_COUNT
 };
 
@@ -486,6 +488,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The own house's plates and dock, without its figure breathing on the stage (the help card
     // lets it show through).
     {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
+    {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2387,6 +2390,24 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return pool(settled) && money != nullptr && money->GetText() == "5";
              },
              closeInHall(HallDialog::Wish)},
+            // The treasure house once the sandbox's board has come: the gold jar third.
+            {SCREEN_TREASURE_HOUSE,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (hall->GetDialog(HallDialog::TreasureHouse) == nullptr) {
+                     hall->OpenDialog(HallDialog::TreasureHouse,
+                                      std::make_unique<CTreasureHouseDlg>());
+                 }
+                 const CDialogBase* const shown = hall->GetDialog(HallDialog::TreasureHouse);
+                 const auto* const        hammers =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("numhammer");
+                 return shown != nullptr && shown->IsCreated() && hammers != nullptr &&
+                        hammers->GetText() == "08" && settled > 2;
+             },
+             closeInHall(HallDialog::TreasureHouse)},
         });
 }
 

@@ -4,6 +4,8 @@
 
 #include "dialog/treasure/TreasureHouseDlg.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "2DControl/CtlAvtShow.h"
@@ -554,7 +556,11 @@ void CTreasureHouseDlg::SetJarAllStates(int32_t jar, const std::string& picture)
 }
 
 bool CTreasureHouseDlg::HasPicture(const std::string& picture) {
-    if (g_pUIPicMgr != nullptr && g_pUIPicMgr->HasAnim(std::string(TREASURE_FOLDER) + picture)) {
+    // The picture manager keys its names in lower case.
+    std::string key = std::string(TREASURE_FOLDER) + picture;
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (g_pUIPicMgr != nullptr && g_pUIPicMgr->HasAnim(key)) {
         return true;
     }
     // Server codes choose the names: the log stays bounded however many come.
