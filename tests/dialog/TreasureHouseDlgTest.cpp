@@ -485,6 +485,36 @@ TEST_F(TreasureHouse, ClosingSendsItsTwoRequestsAndDestructionRemovesTheCountdow
     Advance(5000);  // nothing left to reveal into
 }
 
+// A layout that lacks most controls (the layout reader refuses a list without columns, so
+// the lists are simply absent): the dialog passes over what is missing.
+class TreasureHouseBare : public TreasureHouseBase {};
+
+TEST_F(TreasureHouseBare, MissingControlsAndColumnlessListsAreSkipped) {
+    Write("TreasureHouse\\TreasureHouse.xml",
+          "<Screen name=\"TreasureHouse\"><WinMainEffect name=\"Bare\" x=\"0\" y=\"0\" "
+          "w=\"300\" h=\"200\">"
+          "<Button name=\"change\" x=\"0\" y=\"0\" w=\"40\" h=\"20\" bgnormal=\"btn.an\" "
+          "bghover=\"btn.an\" bgpushed=\"btn.an\" bggray=\"btn.an\"/>"
+          "<Button name=\"game_rule\" x=\"50\" y=\"0\" w=\"40\" h=\"20\" bgnormal=\"btn.an\" "
+          "bghover=\"btn.an\" bgpushed=\"btn.an\" bggray=\"btn.an\"/>"
+          "<Button name=\"Play\" x=\"100\" y=\"0\" w=\"40\" h=\"20\" bgnormal=\"btn.an\" "
+          "bghover=\"btn.an\" bgpushed=\"btn.an\" bggray=\"btn.an\"/>"
+          "</WinMainEffect></Screen>");
+    Open();
+    ASSERT_TRUE(m_dialog->IsCreated());
+    TreasureBoard board;
+    board.jars[0]     = 2;
+    board.obtained[0] = 100082;
+    State(board);
+    Smash(1, -3);
+    Advance(3000);
+    EXPECT_EQ(m_dialog->GetTotalChances(), 5);
+    Click("change");
+    Click("game_rule");
+    EXPECT_EQ(m_dialog->GetCurrentPrize(), 0);
+    EXPECT_FALSE(m_dialog->IsClosed());
+}
+
 // --- against the test server's script ---------------------------------------------------------
 
 class TreasureHouseScript : public TreasureHouseBase {
