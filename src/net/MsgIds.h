@@ -920,7 +920,21 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
-    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
+    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */                                         \
+    X(TREASURE_STATE_REQUEST, 63201)    /* no fields */                                           \
+    X(TREASURE_STATE, 63202)            /* i32 result; 0: the whole game */                       \
+    X(TREASURE_FLIP, 63203)             /* no fields: turn every jar over */                      \
+    X(TREASURE_FLIP_ACK, 63204)         /* i32 result; 0: i32 x 9 jars */                         \
+    X(TREASURE_REFRESH, 63205)          /* no fields; guarded */                                  \
+    X(TREASURE_REFRESH_ACK, 63206)      /* i32 result; 0: i32 x 9 jars */                         \
+    X(TREASURE_EXCHANGE, 63207)         /* i32 prize 0..4 */                                      \
+    X(TREASURE_EXCHANGE_ACK, 63208)     /* i32 result */                                          \
+    X(TREASURE_BUY_CHANCES, 63209)      /* i32 chances 1..5; guarded */                           \
+    X(TREASURE_BUY_CHANCES_ACK, 63210)  /* i32 result; 0: i32 bought */                           \
+    X(TREASURE_SMASH, 63211)            /* i32 jar 0..8 */                                        \
+    X(TREASURE_SMASH_ACK, 63212)        /* i32 result; 0: i32 outcome */                          \
+    X(TREASURE_DEVIL_AWAY, 63217)       /* no fields; guarded */                                  \
+    X(TREASURE_DEVIL_AWAY_ACK, 63218)   /* i32 result */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

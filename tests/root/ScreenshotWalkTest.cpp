@@ -82,6 +82,7 @@
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/GameLinks.h"
+#include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -213,6 +214,7 @@ enum Screen : size_t {
     SCREEN_ACTIVITY,
     SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
     SCREEN_CERTIFICATE,
+    SCREEN_TREASURE_HOUSE,     // the treasure house in the hall's slot, on the garden's road
     SCREEN_COUNT
 };
 
@@ -513,6 +515,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({350, 290, 450, 370});  // the ring turns
          return masks;
      }()},
+    {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2414,6 +2417,24 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return pool(settled) && money != nullptr && money->GetText() == "5";
              },
              closeInHall(HallDialog::Wish)},
+            // The treasure house once the sandbox's board has come: the gold jar third.
+            {SCREEN_TREASURE_HOUSE,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (hall->GetDialog(HallDialog::TreasureHouse) == nullptr) {
+                     hall->OpenDialog(HallDialog::TreasureHouse,
+                                      std::make_unique<CTreasureHouseDlg>());
+                 }
+                 const CDialogBase* const shown = hall->GetDialog(HallDialog::TreasureHouse);
+                 const auto* const        hammers =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("numhammer");
+                 return shown != nullptr && shown->IsCreated() && hammers != nullptr &&
+                        hammers->GetText() == "08" && settled > 2;
+             },
+             closeInHall(HallDialog::TreasureHouse)},
         });
 }
 

@@ -1,0 +1,125 @@
+-- The treasure house: the board holds the gold jar third; smashes yield, in turn, an item, a
+-- chance, a coupon and the devil (driven away at once, free in the sandbox); chances are bought up to five
+-- times a day; a refresh sets the gold jar elsewhere, and the refresh after it finds the devil
+-- on the board; turning over shows every jar; an exchange is mailed while the coupons last.
+local treasure = {hammers = 8, used = 0, total = 5, coupons = 12, refreshes = 0, bought = 0,
+                  purchases = 0, smashes = 0, obtained = {}, m = 120, g = 8800}
+local TREASURE_JARS = {0, 0, 2, 0, 0, 0, 0, 0, 0}
+local TREASURE_OUTCOMES = {100082, -3, -4, -2}
+local TREASURE_FLIPPED = {100140, -1, -5, -3, -4, 100717, -6, 100807, -2}
+local TREASURE_PRIZE_COSTS = {10, 10, 15, 20, 30}
+
+local function treasure_money()
+  send(MSG.MONEY, {"int", 0, "int", treasure.m, "int", treasure.g, "int", 35})
+end
+
+on(MSG.TREASURE_STATE_REQUEST, function(m)
+  m:done()
+  send(MSG.TREASURE_STATE, function(w)
+    w:int(0)
+    for badge = 1, 7 do
+      w:int(badge <= 3 and badge or 0)
+    end
+    w:int(treasure.hammers):int(treasure.used):int(treasure.total)
+    for _, code in ipairs(TREASURE_JARS) do
+      w:int(code)
+    end
+    w:int(12)
+    for slot = 1, 10 do
+      w:int(treasure.obtained[slot] or 0)
+    end
+    w:int(treasure.coupons):int(treasure.refreshes):int(treasure.bought)
+  end)
+end)
+
+on(MSG.TREASURE_SMASH, function(m)
+  local jar = m:int("jar")
+  m:done()
+  if treasure.hammers <= 0 then
+    send(MSG.TREASURE_SMASH_ACK, {"int", -4})
+    return
+  end
+  if treasure.used >= treasure.total then
+    send(MSG.TREASURE_SMASH_ACK, {"int", -3})
+    return
+  end
+  treasure.smashes = treasure.smashes % #TREASURE_OUTCOMES + 1
+  local outcome = TREASURE_OUTCOMES[treasure.smashes]
+  treasure.hammers, treasure.used = treasure.hammers - 1, treasure.used + 1
+  if outcome == -3 then
+    treasure.total = treasure.total + 1
+  elseif outcome == -4 then
+    treasure.coupons = treasure.coupons + 1
+  end
+  treasure.obtained[#treasure.obtained + 1] = outcome
+  TREASURE_JARS[(jar or 0) % 9 + 1] = outcome
+  send(MSG.TREASURE_SMASH_ACK, {"int", 0, "int", outcome})
+end)
+
+on(MSG.TREASURE_REFRESH, function(m)
+  m:done()
+  if treasure.refreshes >= 1 and treasure.refreshes % 2 == 1 then
+    treasure.refreshes = treasure.refreshes + 1
+    send(MSG.TREASURE_REFRESH_ACK, {"int", -1})
+    return
+  end
+  treasure.refreshes = treasure.refreshes + 1
+  treasure.g = treasure.g - 1000
+  local gold = treasure.refreshes % 9 + 1
+  for i = 1, 9 do
+    TREASURE_JARS[i] = i == gold and 2 or 0
+  end
+  send(MSG.TREASURE_REFRESH_ACK, function(w)
+    w:int(0)
+    for _, code in ipairs(TREASURE_JARS) do
+      w:int(code)
+    end
+  end)
+  treasure_money()
+end)
+
+on(MSG.TREASURE_FLIP, function(m)
+  m:done()
+  send(MSG.TREASURE_FLIP_ACK, function(w)
+    w:int(0)
+    for _, code in ipairs(TREASURE_FLIPPED) do
+      w:int(code)
+    end
+  end)
+end)
+
+on(MSG.TREASURE_BUY_CHANCES, function(m)
+  local count = m:int("chances")
+  m:done()
+  if treasure.purchases >= 5 then
+    send(MSG.TREASURE_BUY_CHANCES_ACK, {"int", -2})
+    return
+  end
+  local price = 25 + 25 * count
+  if treasure.m < price then
+    send(MSG.TREASURE_BUY_CHANCES_ACK, {"int", 1})
+    return
+  end
+  treasure.purchases, treasure.bought = treasure.purchases + 1, 1
+  treasure.m, treasure.total = treasure.m - price, treasure.total + count
+  send(MSG.TREASURE_BUY_CHANCES_ACK, {"int", 0, "int", count})
+  treasure_money()
+end)
+
+on(MSG.TREASURE_EXCHANGE, function(m)
+  local prize = m:int("prize")
+  m:done()
+  local cost = TREASURE_PRIZE_COSTS[(prize or 0) % 5 + 1]
+  if treasure.coupons < cost then
+    send(MSG.TREASURE_EXCHANGE_ACK, {"int", 1})
+    return
+  end
+  treasure.coupons = treasure.coupons - cost
+  send(MSG.TREASURE_EXCHANGE_ACK, {"int", 0})
+end)
+
+on(MSG.TREASURE_DEVIL_AWAY, function(m)
+  m:done()
+  send(MSG.TREASURE_DEVIL_AWAY_ACK, {"int", 0})
+  treasure_money()
+end)
