@@ -920,7 +920,11 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
-    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
+    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */                                         \
+    X(REFINE, 2136)          /* u32 item, u8 L, M, H, protection, k, recipe */                    \
+    X(REFINE_ACK, 2137)      /* i32 result, u8 recipe, u8 long, u8 progress */                    \
+    X(REFINE_INFO_REQUEST, 2139) /* no fields: the held alchemy materials */                      \
+    X(REFINE_INFO, 2140)     /* u8 progress, u8 n, n {u8 kind, u8 count} */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

@@ -220,6 +220,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The alchemy dialog: the material pages share one place with the stone rows, and the
+    // synthesis panel opens over the main window; code shows one at a time.
+    {"RefineDlg\\RefineDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {
