@@ -48,10 +48,10 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/bangle/BangleSystemDlg.h"
-#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/couple/MerryDlg.h"
@@ -75,6 +75,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -201,6 +202,7 @@ enum Screen : size_t {
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
+    SCREEN_ALCHEMY,            // the alchemy dialog, as request code 6 opens it in the hall
     SCREEN_COUNT
 };
 
@@ -486,6 +488,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The own house's plates and dock, without its figure breathing on the stage (the help card
     // lets it show through).
     {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
+    // The alchemy dialog over the hall with the sandbox's materials: only the dialog.
+    {"alchemy", MaskAllBut({{80, 50, 720, 550}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2387,6 +2391,24 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return pool(settled) && money != nullptr && money->GetText() == "5";
              },
              closeInHall(HallDialog::Wish)},
+            // The hub's alchemy entry leaves code 6; the hall opens the dialog, which shows once
+            // the sandbox has told it the materials.
+            {SCREEN_ALCHEMY,
+             [asked = false](int settled) mutable {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr || g_pDialogRequest == nullptr) {
+                     return false;
+                 }
+                 if (!asked) {
+                     g_pDialogRequest->action = 6;
+                     asked                    = true;
+                 }
+                 const CDialogBase* const shown  = hall->GetDialog(HallDialog::Refine);
+                 auto* const              window = g_pMrvUIMgr->FindControl("win_refine");
+                 return shown != nullptr && shown->IsCreated() && window != nullptr &&
+                        window->IsShownFlag() && settled > 2;
+             },
+             closeInHall(HallDialog::Refine)},
         });
 }
 

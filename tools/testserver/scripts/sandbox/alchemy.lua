@@ -12,7 +12,7 @@ local REFINE_NEEDS = {[48] = {{REFINE_BADGE, 6}},
 
 local refine = {
   held = {[REFINE_BADGE] = 12, [REFINE_COPPER] = 2, [REFINE_GOLD] = 40, [REFINE_THREAD] = 40,
-          [0] = 12, [2] = 5, [7] = 3, [15] = 4,
+          [0] = 12, [3] = 4, [11] = 6, [18] = 2,
           [20] = 3, [21] = 2, [22] = 2, [23] = 1, [24] = 1},
   progress = 2,
   next_success = true,
