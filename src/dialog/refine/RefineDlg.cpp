@@ -148,12 +148,15 @@ CRefineDlg::~CRefineDlg() {
     }
 }
 
-uint32_t CRefineDlg::Now() const {
+ILocalTime* CRefineDlg::LocalTime() const {
     if (m_time != nullptr) {
-        return m_time->GetTime();
+        return m_time;
     }
-    const ILocalTime* const time =
-        g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
+    return g_pInstanceMgr != nullptr ? g_pInstanceMgr->GetLocalTime() : nullptr;
+}
+
+uint32_t CRefineDlg::Now() const {
+    const ILocalTime* const time = LocalTime();
     return time != nullptr ? time->GetTime() : ClockNowMs();
 }
 

@@ -256,7 +256,7 @@ void CRefineDlg::StartPhase1() {
 
 void CRefineDlg::Update() {
     const uint32_t now = Now();
-    if (m_phase1 && RefineElapsed(m_time, now, m_phase1Start, PHASE1_MS)) {
+    if (m_phase1 && RefineElapsed(LocalTime(), now, m_phase1Start, PHASE1_MS)) {
         Show("xuanwo", false);
         if (g_pMrvUIMgr != nullptr) {
             if (auto* const turn =
@@ -272,7 +272,7 @@ void CRefineDlg::Update() {
         PlaySound(SOUND_SUCCESS);
         m_phase1 = false;
     }
-    if (m_phase2 && RefineElapsed(m_time, now, m_phase2Start, PHASE2_MS)) {
+    if (m_phase2 && RefineElapsed(LocalTime(), now, m_phase2Start, PHASE2_MS)) {
         m_emitter2.Reset();
         SendRefineRequest();
         m_phase2 = false;

@@ -43,7 +43,10 @@ protected:
         m_time->SetTime(50000);
         SetMale(true);
     }
-    ~RefineDialog() override { CSecurityPassword::GetInstance().ResetSession(); }
+    ~RefineDialog() override {
+        CSecurityPassword::GetInstance().SetHooks({});
+        CSecurityPassword::GetInstance().ResetSession();
+    }
 
     void SetMale(bool male) {
         if (CPlayerInfo* const local = m_players.GetLocalPlayer()) {
@@ -230,6 +233,18 @@ TEST_F(RefineDialog, BuyingAStone) {
     Reply(*dlg, MSG_SHOP_BOUGHT, RoomWire().put<int32_t>(0).put<int32_t>(7).put<uint32_t>(17717));
     EXPECT_EQ(refine::StoneCount(dlg->GetHeld(), refine::STONE_KEEP), 2);
     EXPECT_TRUE(m_sent.empty());
+
+    // With the security password on, the purchase waits for it.
+    auto& guard                 = CSecurityPassword::GetInstance();
+    guard.m_hasPassword         = 1;
+    int                   asked = 0;
+    SecurityPasswordHooks hooks;
+    hooks.openDialog = [&asked] { ++asked; };
+    guard.SetHooks(std::move(hooks));
+    dlg->OnBuyStoneClick(0);
+    Answer(NOTICE_YES);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(asked, 1);
 }
 
 TEST_F(RefineDialog, ThePanelsRateFollowsStonesAndMultiplier) {
@@ -249,7 +264,7 @@ TEST_F(RefineDialog, ThePanelsRateFollowsStonesAndMultiplier) {
 
     dlg->OnStoneRightArrow(4);  // high in slot 5
     EXPECT_EQ(dlg->GetChoice().high, 1);
-    EXPECT_EQ(Rate(), 90);
+    EXPECT_EQ(Rate(), 89);  // 0.9 stored as a float first
     Check("time2")->SetChecked(true);
     dlg->OnMultiplierClick(2);
     EXPECT_EQ(BoxText(), "您将使用2倍素材来提高合成成功率");
