@@ -393,4 +393,26 @@ TEST_F(RefineDialog, ACheckThatFailsAtConfirmationStartsNothing) {
     EXPECT_TRUE(dlg->sounds.empty());
 }
 
+// A layout that lacks most controls: they are passed over, and the replies still count.
+TEST_F(RefineDialog, ALayoutWithoutItsControlsStillCounts) {
+    Write("RefineDlg\\RefineDlg.xml",
+          "<Screen><WinMainEffect name=\"WinMainEffect\" x=\"0\" y=\"0\" w=\"640\" h=\"480\">"
+          "<Window name=\"win_refine\" x=\"0\" y=\"0\" w=\"640\" h=\"480\"/>"
+          "</WinMainEffect></Screen>");
+    auto dlg = Open({{REFINE_BADGE, 6}, {20, 1}});
+    ASSERT_TRUE(dlg->IsCreated());
+    EXPECT_FALSE(dlg->IsClosed());
+    EXPECT_TRUE(Shown("win_refine"));
+    dlg->OnRecipeScroll(43);
+    dlg->OnRecipeSelect(5);
+    dlg->OnOpenPanelClick();
+    dlg->OnStoneRightArrow(0);
+    EXPECT_EQ(dlg->GetChoice().low, 1);
+    dlg->OnPageTabClick(3);
+    dlg->OnListScroll(2);
+    Reply(*dlg, MSG_REFINE_ACK, Result(0, 48, 0, 7));
+    EXPECT_EQ(dlg->GetProgress(), 7);
+    EXPECT_EQ(refine::HeldCount(dlg->GetHeld(), REFINE_BADGE), 0);
+}
+
 }  // namespace
