@@ -112,7 +112,8 @@ private:
     void     SetProgressBar(uint8_t count);
     int32_t  CurrentTab() const;
     bool     IsMale() const;
-    uint32_t Now() const;
+    ILocalTime* LocalTime() const;  // the one set, else the program's
+    uint32_t    Now() const;
     // The panel.
     void           WriteNeeds();
     void           ShowSlot(int32_t slot);
