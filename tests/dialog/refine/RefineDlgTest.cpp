@@ -66,6 +66,7 @@ protected:
         }
         Reply(*dlg, MSG_REFINE_INFO, wire);
         m_sent.clear();
+        dlg->sounds.clear();  // the opening's own
         return dlg;
     }
     static void Reply(CDialogBase& dlg, uint16_t id, const RoomWire& wire) {

@@ -113,7 +113,7 @@ TEST_F(RefineScript, MaterialsSynthesesAndPurchases) {
         ASSERT_TRUE(Until([&] { return Box() == "神奇石头不够"; }));
         // The failure kept the badges and took the keep stone; the unasked success with
         // progress 255 then used them and left the bar.
-        ASSERT_TRUE(Until([&] { return refine::HeldCount(dlg->GetHeld(), 25) == 0; }));
+        EXPECT_EQ(refine::HeldCount(dlg->GetHeld(), 25), 0);
         EXPECT_EQ(refine::StoneCount(dlg->GetHeld(), refine::STONE_KEEP), 0);
         EXPECT_EQ(dlg->GetProgress(), 4);
         m_ui.CloseMessageBox();

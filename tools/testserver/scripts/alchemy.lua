@@ -3,8 +3,8 @@
 -- of a kind past the table. It then sends, in this order:
 --   a synthesis (2136) of recipe 48 with one low stone: answered 0 with the long result
 --   (progress 4), then the balance request (2086);
---   a synthesis of recipe 48 under the keep stone: answered 5, then unasked 6, 10, 7 (no box)
---   and 11, and a success with the short result and progress 255 (then 2086);
+--   a synthesis of recipe 48 under the keep stone: answered 5, then unasked a success with the
+--   short result and progress 255 (then 2086), 6, 10, 7 (no box) and 11;
 --   a purchase (5002) of each of the five stones: answered 0 with the stone's code (then 2086);
 --   a sixth purchase: answered -18, then every other refusal code of the shop in turn.
 
@@ -31,10 +31,11 @@ send(MSG.REFINE_ACK, {"int", 0, "byte", 48, "byte", 1, "byte", 4})
 expect(MSG.PURCHASE_REFRESH, function(m) m:done() end)
 
 synthesis(0, 2)
-for _, result in ipairs({5, 6, 10, 7, 11}) do
+send(MSG.REFINE_ACK, {"int", 5, "byte", 48, "byte", 0, "byte", 5})
+send(MSG.REFINE_ACK, {"int", 0, "byte", 48, "byte", 0, "byte", 255})
+for _, result in ipairs({6, 10, 7, 11}) do
   send(MSG.REFINE_ACK, {"int", result, "byte", 48, "byte", 0, "byte", 5})
 end
-send(MSG.REFINE_ACK, {"int", 0, "byte", 48, "byte", 0, "byte", 255})
 expect(MSG.PURCHASE_REFRESH, function(m) m:done() end)
 
 local function purchase(item)
