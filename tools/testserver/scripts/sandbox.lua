@@ -173,3 +173,6 @@ include("sandbox/bangles.lua")
 -- Couples: proposals, rings, the couple page and the certificate.
 include("sandbox/couples.lua")
 
+-- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
+-- answers for every other item.
+include("sandbox/alchemy.lua")
