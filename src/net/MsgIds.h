@@ -934,7 +934,11 @@
     X(TREASURE_SMASH, 63211)            /* i32 jar 0..8 */                                        \
     X(TREASURE_SMASH_ACK, 63212)        /* i32 result; 0: i32 outcome */                          \
     X(TREASURE_DEVIL_AWAY, 63217)       /* no fields; guarded */                                  \
-    X(TREASURE_DEVIL_AWAY_ACK, 63218)   /* i32 result */
+    X(TREASURE_DEVIL_AWAY_ACK, 63218)   /* i32 result */                                          \
+    X(REFINE, 2136)          /* u32 item, u8 L, M, H, protection, k, recipe */                    \
+    X(REFINE_ACK, 2137)      /* i32 result, u8 recipe, u8 long, u8 progress */                    \
+    X(REFINE_INFO_REQUEST, 2139) /* no fields: the held alchemy materials */                      \
+    X(REFINE_INFO, 2140)     /* u8 progress, u8 n, n {u8 kind, u8 count} */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

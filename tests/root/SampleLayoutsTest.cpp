@@ -229,6 +229,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The treasure house's panels (notices, devils, confirmations) open over the board in one
     // place, one at a time; the rules and badges share the side panel.
     {"TreasureHouse\\TreasureHouse.xml", Rest::NotYet},
+    // The alchemy dialog: the material pages share one place with the stone rows, and the
+    // synthesis panel opens over the main window; code shows one at a time.
+    {"RefineDlg\\RefineDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

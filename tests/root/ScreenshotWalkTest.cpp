@@ -83,6 +83,7 @@
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/GameLinks.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
+#include "gamedata/DialogRequest.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -215,6 +216,7 @@ enum Screen : size_t {
     SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
     SCREEN_CERTIFICATE,
     SCREEN_TREASURE_HOUSE,     // the treasure house in the hall's slot, on the garden's road
+    SCREEN_ALCHEMY,            // the alchemy dialog, as request code 6 opens it in the hall
     SCREEN_COUNT
 };
 
@@ -516,6 +518,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          return masks;
      }()},
     {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
+    // The alchemy dialog over the hall with the sandbox's materials: only the dialog.
+    {"alchemy", MaskAllBut({{80, 50, 720, 550}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2435,6 +2439,24 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                         hammers->GetText() == "08" && settled > 2;
              },
              closeInHall(HallDialog::TreasureHouse)},
+            // The hub's alchemy entry leaves code 6; the hall opens the dialog, which shows once
+            // the sandbox has told it the materials.
+            {SCREEN_ALCHEMY,
+             [asked = false](int settled) mutable {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr || g_pDialogRequest == nullptr) {
+                     return false;
+                 }
+                 if (!asked) {
+                     g_pDialogRequest->action = 6;
+                     asked                    = true;
+                 }
+                 const CDialogBase* const shown  = hall->GetDialog(HallDialog::Refine);
+                 auto* const              window = g_pMrvUIMgr->FindControl("win_refine");
+                 return shown != nullptr && shown->IsCreated() && window != nullptr &&
+                        window->IsShownFlag() && settled > 2;
+             },
+             closeInHall(HallDialog::Refine)},
         });
 }
 

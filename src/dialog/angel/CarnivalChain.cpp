@@ -2,7 +2,6 @@
 
 #include "dialog/activity/PiecesDlg.h"
 #include "dialog/activity/RainbowDlg.h"
-#include "dialog/activity/RefineDlg.h"
 #include "dialog/angel/AngelDlg.h"
 #include "dialog/angel/AngelGiftDlg.h"
 #include "dialog/angel/CarnieDlg.h"
@@ -12,6 +11,7 @@
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/couple/LoveTreeSystemDlg.h"
+#include "dialog/refine/RefineDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/DialogRequest.h"

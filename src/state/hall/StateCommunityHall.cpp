@@ -406,6 +406,7 @@ void CStateCommunityHall::MainStep() {
         m_scene->Update();
     }
     OpenCertificateRequest();
+    OpenRefineRequest();
     RunDialogs();
     RunLeaveStep();
     UpdateAreaTips();

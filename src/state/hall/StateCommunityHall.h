@@ -563,6 +563,7 @@ public:
     void OnWeddingButton();   // "wedding1": the lovers' dialog
     void OnIntimateButton();  // "wedding2": the intimate friends' dialog, for girls
     void OpenCertificateRequest();
+    void OpenRefineRequest();  // code 6 of the dialog request: the alchemy dialog
 
 private:
     void BindPlayerLists();

@@ -14,6 +14,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -237,6 +238,20 @@ void CStateCommunityHall::OnCarnivalDialogClosed(HallDialog slot) {
         }
         return;
     }
+}
+
+// Code 6 of the dialog request, left by a screen that closed for the alchemy dialog. While the
+// hub or the player panel is still on the dialog layer (closing), the code waits for it.
+void CStateCommunityHall::OpenRefineRequest() {
+    constexpr int32_t REFINE_REQUEST = 6;
+    if (g_pDialogRequest == nullptr || g_pDialogRequest->action != REFINE_REQUEST ||
+        GetDialog(HallDialog::Carnie) != nullptr ||
+        GetDialog(HallDialog::PlayerInformation) != nullptr ||
+        GetDialog(HallDialog::Refine) != nullptr) {
+        return;
+    }
+    g_pDialogRequest->action = 0;
+    OpenDialog(HallDialog::Refine, std::make_unique<CRefineDlg>());
 }
 
 bool CStateCommunityHall::LeaveForStarAgency() {

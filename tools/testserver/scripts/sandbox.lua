@@ -175,3 +175,6 @@ include("sandbox/couples.lua")
 -- The treasure house.
 include("sandbox/treasure.lua")
 
+-- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
+-- answers for every other item.
+include("sandbox/alchemy.lua")
