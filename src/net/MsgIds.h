@@ -920,7 +920,22 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
-    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
+    X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */                                   \
+    X(LOVETREE_STATE_REQUEST, 16000)                                                              \
+    X(LOVETREE_STATE, 16001)   /* i32 code; 0: i32 x3, 4 {i32, i32}, i32 x5 */                    \
+    X(LOVETREE_REFRESH, 16002) /* guarded unless free */                                          \
+    X(LOVETREE_REFRESHED, 16003)                                                                  \
+    X(LOVETREE_LIGHT, 16004) /* i32 candidate 0..4 */                                             \
+    X(LOVETREE_LIT, 16005)                                                                        \
+    X(LOVETREE_PRIZES_REQUEST, 16006)                                                             \
+    X(LOVETREE_PRIZES, 16007) /* i32 code; 0: 10 x i32 x6 */                                      \
+    X(LOVETREE_PRIZE_DRAW, 16008) /* i32 prize index */                                           \
+    X(LOVETREE_PRIZE_DRAWN, 16009)                                                                \
+    X(LOVETREE_EXCHANGE_LIST_REQUEST, 16010)                                                      \
+    X(LOVETREE_EXCHANGE_LIST, 16011)                                                              \
+    X(LOVETREE_EXCHANGE, 16012) /* i32 record index */                                            \
+    X(LOVETREE_EXCHANGED, 16013)                                                                  \
+    X(LOVETREE_GLOW, 16014) /* no fields: the tree lights up */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

@@ -220,6 +220,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The nobles game's two pages and two overlays share one place, one shown at a time.
+    {"RightsGame\\RightsGame.xml", Rest::NotYet},
+    // The love tree's tree and prize panels share one place; help and exchange open over them.
+    {"LoveTreeSys\\LoveTreeSystem.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -48,10 +48,10 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/bangle/BangleSystemDlg.h"
-#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/couple/MerryDlg.h"
@@ -69,10 +69,12 @@
 #include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/rights/RightsGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "gamedata/HouseRoomData.h"
@@ -201,6 +203,8 @@ enum Screen : size_t {
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
+    SCREEN_NOBLES,             // the hub's nobles game in the hall's slot, after the wish pool
+    SCREEN_LOVE_TREE,          // the hub's love tree in the hall's slot, after the nobles game
     SCREEN_COUNT
 };
 
@@ -486,6 +490,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The own house's plates and dock, without its figure breathing on the stage (the help card
     // lets it show through).
     {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
+    // The carnival's side games over the hall: only each dialog is compared.
+    {"nobles", MaskAllBut({{100, 70, 704, 490}})},
+    {"love_tree", MaskAllBut({{120, 80, 680, 494}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2387,6 +2394,38 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return pool(settled) && money != nullptr && money->GetText() == "5";
              },
              closeInHall(HallDialog::Wish)},
+            // The side games have no opening effect: each stands once created and filled by
+            // the sandbox's answers (two servants of three places, 30 hearts).
+            {SCREEN_NOBLES,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (hall->GetDialog(HallDialog::RightsGame) == nullptr) {
+                     hall->OpenDialog(HallDialog::RightsGame, std::make_unique<CRightsGameDlg>());
+                 }
+                 const auto* const slots =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MyAttendantsNum");
+                 return hall->GetDialog(HallDialog::RightsGame)->IsCreated() && slots != nullptr &&
+                        slots->GetText() == "2/3" && settled > 2;
+             },
+             closeInHall(HallDialog::RightsGame)},
+            {SCREEN_LOVE_TREE,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (hall->GetDialog(HallDialog::LoveTree) == nullptr) {
+                     hall->OpenDialog(HallDialog::LoveTree, std::make_unique<CLoveTreeSystemDlg>());
+                 }
+                 const auto* const hearts =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("loveTreeAmount");
+                 return hall->GetDialog(HallDialog::LoveTree)->IsCreated() && hearts != nullptr &&
+                        hearts->GetText() == "30" && settled > 2;
+             },
+             closeInHall(HallDialog::LoveTree)},
         });
 }
 

@@ -11,7 +11,7 @@
 #include "dialog/angel/WishListDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
-#include "dialog/couple/LoveTreeSystemDlg.h"
+#include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/DialogRequest.h"
