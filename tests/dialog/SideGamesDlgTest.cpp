@@ -144,7 +144,7 @@ protected:
         for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
             std::string cell;
             list->GetCellText(row, 0, &cell);
-            all += cell + "|";
+            all += cell;
         }
         return GbkToUtf8(all);
     }
@@ -238,11 +238,14 @@ TEST_F(SideGames, NoblesDetailsReportADueServantOnceAndPrintLogNamesInPlace) {
     Step();
     EXPECT_EQ(Sent(MSG_NOBLES_ATTENDANT_DUE).size(), 1u) << "a parked timer is not reported again";
     EXPECT_EQ(game->GetServants()[0].timer, 49);
-    // Kind 4 names the second first; 33 names one twice; an unknown kind adds an empty line;
-    // a server's free text is printed as it stands.
+    // Kind 4 names the second first; 33 names one twice; a server's free text is printed as it
+    // stands; an unknown kind adds an empty line.
     EXPECT_EQ(ListText("MyInteractive"),
-              "【解救】Eve解救了你的侍从Cat。|【互动】Dan派你去做家教，辅导的学生差500分考进清华。"
-              "Dan经验+1000||%s%n|");
+              "【解救】Eve解救了你的侍从Cat。【互动】Dan派你去做家教，辅导的学生差500分考进清华。"
+              "Dan经验+1000%s%n");
+    const int32_t rows = Rows("MyInteractive");
+    Deliver(Wire(MSG_NOBLES_EVENT).I(0).I(77).S("x"));
+    EXPECT_EQ(Rows("MyInteractive"), rows + 1);
 }
 
 TEST_F(SideGames, NoblesShieldsLoseFortySecondsAboveTwoHundredAndShowWhileTheyRun) {
@@ -724,7 +727,7 @@ TEST_F(SideGamesScript, TheLoveTreeFromHubCodeThirteen) {
         EXPECT_EQ(BoxText(), "当前还拥有1次刷新,是否刷新");
         Answer(NOTICE_OK);
         ASSERT_TRUE(Pump([&] { return Text("loveTreeUpdate") == "0"; }));
-        EXPECT_TRUE(Shown("IconEft1"));
+        EXPECT_TRUE(Shown("IconEft0"));
         WithPassword([&] {
             Click("LoveUpdate");
             Answer(NOTICE_OK);

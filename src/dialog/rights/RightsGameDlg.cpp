@@ -140,12 +140,10 @@ void CRightsGameDlg::Create() {
     }
     RightsBind("LCBT", [this] { OnPrevPage(); });
     RightsBind("RCBT", [this] { OnNextPage(); });
-    for (const char* name : {"MyInteractive", "FriendInteractive"}) {
-        if (auto* const list = layerctl::Find<Ctl2D::CCtlTextList>(name)) {
-            if (list->GetColumns().empty() && std::string(name) == "MyInteractive") {
-                list->SetColumnCount(LOG_COLUMNS);
-            }
-            list->SetExpressions(false);
+    // The own log wraps its lines in the layout's column, or in eleven when it defines none.
+    if (auto* const log = layerctl::Find<Ctl2D::CCtlTextList>("MyInteractive")) {
+        if (log->GetColumns().empty()) {
+            log->SetColumnCount(LOG_COLUMNS);
         }
     }
     for (int32_t n = 1; n <= 3; ++n) {

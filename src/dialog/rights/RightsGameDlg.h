@@ -21,7 +21,6 @@ class CRightsGameDlg : public CDialogBase {
 public:
     static constexpr const char* LAYOUT      = "RightsGame\\RightsGame.xml";
     static constexpr const char* PICTURES    = "RightsGame\\";
-    static constexpr uint32_t    LOG_COLOUR  = 0xFF373737;
     static constexpr int32_t     LOG_COLUMNS = 11;
 
     CRightsGameDlg();
