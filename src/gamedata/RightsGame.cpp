@@ -47,7 +47,7 @@ constexpr LineFormat OWN_LINES[] = {
     {"【互动】你带%s游山玩水，途中扔下他，害的他花了三天三夜才找到回家的路。你经验+1000", "f"},
     {"【互动】你给%s吃过期的剩菜剩饭，害得他在厕所蹲了一天。你经验+1000", "f"},
     {"【互动】你从背后吓%s一跳，他昏厥2小时。你经验+1000", "f"},
-    {"【互动】你给%s吃奥利奥加牙膏，他口吐白沫。你经验+1000", "f"},
+    {"【互动】你给%s吃抹了牙膏的夹心饼干，他口吐白沫。你经验+1000", "f"},
     {"【互动】你在%s的鞋子里放了一只蟑螂，他吓的魂飞魄散。你经验+1000", "n"},
     {"【互动】你趁%s不在家，给他的哈士奇毛剃光精光，他看到后哭了一整天。你经验+1000", "n"},
     {"【互动】你在%s大餐里下了泻药，害的他一天奔四五次厕所。你经验+1000", "n"},
@@ -67,7 +67,7 @@ constexpr LineFormat OWN_LINES[] = {
     {"【互动】%s带你游山玩水，途中扔下你，害的你花了三天三夜才找到回家的路。%s经验+1000", "ff"},
     {"【互动】%s给你吃过期的剩菜剩饭，害得你在厕所蹲了一天。%s经验+1000", "ff"},
     {"【互动】%s从背后吓你一跳，你昏厥2小时。%s经验+1000", "ff"},
-    {"【互动】%s给你吃奥利奥加牙膏，你口吐白沫。%s经验+1000", "ff"},
+    {"【互动】%s给你吃抹了牙膏的夹心饼干，你口吐白沫。%s经验+1000", "ff"},
     {"【互动】%s在你的鞋子里放了一只蟑螂，你吓的魂飞魄散。%s经验+1000", "ff"},
     {"【互动】%s趁你不在家，给你的哈士奇毛剃光精光，你看到后哭了一整天。%s经验+1000", "ff"},
     {"【互动】%s在你大餐里下了泻药，害的你一天奔四五次厕所。%s经验+1000", "ff"},
@@ -263,6 +263,10 @@ void CRightsGame::Apply(Details& d) {
         m_score   = d.score;
         m_shields = d.shields;
         m_ownLog  = std::move(d.log);
+        if (m_shieldSeconds > SHIELD_CAP) {
+            m_shieldSeconds -= 40;
+        }
+        m_shieldActive = m_shieldSeconds != 0;
     }
 }
 
@@ -491,6 +495,40 @@ bool CRightsGame::TakeOwnFreedom() {
     return true;
 }
 
+bool CRightsGame::Tick(std::vector<std::string>& due) {
+    if (m_role == ROLE_SERVANT) {
+        if (m_freedomTimer == NO_COUNTDOWN) {
+            return false;
+        }
+        if (m_freedomTimer == 0) {
+            m_freedomTimer = NO_COUNTDOWN;
+            return true;
+        }
+        --m_freedomTimer;
+        return false;
+    }
+    if (m_shieldSeconds != 0 && m_shieldActive) {
+        --m_shieldSeconds;
+    }
+    if (m_role == ROLE_NOBLE) {
+        for (Servant& servant : m_servants) {
+            if (servant.timer == 0) {
+                servant.timer = static_cast<int32_t>(NO_COUNTDOWN);
+                due.push_back(servant.name);
+            } else if (servant.timer > 0 && servant.timer != static_cast<int32_t>(NO_COUNTDOWN)) {
+                --servant.timer;
+            }
+        }
+    }
+    return false;
+}
+
+void CRightsGame::DropShortShield() {
+    if (m_shieldSeconds < SHIELD_FLOOR) {
+        m_shieldSeconds = 0;
+    }
+}
+
 int32_t CRightsGame::InteractionType(int32_t first, int rand) {
     return first + rand % INTERACTION_KINDS;
 }
@@ -544,6 +582,16 @@ std::string CRightsGame::CountdownText() const {
     char           text[32];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", t / 3600, t % 3600 / 60, t % 60 + 1);
     return text;
+}
+
+std::string CRightsGame::ShieldText() const {
+    if (m_shieldSeconds == 0 || !m_shieldActive) {
+        return {};
+    }
+    const uint32_t t = m_shieldSeconds;
+    char           text[32];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", t / 3600, t % 3600 / 60, t % 60 + 1);
+    return Gbk("金刚罩倒计时:") + text;
 }
 
 std::string CRightsGame::PendingTormentLine() const {

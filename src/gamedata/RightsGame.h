@@ -35,6 +35,8 @@ public:
     static constexpr int32_t  FIRST_TORMENT       = 11;
     static constexpr int32_t  FIRST_CURSE         = 21;
     static constexpr int32_t  INTERACTION_KINDS   = 10;
+    static constexpr uint32_t SHIELD_CAP          = 200;  // longer shields lose 40 seconds
+    static constexpr uint32_t SHIELD_FLOOR        = 60;   // a shorter one is over
 
     struct Servant {
         std::string name;
@@ -100,6 +102,12 @@ public:
     std::vector<std::string> TakeDueServants();
     // A servant's own freedom came due (timer 0): parked; true once.
     bool TakeOwnFreedom();
+    // One second of every countdown the role holds: a noble's shield and servants (a servant
+    // at 0 is parked and named in `due`), a servant's own freedom (true when it came due and
+    // was parked). The other roles keep only the shield.
+    bool Tick(std::vector<std::string>& due);
+    // Every frame: a shield below a minute is over.
+    void DropShortShield();
     // Torment 11..20 or curse 21..30 from r = rand() mod 10.
     static int32_t InteractionType(int32_t first, int rand);
 
@@ -119,6 +127,8 @@ public:
     std::string        OwnLine(const Entry& entry) const;  // the noble's name for 21..30
     static std::string NewsLine(const Entry& entry, bool fromList);
     std::string        CountdownText() const;  // "hh:mm:ss", or empty
+    // "金刚罩倒计时:hh:mm:ss" while an active shield runs, else empty (the label hidden).
+    std::string        ShieldText() const;
     std::string        PendingTormentLine() const;
     std::string        PendingCurseLine() const;
     static std::string PurchaseQuestion(bool rescue, int32_t bought);
@@ -142,6 +152,7 @@ public:
 
     uint32_t                    GetFreedomTimer() const { return m_freedomTimer; }
     uint32_t                    GetShieldSeconds() const { return m_shieldSeconds; }
+    bool                        IsShieldActive() const { return m_shieldActive; }
     const std::string&          GetNobleName() const { return m_nobleName; }
     const std::vector<Servant>& GetServants() const { return m_servants; }
     const std::vector<Entry>&   GetOwnLog() const { return m_ownLog; }
@@ -173,6 +184,7 @@ private:
     std::string            m_nobleName;
     uint32_t               m_freedomTimer  = NO_COUNTDOWN;
     uint32_t               m_shieldSeconds = 0;
+    bool                   m_shieldActive  = false;
     int32_t                m_score         = 0;
     int32_t                m_shields       = 0;
     std::vector<Entry>     m_ownLog;

@@ -20,6 +20,7 @@ constexpr uint16_t kGuardedIds[] = {
     63415, 57024, 3065,  3067,  63019, 2054,  2124,  2133,  7019,  5018,  13039, 13043,
     13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026,
     63205, 63209, 63217,
+    16002,  // the love tree's paid refresh
 };
 
 thread_local bool t_sendingGuarded = false;
@@ -83,6 +84,10 @@ void CSecurityPassword::SendChain(std::span<const CMsg> chain, int flag) {
     for (const CMsg& msg : chain) {
         SendGuarded(msg, flag);
     }
+}
+
+void CSecurityPassword::SendFree(const CMsg& msg, int flag) {
+    SendGuarded(msg, flag);
 }
 
 bool CSecurityPassword::SendFollowUp(const CMsg& msg, int flag) {

@@ -40,6 +40,9 @@ public:
     // otherwise. A chain of requests for one decision is one held unit, sent in order.
     void Send(const CMsg& msg, int flag);
     void SendChain(std::span<const CMsg> chain, int flag);
+    // A guarded id in its form that costs nothing this time (a free refresh): sent at once, and
+    // the plain-send check knows it.
+    static void SendFree(const CMsg& msg, int flag);
     // A later request of the unit last released (sent at once, or after the password) that
     // waits on a reply to the first: guarded, and no second password. Refused (logged, false)
     // while a unit is held, after one was dropped or in a new session.

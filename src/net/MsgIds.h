@@ -938,7 +938,22 @@
     X(REFINE, 2136)          /* u32 item, u8 L, M, H, protection, k, recipe */                    \
     X(REFINE_ACK, 2137)      /* i32 result, u8 recipe, u8 long, u8 progress */                    \
     X(REFINE_INFO_REQUEST, 2139) /* no fields: the held alchemy materials */                      \
-    X(REFINE_INFO, 2140)     /* u8 progress, u8 n, n {u8 kind, u8 count} */
+    X(REFINE_INFO, 2140)     /* u8 progress, u8 n, n {u8 kind, u8 count} */                        \
+    X(LOVETREE_STATE_REQUEST, 16000)                                                              \
+    X(LOVETREE_STATE, 16001)   /* i32 code; 0: i32 x3, 4 {i32, i32}, i32 x5 */                    \
+    X(LOVETREE_REFRESH, 16002) /* guarded unless free */                                          \
+    X(LOVETREE_REFRESHED, 16003)                                                                  \
+    X(LOVETREE_LIGHT, 16004) /* i32 candidate 0..4 */                                             \
+    X(LOVETREE_LIT, 16005)                                                                        \
+    X(LOVETREE_PRIZES_REQUEST, 16006)                                                             \
+    X(LOVETREE_PRIZES, 16007) /* i32 code; 0: 10 x i32 x6 */                                      \
+    X(LOVETREE_PRIZE_DRAW, 16008) /* i32 prize index */                                           \
+    X(LOVETREE_PRIZE_DRAWN, 16009)                                                                \
+    X(LOVETREE_EXCHANGE_LIST_REQUEST, 16010)                                                      \
+    X(LOVETREE_EXCHANGE_LIST, 16011)                                                              \
+    X(LOVETREE_EXCHANGE, 16012) /* i32 record index */                                            \
+    X(LOVETREE_EXCHANGED, 16013)                                                                  \
+    X(LOVETREE_GLOW, 16014) /* no fields: the tree lights up */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

@@ -232,6 +232,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The alchemy dialog: the material pages share one place with the stone rows, and the
     // synthesis panel opens over the main window; code shows one at a time.
     {"RefineDlg\\RefineDlg.xml", Rest::NotYet},
+    // The nobles game's two pages and two overlays share one place, one shown at a time.
+    {"RightsGame\\RightsGame.xml", Rest::NotYet},
+    // The love tree's tree and prize panels share one place; help and exchange open over them.
+    {"LoveTreeSys\\LoveTreeSystem.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

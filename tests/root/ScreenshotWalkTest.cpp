@@ -72,10 +72,12 @@
 #include "dialog/house/HousePlayerDlg.h"
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/rights/RightsGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
@@ -217,6 +219,8 @@ enum Screen : size_t {
     SCREEN_CERTIFICATE,
     SCREEN_TREASURE_HOUSE,     // the treasure house in the hall's slot, on the garden's road
     SCREEN_ALCHEMY,            // the alchemy dialog, as request code 6 opens it in the hall
+    SCREEN_NOBLES,             // the hub's nobles game in the hall's slot, after the wish pool
+    SCREEN_LOVE_TREE,          // the hub's love tree in the hall's slot, after the nobles game
     SCREEN_COUNT
 };
 
@@ -520,6 +524,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
     // The alchemy dialog over the hall with the sandbox's materials: only the dialog.
     {"alchemy", MaskAllBut({{80, 50, 720, 550}})},
+    // The carnival's side games over the hall: only each dialog is compared.
+    {"nobles", MaskAllBut({{100, 70, 704, 490}})},
+    {"love_tree", MaskAllBut({{120, 80, 680, 494}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2423,6 +2430,9 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
              closeInHall(HallDialog::Wish)},
             // The treasure house once the sandbox's board has come: the gold jar third.
             {SCREEN_TREASURE_HOUSE,
+            // The side games have no opening effect: each stands once created and filled by
+            // the sandbox's answers (two servants of three places, 30 hearts).
+            {SCREEN_NOBLES,
              [](int settled) {
                  auto* const hall = Current<CStateCommunityHall>();
                  if (!HallSquareArrived() || hall == nullptr) {
@@ -2457,6 +2467,30 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                         window->IsShownFlag() && settled > 2;
              },
              closeInHall(HallDialog::Refine)},
+                 if (hall->GetDialog(HallDialog::RightsGame) == nullptr) {
+                     hall->OpenDialog(HallDialog::RightsGame, std::make_unique<CRightsGameDlg>());
+                 }
+                 const auto* const slots =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MyAttendantsNum");
+                 return hall->GetDialog(HallDialog::RightsGame)->IsCreated() && slots != nullptr &&
+                        slots->GetText() == "2/3" && settled > 2;
+             },
+             closeInHall(HallDialog::RightsGame)},
+            {SCREEN_LOVE_TREE,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (hall->GetDialog(HallDialog::LoveTree) == nullptr) {
+                     hall->OpenDialog(HallDialog::LoveTree, std::make_unique<CLoveTreeSystemDlg>());
+                 }
+                 const auto* const hearts =
+                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("loveTreeAmount");
+                 return hall->GetDialog(HallDialog::LoveTree)->IsCreated() && hearts != nullptr &&
+                        hearts->GetText() == "30" && settled > 2;
+             },
+             closeInHall(HallDialog::LoveTree)},
         });
 }
 

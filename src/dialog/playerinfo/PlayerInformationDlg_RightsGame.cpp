@@ -16,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/rights/RightsGameDlg.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
@@ -61,12 +62,6 @@ constexpr CodeText NOBLES_RESCUE_TEXTS[] = {
     {-2, "今天已经被解救了3次，不能再被解救"},
     {-3, "清醒药个数不够"},
     {-5, "您今天的解救次数已用完"},
-};
-
-constexpr CodeText NOBLES_VOUCHER_TEXTS[] = {
-    {0, "代金券已发送到你的邮箱，请查收"},
-    {1, "你的兑换卷点数不够"},
-    {2, "请先使用道具包中的代金券"},
 };
 
 bool NoblesResult(CMsg& msg, int32_t& result) {
@@ -706,13 +701,7 @@ void CPlayerInformationDlg::OnNoblesScoreAck(CMsg& msg) {
 }
 
 void CPlayerInformationDlg::OnVoucherAck(CMsg& msg) {
-    int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
-        return;
-    }
-    if (const char* const text = TextForCode(NOBLES_VOUCHER_TEXTS, result)) {
-        Box(text);
-    }
+    ShowVoucherExchangeResult(msg);
 }
 
 // 5003 answers whichever screen bought; the page reads it only while its own purchase waits.

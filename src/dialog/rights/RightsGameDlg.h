@@ -1,10 +1,98 @@
 #pragma once
 
-// The nobles-and-servants game. Not built yet: it closes at once (see CStandInDlg).
+// The nobles-and-servants game: a capture page with the noble's servants and their torment and
+// release rows, a rescue page of friends nine to a page, a help and a points overlay. The game's
+// state (gamedata/RightsGame) follows the server's replies; the dialog sends one request per
+// action and runs the game's countdowns once a second on the program's monotonic clock.
+// Owners create it for request code 9 and hand it every message after their own handlers.
 
-#include "dialog/StandInDlg.h"
+#include <cstdint>
+#include <functional>
 
-class CRightsGameDlg : public CStandInDlg {
+#include "dialog/DialogBase.h"
+#include "gamedata/RightsGame.h"
+
+class CMsg;
+
+// The box of the voucher exchange's answer (63441); the player panel's page shows the same.
+void ShowVoucherExchangeResult(CMsg& msg);
+
+class CRightsGameDlg : public CDialogBase {
 public:
-    CRightsGameDlg() : CStandInDlg("nobles-and-servants game") {}
+    static constexpr const char* LAYOUT      = "RightsGame\\RightsGame.xml";
+    static constexpr const char* PICTURES    = "RightsGame\\";
+    static constexpr int32_t     LOG_COLUMNS = 11;
+
+    CRightsGameDlg();
+    ~CRightsGameDlg() override;
+
+    void Create() override;
+    void Update() override;
+    void OnMsg(CMsg* msg) override;
+
+    // The monotonic clock in milliseconds (the instance manager's local time by default); the
+    // countdowns and the interaction kinds' seed read whole seconds of it.
+    void SetClock(std::function<uint32_t()> clock);
+
+    void OnShowHelp();
+    void OnCloseHelp();
+    void OnShowPoints();
+    void OnClosePoints();
+    void OnCaptureTab();
+    void OnRescueTab();
+    void OnBuyConfuseClick();
+    void OnBuyRescueClick();
+    void OnAddSlotClick();
+    void OnCurseClick();
+    void OnTorment(int32_t row);
+    void OnRelease(int32_t row);
+    void OnUseProp(int32_t row);
+    void OnBuyItem(int32_t button);  // 1..3
+    void OnExchangePoints();
+    void OnPrevPage();
+    void OnNextPage();
+    void OnServantListScroll(int32_t top);
+
+    const CRightsGame& GetGame() const { return m_game; }
+    bool               IsFriendListPending() const { return m_friendListPending; }
+
+private:
+    // --- messages ---
+    void OnRoleAck(CMsg& msg);        // 63402
+    void OnStateAck(CMsg& msg);       // 63404
+    void OnCountBought(CMsg& msg);    // 63412, 63414
+    void OnAddSlotAck(CMsg& msg);     // 63416
+    void OnTormentAck(CMsg& msg);     // 63418
+    void OnReleaseAck(CMsg& msg);     // 63420
+    void OnCurseAck(CMsg& msg);       // 63422
+    void OnFriendListAck(CMsg& msg);  // 63424
+    void OnRescueAck(CMsg& msg);      // 63426
+    void OnOwnLogPush(CMsg& msg);     // 63431
+    void OnFriendLogPush(CMsg& msg);  // 63432
+    void OnTermEnded(CMsg& msg);      // 63434, 63436
+    void OnScoreAck(CMsg& msg);       // 63439
+    void OnBuyItemAck(CMsg& msg);     // 5003
+    // A torment's or a curse's result; true when it went through.
+    bool InteractionTaken(CMsg& msg, const char* tooSoon);
+
+    // --- the screen ---
+    void     ShowCounts();
+    void     ShowItems();
+    void     ShowServantRows();
+    void     ShowServantCount();
+    void     FillServantList();
+    void     ShowRescuePage();
+    void     ShowScore();
+    void     ShowCrown();
+    void     ReportDueTimers();
+    void     AddOwnLine(const std::string& gbk);
+    void     Ask(const std::string& gbk, std::function<void()> yes);
+    uint32_t Seconds() const;
+    int      DrawRand() const;  // seeded with the clock's seconds
+
+    CRightsGame               m_game;
+    std::function<uint32_t()> m_clock;
+    uint32_t                  m_lastTick          = 0;
+    bool                      m_friendListPending = true;
+    bool                      m_shopWaiting       = false;
 };

@@ -495,10 +495,11 @@ void CStateCommunityHall::OnRightsGameInfoAck(CMsg& msg) {
     msg.Clear();
     int32_t code = 0;
     msg.ReadData(&code, 4);
-    if (hall::Short(msg, "the nobles record") || code != 0) {
-        return;
+    if (!hall::Short(msg, "the nobles record") && code == 0) {
+        m_nobles.ReadState(msg);
     }
-    m_nobles.ReadState(msg);
+    // The carnival's nobles game reads it after the hall's own record, rewound.
+    PassToDialogs(msg, {HallDialog::RightsGame});
 }
 
 void CStateCommunityHall::OnRightsGameTargetAck(CMsg& msg) {

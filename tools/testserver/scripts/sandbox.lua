@@ -174,6 +174,8 @@ include("sandbox/bangles.lua")
 include("sandbox/couples.lua")
 -- The treasure house.
 include("sandbox/treasure.lua")
+-- The love tree of the carnival hub.
+include("sandbox/lovetree.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.

@@ -10,8 +10,32 @@ NOBLES = {
   score = 760,
   servants = {{gbk("小乔"), 172000}, {gbk("大乔"), 3725}},
   friends = {{gbk("小白"), gbk("大王")}, {gbk("小黑"), gbk("大王")}, {gbk("小红"), gbk("国王")},
-             {gbk("小绿"), gbk("国王")}},
+             {gbk("小绿"), gbk("国王")}, {gbk("小青"), ""}, {gbk("小蓝"), gbk("大王")},
+             {gbk("小紫"), ""}, {gbk("小橙"), gbk("国王")}, {gbk("小灰"), gbk("大王")},
+             {gbk("小金"), gbk("国王")}},
 }
+
+-- Once the game has been opened: the second servant's term runs out after 10 s, and a line of
+-- the own log arrives every 20 s.
+NOBLES_FREED_AFTER_MS = 10000
+NOBLES_LOG_EVERY_MS   = 20000
+local nobles_opened = false
+local function nobles_open()
+  if nobles_opened then return end
+  nobles_opened = true
+  after(NOBLES_FREED_AFTER_MS, function()
+    local gone = table.remove(NOBLES.servants, 2)
+    if gone then
+      send(MSG.NOBLES_ATTENDANT_FLED, {"int", 0, "string", gone[1]})
+    end
+  end)
+  every(NOBLES_LOG_EVERY_MS, function()
+    local servant = NOBLES.servants[1]
+    if servant then
+      send(MSG.NOBLES_EVENT, {"int", 0, "int", 31, "string", servant[1]})
+    end
+  end)
+end
 
 local function nobles_state()
   local n = NOBLES
@@ -22,6 +46,7 @@ end
 
 on(MSG.NOBLES_STATE_REQUEST, function(m)
   m:done()
+  nobles_open()
   send(MSG.NOBLES_STATE, nobles_state())
 end)
 
