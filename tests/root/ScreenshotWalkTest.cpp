@@ -2430,9 +2430,6 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
              closeInHall(HallDialog::Wish)},
             // The treasure house once the sandbox's board has come: the gold jar third.
             {SCREEN_TREASURE_HOUSE,
-            // The side games have no opening effect: each stands once created and filled by
-            // the sandbox's answers (two servants of three places, 30 hearts).
-            {SCREEN_NOBLES,
              [](int settled) {
                  auto* const hall = Current<CStateCommunityHall>();
                  if (!HallSquareArrived() || hall == nullptr) {
@@ -2467,6 +2464,14 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                         window->IsShownFlag() && settled > 2;
              },
              closeInHall(HallDialog::Refine)},
+            // The side games have no opening effect: each stands once created and filled by
+            // the sandbox's answers (two servants of three places, 30 hearts).
+            {SCREEN_NOBLES,
+             [](int settled) {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
                  if (hall->GetDialog(HallDialog::RightsGame) == nullptr) {
                      hall->OpenDialog(HallDialog::RightsGame, std::make_unique<CRightsGameDlg>());
                  }
