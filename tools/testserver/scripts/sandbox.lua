@@ -172,4 +172,5 @@ include("sandbox/replay.lua")
 include("sandbox/bangles.lua")
 -- Couples: proposals, rings, the couple page and the certificate.
 include("sandbox/couples.lua")
-
+-- Monster hunting: the book that grows after songs, taming, the delay card.
+include("sandbox/monster.lua")
