@@ -167,9 +167,12 @@ TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
     m_hunt.InitMonsterBook();
     CTestServer server(
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "monster.lua"));
-    const auto box = [this] {
-        return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetText() : std::string();
-    };
+    // The manager's texts go to the game's message box.
+    std::vector<std::string> boxes;
+    GameLinks                links = ConnectionLinks();
+    links.messageBox = [&boxes](int, const std::string& text) { boxes.push_back(text); };
+    SetGameLinks(std::move(links));
+    const auto box = [&boxes] { return boxes.empty() ? std::string() : boxes.back(); };
     RunScriptSession(server, *m_instance.GetNetHandler(), [&] {
         m_hunt.SelectBall(1);
         m_hunt.SendEquipBall();
@@ -178,10 +181,10 @@ TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
              {"狩猎球Itemcode不正确！", "您必须在房间中才能装备狩猎球！", "您没有狩猎球！"}) {
             m_hunt.SendEquipBall();
             EXPECT_TRUE(Until([&] { return box() == Gbk(text); })) << text;
-            m_ui.CloseMessageBox();
         }
         CMonsterHuntMgr::SendTame(6);
-        ASSERT_TRUE(Until([&] { return m_hunt.GetLastResult() == 0 && box().empty(); }));
+        ASSERT_TRUE(Until([&] { return m_hunt.GetLastResult() == 0; }));
+        EXPECT_EQ(boxes.size(), 3u) << "a taming taken shows nothing here";
         const char* const refusals[] = {"驯服失败",
                                         "怪物ID错误",
                                         "您未达到指定驯服度！",
@@ -197,7 +200,6 @@ TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
                 CMonsterHuntMgr::SendTame(6);
             }
             EXPECT_TRUE(Until([&] { return box() == Gbk(refusals[i]); })) << refusals[i];
-            m_ui.CloseMessageBox();
         }
         CMonsterBook& book = *m_hunt.GetMonsterBook();
         CMonsterHuntMgr::RequestMonsterBook();

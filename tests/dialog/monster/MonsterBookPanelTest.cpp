@@ -33,7 +33,8 @@ std::string BookLayout() {
         return "<Label name=\"" + name + "\" x=\"0\" y=\"0\" w=\"20\" h=\"12\"/>";
     };
     const auto button = [](const std::string& name) {
-        return "<Button name=\"" + name + "\" x=\"0\" y=\"0\" w=\"20\" h=\"12\"/>";
+        return "<Button name=\"" + name +
+               "\" x=\"0\" y=\"0\" w=\"20\" h=\"12\" bgnormal=\"b.an\"/>";
     };
     const auto number = [](const std::string& name) {
         return "<NumLabel name=\"" + name +
