@@ -1,14 +1,15 @@
 -- Monster hunting in the sandbox: the book shows the first two monsters caught (one ready to
 -- tame under a name, one to tame for time) and three seen, and one more monster is seen after
--- every song; taming is always taken. The hall's first entry brings a delay card.
+-- every song; taming is always taken. The first hall entry after a song brings a delay card
+-- (params.delay_card = 0 leaves it out).
 
 monster_songs = 0
-local delay_card_sent = false
+local delay_card_sent = params.delay_card == "0"
 
 function monster_after_hall_entry()
-  if delay_card_sent then return end
+  if delay_card_sent or monster_songs == 0 then return end
   delay_card_sent = true
-  after(4000, function() send(MSG.MONSTER_DELAY_CARD, {}) end)
+  after(2000, function() send(MSG.MONSTER_DELAY_CARD, {}) end)
 end
 
 on(MSG.MONSTER_BOOK_REQUEST, function(m)
