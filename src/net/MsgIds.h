@@ -920,7 +920,7 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
-    X(MONSTER_TAME, 12307)           /* u8 monster id, [str pet name] */                         \
+    X(MONSTER_TAME, 12307)           /* u8 monster id, [str pet name] */                          \
     X(MONSTER_TAME_ACK, 12308)       /* i32 result, 1 failed */                                   \
     X(MONSTER_DELAY_CARD, 12311)     /* not read */                                               \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
