@@ -8,6 +8,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
@@ -60,6 +61,7 @@ CStateMgr::CStateMgr() {
     s_heartbeatStamp = 0;
     CPartnerMgr::s_currentStateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
     Ctl2D::CCtlAvtShow::s_currentStateId = CPartnerMgr::s_currentStateId;
+    CMonsterHuntMgr::s_currentStateId    = CPartnerMgr::s_currentStateId;
 
     // The class each id builds. A row whose class has not been written yet names it and builds
     // nothing, and a request for it is logged and ignored; a state that lands becomes

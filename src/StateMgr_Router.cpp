@@ -22,6 +22,7 @@
 #include "gamedata/FriendNameList.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -312,11 +313,15 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
                 g_pActPrizeMgr->OnMsg(msg);
             }
             break;
-        case 3058:
-        case 12308:
-        case 12310:
-        case 12311:
-            break;  // CMonsterHuntMgr's message operation
+        case MSG_HUNT_UPDATE:
+        case MSG_MONSTER_TAME_ACK:
+        case MSG_MONSTER_BOOK:
+        case MSG_MONSTER_DELAY_CARD:
+            if (g_pMonsterHuntMgr != nullptr) {
+                msg.Clear();
+                g_pMonsterHuntMgr->OnMsg(msg);
+            }
+            break;
         default:
             break;
     }

@@ -384,6 +384,7 @@ void CSysRoot::CreateSubsystems() {
         {42, "CMonsterHuntMgr",
          [](CSysRoot& r) {
              r.m_monsterHuntMgr = std::make_unique<CMonsterHuntMgr>(CMonsterHuntMgr::Role::Global);
+             r.m_monsterHuntMgr->InitMonsterBook();
          }},
         {43, "CProifoTable",
          [](CSysRoot& r) { r.m_proifoTable = std::make_unique<CProifoTable>(); }},
@@ -486,9 +487,21 @@ void CSysRoot::Teardown() {
              return Drop(r.m_recommendClient);
          }},
         {40, "CPartnerMgr", [](CSysRoot& r) { return Drop(r.m_partnerMgr); }},
-        {42, "CMonsterHuntMgr", [](CSysRoot& r) { return Drop(r.m_monsterHuntMgr); }},
+        {42, "CMonsterHuntMgr",
+         [](CSysRoot& r) {
+             if (r.m_monsterHuntMgr != nullptr) {
+                 r.m_monsterHuntMgr->ClearMonsterBook();
+             }
+             return Drop(r.m_monsterHuntMgr);
+         }},
         {43, "CProifoTable", [](CSysRoot& r) { return Drop(r.m_proifoTable); }},
-        {44, "CAngelBadgeMgr", [](CSysRoot& r) { return Drop(r.m_angelBadgeMgr); }},
+        {44, "CAngelBadgeMgr",
+         [](CSysRoot& r) {
+             if (r.m_angelBadgeMgr != nullptr) {
+                 r.m_angelBadgeMgr->EndStep();
+             }
+             return Drop(r.m_angelBadgeMgr);
+         }},
         {24, "CHouseRoomData", [](CSysRoot& r) { return Drop(r.m_houseRoomData); }},
         {30, "CGrowSysData", [](CSysRoot& r) { return Drop(r.m_growSysData); }},
         {45, "CDialogRequest", [](CSysRoot& r) { return Drop(r.m_dialogRequest); }},

@@ -114,7 +114,7 @@ void FillDefaults(CAvatarInfo& pet) {
     } else if (t == 143 || t == 144) {
         d[1] = t == 143 ? 1051034 : 1051035;
     } else if (t >= 145 && t <= 167) {
-        CMonsterHuntMgr::FillPetDefaults(pet);
+        CMonsterHuntMgr::PrepareMonsterPet(&pet);
     } else if (t >= 168 && t <= 171) {
         d[1] = 1051059 + (t - 168);
     } else if (t == 172 || t == 173) {

@@ -38,64 +38,64 @@ void CBabyMgr::OnMessage(CMsg& msg) {
     }
 }
 
+// Read whole, then applied: a short list is logged and changes nothing. Past the two records
+// the babies are read and dropped.
 void CBabyMgr::OnBabyListAck(CMsg& msg) {
-    m_carried = 0;
-    for (auto& record : m_babies) {
-        record->Reset();
-    }
     int32_t result = 0;
     uint8_t count  = 0;
     msg.ReadData(&result, sizeof result);
-    if (msg.IsBad() || result != 0) {
+    if (!msg.IsBad() && result == 0) {
+        msg.ReadData(&count, 1);
+    }
+    if (msg.IsBad() || size_t{count} * BABY_BYTES > msg.GetRemaining()) {
+        MRV_LOG_WARNING("the baby list is short: ignored");
         return;
     }
-    msg.ReadData(&count, 1);
     if (count > BABIES) {
         MRV_LOG_WARNING("the baby list names %u babies; the first %d are kept", count, BABIES);
     }
-    if (size_t{count} * BABY_BYTES > msg.GetRemaining()) {
-        MRV_LOG_WARNING("the baby list promises %u babies in %zu bytes: ignored", count,
-                        msg.GetRemaining());
-        return;
-    }
+    std::array<CAvatarLook, BABIES> read;
+    int32_t                         carried = 0;
     for (int32_t i = 0; i < count; ++i) {
         CAvatarLook  scratch;
-        CAvatarLook& b     = i < BABIES ? *m_babies[static_cast<size_t>(i)] : scratch;
-        uint8_t      state = 0, male = 0, female = 0, carried = 0;
+        CAvatarLook& b     = i < BABIES ? read[static_cast<size_t>(i)] : scratch;
+        uint8_t      state = 0, male = 0, female = 0, carry = 0;
         msg.ReadData(&b.babyId, 4).ReadData(&b.kind, 4);
         msg.ReadData(&state, 1).ReadData(&male, 1).ReadData(&female, 1);
         msg >> b.name;
-        msg.ReadData(&carried, 1).ReadData(&b.value2, 1).ReadData(&b.value3, 2);
+        msg.ReadData(&carry, 1).ReadData(&b.value2, 1).ReadData(&b.value3, 2);
         msg.ReadData(&b.value5, 1).ReadData(&b.value4, 1);
-        b.value6[0] = carried;
+        b.value6[0] = carry;
         b.value6[1] = state;
         b.value6[2] = male;
         b.value6[3] = female;
-        if (carried == 1 && i < BABIES) {
-            m_carried = i;
+        if (carry == 1 && i < BABIES) {
+            carried = i;
         }
     }
     if (msg.IsBad()) {
-        MRV_LOG_WARNING("the baby list ends early: no babies");
-        m_carried = 0;
-        for (auto& record : m_babies) {
-            record->Reset();
-        }
+        MRV_LOG_WARNING("the baby list ends early: ignored");
+        return;
+    }
+    // A refusal is a whole reply too: it leaves no babies.
+    m_carried = carried;
+    for (size_t i = 0; i < m_babies.size(); ++i) {
+        *m_babies[i] = read[i];
     }
 }
 
 void CBabyMgr::OnBabyItemListAck(CMsg& msg) {
-    m_feedMale = m_feedFemale = 0;
-    m_items.clear();
-    m_clothing.clear();
     int32_t count = 0;
     msg.ReadData(&count, sizeof count);
-    if (msg.IsBad() || count <= 0) {
+    if (msg.IsBad() ||
+        (count > 0 && static_cast<size_t>(count) > msg.GetRemaining() / ITEM_BYTES)) {
+        MRV_LOG_WARNING("the baby items are short: ignored");
         return;
     }
-    if (static_cast<size_t>(count) > msg.GetRemaining() / ITEM_BYTES) {
-        MRV_LOG_WARNING("the baby items promise %d items in %zu bytes: ignored", count,
-                        msg.GetRemaining());
+    if (count <= 0) {
+        m_feedMale = m_feedFemale = 0;
+        m_items.clear();
+        m_clothing.clear();
         return;
     }
     std::vector<CMyItem> items, clothing;
@@ -118,7 +118,7 @@ void CBabyMgr::OnBabyItemListAck(CMsg& msg) {
         }
     }
     if (msg.IsBad()) {
-        MRV_LOG_WARNING("the baby items end early: none kept");
+        MRV_LOG_WARNING("the baby items end early: ignored");
         return;
     }
     m_items      = std::move(items);

@@ -1,8 +1,8 @@
 #pragma once
 
-// The monster-hunting manager, as far as pet models and the dance need it: the default items of
-// a tamed monster, the names of its motions, the hunter's skills and the catch balls left. The
-// hunting screens and their messages come with their own subsystem; of the book, only its request.
+// The monster-hunting manager: the monster book with its taming, the hunting balls the player
+// owns and the one selected, the balls left for play, the hunter titles, the default items of a
+// tamed monster and the names of its motions, and the hunter's skills the dance asks for.
 
 #include <array>
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "GameLinks.h"
 #include "PlayerInfo.h"
+#include "gamedata/MonsterBook.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -50,12 +51,16 @@ public:
     bool    CanCatch() const { return m_ballCount >= 1 || m_ballCount == -1; }
 
     // Empties the pet's 13 default items; a monster's hair slot (1) shows the monster itself.
-    static void FillPetDefaults(CAvatarInfo& pet) {
-        for (int32_t& code : pet.baseItems) {
+    // The pet model builder calls it before it builds a pet.
+    static void PrepareMonsterPet(CAvatarInfo* pet) {
+        if (pet == nullptr) {
+            return;
+        }
+        for (int32_t& code : pet->baseItems) {
             code = ITEM_CODE_EMPTY;
         }
-        if (IsMonsterKind(pet.kind)) {
-            pet.baseItems[1] = pet.kind + 50891;
+        if (IsMonsterKind(pet->kind)) {
+            pet->baseItems[1] = pet->kind + 50891;
         }
     }
 
@@ -118,12 +123,8 @@ public:
     }
     // Makes the ball (-1 none) the chosen one and tells the server (3057).
     void ChooseCatchBall(int32_t index) {
-        m_chosenBall = index >= 0 && index < CATCH_BALLS ? index : -1;
-        const int32_t code =
-            m_chosenBall < 0 ? ITEM_CODE_EMPTY : CATCH_BALL_CODES[static_cast<size_t>(m_chosenBall)];
-        CMsg msg(MSG_CATCH_BALL_CHOICE);
-        msg.WriteData(&code, 4);
-        GameSend(msg, 1);
+        SelectBall(index);
+        SendEquipBall();
     }
     // The hunting items the item list names: flags of codes 101024..101029 and of the three
     // tools 101032..101034 (flag 101034 - code), and the worn balls 101028..101030 by entry.
@@ -132,8 +133,63 @@ public:
     std::array<uint8_t, HUNT_ITEMS> huntItems{};
     std::array<int32_t, 3>          wornHuntItems{};
 
+    // --- the book, taming and titles ---
+
+    // The 23 entries of the built-in table, every monster unknown; and emptied at shutdown.
+    void          InitMonsterBook();
+    void          ClearMonsterBook() { m_book.Clear(); }
+    CMonsterBook* GetMonsterBook() { return &m_book; }
+
+    // 3058, 12308, 12310 and 12311; other ids are ignored.
+    void OnMsg(CMsg& msg);
+    void OnEquipBallAck(CMsg& msg);
+    void OnTameAck(CMsg& msg);
+    void OnMonsterBookList(CMsg& msg) { m_book.OnMonsterList(msg); }
+    void OnDelayCard(CMsg& msg);
+    // The refusal text of the last result of the reply `id`; nothing for a code it has none for.
+    void    ShowResultText(uint16_t id) const;
+    int32_t GetLastResult() const { return m_lastResult; }
+
     // Asks for the monster book (12309, no fields); its reply 12310 reaches the open book.
     static void RequestMonsterBook() { GameSend(CMsg(MSG_MONSTER_BOOK_REQUEST), 1); }
+    // Taming (12307): the monster id, and the new pet's name when it becomes one.
+    static void SendTame(uint8_t id);
+    static void SendTameNamed(uint8_t id, const std::string& name);
+    // The selected ball's item code, or empty, on 3057 (send flag 0).
+    void SendEquipBall() const;
+
+    // The title of the hunting points ("" below 240), and the bounds of the points' step; the
+    // top title leaves the bounds as they were.
+    static std::string GetHunterTitle(int32_t points);
+    static void        GetHuntPointRange(int32_t points, int32_t* low, int32_t* high);
+    std::string        GetMyHunterTitle() const;
+    void               FormatMyHunterTitle(char* out, size_t size) const;
+    void               GetHuntPointRange(int32_t* low, int32_t* high) const;
+
+    // --- the balls of the book's screens: owned flags are the first three hunting items ---
+
+    const uint8_t* GetOwnedBalls() const { return huntItems.data(); }
+    const int32_t* GetExtraSlots() const { return wornHuntItems.data(); }
+    void           ClearExtraSlots() { wornHuntItems.fill(0); }
+    // 0..2: the selected ball; 3..5: that extra slot holds an item.
+    bool IsSlotActive(int32_t i) const;
+    // Stores i when at most 2, a negative one as none; larger ones are ignored.
+    void SelectBall(int32_t i) {
+        if (i <= 2) {
+            m_chosenBall = i < 0 ? -1 : i;
+        }
+    }
+    int32_t GetSelectedBall() const { return m_chosenBall; }
+    // Step the cursor through the owned balls; -1 past the end, and the next call starts over.
+    int32_t NextOwnedBall();
+    int32_t PrevOwnedBall();
+    int32_t FirstOwnedBall();
+    bool HasAnyBall() const { return huntItems[0] != 0 || huntItems[1] != 0 || huntItems[2] != 0; }
+    // The avatar item of the selected ball for the local player's gender; 0 with none.
+    int32_t GetBallItemCode() const;
+
+    // The play states are told apart by the root; a delay card is not shown during play.
+    static inline int32_t (*s_currentStateId)() = nullptr;
 
     // The waiting room tells the manager when a hunting room is entered. The hunt's own set-up
     // comes with its screens; until then the entry is only kept.
@@ -141,6 +197,9 @@ public:
     int32_t GetHuntRoomEntries() const { return m_huntRoomEntries; }
 
 private:
+    CMonsterBook                     m_book;
+    int32_t                          m_lastResult      = 0;
+    int32_t                          m_ballCursor      = -1;
     bool    m_global    = false;
     int32_t                          m_huntRoomEntries = 0;
     int32_t m_ballCount = 0;

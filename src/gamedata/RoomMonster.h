@@ -27,7 +27,7 @@ public:
         monster->record.level = 1;
         monster->record.stage = 1;  // grown: it plays its own kind's motions
         monster->record.state = 1;
-        CMonsterHuntMgr::FillPetDefaults(monster->record);
+        CMonsterHuntMgr::PrepareMonsterPet(&monster->record);
         monster->life = life;
         m_monster     = std::move(monster);
         m_kind        = kind;

@@ -250,8 +250,8 @@
     X(FAMILY_REFRESH, 7550)                                                                       \
     X(HALL_ENTER, 7589)                                                                           \
     X(FAMILY_ITEMS, 7590) /* i32 code, [i32 n, n i32] */                                          \
-    X(PARTNER_REQUEST, 11500)                                                                     \
-    X(PARTNER_TEAM_REQUEST, 11512)                                                                \
+    X(BABY_LIST_REQUEST, 11500)                                                                   \
+    X(BABY_ITEMS_REQUEST, 11512)                                                                  \
     X(PET_STATE_REQUEST, 11018)                                                                   \
     X(TASK_LIST_REQUEST, 12100)                                                                   \
     X(TASK_MARKS_REQUEST, 12102)                                                                  \
@@ -920,6 +920,9 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
+    X(MONSTER_TAME, 12307)           /* u8 monster id, [str pet name] */                          \
+    X(MONSTER_TAME_ACK, 12308)       /* i32 result, 1 failed */                                   \
+    X(MONSTER_DELAY_CARD, 12311)     /* not read */                                               \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */                                         \
     X(TREASURE_STATE_REQUEST, 63201)    /* no fields */                                           \
     X(TREASURE_STATE, 63202)            /* i32 result; 0: the whole game */                       \

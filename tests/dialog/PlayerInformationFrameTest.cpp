@@ -716,4 +716,22 @@ TEST_F(PlayerPanelScript, TheProfileButtonsRoundTrip) {
            }}});
 }
 
+// The angel button asks for the next rank and starts that step's tasks; the refusal names TP.
+TEST_F(PlayerPanelScript, TheAngelButtonStartsTheNextStep) {
+    CAngelBadgeMgr angels;
+    CPlayerInfo&   local = *m_players.GetLocalPlayer();
+    local.angelLevel     = 3;
+    local.angelPoints    = 960;
+    Play("angel.lua", "Me",
+         {{0, [&] { Click("Angel"); }},
+          {MSG_ANGEL_CERTIFIED,
+           [&] {
+               ASSERT_NE(angels.GetTaskGroup(), nullptr);
+               EXPECT_EQ(angels.GetStep(), 4);
+               EXPECT_EQ(angels.GetTaskGroup()->GetTasks().size(), 2u);
+               Click("Angel");
+           }},
+          {MSG_ANGEL_CERTIFIED, [&] { EXPECT_EQ(BoxText(), Gbk("认证需要的TP不足")); }}});
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 // 0xFF seats the dancers again in a room of the next byte's kind (the key mode, show time, the
 // monster hunt and the playing phase from its upper bits), 0xFE crosses a dance group boundary
 // (a beat in move-up rooms) and steps the modes, or in the round kinds the round's checks, its
-// result and its swap walks.
+// result and its swap walks; a certification song (subkind 3) tests its tasks at that step too.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/ReplayRecorder.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -64,6 +65,12 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     room.keyMode  = (kind & 0x40) != 0 ? 3 : 0;
     room.showTime = (kind & 0x80) != 0 ? 1 : 0;
     room.subKind  = (kind & 0x20) != 0 ? 2 : 0;
+    // A certification song tests its step's tasks; the step comes from the kind too.
+    static CAngelBadgeMgr angels;
+    if ((kind & 0x28) == 0x08) {
+        room.subKind = 3;
+        angels.StartStep(static_cast<uint8_t>(kind % 12));
+    }
     PlayServices services;
     services.send = [](CMsg&, int32_t) {};
     auto song     = std::make_unique<CPlaySession>(services, room, PlayPlayer{}, PlayHooks{});
@@ -78,6 +85,7 @@ std::unique_ptr<CPlaySession> NewSong(uint8_t kind) {
     song->sequence   = &Sequence();
     song->recorder   = &Recorder();
     song->beatLength = 500.0f;
+    song->rules.angels      = &angels;
     if (rounds) {
         song->BeginRounds({&Sequence(), &Sequence()});
     }
@@ -119,6 +127,7 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         song->StepSeatPowerDances();
         song->StepHandTrails();
         song->StepModes();
+        song->CheckAngelTasksAtEnd();
         return 0;
     }
     CMsg msg(kIds[selector % std::size(kIds)]);

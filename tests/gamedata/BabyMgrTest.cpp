@@ -51,7 +51,9 @@ TEST(BabyMgr, ReadsTheBabiesInOrderAndFindsTheCarriedOne) {
     EXPECT_EQ(babies.GetCarriedIndex(), 0);
 }
 
-TEST(BabyMgr, ARefusalOrAShortListLeavesNoBabies) {
+// A refusal is a whole reply and leaves no babies; a short list changes nothing; a third baby
+// is read past and dropped.
+TEST(BabyMgr, ARefusalEmptiesAShortListChangesNothingAThirdIsDropped) {
     CBabyMgr  babies;
     MsgWriter full(MSG_BABY_LIST);
     full.i32(0).u8(1);
@@ -62,13 +64,26 @@ TEST(BabyMgr, ARefusalOrAShortListLeavesNoBabies) {
     many.i32(0).u8(200);
     Baby(many, 11, 1100000, 2, "Bo", 1, 12);
     CMsg cut = full.Truncated(1);
-    for (CMsg* msg : {&refused.Get(), &cut, &many.Get()}) {
+
+    babies.OnMessage(full.Get());
+    babies.OnMessage(refused.Get());
+    EXPECT_EQ(babies.GetBaby(0).babyId, -1);
+    EXPECT_EQ(babies.GetCarriedIndex(), 0);
+    for (CMsg* msg : {&cut, &many.Get()}) {
         babies.OnMessage(full.Get());
-        ASSERT_EQ(babies.GetBaby(0).babyId, 11);
         babies.OnMessage(*msg);
-        EXPECT_EQ(babies.GetBaby(0).babyId, -1);
-        EXPECT_EQ(babies.GetCarriedIndex(), 0);
+        EXPECT_EQ(babies.GetBaby(0).babyId, 11);
     }
+
+    MsgWriter three(MSG_BABY_LIST);
+    three.i32(0).u8(3);
+    Baby(three, 31, 1100000, 2, "A", 0, 1);
+    Baby(three, 32, 1100001, 2, "B", 0, 1);
+    Baby(three, 33, 1100001, 2, "C", 1, 1);  // carried, but there is no third record
+    babies.OnMessage(three.Get());
+    EXPECT_EQ(babies.GetBaby(0).babyId, 31);
+    EXPECT_EQ(babies.GetBaby(1).babyId, 32);
+    EXPECT_EQ(babies.GetCarriedIndex(), 0);
 }
 
 TEST(BabyMgr, SortsTheItemsByCode) {
@@ -92,6 +107,11 @@ TEST(BabyMgr, SortsTheItemsByCode) {
     EXPECT_EQ(babies.m_items[1].count, 5);
     CMsg cut = w.Truncated(3);
     babies.OnMessage(cut);
+    EXPECT_EQ(babies.m_items.size(), 2u) << "a short list changes nothing";
+    EXPECT_EQ(babies.m_feedMale, 6);
+    MsgWriter none(MSG_BABY_ITEMS);
+    none.i32(0);
+    babies.OnMessage(none.Get());
     EXPECT_TRUE(babies.m_items.empty());
     EXPECT_EQ(babies.m_feedMale, 0);
 }

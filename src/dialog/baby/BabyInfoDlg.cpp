@@ -28,10 +28,6 @@
 
 namespace {
 
-// The list and item requests are the ids the hall also sends at start.
-constexpr uint16_t MSG_BABY_LIST_REQUEST  = MSG_PARTNER_REQUEST;       // 11500
-constexpr uint16_t MSG_BABY_ITEMS_REQUEST = MSG_PARTNER_TEAM_REQUEST;  // 11512
-
 constexpr int32_t BABY_KIND_BOY    = 1100000;
 constexpr int32_t BABY_KIND_GIRL   = 1100001;
 constexpr int32_t BABY_SCROLL_TOP  = 316;

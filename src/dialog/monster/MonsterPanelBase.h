@@ -1,8 +1,8 @@
 #pragma once
 
-// The base of the panels the partner-pet dialog embeds (the monster book among them): each
-// builds its own controls and takes messages; hiding and showing its owner go through the owner
-// it was given.
+// The base of the panels a dialog embeds (the monster book among them): each builds its own
+// controls and takes its owner's messages; disabling, hiding and showing its owner go through
+// the owner it was given.
 
 class CMsg;
 
@@ -10,8 +10,10 @@ class CMsg;
 class IMonsterPanelOwner {
 public:
     virtual ~IMonsterPanelOwner() = default;
-    virtual void HideForPanel()   = 0;
-    virtual void ShowForPanel()   = 0;
+    // The owner's own window: off while the panel is open.
+    virtual void SetInfoWindowEnabled(bool on) = 0;
+    virtual void OnBookHidesOwner()            = 0;
+    virtual void OnBookShowsOwner()            = 0;
 };
 
 class CMonsterPanelBase {
@@ -19,24 +21,24 @@ public:
     virtual ~CMonsterPanelBase() = default;
 
     virtual void Create()          = 0;
-    virtual void OnOpen()          = 0;
-    virtual void OnClose()         = 0;
-    virtual void OnMsg(CMsg& msg)  = 0;
-    virtual void Show()            = 0;
-    virtual void Hide()            = 0;
+    virtual void Update()          = 0;  // each frame of its dialog
+    virtual void Release()         = 0;  // forgets the controls: the layout goes with the dialog
+    virtual void OnMsg(CMsg* msg)  = 0;
+    virtual void Open()            = 0;
+    virtual void Close()           = 0;
 
-    void HideOwner() {
-        if (m_owner != nullptr) {
-            m_owner->HideForPanel();
-        }
-    }
     void ShowOwner() {
         if (m_owner != nullptr) {
-            m_owner->ShowForPanel();
+            m_owner->OnBookShowsOwner();
+        }
+    }
+    void HideOwner() {
+        if (m_owner != nullptr) {
+            m_owner->OnBookHidesOwner();
         }
     }
     void SetOwner(IMonsterPanelOwner* owner) { m_owner = owner; }
 
-private:
+protected:
     IMonsterPanelOwner* m_owner = nullptr;
 };

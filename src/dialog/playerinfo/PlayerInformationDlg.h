@@ -18,7 +18,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "dialog/DialogBase.h"
-#include "dialog/playerinfo/MonsterBookPanel.h"
+#include "dialog/monster/MonsterBookPanel.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
 #include "dialog/shop/PlayerInfoPage.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -34,7 +34,7 @@ class CCtlEventSink;
 class CEftAlphaBlend;
 }  // namespace Ctl2D
 
-class CPlayerInformationDlg : public CDialogBase, public IMonsterBookOwner {
+class CPlayerInformationDlg : public CDialogBase, public IMonsterPanelOwner {
 public:
     static constexpr const char* LAYOUT   = "PlayerInformationDlg\\PlayerInformationDlg_man.xml";
     static constexpr const char* POP_MENU = "PlayerInformationDlg\\PopMenu.xml";

@@ -301,7 +301,7 @@ void CPlayerInformationDlg::CreateAngel() {
     Find("LBAngelBadge");
     Bind("Angel", &CPlayerInformationDlg::OnAngelCertifyClick);
     const uint8_t level = m_shownPlayer->angelLevel;
-    Enable("Angel", g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->ReachesNextLevel() &&
+    Enable("Angel", g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->CanCertifyNextStep() &&
                         InHall() && IsLocalPlayerShown() && level != 10);
     ShowAngelPictures();
     SetTip(Find("pro_angel"),

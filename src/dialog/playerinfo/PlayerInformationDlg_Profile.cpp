@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -71,8 +72,13 @@ void CPlayerInformationDlg::OnCohabitInfoClick(int32_t, Ctl2D::CCtlEventSink*, u
 void CPlayerInformationDlg::OnAngelCertifyClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     const CPlayerInfo* const local = LocalPlayerRecord();
     CMsg request(MSG_ANGEL_CERTIFY);
-    MsgWriteByte(request, (local != nullptr ? local->angelLevel : 0) + 1u);
+    const auto next = static_cast<uint8_t>((local != nullptr ? local->angelLevel : 0) + 1u);
+    MsgWriteByte(request, next);
     Send(request, 0);
+    // The play screen tests this step's tasks once the server starts the song.
+    if (g_pAngelBadgeMgr != nullptr) {
+        g_pAngelBadgeMgr->StartStep(next);
+    }
 }
 
 void CPlayerInformationDlg::OnAngelLoveClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
@@ -237,6 +238,9 @@ StatisResults ArrangeCertification(StatisResultMsg& msg, const StatisSeats& seat
         CPlayerInfo& local        = *seats.local;
         row.nickname              = std::string(TextOf(local.nickname));
         local.certificationPassed = row.certificationPassed;
+        if (g_pAngelBadgeMgr != nullptr) {
+            g_pAngelBadgeMgr->passed = row.certificationPassed;
+        }
         if (row.certificationPassed != 0) {
             ++local.degreeLevel;
         }

@@ -190,6 +190,9 @@ void CStateGameplay::Construct() {
     services.babyAction = [this](uint8_t action, bool loop) {
         PlayCall(m_screenServices.babyAction, action, loop);
     };
+    services.angelTask = [this](uint8_t task, bool met) {
+        PlayCall(m_screenServices.angelTask, task, met);
+    };
     services.startNoteBlink = [this] {
         if (m_board) {
             m_board->StartNoteBlink();

@@ -14,10 +14,11 @@
 #include <algorithm>
 
 #include "MrvUIMgr.h"
-#include "avatar/DanceSequence.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
@@ -530,6 +531,13 @@ void CStateGameplay::RunResult() {
         return;
     }
     int32_t next = m_result->GetNextState();
+    // A certification song always ends in the hall, which then names the gift of a pass.
+    if (m_room.bytes.subKind == 3) {
+        next = PLAY_STATE_HALL;
+        if (g_pAngelBadgeMgr != nullptr) {
+            g_pAngelBadgeMgr->returned = 1;
+        }
+    }
     if (!m_room.hallReturned) {
         next = PLAY_STATE_HALL;
         if (g_pRoomData != nullptr) {

@@ -363,43 +363,41 @@ void CPlayRules::MonsterAttacks() {
     }
 }
 
-// The angel-badge challenge checks each open task of the step after every judgement.
+// Certification: after every judgement each of the step's first three tasks that is neither
+// met nor judged only at the song's end is tested; MISS and ALL COMBO wait for the end.
 void CPlayRules::AngelTasks() {
-    if (room.subKind != 3 || angels == nullptr) {
+    if (room.subKind != 3 || angels == nullptr || angels->GetTaskGroup() == nullptr) {
         return;
     }
-    const size_t tasks = std::min(angels->taskCount, CAngelBadgeMgr::STEP_TASKS);
-    for (size_t i = 0; i < tasks; ++i) {
-        AngelTask& task = angels->tasks[i];
-        if (task.met || task.closed) {
+    const IAngelBadgeTaskGroup::Tasks& tasks = angels->GetTaskGroup()->GetTasks();
+    const size_t                       shown = std::min(tasks.size(), CAngelBadgeMgr::STEP_TASKS);
+    for (size_t i = 0; i < shown; ++i) {
+        IAngelBadgeTask* const task = tasks[i];
+        if (task->IsDone() != 0 || task->IsEndOnly() != 0) {
             continue;
         }
-        int32_t value = 0, second = -1;
-        switch (task.kind) {
-            case 1:
-                value = int32_t(dancer->score);
+        int32_t value = 0, second = 0;
+        switch (task->GetKind()) {
+            case ANGEL_TASK_SCORE:
+                value = static_cast<int32_t>(std::min<uint32_t>(dancer->score, INT32_MAX));
                 break;
-            case 5:
-                value  = int32_t(dancer->cool);
-                second = int32_t(dancer->bad);
+            case ANGEL_TASK_COOL:
+                value  = static_cast<int32_t>(dancer->cool);
+                second = static_cast<int32_t>(dancer->bad);
                 break;
-            case 7:
-                value = int32_t(judgeCounts[PLAY_MISS]);
-                break;
-            case 8:
-                value = int32_t(dancer->GetHitRate() * 100.0);
-                break;
-            case 9:
-                value = int32_t(dancer->peak);
+            case ANGEL_TASK_COMBO:
+                value = static_cast<int32_t>(dancer->peak);
                 break;
             default:
-                break;
+                continue;
         }
-        task.met = CAngelBadgeMgr::TestCondition(task, value, second);
-        if (task.met) {
+        const bool met = angels->TestCondition(task->GetKind(), value, second);
+        if (met) {
             Sound(kSoundAngelTask);
+            task->ShowPassEffect(static_cast<int32_t>(i));
         }
-        PlayCall(m_svc.angelTask, uint8_t(i), task.met);
+        task->SetDone(met ? 1 : 0);
+        PlayCall(m_svc.angelTask, uint8_t(i), met);
     }
 }
 

@@ -99,9 +99,6 @@ PlayAngelValue PlayAngelTaskValue(int32_t kind, const std::array<uint32_t, 4>& c
             return {static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2])};
         case 7:
             return {static_cast<int32_t>(c[3]), 0};
-        case 8:
-            // Hundredths of a percent; no judgement at all is a rate of 0.
-            return {all == 0 ? 0 : static_cast<int32_t>(hits * 100 / all * 100), 0};
         case 9:
             return {all != 0 && hits * 100 / all == 100 ? 999 : 0, 0};
         default:
@@ -468,21 +465,24 @@ void CPlaySession::StepShowTimePeriod(uint32_t now) {
 
 void CPlaySession::CheckAngelTasksAtEnd() {
     CDancer* const d = rules.dancer;
-    if (rules.room.subKind != 3 || rules.angels == nullptr || d == nullptr) {
+    if (rules.room.subKind != 3 || rules.angels == nullptr || d == nullptr ||
+        rules.angels->GetTaskGroup() == nullptr) {
         return;
     }
-    CAngelBadgeMgr& angels = *rules.angels;
-    const size_t    tasks  = std::min(angels.taskCount, CAngelBadgeMgr::STEP_TASKS);
-    for (size_t i = 0; i < tasks; ++i) {
-        AngelTask& task = angels.tasks[i];
-        if (task.met || task.closed) {
+    CAngelBadgeMgr&                    angels = *rules.angels;
+    const IAngelBadgeTaskGroup::Tasks& tasks  = angels.GetTaskGroup()->GetTasks();
+    const size_t                       shown  = std::min(tasks.size(), CAngelBadgeMgr::STEP_TASKS);
+    for (size_t i = 0; i < shown; ++i) {
+        IAngelBadgeTask* const task = tasks[i];
+        if (task->IsDone() != 0) {
             continue;
         }
         const PlayAngelValue value =
-            PlayAngelTaskValue(task.kind, {d->perfect, d->cool, d->bad, d->miss}, d->score);
-        if (CAngelBadgeMgr::TestCondition(task, value.first, task.kind == 5 ? value.second : -1)) {
-            task.met = true;
+            PlayAngelTaskValue(task->GetKind(), {d->perfect, d->cool, d->bad, d->miss}, d->score);
+        if (angels.TestCondition(task->GetKind(), value.first, value.second)) {
             rules.Sound(kSoundAngelTaskEnd);
+            task->ShowPassEffect(static_cast<int32_t>(i));
+            task->SetDone(1);
             PlayCall(modeHooks.angelLamp, uint8_t(i));
         }
     }

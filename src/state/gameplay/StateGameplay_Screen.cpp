@@ -1011,6 +1011,10 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
             view->SetBabyMotion(action, m_setup.babyKind, loop ? 1 : 0, 1);
         }
     };
+    // A certification task's pass mark follows its test during play.
+    services.angelTask = [this](uint8_t task, bool met) {
+        Show(Control("DAtest" + std::to_string(task)), met);
+    };
     hooks.showOwnScore = [this](uint32_t score) {
         const char* const name = m_setup.subKind == 1 || m_setup.subKind == 3 ? "myscore_degree"
                                  : m_setup.subKind == 2                       ? "myscore_Moster"

@@ -225,8 +225,8 @@ void CStateCommunityHall::SendStartRequests() {
         hall::SendEmpty(MSG_HOUSE_TASKS_REQUEST);
         hall::SendEmpty(MSG_HOUSE_TASK_STATES_REQUEST);
     }
-    hall::SendEmpty(MSG_PARTNER_REQUEST);
-    hall::SendEmpty(MSG_PARTNER_TEAM_REQUEST);
+    hall::SendEmpty(MSG_BABY_LIST_REQUEST);
+    hall::SendEmpty(MSG_BABY_ITEMS_REQUEST);
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->Clear();
     }

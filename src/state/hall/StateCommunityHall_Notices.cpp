@@ -19,6 +19,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/MailCache.h"
@@ -327,6 +328,12 @@ void CStateCommunityHall::OnFamilyItemsAck(CMsg& msg) {
     m_lastRoute = "OnFamilyItemsAck";
     // The hall's entry request is answered: the screen takes input again, whatever it says.
     hall::EnableScreen(true);
+    // Back from a passed certification: its gift waits in the mailbox.
+    if (g_pAngelBadgeMgr != nullptr && g_pAngelBadgeMgr->returned != 0 &&
+        g_pAngelBadgeMgr->passed != 0) {
+        g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
+        hall::Box(1, "恭喜获得天使大礼包，请去邮箱查看");
+    }
     int32_t code = 0;
     msg.ReadData(&code, 4);
     if (msg.IsBad()) {

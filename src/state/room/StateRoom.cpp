@@ -22,6 +22,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/room/TheBossDlg.h"
+#include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -164,6 +165,9 @@ void CStateRoom::Initialize() {
     ShowKeyMusicRings();
     LockEntryControls();
     ShowEntryNotices();
+    if (g_pAngelBadgeMgr != nullptr) {
+        g_pAngelBadgeMgr->returned = g_pAngelBadgeMgr->passed = 0;
+    }
     if (g_pMonsterHuntMgr != nullptr && g_pRoomData != nullptr &&
         g_pRoomData->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         g_pMonsterHuntMgr->OnEnterHuntRoom();

@@ -21,6 +21,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/BabyMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 
@@ -40,6 +41,8 @@ protected:
         // and the owning state hand it on.
         m_instance.GetNetHandler()->GetHandlerList().Add(NewDelegateFn<CMsg&>([this](CMsg& msg) {
             m_babies.OnMessage(msg);
+            msg.Clear();
+            m_hunt.OnMsg(msg);
             msg.Clear();
             if (m_open != nullptr) {
                 m_open->OnMsg(&msg);
@@ -64,6 +67,7 @@ protected:
     CInstanceMgr   m_instance;
     CDialogRequest m_request;
     CBabyMgr       m_babies;
+    CMonsterHuntMgr m_hunt{CMonsterHuntMgr::Role::Global};
     CDialogBase*   m_open = nullptr;
 };
 
@@ -130,6 +134,81 @@ TEST_F(AngelScript, EveryRequestReplyAndRefusalInOrder) {
             Until([&] { return !m_instance.GetNetHandler()->IsConnected(); });
             m_open = nullptr;
         }
+    });
+}
+
+// The baby lists of 0, 1 and 3 babies and the item list, each asked for as the hall does.
+TEST_F(AngelScript, TheBabyManagerReadsEachList) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "babies.lua"));
+    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+        const auto ask = [](uint16_t id) { GameSend(CMsg(id), 1); };
+        ask(MSG_BABY_LIST_REQUEST);
+        ASSERT_TRUE(Until([&] { return m_babies.GetCarriedIndex() == 0; }));
+        EXPECT_EQ(m_babies.GetBaby(0).babyId, -1);
+        ask(MSG_BABY_LIST_REQUEST);
+        ASSERT_TRUE(Until([&] { return m_babies.GetBaby(0).babyId == 701; }));
+        EXPECT_EQ(m_babies.GetBaby(1).babyId, -1);
+        EXPECT_EQ(baby::Level(m_babies.GetBaby(0)), 12);
+        ask(MSG_BABY_LIST_REQUEST);
+        ASSERT_TRUE(Until([&] { return m_babies.GetBaby(0).babyId == 801; }));
+        EXPECT_EQ(m_babies.GetBaby(1).babyId, 802);
+        EXPECT_EQ(m_babies.GetCarriedIndex(), 1);
+        ask(MSG_BABY_ITEMS_REQUEST);
+        ASSERT_TRUE(Until([&] { return m_babies.m_feedMale == 6; }));
+        ASSERT_EQ(m_babies.m_clothing.size(), 1u);
+        ASSERT_EQ(m_babies.m_items.size(), 1u);
+        EXPECT_EQ(m_babies.m_items[0].code, 1120003);
+    });
+}
+
+// Every code of the ball and taming replies, two book lists and a delay card.
+TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
+    m_hunt.InitMonsterBook();
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "monster.lua"));
+    // The manager's texts go to the game's message box.
+    std::vector<std::string> boxes;
+    GameLinks                links = ConnectionLinks();
+    links.messageBox = [&boxes](int, const std::string& text) { boxes.push_back(text); };
+    SetGameLinks(std::move(links));
+    const auto box = [&boxes] { return boxes.empty() ? std::string() : boxes.back(); };
+    RunScriptSession(server, *m_instance.GetNetHandler(), [&] {
+        m_hunt.SelectBall(1);
+        m_hunt.SendEquipBall();
+        ASSERT_TRUE(Until([&] { return m_hunt.GetBallCount() == 7; }));
+        for (const char* text :
+             {"狩猎球Itemcode不正确！", "您必须在房间中才能装备狩猎球！", "您没有狩猎球！"}) {
+            m_hunt.SendEquipBall();
+            EXPECT_TRUE(Until([&] { return box() == Gbk(text); })) << text;
+        }
+        CMonsterHuntMgr::SendTame(6);
+        ASSERT_TRUE(Until([&] { return m_hunt.GetLastResult() == 0; }));
+        EXPECT_EQ(boxes.size(), 3u) << "a taming taken shows nothing here";
+        const char* const refusals[] = {"驯服失败",
+                                        "怪物ID错误",
+                                        "您未达到指定驯服度！",
+                                        "该怪兽已驯服！",
+                                        "昵称不合法！",
+                                        "宠物重名了！",
+                                        "宠物数已满！",
+                                        "您的宠物亲密度不足，无法驯服！"};
+        for (size_t i = 0; i < std::size(refusals); ++i) {
+            if (i + 1 == std::size(refusals)) {
+                CMonsterHuntMgr::SendTameNamed(6, Gbk("小象"));
+            } else {
+                CMonsterHuntMgr::SendTame(6);
+            }
+            EXPECT_TRUE(Until([&] { return box() == Gbk(refusals[i]); })) << refusals[i];
+        }
+        CMonsterBook& book = *m_hunt.GetMonsterBook();
+        CMonsterHuntMgr::RequestMonsterBook();
+        ASSERT_TRUE(Until([&] { return !book.IsFirstList(); }));
+        EXPECT_FALSE(book.HasNewMonster());
+        CMonsterHuntMgr::RequestMonsterBook();
+        ASSERT_TRUE(Until([&] { return book.GetEntry(3)->GetState() == 1; }));
+        EXPECT_TRUE(book.HasNewMonster());
+        EXPECT_TRUE(Until([&] { return box() == Gbk("恭喜获得怪兽延时卡快去伙伴道具栏查看！"); }));
     });
 }
 

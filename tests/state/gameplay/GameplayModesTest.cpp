@@ -498,9 +498,9 @@ TEST(PlayModes, AngelTaskValues) {
         int32_t                 first, second;
     };
     const Case cases[] = {
-        {8, {90, 5, 3, 2}, 9500, 0},  {8, {0, 0, 0, 0}, 0, 0},   {9, {60, 40, 0, 0}, 999, 0},
-        {9, {199, 0, 1, 0}, 0, 0},    {5, {1, 7, 4, 0}, 7, 4},   {7, {1, 1, 1, 6}, 6, 0},
-        {1, {0, 0, 0, 0}, 4321, 0},   {3, {9, 9, 9, 9}, 0, 0},
+        {8, {90, 5, 3, 2}, 0, 0},   {8, {0, 0, 0, 0}, 0, 0}, {9, {60, 40, 0, 0}, 999, 0},
+        {9, {199, 0, 1, 0}, 0, 0},  {5, {1, 7, 4, 0}, 7, 4}, {7, {1, 1, 1, 6}, 6, 0},
+        {1, {0, 0, 0, 0}, 4321, 0}, {3, {9, 9, 9, 9}, 0, 0},
     };
     for (const Case& c : cases) {
         const PlayAngelValue v = PlayAngelTaskValue(c.kind, c.counts, 4321);
@@ -509,31 +509,45 @@ TEST(PlayModes, AngelTaskValues) {
     }
 }
 
-// At the chart's end each open task of the challenge step reads its value: a hit rate of 95 of
-// 100 in hundredths of a percent meets 9500 and lights its lamp; a task met already is left.
-TEST_F(PlayModesTest, TheChartsEndChecksTheOpenAngelTasks) {
-    PlayRoom room;
-    room.subKind = 3;
-    Make(room);
-    CDancer& own = SeatAt(0);
-    session->rules.dancer = &own;
-    own.perfect = 90;
-    own.cool    = 5;
-    own.bad     = 3;
-    own.miss    = 2;
-    CAngelBadgeMgr angels;
-    angels.taskCount = 3;
-    angels.tasks[0]  = {8, 9500, false, false};
-    angels.tasks[1]  = {8, 9501, false, false};
-    angels.tasks[2]  = {7, 5, true, false};
-    session->rules.angels = &angels;
-    std::vector<uint8_t> lamps;
-    session->modeHooks.angelLamp = [&lamps](uint8_t task) { lamps.push_back(task); };
-    session->CheckAngelTasksAtEnd();
-    EXPECT_TRUE(angels.tasks[0].met);
-    EXPECT_FALSE(angels.tasks[1].met);
-    EXPECT_EQ(lamps, (std::vector<uint8_t>{0}));
-    EXPECT_EQ(sounds, (std::vector<int32_t>{284}));
+// At the chart's end every open task is tested once more, end-only or not: step 8's MISS passes
+// with exactly 0, step 10's ALL COMBO fails with one BAD however high the combo.
+TEST_F(PlayModesTest, TheChartsEndTestsTheOpenCertificationTasks) {
+    struct Case {
+        uint8_t                 step;
+        std::array<uint32_t, 4> counts;  // PERFECT, COOL, BAD, MISS
+        uint32_t                score;
+        std::vector<uint8_t>    lamps;
+    };
+    const Case cases[] = {
+        {8, {300, 0, 0, 0}, 27000, {0, 1, 2}},
+        {8, {300, 0, 0, 1}, 27000, {1}},
+        {10, {500, 9, 1, 0}, 0, {}},
+        {10, {500, 9, 0, 0}, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        PlayRoom room;
+        room.subKind = 3;
+        Make(room);
+        CDancer& own          = SeatAt(0);
+        session->rules.dancer = &own;
+        own.perfect           = c.counts[0];
+        own.cool              = c.counts[1];
+        own.bad               = c.counts[2];
+        own.miss              = c.counts[3];
+        own.score             = c.score;
+        CAngelBadgeMgr angels;
+        angels.StartStep(c.step);
+        session->rules.angels = &angels;
+        std::vector<uint8_t> lamps;
+        session->modeHooks.angelLamp = [&lamps](uint8_t task) { lamps.push_back(task); };
+        sounds.clear();
+        session->CheckAngelTasksAtEnd();
+        EXPECT_EQ(lamps, c.lamps) << int(c.step) << " miss " << c.counts[3];
+        EXPECT_EQ(sounds.size(), c.lamps.size());
+        // A met task is not tested again.
+        session->CheckAngelTasksAtEnd();
+        EXPECT_EQ(lamps, c.lamps);
+    }
 }
 
 // --- the monster hunt --------------------------------------------------------------------------

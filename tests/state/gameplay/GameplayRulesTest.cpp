@@ -753,33 +753,44 @@ TEST_F(PlayRulesTest, HuntersCombosStrikeTheMonster) {
     EXPECT_TRUE(Of(MSG_MONSTER_ATTACK).empty());
 }
 
-TEST_F(PlayRulesTest, AngelTasksLightWhenMetAndStayMet) {
+// Step 7: its ALL COMBO waits for the song's end, the score is tested each judgement, and ten
+// COOLs meet the third task with any BAD; a met task is not tested again.
+TEST_F(PlayRulesTest, CertificationTasksAreTestedDuringPlayAndStayMet) {
     PlayRoom room;
     room.subKind = 3;
     Make(room, {});
     CAngelBadgeMgr angels;
-    angels.tasks     = {AngelTask{9, 3}, AngelTask{5, 2}, AngelTask{1, 0, false, true}};
-    angels.taskCount = 3;
-    rules->angels    = &angels;
+    angels.StartStep(7);
+    rules->angels     = &angels;
+    const auto& tasks = angels.GetTaskGroup()->GetTasks();
+    ASSERT_EQ(tasks.size(), 3u);
 
-    for (uint8_t grade : {PLAY_GRADE_PERFECT, PLAY_GRADE_PERFECT, PLAY_GRADE_COOL, PLAY_GRADE_COOL,
-                          PLAY_GRADE_COOL}) {
-        Judge(grade);
+    for (int i = 0; i < 10; ++i) {
+        Judge(PLAY_GRADE_COOL);
     }
-    // A combo of three meets the first task, two COOLs the second; a met task is not checked
-    // again and the closed third never.
-    EXPECT_EQ(
-        taskLamps,
-        (std::vector<std::pair<int, bool>>{
-            {0, false}, {1, false}, {0, false}, {1, false}, {0, true}, {1, false}, {1, true}}));
-    EXPECT_TRUE(angels.tasks[0].met && angels.tasks[1].met);
-    EXPECT_FALSE(angels.tasks[2].met);
+    EXPECT_EQ(tasks[0]->IsDone(), 0);
+    EXPECT_EQ(tasks[2]->IsDone(), 1);
+    EXPECT_EQ(std::count(taskLamps.begin(), taskLamps.end(), std::pair<int, bool>{0, false}), 0)
+        << "the ALL COMBO task is not tested during play";
+    EXPECT_EQ(std::count(taskLamps.begin(), taskLamps.end(), std::pair<int, bool>{2, true}), 1);
+
+    taskLamps.clear();
+    me.score = 25000;
+    Judge(PLAY_GRADE_BAD);
+    EXPECT_EQ(taskLamps, (std::vector<std::pair<int, bool>>{{1, true}}));
+    EXPECT_EQ(tasks[1]->IsDone(), 1);
+    EXPECT_EQ(tasks[2]->IsDone(), 1);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 284), 2);
 
-    // Outside the challenge the tasks are left alone.
+    // Step 8's MISS is judged only at the end; outside certification nothing is tested.
+    angels.StartStep(8);
+    taskLamps.clear();
+    Judge(1);  // a MISS
+    for (const auto& lamp : taskLamps) {
+        EXPECT_NE(lamp.first, 2);
+    }
     Make(PlayRoom{}, {});
-    rules->angels       = &angels;
-    angels.tasks[0].met = false;
+    rules->angels = &angels;
     taskLamps.clear();
     Judge(PLAY_GRADE_PERFECT);
     EXPECT_TRUE(taskLamps.empty());

@@ -43,8 +43,8 @@ send(MSG.ANGEL_GIFTS, function(w)
   for i = 1, 11 do w:int(2100 + i):int(1100 + i) end
 end)
 
-expect(MSG.PARTNER_REQUEST, function(m) m:done() end)       -- the baby list, 11500
-expect(MSG.PARTNER_TEAM_REQUEST, function(m) m:done() end)  -- the baby items, 11512
+expect(MSG.BABY_LIST_REQUEST, function(m) m:done() end)       -- the baby list, 11500
+expect(MSG.BABY_ITEMS_REQUEST, function(m) m:done() end)  -- the baby items, 11512
 send(MSG.BABY_LIST, function(w)
   w:int(0):byte(2)
   w:int(701):int(1100000):byte(2):byte(0):byte(0):string(gbk("豆豆")):byte(0):byte(12):short(120)
@@ -60,4 +60,4 @@ expect(MSG.BABY_NURTURE, function(m) m:int("item", 1120001) m:done() end)
 send(MSG.BABY_NURTURE_ACK, {"int", 3})
 expect(MSG.BABY_NAME, function(m) m:int("id", 702) m:string("name", gbk("乐乐")) m:done() end)
 send(MSG.BABY_NAME_ACK, {"int", 0})
-expect(MSG.PARTNER_REQUEST, function(m) m:done() end)
+expect(MSG.BABY_LIST_REQUEST, function(m) m:done() end)

@@ -24,8 +24,8 @@ if params.tasks == "1" then
   empty(MSG.HOUSE_TASKS_REQUEST)
   empty(MSG.HOUSE_TASK_STATES_REQUEST)
 end
-empty(MSG.PARTNER_REQUEST)
-empty(MSG.PARTNER_TEAM_REQUEST)
+empty(MSG.BABY_LIST_REQUEST)
+empty(MSG.BABY_ITEMS_REQUEST)
 empty(MSG.CHANNEL_USERS_REQUEST)
 empty(MSG.FRIEND_LIST_REQUEST)
 expect(MSG.SERVER_CONFIG_REQUEST, function(m) m:string("tag") m:int("version") m:done() end)

@@ -180,3 +180,5 @@ include("sandbox/lovetree.lua")
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
 include("sandbox/alchemy.lua")
+-- Monster hunting: the book that grows after songs, taming, the delay card.
+include("sandbox/monster.lua")

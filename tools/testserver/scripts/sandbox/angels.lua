@@ -144,8 +144,8 @@ local function baby_items()
   end)
 end
 
-on(MSG.PARTNER_REQUEST, function(m) m:done() baby_list() end)        -- 11500
-on(MSG.PARTNER_TEAM_REQUEST, function(m) m:done() baby_items() end)  -- 11512
+on(MSG.BABY_LIST_REQUEST, function(m) m:done() baby_list() end)        -- 11500
+on(MSG.BABY_ITEMS_REQUEST, function(m) m:done() baby_items() end)  -- 11512
 
 local function find_baby(id)
   for _, b in ipairs(babies) do if b.id == id then return b end end

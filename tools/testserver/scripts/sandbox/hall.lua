@@ -10,9 +10,10 @@ on(MSG.HALL_ENTER, function(m)
   -- Two family items are open (their bubble shows on the square).
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})
   match_after_hall_entry()  -- sandbox/match_lobby.lua
+  monster_after_hall_entry()  -- sandbox/monster.lua
 end)
 for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
-                     MSG.PARTNER_REQUEST, MSG.PARTNER_TEAM_REQUEST, MSG.SETTING_TEXTS_REQUEST,
+                     MSG.SETTING_TEXTS_REQUEST,
                      MSG.BLACKLIST_REQUEST,
                      MSG.SERVER_LEAVE}) do
   on(id, function(m) m:done() end)
@@ -75,10 +76,6 @@ on(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname") m:done() end)
 on(MSG.PARTNER_RECORD_REQUEST, function(m)
   m:string("nickname")
   m:done()
-end)
-on(MSG.MONSTER_BOOK_REQUEST, function(m)
-  m:done()
-  send(MSG.MONSTER_BOOK, {"int", 0})
 end)
 -- Friend requests from the hall's and the lobby's dialogs are taken; the hall then asks for the
 -- friend list again. A blacklisting is taken as well.

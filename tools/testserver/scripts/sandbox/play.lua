@@ -184,6 +184,7 @@ on(MSG.PLAY_SONG_END, function(m)
   m:done()
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
+  monster_songs = monster_songs + 1  -- sandbox/monster.lua: the book grows
   scores = {}
   local items = current_room and current_room.game_kind == 5 and play_seat
   local bonus = items_used * ITEM_BONUS

@@ -61,6 +61,7 @@ on(MSG.CATCH_BALL_CHOICE, function(m)
   local ball = m:int("ball")
   m:done()
   log("catch ball " .. ball)
+  send(MSG.HUNT_UPDATE, {"int", 0, "int", ball == 0x7FFFFFFF and 0 or 5})
 end)
 
 -- The master of a joined room shows her item (a heart of six frames) over her seat.

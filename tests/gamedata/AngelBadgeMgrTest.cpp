@@ -1,0 +1,112 @@
+// Angel certification: the tasks each step builds from the table, the conditions tested against
+// the step's row, and whether the local player may ask for the next step.
+
+#include <gtest/gtest.h>
+
+#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+std::vector<uint8_t> Kinds(IAngelBadgeTaskGroup& group) {
+    std::vector<uint8_t> kinds;
+    for (const IAngelBadgeTask* task : group.GetTasks()) {
+        kinds.push_back(task->GetKind());
+    }
+    return kinds;
+}
+
+TEST(AngelBadgeMgr, EachStepBuildsItsTasksFromTheTable) {
+    CAngelBadgeMgr angels;
+    EXPECT_EQ(g_pAngelBadgeMgr, &angels);
+    struct Case {
+        uint8_t              step;
+        std::vector<uint8_t> kinds;
+    };
+    const Case cases[] = {{0, {}},        {1, {9}},     {3, {9, 1}}, {7, {9, 1, 5}}, {8, {9, 1, 7}},
+                          {9, {9, 1, 5}}, {10, {9, 1}}, {11, {}},    {255, {}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Kinds(*angels.StartStep(c.step)), c.kinds) << int(c.step);
+    }
+
+    IAngelBadgeTaskGroup& seven = *angels.StartStep(7);
+    EXPECT_EQ(seven.GetName(), Gbk("御天使"));
+    EXPECT_EQ(seven.GetSongLevel(), 9);
+    const auto& tasks = seven.GetTasks();
+    EXPECT_EQ(tasks[0]->GetText(), Gbk("RANDOM9级歌曲，游戏中需ALL COMBO"));
+    EXPECT_EQ(tasks[0]->IsEndOnly(), 1);
+    EXPECT_EQ(tasks[1]->GetText(), Gbk("游戏得分不少于25000"));
+    EXPECT_EQ(tasks[2]->GetText(), Gbk("游戏中至少10 COOL和-1 BAD"));
+    EXPECT_EQ(tasks[2]->IsEndOnly(), 0);
+    EXPECT_EQ(angels.StartStep(8)->GetTasks()[2]->IsEndOnly(), 1);
+    EXPECT_EQ(angels.StartStep(4)->GetTasks()[0]->GetText(),
+              Gbk("RANDOM8级歌曲，游戏中需300 COMBO"));
+
+    // Hit rate has no condition; a kind outside the table gives nothing.
+    for (uint8_t kind : {0, 2, 8, 10}) {
+        EXPECT_EQ(angels.GetTaskGroup()->CreateTask(kind), nullptr) << int(kind);
+    }
+    angels.EndStep();
+    EXPECT_EQ(angels.GetTaskGroup(), nullptr);
+}
+
+TEST(AngelBadgeMgr, ConditionsAreTestedAgainstTheStepsRow) {
+    CAngelBadgeMgr angels;
+    struct Case {
+        uint8_t step, kind;
+        int32_t value, second;
+        bool    met;
+    };
+    const Case cases[] = {
+        {7, 5, 10, 0, true},  // the BAD part of step 7 always holds
+        {7, 5, 9, 0, false},        {9, 5, 2, 1, false},     {9, 5, 2, 2, true},
+        {8, 7, 0, 0, true},         {8, 7, 1, 0, false},  // exactly 0 MISS
+        {10, 9, 999, 0, true},      {10, 9, 998, 0, false},  {4, 9, 300, 0, true},
+        {4, 9, 299, 0, false},      {3, 1, 18500, 0, true},  {3, 1, 18499, 0, false},
+        {3, 8, 10000, 0, false},                              // no hit-rate condition
+        {11, 1, 1 << 30, 0, false}, {200, 9, 999, 0, false},  // past the table
+    };
+    for (const Case& c : cases) {
+        angels.StartStep(c.step);
+        EXPECT_EQ(angels.TestCondition(c.kind, c.value, c.second), c.met)
+            << int(c.step) << " kind " << int(c.kind) << " " << c.value;
+    }
+}
+
+TEST(AngelBadgeMgr, TheNextStepNeedsItsTp) {
+    CAngelBadgeMgr angels;
+    EXPECT_FALSE(angels.CanCertifyNextStep()) << "no local player";
+    CPlayerInfoMgr players;
+    CPlayerInfo    me;
+    players.AddPlayer(me, true, true);
+    CPlayerInfo& local = *players.GetLocalPlayer();
+    struct Case {
+        uint8_t  rank;
+        uint32_t tp;
+        bool     can;
+    };
+    const Case cases[] = {{0, 20, true},
+                          {0, 19, false},
+                          {6, 11520, true},
+                          {6, 11519, false},
+                          {9, 28800, true},
+                          {10, 0xFFFFFFFFu, false},
+                          {11, 0xFFFFFFFFu, false},
+                          {255, 0xFFFFFFFFu, false}};
+    for (const Case& c : cases) {
+        local.angelLevel  = c.rank;
+        local.angelPoints = c.tp;
+        EXPECT_EQ(angels.CanCertifyNextStep(), c.can) << int(c.rank) << " " << c.tp;
+    }
+}
+
+TEST(AngelBadgeMgr, SmallBadgesNeedRanksOneToTen) {
+    CAngelBadgeMgr angels;
+    // Without pictures nothing is set, whatever the rank.
+    for (uint8_t rank : {0, 1, 10, 11}) {
+        EXPECT_FALSE(angels.SetSmallBadge(rank, nullptr)) << int(rank);
+    }
+}
+
+}  // namespace
