@@ -172,4 +172,5 @@ include("sandbox/replay.lua")
 include("sandbox/bangles.lua")
 -- Couples: proposals, rings, the couple page and the certificate.
 include("sandbox/couples.lua")
-
+-- Partner teams: creation, invitations, the contest and the emblem exchange.
+include("sandbox/partner.lua")
