@@ -220,6 +220,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The partner team: the create dialog as loaded; the team screen's tips, invitation and
+    // friend list lie over its cells and are shown by code; the cup game's signs share a place.
+    {"Partner\\PartnerDlg\\dialog.xml", Rest::AsLoaded},
+    {"Partner\\PartnerInfoDlg\\dialog.xml", Rest::NotYet},
+    {"PartnerGameDLG\\PartnerGameDLG.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

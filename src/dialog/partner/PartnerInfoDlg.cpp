@@ -264,6 +264,7 @@ void CPartnerInfoDlg::Create() {
     for (int32_t k = 0; k < CELLS; ++k) {
         partnerui::Show(partnerui::FindNumbered("eft", k), false);
         partnerui::Show(partnerui::FindNumbered("blackbg", k), false);
+        partnerui::Show(partnerui::FindNumbered("tip", k), false);  // the chosen cell's shows
         partnerui::Bind(*this, partnerui::FindNumbered("btn_tip", k),
                         [this, k] { OnCellClicked(k); });
         partnerui::SetText(partnerui::FindNumbered("tip_caption", k), Gbk("兑换需要拥有："));
@@ -750,10 +751,12 @@ void CPartnerInfoDlg::ShowPrizeTip(int32_t cell, int32_t index, int32_t required
 void CPartnerInfoDlg::OnCellClicked(int32_t cell) {
     for (int32_t k = 0; k < CELLS; ++k) {
         partnerui::Show(PartnerLabel(40 + k), false);
+        partnerui::Show(partnerui::FindNumbered("tip", k), false);
     }
     m_selection = cell >= 0 && cell < CELLS ? cell : -1;
     if (m_selection >= 0) {
         partnerui::Show(PartnerLabel(40 + m_selection), true);
+        partnerui::Show(partnerui::FindNumbered("tip", m_selection), true);
     }
     FollowSelection();
 }
