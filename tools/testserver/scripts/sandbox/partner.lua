@@ -2,10 +2,11 @@
 -- is in use); the online friend 小白 accepts an invitation and 12000 then shows her as the
 -- member; the contest sign-up is refused with -4 and 125 minutes to the next match; exchanges,
 -- transfer, kick, dissolve and the cancel are answered; 小白 invites the player to her team ten
--- seconds into a song (params.partner_invite_ms), which the client holds until the results.
+-- seconds into a song (params.partner_invite_ms; 0, or room_notices_ms=0 without it: none),
+-- which the client holds until the results.
 
 local PARTNER_FRIEND = gbk("小白")
-local INVITE_MS = tonumber(params.partner_invite_ms) or 10000
+local INVITE_MS = tonumber(params.partner_invite_ms) or (params.room_notices_ms == "0" and 0 or 10000)
 local partner_team = nil  -- {id, name, points, member, tokens_a, tokens_b}
 
 local function partner_record(w)
@@ -95,6 +96,7 @@ on(MSG.PARTNER_SPARE_REQUEST, function(m) m:done() end)
 
 -- Called by sandbox/play.lua when a song is started.
 function partner_song_started(delay_ms)
+  if INVITE_MS <= 0 then return end
   after(delay_ms + INVITE_MS, function()
     send(MSG.PARTNER_INVITATION, function(w)
       w:int(88):string(gbk("星光")):short(3):string(PARTNER_FRIEND)
