@@ -48,10 +48,10 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/bangle/BangleSystemDlg.h"
-#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
+#include "dialog/bangle/BangleSystemDlg.h"
+#include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/couple/MerryDlg.h"
@@ -71,6 +71,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/partner/PartnerDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -201,6 +202,7 @@ enum Screen : size_t {
     SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
     SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
     SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
+    SCREEN_PARTNER_CREATE,     // the partner-team create dialog, on the garden's road
     SCREEN_COUNT
 };
 
@@ -486,6 +488,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The own house's plates and dock, without its figure breathing on the stage (the help card
     // lets it show through).
     {"my_house", MaskAllBut({{10, 64, 240, 134}, {446, 64, 790, 94}, {0, 540, 800, 600}})},
+    // The partner-team create dialog over the hall: only the dialog is compared.
+    {"partner_create", MaskAllBut({{240, 210, 560, 390}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2387,6 +2391,9 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                  return pool(settled) && money != nullptr && money->GetText() == "5";
              },
              closeInHall(HallDialog::Wish)},
+            {SCREEN_PARTNER_CREATE,
+             inHall(HallDialog::PartnerTeam, [] { return std::make_unique<CPartnerDlg>(); }),
+             closeInHall(HallDialog::PartnerTeam)},
         });
 }
 
