@@ -277,6 +277,7 @@ TEST_F(PartnerDialogs, PrizePagesLocksAndTheKick) {
     std::memcpy(&code, exchanged[0].GetBody(), 4);
     EXPECT_EQ(code, 100989u);
 
+    Step();  // the box closes
     Route(Result(MSG_PARTNER_KICK_ACK, 0));
     EXPECT_EQ(Text("lbl1"), "125");
     EXPECT_FALSE(Enabled("btn7"));
@@ -307,13 +308,11 @@ TEST_F(PartnerDialogs, LevelTextsAndAWaitingDialogGoneGivesTheLayerBack) {
 
     MakeTeam("Me", "", 0);
     Open<CPartnerInfoDlg>();
-    Ctl2D::CCtlEventSink* const close = Control("btn0");
-    ASSERT_NE(close, nullptr);
-    EXPECT_FALSE(close->CanTakeInput()) << "the layer waits for the team";
+    const Ctl2D::CCtlStatic* const layer = m_ui.GetLayerRoot(UI_LAYER_DIALOG);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->IsDisabled()) << "the layer waits for the team";
     m_dlg.reset();
-    Open<CPartnerDlg>();
-    ASSERT_NE(Control("close"), nullptr);
-    EXPECT_TRUE(Control("close")->CanTakeInput());
+    EXPECT_FALSE(layer->IsDisabled()) << "the dialog gone, the layer takes input again";
 }
 
 // --- the cup game --------------------------------------------------------------------------------
