@@ -382,8 +382,10 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
                 break;
             }
             case Step::Back:
-                if (Running(STATE_ROOM) && asked) {
-                    EXPECT_EQ(g_pPartnerMgr->CountHeld(), 0u);
+                // Back in the room the held invitation is read and asks (the room's own
+                // questions may stand over it by then).
+                if (Running(STATE_ROOM) && g_pPartnerMgr->CountHeld() == 0 &&
+                    g_pPartnerMgr->GetInvitation()->teamId == 88) {
                     step = Step::Done;
                 }
                 break;

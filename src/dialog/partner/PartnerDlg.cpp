@@ -8,6 +8,9 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -33,6 +36,13 @@ CPartnerDlg::~CPartnerDlg() {
 }
 
 void CPartnerDlg::Create() {
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics("Partner\\PartnerDlg\\");  // once; later loads find it loaded
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the partner dialog shows without its pictures: %s", e.what());
+        }
+    }
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }

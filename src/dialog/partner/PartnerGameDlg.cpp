@@ -17,6 +17,9 @@
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -104,6 +107,13 @@ uint32_t CPartnerGameDlg::FrameNow() const {
 }
 
 void CPartnerGameDlg::Create() {
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics("PartnerGameDLG\\");  // once; later loads find it loaded
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the partner dialog shows without its pictures: %s", e.what());
+        }
+    }
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
