@@ -41,8 +41,7 @@
 --                    watch (default 20000, or 0 with room_notices_ms=0; 0: none);
 --                    stage_guest_stay_ms how long it stays (default 8000)
 --         partner_invite_ms milliseconds into a song at which 小白 invites the player to her
---                    partner team (sandbox/partner.lua; default 10000, or 0 with
---                    room_notices_ms=0; 0: none)
+--                    partner team (sandbox/partner.lua; default 0: none)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.

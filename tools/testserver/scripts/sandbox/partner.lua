@@ -2,11 +2,11 @@
 -- is in use); the online friend 小白 accepts an invitation and 12000 then shows her as the
 -- member; the contest sign-up is refused with -4 and 125 minutes to the next match; exchanges,
 -- transfer, kick, dissolve and the cancel are answered; 小白 invites the player to her team ten
--- seconds into a song (params.partner_invite_ms; 0, or room_notices_ms=0 without it: none),
--- which the client holds until the results.
+-- seconds into a song when params.partner_invite_ms says so (scripts/play.sh: 10000), which the
+-- client holds until the results.
 
 local PARTNER_FRIEND = gbk("小白")
-local INVITE_MS = tonumber(params.partner_invite_ms) or (params.room_notices_ms == "0" and 0 or 10000)
+local INVITE_MS = tonumber(params.partner_invite_ms) or 0
 local partner_team = nil  -- {id, name, points, member, tokens_a, tokens_b}
 
 local function partner_record(w)
