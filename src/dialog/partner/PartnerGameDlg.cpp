@@ -278,6 +278,7 @@ void CPartnerGameDlg::OnCupClick(int32_t cup) {
 
 void CPartnerGameDlg::Reveal() {
     m_revealOpened = false;
+    m_revealTime   = LocalNow();
     for (int32_t c = 0; c < CUPS; ++c) {
         partnerui::Show(CupControl("LabelGame", c), false);
         partnerui::Enable(CupControl("BnGame", c), false);
@@ -302,7 +303,10 @@ bool CPartnerGameDlg::OpenedDone(const char* prefix, int32_t place) const {
         return true;  // nothing to wait for
     }
     const Ctl2D::CEftAnimation* const anim = picture->GetBackground();
-    return anim->GetFrames().empty() || anim->IsFinished();
+    // A round of its frames on the dialog's clock also ends the wait: a picture that loops
+    // never reports itself finished.
+    const uint32_t round = static_cast<uint32_t>(anim->GetFrames().size()) * anim->GetElapse();
+    return anim->GetFrames().empty() || anim->IsFinished() || LocalNow() - m_revealTime >= round;
 }
 
 void CPartnerGameDlg::ShowResult() {

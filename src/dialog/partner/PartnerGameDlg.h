@@ -80,4 +80,5 @@ private:
     int32_t                m_nextState    = NEXT_ROOM;
     bool                   m_reportMaster = true;
     bool                   m_revealOpened = false;  // the reveal started an opening animation
+    uint32_t               m_revealTime   = 0;
 };
