@@ -19,7 +19,8 @@ cp -n build/release/sample/screensave/*.bmp "$screensave"/
 
 port=${MARIVO_PORT:-9000}
 out=build/release/testserver.out
-build/release/tools/testserver/marivo-testserver --sandbox --port "$port" >"$out" 2>&1 &
+build/release/tools/testserver/marivo-testserver --sandbox --port "$port" \
+    --param partner_invite_ms=10000 >"$out" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

@@ -20,6 +20,7 @@
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/PartnerMgr.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
@@ -164,6 +165,9 @@ void CMrvGameMgr::Step() {
     CStateMgr* const states = g_pStateMgr;  // the one this manager owns
     if (states != nullptr) {
         states->Update();
+    }
+    if (g_pPartnerMgr != nullptr) {
+        g_pPartnerMgr->PumpHeldMessages();
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->Update();

@@ -9,6 +9,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/MonsterHuntMgr.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
@@ -62,6 +63,20 @@ CStateMgr::CStateMgr() {
     CPartnerMgr::s_currentStateId = [] { return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0; };
     Ctl2D::CCtlAvtShow::s_currentStateId = CPartnerMgr::s_currentStateId;
     CMonsterHuntMgr::s_currentStateId    = CPartnerMgr::s_currentStateId;
+    CPartnerMgr::s_stateLoading          = [] {
+        return g_pStateMgr != nullptr && g_pStateMgr->IsStateLoading();
+    };
+    CPartnerMgr::s_ask = [](int kind, const std::string& text, std::function<void(int)> onAnswer) {
+        if (g_pMrvUIMgr == nullptr) {
+            return;
+        }
+        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(text);
+        if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            box->m_onAnswer.Add(NewDelegateFn<int32_t>(
+                [answer = std::move(onAnswer)](int32_t button) { answer(button); }));
+        }
+    };
 
     // The class each id builds. A row whose class has not been written yet names it and builds
     // nothing, and a request for it is logged and ignored; a state that lands becomes

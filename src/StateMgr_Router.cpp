@@ -61,7 +61,7 @@ bool AcceptsPartnerChallenge(int32_t stateId) {
 }
 
 bool PartnerChallengeRunning() {
-    return false;  // CPartnerMgr: whether a partner challenge is running
+    return g_pPartnerMgr != nullptr && g_pPartnerMgr->IsChallengeRunning();
 }
 
 }  // namespace
@@ -280,18 +280,18 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
             break;
     }
     switch (id) {
-        case 12001:
-        case 12003:
-        case 12005:
-        case 12007:
-        case 12009:
-        case 12011:
-        case 12012:
-        case 12015:
-        case 12017:
-        case 12019:
-        case 12028:
-            break;  // CPartnerMgr's message operation
+        case MSG_PARTNER_TEAM_INFO:
+        case MSG_PARTNER_MONEY:
+        case MSG_PARTNER_CHECK_NAME_ACK:
+        case MSG_PARTNER_TRANSFER_ACK:
+        case MSG_PARTNER_DISSOLVE_ACK:
+        case MSG_PARTNER_INVITE_ACK:
+        case MSG_PARTNER_INVITATION:
+        case MSG_PARTNER_KICK_ACK:
+        case MSG_PARTNER_PRIZE_EXCHANGE_ACK:
+        case MSG_PARTNER_SIGN_UP_ACK:
+        case MSG_PARTNER_TEAM_DISSOLVED:
+        case MSG_PARTNER_LEAVE_ACK:
         case MSG_PARTNER_CHALLENGE_END:
             if (g_pPartnerMgr != nullptr) {
                 msg.Clear();

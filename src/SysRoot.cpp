@@ -631,6 +631,10 @@ void CSysRoot::Startup2() {
 
     MRV_STARTUP_STEP("歌曲管理初始化");
     m_songListMgr->Init();
+
+    if (m_partnerMgr != nullptr) {
+        m_partnerMgr->Initialize();
+    }
 }
 
 // --- main loop --------------------------------------------------------------------------------
@@ -782,6 +786,9 @@ void CSysRoot::OpenQuitPrompt() {
 
 void CSysRoot::Shutdown() {
     m_shutDown = true;
+    if (m_partnerMgr != nullptr) {
+        m_partnerMgr->Release();
+    }
     if (m_picPreloader != nullptr) {
         m_picPreloader->Stop();
     }

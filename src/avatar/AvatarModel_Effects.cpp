@@ -112,7 +112,7 @@ void CAvatarModel::CreateItemEffect(uint8_t mode, int32_t entry, uint8_t propFla
         EmitterReset(itemEffectEmitter[25]);
         if (g_pPartnerMgr != nullptr) {
             int32_t suit = itemEffectCode[25];
-            g_pPartnerMgr->CreateSuitEffect(&itemEffectEmitter[22], &suit, mode, owner);
+            g_pPartnerMgr->AttachEmblemEffect(&itemEffectEmitter[22], &suit, mode != 0, owner);
         }
     }
 }
@@ -130,7 +130,7 @@ void CAvatarModel::PlaceItemEffects(const uint8_t* mode) {
         }
     }
     if (itemEffectCode[25] != 0 && g_pPartnerMgr != nullptr) {
-        g_pPartnerMgr->PlaceSuitEffect(this, &itemEffectEmitter[22], mode);
+        g_pPartnerMgr->PlaceEmblemEffect(this, &itemEffectEmitter[22], mode);
     }
 }
 

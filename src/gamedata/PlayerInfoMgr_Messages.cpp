@@ -231,21 +231,21 @@ void CPlayerInfoMgr::OnPlayerInfo(CMsg& msg) {
 
     if (g_pPartnerMgr != nullptr && team.present) {
         g_pPartnerMgr->ClearTeam();
-        PartnerTeamRecord& mine = g_pPartnerMgr->GetTeamRecord();
-        mine.teamId             = team.teamId;
+        CPartnerTeamInfo& mine = *g_pPartnerMgr->GetMyTeam();
+        mine.teamId            = static_cast<uint32_t>(team.teamId);
         if (team.teamId != 0) {
             SetText(mine.teamName, TextOf(team.name));
-            mine.valueA = team.valueA;
-            mine.valueB = team.valueB;
-            mine.valueC = team.valueC;
+            mine.points  = static_cast<uint16_t>(team.valueA);
+            mine.tokensA = static_cast<uint16_t>(team.valueB);
+            mine.tokensB = static_cast<uint16_t>(team.valueC);
             if (team.order != 0) {
-                SetText(mine.firstMember, TextOf(record->nickname));
+                SetText(mine.captain, TextOf(record->nickname));
                 if (team.mate[0] != '\0') {
-                    SetText(mine.secondMember, TextOf(team.mate));
+                    SetText(mine.member, TextOf(team.mate));
                 }
             } else {
-                SetText(mine.secondMember, TextOf(record->nickname));
-                SetText(mine.firstMember, TextOf(team.mate));
+                SetText(mine.member, TextOf(record->nickname));
+                SetText(mine.captain, TextOf(team.mate));
             }
         }
     }

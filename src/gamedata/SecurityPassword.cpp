@@ -21,6 +21,7 @@ constexpr uint16_t kGuardedIds[] = {
     13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026,
     63205, 63209, 63217,
     16002,  // the love tree's paid refresh
+    13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026, 12002,
 };
 
 thread_local bool t_sendingGuarded = false;

@@ -956,7 +956,31 @@
     X(LOVETREE_EXCHANGE_LIST, 16011)                                                              \
     X(LOVETREE_EXCHANGE, 16012) /* i32 record index */                                            \
     X(LOVETREE_EXCHANGED, 16013)                                                                  \
-    X(LOVETREE_GLOW, 16014) /* no fields: the tree lights up */
+    X(LOVETREE_GLOW, 16014) /* no fields: the tree lights up */                                    \
+    X(PARTNER_QUERY, 12000) /* no fields: answered by 12001 */                                    \
+    X(PARTNER_TEAM_INFO, 12001) /* i32; 0: the partner record */                                  \
+    X(PARTNER_CREATE, 12002) /* str team name; guarded */                                         \
+    X(PARTNER_CHECK_NAME, 12004) /* str team name */                                              \
+    X(PARTNER_CHECK_NAME_ACK, 12005) /* i32 result */                                             \
+    X(PARTNER_TRANSFER, 12006) /* no fields */                                                    \
+    X(PARTNER_TRANSFER_ACK, 12007) /* i32 result */                                               \
+    X(PARTNER_DISSOLVE, 12008) /* no fields */                                                    \
+    X(PARTNER_DISSOLVE_ACK, 12009) /* i32 result */                                               \
+    X(PARTNER_INVITE, 12010) /* str invitee */                                                    \
+    X(PARTNER_INVITE_ACK, 12011) /* i32; 0: str member */                                         \
+    X(PARTNER_INVITATION, 12012) /* u32 team, str name, u16, str inviter */                       \
+    X(PARTNER_INVITE_ANSWER, 12013) /* u8 yes, u32, str, u16, str */                              \
+    X(PARTNER_KICK, 12014) /* no fields */                                                        \
+    X(PARTNER_KICK_ACK, 12015) /* i32 result */                                                   \
+    X(PARTNER_PRIZE_EXCHANGE_ACK, 12017) /* i32; 0: u16 tokens A, u16 B */                        \
+    X(PARTNER_SIGN_UP, 12018) /* no fields */                                                     \
+    X(PARTNER_SIGN_UP_ACK, 12019) /* i32; -4: i32 minutes */                                      \
+    X(PARTNER_LEAVE, 12022) /* no fields */                                                       \
+    X(PARTNER_LEAVE_ACK, 12023) /* i32 result */                                                  \
+    X(PARTNER_SPARE_REQUEST, 12026) /* no fields; no screen sends it */                           \
+    X(PARTNER_TEAM_DISSOLVED, 12028) /* not read: the captain dissolved */                        \
+    X(CUP_PICK, 4115) /* u8 result byte: the prize cup */                                         \
+    X(CUP_PRIZE, 4116) /* i32 kind, i32 amount */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

@@ -359,7 +359,8 @@ namespace {
 class CSuitWatcher : public CPartnerMgr {
 public:
     explicit CSuitWatcher(const CEmitterRecorder& recorder) : m_recorder(recorder) {}
-    void PlaceSuitEffect(CModelNode* model, CEffectEmitter* emitter, const uint8_t* mode) override {
+    void PlaceEmblemEffect(CModelNode* model, CEffectEmitter* emitter,
+                           const uint8_t* mode) override {
         asked.push_back({model, emitter, mode, m_recorder.calls.size()});
     }
     struct Ask {

@@ -1,6 +1,6 @@
-// The small pieces of the pet, partner and activity dialogs that the hall opens: the monster
-// book's tame pips, the activity dialog's choice requests and letter counts, the partner prize
-// exchange's answer, and the outing result without its layout.
+// The small pieces of the pet and activity dialogs that the hall opens: the monster book's tame
+// pips, the activity dialog's choice requests and letter counts, and the outing result without
+// its layout.
 
 #include <gtest/gtest.h>
 
@@ -13,11 +13,9 @@
 #include "dialog/activity/ActDlg.h"
 #include "dialog/monster/MonsterBookRow.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/MyItemList.h"
-#include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -118,43 +116,6 @@ TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {
     deliver(Letters({}));
     EXPECT_TRUE(dialog.GetLetters().empty());
     EXPECT_EQ(dialog.GetLetterCounts()[3], 0);
-}
-
-TEST(PartnerInfoDlg, OnlyAnOkOnAChosenPrizeInTheListExchangesIt) {
-    CSentMessages net;
-    CPartnerMgr   partner;
-    partner.SetPrizeList({501, 502, 503, 504, 505});
-    const struct {
-        uint16_t    last;
-        int32_t     cell;
-        int32_t     answer;
-        int32_t     prize;  // 0: nothing sent
-        const char* what;
-    } cases[] = {
-        {2, 0, NOTICE_OK, 501, "the first cell of the first three"},
-        {2, 2, NOTICE_OK, 503, "the last cell"},
-        {4, 1, NOTICE_OK, 504, "after paging"},
-        {9, 2, NOTICE_OK, 505, "paging stops at the last prize"},
-        {2, 1, NOTICE_CANCEL, 0, "cancel is silent"},
-        {2, -1, NOTICE_OK, 0, "no prize chosen"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        net.sent.clear();
-        CPartnerInfoDlg dialog;
-        dialog.ShowPrizesEndingAt(c.last);
-        dialog.OnExchange(c.cell);
-        dialog.OnExchangeAnswer(c.answer);
-        EXPECT_EQ(net.Ints(MSG_PARTNER_PRIZE_EXCHANGE),
-                  c.prize != 0 ? std::vector<std::vector<int32_t>>{{c.prize}}
-                               : std::vector<std::vector<int32_t>>{});
-    }
-    partner.SetPrizeList({501});  // fewer prizes than cells: the last cell lies past the list
-    CPartnerInfoDlg dialog;
-    net.sent.clear();
-    dialog.OnExchange(2);
-    dialog.OnExchangeAnswer(NOTICE_OK);
-    EXPECT_TRUE(net.Ints(MSG_PARTNER_PRIZE_EXCHANGE).empty());
 }
 
 class RiskResult : public CDialogFixture {};

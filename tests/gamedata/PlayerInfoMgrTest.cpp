@@ -280,10 +280,10 @@ TEST_F(PlayerProfileTest, AFullProfileFillsTheLocalRecordAndAsksForWhatFollows) 
     EXPECT_EQ(local->puzzleCount, 30);
     EXPECT_EQ(local->info33, 33);
 
-    const PartnerTeamRecord& team = partner.GetTeamRecord();
+    const CPartnerTeamInfo& team = *partner.GetMyTeam();
     EXPECT_EQ(team.teamId, 5);
-    EXPECT_EQ(TextOf(team.firstMember), "Dancer");
-    EXPECT_EQ(TextOf(team.secondMember), "Mate");
+    EXPECT_EQ(TextOf(team.captain), "Dancer");
+    EXPECT_EQ(TextOf(team.member), "Mate");
     EXPECT_TRUE(family.GetMembers().empty());
 
     EXPECT_EQ(links.SentIds(), (std::vector<uint16_t>{MSG_BADGE_REQUEST, MSG_STAR_LIST_REQUEST,

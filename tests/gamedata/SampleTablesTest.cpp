@@ -8,12 +8,13 @@
 #include <fstream>
 #include <iterator>
 
-#include "TestPaths.h"
 #include "GbkBytes.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/GrowLotteryAwards.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
@@ -114,6 +115,13 @@ TEST_F(SampleTables, EveryTableLoads) {
         EXPECT_FALSE(awards.at(level).empty()) << level;
         EXPECT_LE(awards.at(level).size(), 10u) << "the window shows ten";
     }
+
+    // The partner emblems: one prize for each of the thirteen, the angel last.
+    CPartnerPrizeList prizes;
+    ASSERT_TRUE(prizes.Load("partner_prize.txt"));
+    ASSERT_EQ(prizes.Size(), PARTNER_EMBLEMS);
+    EXPECT_EQ(prizes.At(0)->prizeCode, PARTNER_FIRST_EMBLEM + 1);
+    EXPECT_EQ(prizes.At(12)->prizeCode, PARTNER_FIRST_EMBLEM);
 }
 
 // The installation's tables load at start-up; the song lists get the music rows and read the

@@ -19,33 +19,36 @@
 #include <string>
 #include <vector>
 
-#include "BackgroundMgr.h"
-#include "TestPaths.h"
-#include "Entry.h"
-#include "FigureChecks.h"
-#include "LayoutCheck.h"
-#include "ScreenRecorder.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
-#include "SysRoot.h"
-#include "SongApproach.h"
-#include "WalkSupport.h"
 #include "2DControl/CtlAvtShow.h"
-#include "2DControl/CtlWindow.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlWindow.h"
+#include "BackgroundMgr.h"
+#include "Entry.h"
+#include "FigureChecks.h"
+#include "LayoutCheck.h"
+#include "MrvUIMgr.h"
+#include "ScreenRecorder.h"
+#include "SongApproach.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "TestPaths.h"
+#include "WalkSupport.h"
 #include "avatar/Dancer.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
-#include "platform/UserDirs.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "note/CtlNotesShow.h"
 #include "note/NoteBoard.h"
+#include "platform/Gbk.h"
 #include "platform/RenderDeviceRecording.h"
+#include "platform/UserDirs.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/room/StateRoom.h"
@@ -324,6 +327,76 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     EXPECT_NE(TextOf(replay.players[0]->nickname), "");
     EXPECT_NE(ReplayGetU32(replay.header.data(), REPLAY_AT_TIME_BASE), 0u) << "play began";
     EXPECT_TRUE(chatEchoed) << "the room's echo of a line typed in play shows in its chat list";
+}
+
+// A partner invitation that comes during the song waits: nothing is asked while the player
+// dances or reads the results; back in the room the held invitation asks its question.
+class PlayPartnerWalk : public CWalkFixture {};
+
+TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"partner_invite_ms", "3000"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Result, Back, Done };
+    CSongApproach     approach;
+    Step              step = Step::Approach;
+    CNotePlayer       player;
+    CResultRest       rest;
+    int               resultFrames = 0;
+    bool              heldSeen     = false;
+    const std::string question     = Gbk("邀请您加入");
+
+    const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+        const bool asked = box != nullptr && box->GetText().find(question) != std::string::npos;
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing:
+                if (CStateGameplay* const play = PlayState()) {
+                    player.Step(*play);
+                    EXPECT_FALSE(asked) << "asked during the song";
+                    heldSeen =
+                        heldSeen || (g_pPartnerMgr != nullptr && g_pPartnerMgr->CountHeld() == 1);
+                    if (play->GetResultDialog() != nullptr) {
+                        step = Step::Result;
+                    }
+                }
+                break;
+            case Step::Result: {
+                CStateGameplay* const      play = PlayState();
+                const CStatisticDlg* const result =
+                    play != nullptr ? play->GetResultDialog() : nullptr;
+                EXPECT_FALSE(asked) << "asked over the results";
+                if (rest.ReadyForOk(result, "the result screen") && ++resultFrames == 50) {
+                    PushClick(RESULT_OK);
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                // Back in the room the held invitation is read and asks (the room's own
+                // questions may stand over it by then).
+                if (Running(STATE_ROOM) && g_pPartnerMgr->CountHeld() == 0 &&
+                    g_pPartnerMgr->GetInvitation()->teamId == 88) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    rest.ReportProblems();
+    EXPECT_TRUE(heldSeen) << "the invitation never came during the song";
 }
 
 // An item battle: the sandbox creates the room as one and seats its rival beside the player,

@@ -67,7 +67,7 @@ TEST_F(PlayerDataScript, TheProfileAndWhatFollowsIt) {
     EXPECT_EQ(local->CountPets(), 1u);
     EXPECT_EQ(local->GetBaby(), nullptr);
     EXPECT_EQ(local->familyName[0], '\0');
-    EXPECT_EQ(m_partner.GetTeamRecord().teamId, 0);
+    EXPECT_EQ(m_partner.GetMyTeam()->teamId, 0);
     ASSERT_EQ(m_stars.GetStarCount("Dancer"), 1);
     EXPECT_EQ(m_stars.GetStarAt("Dancer", 0)->worn[1], 950001) << "the male default dress";
 

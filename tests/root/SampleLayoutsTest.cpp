@@ -236,6 +236,11 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RightsGame\\RightsGame.xml", Rest::NotYet},
     // The love tree's tree and prize panels share one place; help and exchange open over them.
     {"LoveTreeSys\\LoveTreeSystem.xml", Rest::NotYet},
+    // The partner team: the create dialog as loaded; the team screen's tips, invitation and
+    // friend list lie over its cells and are shown by code; the cup game's signs share a place.
+    {"Partner\\PartnerDlg\\dialog.xml", Rest::AsLoaded},
+    {"Partner\\PartnerInfoDlg\\dialog.xml", Rest::NotYet},
+    {"PartnerGameDLG\\PartnerGameDLG.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -75,6 +75,7 @@
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/partner/PartnerDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
@@ -221,6 +222,7 @@ enum Screen : size_t {
     SCREEN_ALCHEMY,            // the alchemy dialog, as request code 6 opens it in the hall
     SCREEN_NOBLES,             // the hub's nobles game in the hall's slot, after the wish pool
     SCREEN_LOVE_TREE,          // the hub's love tree in the hall's slot, after the nobles game
+    SCREEN_PARTNER_CREATE,     // the partner-team create dialog, on the garden's road
     SCREEN_COUNT
 };
 
@@ -527,6 +529,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The carnival's side games over the hall: only each dialog is compared.
     {"nobles", MaskAllBut({{100, 70, 704, 490}})},
     {"love_tree", MaskAllBut({{120, 80, 680, 494}})},
+    // The partner-team create dialog over the hall: only the dialog is compared.
+    {"partner_create", MaskAllBut({{240, 210, 560, 390}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2496,6 +2500,9 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                         hearts->GetText() == "30" && settled > 2;
              },
              closeInHall(HallDialog::LoveTree)},
+            {SCREEN_PARTNER_CREATE,
+             inHall(HallDialog::PartnerTeam, [] { return std::make_unique<CPartnerDlg>(); }),
+             closeInHall(HallDialog::PartnerTeam)},
         });
 }
 

@@ -1,15 +1,29 @@
 #pragma once
 
-// The partner-team dialog of a player without a team: where a team is formed. The team's forms
-// and messages come with the partner screens; the dialog shows its page and closes.
+// Where a player without a partner team names one: "check_name" asks the server whether the
+// name is free (after the word filter and its symbols), "create_group" asks first and then
+// creates the team, which costs 1000 M. The partner manager sends and reads; this dialog shows.
+
+#include <string>
 
 #include "dialog/DialogBase.h"
 
 class CPartnerDlg : public CDialogBase {
 public:
-    static constexpr const char* LAYOUT = "PartnerDlg\\PartnerDlg.xml";
+    static constexpr const char* LAYOUT = "Partner\\PartnerDlg\\dialog.xml";
 
+    CPartnerDlg();
     ~CPartnerDlg() override;
 
     void Create() override;
+    void OnMsg(CMsg* msg) override;  // 12003, 12005
+
+    void OnCheckName();
+    void OnCreateButton();
+    void OnCreateConfirm(int32_t button);
+
+    const std::string& GetTeamName() const { return m_teamName; }
+
+private:
+    std::string m_teamName;  // kept for the confirmation
 };

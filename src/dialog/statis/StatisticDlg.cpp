@@ -120,9 +120,9 @@ StatisRoom StatisRoomOf(const CRoomData& room, const std::string& localName) {
         out.seatPlayers[seat] = room.GetSeatPlayer(seat);
     }
     if (g_pPartnerMgr != nullptr) {
-        const PartnerTeamRecord& team = g_pPartnerMgr->GetTeamRecord();
-        out.partnerDecider = std::string(TextOf(team.firstMember));
-        out.partnerLevel   = team.valueA;
+        const CPartnerTeamInfo& team = *g_pPartnerMgr->GetMyTeam();
+        out.partnerDecider           = std::string(TextOf(team.captain));
+        out.partnerLevel             = static_cast<int16_t>(team.points);
     }
     return out;
 }

@@ -17,6 +17,7 @@
 #include "avatar/DanceSequence.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
+#include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"

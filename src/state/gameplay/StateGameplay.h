@@ -62,6 +62,7 @@ struct SNoteSkinInputs;
 class CReplayRecorder;
 class CStageScene;
 class CStatisticDlg;
+class CPartnerGameDlg;
 class CTurnPlateDlg;
 class CCamera;
 class CPhotoFrameDlg;
@@ -336,6 +337,7 @@ public:
     CPlaySession&         GetSession() { return *m_session; }
     CNoteBoard*           GetBoard() const { return m_board.get(); }
     CStatisticDlg*        GetResultDialog() const { return m_result.get(); }
+    CPartnerGameDlg*                GetPartnerGameDialog() const { return m_partnerGameDlg.get(); }
     CPlayScreen*          GetScreen() const { return m_screen.get(); }
     CPlayIntro&           GetIntro() { return *m_intro; }
     CPlayScreenEffects*   GetScreenEffects() const { return m_screenEffects.get(); }
@@ -384,6 +386,7 @@ private:
     void     Playing();
     void     BoardAndSongEnd();
     void     RunResult();
+    void                        RunPartnerGame();
     void     ScaleSmallBodies();
     bool     PlainRoom() const;
     void     HandMessageToResult(CMsg& msg);
@@ -470,6 +473,9 @@ private:
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
     bool                           m_resultRan = false;  // the dialog's first run has built it
+    // The cup game after a partner song; once played, the result hands over no second one.
+    std::unique_ptr<CPartnerGameDlg> m_partnerGameDlg;
+    bool                             m_partnerPlayed = false;
     // A results message (4018) that came before the dialog could fill its rows: the latest one,
     // handed over after the dialog's first run.
     std::optional<CMsg> m_earlyResults;

@@ -17,6 +17,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/MyItemList.h"
@@ -155,6 +156,10 @@ int32_t CStateGameplay::StepNormalPlay() {
         return 0;
     }
     StepScreen();
+    if (m_partnerGameDlg) {
+        RunPartnerGame();
+        return 0;
+    }
     if (m_result) {
         RunResult();
         return 0;
@@ -526,6 +531,23 @@ void CStateGameplay::RunResult() {
     if (!m_result->IsFinished()) {
         return;
     }
+    if (m_room.partnerGame != 0 && !m_partnerPlayed) {
+        // A partner song ends in the cup game, which names the next state itself.
+        if (m_result->GetSaveReplay() != 0 && !m_session->rules.spectator && m_recorder) {
+            m_recorder->Save(ReplayFolder());
+        }
+        const uint8_t win             = m_result->GetWinFlag();
+        m_session->hooks.resultDialog = nullptr;
+        m_result.reset();
+        m_partnerPlayed  = true;
+        m_partnerGameDlg = std::make_unique<CPartnerGameDlg>(win);
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->CloseMessageBox();
+        }
+        CPartnerGameDlg* const game    = m_partnerGameDlg.get();
+        m_session->hooks.partnerDialog = [game](CMsg& msg) { game->OnMsg(&msg); };
+        return;
+    }
     const bool black = g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
     if (!black || m_requested) {
         return;
@@ -550,5 +572,21 @@ void CStateGameplay::RunResult() {
     }
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
+    Request(next);
+}
+
+void CStateGameplay::RunPartnerGame() {
+    m_partnerGameDlg->Run();
+    if (!m_partnerGameDlg->IsClosed() || m_requested) {
+        return;
+    }
+    const bool black =
+        g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+    if (!black) {
+        return;
+    }
+    const int32_t next             = m_partnerGameDlg->GetNextState();
+    m_session->hooks.partnerDialog = nullptr;
+    m_partnerGameDlg.reset();
     Request(next);
 }

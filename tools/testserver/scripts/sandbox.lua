@@ -40,6 +40,8 @@
 --         stage_guest_ms milliseconds from the first room entry to a sample player coming to
 --                    watch (default 20000, or 0 with room_notices_ms=0; 0: none);
 --                    stage_guest_stay_ms how long it stays (default 8000)
+--         partner_invite_ms milliseconds into a song at which 小白 invites the player to her
+--                    partner team (sandbox/partner.lua; default 0: none)
 --
 -- CATALOGUE, the shop catalogue and the sample player's owned items, is made by catalogbuilder
 -- from content/catalogue.txt; the build puts it after this script, so only handlers read it.
@@ -182,3 +184,5 @@ include("sandbox/lovetree.lua")
 include("sandbox/alchemy.lua")
 -- Monster hunting: the book that grows after songs, taming, the delay card.
 include("sandbox/monster.lua")
+-- Partner teams: creation, invitations, the contest and the emblem exchange.
+include("sandbox/partner.lua")

@@ -58,6 +58,7 @@ on(MSG.PLAY_READY, function(m)
   send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
   send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
   if kx_song_started then kx_song_started(PLAY_START_DELAY_MS) end
+  if partner_song_started then partner_song_started(PLAY_START_DELAY_MS) end
 end)
 on(MSG.PLAY_LEFT, function(m)
   m:done()
