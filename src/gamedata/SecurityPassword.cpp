@@ -15,13 +15,15 @@ constexpr int kAnswerNo  = 4;
 
 // Requests that spend M money (banners and calls among them), delete items or give rights away.
 constexpr uint16_t kGuardedIds[] = {
-    5002,  5008,  5016,  5020,  59000, 59006, 7008,  7520,  7561,  15000, 15002, 15006,
-    15014, 15016, 63011, 63023, 63031, 63033, 63068, 63088, 63092, 63308, 63411, 63413,
-    63415, 57024, 3065,  3067,  63019, 2054,  2124,  2133,  7019,  5018,  13039, 13043,
-    13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026,
+    5002,  5008,  5016,  5020,  59000, 59006, 7008,  7520,  7561,  15000, 15002,
+    15006, 15014, 15016, 63011, 63023, 63031, 63033, 63068, 63088, 63092, 63308,
+    63411, 63413, 63415, 57024, 3065,  3067,  63019, 2054,  2124,  2133,  7019,
+    5018,  13039, 13043, 13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020,
+    11024, 11026, 63304, 63306, 63310, 63312, 7023,  7025,  62005, 62011, 62019,
 };
 
-thread_local bool t_sendingGuarded = false;
+thread_local bool t_sendingGuarded  = false;
+thread_local bool t_sendingFreeForm = false;
 
 void SendGuarded(const CMsg& msg, int flag) {
     t_sendingGuarded = true;
@@ -45,7 +47,9 @@ void CSecurityPassword::ResetSession() {
     m_awaitingResult = false;
     m_released       = 0;
     m_held.clear();
-    m_heldFlag = 1;
+    m_heldFlag     = 1;
+    m_dropOwner    = nullptr;
+    m_dropListener = nullptr;
 }
 
 bool CSecurityPassword::IsGuardedId(uint16_t id) {
@@ -54,6 +58,37 @@ bool CSecurityPassword::IsGuardedId(uint16_t id) {
 
 bool CSecurityPassword::IsSendingGuarded() {
     return t_sendingGuarded;
+}
+
+bool CSecurityPassword::IsSendingFreeForm() {
+    return t_sendingFreeForm;
+}
+
+void CSecurityPassword::SendFreeForm(const CMsg& msg, int flag) {
+    t_sendingFreeForm = true;
+    GameSend(msg, flag);
+    t_sendingFreeForm = false;
+}
+
+void CSecurityPassword::SetDropListener(const void* owner, std::function<void()> onDrop) {
+    m_dropOwner    = owner;
+    m_dropListener = std::move(onDrop);
+}
+
+void CSecurityPassword::ClearDropListener(const void* owner) {
+    if (m_dropOwner == owner) {
+        m_dropOwner    = nullptr;
+        m_dropListener = nullptr;
+    }
+}
+
+void CSecurityPassword::TellDropped() {
+    std::function<void()> listener;
+    listener.swap(m_dropListener);
+    m_dropOwner = nullptr;
+    if (listener) {
+        listener();
+    }
 }
 
 void CSecurityPassword::MessageBox(int kind, const char* utf8,
@@ -69,6 +104,9 @@ void CSecurityPassword::Send(const CMsg& msg, int flag) {
 
 void CSecurityPassword::SendChain(std::span<const CMsg> chain, int flag) {
     if (m_hasPassword != 0 && m_enabled != 0) {
+        if (!m_held.empty()) {
+            TellDropped();  // the earlier unit will never go
+        }
         m_held.assign(chain.begin(), chain.end());  // replaces what an earlier request held
         m_heldFlag    = flag;
         m_requestDone = 0;
@@ -127,6 +165,7 @@ void CSecurityPassword::OnDialogCancel() {
     m_awaitingResult = false;
     m_released       = 0;
     m_held.clear();
+    TellDropped();
 }
 
 void CSecurityPassword::OnVerifyResult(CMsg& msg) {
@@ -150,6 +189,8 @@ void CSecurityPassword::OnVerifyResult(CMsg& msg) {
         m_released = 1;
         std::vector<CMsg> held;
         held.swap(m_held);  // sent once, then gone
+        m_dropOwner    = nullptr;
+        m_dropListener = nullptr;
         for (const CMsg& request : held) {
             SendGuarded(request, m_heldFlag);
         }

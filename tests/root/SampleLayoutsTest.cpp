@@ -220,6 +220,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The task chains: each shows one of its panels (or views) over the others by code.
+    {"RainbowDlg\\RainbowDlg.xml", Rest::NotYet},
+    {"PiecesDlg\\PiecesDlg.xml", Rest::NotYet},
+    {"ChibangDlg\\ChinbangDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -1,7 +1,5 @@
 #include "dialog/angel/CarnivalChain.h"
 
-#include "dialog/activity/PiecesDlg.h"
-#include "dialog/activity/RainbowDlg.h"
 #include "dialog/activity/RefineDlg.h"
 #include "dialog/angel/AngelDlg.h"
 #include "dialog/angel/AngelGiftDlg.h"
@@ -12,6 +10,8 @@
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/couple/LoveTreeSystemDlg.h"
+#include "dialog/pieces/PiecesDlg.h"
+#include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/DialogRequest.h"
