@@ -24,6 +24,11 @@ public:
 
     // Sends through the client's connection; the send arguments pass through unchanged.
     void SendAndWait(CMsg* msg, int flag, int arg = 0);
+    // The same through the security password: when the password is cancelled the request is
+    // dropped, and so is its wait, so the controls come back.
+    void SendAndWaitGuarded(CMsg* msg, int flag);
+    // The free form of a guarded request, sent plainly (see CSecurityPassword::SendFreeForm).
+    void SendAndWaitFreeForm(CMsg* msg, int flag);
     // Replaces the current picture folder; returns the previous one to put back afterwards.
     static std::string SwapImageDir(const std::string& folder);
 
@@ -45,6 +50,9 @@ protected:
     void AddWaitControl(const char* name) { m_waitControls.push_back(name); }
 
 private:
+    void BeginWait(uint16_t reply);
+    void EndWait(uint16_t reply);  // one awaited reply less; the controls back when none is left
+
     std::map<uint16_t, std::function<void(CMsg*)>> m_handlers;
     std::vector<const char*>                        m_waitControls;
     std::vector<uint16_t>                           m_awaited;  // in the order of sending

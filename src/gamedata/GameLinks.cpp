@@ -22,7 +22,8 @@ const GameLinks& GetGameLinks() {
 }
 
 void GameSend(const CMsg& msg, int flag) {
-    if (CSecurityPassword::IsGuardedId(msg.GetID()) && !CSecurityPassword::IsSendingGuarded()) {
+    if (CSecurityPassword::IsGuardedId(msg.GetID()) && !CSecurityPassword::IsSendingGuarded() &&
+        !CSecurityPassword::IsSendingFreeForm()) {
         MRV_LOG_WARNING("request %u spends or gives away but was sent without the password guard",
                         msg.GetID());
     }

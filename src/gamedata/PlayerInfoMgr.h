@@ -75,6 +75,22 @@ struct ColorReward {
     std::string maleItem, femaleItem;
 };
 
+// The rainbow task's state: the owners store it from 63301, the rainbow dialog from its replies.
+struct RainbowState {
+    uint8_t  colour          = 0;  // 0..6
+    int32_t  accepted        = 0;
+    uint8_t  ring            = 0;  // 0..19, 20 after the last
+    int32_t  stage           = 0;  // 0 in progress, 1 ready to submit, 2 all done
+    int32_t  kind            = 0;  // transform: 0 free, 1 G money, 2 M money
+    int32_t  bonus           = 0;  // percent added by transforms
+    int32_t  redCount        = 0;
+    uint32_t cooldownStart   = 0;  // local clock (ms); 0: none
+    int32_t  cooldownMinutes = 0;
+    int32_t  fastCost        = 1500;
+    int32_t  keepCost        = 500;  // also the reset cost
+    int32_t  skipCost        = 500;
+};
+
 struct EffectKey {
     int32_t a = 0, b = 0, c = 0;
 };
@@ -197,9 +213,6 @@ public:
     uint8_t     m_badgesChanged     = 0;
     uint8_t     m_missionsReset     = 0;
     int32_t     m_sessionLimitMs    = SESSION_LIMIT_MS;
-    uint8_t     m_hortationRow      = 0;
-    int32_t     m_hortationMode     = 0;  // 0, 1, 2: which reward column applies
-    int32_t     m_hortationBase     = 0;
     int32_t     m_timingA           = 1500;
     int32_t     m_timingB           = 500;
     int32_t     m_timingC           = 500;
@@ -209,9 +222,8 @@ public:
     uint8_t     m_timingFlagB       = 1;
     uint8_t     m_timingFlagC       = 0;
     uint8_t     m_timingFlagD       = 0;
-    // The rainbow task's state (63301): seven values as received and when (system clock, ms).
-    std::array<int32_t, 7> m_rainbowTask{};
-    uint32_t               m_rainbowTaskTime = 0;
+    // The rainbow task as 63301 and the rainbow dialog's replies leave it.
+    RainbowState m_rainbow;
     // The player the certificate and bangle dialogs open on, with the gender shown for them.
     void SetTargetName(const std::string& nickname, uint8_t gender) {
         m_certificateText = nickname;

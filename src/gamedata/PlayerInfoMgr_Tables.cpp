@@ -202,27 +202,27 @@ std::string CPlayerInfoMgr::GetColorRewardText(uint8_t key) const {
 }
 
 bool CPlayerInfoMgr::GetColorRewardValues(int32_t& bonus, int32_t& value) const {
-    const auto at = m_hortationColor.find(m_hortationRow);
+    const auto at = m_hortationColor.find(m_rainbow.colour);
     if (at == m_hortationColor.end()) {
         return false;
     }
     const ColorReward& row       = at->second;
     const int32_t      byMode[3] = {row.valueMode0, row.valueMode1, row.valueMode2};
     bonus                        = row.bonus;
-    if (m_hortationMode >= 0 && m_hortationMode < 3) {
-        value = m_hortationBase + byMode[m_hortationMode];
+    if (m_rainbow.kind >= 0 && m_rainbow.kind < 3) {
+        value = m_rainbow.bonus + byMode[m_rainbow.kind];
     }
     return true;
 }
 
 bool CPlayerInfoMgr::GetColorRewardExtra(int32_t& extra) const {
-    const auto at = m_hortationColor.find(m_hortationRow);
+    const auto at = m_hortationColor.find(m_rainbow.colour);
     if (at == m_hortationColor.end()) {
         return false;
     }
     const int32_t byMode[3] = {0, at->second.extraMode1, at->second.extraMode2};
-    if (m_hortationMode >= 0 && m_hortationMode < 3) {
-        extra = byMode[m_hortationMode];
+    if (m_rainbow.kind >= 0 && m_rainbow.kind < 3) {
+        extra = byMode[m_rainbow.kind];
     }
     return true;
 }

@@ -28,9 +28,15 @@ RainbowTaskOutcome ApplyRainbowTask(CMsg& msg, uint32_t now) {
         return RainbowTaskOutcome::Nothing;
     }
     if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->m_rainbowTask     = {bytes[0],  bytes[1],  bytes[2], bytes[3],
-                                               values[0], values[1], values[2]};
-        g_pPlayerInfoMgr->m_rainbowTaskTime = now;
+        RainbowState& state   = g_pPlayerInfoMgr->m_rainbow;
+        state.colour          = bytes[0];
+        state.accepted        = bytes[1];
+        state.ring            = bytes[2];
+        state.stage           = bytes[3];
+        state.bonus           = values[0];
+        state.redCount        = values[1];
+        state.cooldownMinutes = values[2];
+        state.cooldownStart   = now;
     }
     return RainbowTaskOutcome::Stored;
 }

@@ -21,10 +21,12 @@ constexpr uint16_t kGuardedIds[] = {
     13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026,
     63205, 63209, 63217,
     16002,  // the love tree's paid refresh
-    13052, 7010,  13008, 13116, 7569,  7595,  11002, 11020, 11024, 11026, 12002,
+    12002,  // a partner team's creation
+    63304, 63306, 63310, 63312, 7023,  7025,  62005, 62011, 62019,
 };
 
-thread_local bool t_sendingGuarded = false;
+thread_local bool t_sendingGuarded  = false;
+thread_local bool t_sendingFreeForm = false;
 
 void SendGuarded(const CMsg& msg, int flag) {
     t_sendingGuarded = true;
@@ -48,7 +50,9 @@ void CSecurityPassword::ResetSession() {
     m_awaitingResult = false;
     m_released       = 0;
     m_held.clear();
-    m_heldFlag = 1;
+    m_heldFlag     = 1;
+    m_dropOwner    = nullptr;
+    m_dropListener = nullptr;
 }
 
 bool CSecurityPassword::IsGuardedId(uint16_t id) {
@@ -57,6 +61,37 @@ bool CSecurityPassword::IsGuardedId(uint16_t id) {
 
 bool CSecurityPassword::IsSendingGuarded() {
     return t_sendingGuarded;
+}
+
+bool CSecurityPassword::IsSendingFreeForm() {
+    return t_sendingFreeForm;
+}
+
+void CSecurityPassword::SendFreeForm(const CMsg& msg, int flag) {
+    t_sendingFreeForm = true;
+    GameSend(msg, flag);
+    t_sendingFreeForm = false;
+}
+
+void CSecurityPassword::SetDropListener(const void* owner, std::function<void()> onDrop) {
+    m_dropOwner    = owner;
+    m_dropListener = std::move(onDrop);
+}
+
+void CSecurityPassword::ClearDropListener(const void* owner) {
+    if (m_dropOwner == owner) {
+        m_dropOwner    = nullptr;
+        m_dropListener = nullptr;
+    }
+}
+
+void CSecurityPassword::TellDropped() {
+    std::function<void()> listener;
+    listener.swap(m_dropListener);
+    m_dropOwner = nullptr;
+    if (listener) {
+        listener();
+    }
 }
 
 void CSecurityPassword::MessageBox(int kind, const char* utf8,
@@ -72,6 +107,9 @@ void CSecurityPassword::Send(const CMsg& msg, int flag) {
 
 void CSecurityPassword::SendChain(std::span<const CMsg> chain, int flag) {
     if (m_hasPassword != 0 && m_enabled != 0) {
+        if (!m_held.empty()) {
+            TellDropped();  // the earlier unit will never go
+        }
         m_held.assign(chain.begin(), chain.end());  // replaces what an earlier request held
         m_heldFlag    = flag;
         m_requestDone = 0;
@@ -85,10 +123,6 @@ void CSecurityPassword::SendChain(std::span<const CMsg> chain, int flag) {
     for (const CMsg& msg : chain) {
         SendGuarded(msg, flag);
     }
-}
-
-void CSecurityPassword::SendFree(const CMsg& msg, int flag) {
-    SendGuarded(msg, flag);
 }
 
 bool CSecurityPassword::SendFollowUp(const CMsg& msg, int flag) {
@@ -134,6 +168,7 @@ void CSecurityPassword::OnDialogCancel() {
     m_awaitingResult = false;
     m_released       = 0;
     m_held.clear();
+    TellDropped();
 }
 
 void CSecurityPassword::OnVerifyResult(CMsg& msg) {
@@ -157,6 +192,8 @@ void CSecurityPassword::OnVerifyResult(CMsg& msg) {
         m_released = 1;
         std::vector<CMsg> held;
         held.swap(m_held);  // sent once, then gone
+        m_dropOwner    = nullptr;
+        m_dropListener = nullptr;
         for (const CMsg& request : held) {
             SendGuarded(request, m_heldFlag);
         }

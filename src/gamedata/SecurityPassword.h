@@ -40,9 +40,6 @@ public:
     // otherwise. A chain of requests for one decision is one held unit, sent in order.
     void Send(const CMsg& msg, int flag);
     void SendChain(std::span<const CMsg> chain, int flag);
-    // A guarded id in its form that costs nothing this time (a free refresh): sent at once, and
-    // the plain-send check knows it.
-    static void SendFree(const CMsg& msg, int flag);
     // A later request of the unit last released (sent at once, or after the password) that
     // waits on a reply to the first: guarded, and no second password. Refused (logged, false)
     // while a unit is held, after one was dropped or in a new session.
@@ -69,6 +66,15 @@ public:
     // Ids that spend or give away and must go through Send; a plain send of one is logged.
     static bool IsGuardedId(uint16_t id);
     static bool IsSendingGuarded();
+    // The free form of a guarded request (a normal submission, a free transform, one of the day's
+    // free tasks, a free refresh): sent plainly, and the plain-send check knows it is meant.
+    static void SendFreeForm(const CMsg& msg, int flag);
+    static bool IsSendingFreeForm();
+
+    // One listener told when the held unit is dropped (the password cancelled, or another unit
+    // taking its place); forgotten then, on release, and on ClearDropListener(owner).
+    void SetDropListener(const void* owner, std::function<void()> onDrop);
+    void ClearDropListener(const void* owner);
 
     uint8_t m_hasPassword = 0;  // from the login acknowledgement
     uint8_t m_enabled     = 1;  // on for this login
@@ -82,6 +88,7 @@ private:
     CSecurityPassword() = default;
     void OpenSetPasswordPage(int answer) const;
     void MessageBox(int kind, const char* utf8, std::function<void(int)> onAnswer = {}) const;
+    void TellDropped();
 
     SecurityPasswordHooks m_hooks;
     uint8_t               m_requestDone    = 1;
@@ -89,4 +96,6 @@ private:
     bool                  m_awaitingResult = false;  // a digest went out, no answer yet
     std::vector<CMsg>     m_held;
     int                   m_heldFlag = 1;
+    const void*           m_dropOwner = nullptr;
+    std::function<void()> m_dropListener;
 };

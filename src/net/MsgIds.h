@@ -980,7 +980,52 @@
     X(PARTNER_SPARE_REQUEST, 12026) /* no fields; no screen sends it */                           \
     X(PARTNER_TEAM_DISSOLVED, 12028) /* not read: the captain dissolved */                        \
     X(CUP_PICK, 4115) /* u8 result byte: the prize cup */                                         \
-    X(CUP_PRIZE, 4116) /* i32 kind, i32 amount */
+    X(CUP_PRIZE, 4116) /* i32 kind, i32 amount */                                                  \
+    /* the rainbow task, growth wings and puzzle pieces */                                        \
+    X(RAINBOW_ACCEPT_ACK, 63303) /* i32 result; 0: u8 colour */                                   \
+    X(RAINBOW_SUBMIT_ACK, 63305) /* i32 result; 0: u8 colour, u8 fast, u8 ring */                 \
+    X(RAINBOW_RESET, 63306) /* no fields; guarded */                                              \
+    X(RAINBOW_RESET_ACK, 63307) /* i32 result */                                                  \
+    X(RAINBOW_SKIP_WAIT, 63310) /* no fields; guarded */                                          \
+    X(RAINBOW_SKIP_WAIT_ACK, 63311) /* i32 result */                                              \
+    X(RAINBOW_KEEP, 63312) /* no fields; guarded */                                               \
+    X(RAINBOW_KEEP_ACK, 63313) /* i32 result */                                                   \
+    X(RAINBOW_COOLDOWN_REQUEST, 63314) /* no fields */                                            \
+    X(RAINBOW_COOLDOWN, 63315) /* i32 cooldown minutes */                                         \
+    X(WINGS_STATE_REQUEST, 7021) /* i32 wings */                                                  \
+    X(WINGS_STATE, 7022) /* i32 base code, i32 level, i32 growth */                               \
+    X(WINGS_COMPLETE, 7023) /* i32 wings, i32 task; guarded */                                    \
+    X(WINGS_COMPLETE_ACK, 7024) /* i32 result */                                                  \
+    X(WINGS_BUY, 7025) /* i32 wings, i32 extra task; guarded */                                   \
+    X(WINGS_BUY_ACK, 7026) /* i32 result */                                                       \
+    X(WINGS_LEVEL_UP, 7027) /* i32 wings */                                                       \
+    X(WINGS_LEVEL_UP_ACK, 7028) /* i32 result; 0: i32 base code */                                \
+    X(WINGS_EXTRA_REQUEST, 7029) /* i32 wings */                                                  \
+    X(WINGS_EXTRA, 7030) /* 2 i32 extra task states */                                            \
+    X(WINGS_LIST_REQUEST, 7031) /* no fields */                                                   \
+    X(WINGS_LIST, 7032) /* i32 n, n i32 wings */                                                  \
+    X(WINGS_TASKS_REQUEST, 7033) /* i32 wings */                                                  \
+    X(WINGS_TASKS, 7034) /* task count i32 states */                                              \
+    X(PIECES_REQUEST, 62001) /* no fields */                                                      \
+    X(PIECES, 62002) /* i32 result; 0: u32 n, n {u32 code, u32, u32 count} */                     \
+    X(PIECE_TASK_REQUEST, 62003) /* no fields */                                                  \
+    X(PIECE_TASK, 62004) /* i32 result; 0: task block, i32 count, 6 i32 */                        \
+    X(PIECE_TASK_ACCEPT, 62005) /* no fields; guarded from the sixth */                           \
+    X(PIECE_TASK_ACCEPT_ACK, 62006) /* i32 result */                                              \
+    X(PIECE_TASK_SUBMIT, 62007) /* no fields */                                                   \
+    X(PIECE_TASK_SUBMIT_ACK, 62008) /* i32 result; 0: task block */                               \
+    X(PIECE_TASK_ABANDON, 62009) /* no fields */                                                  \
+    X(PIECE_TASK_ABANDON_ACK, 62010) /* i32 result; 0: task block */                              \
+    X(PIECE_TASK_CHANGE, 62011) /* no fields; guarded */                                          \
+    X(PIECE_TASK_CHANGE_ACK, 62012) /* i32 result; 0: task block */                               \
+    X(PIECE_TO_ELEMENT, 62015) /* i32 raw piece */                                                \
+    X(PIECE_TO_ELEMENT_ACK, 62016) /* i32 result; 0: i32 element */                               \
+    X(PIECE_PRICES_REQUEST, 62017) /* no fields */                                                \
+    X(PIECE_PRICES, 62018) /* i32 result; 0: 7 i32 */                                             \
+    X(PIECE_TRANSFORM, 62019) /* i32 raw piece, i32 target or 255; guarded */                     \
+    X(PIECE_TRANSFORM_ACK, 62020) /* i32 result; 0: i32 raw piece */                              \
+    X(PUZZLE_EXCHANGE, 62021) /* i32 puzzle id */                                                 \
+    X(PUZZLE_EXCHANGE_ACK, 62022) /* i32 result */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

@@ -6,6 +6,8 @@
 
 #include "2DControl/UIPicFolder.h"
 #include "DialogFixture.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 
 namespace {
@@ -22,6 +24,10 @@ public:
     void Request(uint16_t id) {
         CMsg msg(id);
         SendAndWait(&msg, 1);
+    }
+    void RequestGuarded(uint16_t id) {
+        CMsg msg(id);
+        SendAndWaitGuarded(&msg, 1);
     }
 
 protected:
@@ -151,3 +157,36 @@ TEST(SwapImageDir, ReturnsThePreviousFolder) {
 }
 
 }  // namespace
+
+// The guarded form: a password the player cancels drops the request and its wait, so the
+// controls come back; a password that is right lets the request go and the wait stands.
+TEST_F(NetDialogBase, ACancelledPasswordEndsTheWaitOfItsRequest) {
+    CSecurityPassword& guard = CSecurityPassword::GetInstance();
+    guard.ResetSession();
+    std::vector<uint16_t> wire;
+    GameLinks             links;
+    links.send = [&wire](const CMsg& msg, int) { wire.push_back(msg.GetID()); };
+    SetGameLinks(std::move(links));
+
+    guard.m_hasPassword = 1;
+    m_dialog.RequestGuarded(100);
+    EXPECT_TRUE(wire.empty()) << "held for the password";
+    EXPECT_TRUE(Disabled("Buy"));
+    guard.OnDialogCancel();
+    EXPECT_TRUE(wire.empty());
+    EXPECT_FALSE(Disabled("Buy"));
+    EXPECT_TRUE(m_dialog.GetAwaitedIds().empty());
+
+    // A second unit in place of a held first drops the first's wait only.
+    m_dialog.RequestGuarded(100);
+    m_dialog.RequestGuarded(200);
+    EXPECT_EQ(m_dialog.GetAwaitedIds(), (std::vector<uint16_t>{201}));
+
+    guard.ResetSession();  // no password: sent at once, the wait ends with the reply
+    m_dialog.RequestGuarded(200);
+    EXPECT_EQ(wire, (std::vector<uint16_t>{200}));
+    Reply(201);
+    Reply(201);
+    EXPECT_FALSE(Disabled("Sell"));
+    SetGameLinks({});
+}

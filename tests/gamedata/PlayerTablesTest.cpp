@@ -139,10 +139,10 @@ TEST(PlayerTables, RewardTexts) {
         int32_t extra;
     };
     const ModeCase modes[] = {{0, 1010, 0}, {1, 1020, 11}, {2, 1030, 21}, {3, -1, -1}};
-    mgr.m_hortationBase    = 1000;
+    mgr.m_rainbow.bonus    = 1000;
     for (const ModeCase c : modes) {
         SCOPED_TRACE(c.mode);
-        mgr.m_hortationMode = c.mode;
+        mgr.m_rainbow.kind = c.mode;
         int32_t bonus = -1, value = -1, extra = -1;
         EXPECT_TRUE(mgr.GetColorRewardValues(bonus, value));
         EXPECT_TRUE(mgr.GetColorRewardExtra(extra));
@@ -150,7 +150,7 @@ TEST(PlayerTables, RewardTexts) {
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(extra, c.extra);
     }
-    mgr.m_hortationRow = 7;
+    mgr.m_rainbow.colour = 7;
     int32_t bonus = 0, value = 0;
     EXPECT_FALSE(mgr.GetColorRewardValues(bonus, value));
 }

@@ -241,6 +241,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Partner\\PartnerDlg\\dialog.xml", Rest::AsLoaded},
     {"Partner\\PartnerInfoDlg\\dialog.xml", Rest::NotYet},
     {"PartnerGameDLG\\PartnerGameDLG.xml", Rest::NotYet},
+    // The task chains: each shows one of its panels (or views) over the others by code.
+    {"RainbowDlg\\RainbowDlg.xml", Rest::NotYet},
+    {"PiecesDlg\\PiecesDlg.xml", Rest::NotYet},
+    {"ChibangDlg\\ChinbangDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

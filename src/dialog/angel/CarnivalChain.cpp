@@ -1,7 +1,5 @@
 #include "dialog/angel/CarnivalChain.h"
 
-#include "dialog/activity/PiecesDlg.h"
-#include "dialog/activity/RainbowDlg.h"
 #include "dialog/angel/AngelDlg.h"
 #include "dialog/angel/AngelGiftDlg.h"
 #include "dialog/angel/CarnieDlg.h"
@@ -12,6 +10,8 @@
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
+#include "dialog/pieces/PiecesDlg.h"
+#include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/DialogRequest.h"

@@ -228,7 +228,7 @@ void CLoveTreeSystemDlg::OnRefreshClick() {
             return;
         }
         if (free) {
-            CSecurityPassword::SendFree(CMsg(MSG_LOVETREE_REFRESH), 0);
+            CSecurityPassword::SendFreeForm(CMsg(MSG_LOVETREE_REFRESH), 0);
         } else {
             CSecurityPassword::GetInstance().Send(CMsg(MSG_LOVETREE_REFRESH), 0);
         }

@@ -208,6 +208,10 @@ void CStateCommunityHall::Initialize() {
     hall::SendEmpty(MSG_SETTING_TEXTS_REQUEST);
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->Load3dEftTable();
+        // The rainbow dialog's mission texts and rewards.
+        g_pPlayerInfoMgr->LoadRainbowMissions();
+        g_pPlayerInfoMgr->LoadHortationSingle();
+        g_pPlayerInfoMgr->LoadHortationColor();
         if (g_pPlayerInfoMgr->m_bossNotice != 0) {
             g_pPlayerInfoMgr->m_bossNotice = 0;
             OpenDialog(HallDialog::BossNotice, std::make_unique<CBossNoticeDlg>());

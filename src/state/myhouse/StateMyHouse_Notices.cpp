@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "dialog/DialogBase.h"
-#include "dialog/activity/RainbowDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/HouseCounters.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/MyItemList.h"

@@ -21,13 +21,14 @@
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
-#include "dialog/activity/RainbowDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RainbowTask.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -443,8 +444,8 @@ TEST_F(SharedHouseSocial, DissolvingGoesThroughThePasswordAndTheRepliesNameTheir
 
 TEST_F(SharedHouseSocial, TheRainbowTaskIsKeptOnceAndAFreshDialogReplacesTheOpenOne) {
     Deliver(MsgWriter(MSG_RAINBOW_TASK).i32(0).u8(1).u8(2).u8(3).u8(4).i32(5).i32(6).i32(7));
-    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(m_players.m_rainbowTaskTime, m_now);
+    EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(m_players.m_rainbow.cooldownStart, m_now);
     CDialogBase* const first = m_state->GetDialog(HouseDialog::Rainbow);
     ASSERT_NE(dynamic_cast<CRainbowDlg*>(first), nullptr);
     const auto life = first->GetLife();
@@ -453,7 +454,7 @@ TEST_F(SharedHouseSocial, TheRainbowTaskIsKeptOnceAndAFreshDialogReplacesTheOpen
     Deliver(MsgWriter(MSG_RAINBOW_TASK).i32(0).u8(9).u8(9).u8(9).u8(9).i32(9).i32(9).i32(9));
     EXPECT_TRUE(life.expired()) << "the old dialog went first";
     EXPECT_NE(m_state->GetDialog(HouseDialog::Rainbow), nullptr);
-    EXPECT_EQ(m_players.m_rainbowTaskTime, m_now);
+    EXPECT_EQ(m_players.m_rainbow.cooldownStart, m_now);
 
     struct {
         MsgWriter   reply;
@@ -469,8 +470,8 @@ TEST_F(SharedHouseSocial, TheRainbowTaskIsKeptOnceAndAFreshDialogReplacesTheOpen
         m_now += 500;
         Deliver(c.reply);
         EXPECT_EQ(BoxText(), c.text);
-        EXPECT_EQ(m_players.m_rainbowTask[0], 9) << "nothing else changes the fields";
-        EXPECT_NE(m_players.m_rainbowTaskTime, m_now);
+        EXPECT_EQ(m_players.m_rainbow.colour, 9) << "nothing else changes the fields";
+        EXPECT_NE(m_players.m_rainbow.cooldownStart, m_now);
     }
 }
 
@@ -814,7 +815,7 @@ TEST_F(SharedHouseSocialScript, EveryQuestionIsAnsweredAndTheDissolveWaitsForThe
         const CPlayerInfo* const ann    = m_players.FindPlayer("Ann");
         CRoomAvatar* const       figure = m_state->GetResident(1);
         return ann != nullptr && ann->constellationMark == 12 && figure != nullptr &&
-               figure->petValueA == 70 && m_players.m_rainbowTask[6] == 7;
+               figure->petValueA == 70 && m_players.m_rainbow.cooldownMinutes == 7;
     })) << m_server->GetOutput();
     auto* const found = dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(HouseDialog::RiskResult));
     ASSERT_NE(found, nullptr);

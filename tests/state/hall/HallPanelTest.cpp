@@ -36,6 +36,7 @@
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RainbowTask.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "state/PlayerTexts.h"
@@ -438,8 +439,8 @@ TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
         state.WriteData(&v, 4);
     }
     Deliver(state);
-    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(m_players.m_rainbowTaskTime, 4242u);
+    EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
     CDialogBase* const first = m_hall->GetDialog(HallDialog::Rainbow);
     ASSERT_NE(first, nullptr);
     const auto life = first->GetLife();
@@ -451,8 +452,8 @@ TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
     Deliver(Ints(MSG_RAINBOW_TASK, int32_t{-1}));
     EXPECT_EQ(BoxText(), "数据库错误");
     Deliver(Ints(MSG_RAINBOW_TASK, int32_t{0}, int32_t{9}));  // short
-    EXPECT_EQ(m_players.m_rainbowTask[0], 1);
-    EXPECT_EQ(m_players.m_rainbowTaskTime, 4242u);
+    EXPECT_EQ(m_players.m_rainbow.colour, 1);
+    EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
 }
 
 TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {

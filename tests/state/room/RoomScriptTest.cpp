@@ -37,6 +37,7 @@
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RainbowTask.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
@@ -343,7 +344,7 @@ TEST_F(RoomScript, StatusItemsTheRainbowTaskAndTheChartByteReachTheRoom) {
     const CPlayerInfo* const ann = m_room.GetSeatPlayer(0);
     ASSERT_NE(ann, nullptr);
     EXPECT_EQ(ann->statusItems[0], 101000);
-    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     ExpectPassed();
 }
 

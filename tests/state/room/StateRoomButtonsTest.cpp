@@ -15,14 +15,15 @@
 #include "2DControl/CtlTip.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
-#include "dialog/activity/ChinbangDlg.h"
-#include "dialog/activity/RainbowDlg.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/RainbowTask.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -695,14 +696,14 @@ TEST_F(RoomButtons, StatusItemsHideASeatsLevelUntilTheyAreGone) {
 
 TEST_F(RoomButtons, TheRainbowStateAndTheChartByteAreKeptAsTheyCome) {
     Enter();
-    m_players.m_rainbowTask = {1, 2, 3, 4, 5, 6, 7};
+    m_players.m_rainbow = {1, 2, 3, 4, 0, 5, 6, 0, 7};
     Deliver(Message(MSG_RAINBOW_TASK, {I32(-1)}));
     EXPECT_EQ(BoxText(), "数据库错误");
-    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(m_state->GetDialog(RoomDialog::Rainbow), nullptr);
     Deliver(Message(MSG_RAINBOW_TASK, {I32(0), U8(9), U8(8), U8(7), U8(6), I32(50), I32(60), I32(70)}));
-    EXPECT_EQ(m_players.m_rainbowTask, (std::array<int32_t, 7>{9, 8, 7, 6, 50, 60, 70}));
-    EXPECT_EQ(m_players.m_rainbowTaskTime, m_now);
+    EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{9, 8, 7, 6, 50, 60, 70}));
+    EXPECT_EQ(m_players.m_rainbow.cooldownStart, m_now);
     EXPECT_NE(dynamic_cast<CRainbowDlg*>(m_state->GetDialog(RoomDialog::Rainbow)), nullptr);
     Deliver(Message(MSG_ROOM_CHART_BYTE, {U8(200)}));
     EXPECT_EQ(m_room.m_chartByte, 200);

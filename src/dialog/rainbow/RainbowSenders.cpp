@@ -1,4 +1,4 @@
-#include "dialog/activity/RainbowSenders.h"
+#include "dialog/rainbow/RainbowSenders.h"
 
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
@@ -30,7 +30,11 @@ bool AnswerRainbowCost(int32_t answer, int32_t costKind) {
     }
     CMsg msg(MSG_RAINBOW_PAY);
     msg.WriteData(&costKind, 4);
-    CSecurityPassword::GetInstance().Send(msg, 0);
+    if (costKind == 0) {
+        CSecurityPassword::SendFreeForm(msg, 0);
+    } else {
+        CSecurityPassword::GetInstance().Send(msg, 0);
+    }
     return true;
 }
 
@@ -42,6 +46,18 @@ bool AnswerRainbowSubmit(int32_t answer, int32_t mission, bool quick, uint8_t se
     MsgWriteByte(msg, static_cast<uint8_t>(mission));
     MsgWriteByte(msg, quick ? 1u : 0u);
     MsgWriteByte(msg, quick ? 0u : secondMission);
-    GameSend(msg, 0);
+    if (quick) {
+        CSecurityPassword::GetInstance().Send(msg, 0);
+    } else {
+        CSecurityPassword::SendFreeForm(msg, 0);
+    }
+    return true;
+}
+
+bool AnswerRainbowPaid(int32_t answer, uint16_t id) {
+    if (answer != NOTICE_YES) {
+        return false;
+    }
+    CSecurityPassword::GetInstance().Send(CMsg(id), 0);
     return true;
 }

@@ -1,8 +1,0 @@
-#include "dialog/activity/ChinbangDlg.h"
-
-#include "platform/LogMgr.h"
-
-void CChinbangDlg::Create() {
-    MRV_LOG_INFO("the wings-growth dialog is not built yet; it closes");
-    MarkClosed();
-}
