@@ -220,6 +220,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The star agency: the friend bar takes the dock's place, the record buttons and the rows'
+    // lock and empty texts share their places, all shown by code.
+    {"StateVevivStar\\StateVevivStar.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {
