@@ -1,6 +1,7 @@
 #pragma once
 
-// The star agency's satisfaction purchase dialog. Not built yet: it closes at once (see CStandInDlg).
+// The star agency's satisfaction purchase dialog. Not built yet: it closes at once (see
+// CStandInDlg).
 
 #include "dialog/StandInDlg.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 
 #include "2DControl/CtlButton.h"
-#include "2DControl/FormatText.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/FormatText.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -72,10 +72,9 @@ constexpr const char* AGENCY_PICTURES[] = {
 };
 
 constexpr const char* AGENCY_LOCK_TEXTS[CStateVevivStar::STAR_ROWS] = {
-    "经济公司0级即可开启",  "经济公司0级即可开启",  "经济公司5级即可开启",
-    "经济公司10级即可开启", "经济公司15级即可开启", "经济公司20级即可开启",
-    "经济公司25级即可开启", "经济公司30级即可开启", "经济公司35级即可开启",
-    "经济公司40级即可开启"};
+    "经济公司0级即可开启",  "经济公司0级即可开启",  "经济公司5级即可开启",  "经济公司10级即可开启",
+    "经济公司15级即可开启", "经济公司20级即可开启", "经济公司25级即可开启", "经济公司30级即可开启",
+    "经济公司35级即可开启", "经济公司40级即可开启"};
 
 // A folder that comes with another screen must not stop the agency from loading.
 bool AgencyHasPictureFolder(const char* folder) {
@@ -213,8 +212,8 @@ void CStateVevivStar::Initialize() {
         hall::Show(name, false);
     }
     for (int32_t row = 0; row < STAR_ROWS; ++row) {
-        for (const char* name : {"StarName_", "product_", "Progress_", "bg_progress_",
-                                 "Empty_Label_", "Produce_"}) {
+        for (const char* name :
+             {"StarName_", "product_", "Progress_", "bg_progress_", "Empty_Label_", "Produce_"}) {
             hall::Show(AgencyIndexed(name, row), false);
         }
         if (auto* const lock = dynamic_cast<Ctl2D::CCtlLabel*>(AgencyIndexed("Lock_Label_", row))) {
@@ -294,9 +293,8 @@ void CStateVevivStar::OpenTimerGroups() {
             continue;  // the scout report's countdown only shows
         }
         g_pCountdownMgr->AddListener(
-            group, NewDelegateFn<const CCountdownKey&>([this, group](const CCountdownKey& key) {
-                OnTimerExpired(group, key);
-            }));
+            group, NewDelegateFn<const CCountdownKey&>(
+                       [this, group](const CCountdownKey& key) { OnTimerExpired(group, key); }));
     }
 }
 

@@ -50,28 +50,28 @@ struct CAgencyCustomerKind {
 // customers; until then the slots hold the figure, its kind and its place on the way.
 struct CAgencyCustomer {
     std::unique_ptr<CRoomAvatar> figure;
-    int32_t                      kindKey  = 0;
-    int32_t                      kind     = 0;
-    int32_t                      value1   = 0;  // 63057's two values, kept as they came
-    int32_t                      value2   = 0;
-    uint8_t                      opened   = 0;
-    uint8_t                      happy    = 0;
-    uint8_t                      given    = 0;  // satisfaction given this visit
-    uint8_t                      arrived  = 0;  // at the counter
-    uint8_t                      pastDoor = 0;
-    Ctl2D::CCtlStatic*           labels   = nullptr;  // under the state's layer
-    Ctl2D::CCtlLabel*            bubble   = nullptr;
+    int32_t                      kindKey         = 0;
+    int32_t                      kind            = 0;
+    int32_t                      value1          = 0;  // 63057's two values, kept as they came
+    int32_t                      value2          = 0;
+    uint8_t                      opened          = 0;
+    uint8_t                      happy           = 0;
+    uint8_t                      given           = 0;  // satisfaction given this visit
+    uint8_t                      arrived         = 0;  // at the counter
+    uint8_t                      pastDoor        = 0;
+    Ctl2D::CCtlStatic*           labels          = nullptr;  // under the state's layer
+    Ctl2D::CCtlLabel*            bubble          = nullptr;
     Ctl2D::CCtlStatic*           satisfactionWin = nullptr;
     Ctl2D::CCtlLabel*            satisfactionPic = nullptr;
 };
 
 class CStateVevivStar : public IState {
 public:
-    static constexpr int32_t STAR_ROWS       = 10;
-    static constexpr int32_t FRIEND_SLOTS    = 7;
-    static constexpr int32_t STREET_FIGURES  = 4;
-    static constexpr int32_t CUSTOMER_SLOTS  = 8;
-    static constexpr int32_t TIMER_GROUPS    = 8;
+    static constexpr int32_t STAR_ROWS        = 10;
+    static constexpr int32_t FRIEND_SLOTS     = 7;
+    static constexpr int32_t STREET_FIGURES   = 4;
+    static constexpr int32_t CUSTOMER_SLOTS   = 8;
+    static constexpr int32_t TIMER_GROUPS     = 8;
     static constexpr int32_t STATUS_REFRESH_S = 300;
 
     CStateVevivStar();
@@ -94,40 +94,41 @@ public:
     // What the agency dialogs read.
     const std::vector<CCompanyLevelRow>& GetCompanyRows() const { return m_companyRows; }
     const StarTechGroups&                GetTechGroups() const { return m_techGroups; }
-    int32_t GetLastListSize() const { return m_lastListSize; }
-    int32_t GetFilledRows() const { return m_filledRows; }
-    bool    StockRowsMissing() const { return m_lastListSize > m_filledRows; }
+    int32_t                              GetLastListSize() const { return m_lastListSize; }
+    int32_t                              GetFilledRows() const { return m_filledRows; }
+    bool StockRowsMissing() const { return m_lastListSize > m_filledRows; }
 
     // The one open dialog; a new one frees the old first.
     CDialogBase* GetDialog() const { return m_dialog.get(); }
     void         OpenDialog(std::unique_ptr<CDialogBase> dialog);
 
     // What tests and the walk read.
-    int32_t      GetNextState() const { return m_nextState; }
-    bool         IsLeaving() const { return m_leaving != 0; }
-    bool         IsVisiting() const { return m_visiting != 0; }
-    bool         IsOwnAgency() const;
+    int32_t            GetNextState() const { return m_nextState; }
+    bool               IsLeaving() const { return m_leaving != 0; }
+    bool               IsVisiting() const { return m_visiting != 0; }
+    bool               IsOwnAgency() const;
     const CStageScene* GetScene() const { return m_scene.get(); }
-    int32_t      GetSceneId() const { return m_sceneId; }
-    CRoomAvatar* GetStreetFigure(int32_t i) const;
-    int32_t      GetStreetFigureCount() const;
+    int32_t            GetSceneId() const { return m_sceneId; }
+    CRoomAvatar*       GetStreetFigure(int32_t i) const;
+    int32_t            GetStreetFigureCount() const;
     const CPlayerInfo* GetStreetRecord(int32_t i) const {
-        return i >= 0 && i < STREET_FIGURES ? m_streetRecords[static_cast<size_t>(i)].get() : nullptr;
+        return i >= 0 && i < STREET_FIGURES ? m_streetRecords[static_cast<size_t>(i)].get()
+                                            : nullptr;
     }
-    int32_t      GetCustomerCount() const { return m_customerCount; }
-    int32_t      GetPendingStar() const { return m_pendingStar; }
-    int32_t      GetFriendPageCount() const { return m_pageCount; }
+    int32_t GetCustomerCount() const { return m_customerCount; }
+    int32_t GetPendingStar() const { return m_pendingStar; }
+    int32_t GetFriendPageCount() const { return m_pageCount; }
     const std::map<int32_t, CAgencyCustomerKind>& GetCustomerKinds() const {
         return m_customerKinds;
     }
-    CAgencyCustomer& GetCustomer(int32_t slot) { return m_customers[static_cast<size_t>(slot)]; }
+    CAgencyCustomer&   GetCustomer(int32_t slot) { return m_customers[static_cast<size_t>(slot)]; }
     const CPlayerInfo* GetFriendRecord(int32_t slot) const;
 
     // --- leaving (the state's file) ---
-    void LeaveForHall();    // Close_btn
-    void LeaveForOwn();     // Back_btn
+    void LeaveForHall();     // Close_btn
+    void LeaveForOwn();      // Back_btn
     void LeaveForUpgrade();  // Up_btn
-    void LeaveForMall();    // Shop_btn
+    void LeaveForMall();     // Shop_btn
 
     // --- panel and actions (topic file _Panel) ---
     void OnProduce(int32_t row);  // Produce_%d
@@ -167,52 +168,52 @@ private:
     void StepStarFigures();
 
     // --- messages (topic file _Messages) ---
-    void OnFriendList(CMsg& msg);         // 2032
-    void OnOwnCompany(CMsg& msg);         // 63002
-    void OnAcademyList(CMsg& msg);        // 63022
-    void OnHelpStudyResult(CMsg& msg);    // 63026
-    void OnStudyPush(CMsg& msg);          // 63028
-    void OnResearchList(CMsg& msg);       // 63030
-    void OnResearchSpeedUp(CMsg& msg);    // 63034
-    void OnStockList(CMsg& msg);          // 63036
-    void OnProductionList(CMsg& msg);     // 63038
-    void OnStudyFinished(CMsg& msg);      // 63044
+    void OnFriendList(CMsg& msg);          // 2032
+    void OnOwnCompany(CMsg& msg);          // 63002
+    void OnAcademyList(CMsg& msg);         // 63022
+    void OnHelpStudyResult(CMsg& msg);     // 63026
+    void OnStudyPush(CMsg& msg);           // 63028
+    void OnResearchList(CMsg& msg);        // 63030
+    void OnResearchSpeedUp(CMsg& msg);     // 63034
+    void OnStockList(CMsg& msg);           // 63036
+    void OnProductionList(CMsg& msg);      // 63038
+    void OnStudyFinished(CMsg& msg);       // 63044
     void OnProductionFinished(CMsg& msg);  // 63046
-    void OnHarvestResult(CMsg& msg);      // 63048
-    void OnForcedHarvest(CMsg& msg);      // 63050
-    void OnProductionStarted(CMsg& msg);  // 63053
-    void OnCustomerKinds(CMsg& msg);      // 63055
-    void OnNewCustomer(CMsg& msg);        // 63057
-    void OnShopStatus(CMsg& msg);         // 63059
-    void OnFacilityLevels(CMsg& msg);     // 63061
-    void OnUpgradeResult(CMsg& msg);      // 63063
-    void OnResearchFinished(CMsg& msg);   // 63065
-    void OnFriendCompanies(CMsg& msg);    // 63067
-    void OnFacilityCheck(CMsg& msg);      // 63071
-    void OnCompanyStars(CMsg& msg);       // 63073
-    void OnStreetResult(CMsg& msg);       // 63077
-    void OnProductionSpeedUp(CMsg& msg);  // 63089
-    void OnSatisfaction(CMsg& msg);       // 63090
+    void OnHarvestResult(CMsg& msg);       // 63048
+    void OnForcedHarvest(CMsg& msg);       // 63050
+    void OnProductionStarted(CMsg& msg);   // 63053
+    void OnCustomerKinds(CMsg& msg);       // 63055
+    void OnNewCustomer(CMsg& msg);         // 63057
+    void OnShopStatus(CMsg& msg);          // 63059
+    void OnFacilityLevels(CMsg& msg);      // 63061
+    void OnUpgradeResult(CMsg& msg);       // 63063
+    void OnResearchFinished(CMsg& msg);    // 63065
+    void OnFriendCompanies(CMsg& msg);     // 63067
+    void OnFacilityCheck(CMsg& msg);       // 63071
+    void OnCompanyStars(CMsg& msg);        // 63073
+    void OnStreetResult(CMsg& msg);        // 63077
+    void OnProductionSpeedUp(CMsg& msg);   // 63089
+    void OnSatisfaction(CMsg& msg);        // 63090
     void OnSatisfactionBought(CMsg& msg);  // 63093
     void FinishResearch();
     void NotifyDialog(uint16_t id, const int32_t* value);
     void GiveNewKinds();
 
     // --- panel (topic file _Panel) ---
-    void EnterAgency();
-    void RefreshCompanyLabels();
-    void ApplyStockRows(const std::vector<std::array<int32_t, 4>>& rows, bool countFilled);
-    void FillStarRow(int32_t row, const CVevivStarInfo& star);
-    void ShowRowEmpty(int32_t row);
-    void RefreshHarvestButtons();
-    void HideHarvestButton(int32_t starId);
-    void SendHarvest(int32_t starId, bool withStatus);
+    void    EnterAgency();
+    void    RefreshCompanyLabels();
+    void    ApplyStockRows(const std::vector<std::array<int32_t, 4>>& rows, bool countFilled);
+    void    FillStarRow(int32_t row, const CVevivStarInfo& star);
+    void    ShowRowEmpty(int32_t row);
+    void    RefreshHarvestButtons();
+    void    HideHarvestButton(int32_t starId);
+    void    SendHarvest(int32_t starId, bool withStatus);
     int32_t StockCapacity() const;
-    void ShowFriendPage();
-    void TurnPage(int32_t page);
-    void ShowHelpStar(const CVevivStarInfo* star);
-    void RefreshHelpStudy();
-    void MoveHelpOn(int32_t studyingBefore);
+    void    ShowFriendPage();
+    void    TurnPage(int32_t page);
+    void    ShowHelpStar(const CVevivStarInfo* star);
+    void    RefreshHelpStudy();
+    void    MoveHelpOn(int32_t studyingBefore);
 
     // --- figures (topic file _Figures) ---
     void ReleaseStreetStars();
@@ -254,12 +255,12 @@ private:
     float   m_speedScale    = 1.0f;
 
     // The friend bar dresses copies: the shared known-player records stay as they are.
-    std::vector<const CPlayerInfo*>                          m_friendsShown;
-    std::array<std::unique_ptr<CPlayerInfo>, FRIEND_SLOTS>   m_friendRecords;
-    int32_t                                                  m_friendPage  = 0;
-    int32_t                                                  m_pageCount   = 0;
-    int32_t                                                  m_friendCount = 0;
-    int32_t                                                  m_pendingStar = 0;
+    std::vector<const CPlayerInfo*>                        m_friendsShown;
+    std::array<std::unique_ptr<CPlayerInfo>, FRIEND_SLOTS> m_friendRecords;
+    int32_t                                                m_friendPage  = 0;
+    int32_t                                                m_pageCount   = 0;
+    int32_t                                                m_friendCount = 0;
+    int32_t                                                m_pendingStar = 0;
 
     // A box's answer reaches the state only while it lives.
     std::shared_ptr<CStateVevivStar* const> m_alive =

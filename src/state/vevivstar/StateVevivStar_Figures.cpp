@@ -14,7 +14,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "state/HeadOverlays.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -28,6 +27,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/HeadOverlays.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
@@ -54,7 +54,8 @@ void FigureBody(CPlayerInfo& record, bool male) {
     if (g_pVevivStarData != nullptr) {
         constexpr size_t DRESS_SLOTS[] = {1, 2, 3, 5};
         for (int32_t part = 0; part < CVevivStarData::DEFAULT_PARTS; ++part) {
-            record.worn[DRESS_SLOTS[part]] = g_pVevivStarData->GetDefaultDressItem(male ? 1 : 0, part);
+            record.worn[DRESS_SLOTS[part]] =
+                g_pVevivStarData->GetDefaultDressItem(male ? 1 : 0, part);
         }
     }
 }
@@ -62,10 +63,14 @@ void FigureBody(CPlayerInfo& record, bool male) {
 const char* BubbleOfKind(int32_t kind) {
     switch (kind) {
         case 1:
-        case 2: return "CustomerLv1.an";
-        case 3: return "CustomerLv2.an";
-        case 4: return "CustomerLv3.an";
-        default: return nullptr;
+        case 2:
+            return "CustomerLv1.an";
+        case 3:
+            return "CustomerLv2.an";
+        case 4:
+            return "CustomerLv3.an";
+        default:
+            return nullptr;
     }
 }
 
@@ -124,7 +129,7 @@ void CStateVevivStar::BuildStreetStars() {
         if (star == nullptr || star->state != 3) {
             continue;
         }
-        const bool male = star->gender == 1;
+        const bool male   = star->gender == 1;
         auto       record = std::make_unique<CPlayerInfo>();
         record->gender    = male ? 1 : 0;
         FigureBody(*record, male);
@@ -226,12 +231,13 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
     if (customer.labels == nullptr && layer != nullptr) {
         customer.labels = MakeHeadChild<Ctl2D::CCtlStatic>(layer, DevRect{0, 0, 128, 25});
         if (customer.labels != nullptr) {
-            customer.bubble = MakeHeadChild<Ctl2D::CCtlLabel>(customer.labels, DevRect{0, 0, 64, 25});
+            customer.bubble =
+                MakeHeadChild<Ctl2D::CCtlLabel>(customer.labels, DevRect{0, 0, 64, 25});
             customer.satisfactionWin =
                 MakeHeadChild<Ctl2D::CCtlStatic>(customer.labels, DevRect{0, 0, 800, 600});
             if (customer.satisfactionWin != nullptr) {
-                customer.satisfactionPic = MakeHeadChild<Ctl2D::CCtlLabel>(
-                    customer.satisfactionWin, DevRect{0, 0, 64, 32});
+                customer.satisfactionPic = MakeHeadChild<Ctl2D::CCtlLabel>(customer.satisfactionWin,
+                                                                           DevRect{0, 0, 64, 32});
                 customer.satisfactionWin->Show(false);
             }
         }
@@ -276,8 +282,7 @@ void CStateVevivStar::OnCustomerClicked(const CAvatarModel* model) {
         m_dialog != nullptr) {
         return;
     }
-    const int32_t scanned =
-        std::min(static_cast<int32_t>(m_customerKinds.size()), CUSTOMER_SLOTS);
+    const int32_t scanned = std::min(static_cast<int32_t>(m_customerKinds.size()), CUSTOMER_SLOTS);
     for (int32_t slot = 0; slot < scanned; ++slot) {
         CAgencyCustomer& customer = m_customers[static_cast<size_t>(slot)];
         if (customer.figure == nullptr || customer.figure->GetModel() != model ||
@@ -299,7 +304,7 @@ void CStateVevivStar::OnCustomerClicked(const CAvatarModel* model) {
                 }
                 return;
             }
-            CMsg msg(MSG_AGENCY_CUSTOMER_SERVED);
+            CMsg          msg(MSG_AGENCY_CUSTOMER_SERVED);
             const int32_t served[2] = {customer.kindKey, 1};
             msg.WriteData(served, sizeof served);
             agency::Send(msg, 1);
@@ -309,7 +314,7 @@ void CStateVevivStar::OnCustomerClicked(const CAvatarModel* model) {
             return;
         }
         if (customer.pastDoor != 0) {
-            CMsg msg(MSG_AGENCY_CUSTOMER_SERVED);
+            CMsg          msg(MSG_AGENCY_CUSTOMER_SERVED);
             const int32_t served[2] = {customer.kindKey, 2};
             msg.WriteData(served, sizeof served);
             agency::Send(msg, 1);
@@ -357,8 +362,8 @@ void CStateVevivStar::RebuildFriendBar() {
     for (int32_t slot = 0; slot < FRIEND_SLOTS; ++slot) {
         hall::Show(hall::Find(hall::Named("FriendAvt_%d", slot)), false);
         hall::Enable(hall::Find(hall::Named("FriendCheck_%d", slot)), false);
-        if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(
-                hall::Find(hall::Named("FriendName_%d", slot)))) {
+        if (auto* const name =
+                dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(hall::Named("FriendName_%d", slot)))) {
             name->SetText("");
         }
         m_friendRecords[static_cast<size_t>(slot)].reset();
@@ -378,9 +383,8 @@ void CStateVevivStar::RebuildFriendBar() {
         }
         const CPlayerInfo* const known = m_friendsShown[static_cast<size_t>(i)];
         CStarCompanyInfo         company;
-        if (known == nullptr ||
-            !g_pVevivStarCompany->FindVisitedCompany(std::string(TextOf(known->nickname)),
-                                                     company)) {
+        if (known == nullptr || !g_pVevivStarCompany->FindVisitedCompany(
+                                    std::string(TextOf(known->nickname)), company)) {
             continue;
         }
         // The shared record stays as other screens know it; the bar dresses its own copy.
@@ -418,8 +422,8 @@ void CStateVevivStar::FillFriendSlot(const CPlayerInfo& record, int32_t slot, in
         const CStarCompanyInfo* const company = FigureCompany();
         check->SetChecked(company != nullptr && company->owner == nickname);
     }
-    if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(
-            hall::Find(hall::Named("FriendName_%d", slot)))) {
+    if (auto* const name =
+            dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(hall::Named("FriendName_%d", slot)))) {
         name->SetText(nickname);
     }
 }

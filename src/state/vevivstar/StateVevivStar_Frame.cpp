@@ -68,16 +68,16 @@ void CStateVevivStar::StepCompanyFigures() {
     const CCompanyLevelRow* const row  = FindCompanyLevelRow(m_companyRows, company->level);
     const CCompanyLevelRow* const next = FindCompanyLevelRow(m_companyRows, company->level + 1);
     AgencySetLabel("CompanySell", agency::FormatNewString("%d", company->starCoins));
-    const int32_t cap = (row != nullptr ? row->satisfaction : 0) +
-                        g_pVevivStarCompany->GetTechEffectValue(9, 0);
-    AgencySetLabel("CompanyApprove", agency::FormatNewString("%d / %d", company->satisfaction, cap));
+    const int32_t cap =
+        (row != nullptr ? row->satisfaction : 0) + g_pVevivStarCompany->GetTechEffectValue(9, 0);
+    AgencySetLabel("CompanyApprove",
+                   agency::FormatNewString("%d / %d", company->satisfaction, cap));
     const CPlayerInfo* const local = LocalPlayerRecord();
     AgencySetLabel("My_M_Money", IsOwnAgency() && local != nullptr
                                      ? agency::FormatNewString("%d", local->mMoney)
                                      : std::string());
-    const int32_t stars = g_pVevivStarData != nullptr
-                              ? g_pVevivStarData->GetStarCount(company->owner)
-                              : 0;
+    const int32_t stars =
+        g_pVevivStarData != nullptr ? g_pVevivStarData->GetStarCount(company->owner) : 0;
     AgencySetLabel("HaveStarNum",
                    agency::FormatNewString("%d/%d", stars, row != nullptr ? row->maxStars : 0));
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(hall::Find("StarLvProgress"))) {
@@ -119,39 +119,92 @@ void CStateVevivStar::StepEmptyRows() {
 
 void CStateVevivStar::OnMessage(CMsg& msg) {
     switch (msg.GetID()) {
-        case MSG_FRIEND_LIST: OnFriendList(msg); break;
-        case MSG_AGENCY_COMPANY: OnOwnCompany(msg); break;
-        case MSG_AGENCY_ACADEMY_LIST: OnAcademyList(msg); break;
-        case MSG_AGENCY_HELP_STUDY_RESULT: OnHelpStudyResult(msg); break;
-        case MSG_AGENCY_STUDY_NOTICE: OnStudyPush(msg); break;
-        case MSG_AGENCY_RESEARCH_LIST: OnResearchList(msg); break;
-        case MSG_AGENCY_RESEARCH_SPEEDUP_RESULT: OnResearchSpeedUp(msg); break;
-        case MSG_AGENCY_STOCK_LIST: OnStockList(msg); break;
-        case MSG_AGENCY_PRODUCTION_LIST: OnProductionList(msg); break;
-        case MSG_AGENCY_STUDY_RESULT: OnStudyFinished(msg); break;
-        case MSG_AGENCY_PRODUCTION_RESULT: OnProductionFinished(msg); break;
-        case MSG_AGENCY_HARVEST_RESULT: OnHarvestResult(msg); break;
-        case MSG_AGENCY_FORCED_HARVEST_RESULT: OnForcedHarvest(msg); break;
-        case MSG_AGENCY_PRODUCTION_STARTED: OnProductionStarted(msg); break;
-        case MSG_AGENCY_CUSTOMER_KINDS: OnCustomerKinds(msg); break;
-        case MSG_AGENCY_NEW_CUSTOMER: OnNewCustomer(msg); break;
-        case MSG_AGENCY_SHOP_STATUS: OnShopStatus(msg); break;
-        case MSG_AGENCY_FACILITY_LEVELS: OnFacilityLevels(msg); break;
+        case MSG_FRIEND_LIST:
+            OnFriendList(msg);
+            break;
+        case MSG_AGENCY_COMPANY:
+            OnOwnCompany(msg);
+            break;
+        case MSG_AGENCY_ACADEMY_LIST:
+            OnAcademyList(msg);
+            break;
+        case MSG_AGENCY_HELP_STUDY_RESULT:
+            OnHelpStudyResult(msg);
+            break;
+        case MSG_AGENCY_STUDY_NOTICE:
+            OnStudyPush(msg);
+            break;
+        case MSG_AGENCY_RESEARCH_LIST:
+            OnResearchList(msg);
+            break;
+        case MSG_AGENCY_RESEARCH_SPEEDUP_RESULT:
+            OnResearchSpeedUp(msg);
+            break;
+        case MSG_AGENCY_STOCK_LIST:
+            OnStockList(msg);
+            break;
+        case MSG_AGENCY_PRODUCTION_LIST:
+            OnProductionList(msg);
+            break;
+        case MSG_AGENCY_STUDY_RESULT:
+            OnStudyFinished(msg);
+            break;
+        case MSG_AGENCY_PRODUCTION_RESULT:
+            OnProductionFinished(msg);
+            break;
+        case MSG_AGENCY_HARVEST_RESULT:
+            OnHarvestResult(msg);
+            break;
+        case MSG_AGENCY_FORCED_HARVEST_RESULT:
+            OnForcedHarvest(msg);
+            break;
+        case MSG_AGENCY_PRODUCTION_STARTED:
+            OnProductionStarted(msg);
+            break;
+        case MSG_AGENCY_CUSTOMER_KINDS:
+            OnCustomerKinds(msg);
+            break;
+        case MSG_AGENCY_NEW_CUSTOMER:
+            OnNewCustomer(msg);
+            break;
+        case MSG_AGENCY_SHOP_STATUS:
+            OnShopStatus(msg);
+            break;
+        case MSG_AGENCY_FACILITY_LEVELS:
+            OnFacilityLevels(msg);
+            break;
         case MSG_AGENCY_UPGRADE_RESULT:
             // A facility dialog's upgrade is the dialog's to answer.
             if (m_dialog == nullptr) {
                 OnUpgradeResult(msg);
             }
             break;
-        case MSG_AGENCY_RESEARCH_RESULT: OnResearchFinished(msg); break;
-        case MSG_AGENCY_FRIEND_COMPANIES: OnFriendCompanies(msg); break;
-        case MSG_AGENCY_FACILITY_CHECK_RESULT: OnFacilityCheck(msg); break;
-        case MSG_AGENCY_COMPANY_STARS: OnCompanyStars(msg); break;
-        case MSG_AGENCY_STREET_RESULT: OnStreetResult(msg); break;
-        case MSG_AGENCY_PRODUCTION_SPEEDUP_RESULT: OnProductionSpeedUp(msg); break;
-        case MSG_AGENCY_SATISFACTION: OnSatisfaction(msg); break;
-        case MSG_AGENCY_SATISFACTION_BOUGHT: OnSatisfactionBought(msg); break;
-        default: break;
+        case MSG_AGENCY_RESEARCH_RESULT:
+            OnResearchFinished(msg);
+            break;
+        case MSG_AGENCY_FRIEND_COMPANIES:
+            OnFriendCompanies(msg);
+            break;
+        case MSG_AGENCY_FACILITY_CHECK_RESULT:
+            OnFacilityCheck(msg);
+            break;
+        case MSG_AGENCY_COMPANY_STARS:
+            OnCompanyStars(msg);
+            break;
+        case MSG_AGENCY_STREET_RESULT:
+            OnStreetResult(msg);
+            break;
+        case MSG_AGENCY_PRODUCTION_SPEEDUP_RESULT:
+            OnProductionSpeedUp(msg);
+            break;
+        case MSG_AGENCY_SATISFACTION:
+            OnSatisfaction(msg);
+            break;
+        case MSG_AGENCY_SATISFACTION_BOUGHT:
+            OnSatisfactionBought(msg);
+            break;
+        default:
+            break;
     }
     if (m_dialog != nullptr) {
         msg.Clear();

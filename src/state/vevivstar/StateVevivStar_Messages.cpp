@@ -176,10 +176,9 @@ void CStateVevivStar::OnHelpStudyResult(CMsg& msg) {
         return;
     }
     const CStarCompanyInfo* const company = AgencyCompany();
-    const int32_t                 before =
-        company != nullptr && g_pVevivStarData != nullptr
-                            ? g_pVevivStarData->GetStarCountInState(company->owner, 1)
-                            : 0;
+    const int32_t                 before  = company != nullptr && g_pVevivStarData != nullptr
+                                                ? g_pVevivStarData->GetStarCountInState(company->owner, 1)
+                                                : 0;
     switch (reply.result) {
         case 0:
             PlayPopup(1);
@@ -200,9 +199,14 @@ void CStateVevivStar::OnHelpStudyResult(CMsg& msg) {
                 g_pVevivStarData->RemoveStarByName(company->owner, reply.name);
             }
             break;
-        case 3: agency::Box("今天该好友处获得的满意值已满，不能再帮助该好友"); break;
-        case 6: agency::Box("满意度已到上限！不能帮助好友！"); break;
-        default: break;
+        case 3:
+            agency::Box("今天该好友处获得的满意值已满，不能再帮助该好友");
+            break;
+        case 6:
+            agency::Box("满意度已到上限！不能帮助好友！");
+            break;
+        default:
+            break;
     }
 }
 
@@ -252,7 +256,7 @@ void CStateVevivStar::FinishResearch() {
         timers->RemoveDefaultTimer(agency::GROUP_RESEARCH);
     }
     const CStarCompanyInfo* const company = AgencyCompany();
-    const int32_t group = company != nullptr ? company->research - 1 : -1;
+    const int32_t                 group   = company != nullptr ? company->research - 1 : -1;
     if (g_pVevivStarCompany != nullptr) {
         g_pVevivStarCompany->FinishResearch(m_techGroups);
     }
@@ -283,8 +287,11 @@ void CStateVevivStar::OnResearchSpeedUp(CMsg& msg) {
             agency::Box("研发的科技已完成或不存在");
             FinishResearch();
             break;
-        case 2: agency::Box("M币不足！"); break;
-        default: break;
+        case 2:
+            agency::Box("M币不足！");
+            break;
+        default:
+            break;
     }
 }
 
@@ -404,12 +411,20 @@ void CStateVevivStar::OnHarvestResult(CMsg& msg) {
             HideHarvestButton(reply.starId);
             agency::Box("产品可能已收获");
             break;
-        case 3: agency::Box("已经偷过了该好友明星制作的产品，不能再偷"); break;
-        case 4: agency::Box("该产品所剩无几，请手下留情..."); break;
-        case 5: agency::Box("您没有货架可以摆放该产品，不能偷取"); break;
+        case 3:
+            agency::Box("已经偷过了该好友明星制作的产品，不能再偷");
+            break;
+        case 4:
+            agency::Box("该产品所剩无几，请手下留情...");
+            break;
+        case 5:
+            agency::Box("您没有货架可以摆放该产品，不能偷取");
+            break;
         case 6:
             m_pendingStar = reply.starId;
-            hall::Box(6, "货架或栏位已满，明星无处销售新生产的商品，若要收获将被全部抛弃，是否仍要收获？");
+            hall::Box(
+                6,
+                "货架或栏位已满，明星无处销售新生产的商品，若要收获将被全部抛弃，是否仍要收获？");
             if (CNoticeDlg* const box =
                     g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
                 box->m_onAnswer.Add(NewDelegateFn<int32_t>(
@@ -420,7 +435,8 @@ void CStateVevivStar::OnHarvestResult(CMsg& msg) {
                     }));
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -564,7 +580,7 @@ void CStateVevivStar::OnFacilityLevels(CMsg& msg) {
         for (int32_t kind = 0; kind < 3; ++kind) {
             const auto& level = reply.levels[static_cast<size_t>(kind)];
             if (company != nullptr) {
-                (kind == 0 ? company->scoutLevel
+                (kind == 0   ? company->scoutLevel
                  : kind == 1 ? company->academyLevel
                              : company->researchLevel) = level[0];
             }
@@ -658,7 +674,7 @@ void CStateVevivStar::OnFacilityCheck(CMsg& msg) {
 }
 
 void CStateVevivStar::OnCompanyStars(CMsg& msg) {
-    agency::CompanyStarsReply reply;
+    agency::CompanyStarsReply     reply;
     const CStarCompanyInfo* const company = AgencyCompany();
     if (!agency::ReadCompanyStars(msg, reply) || reply.result != 0 || company == nullptr) {
         return;
@@ -726,10 +742,17 @@ void CStateVevivStar::OnStreetResult(CMsg& msg) {
                 MRV_LOG_WARNING("the street result names state %d; no text for it", reply.state);
             }
             break;
-        case 1: agency::Box("该明星不存在"); break;
-        case 2: agency::Box("明星在其他状态, 只有空闲状态可以参加签售"); break;
-        case 3: agency::Box("签售人数已满(最高4人)"); break;
-        default: break;
+        case 1:
+            agency::Box("该明星不存在");
+            break;
+        case 2:
+            agency::Box("明星在其他状态, 只有空闲状态可以参加签售");
+            break;
+        case 3:
+            agency::Box("签售人数已满(最高4人)");
+            break;
+        default:
+            break;
     }
 }
 
@@ -739,7 +762,7 @@ void CStateVevivStar::OnProductionSpeedUp(CMsg& msg) {
         return;
     }
     const CCountdownOwnerKey key{AgencyLocalName(), reply.starId};
-    const auto finished = [&] {
+    const auto               finished = [&] {
         AgencyRemove(agency::GROUP_PRODUCE, key);
         if (CVevivStarInfo* const star = AgencyStarById(reply.starId)) {
             star->jobSeconds = 0;
@@ -757,16 +780,25 @@ void CStateVevivStar::OnProductionSpeedUp(CMsg& msg) {
                 RefreshHarvestButtons();
             }
             break;
-        case 1: agency::Box("未找到该明星"); break;
-        case 2: agency::Box("该明星没有在生产"); break;
+        case 1:
+            agency::Box("未找到该明星");
+            break;
+        case 2:
+            agency::Box("该明星没有在生产");
+            break;
         case 3:
             finished();
             agency::Box("该明星已经生产完成");
             RefreshHarvestButtons();
             break;
-        case 4: agency::Box("M币不足！"); break;
-        case 5: agency::Box("加速时间不对"); break;
-        default: break;
+        case 4:
+            agency::Box("M币不足！");
+            break;
+        case 5:
+            agency::Box("加速时间不对");
+            break;
+        default:
+            break;
     }
 }
 
@@ -797,9 +829,16 @@ void CStateVevivStar::OnSatisfactionBought(CMsg& msg) {
                                                         reply.satisfaction, reply.money)
                                     .c_str()));
             break;
-        case 1: agency::Box("M币不足"); break;
-        case 2: agency::Box("数据库错误"); break;
-        case 3: agency::Box("类型错误"); break;
-        default: break;
+        case 1:
+            agency::Box("M币不足");
+            break;
+        case 2:
+            agency::Box("数据库错误");
+            break;
+        case 3:
+            agency::Box("类型错误");
+            break;
+        default:
+            break;
     }
 }

@@ -22,10 +22,10 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
-#include "platform/MrvException.h"
 
 namespace {
 
@@ -124,8 +124,8 @@ void CStateVevivStar::RefreshCompanyLabels() {
     PanelText("CompanyLevel", agency::FormatNewString("%d", company->level));
     PanelText("CompanyEvaluate", agency::FormatNewString("%d%%", company->evaluation));
     const CCompanyLevelRow* const next = FindCompanyLevelRow(m_companyRows, company->level + 1);
-    const bool                    gate = company->level == 9 || company->level == 19 ||
-                      company->level == 29 || company->level == 39;
+    const bool                    gate =
+        company->level == 9 || company->level == 19 || company->level == 29 || company->level == 39;
     hall::Show("Up_btn", gate && next != nullptr && company->exp >= next->exp);
 }
 
@@ -267,10 +267,9 @@ void CStateVevivStar::SendHarvest(int32_t starId, bool withStatus) {
 
 void CStateVevivStar::OnProduce(int32_t row) {
     const CStarCompanyInfo* const company = PanelCompany();
-    const CVevivStarInfo* const   star =
-        company != nullptr && g_pVevivStarData != nullptr
-              ? g_pVevivStarData->GetStarAt(company->owner, row)
-              : nullptr;
+    const CVevivStarInfo* const   star    = company != nullptr && g_pVevivStarData != nullptr
+                                                ? g_pVevivStarData->GetStarAt(company->owner, row)
+                                                : nullptr;
     if (star == nullptr) {
         return;
     }
@@ -336,8 +335,8 @@ void CStateVevivStar::TurnPage(int32_t page) {
     }
     ShowFriendPage();
     for (int32_t slot = 0; slot < FRIEND_SLOTS; ++slot) {
-        if (auto* const check = dynamic_cast<Ctl2D::CCtl3StateButton*>(
-                PanelIndexed("FriendCheck_", slot))) {
+        if (auto* const check =
+                dynamic_cast<Ctl2D::CCtl3StateButton*>(PanelIndexed("FriendCheck_", slot))) {
             check->SetChecked(false);
         }
     }
@@ -357,8 +356,7 @@ void CStateVevivStar::OnNextPage() {
 }
 
 void CStateVevivStar::OnVisit(int32_t slot) {
-    auto* const check =
-        dynamic_cast<Ctl2D::CCtl3StateButton*>(PanelIndexed("FriendCheck_", slot));
+    auto* const check = dynamic_cast<Ctl2D::CCtl3StateButton*>(PanelIndexed("FriendCheck_", slot));
     CStarCompanyInfo visited;
     if (check == nullptr || g_pVevivStarCompany == nullptr ||
         !g_pVevivStarCompany->FindVisitedCompany(check->GetValue(), visited)) {
@@ -372,13 +370,13 @@ void CStateVevivStar::OnVisit(int32_t slot) {
     // The owner's later worn slots and the two values stay the current record's.
     const std::array<int32_t, 21> worn   = company->worn;
     const int32_t                 valueA = company->valueA, valueB = company->valueB;
-    *company                             = visited;
+    *company = visited;
     std::copy(worn.begin() + 11, worn.end(), company->worn.begin() + 11);
     company->valueA = valueA;
     company->valueB = valueB;
     for (int32_t other = 0; other < FRIEND_SLOTS; ++other) {
-        if (auto* const box = dynamic_cast<Ctl2D::CCtl3StateButton*>(
-                PanelIndexed("FriendCheck_", other))) {
+        if (auto* const box =
+                dynamic_cast<Ctl2D::CCtl3StateButton*>(PanelIndexed("FriendCheck_", other))) {
             box->SetChecked(other == slot);
         }
     }
@@ -448,10 +446,9 @@ void CStateVevivStar::OnHelpRight() {
 
 void CStateVevivStar::OnHelpStudy() {
     const CStarCompanyInfo* const company = PanelCompany();
-    const CVevivStarInfo* const   star =
-        company != nullptr && g_pVevivStarData != nullptr
-              ? g_pVevivStarData->GetCursorStar(company->owner)
-              : nullptr;
+    const CVevivStarInfo* const   star    = company != nullptr && g_pVevivStarData != nullptr
+                                                ? g_pVevivStarData->GetCursorStar(company->owner)
+                                                : nullptr;
     if (star == nullptr) {
         return;
     }
@@ -466,7 +463,7 @@ void CStateVevivStar::OnHelpStudy() {
 // --- pop-ups -------------------------------------------------------------------------------
 
 void CStateVevivStar::PlayPopup(int32_t effect) {
-    const bool  customer = effect == 0;
+    const bool customer = effect == 0;
     hall::Show(customer ? "win3" : "win4", true);
     for (const char* name : customer ? std::array<const char*, 2>{"tranwin31", "tranwin32"}
                                      : std::array<const char*, 2>{"tranwin41", "tranwin42"}) {

@@ -37,9 +37,10 @@ public:
             return Done(what);
         }
         if (n < 0 || static_cast<size_t>(n) > m_msg.GetRemaining() / minBytes) {
-            MRV_LOG_WARNING("the agency's %s (%u) counts %d entries of at least %zu bytes; %zu "
-                            "bytes are left; ignored",
-                            what, m_msg.GetID(), n, minBytes, m_msg.GetRemaining());
+            MRV_LOG_WARNING(
+                "the agency's %s (%u) counts %d entries of at least %zu bytes; %zu "
+                "bytes are left; ignored",
+                what, m_msg.GetID(), n, minBytes, m_msg.GetRemaining());
             return false;
         }
         return true;
@@ -112,8 +113,8 @@ bool ReadAcademyList(CMsg& msg, AcademyListReply& out) {
     if (out.result != 0) {
         return in.Done("academy list");
     }
-    out.level   = in.I32();
-    int32_t n   = 0;
+    out.level = in.I32();
+    int32_t n = 0;
     if (!in.Count(n, 1 + 12, "academy list")) {
         return false;
     }

@@ -55,7 +55,7 @@ void SendEmpty(uint16_t id, int32_t flag);
 void SendInt(uint16_t id, int32_t value, int32_t flag);
 // A picture of the agency's folder ("StateVevivStar\\") in a control.
 void ShowPicture(Ctl2D::CCtlEventSink* control, const char* picture);
-void Box(const char* utf8);                                   // kind 1
+void Box(const char* utf8);                                             // kind 1
 void BoxFormatted(const char* utf8Format, const std::string& gbkName);  // one "%s" argument
 
 // --- reply records --------------------------------------------------------------------------
@@ -146,8 +146,8 @@ struct NewCustomerPush {
     uint8_t opened = 0;
 };
 struct ShopStatusReply {
-    int32_t               result   = 0;
-    uint8_t               upgraded = 0;
+    int32_t               result     = 0;
+    uint8_t               upgraded   = 0;
     int32_t               popularity = 0, coins = 0, exp = 0;
     std::vector<StockRow> rows;
 };
@@ -173,12 +173,12 @@ struct FacilityCheckReply {
     int32_t result = 0, kind = 0, seconds = 0;
 };
 struct CompanyStarEntry {
-    int32_t                                  id = 0;
-    std::string                              name;
-    int32_t                                  level = 0, gender = 0, state = 0;
-    int32_t                                  kind = 0, quantity = 0, seconds = 0;
-    std::array<int32_t, 5>                   worn{};   // slots 1, 2, 3, 5, 0
-    std::vector<std::array<int32_t, 2>>      items;    // kind, code
+    int32_t                             id = 0;
+    std::string                         name;
+    int32_t                             level = 0, gender = 0, state = 0;
+    int32_t                             kind = 0, quantity = 0, seconds = 0;
+    std::array<int32_t, 5>              worn{};  // slots 1, 2, 3, 5, 0
+    std::vector<std::array<int32_t, 2>> items;   // kind, code
 };
 struct CompanyStarsReply {
     int32_t                       result = 0;
@@ -196,32 +196,32 @@ struct SatisfactionBoughtReply {
     int32_t result = 0, money = 0, satisfaction = 0;
 };
 
-bool ReadFriendList(CMsg& msg, FriendListReply& out);                   // 2032
-bool ReadOwnCompany(CMsg& msg, OwnCompanyReply& out);                   // 63002
-bool ReadAcademyList(CMsg& msg, AcademyListReply& out);                 // 63022
-bool ReadHelpStudy(CMsg& msg, HelpStudyReply& out);                     // 63026
-bool ReadStudyPush(CMsg& msg, StudyPushReply& out);                     // 63028
+bool ReadFriendList(CMsg& msg, FriendListReply& out);                     // 2032
+bool ReadOwnCompany(CMsg& msg, OwnCompanyReply& out);                     // 63002
+bool ReadAcademyList(CMsg& msg, AcademyListReply& out);                   // 63022
+bool ReadHelpStudy(CMsg& msg, HelpStudyReply& out);                       // 63026
+bool ReadStudyPush(CMsg& msg, StudyPushReply& out);                       // 63028
 bool ReadResearchList(CMsg& msg, size_t groups, ResearchListReply& out);  // 63030
-bool ReadResearchSpeedUp(CMsg& msg, ResearchSpeedUpReply& out);         // 63034
-bool ReadStockList(CMsg& msg, StockListReply& out);                     // 63036
-bool ReadProductionList(CMsg& msg, ProductionListReply& out);           // 63038
-bool ReadStudyFinished(CMsg& msg, StudyFinishedReply& out);             // 63044
-bool ReadProductionFinished(CMsg& msg, ProductionFinishedReply& out);   // 63046
-bool ReadHarvest(CMsg& msg, HarvestReply& out);                         // 63048
-bool ReadForcedHarvest(CMsg& msg, ForcedHarvestReply& out);             // 63050
-bool ReadProductionStarted(CMsg& msg, ProductionStartedPush& out);      // 63053
-bool ReadCustomerKinds(CMsg& msg, CustomerKindsReply& out);             // 63055
-bool ReadNewCustomer(CMsg& msg, NewCustomerPush& out);                  // 63057
-bool ReadShopStatus(CMsg& msg, ShopStatusReply& out);                   // 63059
-bool ReadFacilityLevels(CMsg& msg, FacilityLevelsReply& out);           // 63061
-bool ReadResultOnly(CMsg& msg, int32_t& result);                        // 63063
-bool ReadResearchFinished(CMsg& msg, SecondsReply& out);                // 63065
-bool ReadFriendCompanies(CMsg& msg, FriendCompaniesReply& out);         // 63067
-bool ReadFacilityCheck(CMsg& msg, FacilityCheckReply& out);             // 63071
-bool ReadCompanyStars(CMsg& msg, CompanyStarsReply& out);               // 63073
-bool ReadStreet(CMsg& msg, StreetReply& out);                           // 63077
-bool ReadProductionSpeedUp(CMsg& msg, ProductionSpeedUpReply& out);     // 63089
-bool ReadSatisfaction(CMsg& msg, int32_t& value);                       // 63090
-bool ReadSatisfactionBought(CMsg& msg, SatisfactionBoughtReply& out);   // 63093
+bool ReadResearchSpeedUp(CMsg& msg, ResearchSpeedUpReply& out);           // 63034
+bool ReadStockList(CMsg& msg, StockListReply& out);                       // 63036
+bool ReadProductionList(CMsg& msg, ProductionListReply& out);             // 63038
+bool ReadStudyFinished(CMsg& msg, StudyFinishedReply& out);               // 63044
+bool ReadProductionFinished(CMsg& msg, ProductionFinishedReply& out);     // 63046
+bool ReadHarvest(CMsg& msg, HarvestReply& out);                           // 63048
+bool ReadForcedHarvest(CMsg& msg, ForcedHarvestReply& out);               // 63050
+bool ReadProductionStarted(CMsg& msg, ProductionStartedPush& out);        // 63053
+bool ReadCustomerKinds(CMsg& msg, CustomerKindsReply& out);               // 63055
+bool ReadNewCustomer(CMsg& msg, NewCustomerPush& out);                    // 63057
+bool ReadShopStatus(CMsg& msg, ShopStatusReply& out);                     // 63059
+bool ReadFacilityLevels(CMsg& msg, FacilityLevelsReply& out);             // 63061
+bool ReadResultOnly(CMsg& msg, int32_t& result);                          // 63063
+bool ReadResearchFinished(CMsg& msg, SecondsReply& out);                  // 63065
+bool ReadFriendCompanies(CMsg& msg, FriendCompaniesReply& out);           // 63067
+bool ReadFacilityCheck(CMsg& msg, FacilityCheckReply& out);               // 63071
+bool ReadCompanyStars(CMsg& msg, CompanyStarsReply& out);                 // 63073
+bool ReadStreet(CMsg& msg, StreetReply& out);                             // 63077
+bool ReadProductionSpeedUp(CMsg& msg, ProductionSpeedUpReply& out);       // 63089
+bool ReadSatisfaction(CMsg& msg, int32_t& value);                         // 63090
+bool ReadSatisfactionBought(CMsg& msg, SatisfactionBoughtReply& out);     // 63093
 
 }  // namespace agency

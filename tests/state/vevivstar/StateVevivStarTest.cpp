@@ -161,8 +161,13 @@ protected:
     // The own company of a level, entered the way the server answers it.
     void EnterOwn(int32_t level, int32_t satisfaction = 5) {
         Enter();
-        Deliver(std::move(MsgWriter(MSG_AGENCY_COMPANY).i32(0).i32(900).i32(level).i32(10).i32(
-            satisfaction).i32(80)));
+        Deliver(std::move(MsgWriter(MSG_AGENCY_COMPANY)
+                              .i32(0)
+                              .i32(900)
+                              .i32(level)
+                              .i32(10)
+                              .i32(satisfaction)
+                              .i32(80)));
     }
     // A friend's company in the store, as a visit leaves it.
     void FriendInStore(const std::string& owner, int32_t level, int32_t kinds) {
@@ -212,8 +217,8 @@ protected:
 
 TEST_F(Agency, EnteringWithAnEmptyStoreAsksForTheCompanyAndShowsNothingBeforeIt) {
     Enter();
-    ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_AGENCY_COMPANY_REQUEST,
-                                                MSG_AGENCY_SHOP_STATUS_REQUEST}));
+    ASSERT_EQ(SentIds(),
+              (std::vector<uint16_t>{MSG_AGENCY_COMPANY_REQUEST, MSG_AGENCY_SHOP_STATUS_REQUEST}));
     EXPECT_EQ(m_net->flags[1], 1) << "the entry's status request goes at once";
     Step();
     EXPECT_EQ(Text("CompanySell"), "");
@@ -222,7 +227,8 @@ TEST_F(Agency, EnteringWithAnEmptyStoreAsksForTheCompanyAndShowsNothingBeforeIt)
     EXPECT_FALSE(Shown("Produce_0"));
     EXPECT_EQ(Text("Lock_Label_9"), "经济公司40级即可开启");
 
-    Deliver(std::move(MsgWriter(MSG_AGENCY_COMPANY).i32(0).i32(900).i32(12).i32(10).i32(5).i32(80)));
+    Deliver(
+        std::move(MsgWriter(MSG_AGENCY_COMPANY).i32(0).i32(900).i32(12).i32(10).i32(5).i32(80)));
     ASSERT_NE(m_company.CurrentCompany(), nullptr);
     EXPECT_EQ(m_company.CurrentCompany()->owner, "p1");
     EXPECT_EQ(m_state->GetSceneId(), 56) << "level 12 stands in the second shop front";
@@ -318,8 +324,8 @@ TEST_F(Agency, ExpiredCountdownsAskForTheirFollowUpAndTheScoutGroupOnlyShows) {
 
 TEST_F(Agency, RepliesReachTheStateThenTheOpenDialogRewound) {
     EnterOwn(5);
-    auto       probe = std::make_unique<CAgencyProbeDlg>();
-    auto* const seen = probe.get();
+    auto        probe = std::make_unique<CAgencyProbeDlg>();
+    auto* const seen  = probe.get();
     m_state->OpenDialog(std::move(probe));
     const int32_t before = m_company.CurrentCompany()->academyLevel;
     Deliver(std::move(MsgWriter(MSG_AGENCY_FACILITY_CHECK_RESULT).i32(0).i32(1).i32(0)));
@@ -376,8 +382,8 @@ TEST_F(Agency, ResearchAndFacilityRepliesFollowTheClientsTable) {
     EXPECT_EQ(m_company.CurrentCompany()->researchLevel, 3);
 
     // 63034 code 1 shows its text and finishes the research step.
-    auto       probe = std::make_unique<CAgencyProbeDlg>();
-    auto* const seen = probe.get();
+    auto        probe = std::make_unique<CAgencyProbeDlg>();
+    auto* const seen  = probe.get();
     m_state->OpenDialog(std::move(probe));
     m_net->sent.clear();
     Deliver(std::move(MsgWriter(MSG_AGENCY_RESEARCH_SPEEDUP_RESULT).i32(1)));
@@ -393,11 +399,23 @@ TEST_F(Agency, ProductionsOfAnotherOwnerAndBrokenRepliesChangeNothing) {
     OwnStars({{7, "小星", 1, 0}});
     EnterOwn(5);
     Deliver(std::move(MsgWriter(MSG_AGENCY_PRODUCTION_STARTED)
-                          .str("other").u8(0).i32(7).str("").i32(1).i32(20).i32(60)));
+                          .str("other")
+                          .u8(0)
+                          .i32(7)
+                          .str("")
+                          .i32(1)
+                          .i32(20)
+                          .i32(60)));
     EXPECT_EQ(m_star.FindStarById(7)->state, 0);
     EXPECT_EQ(m_timers.GetTimerCount(5), 0u);
     Deliver(std::move(MsgWriter(MSG_AGENCY_PRODUCTION_STARTED)
-                          .str("p1").u8(0).i32(7).str("").i32(1).i32(20).i32(60)));
+                          .str("p1")
+                          .u8(0)
+                          .i32(7)
+                          .str("")
+                          .i32(1)
+                          .i32(20)
+                          .i32(60)));
     EXPECT_EQ(m_star.FindStarById(7)->state, 2);
     EXPECT_EQ(m_timers.GetTimerSeconds(5, CCountdownOwnerKey{"p1", 7}), 60u);
 
@@ -420,11 +438,24 @@ TEST_F(Agency, StockRowsFillByRowNumberAndEmptyByPosition) {
     EnterOwn(5);
     // Row 5 of a list whose third entry (position 2) is an empty row numbered 5.
     Deliver(std::move(MsgWriter(MSG_AGENCY_STOCK_LIST)
-                          .i32(0).i32(4)
-                          .i32(5).i32(7).i32(2).i32(6)
-                          .i32(3).i32(99).i32(1).i32(1)
-                          .i32(5).i32(0).i32(0).i32(0)
-                          .i32(12).i32(8).i32(1).i32(3)));
+                          .i32(0)
+                          .i32(4)
+                          .i32(5)
+                          .i32(7)
+                          .i32(2)
+                          .i32(6)
+                          .i32(3)
+                          .i32(99)
+                          .i32(1)
+                          .i32(1)
+                          .i32(5)
+                          .i32(0)
+                          .i32(0)
+                          .i32(0)
+                          .i32(12)
+                          .i32(8)
+                          .i32(1)
+                          .i32(3)));
     EXPECT_TRUE(Shown("StarName_5"));
     EXPECT_EQ(Text("StarName_5"), "小星");
     EXPECT_EQ(m_star.FindStarById(7)->stock[1], 6);
@@ -464,8 +495,8 @@ TEST_F(Agency, HarvestAsksOnlyWhenTheGoodsDoNotFitAndTakesFromFriendsAtOnce) {
             EXPECT_EQ(BoxKind(), 6);
             m_ui.GetMessageBox()->Answer(NOTICE_YES);
         }
-        EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_AGENCY_SHOP_STATUS_REQUEST,
-                                                    MSG_AGENCY_HARVEST}));
+        EXPECT_EQ(SentIds(),
+                  (std::vector<uint16_t>{MSG_AGENCY_SHOP_STATUS_REQUEST, MSG_AGENCY_HARVEST}));
     }
 
     // In a friend's agency the goods are taken at once, without the status request.
@@ -572,8 +603,17 @@ TEST_F(Agency, AClickOnAHappyCustomerAtTheCounterServesOrAsksToBuySatisfaction) 
         SCOPED_TRACE(c.satisfaction);
         EnterOwn(5, c.satisfaction);
         Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS)
-                              .i32(0).i32(3).i32(10).i32(0).i32(1).i32(11).i32(0).i32(2).i32(12)
-                              .i32(0).i32(3)));
+                              .i32(0)
+                              .i32(3)
+                              .i32(10)
+                              .i32(0)
+                              .i32(1)
+                              .i32(11)
+                              .i32(0)
+                              .i32(2)
+                              .i32(12)
+                              .i32(0)
+                              .i32(3)));
         CAgencyCustomer& customer = m_state->GetCustomer(0);
         ASSERT_NE(customer.figure, nullptr);
         customer.arrived = 1;
@@ -599,11 +639,21 @@ TEST_F(Agency, AClickOnAHappyCustomerAtTheCounterServesOrAsksToBuySatisfaction) 
 TEST_F(Agency, OnlyTheCustomersOfTheKindsCountAnswerAndAVisitedAgencyIgnoresClicks) {
     EnterOwn(5);
     // Popularity 100 brings six customers; three kinds let only slots 0 to 2 answer.
-    Deliver(std::move(MsgWriter(MSG_AGENCY_SHOP_STATUS).i32(0).u8(0).i32(100).i32(900).i32(10).i32(0)));
+    Deliver(
+        std::move(MsgWriter(MSG_AGENCY_SHOP_STATUS).i32(0).u8(0).i32(100).i32(900).i32(10).i32(0)));
     ASSERT_GE(m_state->GetCustomerCount(), 4);
     Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS)
-                          .i32(0).i32(3).i32(10).i32(0).i32(1).i32(11).i32(0).i32(2).i32(12)
-                          .i32(0).i32(3)));
+                          .i32(0)
+                          .i32(3)
+                          .i32(10)
+                          .i32(0)
+                          .i32(1)
+                          .i32(11)
+                          .i32(0)
+                          .i32(2)
+                          .i32(12)
+                          .i32(0)
+                          .i32(3)));
     for (const int32_t slot : {3, 2}) {
         SCOPED_TRACE(slot);
         CAgencyCustomer& customer = m_state->GetCustomer(slot);

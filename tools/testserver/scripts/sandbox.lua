@@ -172,4 +172,6 @@ include("sandbox/replay.lua")
 include("sandbox/bangles.lua")
 -- Couples: proposals, rings, the couple page and the certificate.
 include("sandbox/couples.lua")
+-- The star agency: its company, stars, customers and the friends' companies.
+include("sandbox/agency.lua")
 
