@@ -201,6 +201,7 @@ void CStateVevivStar::Initialize() {
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->HidePopMenu();
+        g_pMrvUIMgr->CloseMessageBox();  // the last screen's waiting box
         SetCurrentPack("Datas\\UI.bin");
         g_pMrvUIMgr->LoadScreen(AGENCY_LAYOUT);
         ResetCurrentPack();

@@ -3,6 +3,7 @@
 // the fade, the street figures, the rows whose star sold out, the customers' labels and the one
 // open dialog. Every reply: the state's own reader first, then the open dialog, rewound.
 
+#include <algorithm>
 #include <array>
 
 #include "2DControl/CtlLabel.h"
@@ -16,6 +17,7 @@
 #include "gamedata/VevivStarData.h"
 #include "net/MsgIds.h"
 #include "sound/SoundMgr.h"
+#include "system/InputMgrDInput.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
@@ -39,6 +41,17 @@ void CStateVevivStar::MainStep() {
     const bool canLevel = g_pVevivStarData != nullptr && g_pVevivStarData->AnyStarCanLevelUp();
     hall::Show("Record_btn", !canLevel);
     hall::Show("RecordUp_btn", canLevel);
+    // The customers' mouse pass: hover and clicks on their figures.
+    const int32_t active = std::min(m_customerCount, CUSTOMER_SLOTS);
+    for (int32_t slot = 0; slot < active; ++slot) {
+        CRoomAvatar* const figure = m_customers[static_cast<size_t>(slot)].figure.get();
+        if (figure != nullptr && figure->GetModel() != nullptr) {
+            figure->Update();
+            if (g_pInputMgr != nullptr && m_leaving == 0) {
+                figure->UpdatePick(g_pInputMgr->GetEvents());
+            }
+        }
+    }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(agency::MUSIC_KIND);
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
@@ -107,10 +108,20 @@ void CStateVevivStar::OnFriendList(CMsg& msg) {
         g_pPlayerInfoMgr->m_friendCount = m_friendCount;
     }
     for (const std::string& name : reply.names) {
-        // A friend the client knows no record of has nothing to show on the bar.
-        const CPlayerInfo* const record =
-            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(name) : nullptr;
-        if (record != nullptr && g_pVevivStarData != nullptr) {
+        if (g_pPlayerInfoMgr == nullptr || g_pVevivStarData == nullptr) {
+            break;
+        }
+        // A friend the client has met nowhere yet gets a record of the name alone, so that the
+        // bar can show every friend.
+        const CPlayerInfo* record = g_pPlayerInfoMgr->FindPlayer(name);
+        if (record == nullptr) {
+            CPlayerInfo known;
+            ::SetText(known.nickname, std::string_view(name));
+            known.listPlacement = 1;
+            g_pPlayerInfoMgr->AddPlayer(known, false, true);
+            record = g_pPlayerInfoMgr->FindPlayer(name);
+        }
+        if (record != nullptr) {
             g_pVevivStarData->AddFriend(record);
         }
     }
