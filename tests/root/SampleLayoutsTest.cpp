@@ -220,9 +220,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
-    // The star agency: the friend bar takes the dock's place, the record buttons and the rows'
-    // lock and empty texts share their places, all shown by code.
-    {"StateVevivStar\\StateVevivStar.xml", Rest::NotYet},
+    // The star agency: the friend bar takes the dock's place and the rows' lock and empty
+    // texts share their places, all shown by code; the screens walk stops on it.
+    {"StateVevivStar\\StateVevivStar.xml", Rest::ScreensWalk},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

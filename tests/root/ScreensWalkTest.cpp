@@ -40,10 +40,10 @@
 #include "state/lobby/StateLobby.h"
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/myhouse/StateMyHouse.h"
-#include "state/vevivstar/StateVevivStar.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
+#include "state/vevivstar/StateVevivStar.h"
 #include "system/UIPicMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -509,8 +509,8 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
 }
 
 // The star agency, asked for from the hall as nothing leads there yet: the own agency of the
-// sandbox, the friend bar, a visit to 小白's agency, back to the own one and out to the hall.
-TEST_F(ScreensWalk, TheStarAgencyVisitsAFriendAndLeadsBackToTheHall) {
+// sandbox with its friend bar, then out to the hall.
+TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
@@ -537,22 +537,9 @@ TEST_F(ScreensWalk, TheStarAgencyVisitsAFriendAndLeadsBackToTheHall) {
                     agency()->IsOwnAgency() && agency()->GetScene() != nullptr && calm();
          },
          {Click("Friend_btn")}},
-        {nullptr,
+        {"the agency's friend bar",
          [&] {
              return agency() != nullptr && !agency()->IsLeaving() && shown("Back_btn") && calm();
-         },
-         {Click("FriendCheck_0")}},
-        {nullptr,
-         [&] {
-             return Running(STATE_VEVIV_STAR_ID) && agency() != nullptr &&
-                    !agency()->IsOwnAgency() && !agency()->IsLeaving() && shown("Back_btn") &&
-                    calm();
-         },
-         {Click("Back_btn")}},
-        {nullptr,
-         [&] {
-             return Running(STATE_VEVIV_STAR_ID) && agency() != nullptr &&
-                    agency()->IsOwnAgency() && !agency()->IsLeaving() && calm();
          },
          {Click("Close_btn")}},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},

@@ -223,6 +223,8 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
     if (g_pSceneMgr != nullptr) {
         customer.figure->LinkModels(g_pSceneMgr->GetRoot());
     }
+    // Until the customers walk, each waits at a place of its own before the counter.
+    customer.figure->SetPosition(-210.0f + 60.0f * static_cast<float>(slot), 0.0f, -60.0f);
     if (!IsOwnAgency()) {
         return;
     }
@@ -232,7 +234,7 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
         customer.labels = MakeHeadChild<Ctl2D::CCtlStatic>(layer, DevRect{0, 0, 128, 25});
         if (customer.labels != nullptr) {
             customer.bubble =
-                MakeHeadChild<Ctl2D::CCtlLabel>(customer.labels, DevRect{0, 0, 64, 25});
+                MakeHeadChild<Ctl2D::CCtlLabel>(customer.labels, DevRect{0, 0, 40, 24});
             customer.satisfactionWin =
                 MakeHeadChild<Ctl2D::CCtlStatic>(customer.labels, DevRect{0, 0, 800, 600});
             if (customer.satisfactionWin != nullptr) {

@@ -17,10 +17,10 @@
 #include "gamedata/VevivStarData.h"
 #include "net/MsgIds.h"
 #include "sound/SoundMgr.h"
-#include "system/InputMgrDInput.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
+#include "system/InputMgrDInput.h"
 #include "world/StageScene.h"
 
 namespace {
