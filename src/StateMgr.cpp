@@ -36,6 +36,7 @@
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
+#include "state/vevivstar/StateVevivStar.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
 
@@ -105,7 +106,7 @@ CStateMgr::CStateMgr() {
     m_table[24] = {"CStateFamilyRoom", MakeState<CStateFamilyRoom>};
     m_table[25] = {"CStateFamilyShop", MakeState<CStateFamilyShop>};
     m_table[26] = {"CStateMyCohabitHouse", MakeState<CStateMyCohabitHouse>};
-    m_table[27] = {"CStateVevivStar", nullptr};
+    m_table[27] = {"CStateVevivStar", MakeState<CStateVevivStar>};
     m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
     m_table[30] = {"CStateAvatarShow", MakeState<CStateAvatarShow>};
     m_table[31] = {"CStateNote", MakeState<CStateNote>};

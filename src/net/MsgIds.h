@@ -1025,7 +1025,53 @@
     X(PIECE_TRANSFORM, 62019) /* i32 raw piece, i32 target or 255; guarded */                     \
     X(PIECE_TRANSFORM_ACK, 62020) /* i32 result; 0: i32 raw piece */                              \
     X(PUZZLE_EXCHANGE, 62021) /* i32 puzzle id */                                                 \
-    X(PUZZLE_EXCHANGE_ACK, 62022) /* i32 result */
+    X(PUZZLE_EXCHANGE_ACK, 62022) /* i32 result */                                                 \
+    X(AGENCY_COMPANY_REQUEST, 63001) /* no fields: the own company */                              \
+    X(AGENCY_COMPANY, 63002) /* i32 result; 0: i32 coins, level, exp, satisfaction, evaluation */  \
+    X(AGENCY_ACADEMY_REQUEST, 63021) /* no fields */                                               \
+    X(AGENCY_ACADEMY_LIST, 63022) /* i32 result; 0: i32 level, n, n {str, i32 hours, secs, kind} */\
+    X(AGENCY_HELP_STUDY, 63025) /* str owner, str star */                                          \
+    X(AGENCY_HELP_STUDY_RESULT, 63026) /* i32 result; 0: u8, str; 1: str */                        \
+    X(AGENCY_STUDY_NOTICE, 63028) /* i32 result; 1: str, i32 exp; 0: str */                        \
+    X(AGENCY_RESEARCH_REQUEST, 63029) /* no fields */                                              \
+    X(AGENCY_RESEARCH_LIST, 63030) /* i32 result; 0: i32 level, i32 per group, research, secs */   \
+    X(AGENCY_RESEARCH_SPEEDUP_RESULT, 63034) /* i32 result; 0: i32 M, secs */                      \
+    X(AGENCY_STOCK_REQUEST, 63035) /* no fields */                                                 \
+    X(AGENCY_STOCK_LIST, 63036) /* i32 result; 0: i32 n, n {i32 row, star, kind, stock} */         \
+    X(AGENCY_PRODUCTION_REQUEST, 63037) /* no fields */                                            \
+    X(AGENCY_PRODUCTION_LIST, 63038) /* i32 result; 0: i32 n, n {i32 star, str, i32 x 4} */        \
+    X(AGENCY_STUDY_CHECK, 63043) /* str star */                                                    \
+    X(AGENCY_STUDY_RESULT, 63044) /* i32 result; 0: str, i32 secs[, i32 exp when 0] */             \
+    X(AGENCY_PRODUCTION_CHECK, 63045) /* str owner, i32 star */                                    \
+    X(AGENCY_PRODUCTION_RESULT, 63046) /* i32 result; 0: str, i32 star, secs */                    \
+    X(AGENCY_HARVEST, 63047) /* str owner, i32 star */                                             \
+    X(AGENCY_HARVEST_RESULT, 63048) /* i32 result; 0: str, i32 star, amount; 1, 2, 6: str, i32 */  \
+    X(AGENCY_FORCED_HARVEST, 63049) /* i32 star */                                                 \
+    X(AGENCY_FORCED_HARVEST_RESULT, 63050) /* i32 result; 0: i32 star */                           \
+    X(AGENCY_PRODUCTION_STARTED, 63053) /* str owner, u8, i32 star, str, i32 kind, qty, secs */    \
+    X(AGENCY_CUSTOMER_KINDS_REQUEST, 63054) /* no fields */                                        \
+    X(AGENCY_CUSTOMER_KINDS, 63055) /* i32 result; 0: i32 n, n {i32 key, value, kind} */           \
+    X(AGENCY_CUSTOMER_SERVED, 63056) /* i32 key, i32 action */                                     \
+    X(AGENCY_NEW_CUSTOMER, 63057) /* i32 result; 0: i32 slot, i32, i32, u8 opened */               \
+    X(AGENCY_SHOP_STATUS_REQUEST, 63058) /* no fields */                                           \
+    X(AGENCY_SHOP_STATUS, 63059) /* i32 result; 0: u8 up, i32 x 3, n, n stock rows */              \
+    X(AGENCY_FACILITY_REQUEST, 63060) /* no fields */                                              \
+    X(AGENCY_FACILITY_LEVELS, 63061) /* i32 result; 3 x {i32 level, secs} */                       \
+    X(AGENCY_UPGRADE, 63062) /* i32 facility kind (3 the company) */                               \
+    X(AGENCY_UPGRADE_RESULT, 63063) /* i32 result; 0: i32 spent */                                 \
+    X(AGENCY_RESEARCH_CHECK, 63064) /* no fields */                                                \
+    X(AGENCY_RESEARCH_RESULT, 63065) /* i32 result; 0: i32 secs */                                 \
+    X(AGENCY_FRIEND_COMPANIES_REQUEST, 63066) /* i32 n, n str */                                   \
+    X(AGENCY_FRIEND_COMPANIES, 63067) /* i32 result; 0: i32 n, n companies */                      \
+    X(AGENCY_FACILITY_CHECK, 63070) /* i32 facility kind */                                        \
+    X(AGENCY_FACILITY_CHECK_RESULT, 63071) /* i32 result; 0: i32 kind, secs */                     \
+    X(AGENCY_COMPANY_STARS_REQUEST, 63072) /* str owner */                                         \
+    X(AGENCY_COMPANY_STARS, 63073) /* i32 result; 0: i32 n, n stars */                             \
+    X(AGENCY_STREET_RESULT, 63077) /* i32 result; 0: str, i32 state */                             \
+    X(AGENCY_PRODUCTION_SPEEDUP_RESULT, 63089) /* i32 result; 0: i32 star, secs, M; 3: i32 star */ \
+    X(AGENCY_SATISFACTION, 63090) /* i32 satisfaction, no result */                                \
+    X(AGENCY_LEAVE, 63091) /* no fields: the agency is left */                                     \
+    X(AGENCY_SATISFACTION_BOUGHT, 63093) /* i32 result; 0: u8, i32 M, satisfaction */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

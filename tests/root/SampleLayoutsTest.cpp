@@ -245,6 +245,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RainbowDlg\\RainbowDlg.xml", Rest::NotYet},
     {"PiecesDlg\\PiecesDlg.xml", Rest::NotYet},
     {"ChibangDlg\\ChinbangDlg.xml", Rest::NotYet},
+    // The star agency: the friend bar takes the dock's place and the rows' lock and empty
+    // texts share their places, all shown by code; the screens walk stops on it.
+    {"StateVevivStar\\StateVevivStar.xml", Rest::ScreensWalk},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -43,6 +43,7 @@
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
+#include "state/vevivstar/StateVevivStar.h"
 #include "system/UIPicMgr.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -493,6 +494,54 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
                     house()->GetAvatar() != nullptr && calm();
          },
          {Click("helpColse"), Click("houseexit")}},
+        {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection;
+    bool               entered = false;
+    WalkStops(server, STOPS, [&](int settled) {
+        if (!entered && selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            entered = true;
+        }
+        return entered;
+    });
+}
+
+// The star agency, asked for from the hall as nothing leads there yet: the own agency of the
+// sandbox with its friend bar, then out to the hall.
+TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm   = [this] { return Calm(); };
+    const auto hall   = [] { return Current<CStateCommunityHall>(); };
+    const auto agency = [] { return Current<CStateVevivStar>(); };
+    const auto shown  = [](const char* name) {
+        const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); },
+         {[] { g_pStateMgr->RequestState(STATE_VEVIV_STAR_ID); }}},
+        {"the star agency",
+         [&] {
+             return Running(STATE_VEVIV_STAR_ID) && agency() != nullptr &&
+                    agency()->IsOwnAgency() && agency()->GetScene() != nullptr && calm();
+         },
+         {Click("Friend_btn")}},
+        {"the agency's friend bar",
+         [&] {
+             return agency() != nullptr && !agency()->IsLeaving() && shown("Back_btn") && calm();
+         },
+         {Click("Close_btn")}},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on

@@ -97,13 +97,13 @@ TEST_F(StateMgrTest, AStateNotWrittenYetIsLoggedAndIgnored) {
     AddState(2);
     EnterState(2);
     m_ui.calls.clear();
-    EXPECT_FALSE(m_mgr->IsStateAvailable(27));  // the star agency's row has no class yet
-    m_mgr->RequestState(27);
+    EXPECT_FALSE(m_mgr->IsStateAvailable(17));  // the web state's row has no class yet
+    m_mgr->RequestState(17);
     m_mgr->Update();
     EXPECT_EQ(m_mgr->GetCurrentId(), 2);
     EXPECT_EQ(m_mgr->GetRequestedId(), 0);
     EXPECT_TRUE(m_ui.calls.empty());
-    EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateVevivStar"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(m_home / "log.xml").find("CStateWeb"), std::string::npos);
 
     // The router's own start asks for the login state, which exists.
     m_mgr->RegisterRouter();

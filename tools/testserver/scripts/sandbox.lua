@@ -178,6 +178,8 @@ include("sandbox/couples.lua")
 include("sandbox/treasure.lua")
 -- The love tree of the carnival hub.
 include("sandbox/lovetree.lua")
+-- The star agency: its company, stars, customers and the friends' companies.
+include("sandbox/agency.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
