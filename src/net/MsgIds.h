@@ -920,6 +920,10 @@
     X(GARDEN_LOG, 13093)             /* i32 n, n {str, u8 kind, u8 stolen, str visitor} */        \
     X(GARDEN_FRIENDS_REQUEST, 13094) /* no fields: the friends' trees */                          \
     X(GARDEN_FRIENDS, 13095)         /* i32 n, n {str name, u8 water, u8 gain, i32 growth} */     \
+    X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
+    X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
+    X(RANK_TOTAL_REQUEST, 55020)     /* no fields */                                              \
+    X(RANK_TOTAL, 55021)             /* i32 the Integrate row total */                            \
     X(RAINBOW_PAY, 63308)    /* i32 cost kind; guarded */
 // clang-format on
 

@@ -220,6 +220,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"CertificateDlg\\CertificateDlg.xml", Rest::AsLoaded},
     {"My3dHouse\\MyHouseEx.xml", Rest::ScreensWalk},
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
+    // The web state's three panels share one place, one shown by the page kind, as do its close
+    // and next buttons and its two page frames (the screenshot walk shows the ranking screen).
+    {"StateWeb\\StateWeb.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -173,3 +173,5 @@ include("sandbox/bangles.lua")
 -- Couples: proposals, rings, the couple page and the certificate.
 include("sandbox/couples.lua")
 
+-- The web and ranking state: the ranking screen's requests and an invitation there.
+include("sandbox/web.lua")
