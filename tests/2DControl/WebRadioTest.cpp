@@ -64,6 +64,7 @@ TEST_F(WebRadio, ARefusedOrFailedOpenStaysIdleWithTheVolumeUnchanged) {
         {"no address", "", true},
         {"an unlisted host", "https://other.example/live", true},
         {"not a web address", "file:///etc/passwd", true},
+        {"an address over 2047 bytes", "https://radio.example/" + std::string(2048, 'a'), true},
         {"the browser does not start", "https://radio.example/live", false},
     };
     for (const auto& c : cases) {

@@ -809,7 +809,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                               !g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->GetMessageBox() == nullptr &&
                               settled > 2) &&
                     capture(SCREEN_WEB_RANKINGS, Step::ShopAgain)) {
-                    ClickControl("close");
+                    ClickControl("rankexit");  // back to the screen that opened it
                 }
                 break;
             }

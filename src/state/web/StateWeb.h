@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "2DControl/CtlWebBrowse.h"
 #include "IState.h"
 #include "state/SocialRequestSet.h"
 
@@ -19,7 +20,6 @@ class CDialogBase;
 class CMsg;
 namespace Ctl2D {
 class CCtlEventSink;
-class CCtlWebBrowse;
 }  // namespace Ctl2D
 
 constexpr int32_t WEB_PAGE_KINDS       = 13;
@@ -28,8 +28,7 @@ constexpr int32_t WEB_PAGE_RANKINGS    = 4;
 constexpr int32_t WEB_PAGE_MATCH       = 10;
 constexpr int32_t WEB_PAGE_BLOG_RANKS  = 11;
 constexpr int32_t WEB_PAGE_MERCHANDISE = 12;
-// Longest address a page may have (the browser's buffer held 2048 bytes with the zero).
-constexpr size_t WEB_ADDRESS_MAX = 2047;
+constexpr size_t  WEB_ADDRESS_MAX      = Ctl2D::CCtlWebBrowse::MAX_ADDRESS;
 
 // The settings key of a page kind's address ("web_page_4").
 std::string WebPageSettingKey(int32_t kind);

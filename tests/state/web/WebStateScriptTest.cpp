@@ -22,6 +22,15 @@ namespace {
 
 constexpr uint32_t WEB_SCRIPT_WAIT_MS = 20000;
 
+class CScriptStubState : public IState {
+public:
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override {}
+    void Render3D() override {}
+    void RenderOverUI() override {}
+};
+
 class WebStateScript : public CStateScreenFixture {
 protected:
     WebStateScript() {
@@ -80,6 +89,13 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
     m_server = StartScriptServer(m_dir, "web_state.lua");
     ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
     ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    // Opened from the hall, which its ways out lead back through.
+    for (const int32_t id : {STATE_COMMUNITY_HALL, STATE_WEB}) {
+        m_states.SetStateFactory(id, [] { return std::make_unique<CScriptStubState>(); });
+        m_states.RequestState(id);
+        m_states.Update();
+    }
+    ASSERT_EQ(m_states.GetPreviousId(), STATE_COMMUNITY_HALL);
     Open(WEB_PAGE_RANKINGS);
     const std::string agreed = "小美已经同意与您同住，现在就去你们的新家看看吧。";
     ASSERT_TRUE(RunUntil([&] { return BoxText() == agreed; })) << m_server->GetOutput();
