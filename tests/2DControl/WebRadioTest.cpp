@@ -12,7 +12,7 @@
 
 namespace {
 
-class CRadioOpener final : public IWebOpener {
+class CWebRadioOpener final : public IWebOpener {
 public:
     bool OpenAddress(const std::string& address) override {
         opened.push_back(address);
@@ -35,7 +35,7 @@ protected:
     }
 
     int32_t      m_volume = 200;
-    CRadioOpener m_opener;
+    CWebRadioOpener m_opener;
     CWebRadio    m_radio{[this] { return m_volume; }, [this](int32_t v) { m_volume = v; }};
 };
 

@@ -66,11 +66,11 @@ constexpr const char* WEB_RANK_TABS[] = {"IntegrateCheck", "LevelCheck",  "Angel
                                          "WinCheck",       "CharmCheck",  "OnlineCheck",
                                          "FamousCheck",    "AdmireCheck", "IntimateCheck"};
 
-const WebPageRow& PageRow(int32_t kind) {
+const WebPageRow& WebPageRowOf(int32_t kind) {
     return kind >= 0 && kind < WEB_PAGE_KINDS ? WEB_PAGE_ROWS[kind] : WEB_PAGE_NONE;
 }
 
-bool IsMatchPlayState(int32_t id) {
+bool WebIsMatchPlay(int32_t id) {
     return id == 11 || id == 12;
 }
 
@@ -96,7 +96,7 @@ void SendWebRequest(uint16_t id, const int32_t* value) {
 }
 
 // A dialog's turn of the frame: run it and let it go once it has finished.
-void RunHeld(std::unique_ptr<CDialogBase>& dialog) {
+void RunWebDialog(std::unique_ptr<CDialogBase>& dialog) {
     if (dialog == nullptr) {
         return;
     }
@@ -120,7 +120,7 @@ std::string BuildWebPageAddress(int32_t kind, const std::string& base, uint32_t 
     std::string address = base;
     if (kind == WEB_PAGE_REGISTER) {
         address += "areaid=" + std::to_string(area);
-    } else if (PageRow(kind).withQuery) {
+    } else if (WebPageRowOf(kind).withQuery) {
         address += query;
     }
     if (address.size() > WEB_ADDRESS_MAX) {
@@ -190,7 +190,7 @@ void CStateWeb::Initialize() {
 }
 
 void CStateWeb::BindScreen() {
-    const WebPageRow& row = PageRow(m_pageKind);
+    const WebPageRow& row = WebPageRowOf(m_pageKind);
     hall::Show("close", row.close);
     hall::Show("next", row.next);
     hall::Show("NormalWeb", row.normalWeb);
@@ -231,17 +231,17 @@ void CStateWeb::BindScreen() {
 // --- the frame step ---------------------------------------------------------------------------
 
 void CStateWeb::RunDialogs() {
-    RunHeld(m_rankReward);
-    RunHeld(m_playerInfo);
-    RunHeld(m_mail);
+    RunWebDialog(m_rankReward);
+    RunWebDialog(m_playerInfo);
+    RunWebDialog(m_mail);
     if (IsRankingKind(m_pageKind)) {
         UpdateMusicTitle(m_musicShown, WebNow());
     }
-    RunHeld(m_eventInquiry);
+    RunWebDialog(m_eventInquiry);
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
-    RunHeld(m_awardExchange);
+    RunWebDialog(m_awardExchange);
 }
 
 void CStateWeb::MainStep() {
@@ -303,7 +303,7 @@ void CStateWeb::MakeBrowser() {
             }
         }
     }
-    if (IsMatchPlayState(m_returnState)) {
+    if (WebIsMatchPlay(m_returnState)) {
         m_returnState = STATE_LOBBY_SEL;
         if (m_frame != nullptr) {
             hall::Box(1, "本轮大赛已经结束,相关大赛信息请关注官方公告");

@@ -36,7 +36,7 @@ constexpr CodeText WEB_CHANNEL_REFUSALS[] = {
 };
 
 // The ranking lists' replies: they reach the lists once those are built; until then the log.
-bool IsRankingReply(uint16_t id) {
+bool WebIsRankingReply(uint16_t id) {
     switch (id) {
         case 55001:
         case 55003:
@@ -98,7 +98,7 @@ void CStateWeb::OnMessage(CMsg& msg) {
             OnRankTotalAck(msg);
             break;
         default:
-            if (IsRankingReply(id)) {
+            if (WebIsRankingReply(id)) {
                 MRV_LOG_INFO(
                     "ranking reply %u (%zu bytes) arrived; the ranking lists are not built", id,
                     msg.GetBodySize());

@@ -27,7 +27,7 @@
 
 namespace {
 
-class CStubState : public IState {
+class CWebStubState : public IState {
 public:
     void Initialize() override {}
     void Exit() override {}
@@ -36,7 +36,7 @@ public:
     void RenderOverUI() override {}
 };
 
-class CRecordingOpener : public IWebOpener {
+class CWebPageOpener : public IWebOpener {
 public:
     bool OpenAddress(const std::string& address) override {
         opened.push_back(address);
@@ -46,9 +46,9 @@ public:
 };
 
 // A dialog that keeps the first four bytes of each message it is handed.
-class CHeardDialog : public CDialogBase {
+class CWebHeardDialog : public CDialogBase {
 public:
-    explicit CHeardDialog(std::vector<int32_t>& heard) : m_heard(heard) {}
+    explicit CWebHeardDialog(std::vector<int32_t>& heard) : m_heard(heard) {}
     void OnMsg(CMsg* msg) override {
         int32_t first = 0;
         msg->ReadData(&first, sizeof first);
@@ -57,7 +57,7 @@ public:
     std::vector<int32_t>& m_heard;
 };
 
-constexpr const char* PAGE_HOST = "https://pages.example.com/";
+constexpr const char* WEB_PAGE_HOST = "https://pages.example.com/";
 
 class StateWebTest : public CStateScreenFixture {
 protected:
@@ -70,13 +70,13 @@ protected:
         m_players.AddPlayer(local, true, true);
         CSettingsStore settings;
         for (int32_t kind = 0; kind < WEB_PAGE_KINDS; ++kind) {
-            settings.Set(WebPageSettingKey(kind), PAGE_HOST + std::to_string(kind) + "?");
+            settings.Set(WebPageSettingKey(kind), WEB_PAGE_HOST + std::to_string(kind) + "?");
         }
         settings.Save();
         Ctl2D::CCtlWebBrowse::SetAllowedHosts({"pages.example.com"});
         Ctl2D::CCtlWebBrowse::SetOpener(&m_opener);
-        for (const int32_t id : {2, 4, 11, 12, 15, 16, 17, 23, 26}) {
-            m_states.SetStateFactory(id, [] { return std::make_unique<CStubState>(); });
+        for (const int32_t id : {1, 2, 4, 11, 12, 15, 16, 17, 23, 26}) {
+            m_states.SetStateFactory(id, [] { return std::make_unique<CWebStubState>(); });
         }
     }
     ~StateWebTest() override {
@@ -101,6 +101,7 @@ protected:
     }
     void Step(uint32_t ms = 16) {
         Frame(ms);
+        m_ui.RenderFade();
         m_web->MainStep();
     }
     // Lets a started fade run out; the state then asks for its target.
@@ -137,7 +138,7 @@ protected:
 
     CPlayerInfoMgr             m_players;
     CHouseRoomData             m_house;
-    CRecordingOpener           m_opener;
+    CWebPageOpener           m_opener;
     std::unique_ptr<CStateWeb> m_web;
 };
 
@@ -260,16 +261,16 @@ TEST_F(StateWebTest, ThePageOpensInTheBrowserOnlyOnAClickWithItsAreaOrItsQueryUs
     ASSERT_NE(m_web->GetBrowser(), nullptr);
     EXPECT_TRUE(m_opener.opened.empty());
     ClickPage();
-    EXPECT_EQ(m_opener.opened, (std::vector<std::string>{std::string(PAGE_HOST) + "0?areaid=7"}));
+    EXPECT_EQ(m_opener.opened, (std::vector<std::string>{std::string(WEB_PAGE_HOST) + "0?areaid=7"}));
     EXPECT_TRUE(m_config.m_webPageArgument.empty());
 
     m_config.m_webPageArgument = "id=me";
     Open(6, 16);
     Step();
-    EXPECT_EQ(m_web->GetPageAddress(), std::string(PAGE_HOST) + "6?id=me");
+    EXPECT_EQ(m_web->GetPageAddress(), std::string(WEB_PAGE_HOST) + "6?id=me");
     Open(6, 16);
     Step();
-    EXPECT_EQ(m_web->GetPageAddress(), std::string(PAGE_HOST) + "6?") << "the query is used once";
+    EXPECT_EQ(m_web->GetPageAddress(), std::string(WEB_PAGE_HOST) + "6?") << "the query is used once";
 }
 
 TEST_F(StateWebTest, AnEmptyOrRefusedAddressLeavesTheFrameEmpty) {
@@ -370,9 +371,10 @@ TEST_F(StateWebTest, TheMusicStripNamesANewTrackOnceThenFades) {
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->IsShownFlag());
     ASSERT_FALSE(title->GetText().empty());
-    title->SetText("shown");
+    EXPECT_FALSE(music.IsBannerPending());
+    title->Show(false);
     Step(1000);
-    EXPECT_EQ(title->GetText(), "shown") << "named once";
+    EXPECT_FALSE(title->IsShownFlag()) << "named once";
     EXPECT_TRUE(music.IsAnnouncePending());
     Step(MUSIC_TITLE_MS);
     EXPECT_FALSE(music.IsAnnouncePending()) << "the fade-out has started";
@@ -419,8 +421,8 @@ TEST_F(StateWebTest, TheMenusLeadToTheirHallPlacesAndDialogs) {
 TEST_F(StateWebTest, EveryDialogReadsAMessageFromItsStart) {
     Open(WEB_PAGE_RANKINGS, 16);
     std::vector<int32_t> heard;
-    m_web->OpenRowDialog(WebRowDialog::PlayerInfo, std::make_unique<CHeardDialog>(heard));
-    m_web->OpenRowDialog(WebRowDialog::Mail, std::make_unique<CHeardDialog>(heard));
+    m_web->OpenRowDialog(WebRowDialog::PlayerInfo, std::make_unique<CWebHeardDialog>(heard));
+    m_web->OpenRowDialog(WebRowDialog::Mail, std::make_unique<CWebHeardDialog>(heard));
     MsgWriter total(MSG_RANK_TOTAL);
     total.i32(77);
     Deliver(total);

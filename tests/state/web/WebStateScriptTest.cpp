@@ -22,7 +22,7 @@ namespace {
 
 constexpr uint32_t WEB_SCRIPT_WAIT_MS = 20000;
 
-class CScriptStubState : public IState {
+class CWebScriptStubState : public IState {
 public:
     void Initialize() override {}
     void Exit() override {}
@@ -69,6 +69,7 @@ protected:
     bool RunUntil(const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, WEB_SCRIPT_WAIT_MS, done, [&] {
             Frame(20);
+            m_ui.RenderFade();
             if (m_web != nullptr) {
                 m_web->MainStep();
             }
@@ -91,7 +92,7 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
     ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
     // Opened from the hall, which its ways out lead back through.
     for (const int32_t id : {STATE_COMMUNITY_HALL, STATE_WEB}) {
-        m_states.SetStateFactory(id, [] { return std::make_unique<CScriptStubState>(); });
+        m_states.SetStateFactory(id, [] { return std::make_unique<CWebScriptStubState>(); });
         m_states.RequestState(id);
         m_states.Update();
     }
