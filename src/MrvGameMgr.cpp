@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "2DControl/WebRadio.h"
 #include "BackgroundMgr.h"
+#include "GameConfig.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -98,8 +100,16 @@ void CMrvGameMgr::Initialize() {
     LoadDomTables();
     m_actPrizeMgr = std::make_unique<CActPrizeMgr>();
     m_actPrizeMgr->LoadDefaultFile();
-    // Then the web radio, as its subsystem lands. Missing tables are in the log; their lookups
-    // read as empty.
+    // The radio lowers the background music through the settings record, as the options do.
+    m_webRadio = std::make_unique<CWebRadio>(
+        [] { return g_pGameConfig != nullptr ? int32_t{g_pGameConfig->GetBgVolume()} : 0; },
+        [](int32_t volume) {
+            if (g_pGameConfig != nullptr) {
+                g_pGameConfig->SetBgVolume(static_cast<uint8_t>(volume));
+            }
+        });
+    m_webRadio->Init();
+    // Missing tables are in the log; their lookups read as empty.
     LoadDressTable();
     LoadPetDressTable();
     LoadStarDressTable();
@@ -126,6 +136,10 @@ void CMrvGameMgr::Release() {
         m_stateMgr.reset();
     }
     m_actPrizeMgr.reset();
+    if (m_webRadio != nullptr) {
+        m_webRadio->Stop();
+        m_webRadio.reset();
+    }
     if (m_motionLib != nullptr) {
         m_motionLib->Release();
         m_motionLib.reset();

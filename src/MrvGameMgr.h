@@ -17,6 +17,7 @@ class CMotionLib;
 class CScriptRegistry;
 class CSceneMgr;
 class CStateMgr;
+class CWebRadio;
 
 class IGameMgr;
 extern IGameMgr* g_pGameMgr;
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<CSceneMgr>       m_sceneMgr;
     std::unique_ptr<CMotionLib>      m_motionLib;
     std::unique_ptr<CActPrizeMgr>    m_actPrizeMgr;
+    std::unique_ptr<CWebRadio>       m_webRadio;
     uint8_t                          m_lostLink    = 0;
     std::weak_ptr<CDialogBase*>      m_lostLinkBox;  // the box that says so
     uint8_t                          m_captureMode = 0;

@@ -37,6 +37,7 @@
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "state/vevivstar/StateVevivStar.h"
+#include "state/web/StateWeb.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
 
@@ -98,7 +99,7 @@ CStateMgr::CStateMgr() {
     m_table[14] = {"CStateShop", MakeState<CStateShop>};
     m_table[15] = {"CStateMyHouse", MakeState<CStateMyHouse>};
     m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
-    m_table[17] = {"CStateWeb", nullptr};
+    m_table[17] = {"CStateWeb", MakeState<CStateWeb>};
     m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
     m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
     m_table[20] = {"CStateShop", MakeState<CStateShop>};

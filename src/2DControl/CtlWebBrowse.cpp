@@ -79,6 +79,11 @@ bool CCtlWebBrowse::IsAllowed(const std::string& address) {
 }
 
 bool CCtlWebBrowse::Open(const std::string& url, const char* picture, CCtlWindow* parent) {
+    if (url.size() > MAX_ADDRESS) {
+        MRV_LOG_WARNING("the web page control refuses an address of %zu bytes (at most %zu)",
+                        url.size(), MAX_ADDRESS);
+        return false;
+    }
     if (GetParent() == nullptr && parent != nullptr && !Create(picture, nullptr, parent)) {
         return false;
     }
@@ -118,6 +123,11 @@ bool CCtlWebBrowse::OpenOwnPage(const std::string& address) {
 }
 
 bool CCtlWebBrowse::OpenWithOpener(const std::string& address) {
+    if (address.size() > MAX_ADDRESS) {
+        MRV_LOG_WARNING("a page address of %zu bytes is not opened (at most %zu)", address.size(),
+                        MAX_ADDRESS);
+        return false;
+    }
     static CXdgWebOpener s_desktop;
     IWebOpener* const    opener = s_webOpener != nullptr ? s_webOpener : &s_desktop;
     if (!opener->OpenAddress(address)) {

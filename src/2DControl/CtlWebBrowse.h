@@ -6,6 +6,7 @@
 // of the hosts listed in the settings ("web_hosts") are opened; anything else is refused and
 // logged, so a layout or a server can never make the client run or reveal something else.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,11 +24,14 @@ namespace Ctl2D {
 
 class CCtlWebBrowse : public CCtlStatic {
 public:
+    // The longest address a page may have; a longer one is refused, never cut.
+    static constexpr size_t MAX_ADDRESS = 2047;
+
     CCtlWebBrowse();
     ~CCtlWebBrowse() override;
 
-    // Keeps the address (GBK) and creates the control first when it has no parent yet. Opening
-    // a page never launches a browser by itself.
+    // Keeps the address (GBK) and creates the control first when it has no parent yet; false for
+    // an address longer than MAX_ADDRESS. Opening a page never launches a browser by itself.
     bool Open(const std::string& url, const char* picture, CCtlWindow* parent);
     void CloseWindow();  // forgets the page
     void RequestMove() { m_movePending = true; }

@@ -158,6 +158,7 @@ public:
     // The match channels' game mode (0..3) and the five match texts the lobby's 4059 replaces.
     uint8_t                    m_matchGameMode = 0;
     std::array<std::string, 5> m_matchTexts;  // GBK
+    uint8_t                    m_matchStage     = 0;  // 0..3, from the match page's channel entry
     uint8_t     m_babyGiftNotice = 0;
     uint8_t     m_roomNumber     = ROOM_NONE;
     uint8_t     m_ownSeat        = 0;

@@ -1071,7 +1071,11 @@
     X(AGENCY_PRODUCTION_SPEEDUP_RESULT, 63089) /* i32 result; 0: i32 star, secs, M; 3: i32 star */ \
     X(AGENCY_SATISFACTION, 63090) /* i32 satisfaction, no result */                                \
     X(AGENCY_LEAVE, 63091) /* no fields: the agency is left */                                     \
-    X(AGENCY_SATISFACTION_BOUGHT, 63093) /* i32 result; 0: u8, i32 M, satisfaction */
+    X(AGENCY_SATISFACTION_BOUGHT, 63093) /* i32 result; 0: u8, i32 M, satisfaction */              \
+    X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
+    X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
+    X(RANK_TOTAL_REQUEST, 55020)     /* no fields */                                              \
+    X(RANK_TOTAL, 55021)             /* i32 the Integrate row total */
 // clang-format on
 
 #define MRV_MESSAGE_ID_CONSTANT(name, id) constexpr uint16_t MSG_##name = id;

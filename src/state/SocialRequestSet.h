@@ -20,7 +20,7 @@ class CCtlEventSink;
 }
 
 // The carrier's column in the menus and in the rows where the copies differ.
-enum class SocialCarrierKind { House, FamilyCenter, FamilyRoom, FamilyShop };
+enum class SocialCarrierKind { House, FamilyCenter, FamilyRoom, FamilyShop, Web };
 
 // A way out the menus or the shared house ask for; the set has already stored the hall entry
 // code, the redirect flag and the web page kind.

@@ -50,6 +50,7 @@
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/serversel/StateLobbySel.h"
+#include "state/web/StateWeb.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -397,12 +398,26 @@ void LoginWalk::Walk(HallGoal goal) {
 }
 
 // From the square to the wedding area, its "wedding1" and a proposal to the friend 小白 with the
-// player's couple ring: the lovers' dialog says it was sent and is back on its main page.
+// player's couple ring: the lovers' dialog says it was sent and is back on its main page. Then
+// the ranking board leads to the ranking screen (the web state, page kind 4), whose "rankexit"
+// leads back to the hall at the ranking board (code 14).
 TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = {{"notices", "0"}, {"couple_ms", "600000"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Square, Wedding, Dialog, Proposal, Confirm, Sent, Done };
+    enum class Step {
+        Selection,
+        Square,
+        Wedding,
+        Dialog,
+        Proposal,
+        Confirm,
+        Sent,
+        Ranking,
+        RankScreen,
+        BackInHall,
+        Done
+    };
     Step               step = Step::Selection;
     CSelectionApproach selection;
     const auto         owns = [](int32_t code) {
@@ -481,10 +496,38 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                 const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
                 if (box != nullptr && merry != nullptr && merry->GetPage() == 0 &&
                     GbkToUtf8(box->GetText()) == "您的情侣申请已发送,请耐心等待回复") {
-                    step = Step::Done;
+                    g_pMrvUIMgr->CloseMessageBox();
+                    merry->MarkClosed();
+                    step = Step::Ranking;
                 }
                 break;
             }
+            case Step::Ranking:
+                if (hall != nullptr && merry == nullptr && settled > 2) {
+                    hall->GoToRanking();
+                    step = Step::RankScreen;
+                }
+                break;
+            case Step::RankScreen: {
+                const auto* const web  = Current<CStateWeb>();
+                const auto* const exit = g_pMrvUIMgr->FindControl("rankexit");
+                if (web != nullptr && exit != nullptr && exit->IsShownFlag() &&
+                    !g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->GetMessageBox() == nullptr &&
+                    settled > 2) {
+                    EXPECT_EQ(web->GetPageKind(), 4);
+                    EXPECT_EQ(web->GetBrowser(), nullptr) << "the rankings have no page";
+                    EXPECT_EQ(web->GetReturnState(), STATE_COMMUNITY_HALL);
+                    ClickControl("rankexit");
+                    step = Step::BackInHall;
+                }
+                break;
+            }
+            case Step::BackInHall:
+                if (hall != nullptr && g_pStateMgr->GetPreviousId() == STATE_WEB &&
+                    hall->GetPage() == 0 && settled > 2) {
+                    step = Step::Done;
+                }
+                break;
             case Step::Done:
                 break;
         }

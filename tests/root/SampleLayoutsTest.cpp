@@ -248,6 +248,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The star agency: the friend bar takes the dock's place and the rows' lock and empty
     // texts share their places, all shown by code; the screens walk stops on it.
     {"StateVevivStar\\StateVevivStar.xml", Rest::ScreensWalk},
+    // The web state's three panels share one place, one shown by the page kind, as do its close
+    // and next buttons and its two page frames (the screenshot walk shows the ranking screen).
+    {"StateWeb\\StateWeb.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

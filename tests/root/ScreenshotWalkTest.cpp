@@ -112,6 +112,7 @@
 #include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
+#include "state/web/StateWeb.h"
 #include "system/RenderSysD3D.h"
 #include "world/StageScene.h"
 
@@ -148,6 +149,7 @@ enum Screen : size_t {
     SCREEN_HALL,
     SCREEN_FAMILY_CENTRE,  // a step from the square and back
     SCREEN_FAMILY_SHOP,    // asked for from the centre (the clubhouse's way in is to come)
+    SCREEN_WEB_RANKINGS,   // the ranking screen, opened over the shop, which it returns to
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
@@ -252,6 +254,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The player's figure breathes beside the rankings.
     {"family_centre", {{20, 70, 210, 320}}},
     {"family_shop", {}},
+    // The music strip shows the drawn track's name, sliding in and fading on the clock.
+    {"web_rankings", {{230, 10, 540, 42}}},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"player_outfit", {}},
@@ -543,7 +547,7 @@ std::vector<std::pair<std::string, std::string>> QuietSandbox(
         {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
         {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
         {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_social_ms", "0"},
-        {"house_partner", "0"},   {"house_items", "0"}};
+        {"house_partner", "0"},   {"house_items", "0"},      {"rank_invite_ms", "0"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -656,6 +660,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         FamilyMenu,
         FamilyCentre,
         FamilyShop,
+        WebRankings,
+        ShopAgain,
         BackToHall,
         LobbyPage,
         UserMenu,
@@ -835,8 +841,28 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::FamilyShop: {
                 const auto* const shop = Current<CStateFamilyShop>();
                 if (settledOn(shop != nullptr && shop->GetCategory() == 1 && settled > 2) &&
-                    capture(SCREEN_FAMILY_SHOP, Step::BackToHall)) {
+                    capture(SCREEN_FAMILY_SHOP, Step::WebRankings)) {
+                    g_pGameConfig->m_webPageKind = 4;  // as the shop's ranking way sets it
+                    g_pStateMgr->RequestState(STATE_WEB);
+                }
+                break;
+            }
+            case Step::WebRankings: {
+                const auto* const web  = Current<CStateWeb>();
+                const auto* const exit = g_pMrvUIMgr->FindControl("rankexit");
+                if (settledOn(web != nullptr && exit != nullptr && exit->IsShownFlag() &&
+                              !g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->GetMessageBox() == nullptr &&
+                              settled > 2) &&
+                    capture(SCREEN_WEB_RANKINGS, Step::ShopAgain)) {
+                    ClickControl("rankexit");  // back to the screen that opened it
+                }
+                break;
+            }
+            case Step::ShopAgain: {
+                const auto* const shop = Current<CStateFamilyShop>();
+                if (shop != nullptr && g_pStateMgr->GetPreviousId() == STATE_WEB && settled > 2) {
                     ClickControl("leaveFamilyShopBn");
+                    step = Step::BackToHall;
                 }
                 break;
             }

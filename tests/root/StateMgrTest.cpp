@@ -97,7 +97,8 @@ TEST_F(StateMgrTest, AStateNotWrittenYetIsLoggedAndIgnored) {
     AddState(2);
     EnterState(2);
     m_ui.calls.clear();
-    EXPECT_FALSE(m_mgr->IsStateAvailable(17));  // the web state's row has no class yet
+    m_mgr->SetStateFactory(17, nullptr);  // the web state's row, as if its class were not written
+    EXPECT_FALSE(m_mgr->IsStateAvailable(17));
     m_mgr->RequestState(17);
     m_mgr->Update();
     EXPECT_EQ(m_mgr->GetCurrentId(), 2);

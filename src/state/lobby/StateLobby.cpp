@@ -9,6 +9,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
+#include "2DControl/WebRadio.h"
 #include "BackgroundMgr.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -209,14 +210,34 @@ void CStateLobby::BindControls() {
     }
     // The avatar view, the other user and chat lists, the mail flash and the radio's close
     // start hidden; the panels that drive them are not built yet.
-    for (const char* hidden : {"win3", "AvtShow", "FriendChatList", "FamilyChatList",
-                               "FriendList", "FamilyList", "BlackList", "NotesButtonFlash",
-                               "BroadStationClose", "FriendNotice", "Bubble", "charY"}) {
+    for (const char* hidden :
+         {"win3", "AvtShow", "FriendChatList", "FamilyChatList", "FriendList", "FamilyList",
+          "BlackList", "NotesButtonFlash", "FriendNotice", "Bubble", "charY"}) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(hidden)) {
             control->Show(false);
             control->Enable(false);
         }
     }
+    // The web radio: one of its two buttons, by whether it plays.
+    const auto showRadio = [&ui] {
+        const bool playing = g_pWebRadio != nullptr && g_pWebRadio->IsRunning();
+        ShowControl(ui.FindControl("BroadStation"), !playing);
+        ShowControl(ui.FindControl("BroadStationClose"), playing);
+    };
+    for (const bool start : {true, false}) {
+        if (Ctl2D::CCtlEventSink* const radio =
+                ui.FindControl(start ? "BroadStation" : "BroadStationClose")) {
+            radio->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [showRadio, start](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (g_pWebRadio != nullptr) {
+                        start ? static_cast<void>(g_pWebRadio->Start()) : g_pWebRadio->Stop();
+                    }
+                    showRadio();
+                }));
+        }
+    }
+    showRadio();
+    SetUIControlTip("BroadStation", Gbk("打开电台"));
     if (auto* const all = ui.FindControlAs<Ctl2D::CCtl3StateButton>("AllUserButton")) {
         all->SetChecked(true);
     }

@@ -459,6 +459,7 @@ TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
 }
 
 TEST_F(StateCommunityHall, AWayToAScreenNotBuiltYetKeepsTheHall) {
+    m_states.SetStateFactory(STATE_WEB, nullptr);  // the ranking's web page, as if not built
     Enter();
     RunCode(1);  // the ranking's web page, state 17
     ASSERT_EQ(m_hall->GetNextState(), STATE_WEB);

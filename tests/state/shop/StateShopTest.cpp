@@ -122,6 +122,7 @@ TEST_F(StateShop, ASecondWayOutBeforeTheFadeEndsOnlyChangesTheTarget) {
 }
 
 TEST_F(StateShop, AWayOutToAScreenNotBuiltLeavesThePlayerInTheShop) {
+    m_states.SetStateFactory(STATE_WEB, nullptr);  // the recharge page, as if not built
     Open();
     ClickOn("m_fill");
     for (int i = 0; i < 80 && m_shop->GetNextState() != -1; ++i) {

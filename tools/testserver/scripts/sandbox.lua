@@ -188,3 +188,5 @@ include("sandbox/alchemy.lua")
 include("sandbox/monster.lua")
 -- Partner teams: creation, invitations, the contest and the emblem exchange.
 include("sandbox/partner.lua")
+-- The web and ranking state: the ranking screen's requests and an invitation there.
+include("sandbox/web.lua")

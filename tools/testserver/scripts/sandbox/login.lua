@@ -165,6 +165,9 @@ on(MSG.CHANNEL_ENTER, function(m)
   m:done()
   if FULL[server * 1000 + channel] then
     send(MSG.CHANNEL_ENTER_REPLY, {"int", -1, "int", -1})
+  elseif server == 5 or server == 6 then
+    -- The match servers are entered from their ranking page, whose reply carries the stage.
+    send(MSG.CHANNEL_ENTER_REPLY, {"int", 0, "byte", 1})
   else
     send(MSG.CHANNEL_ENTER_REPLY, {"int", 0})
   end
