@@ -984,6 +984,7 @@
     /* the rainbow task, growth wings and puzzle pieces */                                        \
     X(RAINBOW_ACCEPT_ACK, 63303) /* i32 result; 0: u8 colour */                                   \
     X(RAINBOW_SUBMIT_ACK, 63305) /* i32 result; 0: u8 colour, u8 fast, u8 ring */                 \
+    X(RAINBOW_PAY_ACK, 63309) /* i32 result; 0: u8 kind, u8 colour, i32 bonus, i32 min */         \
     X(RAINBOW_RESET, 63306) /* no fields; guarded */                                              \
     X(RAINBOW_RESET_ACK, 63307) /* i32 result */                                                  \
     X(RAINBOW_SKIP_WAIT, 63310) /* no fields; guarded */                                          \

@@ -130,8 +130,8 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
     EXPECT_EQ(mgr.GetStamp(), 20261216);
-    EXPECT_EQ(mgr.GetAllItems().size(),
-              45u);  // the love-test, star and flash-sale items among them
+    // The love-test, star, flash-sale, alchemy and nobles-game items among them.
+    EXPECT_EQ(mgr.GetAllItems().size(), 56u);
     EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
     EXPECT_EQ(mgr.GetSetContents().size(), 5u);
     EXPECT_TRUE(mgr.IsPill(100002));

@@ -143,6 +143,7 @@ include("sandbox/server_config.lua")
 include("sandbox/chat.lua")
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
+include("sandbox/daily.lua")  -- the daily tasks, the award exchange and the rank reward
 include("sandbox/angels.lua")  -- after the hall: it answers the baby and rainbow requests
 include("sandbox/pets.lua")
 include("sandbox/shop.lua")
