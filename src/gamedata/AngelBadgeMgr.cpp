@@ -33,18 +33,18 @@ constexpr int32_t kAngelAllCombo = 999;
 // The condition texts fit the 64 bytes the play screen's labels were made for: a text formatted
 // longer is cut on a whole character.
 constexpr size_t kAngelTextBytes = 64;
-std::string AngelTaskText(const char* utf8) {
-    std::string gbk = Gbk(utf8);
-    size_t      end = 0;
-    while (end < gbk.size()) {
-        const size_t step = static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1;
-        if (end + step > kAngelTextBytes - 1) {
-            break;
+std::string      AngelTaskText(const char* utf8) {
+         std::string gbk = Gbk(utf8);
+         size_t      end = 0;
+         while (end < gbk.size()) {
+             const size_t step = static_cast<unsigned char>(gbk[end]) >= 0x81 ? 2 : 1;
+             if (end + step > kAngelTextBytes - 1) {
+                 break;
         }
-        end += step;
+             end += step;
     }
-    gbk.resize(std::min(end, gbk.size()));
-    return gbk;
+         gbk.resize(std::min(end, gbk.size()));
+         return gbk;
 }
 
 }  // namespace

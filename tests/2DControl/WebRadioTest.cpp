@@ -34,9 +34,9 @@ protected:
         Ctl2D::CCtlWebBrowse::SetAllowedHosts({});
     }
 
-    int32_t      m_volume = 200;
+    int32_t         m_volume = 200;
     CWebRadioOpener m_opener;
-    CWebRadio    m_radio{[this] { return m_volume; }, [this](int32_t v) { m_volume = v; }};
+    CWebRadio       m_radio{[this] { return m_volume; }, [this](int32_t v) { m_volume = v; }};
 };
 
 TEST_F(WebRadio, StartOpensOnceAndLowersTheMusicWhichStopGivesBack) {

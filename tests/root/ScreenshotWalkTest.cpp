@@ -83,10 +83,10 @@
 #include "dialog/task/DailyTaskDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
-#include "gamedata/ActPrizeMgr.h"
-#include "gamedata/GameLinks.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
+#include "gamedata/ActPrizeMgr.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -220,11 +220,11 @@ enum Screen : size_t {
     SCREEN_ACTIVITY,
     SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
     SCREEN_CERTIFICATE,
-    SCREEN_TREASURE_HOUSE,     // the treasure house in the hall's slot, on the garden's road
-    SCREEN_ALCHEMY,            // the alchemy dialog, as request code 6 opens it in the hall
-    SCREEN_NOBLES,             // the hub's nobles game in the hall's slot, after the wish pool
-    SCREEN_LOVE_TREE,          // the hub's love tree in the hall's slot, after the nobles game
-    SCREEN_PARTNER_CREATE,     // the partner-team create dialog, on the garden's road
+    SCREEN_TREASURE_HOUSE,  // the treasure house in the hall's slot, on the garden's road
+    SCREEN_ALCHEMY,         // the alchemy dialog, as request code 6 opens it in the hall
+    SCREEN_NOBLES,          // the hub's nobles game in the hall's slot, after the wish pool
+    SCREEN_LOVE_TREE,       // the hub's love tree in the hall's slot, after the nobles game
+    SCREEN_PARTNER_CREATE,  // the partner-team create dialog, on the garden's road
     SCREEN_COUNT
 };
 

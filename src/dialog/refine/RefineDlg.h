@@ -97,21 +97,21 @@ public:
 
 private:
     // Window and pages.
-    void     FetchFrames();
-    void     BindMain();
-    void     BindPanel();
-    void     BuildPages();
-    void     DrawRecipeSlots(int32_t count, bool tooltips);
-    void     ShowRecipeItem(const std::string& control, int32_t index, size_t record);
-    void     ShowRecipeMaterials(int32_t index, bool afterResult);
-    void     FillListRows(refine::Page page, int32_t first);
-    void     FillStoneRows(int32_t offset);
-    void     ClearStoneRows();
-    void     WriteStoneCounts();
-    void     RedrawShownRows();
-    void     SetProgressBar(uint8_t count);
-    int32_t  CurrentTab() const;
-    bool     IsMale() const;
+    void        FetchFrames();
+    void        BindMain();
+    void        BindPanel();
+    void        BuildPages();
+    void        DrawRecipeSlots(int32_t count, bool tooltips);
+    void        ShowRecipeItem(const std::string& control, int32_t index, size_t record);
+    void        ShowRecipeMaterials(int32_t index, bool afterResult);
+    void        FillListRows(refine::Page page, int32_t first);
+    void        FillStoneRows(int32_t offset);
+    void        ClearStoneRows();
+    void        WriteStoneCounts();
+    void        RedrawShownRows();
+    void        SetProgressBar(uint8_t count);
+    int32_t     CurrentTab() const;
+    bool        IsMale() const;
     ILocalTime* LocalTime() const;  // the one set, else the program's
     uint32_t    Now() const;
     // The panel.

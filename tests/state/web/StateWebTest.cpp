@@ -138,7 +138,7 @@ protected:
 
     CPlayerInfoMgr             m_players;
     CHouseRoomData             m_house;
-    CWebPageOpener           m_opener;
+    CWebPageOpener             m_opener;
     std::unique_ptr<CStateWeb> m_web;
 };
 
@@ -261,7 +261,8 @@ TEST_F(StateWebTest, ThePageOpensInTheBrowserOnlyOnAClickWithItsAreaOrItsQueryUs
     ASSERT_NE(m_web->GetBrowser(), nullptr);
     EXPECT_TRUE(m_opener.opened.empty());
     ClickPage();
-    EXPECT_EQ(m_opener.opened, (std::vector<std::string>{std::string(WEB_PAGE_HOST) + "0?areaid=7"}));
+    EXPECT_EQ(m_opener.opened,
+              (std::vector<std::string>{std::string(WEB_PAGE_HOST) + "0?areaid=7"}));
     EXPECT_TRUE(m_config.m_webPageArgument.empty());
 
     m_config.m_webPageArgument = "id=me";
@@ -270,7 +271,8 @@ TEST_F(StateWebTest, ThePageOpensInTheBrowserOnlyOnAClickWithItsAreaOrItsQueryUs
     EXPECT_EQ(m_web->GetPageAddress(), std::string(WEB_PAGE_HOST) + "6?id=me");
     Open(6, 16);
     Step();
-    EXPECT_EQ(m_web->GetPageAddress(), std::string(WEB_PAGE_HOST) + "6?") << "the query is used once";
+    EXPECT_EQ(m_web->GetPageAddress(), std::string(WEB_PAGE_HOST) + "6?")
+        << "the query is used once";
 }
 
 TEST_F(StateWebTest, AnEmptyOrRefusedAddressLeavesTheFrameEmpty) {
