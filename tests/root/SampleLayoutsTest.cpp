@@ -226,6 +226,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The activity list and an activity's view share one place, its banners and the
     // exchange and prize panels lie over them: shown by code.
     {"ActDlg\\ActDlg.xml", Rest::NotYet},
+    // The rank reward's pack list and a pack's prizes share one place, one shown by code.
+    {"StateWeb\\RankReward.xml", Rest::NotYet},
     // The treasure house's panels (notices, devils, confirmations) open over the board in one
     // place, one at a time; the rules and badges share the side panel.
     {"TreasureHouse\\TreasureHouse.xml", Rest::NotYet},

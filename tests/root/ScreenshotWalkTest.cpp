@@ -78,6 +78,7 @@
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/rank/RankRewardDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
@@ -114,6 +115,7 @@
 #include "state/teaching/StateTeaching.h"
 #include "state/web/StateWeb.h"
 #include "system/RenderSysD3D.h"
+#include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -220,6 +222,7 @@ enum Screen : size_t {
     SCREEN_ACTIVITY,
     SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
     SCREEN_CERTIFICATE,
+    SCREEN_RANK_REWARD,     // the ranking's reward packs, after the certificate on the same walk
     SCREEN_TREASURE_HOUSE,  // the treasure house in the hall's slot, on the garden's road
     SCREEN_ALCHEMY,         // the alchemy dialog, as request code 6 opens it in the hall
     SCREEN_NOBLES,          // the hub's nobles game in the hall's slot, after the wish pool
@@ -527,6 +530,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({350, 290, 450, 370});  // the ring turns
          return masks;
      }()},
+    {"rank_reward", MaskAllBut({{190, 135, 610, 465}})},
     {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
     // The alchemy dialog over the hall with the sandbox's materials: only the dialog.
     {"alchemy", MaskAllBut({{80, 50, 720, 550}})},
@@ -2937,6 +2941,14 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         }
         return dialog->IsOpened() && settled > 2;
     };
+    // A dialog with no opening effect stands once created.
+    const auto created = [&dialog](int settled) {
+        if (dialog == nullptr) {
+            return false;
+        }
+        dialog->Run();
+        return dialog->IsCreated() && settled > 2;
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -2954,11 +2966,7 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
                 .Ints({0, 0, 0, 0, 2, 1201, 1301})
                 .To(*dialog);
         }
-        if (dialog == nullptr) {
-            return false;
-        }
-        dialog->Run();
-        return dialog->IsCreated() && settled > 2;  // it opens with no effect
+        return created(settled);
     };
     WalkToScreens(
         "walker",
@@ -3016,7 +3024,13 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               fed = false;
               open(std::make_unique<CCertificateDlg>());
           }},
-         {SCREEN_CERTIFICATE, certificate, [&] { open(nullptr); }}},
+         {SCREEN_CERTIFICATE, certificate,
+          [&] {
+              // The ranking screen has its pictures loaded when it opens the packs.
+              g_pUIPicMgr->LoadPics("StateWeb\\");
+              open(std::make_unique<CRankRewardDlg>());
+          }},
+         {SCREEN_RANK_REWARD, created, [&] { open(nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

@@ -252,7 +252,6 @@ private:
     int32_t m_currentRow    = 0;
     int32_t m_filledRows    = 0;
     int32_t m_customerCount = 1;
-    float   m_speedScale    = 1.0f;
 
     // The friend bar dresses copies: the shared known-player records stay as they are.
     std::vector<const CPlayerInfo*>                        m_friendsShown;
