@@ -217,7 +217,10 @@ const std::string& CoupleBadgeName(int32_t index) {
 }
 
 const std::string& CoupleBadgeNameOfCode(int32_t code) {
-    return CoupleBadgeName(code - COUPLE_FIRST_BADGE + 1);
+    // A code far from the badges names none; the difference is taken wide so it cannot wrap.
+    const int64_t index = int64_t{code} - COUPLE_FIRST_BADGE + 1;
+    return index >= 1 && index <= COUPLE_BADGES ? CoupleBadgeName(static_cast<int32_t>(index))
+                                                : Empty();
 }
 
 int32_t CoupleHonourRows(uint8_t level) {

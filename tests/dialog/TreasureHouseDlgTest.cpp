@@ -3,9 +3,11 @@
 // exchange, the devil, the panels and the bad replies that must change nothing.
 
 #include "dialog/treasure/TreasureHouseDlg.h"
+#include "dialog/treasure/TreasureHouseRules.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -420,6 +422,14 @@ TEST_F(TreasureHouse, PrizeStepsWrapAround) {
     EXPECT_EQ(Text("Labelidx"), "奖品5");
     Click("next");
     EXPECT_EQ(Text("Labelidx"), "奖品1");
+}
+
+// The counters a reply moves stop at the ends of their range: a server's huge purchase or a
+// coupon count near the bottom never wraps.
+TEST(TreasureRules, CountersStopAtTheEndsOfTheirRange) {
+    EXPECT_EQ(treasure::MoveCount(3, 5), 8);
+    EXPECT_EQ(treasure::MoveCount(1633508958, 1258289152), INT32_MAX);
+    EXPECT_EQ(treasure::MoveCount(INT32_MIN + 3, -15), INT32_MIN);
 }
 
 TEST_F(TreasureHouse, TheRulesListHoldsEighteenRowsSixOfThemBulleted) {

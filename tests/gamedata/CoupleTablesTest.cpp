@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "MsgWriter.h"
@@ -120,6 +121,7 @@ TEST(CoupleTables, BadgeResultsNameTheBadgeAsAnArgument) {
     } cases[] = {
         {{-6, 100165, 0}, "请卸下当前的密友徽章(情有独钟)，再进行替换。"},
         {{-6, 100162, 0}, "error"},
+        {{-6, INT32_MIN + 1, 0}, "error"},  // far below the badges: no name, no wrap
         {{0, 100163, 1}, "徽章装备成功!"},
         {{0, 100163, 0}, "徽章卸载成功!"},
         {{-5, 0, 0}, "栏位已满"},

@@ -190,7 +190,7 @@ void CTreasureHouseDlg::OnExchangeAck(CMsg& msg) {
         return;
     }
     if (reply.result == 0) {
-        m_coupons -= treasure::PrizeFor(LocalIsMale(), m_currentPrize).cost;
+        m_coupons = treasure::MoveCount(m_coupons, -int64_t{treasure::PrizeFor(LocalIsMale(), m_currentPrize).cost});
         if (auto* const coupons = layerctl::Find<Ctl2D::CCtlNumLabel>("volumesNum")) {
             coupons->SetSignedNumber(m_coupons);
         }
@@ -208,7 +208,7 @@ void CTreasureHouseDlg::OnBuyChanceAck(CMsg& msg) {
     layerctl::Show("WinMainNoticeOK3", false);
     switch (reply.result) {
         case 0: {
-            m_total += reply.value;
+            m_total  = treasure::MoveCount(m_total, reply.value);
             m_bought = 1;
             ShowTotalChances();
             const std::string text =

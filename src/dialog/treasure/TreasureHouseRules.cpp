@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <limits>
 
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
@@ -142,6 +143,12 @@ bool ReadTreasureMoney(CMsg& msg, std::array<int32_t, 4>* out) {
     }
     *out = values;
     return true;
+}
+
+int32_t MoveCount(int32_t count, int64_t by) {
+    const int64_t moved = static_cast<int64_t>(count) + by;
+    return static_cast<int32_t>(std::clamp<int64_t>(moved, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace treasure

@@ -46,6 +46,9 @@ const TreasurePrize& PrizeFor(bool male, int32_t index);      // index wraps int
 // printf on our own format (numbers only): counters and picture names.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A counter moved by a server's number: it stops at the ends of its range instead of wrapping.
+int32_t MoveCount(int32_t count, int64_t by);
+
 // --- replies
 
 struct TreasureState {  // 63202
