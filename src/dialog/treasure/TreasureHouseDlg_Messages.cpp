@@ -90,7 +90,7 @@ void CTreasureHouseDlg::OnStateAck(CMsg& msg) {
     }
     for (const int32_t entry : m_obtained) {
         if (entry != 0) {
-            ++m_obtainedUsed;
+            m_obtainedUsed = treasure::MoveCount(m_obtainedUsed, 1);
         }
     }
 
@@ -153,7 +153,7 @@ void CTreasureHouseDlg::OnRefreshAck(CMsg& msg) {
         case 0:
             layerctl::Enable("WinMainTH", true);
             layerctl::Show("WinMainNoticeOK2", false);
-            ++m_refreshes;
+            m_refreshes = treasure::MoveCount(m_refreshes, 1);
             for (int32_t jar = 0; jar < treasure::JARS; ++jar) {
                 SetJarAllStates(jar, layerctl::Named("jar%d.an", jar + 1));
                 layerctl::Enable(layerctl::Named("jar%d", jar + 1), true);
@@ -190,7 +190,8 @@ void CTreasureHouseDlg::OnExchangeAck(CMsg& msg) {
         return;
     }
     if (reply.result == 0) {
-        m_coupons = treasure::MoveCount(m_coupons, -int64_t{treasure::PrizeFor(LocalIsMale(), m_currentPrize).cost});
+        m_coupons = treasure::MoveCount(
+            m_coupons, -int64_t{treasure::PrizeFor(LocalIsMale(), m_currentPrize).cost});
         if (auto* const coupons = layerctl::Find<Ctl2D::CCtlNumLabel>("volumesNum")) {
             coupons->SetSignedNumber(m_coupons);
         }
@@ -242,11 +243,11 @@ void CTreasureHouseDlg::OnSmashAck(CMsg& msg) {
         case 0: {
             m_pendingOutcome = reply.value;
             m_hammerMode     = true;
-            ++m_obtainedUsed;
+            m_obtainedUsed   = treasure::MoveCount(m_obtainedUsed, 1);
             SetJarPushed(m_selectedJar, "price.an");
             layerctl::Show("Lantern", true);
-            --m_hammers;
-            ++m_used;
+            m_hammers = treasure::MoveCount(m_hammers, -1);
+            m_used    = treasure::MoveCount(m_used, 1);
             const Vec3 none{0, 0, 0}, scale{15, 15, 15};
             m_smashEffect.SetTransform(TreasureJarPosition(m_selectedJar), none, scale);
             m_smashEffect.Create(SMASH_EFFECT, 2, 2, 0, nullptr, nullptr);
@@ -303,11 +304,11 @@ void CTreasureHouseDlg::OnSmashRevealed(const CCountdownKey& /*key*/) {
             ShowDevilPanel();
             break;
         case treasure::OUTCOME_CHANCE:
-            ++m_total;
+            m_total = treasure::MoveCount(m_total, 1);
             ShowTotalChances();
             break;
         case treasure::OUTCOME_COUPON:
-            ++m_coupons;
+            m_coupons = treasure::MoveCount(m_coupons, 1);
             break;
         case treasure::OUTCOME_WINGS:
             ShowNotice(1, "恭喜您砸到金罐子，获得翅膀", "奖励请到邮箱查收");
