@@ -758,7 +758,9 @@ void CStateRoom::ForwardToDialogs(CMsg& msg) {
     for (const RoomDialog slot :
          {RoomDialog::Carnie, RoomDialog::Pieces, RoomDialog::TheBoss, RoomDialog::AvtDepart,
           RoomDialog::Chinbang, RoomDialog::BangleSystem, RoomDialog::AngelGift, RoomDialog::Wish,
-          RoomDialog::Angel, RoomDialog::WishList, RoomDialog::WishGiftList}) {
+          RoomDialog::Angel, RoomDialog::WishList, RoomDialog::WishGiftList,
+          RoomDialog::TreasureHouse, RoomDialog::RightsGame, RoomDialog::BangleShow,
+          RoomDialog::LoveTree}) {
         pass(GetDialog(slot));
     }
     msg.Clear();

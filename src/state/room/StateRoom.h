@@ -225,7 +225,11 @@ enum class RoomDialog : int32_t {
     Angel,
     WishList,
     WishGiftList,
-    Certificate,  // a couple's certificate
+    Certificate,    // a couple's certificate
+    TreasureHouse,  // the carnival's side games and shows
+    RightsGame,
+    BangleShow,
+    LoveTree,
     Count
 };
 

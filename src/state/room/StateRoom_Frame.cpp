@@ -244,6 +244,10 @@ void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
         {CarnivalDialog::Pieces, RoomDialog::Pieces},
         {CarnivalDialog::Rainbow, RoomDialog::Rainbow},
         {CarnivalDialog::Certificate, RoomDialog::Certificate},
+        {CarnivalDialog::TreasureHouse, RoomDialog::TreasureHouse},
+        {CarnivalDialog::RightsGame, RoomDialog::RightsGame},
+        {CarnivalDialog::BangleShow, RoomDialog::BangleShow},
+        {CarnivalDialog::LoveTree, RoomDialog::LoveTree},
     };
     if (g_pDialogRequest == nullptr) {
         return;

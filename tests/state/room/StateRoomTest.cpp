@@ -2360,6 +2360,7 @@ TEST_F(StateRoomFrame, TheCarnivalOpensTheDialogItsRequestNamesOnceItCloses) {
         EXPECT_EQ(dynamic_cast<CRainbowDlg*>(m_state->GetDialog(RoomDialog::Rainbow)) != nullptr,
                   c.rainbow);
         EXPECT_EQ(m_state->GetDialog(RoomDialog::Pieces) != nullptr, c.kind == 7);
+        EXPECT_EQ(m_state->GetDialog(RoomDialog::TreasureHouse) != nullptr, c.kind == 8);
         EXPECT_EQ(m_state->GetRoomDialog(), nullptr);
         Step();  // the follow-up stand-ins close too
         EXPECT_FALSE(m_state->AnyDialogOpen());
