@@ -95,7 +95,7 @@ void CDialogBase::StartEffect(Kind kind, CCtlEffect* effect) {
 
 void CDialogBase::BuildEffects() {
     m_soundId = SOUND_EXTRUDE;
-    if (g_pMrvUIMgr != nullptr) {
+    if (m_rootWindow == nullptr && g_pMrvUIMgr != nullptr) {
         m_rootWindow = dynamic_cast<Ctl2D::CCtlWindow*>(g_pMrvUIMgr->FindControl(ROOT_WINDOW_NAME));
     }
     if (m_rootWindow != nullptr) {

@@ -69,6 +69,9 @@ public:
     void                SetCancelControl(Ctl2D::CCtlEventSink* control) { m_cancelControl = control; }
 
 protected:
+    // The window the opening effects take, for a dialog that may open a box (whose root has
+    // the same name) before its effects are built; by name at that point otherwise.
+    void SetRootWindow(Ctl2D::CCtlWindow* root) { m_rootWindow = root; }
     // Through the sound manager; the dialogs' one way to make sound.
     virtual void PlaySound(int32_t id);
 

@@ -172,6 +172,31 @@ TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterI
     EXPECT_EQ(m_sentFlags[0], 1);
 }
 
+// Results that open the level box before the dialog was built: the dialog's opening effects
+// still take its own window, not the box's, which has a root window of the same name.
+TEST_F(StatisticDlgTest, ALevelBoxFromEarlyResultsLeavesTheDialogItsOwnWindow) {
+    CPlayerInfoMgr players;
+    CPlayerInfo    local;
+    SetText(local.nickname, "P0");
+    local.level = 12;
+    players.AddPlayer(local, true, true);
+    CRecordingStatisticDlg& dlg = Open();
+    StatisRow               own = Row(0, 1, 3, 0, 0, 0);
+    own.levelUp                 = 1;
+    dlg.TakeResults(Results({own, Row(1, 2, 1, 0, 0, 0)}));
+    dlg.Run();  // built, then filled: the level box opens before the opening effects start
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr) << "the level box";
+    ASSERT_NE(dlg.GetRootWindow(), nullptr);
+    EXPECT_NE(dlg.GetRootWindow(), m_ui.GetMessageBox()->GetRootWindow());
+    for (int i = 0; i < 100 && !m_ui.GetMessageBox()->IsOpened(); ++i) {
+        Step(20);
+    }
+    EXPECT_TRUE(m_ui.GetMessageBox()->IsOpened());
+    const Ctl2D::CCtlEventSink* const panel = m_ui.FindControl("winUpgrate");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->IsDisabled()) << "the box's OK can be clicked";
+}
+
 TEST_F(StatisticDlgTest, HitRateDigitsAndGradePictureFollowTheCounts) {
     struct Case {
         const char* name;

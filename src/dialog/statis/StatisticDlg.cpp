@@ -351,7 +351,14 @@ void CStatisticDlg::CreateKindPanels() {
 
 // A room kind whose screen the data lacks shows its rows on the plain screen.
 bool CStatisticDlg::LoadLayout(const std::string& layout) {
-    return StatisLoadLayout(layout, &m_folder);
+    if (!StatisLoadLayout(layout, &m_folder)) {
+        return false;
+    }
+    // The results may open the level box before the opening effects are built.
+    if (g_pMrvUIMgr != nullptr) {
+        SetRootWindow(g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
+    }
+    return true;
 }
 
 void CStatisticDlg::BindRows() {
