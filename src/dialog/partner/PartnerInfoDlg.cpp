@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
+#include <vector>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
@@ -73,9 +74,9 @@ constexpr const char* kPartnerPositionNames[PARTNER_EMBLEMS] = {
 };
 
 struct PartnerWingRow {
-    int32_t                        flag;
-    std::initializer_list<int32_t> singles;
-    std::initializer_list<int32_t> ranges;  // pairs, inclusive
+    int32_t              flag;
+    std::vector<int32_t> singles;  // owned: a list initialiser's array ends with its statement
+    std::vector<int32_t> ranges;   // pairs, inclusive
 };
 
 const std::vector<PartnerWingRow>& PartnerCaptainWingRows() {
