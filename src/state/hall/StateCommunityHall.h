@@ -435,7 +435,6 @@ private:
 public:
     // --- the lobby page's own panel, notices, pets and tasks (_Panel, _Notices, _Pets) ------
     static constexpr uint32_t ANNOUNCE_INTERVAL_MS = 300000;
-    static constexpr uint32_t MUSIC_BANNER_MS      = 10000;
     static constexpr int32_t  TOP_LEVEL            = 198;
     static constexpr size_t   LOOT_SLOTS           = 5;
 

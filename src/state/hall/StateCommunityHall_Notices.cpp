@@ -28,9 +28,8 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
-#include "sound/SoundTables.h"
-#include "sound/SysMusic.h"
 #include "state/ChatListView.h"
+#include "state/MusicTitle.h"
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -187,27 +186,9 @@ void CStateCommunityHall::RunItemListNotices() {
 // --- the music title and the family items -----------------------------------------------------
 
 void CStateCommunityHall::UpdateMusicTitle() {
-    if (g_pSysMusic == nullptr) {
-        return;
-    }
-    CSysMusic&     music   = *g_pSysMusic;
-    const uint32_t elapsed = ClockElapsed(music.GetStartTime(), HallNoticeNow());
-    if (elapsed <= MUSIC_BANNER_MS && music.IsBannerPending()) {
-        hall::Restart(m_lobbyEffects[8]);  // tranwin52
-        if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
-            const char* const title = GetBgmTitle(music.GetCurrentKind());
-            name->SetText(title != nullptr ? Gbk(title) : std::string());
-            name->Show(true);
-        }
-        music.ClearBannerPending();
-        hall::Restart(hall::FindEffect("AlphaTran"));
-    }
-    if (elapsed > MUSIC_BANNER_MS && music.IsAnnouncePending()) {
-        // Back to its first state, running, so that the title fades out.
-        hall::Restart(hall::FindEffect("AlphaTran"));
-        music.ClearAnnounce();
-        m_musicShown = music.GetCurrentKind();
-    }
+    MusicBanner banner = FindMusicBanner();
+    banner.slide       = m_lobbyEffects[8];  // the lobby page's own tranwin52
+    ::UpdateMusicTitle(m_musicShown, HallNoticeNow(), banner);
 }
 
 void CStateCommunityHall::ShowFamilyItemsNotice() {

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "InstanceMgr.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
@@ -21,6 +23,9 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
+#include "sound/SoundTables.h"
+#include "sound/SysMusic.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/SceneMgr.h"
@@ -606,6 +611,33 @@ TEST_F(StateCommunityHall, ALongNameIsCutOnAWholeCharacter) {
     std::string key;
     List("AllUserList")->GetCellText(0, 0, &key);
     EXPECT_EQ(key, Gbk("舞舞舞舞舞舞舞舞")) << "16 bytes, no half character";
+}
+
+// The hall shows a track's title by the rule the room and the couple dialogs share: at once,
+// once a track, and it fades ten seconds after the track began.
+TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) {
+    CSysMusic music;
+    Enter();
+    ToLobbyPage();
+    const auto now   = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
+    auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
+    ASSERT_NE(name, nullptr);
+    // The hall's banner is a marquee: the title is its source.
+    const auto title = [name] { return name->GetMarqueeSource(); };
+    music.SetNowPlaying(13, now());
+    Step();
+    EXPECT_EQ(title(), Gbk(GetBgmTitle(13)));
+    EXPECT_FALSE(music.IsBannerPending());
+    name->SetText("");
+    Step(3000);
+    EXPECT_TRUE(title().empty()) << "the same track shows its title once";
+    music.SetNowPlaying(14, now());
+    Step();
+    EXPECT_EQ(title(), Gbk(GetBgmTitle(14)));
+    Step(9900);
+    EXPECT_TRUE(music.IsAnnouncePending());
+    Step(200);
+    EXPECT_FALSE(music.IsAnnouncePending());
 }
 
 // --- against the test server --------------------------------------------------------------
