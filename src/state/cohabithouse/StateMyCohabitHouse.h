@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/MrvMath.h"
@@ -130,7 +131,7 @@ int32_t                HouseGardenPricePercent(uint8_t step);
 std::optional<int32_t> HouseHarvestItem(uint8_t kind);
 std::optional<uint8_t> HousePotGrade(int32_t item);
 
-class CStateMyCohabitHouse : public IState {
+class CStateMyCohabitHouse : public IState, public IStarAgencyDoor {
 public:
     static constexpr int32_t RESIDENTS = 2;
 
@@ -148,6 +149,7 @@ public:
 
     // The house buttons' and pop menus' leave request: the code is kept for the leave reply.
     void RequestLeave(int32_t code);
+    bool LeaveForStarAgency() override;
 
     // The ids the message switch hands to a handler of the house (or routes and logs).
     static std::vector<uint16_t> RoutedIds();

@@ -1358,6 +1358,18 @@ void CStateMyCohabitHouse::RequestLeave(int32_t code) {
     SendHouseEmpty(MSG_HOUSE_LEAVE);
 }
 
+// The house is left at once: its leave reply finds the house leaving and changes nothing.
+bool CStateMyCohabitHouse::LeaveForStarAgency() {
+    SendHouseEmpty(MSG_HOUSE_LEAVE);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
+    }
+    m_nextState        = STATE_VEVIV_STAR;
+    m_notifyBackground = 1;
+    m_leaving          = 1;
+    return true;
+}
+
 void CStateMyCohabitHouse::OnLeaveHouseReply(CMsg& msg) {
     int32_t result = 0;
     msg.ReadData(&result, 4);

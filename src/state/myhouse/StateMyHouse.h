@@ -20,6 +20,7 @@
 
 #include "IState.h"
 #include "dialog/DialogBase.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "state/SocialRequestSet.h"
 #include "system/TextureMgr.h"
 
@@ -107,7 +108,7 @@ uint8_t MyHouseLastPage(size_t n, size_t rows);
 // A visit log line (GBK): who came and what they did to which flower.
 std::string MyHouseLogLine(const std::string& visitor, const std::string& flower, uint8_t stolen);
 
-class CStateMyHouse : public IState, public ISocialCarrier {
+class CStateMyHouse : public IState, public ISocialCarrier, public IStarAgencyDoor {
 public:
     static constexpr size_t LOG_ROWS    = 7;
     static constexpr size_t FRIEND_ROWS = 5;
@@ -118,6 +119,7 @@ public:
 
     void LoadPics() override;
     void Initialize() override;
+    bool LeaveForStarAgency() override;
     void Exit() override;
     void MainStep() override;
     void OnEscape() override;

@@ -174,6 +174,12 @@ void CStateMyHouse::LeaveForSocial(const SocialLeave& way) {
     StartFadeOut(way.next);
 }
 
+// The hub blanks the box itself; the switch waits for the fade as every way out does.
+bool CStateMyHouse::LeaveForStarAgency() {
+    StartFadeOut(STATE_VEVIV_STAR);
+    return true;
+}
+
 void CStateMyHouse::EnterSharedHouse() {
     hall::Restart(hall::FindEffect("tranwin12"));
     hall::Restart(hall::FindEffect("tranwin22"));

@@ -534,6 +534,18 @@ TEST_F(SharedHouseResidents, TheLeaveGoesWhereItsCodeLeadsOnceTheServerAnswers) 
     EXPECT_EQ(BoxText(), "该舞台已满");
 }
 
+// The carnival hub's star agency entry leaves at once; the leave reply then changes nothing.
+TEST_F(SharedHouseResidents, TheStarAgencyEntrySendsTheLeaveAndGoesWithoutWaitingForIt) {
+    Enter();
+    m_states.m_hallAction = 12;
+    EXPECT_TRUE(static_cast<IStarAgencyDoor&>(*m_state).LeaveForStarAgency());
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_LEAVE});
+    EXPECT_EQ(m_state->GetNextState(), STATE_VEVIV_STAR);
+    EXPECT_TRUE(m_state->IsLeaving());
+    Deliver(std::move(MsgWriter(MSG_HOUSE_LEAVE_REPLY).i32(0)));
+    EXPECT_EQ(m_state->GetNextState(), STATE_VEVIV_STAR) << "the kept leave code is not read";
+}
+
 TEST_F(SharedHouseResidents, ThePopMenuOpensOnceForTheNearerFigureWithItsButtons) {
     Enter();
     Figure(0).avatarDepth = 0.6f;

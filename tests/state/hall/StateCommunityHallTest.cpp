@@ -619,7 +619,7 @@ TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) 
     CSysMusic music;
     Enter();
     ToLobbyPage();
-    const auto now   = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
+    const auto  now  = [] { return g_pInstanceMgr->GetLocalTime()->GetTime(); };
     auto* const name = m_ui.FindControlAs<Ctl2D::CCtlLabel>("MusicName");
     ASSERT_NE(name, nullptr);
     // The hall's banner is a marquee: the title is its source.

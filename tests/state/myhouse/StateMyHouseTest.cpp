@@ -285,6 +285,18 @@ TEST_F(MyHouse, TheSwitchWaitsForTheFadeAndIsAskedForOnce) {
     EXPECT_GE(mail->seen, 1) << "the open dialogs still take messages while the house fades";
 }
 
+// The carnival hub's star agency entry leaves the house as its other ways out do.
+TEST_F(MyHouse, TheStarAgencyEntryLeavesForTheAgencyOnceTheFadeEnds) {
+    Enter();
+    EXPECT_TRUE(static_cast<IStarAgencyDoor&>(*m_state).LeaveForStarAgency());
+    EXPECT_TRUE(m_state->IsLeaving());
+    EXPECT_EQ(m_state->GetNextState(), STATE_VEVIV_STAR);
+    for (int i = 0; i < 40; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_states.GetRequestedId(), STATE_VEVIV_STAR);
+}
+
 TEST_F(MyHouse, AChosenReplayLeadsToTheBeatBattleReplayOnlyForItsTagsAndByte) {
     WriteReplay("old.rep", "REPLAY000004", 1);
     WriteReplay("dance.rep", "REPLAY000009", 0);

@@ -20,6 +20,9 @@ local WARDROBE_MORE = {
   {code = 1332, validity = "30天", name = "小猪鞋"},
   {code = 1285, validity = "永久", name = "星光长裙"},
   {code = 1421, validity = "永久", name = "星星戒指"},
+  -- The lover ring's second item and an intimate ring, for the couple dialogs' ring lists.
+  {code = 1432, validity = "永久", name = "星星对戒"},
+  {code = 26304, validity = "永久", name = "密友草戒"},
   {code = 600001, validity = "永久", name = "运动套装礼包", position = GIFT_BOX},
   {code = 642000, validity = "7天", name = "幸运礼盒", position = GIFT_BOX, count = 2},
 }
