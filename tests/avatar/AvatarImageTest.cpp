@@ -299,6 +299,12 @@ TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
     for (const int32_t slot : {0, 1, 2, 4, 5, 9}) {
         EXPECT_NE(boy->GetPart(slot), nullptr) << slot;
     }
+    baby.kind = 1100001;
+    std::unique_ptr<CAvatarModel> girl(CreateBabyModel(baby));
+    ASSERT_NE(girl, nullptr);
+    for (const int32_t slot : {0, 1, 4, 5, 9}) {
+        EXPECT_NE(girl->GetPart(slot), nullptr) << slot;
+    }
 
     SetCurrentPack("Datas\\Baby\\ZodiacAngel\\Avatar.bin");
     std::unique_ptr<CAvatarModel> fairy(CreateFairyModel(12));
