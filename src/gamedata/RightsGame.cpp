@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "gamedata/CodeText.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -167,6 +168,35 @@ int32_t Dec(int32_t value) {
 int32_t Inc(int32_t value) {
     return value < INT32_MAX ? value + 1 : value;
 }
+
+constexpr int32_t SHOP_SILENT = -20;
+
+constexpr CodeText SHOP_REFUSALS[] = {
+    {-1, "商品信息错误,请检查"},
+    {-2, "密码错误 请检查"},
+    {-3, "G币/M币/积分不足 请检查"},
+    {-4, "空间不足 请检查"},
+    {-5, "未知错误"},
+    {-8, "不能购买异性服装 请检查"},
+    {-13, "已经有这样的物品"},
+    {-14, "道具个数达到上限，不能再购买"},
+    {-30, "魅力任务未完成"},
+    {-31, "徽章已领过"},
+    {-32, "有低级别的徽章未领"},
+    {-33, "魅力等级不足"},
+    {-34, "数据库错误"},
+    {-35, "魅力等级不足不能买任务卡"},
+    {-36, "任务卡对应的任务已接受或已完成"},
+    {-37, "该变身卡只能女生买"},
+    {-38, "该变身卡只能男生买"},
+};
+
+constexpr CodeText RESCUE_REFUSALS[] = {
+    {-1, "对方不是奴隶"},
+    {-2, "今天已经被解救了3次，不能再被解救"},
+    {-3, "清醒药个数不够"},
+    {-5, "您今天的解救次数已用完"},
+};
 
 }  // namespace
 
@@ -632,4 +662,25 @@ std::array<int32_t, 11> CRightsGame::HallRecord() const {
     return {m_role,         m_confuse,        m_confuseBought, m_rescue,
             m_rescueBought, m_confusePotions, m_soberPotions,  m_further[0],
             m_further[1],   m_hallCounts[0],  m_hallCounts[1]};
+}
+
+const char* CRightsGame::ShopRefusalText(int32_t code) {
+    if (code == SHOP_SILENT) {
+        return nullptr;
+    }
+    const char* const text = TextForCode(SHOP_REFUSALS, code);
+    return text != nullptr ? text : "未知错误";
+}
+
+const char* CRightsGame::RescueRefusalText(int32_t code) {
+    return TextForCode(RESCUE_REFUSALS, code);
+}
+
+bool CRightsGame::ReadResult(CMsg& msg, int32_t& result) {
+    msg.ReadData(&result, 4);
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the nobles reply %u has no result; ignored", msg.GetID());
+        return false;
+    }
+    return true;
 }

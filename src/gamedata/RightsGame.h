@@ -133,6 +133,13 @@ public:
     std::string        PendingCurseLine() const;
     static std::string PurchaseQuestion(bool rescue, int32_t bought);
     static std::string OwnedText(int32_t count);  // "拥有此道具%d个"
+    // A refused purchase's text (UTF-8): "未知错误" for a code without a row, null for the
+    // code the server sends when it has told the player already.
+    static const char* ShopRefusalText(int32_t code);
+    static const char* RescueRefusalText(int32_t code);  // null for a code without a row
+
+    // A reply's leading result; false (logged) when the reply is too short to hold one.
+    static bool ReadResult(CMsg& msg, int32_t& result);
 
     int32_t GetRole() const { return m_role; }
     int32_t GetConfuse() const { return m_confuse; }

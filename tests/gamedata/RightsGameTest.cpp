@@ -378,3 +378,12 @@ TEST(RightsGame, ACombinedRefreshReadsTheServantsOfTheRoleItBrings) {
 
 }  // namespace
 }  // namespace rights_game_test
+
+// The panel's nobles page and the carnival's game box the same refusals.
+TEST(RightsGame, ARefusedPurchaseNamesItsReasonOrTheUnknownErrorAndOneCodeSaysNothing) {
+    EXPECT_STREQ(CRightsGame::ShopRefusalText(-3), "G币/M币/积分不足 请检查");
+    EXPECT_STREQ(CRightsGame::ShopRefusalText(-99), "未知错误");
+    EXPECT_EQ(CRightsGame::ShopRefusalText(-20), nullptr) << "the server has told the player";
+    EXPECT_STREQ(CRightsGame::RescueRefusalText(-5), "您今天的解救次数已用完");
+    EXPECT_EQ(CRightsGame::RescueRefusalText(-4), nullptr);
+}

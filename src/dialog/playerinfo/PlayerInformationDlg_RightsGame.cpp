@@ -17,7 +17,6 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
-#include "gamedata/CodeText.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
@@ -35,43 +34,6 @@ constexpr int32_t NOBLES_ITEMS[3] = {CRightsGame::ITEM_SHIELD, CRightsGame::ITEM
                                      CRightsGame::ITEM_CONFUSE_POTION};
 
 constexpr int32_t NOBLES_OFFLINE = 1;  // 63438: the shown player left
-constexpr int32_t SHOP_NO_TEXT   = -20;
-
-constexpr CodeText NOBLES_SHOP_TEXTS[] = {
-    {-1, "商品信息错误,请检查"},
-    {-2, "密码错误 请检查"},
-    {-3, "G币/M币/积分不足 请检查"},
-    {-4, "空间不足 请检查"},
-    {-5, "未知错误"},
-    {-8, "不能购买异性服装 请检查"},
-    {-13, "已经有这样的物品"},
-    {-14, "道具个数达到上限，不能再购买"},
-    {-30, "魅力任务未完成"},
-    {-31, "徽章已领过"},
-    {-32, "有低级别的徽章未领"},
-    {-33, "魅力等级不足"},
-    {-34, "数据库错误"},
-    {-35, "魅力等级不足不能买任务卡"},
-    {-36, "任务卡对应的任务已接受或已完成"},
-    {-37, "该变身卡只能女生买"},
-    {-38, "该变身卡只能男生买"},
-};
-
-constexpr CodeText NOBLES_RESCUE_TEXTS[] = {
-    {-1, "对方不是奴隶"},
-    {-2, "今天已经被解救了3次，不能再被解救"},
-    {-3, "清醒药个数不够"},
-    {-5, "您今天的解救次数已用完"},
-};
-
-bool NoblesResult(CMsg& msg, int32_t& result) {
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the nobles reply %u has no result; ignored", msg.GetID());
-        return false;
-    }
-    return true;
-}
 
 std::string NoblesNumber(int64_t value) {
     return std::to_string(value);
@@ -489,7 +451,7 @@ void CPlayerInformationDlg::OnNoblesBuyClick(int32_t, Ctl2D::CCtlEventSink* send
 
 void CPlayerInformationDlg::OnNoblesStateAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result) || result != 0 || !m_rightsGame.ReadState(msg)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 || !m_rightsGame.ReadState(msg)) {
         return;
     }
     ShowNoblesState();
@@ -498,7 +460,7 @@ void CPlayerInformationDlg::OnNoblesStateAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnNoblesUsersAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result) || result != 0 || !m_rightsGame.ReadDetails(msg)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 || !m_rightsGame.ReadDetails(msg)) {
         return;
     }
     ShowScore();
@@ -513,7 +475,7 @@ void CPlayerInformationDlg::OnNoblesUsersAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnNoblesRefreshAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result == NOBLES_OFFLINE) {
@@ -532,7 +494,7 @@ void CPlayerInformationDlg::OnNoblesRefreshAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnBuyNoblesAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     const uint16_t id = msg.GetID();
@@ -566,7 +528,7 @@ void CPlayerInformationDlg::OnBuyNoblesAck(CMsg& msg) {
 // text. Whether the server took it.
 bool CPlayerInformationDlg::InteractionTaken(CMsg& msg, const char* tooSoon) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return false;
     }
     if (result == -1) {
@@ -598,7 +560,7 @@ void CPlayerInformationDlg::OnCurseAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnReleaseAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     Box("你的奴隶已经释放了");
@@ -613,7 +575,8 @@ void CPlayerInformationDlg::OnReleaseAck(CMsg& msg) {
 void CPlayerInformationDlg::OnRescueListAck(CMsg& msg) {
     int32_t                         result = 0;
     std::vector<CRightsGame::Entry> news;
-    if (!NoblesResult(msg, result) || result != 0 || !m_rightsGame.ReadRescueList(msg, news)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 ||
+        !m_rightsGame.ReadRescueList(msg, news)) {
         return;
     }
     ShowRescuePage();
@@ -624,11 +587,11 @@ void CPlayerInformationDlg::OnRescueListAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnRescueAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = TextForCode(NOBLES_RESCUE_TEXTS, result)) {
+        if (const char* const text = CRightsGame::RescueRefusalText(result)) {
             Box(text);
         }
         return;
@@ -646,7 +609,8 @@ void CPlayerInformationDlg::OnRescueAck(CMsg& msg) {
 void CPlayerInformationDlg::OnNoblesEventPush(CMsg& msg) {
     int32_t            result = 0;
     CRightsGame::Entry entry;
-    if (!NoblesResult(msg, result) || result != 0 || !CRightsGame::ReadOwnEntry(msg, entry)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 ||
+        !CRightsGame::ReadOwnEntry(msg, entry)) {
         return;
     }
     m_rightsGame.AddOwnEntry(entry);
@@ -656,7 +620,8 @@ void CPlayerInformationDlg::OnNoblesEventPush(CMsg& msg) {
 void CPlayerInformationDlg::OnNoblesNewsPush(CMsg& msg) {
     int32_t            result = 0;
     CRightsGame::Entry entry;
-    if (!NoblesResult(msg, result) || result != 0 || !CRightsGame::ReadNewsEntry(msg, entry)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 ||
+        !CRightsGame::ReadNewsEntry(msg, entry)) {
         return;
     }
     m_rightsGame.AddNews(entry);
@@ -665,7 +630,7 @@ void CPlayerInformationDlg::OnNoblesNewsPush(CMsg& msg) {
 
 void CPlayerInformationDlg::OnFledAck(CMsg& msg) {
     int32_t result = 0;
-    if (!NoblesResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     std::string name;
@@ -689,7 +654,7 @@ void CPlayerInformationDlg::OnFledAck(CMsg& msg) {
 
 void CPlayerInformationDlg::OnNoblesScoreAck(CMsg& msg) {
     int32_t result = 0, score = 0;
-    if (!NoblesResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     msg.ReadData(&score, 4);
@@ -710,14 +675,13 @@ void CPlayerInformationDlg::OnNoblesBuyAck(CMsg& msg) {
         return;
     }
     int32_t result = 0;
-    if (!NoblesResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result != 0) {
         m_noblesShopWaiting = 0;
-        if (result != SHOP_NO_TEXT) {
-            const char* const text = TextForCode(NOBLES_SHOP_TEXTS, result);
-            Box(text != nullptr ? text : "未知错误");
+        if (const char* const text = CRightsGame::ShopRefusalText(result)) {
+            Box(text);
         }
         return;
     }

@@ -18,49 +18,11 @@
 
 namespace {
 
-constexpr int32_t RIGHTS_SHOP_SILENT = -20;
-
-constexpr CodeText RIGHTS_SHOP_TEXTS[] = {
-    {-1, "商品信息错误,请检查"},
-    {-2, "密码错误 请检查"},
-    {-3, "G币/M币/积分不足 请检查"},
-    {-4, "空间不足 请检查"},
-    {-5, "未知错误"},
-    {-8, "不能购买异性服装 请检查"},
-    {-13, "已经有这样的物品"},
-    {-14, "道具个数达到上限，不能再购买"},
-    {-30, "魅力任务未完成"},
-    {-31, "徽章已领过"},
-    {-32, "有低级别的徽章未领"},
-    {-33, "魅力等级不足"},
-    {-34, "数据库错误"},
-    {-35, "魅力等级不足不能买任务卡"},
-    {-36, "任务卡对应的任务已接受或已完成"},
-    {-37, "该变身卡只能女生买"},
-    {-38, "该变身卡只能男生买"},
-};
-
-constexpr CodeText RIGHTS_RESCUE_TEXTS[] = {
-    {-1, "对方不是奴隶"},
-    {-2, "今天已经被解救了3次，不能再被解救"},
-    {-3, "清醒药个数不够"},
-    {-5, "您今天的解救次数已用完"},
-};
-
 constexpr CodeText RIGHTS_VOUCHER_TEXTS[] = {
     {0, "代金券已发送到你的邮箱，请查收"},
     {1, "你的兑换卷点数不够"},
     {2, "请先使用道具包中的代金券"},
 };
-
-bool RightsResult(CMsg& msg, int32_t& result) {
-    msg.ReadData(&result, 4);
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the nobles reply %u has no result; ignored", msg.GetID());
-        return false;
-    }
-    return true;
-}
 
 void RightsNotice(const std::string& gbk) {
     if (g_pMrvUIMgr != nullptr) {
@@ -90,7 +52,7 @@ void RightsAddLine(const char* name, const std::string& gbk) {
 
 void ShowVoucherExchangeResult(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (const char* const text = TextForCode(RIGHTS_VOUCHER_TEXTS, result)) {
@@ -158,7 +120,7 @@ void CRightsGameDlg::OnMsg(CMsg* msg) {
 
 void CRightsGameDlg::OnRoleAck(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result) || result != 0 || !m_game.ReadState(msg)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 || !m_game.ReadState(msg)) {
         return;
     }
     ShowCrown();
@@ -170,7 +132,7 @@ void CRightsGameDlg::OnRoleAck(CMsg& msg) {
 
 void CRightsGameDlg::OnStateAck(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result == 0) {
@@ -197,7 +159,7 @@ void CRightsGameDlg::OnStateAck(CMsg& msg) {
 
 void CRightsGameDlg::OnCountBought(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result == -1) {
@@ -216,7 +178,7 @@ void CRightsGameDlg::OnCountBought(CMsg& msg) {
 
 void CRightsGameDlg::OnAddSlotAck(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result == -1) {
@@ -236,7 +198,7 @@ void CRightsGameDlg::OnAddSlotAck(CMsg& msg) {
 
 bool CRightsGameDlg::InteractionTaken(CMsg& msg, const char* tooSoon) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return false;
     }
     if (result == -1) {
@@ -268,7 +230,7 @@ void CRightsGameDlg::OnCurseAck(CMsg& msg) {
 
 void CRightsGameDlg::OnReleaseAck(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     RightsBox("你的奴隶已经释放了");
@@ -283,7 +245,7 @@ void CRightsGameDlg::OnReleaseAck(CMsg& msg) {
 void CRightsGameDlg::OnFriendListAck(CMsg& msg) {
     int32_t                         result = 0;
     std::vector<CRightsGame::Entry> news;
-    if (!RightsResult(msg, result) || result != 0 || !m_game.ReadRescueList(msg, news)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 || !m_game.ReadRescueList(msg, news)) {
         return;
     }
     ShowRescuePage();
@@ -294,11 +256,11 @@ void CRightsGameDlg::OnFriendListAck(CMsg& msg) {
 
 void CRightsGameDlg::OnRescueAck(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result != 0) {
-        if (const char* const text = TextForCode(RIGHTS_RESCUE_TEXTS, result)) {
+        if (const char* const text = CRightsGame::RescueRefusalText(result)) {
             RightsBox(text);
         }
         return;
@@ -315,7 +277,8 @@ void CRightsGameDlg::OnRescueAck(CMsg& msg) {
 void CRightsGameDlg::OnOwnLogPush(CMsg& msg) {
     int32_t            result = 0;
     CRightsGame::Entry entry;
-    if (!RightsResult(msg, result) || result != 0 || !CRightsGame::ReadOwnEntry(msg, entry)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 ||
+        !CRightsGame::ReadOwnEntry(msg, entry)) {
         return;
     }
     m_game.AddOwnEntry(entry);
@@ -325,7 +288,8 @@ void CRightsGameDlg::OnOwnLogPush(CMsg& msg) {
 void CRightsGameDlg::OnFriendLogPush(CMsg& msg) {
     int32_t            result = 0;
     CRightsGame::Entry entry;
-    if (!RightsResult(msg, result) || result != 0 || !CRightsGame::ReadNewsEntry(msg, entry)) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0 ||
+        !CRightsGame::ReadNewsEntry(msg, entry)) {
         return;
     }
     m_game.AddNews(entry);
@@ -334,7 +298,7 @@ void CRightsGameDlg::OnFriendLogPush(CMsg& msg) {
 
 void CRightsGameDlg::OnTermEnded(CMsg& msg) {
     int32_t result = 0;
-    if (!RightsResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     std::string name;
@@ -359,7 +323,7 @@ void CRightsGameDlg::OnTermEnded(CMsg& msg) {
 
 void CRightsGameDlg::OnScoreAck(CMsg& msg) {
     int32_t result = 0, score = 0;
-    if (!RightsResult(msg, result) || result != 0) {
+    if (!CRightsGame::ReadResult(msg, result) || result != 0) {
         return;
     }
     msg.ReadData(&score, 4);
@@ -377,14 +341,13 @@ void CRightsGameDlg::OnBuyItemAck(CMsg& msg) {
         return;
     }
     int32_t result = 0;
-    if (!RightsResult(msg, result)) {
+    if (!CRightsGame::ReadResult(msg, result)) {
         return;
     }
     if (result != 0) {
         m_shopWaiting = false;
-        if (result != RIGHTS_SHOP_SILENT) {
-            const char* const text = TextForCode(RIGHTS_SHOP_TEXTS, result);
-            RightsBox(text != nullptr ? text : "未知错误");
+        if (const char* const text = CRightsGame::ShopRefusalText(result)) {
+            RightsBox(text);
         }
         return;
     }
