@@ -345,10 +345,12 @@ TEST_F(GameFrame, ClosingInTheHallOpensTheHubInPlaceOfTheOneHeldButItsFirstPages
         int32_t page;
         bool    hub;
     } cases[] = {{4, true}, {-1, true}, {1, false}, {2, false}};
+    bool gone = false;  // outlives every held pop-up
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
-        bool gone = false;
+        g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+        gone = false;
         g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CHeldPopup>(&gone));
         g_pStateMgr->m_hallPage = c.page;
         m_root.OnCloseRequest();
@@ -358,7 +360,7 @@ TEST_F(GameFrame, ClosingInTheHallOpensTheHubInPlaceOfTheOneHeldButItsFirstPages
             dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr,
             !c.hub);
     }
-    g_pStateMgr->SetPopup(0, nullptr);
+    g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
     g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
     g_pStateMgr->m_hallPage = 0;
 }
