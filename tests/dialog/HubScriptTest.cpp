@@ -22,9 +22,8 @@ namespace {
 class HubScript : public CRoomDialogsFixture {
 protected:
     HubScript() : m_env("XDG_DATA_HOME", (m_dir.Path() / "data").string()) {
-        for (const char* layout :
-             {"ActiveDegree/ActiveDegree.xml", "EventInquires/EventInquires.xml",
-              "logindlg/NoticeDlg.xml"}) {
+        for (const char* layout : {"ActiveDegree/ActiveDegree.xml",
+                                   "EventInquires/EventInquires.xml", "logindlg/NoticeDlg.xml"}) {
             InstallContentLayout(TestSourcePath("content"), layout, m_dir.Path());
         }
         m_instance.SetNetHandler(CreateWirelink());

@@ -4,6 +4,8 @@
 // 127 bytes; a level index from the wire never reads past the threshold table.
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "FuzzMessage.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
