@@ -16,6 +16,7 @@
 #include "RecommendClient.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
@@ -754,16 +755,22 @@ void CSysRoot::OnCloseRequest() {
         g_pStateMgr->m_quitRequested = 1;  // the game manager closes once the state is done
         return;
     }
-    // The login, server and match lobby screens ask first; elsewhere the activity dialog would
-    // ask, and until it exists the client closes at once.
-    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : STATE_NONE;
-    if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY) {
+    if (g_pStateMgr == nullptr) {
+        if (g_pWindowWnd != nullptr) {
+            g_pWindowWnd->PostDestroy();
+        }
+        return;
+    }
+    // The login, server and match lobby screens and the hall's first pages ask plainly;
+    // elsewhere the activity hub shows what is waiting before the player goes.
+    const int32_t state = g_pStateMgr->GetCurrentId();
+    const int32_t page  = g_pStateMgr->m_hallPage;
+    if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY ||
+        page == 1 || page == 2) {
         OpenQuitPrompt();
         return;
     }
-    if (g_pWindowWnd != nullptr) {
-        g_pWindowWnd->PostDestroy();
-    }
+    OpenActivityHub();
 }
 
 void CSysRoot::OnQuitRequest() {

@@ -10,7 +10,22 @@
 
 class IPopupRequests {
 public:
-    enum Request : size_t { Items, PartnerPet, Refine, Wardrobe, EventInquiry, Count };
+    // The first five are the ones every holder may serve; the rest are the hub's own reminders,
+    // its shop and match buttons, which only the states that offer them read.
+    enum Request : size_t {
+        Items,
+        PartnerPet,
+        Refine,
+        Wardrobe,
+        EventInquiry,
+        PlayerList,
+        Activities,
+        Community,
+        Garden,
+        Shop,
+        Match,
+        Count
+    };
 
     virtual ~IPopupRequests() = default;
 

@@ -569,6 +569,18 @@
     X(COUPON_OFFER, 5027)     /* u8 discount in tenths */                                         \
     X(STORAGE_EXPANDED, 7009) /* i32 kind, i32; 0: i32 cost, i32 capacity */                      \
     X(EMBLEM_LIST, 7598)                                                                          \
+    X(ACTIVE_DEGREE_REQUEST, 62135)                                                               \
+    X(ACTIVE_DEGREE_INFO, 62136) /* i32; 0: i32 exp, u16 level, 8 x u8, i32 s, str, 2 x i32 */    \
+    X(EVENT_SIGN_UP, 61000)                                                                       \
+    X(EVENT_SIGN_UP_ACK, 61001) /* i32 result */                                                  \
+    X(EVENT_CONTEST_LIST_REQUEST, 61002)                                                          \
+    X(EVENT_CONTEST_LIST, 61003) /* i32 sign-up s, i32 result, i32 n, n entries */                \
+    X(EVENT_GIVE_FLOWER, 61004) /* i32 contest, str name, i32 flowers */                          \
+    X(EVENT_GIVE_FLOWER_ACK, 61005) /* i32 result */                                              \
+    X(EVENT_FLOWER_RANK_REQUEST, 61007) /* i32 contest */                                         \
+    X(EVENT_FLOWER_RANK, 61008) /* i32; 0: i32 total, i32 m, m entries */                         \
+    X(EVENT_MY_BETS_REQUEST, 61009) /* str nickname */                                            \
+    X(EVENT_MY_BETS, 61010)    /* i32; 0: i32 k, k entries */                                     \
     X(PET_STATE, 11019)       /* u8, i32, 3 x u16 */                                              \
     X(ANGEL_CERTIFY, 12202)   /* u8 level + 1 */                                                  \
     X(ANGEL_CERTIFIED, 12203) /* i32 code */                                                      \

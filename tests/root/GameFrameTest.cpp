@@ -13,11 +13,12 @@
 #include "IState.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "dialog/notice/NoticeDlg.h"
-#include "dialog/notice/QiutDlg.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/notice/QiutDlg.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -324,6 +325,44 @@ TEST_F(GameFrame, ClosingOrASignalWhileTheStateIsBusyQuitsOnceItIsDone) {
             dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr;
         EXPECT_EQ(asked, !c.signal);
     }
+}
+
+// A pop-up that tells when it goes, standing for a hub left from an earlier close.
+class CHeldPopup final : public CDialogBase {
+public:
+    explicit CHeldPopup(bool* gone) : m_gone(gone) {}
+    ~CHeldPopup() override { *m_gone = true; }
+
+private:
+    bool* m_gone;
+};
+
+TEST_F(GameFrame, ClosingInTheHallOpensTheHubInPlaceOfTheOneHeldButItsFirstPagesAsk) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    EnterHallWithoutConnection();
+    ASSERT_EQ(g_pStateMgr->GetCurrentId(), STATE_COMMUNITY_HALL);
+    const struct {
+        int32_t page;
+        bool    hub;
+    } cases[] = {{4, true}, {-1, true}, {1, false}, {2, false}};
+    bool gone = false;  // outlives every held pop-up
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+        g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+        gone = false;
+        g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CHeldPopup>(&gone));
+        g_pStateMgr->m_hallPage = c.page;
+        m_root.OnCloseRequest();
+        EXPECT_EQ(gone, c.hub) << "the held one is deleted first";
+        EXPECT_EQ(dynamic_cast<CActiveDegreeDlg*>(g_pStateMgr->GetPopup(0)) != nullptr, c.hub);
+        EXPECT_EQ(
+            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr,
+            !c.hub);
+    }
+    g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+    g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+    g_pStateMgr->m_hallPage = 0;
 }
 
 // Without a connection only the login screen can be asked for; the redirect to the hall

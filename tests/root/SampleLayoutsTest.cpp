@@ -253,6 +253,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The web state's three panels share one place, one shown by the page kind, as do its close
     // and next buttons and its two page frames (the screenshot walk shows the ranking screen).
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
+    // The activity hub's reminder captions lie on their buttons; the event inquiry's three
+    // panels share one place, its side list drops over the gift's fields, all shown by code.
+    {"ActiveDegree\\ActiveDegree.xml", Rest::NotYet},
+    {"EventInquires\\EventInquires.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

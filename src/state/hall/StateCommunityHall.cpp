@@ -411,6 +411,8 @@ void CStateCommunityHall::MainStep() {
     }
     OpenCertificateRequest();
     OpenRefineRequest();
+    ServeActivityHub();
+    ServeEventMailRequest();
     RunDialogs();
     RunLeaveStep();
     UpdateAreaTips();

@@ -466,6 +466,11 @@ public:
     void OnHelpButton();
     void OnPetButton();
     void OnPartnerButton();
+    // The activity hub (StateCommunityHall_Hub.cpp).
+    void ServeActivityHub();
+    void OnActivityHubButton();
+    void OnEventInquiryButton();
+    void ServeEventMailRequest();
     void OnTaskMarksAck();
     void AcceptTask(int32_t pick);
 

@@ -123,7 +123,7 @@ void CStateCommunityHall::BindAreaControls() {
     const AreaButton BUTTONS[] = {
         {"hallhouse", "信息咨询", 1, &CStateCommunityHall::OpenInfoMenu},
         {"hallrank", "娱乐场所", 1, &CStateCommunityHall::OpenPlacesMenu},
-        {"hallset", "赛事查询", 0, nullptr},
+        {"hallset", "赛事查询", 0, &CStateCommunityHall::OnEventInquiryButton},
         {"hallwedding", "消息盒子", 1, &CStateCommunityHall::GoToWeddingArea},
         {"hallRainbow", "七彩任务", 0, &CStateCommunityHall::OnRainbowButton},
         {"lobbyrightsgame", "权利的游戏", 0, nullptr},
@@ -331,7 +331,7 @@ void CStateCommunityHall::BindLobbyControls() {
     const LobbyButton MENUS[] = {
         {"lobbyhouse", "信息咨询", &CStateCommunityHall::OpenLobbyInfoMenu},
         {"lobbyrank", "娱乐场所", &CStateCommunityHall::OpenLobbyPlacesMenu},
-        {"lobbywedding", "消息盒子", nullptr},
+        {"lobbywedding", "消息盒子", &CStateCommunityHall::OnActivityHubButton},
         {"lobbypieces", "碎片系统", nullptr},
         {"partner", nullptr, &CStateCommunityHall::OnPartnerButton},
         {"createroom", nullptr, &CStateCommunityHall::OpenRoomCreate},
@@ -354,10 +354,11 @@ void CStateCommunityHall::BindLobbyControls() {
     if (Ctl2D::CCtlEventSink* const button = hall::Find("AddFriend")) {
         BindClick(button, "AddFriend", &CStateCommunityHall::OnAddFriendButton);
     }
-    for (const char* name : {"3dentermyhouse", "setting"}) {
-        if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
-            BindClick(button, name, nullptr);
-        }
+    if (Ctl2D::CCtlEventSink* const button = hall::Find("3dentermyhouse")) {
+        BindClick(button, "3dentermyhouse", nullptr);
+    }
+    if (Ctl2D::CCtlEventSink* const button = hall::Find("setting")) {
+        BindClick(button, "setting", &CStateCommunityHall::OnEventInquiryButton);
     }
     BindPanelControls();
     if (Ctl2D::CCtlEventSink* const nobles = hall::Find("hallnobles")) {

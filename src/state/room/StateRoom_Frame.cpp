@@ -307,7 +307,7 @@ void CStateRoom::ServePopupRequests() {
     if (asked == nullptr || popup->IsClosed()) {
         return;
     }
-    for (size_t request = 0; request < IPopupRequests::Count; ++request) {
+    for (size_t request = 0; request <= IPopupRequests::EventInquiry; ++request) {
         if (asked->requests[request] == 0) {
             continue;
         }

@@ -191,3 +191,5 @@ include("sandbox/monster.lua")
 include("sandbox/partner.lua")
 -- The web and ranking state: the ranking screen's requests and an invitation there.
 include("sandbox/web.lua")
+-- The activity hub's summary and the event inquiry's PK contests.
+include("sandbox/hub.lua")
