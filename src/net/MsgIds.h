@@ -1087,6 +1087,24 @@
     X(AGENCY_SATISFACTION_BOUGHT, 63093) /* i32 result; 0: u8, i32 M, satisfaction */              \
     X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
     X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
+    X(RANK_INTEGRATE_PAGE_ACK, 55001) /* u8 n, n 60-byte Integrate rows */                        \
+    X(RANK_LEVEL_PAGE, 55002)        /* i32 page index */                                         \
+    X(RANK_LEVEL_PAGE_ACK, 55003)    /* u8 n, n 32-byte rows */                                   \
+    X(RANK_ANGEL_PAGE, 55004)        /* i32 page index */                                         \
+    X(RANK_ANGEL_PAGE_ACK, 55005)    /* u8 n, n 36-byte rows */                                   \
+    X(RANK_WIN_PAGE, 55006)          /* i32 page index */                                         \
+    X(RANK_WIN_PAGE_ACK, 55007)      /* u8 n, n 36-byte rows */                                   \
+    X(RANK_CHARM_PAGE, 55008)        /* i32 page index */                                         \
+    X(RANK_CHARM_PAGE_ACK, 55009)    /* u8 n, n 32-byte rows */                                   \
+    X(RANK_ONLINE_PAGE, 55010)       /* i32 page index */                                         \
+    X(RANK_ONLINE_PAGE_ACK, 55011)   /* u8 n, n 32-byte rows */                                   \
+    X(RANK_FAMOUS_PAGE, 55012)       /* i32 page index */                                         \
+    X(RANK_FAMOUS_PAGE_ACK, 55013)   /* u8 n, n 32-byte rows */                                   \
+    X(RANK_OWN_PLACE, 55015)         /* i32 result; 0: the kind's row */                          \
+    X(RANK_ADMIRE_PAGE, 55022)       /* i32 page index */                                         \
+    X(RANK_ADMIRE_PAGE_ACK, 55023)   /* u8 n, n 32-byte rows */                                   \
+    X(RANK_INTIMATE_PAGE, 55024)     /* i32 page index */                                         \
+    X(RANK_INTIMATE_PAGE_ACK, 55025) /* i32 n, n rows by field */                                 \
     X(RANK_TOTAL_REQUEST, 55020)     /* no fields */                                              \
     X(RANK_TOTAL, 55021)             /* i32 the Integrate row total */
 // clang-format on

@@ -257,6 +257,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // panels share one place, its side list drops over the gift's fields, all shown by code.
     {"ActiveDegree\\ActiveDegree.xml", Rest::NotYet},
     {"EventInquires\\EventInquires.xml", Rest::NotYet},
+    {"StateWeb\\PopMenu.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

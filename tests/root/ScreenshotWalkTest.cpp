@@ -854,7 +854,17 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::WebRankings: {
                 const auto* const web  = Current<CStateWeb>();
                 const auto* const exit = g_pMrvUIMgr->FindControl("rankexit");
-                if (settledOn(web != nullptr && exit != nullptr && exit->IsShownFlag() &&
+                // The first Integrate page and the player's own row (5th, from 9th) have come.
+                const auto* const page =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("IntegrateRankList");
+                const auto* const own =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("MyIntegrateRankList");
+                std::string last, change;
+                const bool  ranked = page != nullptr && page->IsShownFlag() &&
+                                    page->GetCellText(9, 3, &last) && !last.empty() &&
+                                    own != nullptr && own->IsShownFlag() &&
+                                    own->GetCellText(0, 2, &change) && change == Gbk("↑4");
+                if (settledOn(web != nullptr && exit != nullptr && exit->IsShownFlag() && ranked &&
                               !g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->GetMessageBox() == nullptr &&
                               settled > 2) &&
                     capture(SCREEN_WEB_RANKINGS, Step::ShopAgain)) {

@@ -62,10 +62,6 @@ constexpr WebPageRow WEB_PAGE_ROWS[WEB_PAGE_KINDS] = {
 // A kind above the table: the normal frame and close, no page.
 constexpr WebPageRow WEB_PAGE_NONE = {"WebPos", true, false, true, false, false, false};
 
-constexpr const char* WEB_RANK_TABS[] = {"IntegrateCheck", "LevelCheck",  "AngelCheck",
-                                         "WinCheck",       "CharmCheck",  "OnlineCheck",
-                                         "FamousCheck",    "AdmireCheck", "IntimateCheck"};
-
 const WebPageRow& WebPageRowOf(int32_t kind) {
     return kind >= 0 && kind < WEB_PAGE_KINDS ? WEB_PAGE_ROWS[kind] : WEB_PAGE_NONE;
 }
@@ -85,14 +81,6 @@ void WebClick(const std::string& name, std::function<void(Ctl2D::CCtlEventSink*)
                 handler(sender);
             }));
     }
-}
-
-void SendWebRequest(uint16_t id, const int32_t* value) {
-    CMsg msg(id);
-    if (value != nullptr) {
-        msg.WriteData(value, sizeof *value);
-    }
-    hall::Send(msg, 0);
 }
 
 // A dialog's turn of the frame: run it and let it go once it has finished.
@@ -201,13 +189,8 @@ void CStateWeb::BindScreen() {
     WebClick("back", [this](Ctl2D::CCtlEventSink*) { OnBackClick(); });
     WebClick("GetReward", [this](Ctl2D::CCtlEventSink*) { OnGetRewardClick(); });
     m_frame = hall::Find(row.frame);
-    // The board opens on the Integrate tab; its lists come with their replies.
-    for (const char* tab : WEB_RANK_TABS) {
-        if (auto* const check = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(tab))) {
-            check->SetChecked(tab == WEB_RANK_TABS[0]);
-        }
-    }
-    hall::Show("IntegrateRank", true);
+    BindRankings();
+    LoadRankPictures();
 
     if (IsRankingKind(m_pageKind)) {
         if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {
@@ -218,11 +201,6 @@ void CStateWeb::BindScreen() {
         if (g_pSysMusic != nullptr) {
             g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), WebNow());
         }
-        // The ranking lists' own replies come later; these go out so the server can answer.
-        const int32_t first = 0;
-        SendWebRequest(MSG_RANK_INTEGRATE_PAGE, &first);
-        SendWebRequest(MSG_RANK_OWN_PLACE_REQUEST, &first);
-        SendWebRequest(MSG_RANK_TOTAL_REQUEST, nullptr);
     }
     hall::Show("RankWin", row.rankWin);
     hall::Show("NormalWin", !row.rankWin);

@@ -14,12 +14,15 @@
 
 #include "2DControl/CtlWebBrowse.h"
 #include "IState.h"
+#include "gamedata/RankRecords.h"
 #include "state/SocialRequestSet.h"
+#include "system/TextureMgr.h"
 
 class CDialogBase;
 class CMsg;
 namespace Ctl2D {
 class CCtlEventSink;
+class CCtlReportList;
 }  // namespace Ctl2D
 
 constexpr int32_t WEB_PAGE_KINDS       = 13;
@@ -88,6 +91,19 @@ public:
     void GoHallExit();
     void OpenAwardExchange();
 
+    // --- the rankings: tabs and paging, replies and lists, own places, the row menu ------------
+    void OnRankTab(RankKind kind);  // the nine tab check boxes
+    void OnRankNum(const Ctl2D::CCtlEventSink* clicked);
+    void OnFirstPage();
+    void OnLeftPage();
+    void OnRightPage();
+    void OnLastPage();
+    void OnMyRankAck(CMsg& msg);
+    void OpenRankPopMenu(Ctl2D::CCtlEventSink* list, int32_t row);
+    void OnRankPopPlayerInfo();
+    void OnRankPopAddFriend();
+    void OnRankPopSendMail();
+
     // The ranking lists hand their rows' dialogs in here; an old one goes first.
     void OpenRowDialog(WebRowDialog which, std::unique_ptr<CDialogBase> dialog);
 
@@ -110,6 +126,12 @@ public:
     CDialogBase*             GetEventInquiry() const { return m_eventInquiry.get(); }
     CDialogBase*             GetAwardExchange() const { return m_awardExchange.get(); }
     const CSocialRequestSet& GetSocial() const { return m_social; }
+    const CRankPaging&       GetPaging() const { return m_paging; }
+    const CRankPageCache&    GetRankCache(RankKind kind) const {
+           return m_rankCaches[static_cast<size_t>(kind)];
+    }
+    CDialogBase* GetPlayerInfo() const { return m_playerInfo.get(); }
+    CDialogBase* GetMail() const { return m_mail.get(); }
 
 private:
     void BindScreen();
@@ -121,6 +143,30 @@ private:
     void HideBrowserUntilBoxCloses();
     void RunDialogs();
     void PassToDialogs(CMsg& msg);
+
+    // The rankings.
+    void                   BindRankings();
+    void                   LoadRankPictures();
+    void                   UncheckRankTabs();
+    void                   HideRankWindows();
+    void                   HideRankLists();
+    void                   HideMyRankLists();
+    void                   ResetRankNumButtons();
+    void                   PaintRankNumButtons();
+    void                   ShowOrRequestPage();
+    bool                   IsRankPageMissing(RankKind kind, int32_t page) const;
+    void                   RequestRankPage(RankKind kind, int32_t page);
+    void                   RequestOwnPlace(RankKind kind);
+    void                   ShowRankPage(RankKind kind);  // the shown page from the cache
+    void                   OnRankPageAck(RankKind kind, CMsg& msg);
+    void                   FillRankRow(Ctl2D::CCtlReportList& list, int32_t row, RankKind kind,
+                                       const RankRecord& record);
+    void                   BlankRankRow(Ctl2D::CCtlReportList& list, int32_t row, RankKind kind);
+    void                   SetRankPicture(Ctl2D::CCtlReportList& list, int32_t row, int32_t column,
+                                          const TexFrame& picture);
+    std::string            RankPopName() const;
+    Ctl2D::CCtlReportList* RankList(RankKind kind) const;
+    Ctl2D::CCtlReportList* MyRankList(RankKind kind) const;
 
     void OnChannelEnterAck(CMsg& msg);
     void OnRankTotalAck(CMsg& msg);
@@ -144,5 +190,11 @@ private:
     std::unique_ptr<CDialogBase>      m_eventInquiry;
     std::unique_ptr<CDialogBase>      m_awardExchange;
     std::shared_ptr<CStateWeb* const> m_alive;
+    // The rankings: the pages of this visit, the requests on their way, the bar, the pictures.
+    std::array<CRankPageCache, RANK_KINDS> m_rankCaches;
+    CRankRequests                          m_rankRequests;
+    CRankPaging                            m_paging;
+    std::array<TexFrame, 13>               m_rankPics{};
+    int32_t                                m_menuRow = -1;
     CSocialRequestSet                 m_social{*this};
 };

@@ -1,7 +1,8 @@
 // The web state's messages: the match channel's entry reply, the Integrate row total, the
-// friend reply, and the shared-house invitations (through the social request set). Each reply
-// is read whole before anything changes; a short one is logged and changes nothing. Every
-// message then reaches the open dialogs, each from the start of its body.
+// ranking pages and own places (read in the rankings' topic files), the friend reply, and the
+// shared-house invitations (through the social request set). Each reply is read whole before
+// anything changes; a short one is logged and changes nothing. Every message then reaches the
+// open dialogs, each from the start of its body.
 
 #include <cstdint>
 #include <optional>
@@ -34,25 +35,6 @@ constexpr CodeText WEB_CHANNEL_REFUSALS[] = {
     {-1, "频道已满"},         {-2, "频道不存在"},         {-3, "非开放时间"},
     {-4, "比赛时间不能进入"}, {-5, "G币/M币不足,请检查"},
 };
-
-// The ranking lists' replies: they reach the lists once those are built; until then the log.
-bool WebIsRankingReply(uint16_t id) {
-    switch (id) {
-        case 55001:
-        case 55003:
-        case 55005:
-        case 55007:
-        case 55009:
-        case 55011:
-        case 55013:
-        case 55015:
-        case 55023:
-        case 55025:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -97,11 +79,12 @@ void CStateWeb::OnMessage(CMsg& msg) {
         case MSG_RANK_TOTAL:
             OnRankTotalAck(msg);
             break;
+        case MSG_RANK_OWN_PLACE:
+            OnMyRankAck(msg);
+            break;
         default:
-            if (WebIsRankingReply(id)) {
-                MRV_LOG_INFO(
-                    "ranking reply %u (%zu bytes) arrived; the ranking lists are not built", id,
-                    msg.GetBodySize());
+            if (const std::optional<RankKind> kind = RankKindOfReply(id)) {
+                OnRankPageAck(*kind, msg);
             } else {
                 m_social.OnMessage(msg);  // 13001, 13002, 13006, 13056
             }
@@ -158,6 +141,7 @@ void CStateWeb::OnChannelEnterAck(CMsg& msg) {
 void CStateWeb::OnRankTotalAck(CMsg& msg) {
     if (const std::optional<int32_t> total = ReadWebRankTotal(msg)) {
         m_rankTotal = *total;
+        m_paging.SetIntegrateTotal(*total);
     }
 }
 

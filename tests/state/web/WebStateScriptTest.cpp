@@ -1,6 +1,7 @@
-// The web state against the test server's script, over the real sealed connection: the ranking
+// The web state against the test server's scripts, over the real sealed connection: the ranking
 // screen's requests and the row total, the friend and shared-house replies with the answers
-// that go back, then the match page's channel entry through every refusal to the stage bytes.
+// that go back, then the match page's channel entry through every refusal to the stage bytes;
+// and the nine rankings page by page with their own places and the row menu's friend request.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlListCtrl.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "gamedata/HouseRoomData.h"
@@ -35,6 +37,7 @@ class WebStateScript : public CStateScreenFixture {
 protected:
     WebStateScript() {
         Install("StateWeb/StateWeb.xml");
+        Install("StateWeb/PopMenu.xml");
         Install("StateCommunityHall/PopMenu.xml");
         m_instance.SetNetHandler(CreateWirelink());
         m_net = nullptr;
@@ -74,6 +77,12 @@ protected:
                 m_web->MainStep();
             }
         });
+    }
+    // A ranking list's cell text; empty for a cell the list does not have.
+    std::string RankCell(const std::string& list, int32_t row, int32_t column) const {
+        const auto* const l = m_ui.FindControlAs<Ctl2D::CCtlReportList>(list);
+        std::string       in;
+        return l != nullptr && l->GetCellText(row, column, &in) ? GbkToUtf8(in) : "";
     }
     bool Saw(const std::string& text) const {
         return std::find(m_boxes.begin(), m_boxes.end(), text) != m_boxes.end();
@@ -143,6 +152,66 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
         EXPECT_EQ(m_web->GetNextState(), STATE_MATCH_LOBBY);
         Open(WEB_PAGE_MATCH);
     }
+    EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
+        << m_server->GetOutput();
+}
+
+TEST_F(WebStateScript, RankingPagesOwnPlacesAndTheRowMenu) {
+    m_server = StartScriptServer(m_dir, "rankings.lua");
+    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
+    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    Open(WEB_PAGE_RANKINGS);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_web->GetRankTotal() == 137 && RankCell("IntegrateRankList", 9, 3) == "k0r10";
+    })) << m_server->GetOutput();
+    EXPECT_EQ(RankCell("MyIntegrateRankList", 0, 2), "↑4");
+    m_web->OnLastPage();
+    ASSERT_TRUE(RunUntil([&] { return RankCell("IntegrateRankList", 0, 3) == "k0r91"; }))
+        << m_server->GetOutput();
+    m_web->OnRightPage();
+    ASSERT_TRUE(RunUntil([&] { return RankCell("IntegrateRankList", 6, 3) == "k0r137"; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(RankCell("IntegrateRankList", 7, 3), "");
+
+    for (int32_t k = 1; k < RANK_KINDS; ++k) {
+        const auto kind = static_cast<RankKind>(k);
+        m_web->OnRankTab(kind);
+        ASSERT_TRUE(RunUntil([&] { return !m_web->GetRankCache(kind).IsPageMissing(0); }))
+            << k << "\n"
+            << m_server->GetOutput();
+    }
+    EXPECT_EQ(RankCell("LevelRankList", 2, 2), "k1r3");
+    EXPECT_EQ(RankCell("LevelRankList", 3, 2), "");
+    EXPECT_EQ(RankCell("AngelRankList", 9, 2), "k2r10");
+    EXPECT_EQ(m_web->GetRankCache(RankKind::Admire).GetSize(), 3u);
+    for (int32_t k = 1; k < RANK_KINDS; ++k) {
+        m_web->OnRankTab(static_cast<RankKind>(k));
+    }
+    m_web->OnRankTab(RankKind::Integrate);
+    ASSERT_TRUE(RunUntil([&] { return RankCell("MyIntegrateRankList", 0, 3) == "player"; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(RankCell("MyCharmRankList", 0, 1), "17");
+    EXPECT_EQ(RankCell("MyLevelRankList", 0, 2), "player");
+    EXPECT_EQ(RankCell("MyIntimateRankList", 0, 2), "k8r17");
+    auto* const integrate = m_ui.FindControlAs<Ctl2D::CCtlReportList>("IntegrateRankList");
+    m_web->OpenRankPopMenu(integrate, 1);
+    m_web->OnRankPopAddFriend();
+
+    Open(WEB_PAGE_RANKINGS);
+    ASSERT_TRUE(RunUntil([&] {
+        return m_web->GetRankTotal() == 140 && RankCell("MyIntegrateRankList", 0, 3) == "player";
+    })) << m_server->GetOutput();
+    m_web->OnLastPage();
+    ASSERT_TRUE(RunUntil([&] { return RankCell("IntegrateRankList", 0, 3) == "k0r101"; }))
+        << m_server->GetOutput();
+
+    Open(WEB_PAGE_RANKINGS);
+    ASSERT_TRUE(RunUntil([&] { return m_web->GetRankTotal() == 30; })) << m_server->GetOutput();
+    m_web->OnRightPage();
+    ASSERT_TRUE(RunUntil([&] { return RankCell("IntegrateRankList", 0, 3) == "k0r21"; }))
+        << m_server->GetOutput();
+    m_web->OnLastPage();
+    m_web->OnLeftPage();
     EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
         << m_server->GetOutput();
 }
