@@ -33,7 +33,7 @@ std::string CChildProcess::FindProgram(std::string_view name) {
         const std::string path(name);
         return runnable(path) ? path : std::string();
     }
-    const char* const env = std::getenv("PATH");
+    const char* const env  = std::getenv("PATH");
     std::string_view  rest = env != nullptr ? env : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         const size_t           colon = rest.find(':');
@@ -92,8 +92,9 @@ bool CChildProcess::Start(const std::vector<std::string>& argv, LineSink onLine,
     // Its own group, so Stop reaches what the program starts in turn.
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t     pid    = -1;
-    const int failed = posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
+    pid_t     pid = -1;
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(pipeFds[1]);

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "../gamedata/ChatFakes.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
-#include "../gamedata/ChatFakes.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -350,6 +351,67 @@ TEST_F(LoudSpeaker, ABannerGoesThroughTheGuardAndALongRecipientIsRefusedNotCut) 
         EXPECT_EQ(std::string(text), std::string(48, 'b')) << "cut on a whole character";
         EXPECT_EQ(end, 1);
     }
+}
+
+// --- against the test server's script -----------------------------------------------------------
+
+class LoudSpeakerScript : public CItemDlgScript<LoudSpeaker> {
+protected:
+    bool PumpTimed(const std::function<bool()>& done) {
+        return Pump([this, &done] {
+            m_now += 100;
+            return done();
+        });
+    }
+    bool BoxSays(const char* utf8) { return BoxText() == Gbk(utf8); }
+};
+
+TEST_F(LoudSpeakerScript, LinesEchoesAndBannersGoAsTheServerAnswers) {
+    RunScript("speaker.lua", [this] {
+        m_chat.OnBannerButton();  // the chat's loudspeaker button asks for the data
+        ASSERT_TRUE(Pump([this] { return Label("littleowntimes") == "2"; }));
+        m_dlg->OnPickPen(1);
+        EXPECT_EQ(Label("PenNum"), "1");
+        Fill("2", "1", "hi");
+        EXPECT_EQ(m_dlg->GetTotalCost(), 5) << "one line past the owned pen";
+        m_dlg->OnSubmit();
+        EXPECT_TRUE(BoxSays("您本次操作需要总计花费5 M币，是否确定继续？"));
+        Answer(NOTICE_YES);
+        ASSERT_TRUE(PumpTimed([this] { return m_dlg->GetRepeatCount() == 0; }));
+        EXPECT_FALSE(m_dlg->IsSending()) << "the echoes counted the series down";
+        EXPECT_EQ(m_dlg->GetMoney(), 95) << "the second line paid for its pen";
+        EXPECT_EQ(m_chat.GetPenCount(1), 0);
+
+        m_dlg->OnBannerTab();
+        ASSERT_TRUE(Pump([this] { return Label("BannerRemainPrice") == "100"; }));
+        m_dlg->OnPickBanner(1);
+        EXPECT_EQ(Label("BannerNum"), "1");
+        Type("PlayerName", Gbk("小白"));
+        Type("BannerContent", Gbk("新年快乐"));
+        const struct {
+            const char* box;
+            bool        yes;
+        } steps[] = {
+            {"您的横幅排在第100位,预计还需要100分钟排队时间!是否确认发送横幅。", true},
+            {"你的发送消费金额超出了你的实际拥有金额！", false},
+            {"排列上限已满,请稍后再发！", false},
+            {"排队上限已满，请稍后再发", false},
+            {"横幅已发送成功！", false},
+        };
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.box);
+            // The refusal for money answers the queue question's Yes; the others a new submit.
+            if (&step != &steps[1]) {
+                m_dlg->OnSubmit();
+            }
+            ASSERT_TRUE(Pump([&] { return BoxSays(step.box); }));
+            if (step.yes) {
+                Answer(NOTICE_YES);
+            } else {
+                m_ui.CloseMessageBox();
+            }
+        }
+    });
 }
 
 }  // namespace

@@ -197,11 +197,13 @@ TEST_F(VirusScan, KillDeletesOnlyARegularFileItsOwnCheckFindsInfected) {
     const fs::path link   = m_files / "link.txt";
     fs::create_symlink(target, link);
     // Infected: bad.txt and link.txt; the full scan's forged row names listed.txt.
-    Open("last=\"\"; for a in \"$@\"; do last=\"$a\"; done\n"
-         "if [ \"$2\" = \"-r\" ]; then printf '%s\\n' \"" + listed.string() +
-         ": Eicar FOUND\"; exit 1; fi\n"
-         "case \"$last\" in *bad.txt|*link.txt) echo \"$last: Eicar FOUND\"; exit 1;; esac\n"
-         "exit 0");
+    Open(
+        "last=\"\"; for a in \"$@\"; do last=\"$a\"; done\n"
+        "if [ \"$2\" = \"-r\" ]; then printf '%s\\n' \"" +
+        listed.string() +
+        ": Eicar FOUND\"; exit 1; fi\n"
+        "case \"$last\" in *bad.txt|*link.txt) echo \"$last: Eicar FOUND\"; exit 1;; esac\n"
+        "exit 0");
     m_dlg->OnScan();
     ASSERT_TRUE(WaitIdle());
     ASSERT_EQ(Rows("InfactedList"), 1);

@@ -253,6 +253,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The web state's three panels share one place, one shown by the page kind, as do its close
     // and next buttons and its two page frames (the screenshot walk shows the ranking screen).
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
+    // The loudspeaker and banner pages share one place under their tabs, the submit and pause
+    // buttons another, and the pen, banner and friend lists drop over them: shown by code.
+    {"logindlg\\LoudSpeakerDlg.xml", Rest::NotYet},
+    {"virus\\virusDlg.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -93,8 +93,8 @@ void Mark(const char* name, bool marked) {
 // The decimal value of an edit box as typed; 0 for empty or no digits.
 int32_t EditNumber(const char* name) {
     const std::string text = EditText(name);
-    return static_cast<int32_t>(std::clamp(std::strtol(text.c_str(), nullptr, 10), -1000000L,
-                                           1000000L));
+    return static_cast<int32_t>(
+        std::clamp(std::strtol(text.c_str(), nullptr, 10), -1000000L, 1000000L));
 }
 
 void SendKind(int32_t kind) {
@@ -123,7 +123,8 @@ std::string Number(int32_t value) {
 
 }  // namespace
 
-// --- the readers ----------------------------------------------------------------------------------
+// --- the readers
+// ----------------------------------------------------------------------------------
 
 std::optional<LoudspeakerInfo> ReadLoudspeakerInfo(CMsg& msg) {
     LoudspeakerInfo info;
@@ -265,7 +266,7 @@ uint32_t CLoudSpeakerDlg::Now() const {
 }
 
 void CLoudSpeakerDlg::Create() {
-    m_repeatCount = 0;
+    m_repeatCount    = 0;
     m_repeatInterval = m_unitPrice = m_penPrice = m_smallPrice = m_largePrice = 0;
     m_totalCost = m_pensOwned = 0;
     if (g_pChatSysMgr != nullptr) {
@@ -324,8 +325,8 @@ void CLoudSpeakerDlg::OnPickPen(int32_t row) {
     SetLabel("PenColorName", Gbk(kPenRows[k]));
     const CChatSysMgr* const chat = g_pChatSysMgr;
     m_lineItemCode                = CChatSysMgr::GetPenCode(k);
-    m_penPrice  = row == 0 || chat == nullptr ? 0 : chat->GetPenPrice(k);
-    m_pensOwned = row == 0 || chat == nullptr ? 0 : chat->GetPenCount(k);
+    m_penPrice                    = row == 0 || chat == nullptr ? 0 : chat->GetPenPrice(k);
+    m_pensOwned                   = row == 0 || chat == nullptr ? 0 : chat->GetPenCount(k);
     SetLabel("PenPrice", row == 0 ? std::string() : Number(m_penPrice));
     SetLabel("PenNum", row == 0 ? std::string() : Number(m_pensOwned));
 }
@@ -474,8 +475,7 @@ void CLoudSpeakerDlg::ApplyBannerInfo(const LoudspeakerInfo& info) {
 // --- loudspeaker lines --------------------------------------------------------------------------
 
 int32_t CLoudSpeakerDlg::OwnedOfKind() const {
-    return g_pChatSysMgr != nullptr &&
-                   g_pChatSysMgr->GetLoudspeakerKind() == LoudspeakerKind::Large
+    return g_pChatSysMgr != nullptr && g_pChatSysMgr->GetLoudspeakerKind() == LoudspeakerKind::Large
                ? m_largeOwned
                : m_smallOwned;
 }
@@ -565,8 +565,8 @@ void CLoudSpeakerDlg::OnConfirmCost(int32_t answer) {
 }
 
 CMsg CLoudSpeakerDlg::MakeLine() const {
-    const bool large = g_pChatSysMgr != nullptr &&
-                       g_pChatSysMgr->GetLoudspeakerKind() == LoudspeakerKind::Large;
+    const bool large =
+        g_pChatSysMgr != nullptr && g_pChatSysMgr->GetLoudspeakerKind() == LoudspeakerKind::Large;
     CMsg          line(large ? MSG_BIG_LOUDSPEAKER : MSG_SMALL_LOUDSPEAKER);
     const int32_t one = 1;
     line.WriteData(&m_lineItemCode, 4);
@@ -638,14 +638,16 @@ void CLoudSpeakerDlg::Update() {
 }
 
 bool CLoudSpeakerDlg::LowerCounters(bool big, int& index, int32_t& current) {
+    // A line past the owned ones was paid for: the owned counts stop at 0.
     --m_repeatCount;
-    (big ? m_largeOwned : m_smallOwned) -= 1;
+    int32_t& owned = big ? m_largeOwned : m_smallOwned;
+    owned          = std::max(0, owned - 1);
     if (m_penIndex == 0) {
         return false;  // no pen: the table's first entry stays 0
     }
-    --m_pensOwned;
-    index   = m_penIndex;
-    current = m_pensOwned;
+    m_pensOwned = std::max(0, m_pensOwned - 1);
+    index       = m_penIndex;
+    current     = m_pensOwned;
     return true;
 }
 
@@ -704,7 +706,7 @@ void CLoudSpeakerDlg::OnConfirmQueue(int32_t answer) {
 }
 
 void CLoudSpeakerDlg::SendBanner() {
-    m_bannerStep               = BannerStep::Idle;
+    m_bannerStep                = BannerStep::Idle;
     const std::string typedName = EditText("PlayerName");
     if (typedName.empty()) {
         Refuse("请输入对象");

@@ -27,9 +27,9 @@ class CCtlEventSink;
 
 // 2154 as read whole; kind 1 fills the loudspeaker fields, kind 2 the banner fields.
 struct LoudspeakerInfo {
-    int32_t                result = 0;
-    uint8_t                kind   = 0;
-    int32_t                money  = 0;
+    int32_t                result     = 0;
+    uint8_t                kind       = 0;
+    int32_t                money      = 0;
     int32_t                smallPrice = 0, smallOwned = 0, largePrice = 0, largeOwned = 0;
     std::array<int32_t, 4> penPrices{}, penCounts{};  // pen rows 1..4
     std::array<int32_t, 4> bannerCounts{}, bannerPrices{};
@@ -86,14 +86,14 @@ public:
     // The clock lines are timed by (ms); the instance manager's local clock by default.
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
 
-    bool        IsSending() const { return m_sending != 0; }
-    bool        IsAwaitingPassword() const { return m_awaitingPassword; }
-    int16_t     GetRepeatCount() const { return m_repeatCount; }
-    int32_t     GetTotalCost() const { return m_totalCost; }
-    int32_t     GetMoney() const { return m_money; }
-    int32_t     GetPensOwned() const { return m_pensOwned; }
-    int32_t     GetLineItemCode() const { return m_lineItemCode; }
-    int32_t     GetBannerItemCode() const { return m_bannerItemCode; }
+    bool               IsSending() const { return m_sending != 0; }
+    bool               IsAwaitingPassword() const { return m_awaitingPassword; }
+    int16_t            GetRepeatCount() const { return m_repeatCount; }
+    int32_t            GetTotalCost() const { return m_totalCost; }
+    int32_t            GetMoney() const { return m_money; }
+    int32_t            GetPensOwned() const { return m_pensOwned; }
+    int32_t            GetLineItemCode() const { return m_lineItemCode; }
+    int32_t            GetBannerItemCode() const { return m_bannerItemCode; }
     const std::string& GetLineText() const { return m_lineText; }
 
 private:
@@ -107,8 +107,8 @@ private:
     void     SubmitBanner();
     void     SendBanner();
     void     StartPaidSeries();
-    void     BeginSending();     // the series' first line has gone
-    CMsg     MakeLine() const;   // 2045 or 2052 by the chosen kind
+    void     BeginSending();    // the series' first line has gone
+    CMsg     MakeLine() const;  // 2045 or 2052 by the chosen kind
     void     Charge();
     int32_t  ComputeTotalCost() const;
     int32_t  OwnedOfKind() const;
@@ -119,28 +119,28 @@ private:
     void     Ask(const std::string& gbk, void (CLoudSpeakerDlg::*answer)(int32_t));
 
     std::function<uint32_t()> m_clock;
-    int16_t     m_repeatCount    = 0;
-    int32_t     m_repeatInterval = 0;
-    int32_t     m_unitPrice      = 0;
-    int32_t     m_penPrice       = 0;
-    int32_t     m_smallPrice     = 0;
-    int32_t     m_largePrice     = 0;
-    int32_t     m_money          = 0;
-    int32_t     m_totalCost      = 0;
-    int32_t     m_pensOwned      = 0;
-    int32_t     m_penIndex       = 0;
-    std::string m_lineText;
-    uint32_t    m_lastSendTime   = 0;
-    int32_t     m_lineItemCode   = NO_PEN_CODE;
-    uint8_t     m_sending        = 0;
-    int32_t     m_smallOwned     = 0;
-    int32_t     m_largeOwned     = 0;
-    int32_t     m_bannerItemCode = 0;
-    int32_t     m_bannerIndex    = -1;
+    int16_t                   m_repeatCount    = 0;
+    int32_t                   m_repeatInterval = 0;
+    int32_t                   m_unitPrice      = 0;
+    int32_t                   m_penPrice       = 0;
+    int32_t                   m_smallPrice     = 0;
+    int32_t                   m_largePrice     = 0;
+    int32_t                   m_money          = 0;
+    int32_t                   m_totalCost      = 0;
+    int32_t                   m_pensOwned      = 0;
+    int32_t                   m_penIndex       = 0;
+    std::string               m_lineText;
+    uint32_t                  m_lastSendTime   = 0;
+    int32_t                   m_lineItemCode   = NO_PEN_CODE;
+    uint8_t                   m_sending        = 0;
+    int32_t                   m_smallOwned     = 0;
+    int32_t                   m_largeOwned     = 0;
+    int32_t                   m_bannerItemCode = 0;
+    int32_t                   m_bannerIndex    = -1;
     // Empty until the server's banner data arrives.
     std::vector<int32_t> m_bannerPrices;
     std::vector<int32_t> m_bannerCounts;
-    bool        m_awaitingPassword = false;  // a paid series' first line is held
-    BannerStep  m_bannerStep       = BannerStep::Idle;
-    CWordFilter m_wordFilter;
+    bool                 m_awaitingPassword = false;  // a paid series' first line is held
+    BannerStep           m_bannerStep       = BannerStep::Idle;
+    CWordFilter          m_wordFilter;
 };

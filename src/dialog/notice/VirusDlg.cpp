@@ -84,8 +84,8 @@ VirusScanSettings VirusScanSettings::FromSettings() {
     VirusScanSettings settings;
     CSettingsStore    store;
     store.Load();
-    settings.scanner = store.GetOr(SCANNER_SETTING, settings.scanner);
-    settings.picker  = store.GetOr(PICKER_SETTING, settings.picker);
+    settings.scanner          = store.GetOr(SCANNER_SETTING, settings.scanner);
+    settings.picker           = store.GetOr(PICKER_SETTING, settings.picker);
     const std::string folders = store.GetOr(FOLDERS_SETTING, "");
     size_t            start   = 0;
     while (start < folders.size()) {
@@ -190,8 +190,12 @@ bool CVirusDlg::RunScanner(std::vector<std::string> paths, bool recursive) {
     }
     return m_scanner.Start(
         argv,
-        [this](std::string_view line) { Post({Report::Kind::Line, std::string(line)}); },
-        [this](int code) { Post({Report::Kind::Exit, {}, code}); });
+        [this](std::string_view line) {
+            Post({Report::Kind::Line, std::string(line)});
+        },
+        [this](int code) {
+            Post({Report::Kind::Exit, {}, code});
+        });
 }
 
 void CVirusDlg::OnScan() {
@@ -230,8 +234,12 @@ void CVirusDlg::OnScanSingle() {
     m_singlePath.clear();
     const bool started = m_picker.Start(
         {m_settings.picker, "--file-selection"},
-        [this](std::string_view line) { Post({Report::Kind::Picked, std::string(line)}); },
-        [this](int code) { Post({Report::Kind::PickerExit, {}, code}); });
+        [this](std::string_view line) {
+            Post({Report::Kind::Picked, std::string(line)});
+        },
+        [this](int code) {
+            Post({Report::Kind::PickerExit, {}, code});
+        });
     if (!started) {
         SetScanningText(Gbk("没有安装文件选择程序，无法选择文件。"));
     }
@@ -383,8 +391,8 @@ void CVirusDlg::OnJobExit(int code) {
     int result = -1;
     if (code == kScanFound) {
         struct stat info {};
-        const bool regular = lstat(target.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        result             = regular && unlink(target.path.c_str()) == 0 ? 0 : 2;
+        const bool  regular = lstat(target.path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        result              = regular && unlink(target.path.c_str()) == 0 ? 0 : 2;
         MRV_LOG_INFO("infected file %s %s", target.path.c_str(), result == 0 ? "deleted" : "kept");
     }
     if (target.fromList) {
@@ -399,7 +407,8 @@ void CVirusDlg::OnJobExit(int code) {
         }
     } else if (result >= 0 && g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(result == 0 ? "感染文件已经删除!" : "感染文件已经删除失败!"));
+        g_pMrvUIMgr->SetMessageString(
+            Gbk(result == 0 ? "感染文件已经删除!" : "感染文件已经删除失败!"));
     }
     StartNextKill();
 }
