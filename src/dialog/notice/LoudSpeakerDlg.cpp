@@ -244,6 +244,9 @@ CLoudSpeakerDlg::CLoudSpeakerDlg() {
         }
     }
     m_lineItemCode = NO_PEN_CODE;
+    if (g_pChatSysMgr != nullptr) {
+        g_pChatSysMgr->SetLoudspeakerDialog(this);
+    }
 }
 
 CLoudSpeakerDlg::~CLoudSpeakerDlg() {
@@ -265,14 +268,10 @@ uint32_t CLoudSpeakerDlg::Now() const {
                : 0;
 }
 
-void CLoudSpeakerDlg::Create() {
-    m_repeatCount    = 0;
-    m_repeatInterval = m_unitPrice = m_penPrice = m_smallPrice = m_largePrice = 0;
-    m_totalCost = m_pensOwned = 0;
-    if (g_pChatSysMgr != nullptr) {
-        g_pChatSysMgr->SetLoudspeakerDialog(this);
-    }
-}
+// Nothing is left to do: the counts start at 0 as the members do, and the dialog registered
+// with the chat manager as it was made, since the answer to the opener's request (2153) may
+// come before its first frame.
+void CLoudSpeakerDlg::Create() {}
 
 void CLoudSpeakerDlg::SetContentText(std::string_view text) {
     if (!text.empty()) {
