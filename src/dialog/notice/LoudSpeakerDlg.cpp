@@ -48,76 +48,76 @@ constexpr BannerRow kBannerRows[CLoudSpeakerDlg::BANNERS] = {
 constexpr int32_t kKindSpeaker = 1;
 constexpr int32_t kKindBanner  = 2;
 
-Ctl2D::CCtlEventSink* Find(const char* name) {
+Ctl2D::CCtlEventSink* SpeakerFind(const char* name) {
     return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
 }
 
-std::string EditText(const char* name) {
-    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
+std::string SpeakerEditText(const char* name) {
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(SpeakerFind(name));
     return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
 }
 
-void SetEditText(const char* name, const std::string& text) {
-    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
+void SetSpeakerEditText(const char* name, const std::string& text) {
+    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(SpeakerFind(name))) {
         edit->GetTextEngine()->SetText(text.c_str());
     }
 }
 
-void SetLabel(const char* name, const std::string& gbk) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find(name))) {
+void SetSpeakerLabel(const char* name, const std::string& gbk) {
+    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(SpeakerFind(name))) {
         label->SetText(gbk);
     }
 }
 
-void ShowNamed(const char* name, bool shown) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+void ShowSpeakerControl(const char* name, bool shown) {
+    if (Ctl2D::CCtlEventSink* const control = SpeakerFind(name)) {
         control->Show(shown);
     }
 }
 
-bool IsShownNamed(const char* name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
+bool IsSpeakerControlShown(const char* name) {
+    const Ctl2D::CCtlEventSink* const control = SpeakerFind(name);
     return control != nullptr && control->IsShownFlag();
 }
 
-void ToggleNamed(const char* name) {
-    ShowNamed(name, !IsShownNamed(name));
+void ToggleSpeakerControl(const char* name) {
+    ShowSpeakerControl(name, !IsSpeakerControlShown(name));
 }
 
-void Mark(const char* name, bool marked) {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(Find(name))) {
+void MarkSpeakerButton(const char* name, bool marked) {
+    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(SpeakerFind(name))) {
         button->SetChecked(marked);
     }
 }
 
 // The decimal value of an edit box as typed; 0 for empty or no digits.
-int32_t EditNumber(const char* name) {
-    const std::string text = EditText(name);
+int32_t SpeakerEditNumber(const char* name) {
+    const std::string text = SpeakerEditText(name);
     return static_cast<int32_t>(
         std::clamp(std::strtol(text.c_str(), nullptr, 10), -1000000L, 1000000L));
 }
 
-void SendKind(int32_t kind) {
+void SendSpeakerKind(int32_t kind) {
     CMsg msg(MSG_BANNER_OPENED);
     msg.WriteData(&kind, sizeof kind);
     GameSend(msg, 0);
 }
 
-void Bind(const char* name, std::function<void()> work) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+void BindSpeakerClick(const char* name, std::function<void()> work) {
+    if (Ctl2D::CCtlEventSink* const control = SpeakerFind(name)) {
         control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [work = std::move(work)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { work(); }));
     }
 }
 
-void BindRows(const char* name, std::function<void(int32_t)> work) {
-    if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find(name))) {
+void BindSpeakerRows(const char* name, std::function<void(int32_t)> work) {
+    if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(SpeakerFind(name))) {
         list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [work = std::move(work)](Ctl2D::CCtlEventSink*, int32_t row) { work(row); }));
     }
 }
 
-std::string Number(int32_t value) {
+std::string SpeakerNumber(int32_t value) {
     return std::to_string(value);
 }
 
@@ -194,52 +194,52 @@ CLoudSpeakerDlg::CLoudSpeakerDlg() {
         MarkClosed();
         return;
     }
-    Bind("submit", [this] { OnSubmit(); });
-    Bind("pause", [this] { OnSubmit(); });
-    Bind("DrawDown", [] { ToggleNamed("PenColorList"); });
-    BindRows("PenColorList", [this](int32_t row) { OnPickPen(row); });
-    Bind("littleSpeaker", [this] { OnChooseKind(false); });
-    Bind("largeSpeaker", [this] { OnChooseKind(true); });
-    Bind("Speaker", [this] { OnSpeakerTab(); });
-    Bind("Banner", [this] { OnBannerTab(); });
-    BindRows("ChatFriendList", [this](int32_t row) { OnPickFriend(row); });
-    Bind("BannerFriendList", [] { ToggleNamed("Friend"); });
-    Bind("BannerDrawDown", [] { ToggleNamed("BannerList"); });
-    BindRows("BannerList", [this](int32_t row) { OnPickBanner(row); });
-    Bind("cancel", [this] { OnClose(); });
-    Bind("Close", [this] { OnClose(); });
-    SetCancelControl(Find("cancel"));
+    BindSpeakerClick("submit", [this] { OnSubmit(); });
+    BindSpeakerClick("pause", [this] { OnSubmit(); });
+    BindSpeakerClick("DrawDown", [] { ToggleSpeakerControl("PenColorList"); });
+    BindSpeakerRows("PenColorList", [this](int32_t row) { OnPickPen(row); });
+    BindSpeakerClick("littleSpeaker", [this] { OnChooseKind(false); });
+    BindSpeakerClick("largeSpeaker", [this] { OnChooseKind(true); });
+    BindSpeakerClick("Speaker", [this] { OnSpeakerTab(); });
+    BindSpeakerClick("Banner", [this] { OnBannerTab(); });
+    BindSpeakerRows("ChatFriendList", [this](int32_t row) { OnPickFriend(row); });
+    BindSpeakerClick("BannerFriendList", [] { ToggleSpeakerControl("Friend"); });
+    BindSpeakerClick("BannerDrawDown", [] { ToggleSpeakerControl("BannerList"); });
+    BindSpeakerRows("BannerList", [this](int32_t row) { OnPickBanner(row); });
+    BindSpeakerClick("cancel", [this] { OnClose(); });
+    BindSpeakerClick("Close", [this] { OnClose(); });
+    SetCancelControl(SpeakerFind("cancel"));
 
     for (const char* hidden : {"OptionBannerWindow", "PenColorList", "BannerList", "Friend"}) {
-        ShowNamed(hidden, false);
+        ShowSpeakerControl(hidden, false);
     }
     for (const char* shown : {"ChatFriendList", "BannerFriendList"}) {
-        ShowNamed(shown, true);
+        ShowSpeakerControl(shown, true);
     }
-    Mark("Speaker", true);
-    Mark("littleSpeaker", true);
-    Mark("Banner", false);
-    Mark("largeSpeaker", false);
-    if (Ctl2D::CCtlEventSink* const call = Find("Call")) {
+    MarkSpeakerButton("Speaker", true);
+    MarkSpeakerButton("littleSpeaker", true);
+    MarkSpeakerButton("Banner", false);
+    MarkSpeakerButton("largeSpeaker", false);
+    if (Ctl2D::CCtlEventSink* const call = SpeakerFind("Call")) {
         call->Enable(false);
     }
-    if (auto* const pens = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find("PenColorList"))) {
+    if (auto* const pens = dynamic_cast<Ctl2D::CCtlListCtrl*>(SpeakerFind("PenColorList"))) {
         pens->DeleteAllItems();
         for (const char* row : kPenRows) {
             pens->AddItem(Gbk(row).c_str());
         }
     }
-    if (auto* const banners = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find("BannerList"))) {
+    if (auto* const banners = dynamic_cast<Ctl2D::CCtlListCtrl*>(SpeakerFind("BannerList"))) {
         banners->DeleteAllItems();
         for (const BannerRow& row : kBannerRows) {
             banners->AddItem(Gbk(row.text).c_str());
         }
     }
-    SetLabel("littleowntimes", "0");
-    SetLabel("largeowntimes", "0");
+    SetSpeakerLabel("littleowntimes", "0");
+    SetSpeakerLabel("largeowntimes", "0");
     // The recipient box takes any length: a name too long is refused when sent, not cut.
     for (const char* name : {"content", "BannerContent"}) {
-        if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
+        if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(SpeakerFind(name))) {
             edit->GetTextEngine()->SetLimit(static_cast<uint32_t>(EXPRESSION_BYTES));
         }
     }
@@ -275,9 +275,9 @@ void CLoudSpeakerDlg::Create() {}
 
 void CLoudSpeakerDlg::SetContentText(std::string_view text) {
     if (!text.empty()) {
-        SetEditText("content", std::string(text));
+        SetSpeakerEditText("content", std::string(text));
     } else if (!m_lineText.empty()) {
-        SetEditText("content", m_lineText);
+        SetSpeakerEditText("content", m_lineText);
     }
 }
 
@@ -291,23 +291,23 @@ void CLoudSpeakerDlg::InsertExpression(int index) {
     std::string keyword;
     CChatExprParser::GetKeywordText(index, keyword);
     if (!keyword.empty()) {
-        SetEditText(box, GbkTruncate(EditText(box) + keyword, EXPRESSION_BYTES));
+        SetSpeakerEditText(box, GbkTruncate(SpeakerEditText(box) + keyword, EXPRESSION_BYTES));
     }
 }
 
 bool CLoudSpeakerDlg::SpeakerPageShown() const {
-    return IsShownNamed("OptionSpeakerWindow");
+    return IsSpeakerControlShown("OptionSpeakerWindow");
 }
 
 bool CLoudSpeakerDlg::BannerPageShown() const {
-    return IsShownNamed("OptionBannerWindow");
+    return IsSpeakerControlShown("OptionBannerWindow");
 }
 
 // --- choices ------------------------------------------------------------------------------------
 
 void CLoudSpeakerDlg::OnChooseKind(bool large) {
-    Mark("littleSpeaker", !large);
-    Mark("largeSpeaker", large);
+    MarkSpeakerButton("littleSpeaker", !large);
+    MarkSpeakerButton("largeSpeaker", large);
     m_unitPrice = large ? m_largePrice : m_smallPrice;
     if (g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->SetLoudspeakerKind(large ? LoudspeakerKind::Large : LoudspeakerKind::Small);
@@ -320,37 +320,37 @@ void CLoudSpeakerDlg::OnPickPen(int32_t row) {
     }
     const auto k = static_cast<size_t>(row);
     m_penIndex   = row;
-    ShowNamed("PenColorList", false);
-    SetLabel("PenColorName", Gbk(kPenRows[k]));
+    ShowSpeakerControl("PenColorList", false);
+    SetSpeakerLabel("PenColorName", Gbk(kPenRows[k]));
     const CChatSysMgr* const chat = g_pChatSysMgr;
     m_lineItemCode                = CChatSysMgr::GetPenCode(k);
     m_penPrice                    = row == 0 || chat == nullptr ? 0 : chat->GetPenPrice(k);
     m_pensOwned                   = row == 0 || chat == nullptr ? 0 : chat->GetPenCount(k);
-    SetLabel("PenPrice", row == 0 ? std::string() : Number(m_penPrice));
-    SetLabel("PenNum", row == 0 ? std::string() : Number(m_pensOwned));
+    SetSpeakerLabel("PenPrice", row == 0 ? std::string() : SpeakerNumber(m_penPrice));
+    SetSpeakerLabel("PenNum", row == 0 ? std::string() : SpeakerNumber(m_pensOwned));
 }
 
 void CLoudSpeakerDlg::OnSpeakerTab() {
-    Mark("Speaker", true);
-    Mark("Banner", false);
-    if (Ctl2D::CCtlEventSink* const call = Find("Call")) {
+    MarkSpeakerButton("Speaker", true);
+    MarkSpeakerButton("Banner", false);
+    if (Ctl2D::CCtlEventSink* const call = SpeakerFind("Call")) {
         call->Enable(false);
     }
-    ShowNamed("OptionSpeakerWindow", true);
-    ShowNamed("OptionBannerWindow", false);
-    SendKind(kKindSpeaker);
+    ShowSpeakerControl("OptionSpeakerWindow", true);
+    ShowSpeakerControl("OptionBannerWindow", false);
+    SendSpeakerKind(kKindSpeaker);
 }
 
 void CLoudSpeakerDlg::OnBannerTab() {
-    Mark("Speaker", false);
-    Mark("Banner", true);
-    if (Ctl2D::CCtlEventSink* const call = Find("Call")) {
+    MarkSpeakerButton("Speaker", false);
+    MarkSpeakerButton("Banner", true);
+    if (Ctl2D::CCtlEventSink* const call = SpeakerFind("Call")) {
         call->Enable(false);
     }
     m_sending = 0;
-    ShowNamed("OptionSpeakerWindow", false);
-    ShowNamed("OptionBannerWindow", true);
-    SendKind(kKindBanner);
+    ShowSpeakerControl("OptionSpeakerWindow", false);
+    ShowSpeakerControl("OptionBannerWindow", true);
+    SendSpeakerKind(kKindBanner);
     GameSend(CMsg(MSG_FRIEND_LIST_REQUEST), 0);
 }
 
@@ -359,23 +359,25 @@ void CLoudSpeakerDlg::OnPickBanner(int32_t row) {
         return;
     }
     const auto k = static_cast<size_t>(row);
-    ShowNamed("BannerList", false);
-    SetLabel("BannerName", Gbk(kBannerRows[k].text));
-    SetLabel("BannerDefine", Gbk(kBannerRows[k].description));
+    ShowSpeakerControl("BannerList", false);
+    SetSpeakerLabel("BannerName", Gbk(kBannerRows[k].text));
+    SetSpeakerLabel("BannerDefine", Gbk(kBannerRows[k].description));
     m_bannerItemCode = kBannerRows[k].code;
     m_bannerIndex    = row;
     // Before the server's banner data the price and count are unknown, not 0.
-    SetLabel("BannerPrice", k < m_bannerPrices.size() ? Number(m_bannerPrices[k]) : std::string());
-    SetLabel("BannerNum", k < m_bannerCounts.size() ? Number(m_bannerCounts[k]) : std::string());
+    SetSpeakerLabel("BannerPrice",
+                    k < m_bannerPrices.size() ? SpeakerNumber(m_bannerPrices[k]) : std::string());
+    SetSpeakerLabel("BannerNum",
+                    k < m_bannerCounts.size() ? SpeakerNumber(m_bannerCounts[k]) : std::string());
 }
 
 void CLoudSpeakerDlg::OnPickFriend(int32_t row) {
-    auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find("ChatFriendList"));
+    auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(SpeakerFind("ChatFriendList"));
     std::string name;
     if (list != nullptr && list->GetCellText(row, 0, &name)) {
-        SetEditText("PlayerName", name);
+        SetSpeakerEditText("PlayerName", name);
     }
-    ToggleNamed("Friend");
+    ToggleSpeakerControl("Friend");
 }
 
 void CLoudSpeakerDlg::OnClose() {
@@ -384,7 +386,7 @@ void CLoudSpeakerDlg::OnClose() {
 }
 
 void CLoudSpeakerDlg::FillFriendList() {
-    auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(Find("ChatFriendList"));
+    auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(SpeakerFind("ChatFriendList"));
     if (list == nullptr) {
         return;
     }
@@ -442,17 +444,17 @@ void CLoudSpeakerDlg::ApplyLoudspeakerInfo(const LoudspeakerInfo& info) {
     m_smallOwned = info.smallOwned;
     m_largePrice = info.largePrice;
     m_largeOwned = info.largeOwned;
-    SetLabel("RemainPrice", Number(m_money));
-    SetLabel("littlePrice", Number(m_smallPrice));
-    SetLabel("largePrice", Number(m_largePrice));
-    SetLabel("littleowntimes", Number(m_smallOwned));
-    SetLabel("largeowntimes", Number(m_largeOwned));
+    SetSpeakerLabel("RemainPrice", SpeakerNumber(m_money));
+    SetSpeakerLabel("littlePrice", SpeakerNumber(m_smallPrice));
+    SetSpeakerLabel("largePrice", SpeakerNumber(m_largePrice));
+    SetSpeakerLabel("littleowntimes", SpeakerNumber(m_smallOwned));
+    SetSpeakerLabel("largeowntimes", SpeakerNumber(m_largeOwned));
     if (g_pChatSysMgr != nullptr) {
         for (size_t k = 0; k < 4; ++k) {
             g_pChatSysMgr->SetPen(k + 1, info.penPrices[k], info.penCounts[k]);
         }
     }
-    const auto* const large = dynamic_cast<Ctl2D::CCtl3StateButton*>(Find("largeSpeaker"));
+    const auto* const large = dynamic_cast<Ctl2D::CCtl3StateButton*>(SpeakerFind("largeSpeaker"));
     OnChooseKind(large != nullptr && large->IsChecked());
     if (CPlayerInfo* const local = LocalPlayerRecord()) {
         local->smallSpeakerCount = m_smallOwned;
@@ -462,12 +464,14 @@ void CLoudSpeakerDlg::ApplyLoudspeakerInfo(const LoudspeakerInfo& info) {
 
 void CLoudSpeakerDlg::ApplyBannerInfo(const LoudspeakerInfo& info) {
     m_money = info.money;
-    SetLabel("BannerRemainPrice", Number(m_money));
+    SetSpeakerLabel("BannerRemainPrice", SpeakerNumber(m_money));
     m_bannerPrices.assign(info.bannerPrices.begin(), info.bannerPrices.end());
     m_bannerCounts.assign(info.bannerCounts.begin(), info.bannerCounts.end());
     if (m_bannerIndex >= 0) {
-        SetLabel("BannerNum", Number(m_bannerCounts[static_cast<size_t>(m_bannerIndex)]));
-        SetLabel("BannerPrice", Number(m_bannerPrices[static_cast<size_t>(m_bannerIndex)]));
+        SetSpeakerLabel("BannerNum",
+                        SpeakerNumber(m_bannerCounts[static_cast<size_t>(m_bannerIndex)]));
+        SetSpeakerLabel("BannerPrice",
+                        SpeakerNumber(m_bannerPrices[static_cast<size_t>(m_bannerIndex)]));
     }
 }
 
@@ -490,8 +494,9 @@ int32_t CLoudSpeakerDlg::ComputeTotalCost() const {
 }
 
 void CLoudSpeakerDlg::ReadRepeatFields() {
-    m_repeatCount    = static_cast<int16_t>(std::clamp(EditNumber("submittimes"), -32768, 32767));
-    m_repeatInterval = EditNumber("intervaltimes");
+    m_repeatCount =
+        static_cast<int16_t>(std::clamp(SpeakerEditNumber("submittimes"), -32768, 32767));
+    m_repeatInterval = SpeakerEditNumber("intervaltimes");
 }
 
 void CLoudSpeakerDlg::Refuse(const char* utf8) {
@@ -524,14 +529,14 @@ void CLoudSpeakerDlg::OnSubmit() {
         }
         return;
     }
-    m_lineText = m_wordFilter.Filter(GbkTruncate(EditText("content"), LINE_BYTES));
+    m_lineText = m_wordFilter.Filter(GbkTruncate(SpeakerEditText("content"), LINE_BYTES));
     m_sending  = m_sending == 0 ? 1 : 0;
     ReadRepeatFields();
     if (m_sending == 0) {
         return;  // paused
     }
-    if (m_lineText.empty() || EditText("submittimes").empty() ||
-        EditText("intervaltimes").empty()) {
+    if (m_lineText.empty() || SpeakerEditText("submittimes").empty() ||
+        SpeakerEditText("intervaltimes").empty()) {
         Refuse("请输入必要的喇叭信息：次数、间隔及内容");
         return;
     }
@@ -550,13 +555,14 @@ void CLoudSpeakerDlg::OnSubmit() {
     }
     if (m_totalCost > 0) {
         m_sending = 0;
-        Ask(Gbk("您本次操作需要总计花费") + Number(m_totalCost) + Gbk(" M币，是否确定继续？"),
+        Ask(Gbk("您本次操作需要总计花费") + SpeakerNumber(m_totalCost) +
+                Gbk(" M币，是否确定继续？"),
             &CLoudSpeakerDlg::OnConfirmCost);
     }
 }
 
 void CLoudSpeakerDlg::OnConfirmCost(int32_t answer) {
-    if (answer != NOTICE_YES || EditText("submittimes").empty() || m_awaitingPassword) {
+    if (answer != NOTICE_YES || SpeakerEditText("submittimes").empty() || m_awaitingPassword) {
         return;
     }
     ReadRepeatFields();
@@ -605,7 +611,7 @@ void CLoudSpeakerDlg::Charge() {
     if (m_pensOwned <= 0) {
         m_money -= m_penPrice;
     }
-    SetLabel("RemainPrice", Number(m_money));
+    SetSpeakerLabel("RemainPrice", SpeakerNumber(m_money));
 }
 
 void CLoudSpeakerDlg::Update() {
@@ -620,20 +626,21 @@ void CLoudSpeakerDlg::Update() {
         m_lastSendTime = now;
     }
     if (m_sending == 0) {
-        m_repeatCount = static_cast<int16_t>(std::clamp(EditNumber("submittimes"), -32768, 32767));
+        m_repeatCount =
+            static_cast<int16_t>(std::clamp(SpeakerEditNumber("submittimes"), -32768, 32767));
     } else {
-        SetEditText("submittimes", Number(m_repeatCount));
-        SetLabel("littleowntimes", Number(m_smallOwned));
-        SetLabel("largeowntimes", Number(m_largeOwned));
+        SetSpeakerEditText("submittimes", SpeakerNumber(m_repeatCount));
+        SetSpeakerLabel("littleowntimes", SpeakerNumber(m_smallOwned));
+        SetSpeakerLabel("largeowntimes", SpeakerNumber(m_largeOwned));
     }
     if (m_repeatCount < 1) {
         m_sending = 0;
     }
     m_totalCost = ComputeTotalCost();
-    SetLabel("TotalPrice", m_totalCost == 0 ? std::string() : Number(m_totalCost));
-    SetLabel("PenNum", Number(std::max(0, m_pensOwned)));
-    ShowNamed("submit", m_sending == 0);
-    ShowNamed("pause", m_sending != 0);
+    SetSpeakerLabel("TotalPrice", m_totalCost == 0 ? std::string() : SpeakerNumber(m_totalCost));
+    SetSpeakerLabel("PenNum", SpeakerNumber(std::max(0, m_pensOwned)));
+    ShowSpeakerControl("submit", m_sending == 0);
+    ShowSpeakerControl("pause", m_sending != 0);
 }
 
 bool CLoudSpeakerDlg::LowerCounters(bool big, int& index, int32_t& current) {
@@ -655,9 +662,9 @@ bool CLoudSpeakerDlg::LowerCounters(bool big, int& index, int32_t& current) {
 void CLoudSpeakerDlg::SubmitBanner() {
     if (m_bannerItemCode == 0) {
         Refuse("请选择横幅。");
-    } else if (EditText("BannerContent").empty()) {
+    } else if (SpeakerEditText("BannerContent").empty()) {
         Refuse("请输入横幅内容。");
-    } else if (EditText("PlayerName").empty()) {
+    } else if (SpeakerEditText("PlayerName").empty()) {
         Refuse("请输入横幅发送对象。");
     } else {
         GameSend(CMsg(MSG_BANNER_QUEUE_REQUEST), 1);
@@ -686,7 +693,7 @@ void CLoudSpeakerDlg::OnBannerQueueAck(CMsg& msg) {
         Refuse("排列上限已满,请稍后再发！");
         return;
     }
-    const std::string place = Number(queue->position + 1);
+    const std::string place = SpeakerNumber(queue->position + 1);
     m_bannerStep            = BannerStep::Asking;
     Ask(Gbk("您的横幅排在第") + place + Gbk("位,预计还需要") + place +
             Gbk("分钟排队时间!是否确认发送横幅。"),
@@ -706,7 +713,7 @@ void CLoudSpeakerDlg::OnConfirmQueue(int32_t answer) {
 
 void CLoudSpeakerDlg::SendBanner() {
     m_bannerStep                = BannerStep::Idle;
-    const std::string typedName = EditText("PlayerName");
+    const std::string typedName = SpeakerEditText("PlayerName");
     if (typedName.empty()) {
         Refuse("请输入对象");
         return;
@@ -717,7 +724,7 @@ void CLoudSpeakerDlg::SendBanner() {
         Refuse("横幅发送对象的名字太长，请重新输入。");
         return;
     }
-    const std::string typedText = EditText("BannerContent");
+    const std::string typedText = SpeakerEditText("BannerContent");
     if (typedText.empty()) {
         Refuse("输入内容不能为空");
         return;
@@ -744,7 +751,7 @@ void CLoudSpeakerDlg::OnBannerSendAck(CMsg& msg) {
     m_bannerStep = BannerStep::Idle;
     if (*result == 0) {
         Refuse("横幅已发送成功！");
-        SendKind(kKindBanner);
+        SendSpeakerKind(kKindBanner);
     } else if (*result == -2) {
         Refuse("你的发送消费金额超出了你的实际拥有金额！");
     } else {

@@ -35,11 +35,11 @@ Ctl2D::CCtlListCtrl* VirusList(const char* name) {
 }
 
 // A file-system name as the controls draw it: GBK, or the bytes as they are when it has none.
-std::string ShownPath(const std::string& path) {
+std::string ShownScanPath(const std::string& path) {
     return Utf8ToGbk(path).value_or(path);
 }
 
-bool ContainsNoCase(std::string_view text, std::string_view word) {
+bool ScanNameContains(std::string_view text, std::string_view word) {
     return std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) ==
                       std::tolower(static_cast<unsigned char>(b));
@@ -51,7 +51,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 // --- the scanner's lines ------------------------------------------------------------------------
 
 bool ScanLine::IsTrojan() const {
-    return ContainsNoCase(name, "trojan");
+    return ScanNameContains(name, "trojan");
 }
 
 ScanLine ParseScanLine(std::string_view line) {
@@ -310,7 +310,7 @@ void CVirusDlg::Apply(const Report& report) {
         case Report::Kind::Line: {
             const ScanLine line = ParseScanLine(report.text);
             if (m_job == Job::Scan && line.kind == ScanLine::Kind::Ok) {
-                SetScanningText(ShownPath(line.path));
+                SetScanningText(ShownScanPath(line.path));
             } else if (m_job == Job::Scan && line.kind == ScanLine::Kind::Found) {
                 AddScanResult(line);
             }
@@ -342,7 +342,7 @@ void CVirusDlg::AddScanResult(const ScanLine& line) {
     if (list == nullptr) {
         return;
     }
-    const std::string shown = ShownPath(line.path);
+    const std::string shown = ShownScanPath(line.path);
     const int32_t     row   = list->AddItem(shown.c_str());
     list->SetCellText(row, 1, shown.c_str());
     list->SetItemKey(row, line.path);  // the bytes the file system knows it by
