@@ -22,6 +22,7 @@
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/FangChenMiDlg.h"
+#include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
@@ -80,6 +81,7 @@ CMrvUIMgr::CMrvUIMgr() {
 }
 
 CMrvUIMgr::~CMrvUIMgr() {
+    m_loudSpeakerDlg.reset();
     m_securityDlg.reset();
     m_rankRewardDlg.reset();
     m_layerNotice.reset();
@@ -151,6 +153,7 @@ void CMrvUIMgr::Shutdown() {
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->SetUISink(nullptr);
     }
+    m_loudSpeakerDlg.reset();
     m_securityDlg.reset();
     m_rankRewardDlg.reset();
     m_layerNotice.reset();
@@ -264,6 +267,12 @@ void CMrvUIMgr::Update() {
         m_rankRewardDlg->Run();
         if (m_rankRewardDlg != nullptr && m_rankRewardDlg->IsClosed()) {
             m_rankRewardDlg.reset();
+        }
+    }
+    if (!loading && m_loudSpeakerDlg != nullptr) {
+        m_loudSpeakerDlg->Run();
+        if (m_loudSpeakerDlg != nullptr && m_loudSpeakerDlg->IsClosed()) {
+            ReleaseLoudSpeakerDlg();
         }
     }
     if (!loading && m_securityDlg != nullptr) {
@@ -758,6 +767,17 @@ void CMrvUIMgr::ShowMessageDiscountText(float discount) {
     if (m_messageBox != nullptr) {
         m_messageBox->SetDiscount(discount);
     }
+}
+
+CLoudSpeakerDlg* CMrvUIMgr::OpenLoudSpeakerDlg() {
+    m_loudSpeakerDlg.reset();  // its destructor empties layer 4
+    m_loudSpeakerDlg = std::make_unique<CLoudSpeakerDlg>();
+    return m_loudSpeakerDlg.get();
+}
+
+void CMrvUIMgr::ReleaseLoudSpeakerDlg() {
+    // The destructor lets the chat manager go of it.
+    m_loudSpeakerDlg.reset();
 }
 
 void CMrvUIMgr::OpenRankRewardDlg() {

@@ -26,6 +26,7 @@
 class CUISpriteBatch;
 class CNoticeDlg;
 class CSecurityPasswordDlg;
+class CLoudSpeakerDlg;
 namespace Ctl2D {
 class CCtlEdit;
 }
@@ -112,6 +113,11 @@ public:
     // deletes it once it has closed.
     CSecurityPasswordDlg* OpenSecurityPasswordDlg();
     CSecurityPasswordDlg* GetSecurityPasswordDlg() const { return m_securityDlg.get(); }
+    // The loudspeaker dialog on layer 4: a new one in place of any held; run each frame and
+    // deleted (and let go by the chat manager) once it has closed.
+    CLoudSpeakerDlg* OpenLoudSpeakerDlg();
+    CLoudSpeakerDlg* GetLoudSpeakerDlg() const { return m_loudSpeakerDlg.get(); }
+    void             ReleaseLoudSpeakerDlg();
     // A window layout into an existing control.
     void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path);
 
@@ -251,6 +257,7 @@ private:
     std::unique_ptr<CDialogBase>                                m_layerNotice;
     std::unique_ptr<CDialogBase>                                m_rankRewardDlg;
     std::unique_ptr<CSecurityPasswordDlg>                       m_securityDlg;
+    std::unique_ptr<CLoudSpeakerDlg>                            m_loudSpeakerDlg;
     Matrix                                                      m_projection = MatrixIdentity();
     uint8_t                                                     m_fadeActive    = 0;
     uint8_t                                                     m_fadeDone      = 0;

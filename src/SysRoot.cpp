@@ -183,6 +183,11 @@ ChatHooks MakeChatHooks() {
     };
     hooks.localNow  = now;
     hooks.normalNow = now;
+    hooks.openLoudspeakerDialog = [] {
+        if (g_pMrvUIMgr != nullptr) {
+            g_pMrvUIMgr->OpenLoudSpeakerDlg();
+        }
+    };
     return hooks;
 }
 

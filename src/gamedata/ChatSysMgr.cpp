@@ -234,6 +234,14 @@ void CChatSysMgr::OnModeClick(ChatModeItem item) {
     }
 }
 
+void CChatSysMgr::SetPen(size_t i, int32_t price, int32_t count) {
+    if (i == 0 || i >= CHAT_PEN_COUNT) {
+        return;
+    }
+    m_penPrices[i]    = price;
+    m_dialogCounts[i] = count;
+}
+
 void CChatSysMgr::SetLoudspeakerDialog(ILoudspeakerDialog* dialog) {
     if (m_loudspeakerDlg != nullptr || dialog == nullptr) {
         return;

@@ -48,6 +48,12 @@ struct ChatLineStore {
 
 enum class ChatScreen : int { Plain, Hall, Room, MatchRoom, House, PhotoBooth };
 enum class ChatModeItem : int { All, Friend, Family, Talkback };
+enum class LoudspeakerKind : uint8_t { Small, Large };
+
+// The pens a loudspeaker line can be written in: row k of the loudspeaker dialog's pen list.
+// Entry 0 is no pen; its price and count stay 0.
+constexpr size_t  CHAT_PEN_COUNT                 = 5;
+constexpr int32_t CHAT_PEN_CODES[CHAT_PEN_COUNT] = {100069, 100072, 100070, 100071, 100891};
 
 // The controls one screen binds; null ones are skipped.
 struct ChatBinding {
@@ -146,6 +152,14 @@ public:
     const ChatLineStore&            GetFriendStore() const { return m_friendStore; }
     const ChatLineStore&            GetFamilyStore() const { return m_familyStore; }
     int32_t                         GetDialogCount(size_t i) const { return m_dialogCounts.at(i); }
+    // The pen table: out-of-range indexes read 0 and write nothing; entry 0 stays 0.
+    int32_t GetPenPrice(size_t i) const { return i < CHAT_PEN_COUNT ? m_penPrices[i] : 0; }
+    int32_t GetPenCount(size_t i) const { return i < CHAT_PEN_COUNT ? m_dialogCounts[i] : 0; }
+    static int32_t      GetPenCode(size_t i) { return i < CHAT_PEN_COUNT ? CHAT_PEN_CODES[i] : 0; }
+    void                SetPen(size_t i, int32_t price, int32_t count);
+    LoudspeakerKind     GetLoudspeakerKind() const { return m_loudspeakerKind; }
+    void                SetLoudspeakerKind(LoudspeakerKind kind) { m_loudspeakerKind = kind; }
+    ILoudspeakerDialog* GetLoudspeakerDialog() const { return m_loudspeakerDlg; }
     int32_t                         GetLoudspeakerCode() const { return m_loudspeakerCode; }
 
 private:
@@ -204,7 +218,9 @@ private:
     uint32_t                 m_lastLineTime         = 0xFFFFFFFF;
     uint8_t                  m_listsShown           = 1;
     int32_t                  m_loudspeakerCode      = 0;
-    std::array<int32_t, 5>   m_dialogCounts{};
+    std::array<int32_t, CHAT_PEN_COUNT> m_dialogCounts{};  // pens owned, by pen row
+    std::array<int32_t, CHAT_PEN_COUNT> m_penPrices{};
+    LoudspeakerKind                     m_loudspeakerKind      = LoudspeakerKind::Small;
     uint8_t                  m_smallLoudspeakerFlag = 0;
     uint8_t                  m_photoBoothMode       = 0;
     ILoudspeakerDialog*      m_loudspeakerDlg       = nullptr;  // owned by the UI manager

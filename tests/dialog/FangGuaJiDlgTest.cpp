@@ -8,6 +8,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
+#include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "gamedata/RoomData.h"
@@ -132,6 +133,40 @@ TEST_F(AntiIdleCheck, TheNoticesShowTheirLineAndCloseOnTheirOwnOK) {
         EXPECT_TRUE(m_sent.empty()) << "a notice answers nothing";
         m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
     }
+}
+
+// The answers reach the test server as it expects them: the marked row, then 255 from a check
+// left until its time is out.
+class AntiIdleScript : public AntiIdleCheck {
+protected:
+    AntiIdleScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        SetGameLinks(ConnectionLinks());
+    }
+    ~AntiIdleScript() override { m_instance.GetNetHandler()->Close(); }
+
+    CInstanceMgr m_instance;
+};
+
+TEST_F(AntiIdleScript, TheServerHearsTheMarkedRowAndThenTheTimeout) {
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "anti_idle.lua"));
+    RunScriptSession(
+        server, *m_instance.GetNetHandler(),
+        [this] {
+            m_room.m_idleCheckTime = 5;
+            CFangGuaJiDlg* check   = Open();
+            ASSERT_NE(check, nullptr);
+            check->SelectRow(2);
+            check->OnOk();
+            m_room.m_idleCheckTime = 5;
+            check                  = Open();
+            ASSERT_NE(check, nullptr);
+            m_now += CFangGuaJiDlg::TIME_MS;
+            check->Run();
+            EXPECT_TRUE(check->IsClosed());
+        },
+        [] {});
 }
 
 }  // namespace

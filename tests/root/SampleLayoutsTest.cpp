@@ -258,6 +258,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"ActiveDegree\\ActiveDegree.xml", Rest::NotYet},
     {"EventInquires\\EventInquires.xml", Rest::NotYet},
     {"StateWeb\\PopMenu.xml", Rest::AsLoaded},
+    // The loudspeaker and banner pages share one place under their tabs, the submit and pause
+    // buttons another, and the pen, banner and friend lists drop over them: shown by code.
+    {"logindlg\\LoudSpeakerDlg.xml", Rest::NotYet},
+    {"virus\\virusDlg.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -74,6 +74,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
+#include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
@@ -86,6 +87,7 @@
 #include "dialog/teaching/TeachingDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/ActPrizeMgr.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
@@ -191,6 +193,7 @@ enum Screen : size_t {
     SCREEN_BEAT_BATTLE,      // a walk of its own
     SCREEN_SONG_LOVERS,      // a walk of its own
     SCREEN_ANTI_IDLE,        // on the beat battle's road
+    SCREEN_LOUDSPEAKER,      // opened from the room's chat after the check, on the same road
     SCREEN_KX_GIFTS,         // on the beat battle's road, after its song
     SCREEN_REPLAY_PET_SHOW,  // the pet show's replay walk
     SCREEN_GARDEN_SEED,      // the garden dialogs, opened over the hall one after another
@@ -448,6 +451,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The envelopes, the received rows, the rank board's rows and the score are compared; the
     // dancers breathe and react, the sea moves, the song bar's clock runs on, and the envelopes
     // still flying to the rows and the small ones' lower edges land a frame or two apart.
+    // The loudspeaker dialog over the room, with the sandbox's prices and counts: only the
+    // dialog is compared.
+    {"loudspeaker", MaskAllBut({{170, 110, 630, 450}})},
     {"kx_gifts", MaskAllBut({
                      {253, 67, 403, 317},   // the givers' envelopes held up
                      {363, 27, 423, 87},    //
@@ -2150,7 +2156,7 @@ class ScreenshotBeatBattleWalk : public ScreenshotWalk {};
 // On the way, the sandbox puts the anti-idle check as the room is created: the room opens it,
 // the player picks the right row and answers, and the reward's notice is closed before the start.
 TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
-    enum class Leg { Hall, Lobby, Confirm, Check, Answered, Room, Song };
+    enum class Leg { Hall, Lobby, Confirm, Check, Answered, Room, Speaker, SpeakerClosed, Song };
     Leg        leg      = Leg::Hall;
     int        playing  = 0;
     const auto checkDlg = [] {
@@ -2194,8 +2200,8 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
         ClickControl("FangGuaJiOk");
         leg = Leg::Answered;
     };
-    const auto toTheSong = [&](int settled) {
-        IState* const state = g_pStateMgr->GetState();
+    // The room's chat opens the loudspeaker dialog, which shows the sandbox's data.
+    const auto toTheSpeaker = [&](int settled) {
         switch (leg) {
             case Leg::Answered: {
                 // The right row earns the reward's notice, whose OK leaves the room as it was.
@@ -2211,6 +2217,29 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
             }
             case Leg::Room:
                 if (Running(STATE_ROOM) && g_pMrvUIMgr->GetMessageBox() == nullptr && settled > 2) {
+                    g_pChatSysMgr->OnBannerButton();
+                    leg = Leg::Speaker;
+                }
+                return false;
+            default: {
+                const CLoudSpeakerDlg* const speaker = g_pMrvUIMgr->GetLoudSpeakerDlg();
+                const auto* const            owned =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("littleowntimes");
+                return speaker != nullptr && speaker->IsOpened() && owned != nullptr &&
+                       owned->GetText() == "3" && settled > 2;
+            }
+        }
+    };
+    const auto closeSpeaker = [&] {
+        ClickControl("cancel");
+        leg = Leg::SpeakerClosed;
+    };
+    const auto toTheSong = [&](int settled) {
+        IState* const state = g_pStateMgr->GetState();
+        switch (leg) {
+            case Leg::SpeakerClosed:
+                if (Running(STATE_ROOM) && g_pMrvUIMgr->GetLoudSpeakerDlg() == nullptr &&
+                    settled > 2) {
                     PushClick(ROOM_START);
                     leg = Leg::Song;
                 }
@@ -2235,6 +2264,7 @@ TEST_F(ScreenshotBeatBattleWalk, TheBeatBattleScreenLooksAsReviewed) {
     }
     WalkToScreens("walker",
                   {{SCREEN_ANTI_IDLE, toTheCheck, answer},
+                   {SCREEN_LOUDSPEAKER, toTheSpeaker, closeSpeaker},
                    {SCREEN_BEAT_BATTLE, toTheSong, {}},
                    {SCREEN_KX_GIFTS, toTheGifts, {}}},
                   {{"room_notices_ms", "0"},

@@ -6,6 +6,7 @@
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -414,6 +415,13 @@ void CStateCommunityHall::MainStep() {
     ServeActivityHub();
     ServeEventMailRequest();
     RunDialogs();
+    // A player put out of a room by a failed anti-idle check, or by the house owner leaving,
+    // is told so here; the notice clears the room record's flags as it opens.
+    if (g_pRoomData != nullptr &&
+        (g_pRoomData->m_idleCheckFailed != 0 || g_pRoomData->m_houseClosedNotice != 0) &&
+        g_pStateMgr != nullptr && g_pStateMgr->GetPopup(CFangGuaJiDlg::POPUP_SLOT) == nullptr) {
+        OpenAntiIdleCheck();
+    }
     RunLeaveStep();
     UpdateAreaTips();
     StartAreaCamera();

@@ -25,6 +25,7 @@
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
+#include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -611,6 +612,29 @@ TEST_F(HallRooms, AListedPlayersMenuOpensTheirPanelWhichTheHallReplacesAndWhispe
     chat->GetTextEngine()->SetText("");
     Step();
     EXPECT_EQ(std::string(chat->GetTextEngine()->GetText()), "");
+}
+
+// A player sent out of a room by a failed anti-idle check, or by its house owner leaving, is
+// told so once over the hall: the notice takes the pop-up slot and clears the flags it shows.
+TEST_F(HallRooms, AFailedIdleCheckOrALeftOwnerIsToldOnceOverTheHall) {
+    Enter();
+    for (const bool houseClosed : {false, true}) {
+        SCOPED_TRACE(houseClosed);
+        (houseClosed ? m_room.m_houseClosedNotice : m_room.m_idleCheckFailed) = 1;
+        Step();
+        auto* const notice =
+            dynamic_cast<CFangGuaJiDlg*>(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT));
+        ASSERT_NE(notice, nullptr);
+        notice->Run();
+        EXPECT_FALSE(notice->IsTestRunning());
+        EXPECT_EQ(m_room.m_idleCheckFailed, 0);
+        EXPECT_EQ(m_room.m_houseClosedNotice, 0);
+        Step();
+        EXPECT_EQ(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), notice) << "told once";
+        m_states.SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+    }
+    Step();
+    EXPECT_EQ(m_states.GetPopup(CFangGuaJiDlg::POPUP_SLOT), nullptr);
 }
 
 class HallRoomsScript : public HallRooms {

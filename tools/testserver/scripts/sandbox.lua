@@ -141,6 +141,7 @@ include("sandbox/player.lua")
 include("sandbox/catalogue.lua")
 include("sandbox/server_config.lua")
 include("sandbox/chat.lua")
+include("sandbox/speaker.lua")  -- the loudspeaker dialog's prices and counts
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/daily.lua")  -- the daily tasks, the award exchange and the rank reward

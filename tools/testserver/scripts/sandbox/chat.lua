@@ -37,9 +37,10 @@ for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE
     m:int()
     m:done()
     send(line, {"int", 0, "string", PROFILE_NICKNAME, "int", colour, "string", text, "byte", 0})
+    speaker_line_spent(request == MSG.BIG_LOUDSPEAKER, colour)  -- sandbox/speaker.lua
   end)
 end
 -- Expressions, poses and the mount word are the room's (sandbox/interact.lua).
-for _, id in ipairs({MSG.PROP_ACTION, MSG.BANNER_OPENED, MSG.KEY_PRESS_COUNT}) do
+for _, id in ipairs({MSG.PROP_ACTION, MSG.KEY_PRESS_COUNT}) do
   on(id, function(m) end)  -- taken; the room and play models answer them when they exist
 end
