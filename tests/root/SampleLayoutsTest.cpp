@@ -255,6 +255,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
     // The agency's speed-up panel, as the dialogs that have one take it in.
     {"VevivStarDialog\\SpeedUpDlg\\SpeedUpDlg.xml", Rest::AsLoaded},
+    // The production dialog's buttons lie over its rows' last columns and its setting window
+    // and speed-up panel over the list, shown by code.
+    {"VevivStarDialog\\ManufactureDlg\\ManufactureDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

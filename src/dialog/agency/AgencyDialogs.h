@@ -16,6 +16,11 @@ class CCtlEventSink;
 class CCtlListCtrl;
 }  // namespace Ctl2D
 
+// Local notices the agency state hands its open dialog; never sent, never on the wire.
+constexpr uint16_t AGENCY_NOTICE_FACILITY = 63201;  // i32 facility kind: an upgrade finished
+constexpr uint16_t AGENCY_NOTICE_STARS    = 63202;  // the stars changed
+constexpr uint16_t AGENCY_NOTICE_RESEARCH = 63203;  // i32 group from 0: a research finished
+
 // Closes the dialog (with its closing animation); what every agency dialog's Close does.
 void OnDialogCloseClicked(CDialogBase& dialog);
 // Binds a click on `name` to OnDialogCloseClicked, and makes it what Escape clicks; the
