@@ -104,12 +104,26 @@ const char* ManufactureFailure(int32_t result) {
 
 namespace manufacture {
 
+namespace {
+
+// A star's value as a whole number: the server's float, cut towards 0 and held in 32 bits.
+int64_t WholeValue(float value) {
+    if (!(value == value)) {
+        return 0;  // not a number
+    }
+    return static_cast<int64_t>(
+        std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
+}
+
+}  // namespace
+
 int64_t Output(int32_t timeRow, int32_t outputBase, int32_t outputBonus) {
-    return static_cast<int64_t>(timeRow + 1) * outputBase * (outputBonus + 100) / 100;
+    return (static_cast<int64_t>(timeRow) + 1) * outputBase *
+           (static_cast<int64_t>(outputBonus) + 100) / 100;
 }
 
 int64_t Cost(int32_t discount, float value, int64_t output) {
-    return static_cast<int64_t>(100 - discount) * static_cast<int64_t>(value) * output / 100;
+    return (100 - static_cast<int64_t>(discount)) * WholeValue(value) * output / 100;
 }
 
 int64_t Profit(int64_t output, float value) {
@@ -117,7 +131,7 @@ int64_t Profit(int64_t output, float value) {
 }
 
 int64_t ShelfCapacity(int32_t stockCap, int32_t shelfBonus) {
-    return static_cast<int64_t>(stockCap) * (shelfBonus + 100) / 100;
+    return static_cast<int64_t>(stockCap) * (static_cast<int64_t>(shelfBonus) + 100) / 100;
 }
 
 int64_t MadeSoFar(uint32_t remaining, int32_t minutes, int32_t quantity) {
@@ -131,17 +145,19 @@ int64_t MadeSoFar(uint32_t remaining, int32_t minutes, int32_t quantity) {
 
 int32_t SaleIncome(float value) {
     struct Band {
-        int32_t upTo;
+        int64_t upTo;
         double  factor;
         int32_t addend;
     };
     static constexpr Band BANDS[] = {{10, 1.5, 0},         {30, 1.4, 0},  {38, 1.35, 1},
                                      {79, 1.35, 0},        {200, 1.3, 0}, {299, 1.25, 10},
                                      {0x7FFFFFFF, 1.2, 25}};
-    const int32_t         x       = static_cast<int32_t>(value);
+    const int64_t         x       = WholeValue(value);
     for (const Band& band : BANDS) {
         if (x <= band.upTo) {
-            return static_cast<int32_t>(x * band.factor + 0.5) + band.addend;
+            const double income = static_cast<double>(x) * band.factor + 0.5;
+            return static_cast<int32_t>(std::clamp(static_cast<int64_t>(income) + band.addend,
+                                                   int64_t{-2147483647}, int64_t{2147483647}));
         }
     }
     return 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,10 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -25,6 +29,7 @@
 #include "gamedata/VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -377,6 +382,72 @@ TEST_F(ManufactureDlgTest, SpeedUpGoesThroughThePasswordAndOnlyWhileCounting) {
     Member("SpeedUp", 0);
     Click("SP:SpeedUp");
     EXPECT_TRUE(m_sent.empty());
+}
+
+}  // namespace
+
+// --- against the test server's script ------------------------------------------------------------
+
+namespace {
+
+class ManufactureScript : public ManufactureDlgTest {
+protected:
+    ManufactureScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();
+            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+                CSecurityPassword::GetInstance().OnVerifyResult(msg);
+                return;
+            }
+            m_dialog.OnMsg(&msg);
+        });
+        SetGameLinks(ConnectionLinks());
+        SecurityPasswordHooks hooks;
+        hooks.openDialog  = [this] { ++m_passwordDialogs; };
+        hooks.accountName = [] { return std::string("acct"); };
+        CSecurityPassword::GetInstance().SetHooks(std::move(hooks));
+        CSecurityPassword::GetInstance().m_hasPassword = 1;
+    }
+    ~ManufactureScript() override {
+        m_instance.GetNetHandler()->Close();
+        CSecurityPassword::GetInstance().SetHooks({});
+    }
+    bool Pump(const std::function<bool()>& done) {
+        return PumpClientUntil(*m_instance.GetNetHandler(), done);
+    }
+
+    CInstanceMgr m_instance;
+    int          m_passwordDialogs = 0;
+};
+
+TEST_F(ManufactureScript, RefusalsThenAProductionHurriedAfterThePassword) {
+    AddStar(7, "Idle", 0).stock = {10, 0, 0};
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_work.lua"));
+    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+        Open();
+        Step();
+        Member("Record", 0);
+        Times()->SelectItem(7);
+        Click("SettingEnter");  // 10 + 120 overflow the shelf of 20: asked first
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(NOTICE_YES);
+        m_ui.CloseMessageBox();
+        ASSERT_TRUE(Pump([this] { return m_stars.FindStarById(7)->state == 2; }));
+        EXPECT_EQ(m_company.CurrentCompany()->starCoins, 10000 - 2400);
+        EXPECT_TRUE(m_dialog.GetAwaitedIds().empty());
+        m_ui.CloseMessageBox();
+
+        Step();
+        Member("SpeedUp", 0);
+        Click("SP:SpeedUp");
+        EXPECT_EQ(m_passwordDialogs, 1);
+        std::string typed = "secret";
+        CSecurityPassword::GetInstance().OnDialogOk(typed);
+        ASSERT_TRUE(Pump([this] { return m_dialog.GetAwaitedIds().empty(); }));
+        EXPECT_TRUE(Enabled("WinManufactureDlg"));
+    });
 }
 
 }  // namespace
