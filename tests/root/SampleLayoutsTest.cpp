@@ -257,6 +257,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"VevivStarDialog\\SpeedUpDlg\\SpeedUpDlg.xml", Rest::AsLoaded},
     // The production dialog's buttons lie over its rows' last columns and its setting window
     // and speed-up panel over the list, shown by code.
+    // The academy's stop buttons lie over its rows, its upgrade tip over the upgrade, its
+    // classroom and speed-up panel over the list, shown by code.
+    {"VevivStarDialog\\AcademyDlg\\AcademyDlg.xml", Rest::NotYet},
     {"VevivStarDialog\\ManufactureDlg\\ManufactureDlg.xml", Rest::NotYet},
 };
 
