@@ -29,7 +29,7 @@ constexpr const char* AGENCY_HOST_LAYOUT = R"(<Screen name="AgencyHost">
       <Button name="Next" x="60" y="120" w="40" h="20" bgnormal="btn.an"/>
       <Label name="Page" x="110" y="120" w="40" h="20"/>
     </Window>
-    <InterfaceWindow name="SP" xmlpath="VevivStarDialog\SpeedUpDlg\SpeedUpDlg.xml" x="150" y="120" w="300" h="236" background="panel.an"/>
+    <InterfaceWindow name="SP" xmlpath="VevivStarDialog\SpeedUpDlg\SpeedUpDlg.xml" x="150" y="120" w="300" h="236"/>
   </WinMainEffect>
 </Screen>)";
 
