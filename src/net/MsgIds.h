@@ -1085,6 +1085,22 @@
     X(AGENCY_SATISFACTION, 63090) /* i32 satisfaction, no result */                                \
     X(AGENCY_LEAVE, 63091) /* no fields: the agency is left */                                     \
     X(AGENCY_SATISFACTION_BOUGHT, 63093) /* i32 result; 0: u8, i32 M, satisfaction */              \
+    X(AGENCY_STUDY, 63023) /* i32 classroom, hours, n, n str */                                    \
+    X(AGENCY_STUDY_STARTED, 63024) /* i32 result; 0: i32 kind, cost, M */                          \
+    X(AGENCY_RESEARCH, 63031) /* i32 group + 1, level */                                           \
+    X(AGENCY_RESEARCH_STARTED, 63032) /* i32 result; 0: i32 group + 1, M */                        \
+    X(AGENCY_RESEARCH_SPEEDUP, 63033) /* i32 choice (row + 1) */                                   \
+    X(AGENCY_STUDY_STOP, 63039) /* str star */                                                     \
+    X(AGENCY_STUDY_STOPPED, 63040) /* i32 result; 0: str, i32 exp */                               \
+    X(AGENCY_STUDY_STOP_ALL, 63041) /* no fields */                                                \
+    X(AGENCY_STUDY_STOPPED_ALL, 63042) /* i32 result; 0: i32 n, n {str, i32 exp} */                \
+    X(AGENCY_PRODUCE, 63051) /* i32 star, kind, minutes */                                         \
+    X(AGENCY_PRODUCE_RESULT, 63052) /* i32 result; 0: i32 star, kind, qty, cost, minutes, secs */  \
+    X(AGENCY_UPGRADE_SPEEDUP, 63068) /* i32 facility kind, choice (row + 1) */                     \
+    X(AGENCY_UPGRADE_SPEEDUP_RESULT, 63069) /* i32 result; 0: i32 M, secs */                       \
+    X(AGENCY_RESEARCH_CANCEL, 63078) /* no fields */                                               \
+    X(AGENCY_RESEARCH_CANCELLED, 63079) /* i32 result */                                           \
+    X(AGENCY_PRODUCTION_SPEEDUP, 63088) /* i32 star, i32 row */                                    \
     X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
     X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
     X(RANK_INTEGRATE_PAGE_ACK, 55001) /* u8 n, n 60-byte Integrate rows */                        \

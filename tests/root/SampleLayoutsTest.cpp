@@ -262,6 +262,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // buttons another, and the pen, banner and friend lists drop over them: shown by code.
     {"logindlg\\LoudSpeakerDlg.xml", Rest::NotYet},
     {"virus\\virusDlg.xml", Rest::AsLoaded},
+    // The agency's speed-up panel, as the dialogs that have one take it in.
+    {"VevivStarDialog\\SpeedUpDlg\\SpeedUpDlg.xml", Rest::AsLoaded},
+    // The production dialog's buttons lie over its rows' last columns and its setting window
+    // and speed-up panel over the list, shown by code.
+    // The academy's stop buttons lie over its rows, its upgrade tip over the upgrade, its
+    // classroom and speed-up panel over the list, shown by code.
+    {"VevivStarDialog\\AcademyDlg\\AcademyDlg.xml", Rest::NotYet},
+    {"VevivStarDialog\\ManufactureDlg\\ManufactureDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

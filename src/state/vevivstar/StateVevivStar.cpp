@@ -245,7 +245,10 @@ void CStateVevivStar::BindControls() {
     if (auto* const up = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find("RecordUp_btn"))) {
         up->SetTipText(Gbk("当前有明星已经可以升级"));
     }
-    AgencyOnClick("REC_btn", [this] { OpenDialog(std::make_unique<CManufactureDlg>()); });
+    AgencyOnClick("REC_btn", [this] {
+        OpenDialog(std::make_unique<CManufactureDlg>(m_companyRows,
+                                                     [this] { return StockRowsMissing(); }));
+    });
     AgencyOnClick("Rank_btn", [this] { OpenDialog(std::make_unique<CRankDlg>()); });
     AgencyOnClick("Help_btn", [this] { OpenDialog(std::make_unique<CHelpDlg>()); });
     AgencyOnClick("BuyApprove", [this] { OpenDialog(std::make_unique<CApproveDlg>()); });

@@ -182,6 +182,8 @@ include("sandbox/treasure.lua")
 include("sandbox/lovetree.lua")
 -- The star agency: its company, stars, customers and the friends' companies.
 include("sandbox/agency.lua")
+-- The agency's productions and their speed-ups.
+include("sandbox/agency_work.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
