@@ -253,6 +253,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The web state's three panels share one place, one shown by the page kind, as do its close
     // and next buttons and its two page frames (the screenshot walk shows the ranking screen).
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
+    // The agency's speed-up panel, as the dialogs that have one take it in.
+    {"VevivStarDialog\\SpeedUpDlg\\SpeedUpDlg.xml", Rest::AsLoaded},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

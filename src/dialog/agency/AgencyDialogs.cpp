@@ -1,0 +1,151 @@
+#include "dialog/agency/AgencyDialogs.h"
+
+#include <algorithm>
+#include <array>
+
+#include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "platform/Delegate.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+struct AgencyStarState {
+    const char* name;  // UTF-8
+    uint32_t    colour;
+};
+
+constexpr std::array<AgencyStarState, 4> AGENCY_STAR_STATES = {{
+    {"空闲", 0xff0096ff},
+    {"学习", 0xff8eff67},
+    {"录制", 0xffff5a00},
+    {"show", 0xffff69fa},
+}};
+
+std::weak_ptr<CDialogBase*> AgencyBox(int32_t kind, const std::string& gbk) {
+    if (g_pMrvUIMgr == nullptr) {
+        return {};
+    }
+    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    g_pMrvUIMgr->SetMessageString(gbk);
+    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+}
+
+}  // namespace
+
+void OnDialogCloseClicked(CDialogBase& dialog) {
+    dialog.Close();
+}
+
+Ctl2D::CCtlEventSink* BindDialogClose(CDialogBase& dialog, const char* name) {
+    Ctl2D::CCtlEventSink* const close = FindUIControl(name);
+    if (close != nullptr) {
+        close->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [&dialog](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnDialogCloseClicked(dialog); }));
+        dialog.SetCancelControl(close);
+    }
+    return close;
+}
+
+void SetAgencyDialogEffects(CDialogBase& dialog) {
+    dialog.SetEffectFlags(true, true, true);
+}
+
+void ShowUpgradeTimerControls(bool show) {
+    for (const char* const name : {"Timer", "UpgradeTimer", "UpgradeSpeedUp"}) {
+        ShowUIControl(name, show);
+    }
+}
+
+std::weak_ptr<CDialogBase*> AskAgencyQuestion(const CDialogBase& dialog, const std::string& gbk,
+                                              std::function<void()> onYes) {
+    std::weak_ptr<CDialogBase*> box = AgencyBox(6, gbk);
+    const auto                  own = box.lock();
+    if (own == nullptr || *own == nullptr) {
+        return box;
+    }
+    static_cast<CNoticeDlg*>(*own)->m_onAnswer.Add(
+        NewDelegateFn<int32_t>([life = dialog.GetLife(), onYes = std::move(onYes)](int32_t answer) {
+            if (answer == NOTICE_YES && life.lock() != nullptr) {
+                onYes();
+            }
+        }));
+    return box;
+}
+
+std::weak_ptr<CDialogBase*> ShowAgencyNotice(const std::string& gbk) {
+    return AgencyBox(1, gbk);
+}
+
+void CloseOwnAgencyBox(const std::weak_ptr<CDialogBase*>& box) {
+    const auto own = box.lock();
+    if (own != nullptr && g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+}
+
+const std::string& StarStateName(int32_t state) {
+    static const std::string none;
+    if (state < 0 || state >= static_cast<int32_t>(AGENCY_STAR_STATES.size())) {
+        return none;
+    }
+    return Gbk(AGENCY_STAR_STATES[static_cast<size_t>(state)].name);
+}
+
+uint32_t StarStateColour(int32_t state) {
+    if (state < 0 || state >= static_cast<int32_t>(AGENCY_STAR_STATES.size())) {
+        return 0xffffffff;
+    }
+    return AGENCY_STAR_STATES[static_cast<size_t>(state)].colour;
+}
+
+// --- paging ------------------------------------------------------------------------------------
+
+int32_t CStarListPager::RowsPerPage() const {
+    return m_list != nullptr ? std::max(1, m_list->GetVisibleRows()) : 1;
+}
+
+int32_t CStarListPager::GetPage() const {
+    return m_first / RowsPerPage() + 1;
+}
+
+int32_t CStarListPager::RowAt(int32_t visibleRow) const {
+    return m_list != nullptr ? m_list->GetFirstVisible() + visibleRow : -1;
+}
+
+void CStarListPager::SetUp(Ctl2D::CCtlListCtrl* list, int32_t starCount) {
+    m_list  = list;
+    m_first = 0;
+    EnableUIControl("Previous", false);
+    EnableUIControl("Next", starCount > RowsPerPage());
+    SetUILabelText("Page", "1");
+}
+
+void CStarListPager::Previous() {
+    if (m_list == nullptr) {
+        return;
+    }
+    m_first = std::max(0, m_first - RowsPerPage());
+    m_list->ScrollTo(m_first);
+    EnableUIControl("Previous", m_first != 0);
+    EnableUIControl("Next", true);
+    SetUILabelText("Page", std::to_string(GetPage()));
+}
+
+void CStarListPager::Next() {
+    if (m_list == nullptr) {
+        return;
+    }
+    const int32_t rows = RowsPerPage();
+    if (m_first + rows >= m_list->GetItemCount()) {
+        return;  // no page past the last row
+    }
+    m_first += rows;
+    m_list->ScrollTo(m_first);
+    EnableUIControl("Next", m_list->GetItemCount() - m_first > rows);
+    EnableUIControl("Previous", true);
+    SetUILabelText("Page", std::to_string(GetPage()));
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+// What the star agency's dialogs share: the Close button, the opening effects of the dialogs
+// that hear nothing, the facility upgrade's timer controls, the questions and notices they ask
+// through the shared message box, the star states as their lists show them, and the paging of
+// a star list by whole pages.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CDialogBase;
+namespace Ctl2D {
+class CCtlEventSink;
+class CCtlListCtrl;
+}  // namespace Ctl2D
+
+// Closes the dialog (with its closing animation); what every agency dialog's Close does.
+void OnDialogCloseClicked(CDialogBase& dialog);
+// Binds a click on `name` to OnDialogCloseClicked, and makes it what Escape clicks; the
+// control, or null when the layout lacks it.
+Ctl2D::CCtlEventSink* BindDialogClose(CDialogBase& dialog, const char* name = "Close");
+// The opening effects of a dialog that subscribes to nothing.
+void SetAgencyDialogEffects(CDialogBase& dialog);
+// Timer, UpgradeTimer and UpgradeSpeedUp together.
+void ShowUpgradeTimerControls(bool show);
+
+// A Yes/No question (box kind 6) in GBK; onYes runs on Yes only and only while `dialog` lives.
+// The box, for the dialog to close in its destructor.
+std::weak_ptr<CDialogBase*> AskAgencyQuestion(const CDialogBase& dialog, const std::string& gbk,
+                                              std::function<void()> onYes);
+// A plain notice (box kind 1) in GBK.
+std::weak_ptr<CDialogBase*> ShowAgencyNotice(const std::string& gbk);
+// Closes the box when it is still the one the dialog opened.
+void CloseOwnAgencyBox(const std::weak_ptr<CDialogBase*>& box);
+
+// A star's state as the star lists show it: 0 idle, 1 studying, 2 producing, 3 on the street.
+// An unknown state shows an empty name in white.
+const std::string& StarStateName(int32_t state);  // GBK
+uint32_t           StarStateColour(int32_t state);
+
+// Paging of a star list with the buttons Previous and Next and the number label Page; a page
+// is the list's number of visible rows. The list never scrolls past its last full page, so the
+// pager keeps the page's own first row for the page number and the buttons.
+class CStarListPager {
+public:
+    void    SetUp(Ctl2D::CCtlListCtrl* list, int32_t starCount);  // page 1
+    void    Previous();
+    void    Next();
+    int32_t GetPage() const;
+    // The list row shown at visible row i; -1 without a list.
+    int32_t RowAt(int32_t visibleRow) const;
+
+private:
+    int32_t RowsPerPage() const;
+
+    Ctl2D::CCtlListCtrl* m_list  = nullptr;
+    int32_t              m_first = 0;
+};
