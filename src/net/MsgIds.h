@@ -1079,6 +1079,8 @@
     X(AGENCY_SIGN_STAR_RESULT, 63010) /* i32 result; 0: candidate, i32 star id */                  \
     X(AGENCY_NEW_REPORT, 63011) /* i32 1 paid (guarded) or 0 due */                                \
     X(AGENCY_NEW_REPORT_RESULT, 63012) /* i32 result; 0: 4 candidates; 2: u32 secs */              \
+    X(AGENCY_FACILITY_SPEEDUP, 63068) /* i32 facility kind, i32 tier + 1; guarded */               \
+    X(AGENCY_FACILITY_SPEEDUP_RESULT, 63069) /* i32 result; 0: i32 M, secs */                      \
     X(AGENCY_RELEASE_STAR, 63080) /* str star name */                                              \
     X(AGENCY_RELEASE_STAR_RESULT, 63081) /* i32 result */                                          \
     X(AGENCY_STAR_LEVEL_UP, 63082) /* str star name */                                             \

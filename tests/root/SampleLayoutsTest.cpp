@@ -255,6 +255,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
     // The agency's speed-up panel, as the dialogs that have one take it in.
     {"VevivStarDialog\\SpeedUpDlg\\SpeedUpDlg.xml", Rest::AsLoaded},
+    // The scouts: the upgrade button and the running upgrade share a place, one shown by code,
+    // and the speed-up panel opens over the cards.
+    {"VevivStarDialog\\DetectorDlg\\DetectorDlg.xml", Rest::NotYet},
+    // The record card: the star paging buttons lie where the hidden show buttons are, the
+    // renewal marks under the bag slots and the dress buttons on the part views, shown by code.
+    {"VevivStarDialog\\RecordDlg\\RecordDlg.xml", Rest::NotYet},
+    // The rankings: the medals lie on the first three numbers, one of the two shown by code.
+    {"VevivStarDialog\\RankDlg\\RankDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

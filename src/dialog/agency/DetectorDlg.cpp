@@ -11,14 +11,12 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/LayerControls.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "dialog/agency/SpeedUpPanel.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
@@ -33,11 +31,11 @@
 
 namespace {
 
-constexpr const char* DETECTOR_LAYOUT = "VevivStarDialog\\DetectorDlg\\DetectorDlg.xml";
-constexpr const char* DETECTOR_TABLE  = "DetectorInfo.txt";
-constexpr int32_t     DETECTOR_FACILITY = 0;   // the scout office's facility kind
-constexpr int32_t     DETECTOR_TECH     = 3;   // the technology group that speeds the upgrade
-constexpr int32_t     DETECTOR_DAYS     = 7;   // a signed star's clothes
+constexpr const char* DETECTOR_LAYOUT       = "VevivStarDialog\\DetectorDlg\\DetectorDlg.xml";
+constexpr const char* DETECTOR_TABLE        = "DetectorInfo.txt";
+constexpr int32_t     DETECTOR_FACILITY     = 0;  // the scout office's facility kind
+constexpr int32_t     DETECTOR_TECH         = 3;  // the technology group that speeds the upgrade
+constexpr int32_t     DETECTOR_DAYS         = 7;  // a signed star's clothes
 constexpr size_t      DETECTOR_WORN_SLOTS[] = {1, 2, 3, 5};
 
 int32_t DetectorReadInt(CMsg& msg) {
@@ -79,7 +77,7 @@ std::string DetectorOneDecimal(float value) {
 }
 
 void DetectorBox(const char* utf8) {
-    GameMessageBox(1, Gbk(utf8));
+    ShowAgencyNotice(Gbk(utf8));
 }
 
 CStarCompanyInfo* DetectorCompany() {
@@ -149,7 +147,7 @@ uint32_t ScoutUpgradeSeconds(int32_t baseSeconds, int32_t techValue, uint32_t re
 }
 
 bool ReadScoutCandidate(CMsg& msg, CVevivStarInfo& out) {
-    out = {};
+    out                                   = {};
     char name[CVevivStarInfo::NAME_BYTES] = {};
     msg >> name;  // cut on a whole character
     out.name      = name;
@@ -220,9 +218,7 @@ CDetectorDlg::~CDetectorDlg() {
     if (g_pCountdownMgr != nullptr) {
         g_pCountdownMgr->RemoveGroup(GROUP_REPORT, CCountdownMgr::Removal::Always);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-    }
+    CloseOwnAgencyBox(m_box);
     m_speedUp.reset();
     m_candidates.clear();
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
@@ -258,18 +254,9 @@ void CDetectorDlg::Create() {
     if (!loaded) {
         return;
     }
-    if (Ctl2D::CCtlEventSink* const close = layerctl::Find("Close")) {
-        close->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this](int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position) {
-                OnDialogCloseClicked(*this, code, sender, position);
-            }));
-        SetCancelControl(close);
-    }
+    BindDialogClose(*this, "Close");
     DetectorBind("Update", [this] { OnUpdateClick(); });
     DetectorBind("Submit", [this] { OnSubmitClick(); });
-    if (auto* const window = layerctl::Find<Ctl2D::CCtlWindow>("WinDetectorDlg")) {
-        window->SetFontWeight(1);
-    }
     for (int32_t slot = 0; slot < SLOTS; ++slot) {
         const std::pair<const char*, const char*> tips[] = {
             {"GeYi_%d", "影响唱片的成本与销售价格"},
@@ -277,8 +264,16 @@ void CDetectorDlg::Create() {
             {"WuDao_%d", "影响杂志的成本与销售价格"},
             {"ChengZhang_%d", "每次升级艺人所增加的属性总和"}};
         for (const auto& [pattern, tip] : tips) {
-            if (Ctl2D::CCtlEventSink* const label = layerctl::Find(layerctl::Named(pattern, slot))) {
+            if (Ctl2D::CCtlEventSink* const label =
+                    layerctl::Find(layerctl::Named(pattern, slot))) {
                 label->SetTipText(Gbk(tip));
+            }
+        }
+        for (const char* pattern :
+             {"StarName_%d", "GeYi_%d", "YanJi_%d", "WuDao_%d", "ChengZhang_%d"}) {
+            if (auto* const label =
+                    layerctl::Find<Ctl2D::CCtlLabel>(layerctl::Named(pattern, slot))) {
+                label->SetFontWeight(1);  // the window's plain weight
             }
         }
         DetectorBind(layerctl::Named("Buy_%d", slot), [this, slot] { OnBuyClick(slot); });
@@ -286,10 +281,11 @@ void CDetectorDlg::Create() {
     m_speedUp = std::make_unique<CSpeedUpPanel>("SP", "WinDetectorDlg");
     m_speedUp->CreateSpeedUpPanel();
     DetectorBind("SpeedUp", [this] { OnSpeedUpOpen(); });
-    m_speedUp->AddSpeedUpListener([this](int32_t row) { OnSpeedUpChosen(row); });
+    m_speedUp->AddSpeedUpListener(
+        NewDelegateFn<int32_t>([this](int32_t row) { OnSpeedUpChosen(row); }));
     layerctl::Show("SP", false);
-    const bool upgrading = g_pCountdownMgr != nullptr &&
-                           g_pCountdownMgr->GetDefaultTimerSeconds(GROUP_UPGRADE) > 0;
+    const bool upgrading =
+        g_pCountdownMgr != nullptr && g_pCountdownMgr->GetDefaultTimerSeconds(GROUP_UPGRADE) > 0;
     ShowUpgrading(upgrading);
     if (g_pCountdownMgr != nullptr) {
         g_pCountdownMgr->OpenGroup(GROUP_REPORT);
@@ -311,7 +307,7 @@ void CDetectorDlg::Update() {
         layerctl::SetLabelText(
             "Time", FormatCountdown(g_pCountdownMgr->GetDefaultTimerSeconds(GROUP_UPGRADE)));
     }
-    if (m_speedUp != nullptr && layerctl::IsVisible("SP")) {
+    if (m_speedUp != nullptr && m_speedUp->IsShown()) {
         uint32_t seconds = g_pCountdownMgr->GetDefaultTimerSeconds(GROUP_UPGRADE);
         m_speedUp->UpdateSpeedUpPanel(&seconds);
     }
@@ -334,10 +330,10 @@ void CDetectorDlg::OnMsg(CMsg* msg) {
         case MSG_AGENCY_UPGRADE_RESULT:
             OnScoutUpgradeAck(msg);
             break;
-        case MSG_AGENCY_SCOUT_SPEEDUP_RESULT:
+        case MSG_AGENCY_FACILITY_SPEEDUP_RESULT:
             OnScoutSpeedUpAck(msg);
             break;
-        case agency_notice::FACILITY:
+        case NOTICE_FACILITY:
             OnUpgradeDoneNotice(msg);
             break;
         default:
@@ -476,20 +472,21 @@ void CDetectorDlg::OnSignStarAck(CMsg* msg) {
     const std::string name = star->name;
     g_pVevivStarData->AddStar(DetectorOwner(), std::move(star));
     RefreshCandidates();
-    GameMessageBox(1, Gbk("恭喜你，成功签约艺人：") + name);
-    if (CPlayerInfo* const local = LocalPlayerRecord(); local != nullptr &&
-                                                        local->mMoney >= REPORT_PRICE) {
+    ShowAgencyNotice(Gbk("恭喜你，成功签约艺人：") + name);
+    if (CPlayerInfo* const local = LocalPlayerRecord();
+        local != nullptr && local->mMoney >= REPORT_PRICE) {
         local->mMoney -= REPORT_PRICE;
     }
 }
 
 void CDetectorDlg::OnSubmitClick() {
-    Ask("需要花费200M币，可立即查看新一轮星探的汇报情况，确定？取消？", [] {
-        CMsg          msg(MSG_AGENCY_NEW_REPORT);
-        const int32_t paid = 1;
-        msg.WriteData(&paid, sizeof paid);
-        CSecurityPassword::GetInstance().Send(msg, 1);  // spends M coins
-    });
+    m_box = AskAgencyQuestion(
+        *this, Gbk("需要花费200M币，可立即查看新一轮星探的汇报情况，确定？取消？"), [] {
+            CMsg          msg(MSG_AGENCY_NEW_REPORT);
+            const int32_t paid = 1;
+            msg.WriteData(&paid, sizeof paid);
+            CSecurityPassword::GetInstance().Send(msg, 1);  // spends M coins
+        });
 }
 
 void CDetectorDlg::OnReportDue() {
@@ -524,7 +521,7 @@ void CDetectorDlg::OnNewReportAck(CMsg* msg) {
     if (g_pCountdownMgr != nullptr) {
         g_pCountdownMgr->RemoveDefaultTimer(GROUP_REPORT);
         const CStarCompanyInfo* const company = DetectorCompany();
-        const int32_t level = company != nullptr ? company->scoutLevel : 0;
+        const int32_t                 level   = company != nullptr ? company->scoutLevel : 0;
         if (level >= 1 && static_cast<size_t>(level) <= m_rows.size()) {
             g_pCountdownMgr->SyncAndSetDefaultTimer(GROUP_REPORT,
                                                     m_rows[static_cast<size_t>(level - 1)][3]);
@@ -546,15 +543,16 @@ void CDetectorDlg::OnUpdateClick() {
         return;
     }
     const int32_t cost = m_rows[static_cast<size_t>(level)][1];
-    Ask(Gbk("需要花费") + std::to_string(cost) + Gbk("星币升级星探，是否升级？"), [] {
-        CMsg          msg(MSG_AGENCY_UPGRADE);
-        const int32_t kind = DETECTOR_FACILITY;
-        msg.WriteData(&kind, sizeof kind);
-        GameSend(msg, 0);
-        if (g_pCountdownMgr != nullptr) {
-            g_pCountdownMgr->SyncGroup(GROUP_UPGRADE);  // the reply measures its time from here
-        }
-    });
+    m_box              = AskAgencyQuestion(
+                     *this, Gbk("需要花费") + std::to_string(cost) + Gbk("星币升级星探，是否升级？"), [] {
+            CMsg          msg(MSG_AGENCY_UPGRADE);
+            const int32_t kind = DETECTOR_FACILITY;
+            msg.WriteData(&kind, sizeof kind);
+            GameSend(msg, 0);
+            if (g_pCountdownMgr != nullptr) {
+                g_pCountdownMgr->SyncGroup(GROUP_UPGRADE);  // the reply measures its time from here
+            }
+        });
 }
 
 void CDetectorDlg::OnScoutUpgradeAck(CMsg* msg) {
@@ -595,7 +593,7 @@ void CDetectorDlg::OnScoutUpgradeAck(CMsg* msg) {
     company->starCoins -= cost;
     const uint32_t elapsed =
         g_pCountdownMgr != nullptr ? g_pCountdownMgr->GetSecondsSinceSync(GROUP_UPGRADE) : 0;
-    const int32_t tech = g_pVevivStarCompany->GetTechEffectValue(DETECTOR_TECH, 0);
+    const int32_t  tech = g_pVevivStarCompany->GetTechEffectValue(DETECTOR_TECH, 0);
     const uint32_t seconds =
         ScoutUpgradeSeconds(m_rows[static_cast<size_t>(level)][2], tech, elapsed);
     if (g_pCountdownMgr != nullptr) {
@@ -607,10 +605,8 @@ void CDetectorDlg::OnScoutUpgradeAck(CMsg* msg) {
 }
 
 void CDetectorDlg::OnSpeedUpOpen() {
-    layerctl::Show("SP", true);
-    layerctl::Enable("WinDetectorDlg", false);
-    if (auto* const list = layerctl::Find<Ctl2D::CCtlListCtrl>("SP:CostList")) {
-        list->SelectItem(0);
+    if (m_speedUp != nullptr) {
+        m_speedUp->Open();
     }
 }
 
@@ -618,7 +614,7 @@ void CDetectorDlg::OnSpeedUpChosen(int32_t row) {
     if (g_pCountdownMgr == nullptr || g_pCountdownMgr->GetDefaultTimerSeconds(GROUP_UPGRADE) == 0) {
         return;
     }
-    CMsg          msg(MSG_AGENCY_SCOUT_SPEEDUP);
+    CMsg          msg(MSG_AGENCY_FACILITY_SPEEDUP);
     const int32_t values[2] = {DETECTOR_FACILITY, row + 1};
     msg.WriteData(values, sizeof values);
     CSecurityPassword::GetInstance().Send(msg, 0);  // spends M coins
@@ -685,26 +681,4 @@ void CDetectorDlg::OnUpgradeDoneNotice(CMsg* msg) {
     }
     RefreshUpgradeButton();
     ShowUpgrading(false);
-}
-
-void CDetectorDlg::Ask(const char* utf8, std::function<void()> onYes) {
-    Ask(Gbk(utf8), std::move(onYes));
-}
-
-void CDetectorDlg::Ask(const std::string& gbk, std::function<void()> onYes) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
-    if (box == nullptr) {
-        return;
-    }
-    box->m_onAnswer.Add(
-        NewDelegateFn<int32_t>([life = GetLife(), onYes = std::move(onYes)](int32_t answer) {
-            if (life.lock() != nullptr && answer == NOTICE_YES) {
-                onYes();
-            }
-        }));
 }

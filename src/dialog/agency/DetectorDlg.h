@@ -45,10 +45,10 @@ uint32_t ScoutUpgradeSeconds(int32_t baseSeconds, int32_t techValue, uint32_t re
 bool ReadScoutCandidate(CMsg& msg, CVevivStarInfo& out);
 
 struct CScoutReportReply {  // 63008 and 63012
-    int32_t                           result  = 0;
-    int32_t                           value   = 0;  // 63008's first value, kept, not used
-    uint32_t                          seconds = 0;  // to the next report
-    std::array<CVevivStarInfo, 4>     candidates;
+    int32_t                       result  = 0;
+    int32_t                       value   = 0;  // 63008's first value, kept, not used
+    uint32_t                      seconds = 0;  // to the next report
+    std::array<CVevivStarInfo, 4> candidates;
 };
 struct CSignStarReply {  // 63010
     int32_t        result = 0;
@@ -67,6 +67,8 @@ public:
     static constexpr int32_t REPORT_PRICE  = 200;  // M coins for a report at once
     static constexpr int32_t GROUP_UPGRADE = 0;
     static constexpr int32_t GROUP_REPORT  = 3;
+    // The agency state's local notice of a finished facility upgrade: i32 facility kind.
+    static constexpr uint16_t NOTICE_FACILITY = 63201;
 
     CDetectorDlg();
     ~CDetectorDlg() override;
@@ -80,17 +82,17 @@ public:
     void RefreshUpgradeButton();
 
     const std::vector<CDetectorRow>& GetRows() const { return m_rows; }
-    void SetRows(std::vector<CDetectorRow> rows) { m_rows = std::move(rows); }
+    void                  SetRows(std::vector<CDetectorRow> rows) { m_rows = std::move(rows); }
     const CVevivStarInfo* GetCandidate(int32_t slot) const;
     uint32_t              GetReportSeconds() const { return m_reportSeconds; }
 
 private:
-    void OnScoutReportAck(CMsg* msg);    // 63008
-    void OnSignStarAck(CMsg* msg);       // 63010
-    void OnNewReportAck(CMsg* msg);      // 63012
-    void OnScoutUpgradeAck(CMsg* msg);   // 63063
-    void OnScoutSpeedUpAck(CMsg* msg);   // 63069
-    void OnUpgradeDoneNotice(CMsg* msg); // 63201
+    void OnScoutReportAck(CMsg* msg);     // 63008
+    void OnSignStarAck(CMsg* msg);        // 63010
+    void OnNewReportAck(CMsg* msg);       // 63012
+    void OnScoutUpgradeAck(CMsg* msg);    // 63063
+    void OnScoutSpeedUpAck(CMsg* msg);    // 63069
+    void OnUpgradeDoneNotice(CMsg* msg);  // 63201
     void OnBuyClick(int32_t slot);
     void OnSubmitClick();
     void OnUpdateClick();
@@ -100,12 +102,11 @@ private:
     void FinishUpgrade();
     void ShowUpgrading(bool upgrading);
     void FillCandidates(const std::array<CVevivStarInfo, 4>& candidates);
-    void Ask(const char* utf8, std::function<void()> onYes);
-    void Ask(const std::string& gbk, std::function<void()> onYes);
 
     std::vector<CDetectorRow>                          m_rows;
     std::map<int32_t, std::unique_ptr<CVevivStarInfo>> m_candidates;
     std::unique_ptr<CSpeedUpPanel>                     m_speedUp;
+    std::weak_ptr<CDialogBase*>                        m_box;
     int32_t                                            m_reportValue   = 0;
     uint32_t                                           m_reportSeconds = 0;
 };

@@ -11,6 +11,8 @@
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/LayerControls.h"
+#include "dialog/agency/AgencyDialogs.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -19,12 +21,12 @@
 
 namespace {
 
-constexpr const char* RANK_LAYOUT       = "VevivStarDialog\\RankDlg\\RankDlg.xml";
-constexpr size_t      RANK_NAME_BYTES   = 32;  // the wire's buffer: at most 31 bytes
+constexpr const char* RANK_LAYOUT        = "VevivStarDialog\\RankDlg\\RankDlg.xml";
+constexpr size_t      RANK_NAME_BYTES    = 32;  // the wire's buffer: at most 31 bytes
 constexpr const char* RANK_HIDDEN_TABS[] = {"Btn_RankAll", "Btn_RankMonth", "Btn_RankWeek",
                                             "Btn_RankDay", "Btn_RankFriends"};
-constexpr const char* RANK_OWN_ROW[] = {"Lab_RankList_NoName_No", "Lab_RankList_NoName_Name",
-                                        "Lab_RankList_NoName_Money"};
+constexpr const char* RANK_OWN_ROW[]     = {"Lab_RankList_NoName_No", "Lab_RankList_NoName_Name",
+                                            "Lab_RankList_NoName_Money"};
 
 int32_t RankReadInt(CMsg& msg) {
     uint32_t value = 0;
@@ -108,7 +110,7 @@ CRankDlg::CRankDlg() = default;
 CRankDlg::~CRankDlg() = default;  // the base closes the dialog layer
 
 void CRankDlg::RegisterHandlers() {
-    SetEffectFlags(true, true, true);
+    SetAgencyDialogEffects(*this);
 }
 
 void CRankDlg::CreateLayout() {
@@ -124,7 +126,7 @@ void CRankDlg::CreateLayout() {
     }
     RankBind("Btn_RankLevel", [this] { OnTab(CVevivStarData::RANK_LEVEL); });
     RankBind("Btn_RankSell", [this] { OnTab(CVevivStarData::RANK_MONEY); });
-    RankBind("Btn_RankCancel", [this] { Close(); });
+    BindDialogClose(*this, "Btn_RankCancel");
     RankBind("Btn_RankRef", [this] { OnRefresh(); });
     RankBind("Btn_RankPrePage", [this] { OnPrevPage(); });
     RankBind("Btn_RankNextPage", [this] { OnNextPage(); });
@@ -156,14 +158,14 @@ void CRankDlg::RequestLevelRank() {
     CMsg          msg(MSG_AGENCY_LEVEL_RANK_REQUEST);
     const int32_t page = static_cast<int32_t>(m_page);
     msg.WriteData(&page, sizeof page);
-    SendToServer(msg, 0, 0);
+    GameSend(msg, 0);
 }
 
 void CRankDlg::RequestMoneyRank() {
     CMsg          msg(MSG_AGENCY_MONEY_RANK_REQUEST);
     const int32_t page = static_cast<int32_t>(m_page);
     msg.WriteData(&page, sizeof page);
-    SendToServer(msg, 0, 0);
+    GameSend(msg, 0);
 }
 
 void CRankDlg::RequestActive() {
@@ -260,8 +262,8 @@ void CRankDlg::OnRankAck(CMsg* msg, int32_t kind) {
 }
 
 void CRankDlg::UpdatePaging() {
-    const int32_t count = g_pVevivStarData != nullptr ? g_pVevivStarData->GetRankPageCount(m_kind)
-                                                      : 0;
+    const int32_t count =
+        g_pVevivStarData != nullptr ? g_pVevivStarData->GetRankPageCount(m_kind) : 0;
     m_pageCount = static_cast<uint32_t>(std::max(count, 0));
     RankLabel("Lab_RankPage", RankPageText(m_page, m_pageCount), true);
     layerctl::Enable("Btn_RankPrePage", m_page > 0);

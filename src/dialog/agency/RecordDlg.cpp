@@ -15,7 +15,7 @@
 #include "avatar/AvatarModel.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/LayerControls.h"
-#include "dialog/notice/NoticeDlg.h"
+#include "dialog/agency/AgencyDialogs.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr const char* RECORD_LAYOUT = "VevivStarDialog\\RecordDlg\\RecordDlg.xml";
-constexpr int32_t     RECORD_EMPTY_SLOT = 0x7FFFFFFF;
-constexpr int32_t     RECORD_FACE       = 900001;
-constexpr int32_t     RECORD_MALE_HANDS = 900005;
+constexpr const char* RECORD_LAYOUT       = "VevivStarDialog\\RecordDlg\\RecordDlg.xml";
+constexpr int32_t     RECORD_EMPTY_SLOT   = 0x7FFFFFFF;
+constexpr int32_t     RECORD_FACE         = 900001;
+constexpr int32_t     RECORD_MALE_HANDS   = 900005;
 constexpr int32_t     RECORD_FEMALE_HANDS = 900011;
 constexpr uint8_t     RECORD_MALE_BODY    = 110;
 constexpr uint8_t     RECORD_FEMALE_BODY  = 90;
@@ -41,8 +41,9 @@ constexpr uint8_t     RECORD_FEMALE_BODY  = 90;
 constexpr size_t RECORD_KIND_SLOT[CRecordDlg::DRESS_SLOTS] = {1, 2, 3, 5};
 
 constexpr const char* RECORD_PART_VIEWS[] = {
-    "Avt_RecordHead",  "Avt_RecordJacket", "Avt_RecordPants",    "Avt_RecordShoes", "Avt_RecordBrow",
-    "Avt_RecordGlass", "Avt_RecordWing",   "Avt_RecordNecklace", "Avt_RecordHand"};
+    "Avt_RecordHead",  "Avt_RecordJacket",   "Avt_RecordPants",
+    "Avt_RecordShoes", "Avt_RecordBrow",     "Avt_RecordGlass",
+    "Avt_RecordWing",  "Avt_RecordNecklace", "Avt_RecordHand"};
 
 struct RecordTab {
     int32_t     kind;
@@ -118,7 +119,7 @@ std::string RecordOwner() {
 // A box whose text carries one star name, as a value.
 void RecordBoxWithName(std::string_view before, const std::string& gbkName,
                        std::string_view after) {
-    GameMessageBox(1, Gbk(std::string(before)) + gbkName + Gbk(std::string(after)));
+    ShowAgencyNotice(Gbk(std::string(before)) + gbkName + Gbk(std::string(after)));
 }
 
 }  // namespace
@@ -149,10 +150,12 @@ int32_t StarBagPageCount(size_t items) {
 
 CRecordDlg::CRecordDlg() = default;
 
-CRecordDlg::~CRecordDlg() = default;  // the base closes the dialog layer
+CRecordDlg::~CRecordDlg() {
+    CloseOwnAgencyBox(m_box);  // its answer must not reach a dialog that is gone
+}
 
 void CRecordDlg::RegisterHandlers() {
-    SetEffectFlags(true, true, true);
+    SetAgencyDialogEffects(*this);
 }
 
 void CRecordDlg::CreateLayout() {
@@ -173,7 +176,8 @@ void CRecordDlg::CreateLayout() {
     layerctl::Show("Btn_RecordShow", false);
     layerctl::Show("Btn_RecordUnShow", false);
     for (int32_t slot = 0; slot < DRESS_SLOTS; ++slot) {
-        RecordBind(layerctl::Named("Btn_RecordDress_%d", slot), [this, slot] { OnDressClick(slot); });
+        RecordBind(layerctl::Named("Btn_RecordDress_%d", slot),
+                   [this, slot] { OnDressClick(slot); });
         m_dressKinds[static_cast<size_t>(slot)] = slot;
     }
     for (const RecordTab& tab : RECORD_TABS) {
@@ -221,7 +225,7 @@ void CRecordDlg::OnMsg(CMsg* msg) {
             break;
         case MSG_AGENCY_RELEASE_STAR_RESULT:
             OnReleaseStarAck(msg);
-            SendToServer(CMsg(MSG_AGENCY_STOCK_REQUEST), 1, 0);
+            GameSend(CMsg(MSG_AGENCY_STOCK_REQUEST), 1);
             break;
         case MSG_AGENCY_STAR_LEVEL_UP_RESULT:
             OnStarLevelUpAck(msg);
@@ -283,9 +287,9 @@ void CRecordDlg::ClearWornView() {
 }
 
 void CRecordDlg::FillStats(const CVevivStarInfo& star) {
-    for (const char* name : {"Lab_RecordGeYi", "Lab_RecordYanJi", "Lab_RecordWuDao",
-                             "Lab_RecordChengZhang", "Lab_RecordStarNickname",
-                             "Lab_RecordStarLevel"}) {
+    for (const char* name :
+         {"Lab_RecordGeYi", "Lab_RecordYanJi", "Lab_RecordWuDao", "Lab_RecordChengZhang",
+          "Lab_RecordStarNickname", "Lab_RecordStarLevel"}) {
         layerctl::SetLabelText(name, "");
     }
     RecordLabel("Lab_RecordGeYi", RecordOneDecimal(star.singing));
@@ -321,7 +325,7 @@ void CRecordDlg::FillWorn() {
         }
         m_dressCodes[static_cast<size_t>(kind)] = item.code;
         m_dressKinds[static_cast<size_t>(kind)] = item.kind;
-        const std::string button = layerctl::Named("Btn_RecordDress_%d", kind);
+        const std::string button                = layerctl::Named("Btn_RecordDress_%d", kind);
         layerctl::Show(button, true);
         if (Ctl2D::CCtlEventSink* const dress = layerctl::Find(button)) {
             dress->SetTipText(RecordItemTip(item));
@@ -352,14 +356,14 @@ void CRecordDlg::FillBag() {
         }
         m_bagCodes[static_cast<size_t>(slot)] = item.code;
         m_bagKinds[static_cast<size_t>(slot)] = item.kind;
-        const std::string button = layerctl::Named("Btn_RecordXuanZhong_%d", slot);
+        const std::string button              = layerctl::Named("Btn_RecordXuanZhong_%d", slot);
         layerctl::Show(button, true);
         if (Ctl2D::CCtlEventSink* const select = layerctl::Find(button)) {
             select->SetTipText(RecordItemTip(item));
         }
     }
-    layerctl::SetLabelText("Lab_RecordPageNum", std::to_string(m_bagPage + 1) + " / " +
-                                                     std::to_string(m_bagPageCount));
+    layerctl::SetLabelText("Lab_RecordPageNum",
+                           std::to_string(m_bagPage + 1) + " / " + std::to_string(m_bagPageCount));
     layerctl::Enable("Btn_RecordPageLeft", m_bagPage > 0);
     layerctl::Enable("Btn_RecordPageRight", m_bagPage + 1 < m_bagPageCount);
 }
@@ -444,14 +448,14 @@ void CRecordDlg::OnStarPage(int32_t step) {
 }
 
 void CRecordDlg::OnBagItemClick(int32_t slot) {
-    const int32_t code = m_bagCodes[static_cast<size_t>(slot)];
-    const int32_t kind = m_bagKinds[static_cast<size_t>(slot)];
-    m_lastBagCode      = code;
+    const int32_t code         = m_bagCodes[static_cast<size_t>(slot)];
+    const int32_t kind         = m_bagKinds[static_cast<size_t>(slot)];
+    m_lastBagCode              = code;
     CVevivStarInfo* const star = CurrentStar();
     if (star == nullptr) {
         return;
     }
-    const std::vector<CVevivStarItem> items = star->items;
+    const std::vector<CVevivStarItem> items  = star->items;
     bool                              usable = false;
     for (const CVevivStarItem& item : items) {
         if (item.code == code) {
@@ -462,13 +466,13 @@ void CRecordDlg::OnBagItemClick(int32_t slot) {
     if (usable) {
         g_pVevivStarData->RequestWearItem(code, kind, star->name);
     } else if (goods != 0) {
-        Ask("要续费该物品 ?", [this, goods] {
+        m_box = AskAgencyQuestion(*this, Gbk("要续费该物品 ?"), [this, goods] {
             if (const CVevivStarInfo* const again = CurrentStar()) {
                 g_pVevivStarData->RequestBuyStarItem(goods, again->name);
             }
         });
     } else {
-        GameMessageBox(1, Gbk("请去商城获得商品信息"));
+        ShowAgencyNotice(Gbk("请去商城获得商品信息"));
     }
 }
 
@@ -488,20 +492,21 @@ void CRecordDlg::OnUpgrade() {
     }
     CMsg msg(MSG_AGENCY_STAR_LEVEL_UP);
     msg << star->name;
-    SendToServer(msg, 1, 0);
+    GameSend(msg, 1);
 }
 
 void CRecordDlg::OnRelease() {
     if (CurrentStar() == nullptr) {
         return;
     }
-    Ask("明星解约后其道具将全部删除，并且无法恢复。是否确定将明星删除？", [this] {
-        if (const CVevivStarInfo* const star = CurrentStar()) {
-            CMsg msg(MSG_AGENCY_RELEASE_STAR);
-            msg << star->name;
-            SendToServer(msg, 0, 0);
-        }
-    });
+    m_box = AskAgencyQuestion(
+        *this, Gbk("明星解约后其道具将全部删除，并且无法恢复。是否确定将明星删除？"), [this] {
+            if (const CVevivStarInfo* const star = CurrentStar()) {
+                CMsg msg(MSG_AGENCY_RELEASE_STAR);
+                msg << star->name;
+                GameSend(msg, 0);
+            }
+        });
 }
 
 void CRecordDlg::OnStarLevelUpAck(CMsg* msg) {
@@ -513,17 +518,17 @@ void CRecordDlg::OnStarLevelUpAck(CMsg* msg) {
         case 0:
             break;
         case 1:
-            GameMessageBox(1, Gbk("明星不存在"));
+            ShowAgencyNotice(Gbk("明星不存在"));
             return;
         case 2:
-            GameMessageBox(1, Gbk("经验不够"));
+            ShowAgencyNotice(Gbk("经验不够"));
             return;
         default:
             return;
     }
-    CVevivStarInfo* const star =
-        g_pVevivStarData != nullptr ? g_pVevivStarData->FindStar(RecordOwner(), reply.name)
-                                    : nullptr;
+    CVevivStarInfo* const star = g_pVevivStarData != nullptr
+                                     ? g_pVevivStarData->FindStar(RecordOwner(), reply.name)
+                                     : nullptr;
     if (star == nullptr) {
         return;
     }
@@ -543,11 +548,11 @@ void CRecordDlg::OnReleaseStarAck(CMsg* msg) {
         return;
     }
     if (result == 1) {
-        GameMessageBox(1, Gbk("名字错误"));
+        ShowAgencyNotice(Gbk("名字错误"));
         return;
     }
     if (result == 2) {
-        GameMessageBox(1, Gbk("明星状态错误"));
+        ShowAgencyNotice(Gbk("明星状态错误"));
         return;
     }
     const CVevivStarInfo* const star = CurrentStar();
@@ -565,22 +570,4 @@ void CRecordDlg::OnClose() {
         m_onClose();
     }
     Close();
-}
-
-void CRecordDlg::Ask(const char* utf8, std::function<void()> onYes) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
-    if (box == nullptr) {
-        return;
-    }
-    box->m_onAnswer.Add(
-        NewDelegateFn<int32_t>([life = GetLife(), onYes = std::move(onYes)](int32_t answer) {
-            if (life.lock() != nullptr && answer == NOTICE_YES) {
-                onYes();
-            }
-        }));
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,35 +52,35 @@ protected:
     void CreateLayout() override;
 
 private:
-    void OnReleaseStarAck(CMsg* msg);  // 63081
-    void OnStarLevelUpAck(CMsg* msg);  // 63083
-    void OnBagItemClick(int32_t slot);
-    void OnDressClick(int32_t slot);
-    void OnKindTab(int32_t kind);
-    void OnClose();
-    void OnStarPage(int32_t step);
-    void OnBagPage(int32_t step);
-    void OnUpgrade();
-    void OnRelease();
-    void ClearBag();
-    void ClearWornView();
-    void FillStats(const CVevivStarInfo& star);
-    void FillWorn();
-    void FillBag();
-    void BuildAvatar(const CVevivStarInfo& star);
+    void            OnReleaseStarAck(CMsg* msg);  // 63081
+    void            OnStarLevelUpAck(CMsg* msg);  // 63083
+    void            OnBagItemClick(int32_t slot);
+    void            OnDressClick(int32_t slot);
+    void            OnKindTab(int32_t kind);
+    void            OnClose();
+    void            OnStarPage(int32_t step);
+    void            OnBagPage(int32_t step);
+    void            OnUpgrade();
+    void            OnRelease();
+    void            ClearBag();
+    void            ClearWornView();
+    void            FillStats(const CVevivStarInfo& star);
+    void            FillWorn();
+    void            FillBag();
+    void            BuildAvatar(const CVevivStarInfo& star);
     CVevivStarInfo* CurrentStar() const;
-    void            Ask(const char* utf8, std::function<void()> onYes);
 
-    std::function<void()>               m_onClose;
-    std::array<int32_t, BAG_SLOTS>      m_bagCodes{};
-    std::array<int32_t, BAG_SLOTS>      m_bagKinds{};
-    std::array<int32_t, DRESS_SLOTS>    m_dressCodes{};
-    std::array<int32_t, DRESS_SLOTS>    m_dressKinds{};
-    std::vector<CVevivStarItem>         m_items;  // the bag's list of the current filter
-    int32_t                             m_starIndex    = 0;
-    int32_t                             m_starCount    = 0;
-    int32_t                             m_kindFilter   = CVevivStarData::ANY_KIND;
-    int32_t                             m_bagPage      = 0;
-    int32_t                             m_bagPageCount = 0;
-    int32_t                             m_lastBagCode  = 0;
+    std::function<void()>            m_onClose;
+    std::weak_ptr<CDialogBase*>      m_box;
+    std::array<int32_t, BAG_SLOTS>   m_bagCodes{};
+    std::array<int32_t, BAG_SLOTS>   m_bagKinds{};
+    std::array<int32_t, DRESS_SLOTS> m_dressCodes{};
+    std::array<int32_t, DRESS_SLOTS> m_dressKinds{};
+    std::vector<CVevivStarItem>      m_items;  // the bag's list of the current filter
+    int32_t                          m_starIndex    = 0;
+    int32_t                          m_starCount    = 0;
+    int32_t                          m_kindFilter   = CVevivStarData::ANY_KIND;
+    int32_t                          m_bagPage      = 0;
+    int32_t                          m_bagPageCount = 0;
+    int32_t                          m_lastBagCode  = 0;
 };

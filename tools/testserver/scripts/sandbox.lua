@@ -181,6 +181,8 @@ include("sandbox/treasure.lua")
 include("sandbox/lovetree.lua")
 -- The star agency: its company, stars, customers and the friends' companies.
 include("sandbox/agency.lua")
+-- Its scouts, star record card and rankings (after it: they answer the scouts' upgrade).
+include("sandbox/agency_stars.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
