@@ -4,7 +4,8 @@
 #include "dialog/agency/RankDlg.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"

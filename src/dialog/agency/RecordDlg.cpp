@@ -4,6 +4,7 @@
 #include "dialog/agency/RecordDlg.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 
 #include "2DControl/CtlAvtShow.h"
