@@ -1101,6 +1101,20 @@
     X(AGENCY_RESEARCH_CANCEL, 63078) /* no fields */                                               \
     X(AGENCY_RESEARCH_CANCELLED, 63079) /* i32 result */                                           \
     X(AGENCY_PRODUCTION_SPEEDUP, 63088) /* i32 star, i32 row */                                    \
+    X(AGENCY_SCOUT_REPORT_REQUEST, 63007) /* no fields */                                          \
+    X(AGENCY_SCOUT_REPORT, 63008) /* i32 result; 0: i32, u32 secs, 4 candidates */                 \
+    X(AGENCY_SIGN_STAR, 63009) /* str candidate name */                                            \
+    X(AGENCY_SIGN_STAR_RESULT, 63010) /* i32 result; 0: candidate, i32 star id */                  \
+    X(AGENCY_NEW_REPORT, 63011) /* i32 1 paid (guarded) or 0 due */                                \
+    X(AGENCY_NEW_REPORT_RESULT, 63012) /* i32 result; 0: 4 candidates; 2: u32 secs */              \
+    X(AGENCY_RELEASE_STAR, 63080) /* str star name */                                              \
+    X(AGENCY_RELEASE_STAR_RESULT, 63081) /* i32 result */                                          \
+    X(AGENCY_STAR_LEVEL_UP, 63082) /* str star name */                                             \
+    X(AGENCY_STAR_LEVEL_UP_RESULT, 63083) /* i32 result; 0: str, i32 level, f32 x 3 */             \
+    X(AGENCY_LEVEL_RANK_REQUEST, 63084) /* i32 page index */                                       \
+    X(AGENCY_LEVEL_RANK, 63085) /* i32 result; 0: i32 total, own entry, k entries */               \
+    X(AGENCY_MONEY_RANK_REQUEST, 63086) /* i32 page index */                                       \
+    X(AGENCY_MONEY_RANK, 63087) /* i32 result; 0: i32 total, own entry, k entries */               \
     X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
     X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
     X(RANK_INTEGRATE_PAGE_ACK, 55001) /* u8 n, n 60-byte Integrate rows */                        \

@@ -270,6 +270,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // classroom and speed-up panel over the list, shown by code.
     {"VevivStarDialog\\AcademyDlg\\AcademyDlg.xml", Rest::NotYet},
     {"VevivStarDialog\\ManufactureDlg\\ManufactureDlg.xml", Rest::NotYet},
+    // The scouts: the upgrade button and the running upgrade share a place, one shown by code,
+    // and the speed-up panel opens over the cards.
+    {"VevivStarDialog\\DetectorDlg\\DetectorDlg.xml", Rest::NotYet},
+    // The record card: the star paging buttons lie where the hidden show buttons are, the
+    // renewal marks under the bag slots and the dress buttons on the part views, shown by code.
+    {"VevivStarDialog\\RecordDlg\\RecordDlg.xml", Rest::NotYet},
+    // The rankings: the medals lie on the first three numbers, one of the two shown by code.
+    {"VevivStarDialog\\RankDlg\\RankDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -184,6 +184,13 @@ void CStateVevivStar::OpenDialog(std::unique_ptr<CDialogBase> dialog) {
     m_dialog = std::move(dialog);
 }
 
+// The record card may change what the stars wear: the street figures follow when it closes.
+void CStateVevivStar::OpenRecordDialog() {
+    auto record = std::make_unique<CRecordDlg>();
+    record->SetOnClose([this] { BuildStreetStars(); });
+    OpenDialog(std::move(record));
+}
+
 void CStateVevivStar::LoadPics() {
     if (g_pUIPicMgr == nullptr) {
         return;
@@ -240,8 +247,8 @@ void CStateVevivStar::BindControls() {
     AgencyOnClick("Detective_btn", [this] { OpenDialog(std::make_unique<CDetectorDlg>()); });
     AgencyOnClick("Client_btn", [this] { OpenDialog(std::make_unique<CCustomerDlg>()); });
     AgencyOnClick("Score_btn", [this] { OpenDialog(std::make_unique<CDailyGradeDlg>()); });
-    AgencyOnClick("Record_btn", [this] { OpenDialog(std::make_unique<CRecordDlg>()); });
-    AgencyOnClick("RecordUp_btn", [this] { OpenDialog(std::make_unique<CRecordDlg>()); });
+    AgencyOnClick("Record_btn", [this] { OpenRecordDialog(); });
+    AgencyOnClick("RecordUp_btn", [this] { OpenRecordDialog(); });
     if (auto* const up = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find("RecordUp_btn"))) {
         up->SetTipText(Gbk("当前有明星已经可以升级"));
     }

@@ -101,6 +101,7 @@ public:
     // The one open dialog; a new one frees the old first.
     CDialogBase* GetDialog() const { return m_dialog.get(); }
     void         OpenDialog(std::unique_ptr<CDialogBase> dialog);
+    void         OpenRecordDialog();  // Record_btn, RecordUp_btn
 
     // What tests and the walk read.
     int32_t            GetNextState() const { return m_nextState; }

@@ -184,6 +184,8 @@ include("sandbox/lovetree.lua")
 include("sandbox/agency.lua")
 -- The agency's productions and their speed-ups.
 include("sandbox/agency_work.lua")
+-- Its scouts, star record card and rankings (after it: they answer the scouts' upgrade).
+include("sandbox/agency_stars.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
