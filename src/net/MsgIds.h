@@ -1076,6 +1076,9 @@
     X(RANK_INTEGRATE_PAGE, 55000)    /* i32 page index, 0-based */                                \
     X(RANK_OWN_PLACE_REQUEST, 55014) /* i32 ranking kind 0..8 */                                  \
     X(RANK_TOTAL_REQUEST, 55020)     /* no fields */                                              \
+    X(AGENCY_DAILY_GRADE_REQUEST, 63074) /* no fields */                                           \
+    X(AGENCY_DAILY_GRADE, 63075) /* i32 n, n {u32 num, den, gross, rec, film, mag; str} */         \
+    X(AGENCY_BUY_SATISFACTION, 63092) /* u8 package 0..2 */                                        \
     X(RANK_TOTAL, 55021)             /* i32 the Integrate row total */
 // clang-format on
 

@@ -181,6 +181,7 @@ include("sandbox/treasure.lua")
 include("sandbox/lovetree.lua")
 -- The star agency: its company, stars, customers and the friends' companies.
 include("sandbox/agency.lua")
+include("sandbox/agency_shop.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.
