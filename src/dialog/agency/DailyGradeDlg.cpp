@@ -212,16 +212,8 @@ void CDailyGradeDlg::RefreshCalendarGrades() {
 }
 
 void CDailyGradeDlg::StepMonth(int32_t delta) {
-    int32_t year  = m_year;
-    int32_t month = m_month + delta;
-    if (month < 1) {
-        month = 12;
-        --year;
-    } else if (month > 12) {
-        month = 1;
-        ++year;
-    }
-    FillCalendar(year, month);
+    const int32_t months = m_year * 12 + (m_month - 1) + delta;
+    FillCalendar(months / 12, months % 12 + 1);
     RefreshCalendarGrades();
 }
 

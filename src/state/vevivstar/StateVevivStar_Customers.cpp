@@ -336,7 +336,10 @@ void CStateVevivStar::WalkCustomer(int32_t slot, bool own) {
             customer.figure.reset();
         }
         customer.walkIn = customer.walkOutPending = customer.moodHidden = 0;
-        customer.position                                               = path.start;
+        // Back at the start it stands until its walk in begins next frame.
+        customer.position     = path.start;
+        customer.segmentStart = path.start;
+        customer.segmentEnd   = path.start;
         DrawCustomerKind(slot);
         if (own && customer.bubble != nullptr) {
             customer.bubble->Show(true);

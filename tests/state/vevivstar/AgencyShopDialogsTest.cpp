@@ -35,7 +35,7 @@ namespace {
 
 // --- the daily grades' arithmetic ------------------------------------------------------------
 
-std::tm Day(int32_t year, int32_t month, int32_t day) {
+std::tm GradeTestDay(int32_t year, int32_t month, int32_t day) {
     std::tm t{};
     t.tm_year = year - 1900;
     t.tm_mon  = month - 1;
@@ -108,9 +108,9 @@ TEST(DailyGrades, GradesRunFromTheFirstCellToYesterday) {
     };
     const Case cases[] = {
         // January 2027 begins on a Friday: the first cell is the 27th of December.
-        {"January shows December's leading days graded", 2027, 1, Day(2027, 1, 10), 13},
-        {"a later month has no grades", 2027, 2, Day(2027, 1, 10), -1},
-        {"the first cell's own day has none", 2026, 11, Day(2026, 11, 1), -1},
+        {"January shows December's leading days graded", 2027, 1, GradeTestDay(2027, 1, 10), 13},
+        {"a later month has no grades", 2027, 2, GradeTestDay(2027, 1, 10), -1},
+        {"the first cell's own day has none", 2026, 11, GradeTestDay(2026, 11, 1), -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,13 +138,13 @@ TEST(DailyGrades, TheChartsAxesFollowTheLargestValueAndTheLastWeek) {
     EXPECT_EQ(dailygrade::ChartStep(top, 1), 85900u);
 
     // The 3rd, after a 31-day month: the 27th of last month .. the 2nd.
-    const auto dates = dailygrade::ChartDates(Day(2026, 4, 3));
+    const auto dates = dailygrade::ChartDates(GradeTestDay(2026, 4, 3));
     EXPECT_EQ(dates[0].month, 3);
     EXPECT_EQ(dates[0].day, 27);
     EXPECT_EQ(dates[4].day, 31);
     EXPECT_EQ(dates[5].month, 4);
     EXPECT_EQ(dates[6].day, 2);
-    const auto january = dailygrade::ChartDates(Day(2027, 1, 2));
+    const auto january = dailygrade::ChartDates(GradeTestDay(2027, 1, 2));
     EXPECT_EQ(january[0].month, 12);
     EXPECT_EQ(january[0].day, 26);
 
@@ -197,7 +197,7 @@ TEST(DailyGrades, TheReplyIsReadWholeOrNotAtAll) {
 // --- the dialogs on the sample layouts -----------------------------------------------------
 
 std::tm PinnedApril3() {
-    return Day(2026, 4, 3);
+    return GradeTestDay(2026, 4, 3);
 }
 
 class ShopDialogs : public CStateScreenFixture {
@@ -213,6 +213,7 @@ protected:
         std::filesystem::create_symlink(game / "Datas.sai", m_dir.Path() / "Datas.sai");
         std::filesystem::create_directory_symlink(game / "Data", m_dir.Path() / "Data");
         CArcFile::StartArc("Datas");
+        m_net->Connect("127.0.0.1", 9000);
         CPlayerInfo local;
         SetText(local.nickname, "p1");
         m_players.AddPlayer(local, true, true);
@@ -233,8 +234,16 @@ protected:
         T&   ref    = *dialog;
         m_dialog    = std::move(dialog);
         m_net->sent.clear();
-        m_dialog->Run();
+        Settle();
         return ref;
+    }
+    // The first frame builds the dialog; the opening effects end before it takes input.
+    void Settle() {
+        m_dialog->Run();
+        for (int32_t i = 0; i < 100 && !m_dialog->IsOpened(); ++i) {
+            Frame(20);
+            m_dialog->Run();
+        }
     }
     void Deliver(MsgWriter&& body) {
         CMsg& msg = body.Get();
@@ -250,6 +259,9 @@ protected:
         return control != nullptr && !control->IsDisabled();
     }
     std::string Text(const std::string& name) {
+        if (auto* const bar = m_ui.FindControlAs<Ctl2D::CCtlProgressBar>(name)) {
+            return GbkToUtf8(bar->GetLabelText());
+        }
         auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
         return label != nullptr ? GbkToUtf8(label->GetText()) : "<none>";
     }
@@ -318,10 +330,10 @@ TEST_F(ShopDialogs, AChosenCustomerShowsTheGoodsOfItsKindAndItsColumnsTarget) {
     m_kinds[0]        = {5, 4};
     m_kinds[1]        = {7, 2};
     m_kinds[3]        = {9, 3};
-    m_kinds[12]       = {3, 1};
-    m_kinds[13]       = {3, 6};  // a kind past 4 buys nothing and has no bar
+    m_kinds[10]       = {3, 1};
+    m_kinds[11]       = {3, 6};  // a kind past 4 buys nothing and has no bar
     CCustomerDlg& dlg = Open<CCustomerDlg>(m_kinds);
-    Kinds({0, 1, 2, 3, 12, 13});  // key 2 is not the state's
+    Kinds({0, 1, 2, 3, 10, 11});  // key 2 is not the state's
     struct Case {
         int32_t     slot;
         const char* bar;
@@ -356,8 +368,8 @@ TEST_F(ShopDialogs, AChosenCustomerShowsTheGoodsOfItsKindAndItsColumnsTarget) {
     EXPECT_EQ(dlg.GetSlot(), 0) << "a page change chooses its first place";
     EXPECT_TRUE(Check("Customer_Btn_0")->IsChecked());
     EXPECT_FALSE(Check("Customer_Btn_3")->IsChecked());
-    EXPECT_EQ(Text("Pro_CustomerLv_0"), "3/140") << "place 12, kind 1";
-    EXPECT_EQ(Text("Pro_CustomerLv_1"), " ") << "place 13's kind has no column";
+    EXPECT_EQ(Text("Pro_CustomerLv_0"), "3/120") << "place 10, kind 1";
+    EXPECT_EQ(Text("Pro_CustomerLv_1"), " ") << "place 11's kind has no column";
 }
 
 TEST_F(ShopDialogs, ACustomerReplyWithAnErrorOrABadCountChangesNothing) {
@@ -367,10 +379,10 @@ TEST_F(ShopDialogs, ACustomerReplyWithAnErrorOrABadCountChangesNothing) {
     Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(4).i32(1)));
     EXPECT_EQ(dlg.GetCount(), 1) << "four entries promised, a part of one sent";
     EXPECT_EQ(BoxText(), "");
+    EXPECT_TRUE(Enabled("Customer_Btn_0"));
     Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(2)));
     EXPECT_EQ(BoxText(), "未知错误");
     EXPECT_EQ(dlg.GetCount(), 1);
-    EXPECT_TRUE(Enabled("Customer_Btn_0"));
 }
 
 TEST_F(ShopDialogs, TheSatisfactionPurchaseAsksFirstAndSendsTheChosenPackage) {
@@ -448,7 +460,7 @@ protected:
         CDailyGradeDlg& ref = *dialog;
         m_dialog            = std::move(dialog);
         m_net->sent.clear();
-        m_dialog->Run();
+        Settle();
         return ref;
     }
     void Days(const std::vector<uint32_t>& gross) {

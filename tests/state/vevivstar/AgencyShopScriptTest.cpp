@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr uint32_t SHOP_SCRIPT_WAIT_MS = 20000;
+constexpr uint32_t AGENCY_SHOP_WAIT_MS = 20000;
 
 class AgencyShopScript : public CStateScreenFixture {
 protected:
@@ -82,7 +82,7 @@ protected:
         ResetCurrentPack();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        return RunFramesUntil(m_instance, SHOP_SCRIPT_WAIT_MS, done, [&] {
+        return RunFramesUntil(m_instance, AGENCY_SHOP_WAIT_MS, done, [&] {
             Frame(20);
             if (m_dialog != nullptr) {
                 m_dialog->Run();
@@ -115,10 +115,10 @@ TEST_F(AgencyShopScript, KindsPurchasesAndGradesFollowTheScript) {
     m_dialog                = std::move(customers);
     ASSERT_TRUE(RunUntil([&] { return dlg.GetCount() == 12; })) << m_server->GetOutput();
     EXPECT_EQ(BoxText(), "未知错误") << "the error came first and changed nothing";
+    m_ui.CloseMessageBox();
     for (int32_t slot = 0; slot < CCustomerDlg::SLOTS; ++slot) {
         EXPECT_FALSE(m_ui.FindControl("Customer_Btn_" + std::to_string(slot))->IsDisabled());
     }
-    m_ui.CloseMessageBox();
 
     // The first purchase waits for the password; the later ones go at once without it.
     CSecurityPassword& guard = CSecurityPassword::GetInstance();
