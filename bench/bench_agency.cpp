@@ -1,12 +1,15 @@
 // The agency's countdowns tick every frame whatever screen is up: a frame with 400 running
-// timers in the agency's eight groups, none of them due, only compares times.
+// timers in the agency's eight groups, none of them due, only compares times. The shop's eight
+// customers walk every frame too.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <string>
 
 #include "BenchAllocations.h"
 #include "gamedata/CountdownMgr.h"
+#include "state/vevivstar/AgencyCustomers.h"
 
 namespace {
 
@@ -41,5 +44,46 @@ void BM_CountdownTickNoneDue(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CountdownTickNoneDue)->Unit(benchmark::kMicrosecond);
+
+// Eight customers' walk rules and one movement step, a frame on which nobody reaches a point:
+// the tests of the counter, the doors and the exit, then the step along the segment.
+void BM_EightCustomersWalkAFrame(benchmark::State& state) {
+    struct Walker {
+        agency::ShopPoint position, from, to;
+        float             facing = 0;
+    };
+    std::array<Walker, 8> walkers{};
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        const agency::CustomerPath& path   = agency::PathOf(slot);
+        walkers[static_cast<size_t>(slot)] = {path.start, path.start, path.counter, 0};
+    }
+    uint32_t now     = 1000;
+    uint64_t grown   = 0;
+    int32_t  reached = 0;
+    for (auto _ : state) {
+        const size_t before = g_benchAllocations.load();
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            Walker&                     w    = walkers[static_cast<size_t>(slot)];
+            const agency::CustomerPath& path = agency::PathOf(slot);
+            reached += agency::NearPoint(w.position, path.counter, 1.0f) ? 1 : 0;
+            for (const agency::ShopPoint& door : agency::ShopDoors()) {
+                reached += agency::NearPoint(w.position, door, 1.0f) ? 1 : 0;
+            }
+            reached += agency::NearPoint(w.position, path.exit, 1.0f) ? 1 : 0;
+            agency::StepCustomerMove(w.position, w.facing, w.from, w.to, 0, now % 20000, 1.0f);
+        }
+        grown += g_benchAllocations.load() - before;
+        now += 16;
+        benchmark::DoNotOptimize(walkers);
+    }
+    if (reached != 0) {
+        state.SkipWithError("a customer reached a point within the first 20 seconds");
+    }
+    state.counters["allocations"] = static_cast<double>(grown);
+    if (grown != 0) {
+        state.SkipWithError("a walking frame allocated");
+    }
+}
+BENCHMARK(BM_EightCustomersWalkAFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -158,6 +158,8 @@ public:
     void  SetPet(CAvatarInfo* pet);
     void  SetBaby(CAvatarLook* baby);
     void  CreateCustomerModel(int32_t index);  // the star agency's customer figure
+    // The customer model, handed over (to a preview that owns what it shows); null after.
+    CAvatarModel* TakeCustomerModel();
     void  GetPetHeadScreenPos(int32_t out[2]);
     void  GetBabyHeadScreenPos(int32_t out[2]);
     void  UpdatePetFollow(float x, float y, float z);

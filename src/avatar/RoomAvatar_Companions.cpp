@@ -229,6 +229,15 @@ void CRoomAvatar::CreateCustomerModel(int32_t index) {
     }
 }
 
+CAvatarModel* CRoomAvatar::TakeCustomerModel() {
+    CAvatarModel* const taken = customerModel;
+    if (taken != nullptr && taken->GetParent() != nullptr) {
+        taken->GetParent()->RemoveChild(taken);
+    }
+    customerModel = nullptr;
+    return taken;
+}
+
 void CRoomAvatar::CompanionHeadScreenPos(CAvatarModel* companion, float raise, bool thirdBone,
                                          float* depth, int32_t out[2]) {
     out[0] = out[1] = 0;

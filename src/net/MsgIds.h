@@ -1136,6 +1136,9 @@
     X(RANK_INTIMATE_PAGE, 55024)     /* i32 page index */                                         \
     X(RANK_INTIMATE_PAGE_ACK, 55025) /* i32 n, n rows by field */                                 \
     X(RANK_TOTAL_REQUEST, 55020)     /* no fields */                                              \
+    X(AGENCY_DAILY_GRADE_REQUEST, 63074) /* no fields */                                           \
+    X(AGENCY_DAILY_GRADE, 63075) /* i32 n, n {u32 num, den, gross, rec, film, mag; str} */         \
+    X(AGENCY_BUY_SATISFACTION, 63092) /* u8 package 0..2 */                                        \
     X(RANK_TOTAL, 55021)             /* i32 the Integrate row total */
 // clang-format on
 

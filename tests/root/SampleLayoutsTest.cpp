@@ -278,6 +278,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"VevivStarDialog\\RecordDlg\\RecordDlg.xml", Rest::NotYet},
     // The rankings: the medals lie on the first three numbers, one of the two shown by code.
     {"VevivStarDialog\\RankDlg\\RankDlg.xml", Rest::NotYet},
+    // The agency's customers: a place's picture and figure share its frame, one shown by code.
+    {"VevivStarDialog\\CustomerDlg\\CustomerDlg.xml", Rest::NotYet},
+    {"VevivStarDialog\\ApproveDlg\\ApproveDlg.xml", Rest::AsLoaded},
+    // The help's three buttons: code shows those the page needs.
+    {"VevivStarDialog\\HelpDlg\\HelpDlg.xml", Rest::NotYet},
+    // The daily grades: the calendar and the standard share a place, as do the three product
+    // charts; the calendar's mask lies over its days.
+    {"VevivStarDialog\\DailyGradeDlg\\DailyGradeDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

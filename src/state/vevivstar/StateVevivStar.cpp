@@ -161,6 +161,9 @@ void BoxFormatted(const char* utf8Format, const std::string& gbkName) {
 }  // namespace agency
 
 CStateVevivStar::CStateVevivStar() {
+    for (int32_t slot = 0; slot < CUSTOMER_SLOTS; ++slot) {
+        m_customers[static_cast<size_t>(slot)].position = agency::PathOf(slot).start;
+    }
     if (g_pVevivStarData != nullptr) {
         m_friendPage = g_pVevivStarData->GetFriendPage();
     }
@@ -245,7 +248,8 @@ void CStateVevivStar::BindControls() {
     AgencyOnClick("Develop_btn", [this] { OpenDialog(std::make_unique<CResearchRoomDlg>()); });
     AgencyOnClick("School_btn", [this] { OpenDialog(std::make_unique<CAcademyDlg>()); });
     AgencyOnClick("Detective_btn", [this] { OpenDialog(std::make_unique<CDetectorDlg>()); });
-    AgencyOnClick("Client_btn", [this] { OpenDialog(std::make_unique<CCustomerDlg>()); });
+    AgencyOnClick("Client_btn",
+                  [this] { OpenDialog(std::make_unique<CCustomerDlg>(m_customerKinds)); });
     AgencyOnClick("Score_btn", [this] { OpenDialog(std::make_unique<CDailyGradeDlg>()); });
     AgencyOnClick("Record_btn", [this] { OpenRecordDialog(); });
     AgencyOnClick("RecordUp_btn", [this] { OpenRecordDialog(); });

@@ -21,6 +21,7 @@
 #include "IState.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/VevivStarTables.h"
+#include "state/vevivstar/AgencyCustomers.h"
 
 class CMsg;
 class CDialogBase;
@@ -46,19 +47,27 @@ struct CAgencyCustomerKind {
     int32_t kind  = 0;  // 1..4
 };
 
-// A customer slot: the figure and what a click needs. Walking and buying come with the shop's
-// customers; until then the slots hold the figure, its kind and its place on the way.
+// A customer slot: the figure, its kind and its walk from the street to the counter and out.
 struct CAgencyCustomer {
     std::unique_ptr<CRoomAvatar> figure;
-    int32_t                      kindKey         = 0;
+    int32_t                      kindKey         = -1;
     int32_t                      kind            = 0;
-    int32_t                      value1          = 0;  // 63057's two values, kept as they came
+    int32_t                      value1          = -1;  // 63057's two values, kept as they came
     int32_t                      value2          = 0;
     uint8_t                      opened          = 0;
     uint8_t                      happy           = 0;
     uint8_t                      given           = 0;  // satisfaction given this visit
     uint8_t                      arrived         = 0;  // at the counter
     uint8_t                      pastDoor        = 0;
+    uint8_t                      walkIn          = 0;  // the walk to the counter has begun
+    uint8_t                      walkOutPending  = 0;
+    uint8_t                      moodHidden      = 0;  // deep in the shop
+    std::array<uint8_t, 4>       bought{};             // by product kind 1..3, this visit
+    float                        facing         = 0;
+    uint32_t                     segmentStartMs = 0;
+    agency::ShopPoint            position;
+    agency::ShopPoint            segmentStart{100, 0, -100};
+    agency::ShopPoint            segmentEnd{100, 0, -100};
     Ctl2D::CCtlStatic*           labels          = nullptr;  // under the state's layer
     Ctl2D::CCtlLabel*            bubble          = nullptr;
     Ctl2D::CCtlStatic*           satisfactionWin = nullptr;
@@ -117,6 +126,7 @@ public:
                                             : nullptr;
     }
     int32_t GetCustomerCount() const { return m_customerCount; }
+    float   GetCustomerSpeed() const { return m_customerSpeed; }
     int32_t GetPendingStar() const { return m_pendingStar; }
     int32_t GetFriendPageCount() const { return m_pageCount; }
     const std::map<int32_t, CAgencyCustomerKind>& GetCustomerKinds() const {
@@ -154,6 +164,13 @@ public:
     void OnBuySatisfactionAnswer(int32_t answer);
     void RebuildFriendBar();
     void UpdateFriendPageLabel();
+
+    // --- the shop's customers (topic file _Customers) ---
+    void CustomerCountRule();  // from the company's popularity
+    void DrawCustomerKind(int32_t slot);
+    bool CustomerBuys(int32_t slot);
+    void WalkCustomer(int32_t slot, bool own);
+    void MoveCustomers();
 
 private:
     // --- frame and life (the state's file, _Frame) ---
@@ -198,7 +215,7 @@ private:
     void OnSatisfactionBought(CMsg& msg);  // 63093
     void FinishResearch();
     void NotifyDialog(uint16_t id, const int32_t* value);
-    void GiveNewKinds();
+    void GiveNewKinds(int32_t slots, bool withKind);  // a drawn kind for each of the first slots
 
     // --- panel (topic file _Panel) ---
     void    EnterAgency();
@@ -253,6 +270,7 @@ private:
     int32_t m_currentRow    = 0;
     int32_t m_filledRows    = 0;
     int32_t m_customerCount = 1;
+    float   m_customerSpeed = 1.0f;
 
     // The friend bar dresses copies: the shared known-player records stay as they are.
     std::vector<const CPlayerInfo*>                        m_friendsShown;

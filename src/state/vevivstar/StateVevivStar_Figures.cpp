@@ -173,21 +173,6 @@ void CStateVevivStar::ReleaseCustomers() {
     }
 }
 
-// Until the customers walk, each active slot takes the next kind of the map.
-void CStateVevivStar::GiveNewKinds() {
-    if (m_customerKinds.empty()) {
-        return;
-    }
-    const int32_t active = std::min(m_customerCount, CUSTOMER_SLOTS);
-    auto          kind   = m_customerKinds.begin();
-    for (int32_t slot = 0; slot < active; ++slot) {
-        MakeCustomerFigure(kind->first, slot, kind->second.kind);
-        if (++kind == m_customerKinds.end()) {
-            kind = m_customerKinds.begin();
-        }
-    }
-}
-
 void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t kind) {
     if (slot < 0 || slot >= CUSTOMER_SLOTS) {
         return;
@@ -197,8 +182,7 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
     CPlayerInfo* const            local    = LocalPlayerRecord();
     const int32_t scene = company != nullptr ? agency::SceneOfLevel(company->level) : 0;
     customer.kindKey    = kindKey;
-    customer.kind       = kind;
-    customer.happy      = 1;
+    customer.kind                          = kind;
     customer.given      = 0;
     if (customer.figure != nullptr) {
         customer.figure->LinkModels(nullptr);
@@ -223,8 +207,7 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
     if (g_pSceneMgr != nullptr) {
         customer.figure->LinkModels(g_pSceneMgr->GetRoot());
     }
-    // Until the customers walk, each waits at a place of its own before the counter.
-    customer.figure->SetPosition(-210.0f + 60.0f * static_cast<float>(slot), 0.0f, -60.0f);
+    customer.figure->SetPosition(customer.position.x, customer.position.y, customer.position.z);
     if (!IsOwnAgency()) {
         return;
     }

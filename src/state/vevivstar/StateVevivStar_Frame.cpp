@@ -62,6 +62,11 @@ void CStateVevivStar::MainStep() {
     CarryOutLeave();
     StepStarFigures();
     StepEmptyRows();
+    const bool own = IsOwnAgency();
+    for (int32_t slot = 0; slot < active; ++slot) {
+        WalkCustomer(slot, own);
+    }
+    MoveCustomers();
     PlaceCustomerLabels();
     if (m_dialog != nullptr) {
         m_dialog->Run();

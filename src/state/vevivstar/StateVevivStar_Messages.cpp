@@ -79,11 +79,6 @@ void AgencyStarIdle(CVevivStarInfo& star) {
     }
 }
 
-// A stand-in until the shop's customers walk: the popularity's first band, at most eight.
-int32_t AgencyCustomerCountOf(int32_t popularity) {
-    return std::clamp(popularity / 20 + 1, 1, CStateVevivStar::CUSTOMER_SLOTS);
-}
-
 }  // namespace
 
 void CStateVevivStar::OnFriendList(CMsg& msg) {
@@ -514,7 +509,7 @@ void CStateVevivStar::OnCustomerKinds(CMsg& msg) {
     }
     BuildStreetStars();
     if (m_dialog == nullptr && m_newCustomer == 0) {
-        GiveNewKinds();
+        GiveNewKinds(std::min(m_customerCount, CUSTOMER_SLOTS), true);
     }
 }
 
@@ -548,7 +543,7 @@ void CStateVevivStar::OnNewCustomer(CMsg& msg) {
                 (*state)->m_newCustomer = 0;
                 if (answer == NOTICE_CLOSE) {
                     // The open dialog goes before the customer dialog takes its place.
-                    (*state)->OpenDialog(std::make_unique<CCustomerDlg>());
+                    (*state)->OpenDialog(std::make_unique<CCustomerDlg>((*state)->m_customerKinds));
                 }
             }));
     }
@@ -569,7 +564,7 @@ void CStateVevivStar::OnShopStatus(CMsg& msg) {
     ApplyStockRows(reply.rows, false);
     if (company != nullptr) {
         company->popularity = reply.popularity;
-        m_customerCount     = AgencyCustomerCountOf(reply.popularity);
+        CustomerCountRule();
         if (reply.upgraded == 1) {
             ++company->level;
             if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("CompanyLevel"))) {
@@ -727,7 +722,7 @@ void CStateVevivStar::OnCompanyStars(CMsg& msg) {
     RefreshHelpStudy();
     RefreshHarvestButtons();
     m_customerCount = 4;
-    GiveNewKinds();
+    GiveNewKinds(4, false);
     BuildStreetStars();
     hall::Show("Win_VevivStarBtnLst1", false);
     RebuildFriendBar();

@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "AvatarTestSupport.h"
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
@@ -617,6 +618,7 @@ TEST_F(Agency, AClickOnAHappyCustomerAtTheCounterServesOrAsksToBuySatisfaction) 
         CAgencyCustomer& customer = m_state->GetCustomer(0);
         ASSERT_NE(customer.figure, nullptr);
         customer.arrived = 1;
+        customer.happy   = 1;
         m_ui.CloseMessageBox();
         m_net->sent.clear();
         m_state->OnCustomerClicked(customer.figure->GetModel());
@@ -659,6 +661,7 @@ TEST_F(Agency, OnlyTheCustomersOfTheKindsCountAnswerAndAVisitedAgencyIgnoresClic
         CAgencyCustomer& customer = m_state->GetCustomer(slot);
         ASSERT_NE(customer.figure, nullptr);
         customer.arrived = 1;
+        customer.happy   = 1;
         m_net->sent.clear();
         m_state->OnCustomerClicked(customer.figure->GetModel());
         EXPECT_EQ(CountSent(MSG_AGENCY_CUSTOMER_SERVED), slot < 3 ? 1u : 0u);
@@ -671,6 +674,7 @@ TEST_F(Agency, OnlyTheCustomersOfTheKindsCountAnswerAndAVisitedAgencyIgnoresClic
     CAgencyCustomer& visited = m_state->GetCustomer(0);
     ASSERT_NE(visited.figure, nullptr);
     visited.arrived = 1;
+    visited.happy   = 1;
     m_net->sent.clear();
     m_state->OnCustomerClicked(visited.figure->GetModel());
     EXPECT_TRUE(m_net->sent.empty());
@@ -687,6 +691,131 @@ TEST_F(Agency, ANewCustomerNoticeFreesTheOpenDialogBeforeTheCustomerDialog) {
     EXPECT_EQ(BoxText(), "恭喜你，开启新顾客了！");
     m_ui.GetMessageBox()->Answer(NOTICE_CLOSE);
     EXPECT_NE(dynamic_cast<CCustomerDlg*>(m_state->GetDialog()), nullptr);
+}
+
+TEST_F(Agency, ACustomerAtTheCounterBuysFromTheRowsAndTheSaleIsPaidAndShown) {
+    OwnStars({{7, "小星", 1, 0}, {8, "阿明", 0, 0}});
+    EnterOwn(5);
+    Deliver(std::move(MsgWriter(MSG_AGENCY_STOCK_LIST)
+                          .i32(0)
+                          .i32(3)
+                          .i32(0)
+                          .i32(7)
+                          .i32(1)
+                          .i32(2)
+                          .i32(1)
+                          .i32(8)
+                          .i32(1)
+                          .i32(3)
+                          .i32(1)
+                          .i32(8)
+                          .i32(2)
+                          .i32(4)));
+    m_star.FindStarById(7)->singing = 35.0f;
+    m_star.FindStarById(8)->singing = 300.0f;
+    m_star.FindStarById(8)->acting  = 10.9f;
+    struct Case {
+        int32_t kind;
+        int32_t records7, records8, films8;
+        int32_t coins;
+    };
+    const Case cases[] = {
+        {1, 1, 3, 4, 48},       // the first row only
+        {3, 1, 3, 3, 48 + 15},  // a record from row 0, a film from row 1
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        m_star.FindStarById(7)->stock         = {2, 0, 0};
+        m_star.FindStarById(8)->stock         = {3, 4, 0};
+        m_company.CurrentCompany()->starCoins = 0;
+        Deliver(std::move(
+            MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(1).i32(5).i32(0).i32(c.kind)));
+        CAgencyCustomer& customer = m_state->GetCustomer(0);
+        ASSERT_EQ(customer.kindKey, 5);
+        customer.bought.fill(0);
+        EXPECT_TRUE(m_state->CustomerBuys(0));
+        EXPECT_EQ(m_star.FindStarById(7)->stock[0], c.records7);
+        EXPECT_EQ(m_star.FindStarById(8)->stock[0], c.records8);
+        EXPECT_EQ(m_star.FindStarById(8)->stock[1], c.films8);
+        EXPECT_EQ(m_company.CurrentCompany()->starCoins, c.coins);
+        EXPECT_EQ(Text("ProduceTip2"), std::to_string(c.coins)) << "the visit's total pops up";
+        EXPECT_TRUE(Shown("ProduceTipImage"));
+        EXPECT_FALSE(m_state->CustomerBuys(0)) << "one of each product a visit";
+    }
+    const auto* const bar = m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("Progress_0");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetPos(), 1);
+}
+
+TEST_F(Agency, AVisitedAgencysCustomersBuyNothingAndKeepTheirBubbles) {
+    FriendInStore("friend", 5, 2);
+    Enter();
+    Deliver(std::move(MsgWriter(MSG_AGENCY_COMPANY_STARS).i32(0).i32(0)));
+    CAgencyCustomer& customer = m_state->GetCustomer(0);
+    ASSERT_NE(customer.figure, nullptr);
+    EXPECT_EQ(m_state->GetCustomerCount(), 4);
+    EXPECT_FALSE(m_state->CustomerBuys(0));
+    // At the counter the visit neither buys nor shows a mood.
+    customer.position = agency::PathOf(0).counter;
+    Step();
+    EXPECT_EQ(customer.arrived, 1);
+    EXPECT_EQ(customer.happy, 0);
+    EXPECT_EQ(customer.bubble, nullptr) << "a visit makes no labels";
+}
+
+// The walk on the driven clock: in to the counter, out past a door, respawn at the start.
+TEST_F(Agency, ACustomerWalksToTheCounterBuysPassesTheDoorAndComesBackAsANewCustomer) {
+    OwnStars({{7, "小星", 1, 3}});
+    EnterOwn(5);
+    Deliver(std::move(MsgWriter(MSG_AGENCY_STOCK_LIST).i32(0).i32(1).i32(0).i32(7).i32(1).i32(5)));
+    Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(1).i32(5).i32(0).i32(1)));
+    CAgencyCustomer&            customer = m_state->GetCustomer(0);
+    const agency::CustomerPath& path     = agency::PathOf(0);
+    ASSERT_NE(customer.figure, nullptr);
+    EXPECT_FLOAT_EQ(customer.position.x, path.start.x);
+    Step();  // the walk in begins now
+    Step(1000);
+    EXPECT_FLOAT_EQ(customer.position.x, path.start.x - 4.0f) << "4 units a second at scale 1";
+    EXPECT_FLOAT_EQ(customer.position.z, path.start.z + 4.0f);
+    EXPECT_EQ(customer.facing, agency::FACING_OUT) << "a diagonal faces along z";
+    Step(200000);  // a long frame ends at the counter, not past it
+    EXPECT_FLOAT_EQ(customer.position.z, path.counter.z);
+    EXPECT_EQ(customer.moodHidden, 0);
+    Step();
+    EXPECT_EQ(customer.arrived, 1);
+    EXPECT_EQ(customer.happy, 1);
+    EXPECT_EQ(m_star.FindStarById(7)->stock[0], 4);
+    EXPECT_EQ(customer.moodHidden, 1) << "deep in the shop the bubble hides";
+    Step();
+    EXPECT_EQ(customer.walkOutPending, 0) << "the walk out has begun";
+    customer.position = agency::ShopDoors()[1];
+    Step();
+    EXPECT_EQ(customer.pastDoor, 1);
+    Step(200000);
+    Step();
+    EXPECT_NE(customer.figure, nullptr) << "the new customer's figure";
+    EXPECT_FLOAT_EQ(customer.position.x, path.start.x);
+    EXPECT_FLOAT_EQ(customer.position.z, path.start.z);
+    EXPECT_EQ(customer.arrived, 0);
+    EXPECT_EQ(customer.bought, (std::array<uint8_t, 4>{}));
+    EXPECT_TRUE(customer.bubble->IsShown());
+}
+
+TEST_F(Agency, ThePopularityGivesTheCustomerCountAndSpeed) {
+    EnterOwn(5);
+    const std::pair<int32_t, int32_t> cases[] = {{159, 8}, {160, 5}, {-40, 1}, {320, 1}};
+    for (const auto& [popularity, count] : cases) {
+        SCOPED_TRACE(popularity);
+        Deliver(std::move(MsgWriter(MSG_AGENCY_SHOP_STATUS)
+                              .i32(0)
+                              .u8(0)
+                              .i32(popularity)
+                              .i32(900)
+                              .i32(10)
+                              .i32(0)));
+        EXPECT_EQ(m_state->GetCustomerCount(), count);
+    }
+    EXPECT_EQ(m_state->GetCustomerSpeed(), 1.0f) << "320 keeps what -40 gave";
 }
 
 }  // namespace

@@ -186,6 +186,7 @@ include("sandbox/agency.lua")
 include("sandbox/agency_work.lua")
 -- Its scouts, star record card and rankings (after it: they answer the scouts' upgrade).
 include("sandbox/agency_stars.lua")
+include("sandbox/agency_shop.lua")
 
 -- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
 -- answers for every other item.

@@ -1,5 +1,6 @@
--- The star agency of the sandbox: a level-12 company (satisfaction 5), 阿星 producing records
--- for 60 seconds, 小月 studying, 大伟 idle with magazines on the shelf, five customer kinds, and
+-- The star agency of the sandbox: a level-12 company (satisfaction 5, popularity 100), 阿星 producing
+-- records for 60 seconds, 小月 studying, 大伟 idle with magazines on the shelf (the customers are
+-- agency_shop.lua's), and
 -- the companies of the two friends of the hall, 小白's with a star studying. A harvest, a take
 -- and a help are answered; the countdowns' follow-ups finish what they ask about.
 
@@ -23,7 +24,7 @@ on(MSG.AGENCY_SHOP_STATUS_REQUEST, function(m)
   m:done()
   send(MSG.AGENCY_SHOP_STATUS, function(w)
     w:int(0):byte(0)
-    ints(w, {60, 1200, 300, 1, 0, 3, 3, 12})
+    ints(w, {100, 1200, 300, 1, 0, 3, 3, 12})
   end)
 end)
 on(MSG.AGENCY_FACILITY_REQUEST, function(m)
@@ -56,13 +57,6 @@ end)
 on(MSG.AGENCY_STOCK_REQUEST, function(m)
   m:done()
   send(MSG.AGENCY_STOCK_LIST, function(w) ints(w, {0, 1, 0, 3, 3, 12}) end)
-end)
-on(MSG.AGENCY_CUSTOMER_KINDS_REQUEST, function(m)
-  m:done()
-  send(MSG.AGENCY_CUSTOMER_KINDS, function(w)
-    w:int(0):int(5)
-    for key = 1, 5 do ints(w, {key, 0, key < 5 and key or 4}) end
-  end)
 end)
 on(MSG.AGENCY_PRODUCTION_CHECK, function(m)
   local owner = m:string("owner")
