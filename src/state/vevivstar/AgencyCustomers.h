@@ -37,8 +37,7 @@ const std::array<ShopPoint, 2>& ShopDoors();
 // count stays within 1 .. CUSTOMER_PATHS whatever the popularity.
 void ApplyCustomerCountRule(int32_t popularity, int32_t& count, float& scale);
 
-// Star coins of one sale of a product whose star has value v.
-int32_t SaleIncome(float value);
+// A sale's star coins are the production dialog's (`manufacture::SaleIncome`).
 
 // The key a customer draws: the r-th key of the map in key order, r = rand() modulo its size; -1
 // for an empty map.

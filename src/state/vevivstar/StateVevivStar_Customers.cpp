@@ -13,6 +13,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/agency/ManufactureDlg.h"
 #include "gamedata/VevivStarCompany.h"
 #include "gamedata/VevivStarData.h"
 #include "platform/CrtRand.h"
@@ -39,16 +40,6 @@ constexpr std::array<CustomerPath, CUSTOMER_PATHS> CUSTOMER_PATH_TABLE = {{
 
 constexpr std::array<ShopPoint, 2> SHOP_DOORS = {{{80, 0, -30}, {-80, 0, -30}}};
 
-struct IncomeBand {
-    int32_t upTo;
-    float   factor;
-    int32_t addend;
-};
-constexpr IncomeBand INCOME_BANDS[] = {
-    {10, 1.5f, 0},  {30, 1.4f, 0},    {38, 1.35f, 1},        {79, 1.35f, 0},
-    {200, 1.3f, 0}, {299, 1.25f, 10}, {INT32_MAX, 1.2f, 25},
-};
-
 float ValueOfProduct(const CVevivStarInfo& star, int32_t product) {
     return product == 1 ? star.singing : product == 2 ? star.acting : star.dance;
 }
@@ -62,7 +53,7 @@ bool Sell(CVevivStarInfo& star, int32_t row, int32_t product, std::array<uint8_t
     }
     --stock;
     bought[static_cast<size_t>(product)]        = 1;
-    const int32_t income                        = SaleIncome(ValueOfProduct(star, product));
+    const int32_t income                        = manufacture::SaleIncome(ValueOfProduct(star, product));
     out.sales[static_cast<size_t>(out.count++)] = {row, product, income};
     out.total += income;
     return true;
@@ -89,16 +80,6 @@ void ApplyCustomerCountRule(int32_t popularity, int32_t& count, float& scale) {
     }
     // A negative popularity would make no customer at all; the shop always has one.
     count = std::clamp(count, 1, CUSTOMER_PATHS);
-}
-
-int32_t SaleIncome(float value) {
-    const int32_t x = static_cast<int32_t>(value);
-    for (const IncomeBand& band : INCOME_BANDS) {
-        if (x <= band.upTo) {
-            return static_cast<int32_t>(static_cast<float>(x) * band.factor + 0.5f) + band.addend;
-        }
-    }
-    return 0;
 }
 
 ShelfPurchase BuyFromShelves(int32_t kind, const std::array<CVevivStarInfo*, SHELF_ROWS>& rows,

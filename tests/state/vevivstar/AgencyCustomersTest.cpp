@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "dialog/agency/ManufactureDlg.h"
 #include "gamedata/VevivStarData.h"
 #include "state/vevivstar/AgencyCustomers.h"
 
@@ -52,7 +53,7 @@ TEST(AgencyCustomers, SaleIncomeTakesTheFirstBandNotBelowTheTruncatedValue) {
     };
     for (const auto& [value, income] : cases) {
         SCOPED_TRACE(value);
-        EXPECT_EQ(agency::SaleIncome(value), income);
+        EXPECT_EQ(manufacture::SaleIncome(value), income);
     }
 }
 
@@ -118,7 +119,7 @@ TEST(AgencyCustomers, EachKindBuysWhatItWantsAtMostOnceAVisit) {
                 const agency::ShelfSale& sale = purchase.sales[static_cast<size_t>(count++)];
                 EXPECT_EQ(sale.row, static_cast<int32_t>(i * 2));
                 EXPECT_EQ(sale.product, product);
-                EXPECT_EQ(sale.income, agency::SaleIncome(35.0f + static_cast<float>(i)));
+                EXPECT_EQ(sale.income, manufacture::SaleIncome(35.0f + static_cast<float>(i)));
                 total += sale.income;
                 EXPECT_EQ(bought[static_cast<size_t>(product)], 1);
             }
