@@ -157,7 +157,9 @@ TEST_F(ChinbangDlgTest, TheGrowthBarFollowsTheLevelsNeed) {
         int32_t     bar;
     };
     const GrowthCase cases[] = {
-        {3, 600, "600/1165", 51}, {1, 75, "75/75", 99}, {2, 9000, "9000/325", 99},
+        {3, 600, "600/1165", 51},
+        {1, 75, "75/75", 99},
+        {2, 9000, "9000/325", 99},
         {7, 40, "40/0", 0},  // no need outside the table, and no division
     };
     Open();

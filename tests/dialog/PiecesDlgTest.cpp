@@ -327,7 +327,8 @@ TEST_F(PiecesDlgTest, TheTransformPanelWrapsItsTargetsAndTheNewPieceOpensTheAwar
     const Ctl2D::CCtlLabel* const text = box->GetLabel(CNoticeDlg::CTL_AWARD_TEXT);
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(GbkToUtf8(text->GetText()), "恭喜你获得了新碎片1块");
-    auto* const well = dynamic_cast<Ctl2D::CCtlWindow*>(box->GetControl(CNoticeDlg::CTL_ITEM_AWARD));
+    auto* const well =
+        dynamic_cast<Ctl2D::CCtlWindow*>(box->GetControl(CNoticeDlg::CTL_ITEM_AWARD));
     ASSERT_NE(well, nullptr);
     const Ctl2D::CCtlWindow* const piece = well->GetFirstChild();
     ASSERT_NE(piece, nullptr) << "the new piece's picture in the item well";

@@ -191,3 +191,6 @@ include("sandbox/monster.lua")
 include("sandbox/partner.lua")
 -- The web and ranking state: the ranking screen's requests and an invitation there.
 include("sandbox/web.lua")
+-- The task chains: the rainbow task, the growth wings and the puzzle pieces; after the hall,
+-- the carnival hub and the player panel, whose rainbow answers it replaces.
+include("sandbox/task_chains.lua")
