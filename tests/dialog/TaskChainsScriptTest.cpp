@@ -9,11 +9,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
+#include "TestSupport.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pieces/PiecesDlg.h"
@@ -108,6 +110,21 @@ protected:
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         m_ui.GetMessageBox()->Answer(answer);
         m_ui.CloseMessageBox();
+    }
+
+    // The sample's puzzles as the pack holds them: puzzle 1 has seven pieces, puzzle 2 four.
+    static CPiecesDlg::PictureProbe SampleProbe() {
+        return [](const std::string& path) -> int64_t {
+            for (const auto& [puzzle, pieces] : {std::pair{1, 7}, std::pair{2, 4}}) {
+                for (int n = 1; n <= pieces; ++n) {
+                    if (path == "Datas\\UI\\PiecesDlg\\male\\unchecked\\" + std::to_string(puzzle) +
+                                    "\\" + std::to_string(n) + ".png") {
+                        return 0;
+                    }
+                }
+            }
+            return -1;
+        };
     }
 
     CPlayerInfoMgr               m_players;
@@ -267,24 +284,14 @@ TEST_F(TaskChainsScript, ThePiecesFromHubCodeSeven) {
         EXPECT_EQ(m_request.action, CARNIVAL_CODE_NONE);
         m_dlg     = MakeCarnivalDialog(next);
         auto& dlg = dynamic_cast<CPiecesDlg&>(*m_dlg);
-        // The sample pictures as loose files: puzzle 1 has seven pieces, puzzle 2 four.
-        dlg.SetProbe([](const std::string& path) -> int64_t {
-            for (const auto& [puzzle, pieces] : {std::pair{1, 7}, std::pair{2, 4}}) {
-                for (int n = 1; n <= pieces; ++n) {
-                    if (path == "Datas\\UI\\PiecesDlg\\male\\unchecked\\" + std::to_string(puzzle) +
-                                    "\\" + std::to_string(n) + ".png") {
-                        return 0;
-                    }
-                }
-            }
-            return -1;
-        });
+        dlg.SetProbe(SampleProbe());
         dlg.Run();
         ASSERT_TRUE(Until([&] { return dlg.GetCatalogue()[1].complete; }));
         ASSERT_TRUE(Until([&] { return dlg.GetCatalogue()[1].price == 101; }));
         EXPECT_EQ(Text("NumAccept"), "4");
         // Task 11 is finished: it can be handed in once the opening effect has run.
-        ASSERT_TRUE(Until([&] { return !m_ui.FindControl("Submit")->IsDisabled(); }));
+        ASSERT_TRUE(
+            Until([&] { return dlg.IsOpened() && !m_ui.FindControl("Submit")->IsDisabled(); }));
 
         Click("Submit");
         ASSERT_TRUE(Until([&] { return BoxText().rfind("恭喜您获得", 0) == 0; }));
@@ -342,6 +349,56 @@ TEST_F(TaskChainsScript, ThePiecesFromHubCodeSeven) {
         EXPECT_FALSE(Shown("WinRankList"));
         m_dlg.reset();
     });
+}
+
+// The sandbox a person plays against: a rainbow at colour 2 waiting out a 1-minute cooldown, one
+// wings at level 2 with three open tasks, and the pieces that complete puzzle 2.
+TEST_F(TaskChainsScript, TheSandboxServesTheThreeChains) {
+    CTestServer  server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    INetHandler& client = *m_instance.GetNetHandler();
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    {
+        const CTempDir   dataHome;
+        const CScopedEnv dataEnv("XDG_DATA_HOME", dataHome.Path().string());
+        ASSERT_TRUE(client.Connect("127.0.0.1", server.GetPort()));
+    }
+    const RainbowState& rainbow = m_players.m_rainbow;
+    GameSend(CMsg(MSG_RAINBOW_REQUEST), 0);
+    ASSERT_TRUE(Until([&] { return m_dlg != nullptr && m_dlg->IsCreated(); }))
+        << server.GetOutput();
+    EXPECT_EQ(rainbow.colour, 2);
+    EXPECT_EQ(rainbow.accepted, 0);
+    EXPECT_EQ(rainbow.cooldownMinutes, 1);
+    Click("RainbowDlg_Free_Transform_chk");
+    Click("RainbowDlg_Transform");
+    Answer(NOTICE_YES);
+    ASSERT_TRUE(UntilBox("冷却时间未到")) << server.GetOutput();
+
+    m_dlg.reset();  // one dialog on the layer at a time
+    m_dlg       = std::make_unique<CChinbangDlg>();
+    auto& wings = static_cast<CChinbangDlg&>(*m_dlg);
+    wings.Run();
+    ASSERT_TRUE(Until([&] { return wings.GetLevel() == 2 && !Text("AssignmentT4").empty(); }));
+    Click("immediacyButton");
+    EXPECT_EQ(BoxText(), "一共需要1800M币,是否全部完成(额外任务除外)");
+    Answer(NOTICE_OK);
+    ASSERT_TRUE(UntilBox("成功"));
+
+    m_dlg.reset();
+    m_dlg        = std::make_unique<CPiecesDlg>();
+    auto& pieces = static_cast<CPiecesDlg&>(*m_dlg);
+    pieces.SetProbe(SampleProbe());
+    pieces.Run();
+    ASSERT_TRUE(Until([&] { return pieces.GetCatalogue()[2].complete; }));
+    ASSERT_TRUE(Until([&] { return pieces.IsOpened() && pieces.GetAwaitedIds().empty(); }));
+    Click("Puzzle1");
+    EXPECT_EQ(pieces.GetCurrent(), 2);
+    EXPECT_FALSE(m_ui.FindControl("Exchange")->IsDisabled());
+    m_dlg.reset();
+    client.Close();
+    server.Stop();
+    server.Wait();
+    EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
 }
 
 }  // namespace task_chains_test

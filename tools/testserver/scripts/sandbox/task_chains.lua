@@ -15,7 +15,7 @@ local rainbow = {colour = 2, accepted = 0, ring = 0, stage = 0, bonus = 10, red 
 
 local function rainbow_minutes_left()
   if rainbow.since == nil or rainbow.minutes == 0 then return 0 end
-  local passed = ((clock() - rainbow.since) % 4294967296) // 60000
+  local passed = math.floor(((clock() - rainbow.since) % 4294967296) / 60000)
   return math.max(0, rainbow.minutes - passed)
 end
 
@@ -167,8 +167,8 @@ local piece_task = {key = 1, state = 0, progress = 0, accepted = 0}
 local piece_counts = {[100001] = 1, [100002] = 2, [100004] = 1,
                       [200001] = 5, [200002] = 1, [200003] = 1, [200004] = 1}
 
-local function piece_raw(key) return key // 100 * 100 + 10 * (key % 10) + key % 10 end
-local function piece_key(raw) return raw // 100 * 100 + raw % 10 end
+local function piece_raw(key) return math.floor(key / 100) * 100 + 10 * (key % 10) + key % 10 end
+local function piece_key(raw) return math.floor(raw / 100) * 100 + raw % 10 end
 local function piece_block(w)
   w:int(piece_task.key):int(piece_task.state):int(piece_task.progress)
 end
