@@ -12,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -21,6 +22,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -106,6 +108,20 @@ protected:
         return m_ui.GetMessageBox() != nullptr ? GbkToUtf8(m_ui.GetMessageBox()->GetText()) : "";
     }
     void Click(const std::string& name) { ClickControl(m_ui.FindControl(name)); }
+    // The texture a picture control shows, and the first of a set's animation: 0 for none.
+    uint32_t ShownTexture(const std::string& name) {
+        const auto* const                 shown = m_ui.FindControlAs<Ctl2D::CCtlStatic>(name);
+        const Ctl2D::CEftAnimation* const picture =
+            shown != nullptr ? shown->GetBackground() : nullptr;
+        return picture != nullptr && !picture->GetFrames().empty()
+                   ? picture->GetFrames().front().texture
+                   : 0;
+    }
+    static uint32_t SetTexture(const std::string& animation) {
+        std::vector<TexFrame> frames;
+        g_pUIPicMgr->GetAnim(animation, &frames);
+        return frames.empty() ? 0 : frames.front().texture;
+    }
     static std::vector<int32_t> Ints(const CMsg& msg) {
         std::vector<int32_t> out(msg.GetBodySize() / 4);
         std::memcpy(out.data(), msg.GetBuff() + MSG_HEADER_SIZE, out.size() * 4);
@@ -192,7 +208,11 @@ TEST_F(ChinbangDlgTest, RowsScrollOverTheRegularTasksAndTheExtraViewHasTwo) {
         EXPECT_EQ(Text("AssignmentT" + std::to_string(r)), CChinbangDlg::TaskText(1, 4, 5 + r));
         EXPECT_TRUE(Enabled("ServerState" + std::to_string(r)));
     }
-    Click("ServerState0");  // task 5 is done
+    // Task 5 is done: its row shows the done picture, the open ones do not.
+    EXPECT_EQ(ShownTexture("accomplish0"), SetTexture("ChibangDlg\\accomplish.an"));
+    EXPECT_NE(ShownTexture("accomplish1"), SetTexture("ChibangDlg\\accomplish.an"));
+    EXPECT_EQ(ShownTexture("Assignment1"), SetTexture("ChibangDlg\\task7.an"));
+    Click("ServerState0");
     EXPECT_EQ(BoxText(), "你已经完成该任务");
     m_ui.CloseMessageBox();
     Settle();

@@ -7,6 +7,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -151,9 +153,14 @@ bool ChinbangShort(const CMsg& msg) {
     return false;
 }
 
+// Shows a picture of the set (its whole name) in a row's picture: sizing the control alone
+// would leave it blank.
 void ChinbangPicture(const std::string& name, const std::string& picture) {
-    if (auto* const window = dynamic_cast<Ctl2D::CCtlWindow*>(dailyui::Find(name))) {
-        window->SetPictureRect(picture.c_str(), nullptr);
+    if (auto* const shown = dynamic_cast<Ctl2D::CCtlStatic*>(dailyui::Find(name))) {
+        const CPicFolderScope folder("");
+        if (!shown->Create(picture.c_str(), nullptr, nullptr)) {
+            MRV_LOG_WARNING("the wings picture %s cannot be shown", picture.c_str());
+        }
     }
 }
 
