@@ -254,4 +254,94 @@ TEST_F(PiecesDlgTest, ACancelledPasswordOnAChangeLeavesThePanelsEnabled) {
     EXPECT_TRUE(m_sent.empty());
 }
 
+TEST_F(PiecesDlgTest, PieceButtonsFollowTheCountsAndFiveCopiesOpenTheTransforms) {
+    Open();
+    TaskInfo(0);
+    // Piece 1 four times, piece 3 five times, and raw 100010 (piece number 0): no button.
+    Pieces({{100011, 4}, {100023, 5}, {100010, 9}});
+    for (int i = 0; i < CPiecesDlg::PIECE_BUTTONS; ++i) {
+        EXPECT_EQ(Shown("Piece" + std::to_string(i)), i == 0 || i == 2) << i;
+    }
+    struct PieceCase {
+        const char* button;
+        uint32_t    key;
+        const char* count;
+        bool        transforms;
+    };
+    const PieceCase cases[] = {{"Piece0", 100001, "4", false}, {"Piece2", 100003, "5", true}};
+    for (const PieceCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        Click(c.button);
+        EXPECT_EQ(m_dialog.GetSelected(), c.key);
+        EXPECT_EQ(Text("PieceCount"), c.count);
+        EXPECT_EQ(Enabled("TransformMaterial"), c.transforms);
+        EXPECT_EQ(Enabled("TransformPiece"), c.transforms);
+    }
+    // The chosen piece gone from the next list: nothing to show, nothing to transform.
+    Pieces({{100011, 4}});
+    EXPECT_EQ(Text("PieceCount"), "");
+    EXPECT_FALSE(Enabled("TransformPiece"));
+}
+
+TEST_F(PiecesDlgTest, TheTransformPanelWrapsItsTargetsAndTheNewPieceOpensTheAwardBox) {
+    Open();
+    TaskInfo(0);
+    Pieces({{100023, 5}, {200001, 1}, {200002, 1}, {200003, 1}, {200004, 1}});
+    Deliver(MSG_PIECE_PRICES, {0, 1, 2, 3, 4, 5, 6, 7});
+    Deliver(MSG_PLAYER_INFO, {});
+    Click("Piece2");
+    Click("TransformPiece");
+    EXPECT_TRUE(Shown("WinTransformPiece"));
+    EXPECT_FALSE(Enabled("WinPiecesSys"));
+    Click("TransformPre");
+    EXPECT_EQ(m_dialog.GetTarget(), 7);
+    Click("TransformNext");
+    EXPECT_EQ(m_dialog.GetTarget(), 0);
+    m_sent.clear();
+    Click("Transform");
+    ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_PIECE_TRANSFORM});
+    EXPECT_EQ(Body(m_sent[0]), Ints({100023, CPiecesDlg::RANDOM_TARGET}));
+
+    // A refusal closes the panel and gives the puzzle panel back.
+    Deliver(MSG_PIECE_TRANSFORM_ACK, {1});
+    EXPECT_EQ(BoxText(), "余额不足！");
+    EXPECT_FALSE(Shown("WinTransformPiece"));
+    m_ui.CloseMessageBox();
+    Settle();
+    EXPECT_TRUE(Enabled("WinPiecesSys"));
+    // A complete puzzle is no target: it says so and sends nothing.
+    Click("TransformPiece");
+    Click("TransformNext");
+    Click("TransformNext");
+    ASSERT_EQ(m_dialog.GetTarget(), 2);
+    m_sent.clear();
+    Click("Transform");
+    EXPECT_EQ(BoxText(), "拼图已集齐，请转化为其他碎片吧");
+    EXPECT_TRUE(m_sent.empty());
+
+    Deliver(MSG_PIECE_TRANSFORM_ACK, {0, 100032});
+    EXPECT_FALSE(Shown("WinTransformPiece"));
+    CNoticeDlg* const box = m_ui.GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetKind(), 9);
+    const Ctl2D::CCtlLabel* const text = box->GetLabel(CNoticeDlg::CTL_AWARD_TEXT);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(GbkToUtf8(text->GetText()), "恭喜你获得了新碎片1块");
+    auto* const well =
+        dynamic_cast<Ctl2D::CCtlWindow*>(box->GetControl(CNoticeDlg::CTL_ITEM_AWARD));
+    ASSERT_NE(well, nullptr);
+    const Ctl2D::CCtlWindow* const piece = well->GetFirstChild();
+    ASSERT_NE(piece, nullptr) << "the new piece's picture in the item well";
+    EXPECT_FLOAT_EQ(piece->m_scaleX, 0.64f);
+    EXPECT_FLOAT_EQ(piece->m_y, 3);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PIECES_REQUEST});
+
+    // A piece of a puzzle the catalogue lacks shows nothing but still asks for the pieces.
+    m_ui.CloseMessageBox();
+    m_sent.clear();
+    Deliver(MSG_PIECE_TRANSFORM_ACK, {0, 900032});
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PIECES_REQUEST});
+}
+
 }  // namespace

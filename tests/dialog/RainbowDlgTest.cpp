@@ -241,4 +241,14 @@ TEST_F(RainbowDlgTest, TheFastSubmissionIsPaidTheNormalOneIsNot) {
     EXPECT_EQ(CSecurityPassword::GetInstance().CountHeld(), 1u);
 }
 
+TEST_F(RainbowDlgTest, ClosingAsksForTheBalanceThenCloses) {
+    Open();
+    Click("RainbowDlg_Close");
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].GetID(), MSG_PURCHASE_REFRESH);
+    EXPECT_EQ(m_sent[0].GetBodySize(), 0u);
+    EXPECT_EQ(m_sentFlags[0], 1);
+    EXPECT_TRUE(m_dialog.IsClosed());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gamedata/DressTables.h"
 #include "gamedata/GrowLotteryAwards.h"
 #include "gamedata/PartnerMgr.h"
+#include "gamedata/PieceTasks.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ProifoTable.h"
 #include "gamedata/SongListMgr.h"
@@ -174,6 +175,16 @@ TEST_F(SampleTables, AMissingFileGivesAnEmptyTable) {
     std::ifstream     in(dir / "log.xml", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("music.dom"), std::string::npos);
+}
+
+// The piece tasks' table of the data pack: seventeen lines keyed in groups of eight.
+TEST_F(SampleTables, ThePieceTasksLoadFromTheDataPack) {
+    const TaskInfoTable tasks = LoadTaskInfo();
+    ASSERT_EQ(tasks.size(), 17u);
+    EXPECT_EQ(tasks.count(8), 1u);
+    EXPECT_EQ(tasks.count(9), 0u);
+    EXPECT_EQ(tasks.at(11).total, 3);
+    EXPECT_EQ(tasks.at(21).reward, 3);
 }
 
 }  // namespace

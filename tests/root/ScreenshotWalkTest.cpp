@@ -78,6 +78,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pieces/PiecesDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/rank/RankRewardDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
@@ -86,6 +87,7 @@
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
+#include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DialogRequest.h"
@@ -231,6 +233,9 @@ enum Screen : size_t {
     SCREEN_NOBLES,          // the hub's nobles game in the hall's slot, after the wish pool
     SCREEN_LOVE_TREE,       // the hub's love tree in the hall's slot, after the nobles game
     SCREEN_PARTNER_CREATE,  // the partner-team create dialog, on the garden's road
+    SCREEN_RAINBOW,         // the rainbow task in the hall's slot, after the partner team
+    SCREEN_PIECES,          // the puzzle pieces in the hall's slot, after the rainbow
+    SCREEN_WINGS,           // the growth wings, opened in the player's own house
     SCREEN_COUNT
 };
 
@@ -545,6 +550,21 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"love_tree", MaskAllBut({{120, 80, 680, 494}})},
     // The partner-team create dialog over the hall: only the dialog is compared.
     {"partner_create", MaskAllBut({{240, 210, 560, 390}})},
+    // The task chains over the hall and the house: only each dialog, without the rainbow's
+    // cooldown counting down and the wings turning in their view.
+    {"rainbow",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{140, 90, 660, 510}});
+         masks.push_back({606, 156, 656, 176});
+         return masks;
+     }()},
+    {"pieces", MaskAllBut({{80, 70, 720, 530}})},
+    {"wings",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{100, 90, 700, 510}});
+         masks.push_back({136, 140, 296, 300});
+         return masks;
+     }()},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2573,6 +2593,36 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
             {SCREEN_PARTNER_CREATE,
              inHall(HallDialog::PartnerTeam, [] { return std::make_unique<CPartnerDlg>(); }),
              closeInHall(HallDialog::PartnerTeam)},
+            // The rainbow state asked for as the hub asks it: the hall opens the dialog on the
+            // sandbox's colour 2, waiting out its cooldown.
+            {SCREEN_RAINBOW,
+             [asked = false](int settled) mutable {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (!HallSquareArrived() || hall == nullptr) {
+                     return false;
+                 }
+                 if (!asked) {
+                     GameSend(CMsg(MSG_RAINBOW_REQUEST), 0);
+                     asked = true;
+                 }
+                 // No opening effect: it stands once created.
+                 const CDialogBase* const shown = hall->GetDialog(HallDialog::Rainbow);
+                 return shown != nullptr && shown->IsCreated() && settled > 2;
+             },
+             closeInHall(HallDialog::Rainbow)},
+            // The pieces once the sandbox's pieces, prices and record have come.
+            {SCREEN_PIECES,
+             [shown = inHall(HallDialog::Pieces, [] { return std::make_unique<CPiecesDlg>(); })](
+                 int settled) {
+                 if (!shown(settled)) {
+                     return false;
+                 }
+                 const auto* const pieces = dynamic_cast<const CPiecesDlg*>(
+                     Current<CStateCommunityHall>()->GetDialog(HallDialog::Pieces));
+                 return pieces != nullptr && pieces->GetAwaitedIds().empty() &&
+                        !pieces->GetCounts().empty();
+             },
+             closeInHall(HallDialog::Pieces)},
         });
 }
 
@@ -2747,7 +2797,24 @@ TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
         }
         return false;
     };
-    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}}});
+    // The growth wings in the house's slot, as its wings button opens them, on the sandbox's
+    // wings at level 2.
+    const auto wings = [](int settled) {
+        auto* const house = Current<CStateMyHouse>();
+        if (house == nullptr || g_pMrvUIMgr->IsAnyEffectUnderway()) {
+            return false;
+        }
+        if (house->GetDialog(MyHouseDialog::Wings) == nullptr) {
+            house->OpenDialog(MyHouseDialog::Wings, std::make_unique<CChinbangDlg>());
+        }
+        const CDialogBase* const shown = house->GetDialog(MyHouseDialog::Wings);
+        const auto* const growth = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("experienceTxt");
+        const auto* const row    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("AssignmentT4");
+        return shown != nullptr && shown->IsCreated() && growth != nullptr &&
+               growth->GetText() == "120/325" && row != nullptr && !row->GetText().empty() &&
+               settled > 2;
+    };
+    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}}, {SCREEN_WINGS, wings, {}}});
 }
 
 // The clubhouse: the account "family" walks from the square to the family centre, opens its own

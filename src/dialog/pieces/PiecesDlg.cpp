@@ -5,6 +5,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -19,6 +20,7 @@
 #include "platform/MrvException.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
+#include "system/TextureMgr.h"
 #include "system/UIPicMgr.h"
 
 namespace {
@@ -132,6 +134,25 @@ int64_t PiecesDefaultProbe(const std::string& path) {
 }  // namespace
 
 CPiecesDlg::CPiecesDlg() : m_probe(PiecesDefaultProbe) {}
+
+bool CPiecesDlg::ShowWholePicture(Ctl2D::CCtlEventSink* control, const std::string& picture) {
+    auto* const shown = dynamic_cast<Ctl2D::CCtlStatic*>(control);
+    if (shown == nullptr || g_pTextureMgr == nullptr || picture.empty()) {
+        return false;
+    }
+    const TexFrame frame = g_pTextureMgr->LoadFrame(picture);
+    if (frame.texture == 0) {
+        MRV_LOG_WARNING("the puzzle picture %s is not in the pack", picture.c_str());
+        return false;
+    }
+    const DevRect whole{frame.left, frame.top, frame.right, frame.bottom};
+    shown->SetPicture(frame.texture, &whole, true);
+    const DevRect at{static_cast<int32_t>(shown->m_x), static_cast<int32_t>(shown->m_y),
+                     static_cast<int32_t>(shown->m_x) + frame.right - frame.left,
+                     static_cast<int32_t>(shown->m_y) + frame.bottom - frame.top};
+    shown->SetPictureRect(nullptr, &at);
+    return true;
+}
 
 CPiecesDlg::~CPiecesDlg() {
     const auto own = m_ownBox.lock();
@@ -311,6 +332,8 @@ void CPiecesDlg::ShowPuzzle() {
     }
     const PuzzleInfo& puzzle = m_puzzles[static_cast<size_t>(m_current)];
     SetCurrentPack("Datas\\UI.bin");
+    // The masks lie under the dialog's folder.
+    const std::string previous = SwapImageDir(PICTURES);
     for (int32_t i = 0; i < PIECE_BUTTONS; ++i) {
         Ctl2D::CCtlButton* const button = PiecesButton(dailyui::Numbered("Piece", i));
         if (button == nullptr) {
@@ -322,14 +345,18 @@ void CPiecesDlg::ShowPuzzle() {
             button->Show(false);
             continue;
         }
-        button->SetPictureRect(puzzle.unchecked[n].c_str(), nullptr);
-        button->SetStateAnimation(puzzle.checked[n].c_str(), 0);
-        button->SetStateAnimation(puzzle.checked[n].c_str(), 1);
+        ShowWholePicture(button, puzzle.unchecked[n]);
+        if (g_pTextureMgr != nullptr) {
+            const TexFrame checked = g_pTextureMgr->LoadFrame(puzzle.checked[n]);
+            button->SetStateFrame(checked, Ctl2D::CCtlButton::STATE_HOVER);
+            button->SetStateFrame(checked, Ctl2D::CCtlButton::STATE_PUSHED);
+        }
         button->SetHitMask(puzzle.masks[n].c_str());
         button->Show(true);
         button->SetPressed(key == m_selected);
     }
-    PiecesSetPicture("Puzzle", puzzle.grey);
+    ShowWholePicture(dailyui::Find("Puzzle"), puzzle.grey);
+    SwapImageDir(previous);
     ResetCurrentPack();
     dailyui::Enable("Exchange", puzzle.complete);
     dailyui::Show("ExchangeHideTip", !puzzle.complete);
@@ -369,7 +396,7 @@ void CPiecesDlg::ShowSelectedPiece() {
     if (puzzleIndex >= 1 && puzzleIndex <= PUZZLES && piece >= 1 &&
         piece <= m_puzzles[puzzleIndex].show.size()) {
         SetCurrentPack("Datas\\UI.bin");
-        PiecesSetPicture("PieceShow", m_puzzles[puzzleIndex].show[piece - 1]);
+        ShowWholePicture(dailyui::Find("PieceShow"), m_puzzles[puzzleIndex].show[piece - 1]);
         ResetCurrentPack();
     }
     dailyui::SetLabel("PieceCount", std::to_string(count->second));
@@ -380,9 +407,12 @@ void CPiecesDlg::ShowSelectedPiece() {
 // --- transform panel ---------------------------------------------------------------------------
 
 void CPiecesDlg::ShowTarget() {
-    const std::string previous = SwapImageDir(PICTURES);
     const PuzzleInfo& target   = m_puzzles[static_cast<size_t>(m_target)];
-    PiecesSetPicture("PuzzleShow", m_target == 0 ? "PiecesDlg\\Random.png" : target.normal);
+    SetCurrentPack("Datas\\UI.bin");
+    ShowWholePicture(dailyui::Find("PuzzleShow"),
+                     m_target == 0 ? "PiecesDlg\\Random.png" : target.normal);
+    ResetCurrentPack();
+    const std::string previous = SwapImageDir(PICTURES);
     PiecesSetPicture("Word", PiecesWordPicture(m_target));
     dailyui::SetLabel("TransformMoney", std::to_string(target.price));
     SwapImageDir(previous);

@@ -17,6 +17,9 @@
 #include "gamedata/PieceTasks.h"
 
 struct HonourTitleRow;
+namespace Ctl2D {
+class CCtlEventSink;
+}  // namespace Ctl2D
 
 // The title list as the puzzle count reaches it: one row per title past the start, and the
 // tooltip that tells how far the next one is.
@@ -55,6 +58,10 @@ public:
                                                               const PictureProbe& probe);
     void                  SetProbe(PictureProbe probe) { m_probe = std::move(probe); }
     static PieceTitleView TitleView(const std::vector<HonourTitleRow>& table, int32_t count);
+    // The catalogue's pictures are single pictures of the UI pack, not animations: loaded whole
+    // and shown at their own size in a picture or as a button's normal picture. False (logged)
+    // when the pack lacks it or the control shows no pictures.
+    static bool ShowWholePicture(Ctl2D::CCtlEventSink* control, const std::string& picture);
 
     const std::array<PuzzleInfo, PUZZLES + 1>& GetCatalogue() const { return m_puzzles; }
     const std::map<uint32_t, uint32_t>&        GetCounts() const { return m_counts; }

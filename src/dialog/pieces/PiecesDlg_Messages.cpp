@@ -1,11 +1,13 @@
 // The puzzle-piece dialog's task block, requests and replies.
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pieces/PiecesDlg.h"
@@ -19,6 +21,8 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ constexpr uint32_t PIECES_COUNT_PLAIN = 0xFFFFFFFF;
 constexpr int32_t  PIECES_FREE_TASKS  = 5;
 constexpr int32_t  PIECES_DAY_TASKS   = 10;
 constexpr uint32_t PIECES_MAX_ENTRIES = 7 * 9;  // seven puzzles of at most nine piece numbers
+constexpr int32_t  PIECES_AWARD_BOX   = 9;      // the box's award form
 
 struct PieceTaskBlock {
     int32_t key = 0, state = 0, progress = 0, count = 0;
@@ -53,6 +58,56 @@ std::string PiecesFill(const char* utf8Format, std::initializer_list<std::string
         from = at + value.size();
     }
     return text;
+}
+
+// A picture added under a control of the box; the box's layout is made anew for every box, so
+// the picture goes with it. A whole picture (the catalogue's) or an animation of the folder.
+void PiecesAwardPicture(const char* control, const std::string& picture, bool whole, float x,
+                        float y, float scale) {
+    auto* const parent = dynamic_cast<Ctl2D::CCtlWindow*>(
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(control) : nullptr);
+    if (parent == nullptr) {
+        MRV_LOG_WARNING("the message box has no %s; the award's picture is left out", control);
+        return;
+    }
+    auto          shown = std::make_unique<Ctl2D::CCtlStatic>();
+    const DevRect unsized{0, 0, 1, 1};  // a whole picture gives the size afterwards
+    if (!shown->Create(whole ? nullptr : picture.c_str(), whole ? &unsized : nullptr, parent)) {
+        MRV_LOG_WARNING("the award picture %s cannot be shown", picture.c_str());
+        return;
+    }
+    Ctl2D::CCtlStatic* const placed = shown.release();  // the box's tree owns it now
+    if (whole) {
+        CPiecesDlg::ShowWholePicture(placed, picture);
+    }
+    placed->m_x      = x;
+    placed->m_y      = y;
+    placed->m_scaleX = scale;
+    placed->m_scaleY = scale;
+}
+
+// The award form of the box for a new piece: the piece in the item well, its puzzle's word
+// beside it and the text raised a little over them.
+void PiecesAwardBox(const std::string& piecePicture, uint32_t puzzleNumber) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    g_pMrvUIMgr->OpenMessageBox(PIECES_AWARD_BOX, 0, 0, 0);
+    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    if (box == nullptr) {
+        return;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    PiecesAwardPicture("ItemAward", piecePicture, true, 0, 3, 0.64f);
+    const std::string previous = CNetDialogBase::SwapImageDir(CPiecesDlg::PICTURES);
+    PiecesAwardPicture("unnamed3", "Word" + std::to_string(puzzleNumber) + ".an", false, 113, 32,
+                       1);
+    CNetDialogBase::SwapImageDir(previous);
+    ResetCurrentPack();
+    if (Ctl2D::CCtlLabel* const text = box->GetLabel(CNoticeDlg::CTL_AWARD_TEXT)) {
+        text->SetText(Gbk("恭喜你获得了新碎片1块"));
+        text->m_y -= 12;
+    }
 }
 
 std::string PiecesFormatTotal(int32_t value) {
@@ -369,10 +424,17 @@ void CPiecesDlg::OnTransformAck(CMsg* msg) {
     const uint32_t raw = static_cast<uint32_t>(code);
     for (int32_t i = 1; i <= PUZZLES; ++i) {
         const PuzzleInfo& puzzle = m_puzzles[static_cast<size_t>(i)];
-        if (puzzle.id == PuzzleIdOfRaw(raw)) {
-            m_ownBox = dailyui::Box("恭喜你获得了新碎片1块");
-            break;
+        if (puzzle.id != PuzzleIdOfRaw(raw)) {
+            continue;
         }
+        // A piece number the puzzle lacks still names the puzzle: the box shows its word only.
+        const uint32_t piece = PieceNumberOfRaw(raw);
+        PiecesAwardBox(piece >= 1 && piece <= puzzle.show.size() ? puzzle.show[piece - 1] : "",
+                       puzzle.id / 1000);
+        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+            m_ownBox = g_pMrvUIMgr->GetMessageBox()->GetLife();
+        }
+        break;
     }
     Request(MSG_PIECES_REQUEST);
 }

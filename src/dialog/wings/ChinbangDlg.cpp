@@ -7,6 +7,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -17,6 +19,7 @@
 #include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -150,9 +153,14 @@ bool ChinbangShort(const CMsg& msg) {
     return false;
 }
 
+// Shows a picture of the set (its whole name) in a row's picture: sizing the control alone
+// would leave it blank.
 void ChinbangPicture(const std::string& name, const std::string& picture) {
-    if (auto* const window = dynamic_cast<Ctl2D::CCtlWindow*>(dailyui::Find(name))) {
-        window->SetPictureRect(picture.c_str(), nullptr);
+    if (auto* const shown = dynamic_cast<Ctl2D::CCtlStatic*>(dailyui::Find(name))) {
+        const CPicFolderScope folder("");
+        if (!shown->Create(picture.c_str(), nullptr, nullptr)) {
+            MRV_LOG_WARNING("the wings picture %s cannot be shown", picture.c_str());
+        }
     }
 }
 
@@ -216,7 +224,16 @@ const char* CChinbangDlg::TaskText(int32_t wings, int32_t level, int32_t slot) {
 }
 
 CChinbangDlg::~CChinbangDlg() {
+    m_levelUpEffect.Reset();
     dailyui::CloseDialogLayout(*this, m_ownBox);
+}
+
+void CChinbangDlg::Update() {
+    m_levelUpEffect.SetTransform(Vec3{-44, 10, 0}, Vec3{0, 0, 0}, Vec3{-10, 4, 4});
+    if (m_effectRunning && ClockElapsed(m_effectStart, ClockNowMs()) > LEVEL_UP_EFFECT_MS) {
+        m_levelUpEffect.Reset();
+        m_effectRunning = false;
+    }
 }
 
 int32_t CChinbangDlg::ShownWings() const {
@@ -617,7 +634,11 @@ void CChinbangDlg::OnLevelUpAck(CMsg& msg) {
     }
     int32_t look = 0;
     if (result == 0) {
+        m_levelUpEffect.Reset();
+        m_levelUpEffect.Create(LEVEL_UP_EFFECT, 2, 2, 0, nullptr, nullptr);
         PlaySound(348);
+        m_effectStart   = ClockNowMs();
+        m_effectRunning = true;
         look = Look(base, m_level + 1);
     } else if (result == 1) {
         m_ownBox = dailyui::Box("成长值不足");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
+#include "world/EffectEmitter.h"
 
 class CMsg;
 
@@ -21,10 +22,13 @@ public:
     static constexpr int32_t     MAX_WINGS = 5;
     static constexpr int32_t     ROWS      = 5;
     static constexpr int32_t     TOP_LEVEL = 5;
+    static constexpr int32_t     LEVEL_UP_EFFECT    = 556;
+    static constexpr uint32_t    LEVEL_UP_EFFECT_MS = 1500;
 
     ~CChinbangDlg() override;
 
     void Create() override;
+    void Update() override;
     void OnMsg(CMsg* msg) override;
 
     // The tables: tasks and growth needed by level (0 outside 1..5), M prices of completing a
@@ -42,6 +46,8 @@ public:
     int32_t GetWingsCount() const { return m_wingsCount; }
     int32_t GetLevel() const { return m_level; }
     int32_t GetScroll() const { return m_scroll; }
+    const CEffectEmitter& GetLevelUpEffect() const { return m_levelUpEffect; }
+    bool                  IsLevelUpEffectRunning() const { return m_effectRunning; }
 
 private:
     void OnWingsList(CMsg& msg);
@@ -75,4 +81,7 @@ private:
     std::array<int32_t, 2>         m_extra{};
     std::array<int32_t, MAX_WINGS> m_wings{};
     std::weak_ptr<CDialogBase*>    m_ownBox;
+    CEffectEmitter                 m_levelUpEffect;
+    uint32_t                       m_effectStart   = 0;
+    bool                           m_effectRunning = false;
 };

@@ -199,3 +199,6 @@ include("sandbox/partner.lua")
 include("sandbox/web.lua")
 -- The activity hub's summary and the event inquiry's PK contests.
 include("sandbox/hub.lua")
+-- The task chains: the rainbow task, the growth wings and the puzzle pieces; after the hall,
+-- the carnival hub and the player panel, whose rainbow answers it replaces.
+include("sandbox/task_chains.lua")

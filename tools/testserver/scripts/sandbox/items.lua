@@ -90,9 +90,15 @@ on(MSG.SNOWFLAKE_EXCHANGE, function(m)
   send(MSG.SNOWFLAKE_EXCHANGED, {"int", 0})
 end)
 on(MSG.TITLE_CHOOSE, function(m)
-  m:int("card")
+  local card = m:int("card")
   local title = 255
-  if m:left() == 1 then title = m:byte("title") else m:int("none", 255) end
+  if m:left() == 1 then
+    title = m:byte("title")
+  elseif card == 100054 then
+    title = m:int("title")  -- the puzzle titles name theirs in four bytes
+  else
+    m:int("none", 255)
+  end
   m:done()
   send(MSG.OWN_TITLE, {"byte", 0, "byte", title})
 end)
