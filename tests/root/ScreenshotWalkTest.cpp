@@ -73,6 +73,7 @@
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
+#include "dialog/minigame/WormGameDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/partner/PartnerDlg.h"
@@ -228,6 +229,7 @@ enum Screen : size_t {
     SCREEN_NOBLES,          // the hub's nobles game in the hall's slot, after the wish pool
     SCREEN_LOVE_TREE,       // the hub's love tree in the hall's slot, after the nobles game
     SCREEN_PARTNER_CREATE,  // the partner-team create dialog, on the garden's road
+    SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after it
     SCREEN_COUNT
 };
 
@@ -539,6 +541,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"love_tree", MaskAllBut({{120, 80, 680, 494}})},
     // The partner-team create dialog over the hall: only the dialog is compared.
     {"partner_create", MaskAllBut({{240, 210, 560, 390}})},
+    // The worm game's board after the worms got through: only the game is compared, without
+    // its progress bar, which stops where the frames' timing left the last worm.
+    {"my_house_worm_game",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{60, 40, 740, 570}});
+         masks.push_back({412, 87, 712, 105});
+         return masks;
+     }()},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2675,7 +2685,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
 }
 
 // The player's own house: the account "walker" goes from the square to the houses and presses
-// "MyHouse"; the house stands with its help card over the own figure.
+// "MyHouse"; the house stands with its help card over the own figure. Then the worm game opens
+// there and is lost.
 class ScreenshotMyHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
@@ -2707,7 +2718,36 @@ TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
         }
         return false;
     };
-    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}}});
+    // Then the worm game, opened as a cultivation reply opens it; hard is chosen and started as
+    // its buttons would, and no key is pressed until the worms have taken every life.
+    const auto openWorms = [] {
+        if (auto* const house = Current<CStateMyHouse>()) {
+            house->OpenDialog(MyHouseDialog::WormGame, std::make_unique<CWormGameDlg>(1, 0));
+        }
+    };
+    bool       started = false;
+    const auto lost    = [&started](int settled) {
+        const auto* const house = Current<CStateMyHouse>();
+        auto* const       game =
+            house != nullptr
+                         ? dynamic_cast<CWormGameDlg*>(house->GetDialog(MyHouseDialog::WormGame))
+                         : nullptr;
+        if (game == nullptr || !game->IsCreated()) {
+            return false;
+        }
+        const auto* const start = g_pMrvUIMgr->FindControl("BNStartGame");
+        if (!started && start != nullptr && start->IsShownFlag()) {
+            game->OnDifficulty(3);
+            game->OnStartGame();
+            started = true;
+            return false;
+        }
+        const auto* const lose = g_pMrvUIMgr->FindControl("LBLose");
+        return started && lose != nullptr && lose->IsShownFlag() &&
+               game->GetStep() == CWormGameDlg::STEP_IDLE && settled > 2;
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_MY_HOUSE, entered, openWorms}, {SCREEN_MY_HOUSE_WORM_GAME, lost, {}}});
 }
 
 // The clubhouse: the account "family" walks from the square to the family centre, opens its own
