@@ -379,6 +379,15 @@ foreach(effect "SE_0001;1320;40" "SE_0004;990;60" "Interfacein;660;90" "Interfac
   run(${BANKBUILDER} tone ${hz} ${ms} ${GAME}/SE/${name}.wav)
 endforeach()
 
+# The worm game: a low tone for a worm that got through, a bright one for a caught worm, a
+# click for a lane key and a long soft tone that loops while the game lasts.
+foreach(effect "m-miss;220;250" "spring;1320;90" "blank;880;30" "music_1;523;2000")
+  list(GET effect 0 name)
+  list(GET effect 1 hz)
+  list(GET effect 2 ms)
+  run(${BANKBUILDER} tone ${hz} ${ms} ${GAME}/SE/${name}.wav)
+endforeach()
+
 # The screens' background music: one short loop of drums, bass and chords under every name.
 file(MAKE_DIRECTORY ${GAME}/BGM)
 run(${MUSICPACK} song 8 ${GAME}/BGM/BMG_002.ogg)

@@ -370,6 +370,10 @@ void CGameConfig::ApplyKeyMap6() {
     BindToLanes(Options<40, 6>());
 }
 
+void CGameConfig::ApplyWormKeyMap() {
+    ApplyNumpadKeys();
+}
+
 void CGameConfig::ApplyKeyMap7() {
     ClearAll();
     InstallMat();

@@ -85,6 +85,7 @@ public:
     void SetKeyMap7(std::span<const uint8_t, 7> codes);  // options 33-39
     void ApplyKeyMap();
     void ApplyKeyMap6();
+    void ApplyWormKeyMap();  // the worm game's six keypad lanes; the stored key options stay
     void ApplyKeyMap7();
     void ApplyKeyMap7Alt();
     void ApplyNumpadKeys();

@@ -352,8 +352,9 @@ bool CCtlNoteShow::Create(const char* picture, const DevRect* rect, CCtlWindow* 
 }
 
 bool CCtlNoteShow::Render(CCtlSprite* parent) {
+    // Hidden, the show draws nothing: its notes neither.
     const bool drawn = CCtlStatic::Render(parent);
-    if (m_playing != 0 && m_field) {
+    if (drawn && m_playing != 0 && m_field) {
         m_field->Draw();
     }
     return drawn;

@@ -50,6 +50,12 @@ void CCtlProgressBar::ShowText(bool shown) {
     }
 }
 
+void CCtlProgressBar::SetTextColour(uint32_t colour) {
+    if (m_label != nullptr) {
+        m_label->SetTextColour(colour);
+    }
+}
+
 void CCtlProgressBar::SetForeFrames(const std::vector<TexFrame>& frames) {
     m_foreFrames = frames;
     m_loaded.clear();

@@ -41,6 +41,7 @@ public:
     void SetText(const std::string& text);  // stops the percentage until the next SetPos
     void SetStaticText(const std::string& text) { m_staticText = text; }  // drawn as it stands
     void ShowText(bool shown);  // the bar's own text; a label beside it may say it instead
+    void SetTextColour(uint32_t colour);
     void GlideTo(int32_t value);
     void SetStep(int32_t step) { m_step = step; }
     void SetFillMode(int32_t mode) { m_mode = mode; }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "2DControl/CtlBeatupNote.h"
@@ -131,6 +132,33 @@ TEST_F(BeatupNote, ANoteThatPassesTheCentreIsLostOnce) {
     EXPECT_EQ(m_losses.size(), 1u);
     EXPECT_TRUE(m_show.IsEmpty());
     EXPECT_EQ(m_means.back(), 0.0f) << "no notes: a mean of 0";
+}
+
+// A hidden show draws none of its notes, though they are still on their way.
+TEST_F(BeatupNote, AHiddenShowDrawsNoNotes) {
+    struct CCountingNote : CBeatupNote {
+        int* draws = nullptr;
+        void Draw() override { ++*draws; }
+    };
+    struct CCountingFactory : Ctl2D::CBeatupNoteFactory {
+        int                          draws = 0;
+        std::unique_ptr<CBeatupNote> Create() override {
+            auto note   = std::make_unique<CCountingNote>();
+            note->draws = &draws;
+            return note;
+        }
+    };
+    CCountingFactory factory;
+    m_show.GetField()->SetFactory(&factory);
+    ASSERT_TRUE(Load({1, 1}, 2, 1));
+    m_show.Start();
+    m_show.Render(nullptr);
+    EXPECT_EQ(factory.draws, 2);
+    m_show.Show(false);
+    m_show.Render(nullptr);
+    EXPECT_EQ(factory.draws, 2);
+    m_show.GetField()->Clear();  // the notes go back to the factory while it lives
+    m_show.GetField()->SetFactory(nullptr);
 }
 
 }  // namespace

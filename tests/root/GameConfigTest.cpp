@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -314,6 +315,23 @@ TEST_F(GameConfigTest, ApplyOperationsBindTheirTables) {
         (config.*c.apply)();
         EXPECT_EQ(keys.calls, c.expected);
     }
+}
+
+TEST_F(GameConfigTest, TheWormKeyMapBindsTheKeypadAndLeavesTheStoredKeysAlone) {
+    CGameConfig config;
+    config.ResetToDefaults();
+    const std::array<uint8_t, 6> six{KC_A, KC_S, KC_D, KC_J, KC_K, KC_L};
+    config.SetKeyMap6(six);
+    const auto     stored = config.GetConfigBytes();
+    CRecordingKeys keys;
+    config.SetKeyBindingSink(&keys);
+    config.ApplyWormKeyMap();
+    EXPECT_EQ(keys.calls,
+              (Calls{"clear", Bound(KC_NUMPAD7, KC_NUMPAD7), Bound(KC_NUMPAD4, KC_NUMPAD4),
+                     Bound(KC_NUMPAD1, KC_NUMPAD1), Bound(KC_NUMPAD9, KC_NUMPAD9),
+                     Bound(KC_NUMPAD6, KC_NUMPAD6), Bound(KC_NUMPAD3, KC_NUMPAD3)}));
+    EXPECT_EQ(config.GetConfigBytes(), stored);
+    EXPECT_TRUE(std::equal(six.begin(), six.end(), config.GetSixKeyCodes().begin()));
 }
 
 TEST_F(GameConfigTest, VolumeSettersApplyAndStore) {

@@ -135,6 +135,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The flower-pot game: the start panel and the track share a place, the lanes' pictures
     // lie on each other and move with the pot.
     {"MiniGame\\PlantGameDlg.xml", Rest::NotYet},
+    // The worm game: the difficulty panel, its hints and the board share a place, one at a time.
+    {"MiniGame\\WormGameDlg.xml", Rest::NotYet},
     {"MrvGamePlay.xml", Rest::AsLoaded},
     {"MyHouseDlg\\AvtDepartDlg.xml", Rest::AsLoaded},
     {"MyHousePlant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time

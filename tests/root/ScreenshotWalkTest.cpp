@@ -73,6 +73,7 @@
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
+#include "dialog/minigame/WormGameDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -236,6 +237,7 @@ enum Screen : size_t {
     SCREEN_RAINBOW,         // the rainbow task in the hall's slot, after the partner team
     SCREEN_PIECES,          // the puzzle pieces in the hall's slot, after the rainbow
     SCREEN_WINGS,           // the growth wings, opened in the player's own house
+    SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
     SCREEN_COUNT
 };
 
@@ -563,6 +565,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      [] {
          std::vector<DevRect> masks = MaskAllBut({{100, 90, 700, 510}});
          masks.push_back({136, 140, 296, 300});
+         return masks;
+     }()},
+    // The worm game's board after the worms got through: only the game is compared, without
+    // its progress bar, which stops where the frames' timing left the last worm.
+    {"my_house_worm_game",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{60, 40, 740, 570}});
+         masks.push_back({412, 87, 712, 105});
          return masks;
      }()},
 };
@@ -2765,7 +2775,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
 }
 
 // The player's own house: the account "walker" goes from the square to the houses and presses
-// "MyHouse"; the house stands with its help card over the own figure.
+// "MyHouse"; the house stands with its help card over the own figure. Then the worm game opens
+// there and is lost.
 class ScreenshotMyHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
@@ -2814,7 +2825,38 @@ TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
                growth->GetText() == "120/325" && row != nullptr && !row->GetText().empty() &&
                settled > 2;
     };
-    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}}, {SCREEN_WINGS, wings, {}}});
+    // Then the worm game, opened as a cultivation reply opens it; hard is chosen and started as
+    // its buttons would, and no key is pressed until the worms have taken every life.
+    const auto openWorms = [] {
+        if (auto* const house = Current<CStateMyHouse>()) {
+            house->OpenDialog(MyHouseDialog::Wings, nullptr);  // one dialog at a time
+            house->OpenDialog(MyHouseDialog::WormGame, std::make_unique<CWormGameDlg>(1, 0));
+        }
+    };
+    bool       started = false;
+    const auto lost    = [&started](int settled) {
+        const auto* const house = Current<CStateMyHouse>();
+        auto* const       game =
+            house != nullptr
+                         ? dynamic_cast<CWormGameDlg*>(house->GetDialog(MyHouseDialog::WormGame))
+                         : nullptr;
+        if (game == nullptr || !game->IsCreated()) {
+            return false;
+        }
+        const auto* const start = g_pMrvUIMgr->FindControl("BNStartGame");
+        if (!started && start != nullptr && start->IsShownFlag()) {
+            game->OnDifficulty(3);
+            game->OnStartGame();
+            started = true;
+            return false;
+        }
+        const auto* const lose = g_pMrvUIMgr->FindControl("LBLose");
+        return started && lose != nullptr && lose->IsShownFlag() &&
+               game->GetStep() == CWormGameDlg::STEP_IDLE && settled > 2;
+    };
+    WalkToScreens("walker", {{SCREEN_MY_HOUSE, entered, {}},
+                             {SCREEN_WINGS, wings, openWorms},
+                             {SCREEN_MY_HOUSE_WORM_GAME, lost, {}}});
 }
 
 // The clubhouse: the account "family" walks from the square to the family centre, opens its own

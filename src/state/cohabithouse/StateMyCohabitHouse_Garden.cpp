@@ -18,13 +18,13 @@
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/garden/GardenRequests.h"
-#include "dialog/garden/GardenStandIns.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/garden/PlantGameDlg.h"
+#include "dialog/minigame/WormGameDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/GrowSysData.h"
@@ -272,7 +272,8 @@ void CStateMyCohabitHouse::OnPlantAck(CMsg& msg) {
 
 void CStateMyCohabitHouse::OpenCareGame(uint8_t game, int32_t pot, uint8_t together) {
     if (game == HOUSE_GARDEN_GAME_WORM) {
-        OpenDialog(HouseDialog::WormGame, std::make_unique<CWormGameDlg>(pot, together));
+        OpenDialog(HouseDialog::WormGame,
+                   std::make_unique<CWormGameDlg>(static_cast<uint8_t>(pot), together));
     } else if (game == HOUSE_GARDEN_GAME_POTS) {
         OpenDialog(HouseDialog::PlantGame,
                    std::make_unique<CPlantGameDlg>(static_cast<uint8_t>(pot), together));

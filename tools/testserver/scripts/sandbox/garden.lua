@@ -228,8 +228,10 @@ on(MSG.GARDEN_REWARD_ANSWER, function(m)
   m:done()
 end)
 
--- The shared house (state 26) takes the same pots. A cheer-up care plays the flower-pot game,
--- whose result (13048) gets the care's result (13049: 3 growth when won, 1 when lost); a while
+-- The shared house (state 26) takes the same pots. A cheer-up care plays the flower-pot game
+-- and catching the insects the worm game (with `--param garden_mode=1`, the care dialog's
+-- fourth kind); either result (13048) gets the care's result (13049, the game's care kind: 3
+-- growth when won, 1 when lost); a while
 -- after the player enters, 小美 invites the player to care for the apple tree together (13065),
 -- and a Yes (13064) starts the game for both (13047, game 2).
 local CO_INVITE_MS = tonumber(params.garden_co_invite) or 20000
@@ -257,7 +259,7 @@ end)
 
 on(MSG.GARDEN_GAME_RESULT, function(m)
   local pot = m:byte("pot")
-  m:byte("action")
+  local action = m:byte("action")
   local double = m:byte("double")
   local won = m:byte("won")
   m:byte("difficulty") m:byte("place") m:byte("pending")
@@ -268,7 +270,7 @@ on(MSG.GARDEN_GAME_RESULT, function(m)
     return
   end
   local gained = won == 1 and 3 or 1
-  send(MSG.GARDEN_CO_RESULT, {"int", 0, "byte", pot, "byte", 2, "byte", double, "byte", 0,
+  send(MSG.GARDEN_CO_RESULT, {"int", 0, "byte", pot, "byte", action, "byte", double, "byte", 0,
                               "int", gained, "int", p.kind * 100 + gained, "byte", 0, "byte", 0,
                               "byte", 0})
 end)
