@@ -125,7 +125,7 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
         << GbkToUtf8(client->GetLastError());
     client->Send(CMsg(MSG_PLAYER_INFO_REQUEST), 0);
     mgr.CheckItemCache();
-    PumpClientUntil(*client, [&] { return mgr.AreListsBuilt() && items.items.size() == 23; });
+    PumpClientUntil(*client, [&] { return mgr.AreListsBuilt() && items.items.size() == 25; });
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
@@ -135,17 +135,17 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
     EXPECT_EQ(mgr.GetSetContents().size(), 5u);
     EXPECT_TRUE(mgr.IsPill(100002));
-    // The catalogue's twelve, then the wardrobe's more clothes and two gift packs.
-    ASSERT_EQ(items.items.size(), 23u);
+    // The catalogue's twelve, then the wardrobe's more clothes, the rings and two gift packs.
+    ASSERT_EQ(items.items.size(), 25u);
     EXPECT_EQ(items.permanentCodes,
-              (std::vector<int32_t>{1101, 1301, 100876, 1297, 1397, 1285, 1421, 600001}));
+              (std::vector<int32_t>{1101, 1301, 100876, 1297, 1397, 1285, 1421, 1432, 26304, 600001}));
     EXPECT_EQ(std::string(items.items[0].name), Gbk("清爽短发"));
     // Clothes are kept in the wardrobe, the sample outfit worn; gift packs in the gift box.
     EXPECT_EQ(items.items[0].slotNo, 0xFFFF);
     EXPECT_EQ(items.items[0].markB, 1);
     EXPECT_EQ(items.items[4].slotNo, 5);  // a tool keeps its place in the list
     EXPECT_EQ(items.items[15].markA, 1);  // the expired coat
-    EXPECT_EQ(items.items[21].slotNo, 0xFFFE);
+    EXPECT_EQ(items.items[23].slotNo, 0xFFFE);  // the first gift pack
 }
 
 }  // namespace
