@@ -20,6 +20,7 @@
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/wings/ChinbangDlg.h"
@@ -262,13 +263,7 @@ void CStateMyHouse::BindControls() {
     SetUpButton("houseexit", "返回", true, true);
     OnClick("houseexit", [this] { LeaveForHall(MY_HOUSE_HALL_BACK); });
     SetUpButton("housefamily", "消息盒子", true, false);
-    OnClick("housefamily", [] {
-        // The activity hub has no screen of its own yet; the pop-up slot stays empty.
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->SetPopup(0, nullptr);
-        }
-        MRV_LOG_INFO("the house's message box opens the activity hub, which is not built yet");
-    });
+    OnClick("housefamily", [] { OpenActivityHub(); });
     SetUpButton("houseangel", "信息咨询", true, false);
     hall::Show("houseangel", true);
     OnClick("houseangel", [this] { m_social.OpenFormalPopMenu(); });

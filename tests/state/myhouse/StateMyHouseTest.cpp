@@ -25,6 +25,7 @@
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GrowSysData.h"
@@ -295,6 +296,12 @@ TEST_F(MyHouse, TheStarAgencyEntryLeavesForTheAgencyOnceTheFadeEnds) {
         Step(50);
     }
     EXPECT_EQ(m_states.GetRequestedId(), STATE_VEVIV_STAR);
+}
+
+TEST_F(MyHouse, TheMessageBoxButtonOpensTheActivityHub) {
+    Enter();
+    Click("housefamily");
+    EXPECT_NE(dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(0)), nullptr);
 }
 
 TEST_F(MyHouse, AChosenReplayLeadsToTheBeatBattleReplayOnlyForItsTagsAndByte) {
