@@ -74,6 +74,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/minigame/WormGameDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -238,6 +239,7 @@ enum Screen : size_t {
     SCREEN_PIECES,          // the puzzle pieces in the hall's slot, after the rainbow
     SCREEN_WINGS,           // the growth wings, opened in the player's own house
     SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
+    SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
     SCREEN_COUNT
 };
 
@@ -573,6 +575,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      [] {
          std::vector<DevRect> masks = MaskAllBut({{60, 40, 740, 570}});
          masks.push_back({412, 87, 712, 105});
+         return masks;
+     }()},
+    // The activity hub: only the hub, without the offer's countdown and its turning figure.
+    {"activity_hub",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{100, 80, 700, 520}});
+         masks.push_back({578, 440, 678, 460});
+         masks.push_back({426, 362, 506, 458});
          return masks;
      }()},
 };
@@ -3098,6 +3108,23 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         dialog->Run();
         return dialog->IsCreated() && settled > 2;
     };
+    // The activity hub as closing the window opens it, once its summary and offer are in. The
+    // hub is modal: the screen under it takes no input, so its own frames are counted.
+    int        hubFrames = 0;
+    const auto hub       = [&hubFrames](int) {
+        auto* const shown =
+            dynamic_cast<CActiveDegreeDlg*>(g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT));
+        if (shown == nullptr) {
+            OpenActivityHub();
+            return false;
+        }
+        const auto* const level = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Level");
+        const bool        ready = shown->IsCreated() && level != nullptr &&
+                           !level->GetText().empty() && shown->GetOfferPhase() != 255 &&
+                           !g_pMrvUIMgr->IsAnyEffectUnderway();
+        hubFrames = ready ? hubFrames + 1 : 0;
+        return hubFrames > 2;
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -3179,7 +3206,9 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               g_pUIPicMgr->LoadPics("StateWeb\\");
               open(std::make_unique<CRankRewardDlg>());
           }},
-         {SCREEN_RANK_REWARD, created, [&] { open(nullptr); }}},
+         {SCREEN_RANK_REWARD, created, [&] { open(nullptr); }},
+         {SCREEN_ACTIVITY_HUB, hub,
+          [] { g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr); }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }
