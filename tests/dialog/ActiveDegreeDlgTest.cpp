@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ TEST(ActivityHubRules, TheLevelWalkStopsAtAThresholdEqualToTheExperienceAndAtThe
     EXPECT_EQ(hub::LevelText(198), "S4");
     EXPECT_EQ(hub::ExperienceToGo(198, 123456), 0);
     EXPECT_EQ(hub::ExperienceToGo(5, t5 - 40), 40);
+    EXPECT_EQ(hub::ExperienceToGo(5, INT32_MIN), INT32_MAX) << "a far negative experience";
 }
 
 TEST(ActivityHubRules, TheDiscountIsSalePriceInTenthsOfTheListPriceAndNoneWithoutOne) {

@@ -1,6 +1,9 @@
 #include "dialog/notice/ActiveDegreeDlg.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -104,8 +107,13 @@ std::string LevelText(int32_t index) {
     return index + 1 < 196 ? Printf("%d", index + 1) : Printf("S%d", index - 194);
 }
 
+// A server's experience far below 0 must not wrap the difference.
 int32_t ExperienceToGo(int32_t index, int32_t experience) {
-    return index >= LEVEL_TOP ? 0 : Threshold(index) - experience;
+    if (index >= LEVEL_TOP) {
+        return 0;
+    }
+    const int64_t toGo = static_cast<int64_t>(Threshold(index)) - experience;
+    return static_cast<int32_t>(std::clamp<int64_t>(toGo, 0, INT32_MAX));
 }
 
 uint8_t CountSynthesis(const RefineHeld& held) {
