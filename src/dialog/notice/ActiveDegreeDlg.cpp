@@ -335,7 +335,7 @@ void CActiveDegreeDlg::Create() {
 }
 
 void CActiveDegreeDlg::BindButtons() {
-    const auto bind = [this](const std::string& name, std::function<void()> action) {
+    const auto bind = [](const std::string& name, std::function<void()> action) {
         if (Ctl2D::CCtlEventSink* const button = layerctl::Find(name)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [action = std::move(action)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
