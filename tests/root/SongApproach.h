@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "2DControl/CtlEffect.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
@@ -40,13 +41,17 @@ public:
                     m_leg = Leg::Start;
                 }
                 return false;
-            case Leg::Start:
-                if (Running(STATE_ROOM) && dynamic_cast<CStateRoom*>(state) != nullptr &&
-                    settled > 2) {
+            case Leg::Start: {
+                auto* const room = dynamic_cast<CStateRoom*>(state);
+                if (!Running(STATE_ROOM) || room == nullptr || ReadModeHelp(*room)) {
+                    return false;
+                }
+                if (settled > 2) {
                     PushClick(ROOM_START);
                     m_leg = Leg::Song;
                 }
                 return false;
+            }
             case Leg::Song:
                 return dynamic_cast<CStateGameplay*>(state) != nullptr;
         }
@@ -54,9 +59,34 @@ public:
     }
 
 private:
+    // A mode with a help page opens it as its button has faded in, unless the player ticked it
+    // away, and an open dialog takes every click; on slow frames that moment came before the
+    // start was pressed, and the press was lost. The start waits for that moment, and a help
+    // that opened is read and closed first, as a player does. True while the help is coming,
+    // opening, open or closing.
+    bool ReadModeHelp(const CStateRoom& room) {
+        for (const char* fade : {"tranhelp1", "tranhelp2"}) {
+            const auto* const effect =
+                dynamic_cast<const Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect(fade));
+            if (effect != nullptr && effect->IsUnderway()) {
+                return true;
+            }
+        }
+        CDialogBase* const help = room.GetDialog(RoomDialog::MoveUpHelp);
+        if (help == nullptr || help->IsClosed()) {
+            return false;
+        }
+        if (help->IsOpened() && m_helpClosed != help) {
+            m_helpClosed = help;
+            ClickControl("ButtonOK");
+        }
+        return true;
+    }
+
     enum class Leg { Lobby, Create, Confirm, Start, Song };
     CLobbyApproach m_lobby;
     Leg            m_leg = Leg::Lobby;
+    const void*    m_helpClosed = nullptr;  // the help whose OK was clicked
 };
 
 // The player: each frame it presses the lanes whose next note has come within the perfect
