@@ -172,6 +172,8 @@ protected:
                 .params       = {{"invite_ms", "0"},
                                  {"lobby_mail", "0"},
                                  {"room_notices_ms", "0"},
+                                 {"relations_ms", "0"},
+                                 {"outing_ms", "0"},
                                  {"stage_guest_ms", "0"},
                                  {"room_kind", "1"},
                                  {"kx_mode", std::to_string(subMode)},

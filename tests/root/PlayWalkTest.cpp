@@ -186,10 +186,12 @@ class PlayItemWalk : public CWalkFixture {};
 class PlayLoverWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Closing, Back, Done };
@@ -338,6 +340,8 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"},
                                                                       {"partner_invite_ms", "3000"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
@@ -405,11 +409,14 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
 // item battle's own result screen, whose rows carry each dancer's item bonus, and it lies at
 // rest without overlaps before its OK leads back to the room.
 TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"game_kind", "5"},
-                                         {"strike_ms", "1000"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"game_kind", "5"},
+                                                                      {"strike_ms", "1000"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -417,6 +424,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     Step          step = Step::Approach;
     CNotePlayer   player;
     bool          attacked = false, attackOver = false, bonusShown = false;
+    std::string       bonusRows;  // the rows' bonus labels as last seen
     CResultRest   rest;
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
@@ -445,11 +453,16 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
                 const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
                 if (rest.Step(result, "the item battle's result screen")) {
                     // The rival used no item of the player's, but the sandbox gives it a bonus.
+                    bonusRows.clear();
                     for (int row = 1; row <= 6; ++row) {
                         const auto* const bonus = dynamic_cast<const Ctl2D::CCtlNumLabel*>(
                             g_pMrvUIMgr->FindControl(("lucky" + std::to_string(row)).c_str()));
                         bonusShown = bonusShown || (bonus != nullptr && bonus->IsShown() &&
                                                     bonus->GetShownValue() == 50);
+                        bonusRows += bonus == nullptr
+                                             ? " -"
+                                             : " " + std::to_string(bonus->GetShownValue()) +
+                                               (bonus->IsShown() ? "" : "(hidden)");
                     }
                 }
                 if (rest.ReadyForOk(result, "the item battle's result screen")) {
@@ -473,7 +486,9 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     EXPECT_TRUE(attacked) << "no attack started on the note field\n" << out;
     EXPECT_TRUE(attackOver) << "the attack never wore off\n" << out;
     EXPECT_TRUE(rest.Checked());
-    EXPECT_TRUE(bonusShown) << "no row shows the rival's item bonus";
+    EXPECT_TRUE(bonusShown) << "no row shows the rival's item bonus; the rows' labels:" << bonusRows
+                            << "\n"
+                            << out;
     EXPECT_NE(out.find("song end"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
 }
@@ -487,10 +502,13 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
                                                 "GamePlayMoveUp.xml"))) {
         GTEST_SKIP() << "the sample data has no move-up play screen yet";
     }
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"key_mode", "3"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"key_mode", "3"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Done };
@@ -536,10 +554,13 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     // answering the third; its results carry the hunt's experience, read on the hunt's own
     // result screen before the player goes back to the room.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"room_kind", "2"}}});
+    CTestServer       server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                           .params       = {{"invite_ms", "0"},
+                                                                            {"lobby_mail", "0"},
+                                                                            {"room_notices_ms", "0"},
+                                                                            {"relations_ms", "0"},
+                                                                            {"outing_ms", "0"},
+                                                                            {"room_kind", "2"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -646,15 +667,15 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                     glError.c_str());
     }
     // No notices, visitors or relations: they come on the server's timers, over the round.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"},
-                                         {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"},
-                                         {"notices", "0"},
-                                         {"visitor_ms", "0"},
-                                         {"relations_ms", "0"},
-                                         {"game_kind", "1"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"visitor_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"game_kind", "1"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
@@ -799,6 +820,8 @@ TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults)
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"},
                                                                       {"game_kind", "2"},
                                                                       {"lover_players", "4"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();

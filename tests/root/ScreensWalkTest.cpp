@@ -240,11 +240,13 @@ protected:
 
 TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     // No level reward or pet outing: their boxes would stand where the invitation's is awaited.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "500"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"level_reward", "0"},
-                                         {"outing_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "500"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -339,10 +341,12 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
 // The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
 // own room-create dialog.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"outing_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };
@@ -417,11 +421,14 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
 // into the mall, one tab and one category, and back to the hall with "返回".
 TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
-                                         {"room_notices_ms", "0"}, {"level_reward", "0"},
-                                         {"outing_ms", "0"}, {"notices", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"outing_ms", "0"},
+                                                                      {"notices", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm = [this] { return Calm(); };
@@ -469,6 +476,7 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
                                                                       {"level_reward", "0"},
                                                                       {"outing_ms", "0"},
                                                                       {"notices", "0"}}});
@@ -515,6 +523,7 @@ TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
                                                                       {"level_reward", "0"},
                                                                       {"outing_ms", "0"},
                                                                       {"notices", "0"}}});
@@ -563,6 +572,7 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
                                                                       {"level_reward", "0"},
                                                                       {"outing_ms", "0"},
                                                                       {"notices", "0"},
@@ -618,6 +628,7 @@ TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"room_notices_ms", "0"},
+                                                                      {"relations_ms", "0"},
                                                                       {"level_reward", "0"},
                                                                       {"outing_ms", "0"},
                                                                       {"notices", "0"},
