@@ -262,6 +262,24 @@ TEST_F(PlantGame, CloseBeforeTheEndSendsALossOnlyWhenPlayedTogether) {
     }
 }
 
+// The game's boxes go with it, but a box that came once its result had gone (the server's
+// answer to it) is not the game's and outlives it.
+TEST_F(PlantGame, OnlyTheBoxUpAsTheResultWentClosesWithTheGame) {
+    for (const bool answerCame : {false, true}) {
+        SCOPED_TRACE(answerCame);
+        Open(1);
+        m_ui.OpenMessageBox(1, 1, 0, 0);
+        Click("BNclose");
+        ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_GARDEN_GAME_RESULT});
+        if (answerCame) {
+            m_ui.OpenMessageBox(3, 0, 0, 0);
+        }
+        m_game.reset();
+        EXPECT_EQ(m_ui.GetMessageBox() != nullptr, answerCame);
+        m_ui.CloseMessageBox();
+    }
+}
+
 TEST_F(PlantGame, TheMiniGameMarkHoldsWhileTheGameExists) {
     EXPECT_EQ(m_states.m_miniGameOpen, 0);
     Open();

@@ -112,8 +112,8 @@ CPlantGameDlg::~CPlantGameDlg() {
         sound->StopLoopSE();
         sound->StopSE(0);
     }
+    m_boxAtResult.CloseBox();
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
             g_pMrvUIMgr->CloseDialogLayout();
         }
@@ -482,5 +482,6 @@ void CPlantGameDlg::SendResult() {
     if (g_pGrowSysData != nullptr) {
         g_pGrowSysData->m_partnerCare = 0;
     }
+    m_boxAtResult.Take();
     Close();
 }

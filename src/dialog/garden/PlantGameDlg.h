@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "dialog/DialogBase.h"
+#include "dialog/MessageBoxMark.h"
 
 namespace Ctl2D {
 class CCtlEventSink;
@@ -114,6 +115,7 @@ private:
     uint8_t                                 m_resultShown = 0;
     uint32_t                                m_endTime     = 0;
     uint8_t                                 m_resultSent  = 0;
+    CMessageBoxMark                         m_boxAtResult;
     int32_t                                 m_loopSound   = 0;
     std::array<Ctl2D::ICtlEffect*, 3>       m_trans{};  // "TransColor1-3"
 };

@@ -113,8 +113,8 @@ CWormGameDlg::~CWormGameDlg() {
         sound->SetMusicStopped(false);  // the stop at Create said otherwise
         sound->StopLoopSE();
     }
+    m_boxAtReport.CloseBox();
     if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
         if (IsCreated()) {
             g_pMrvUIMgr->CloseDialogLayout();
         }
@@ -352,6 +352,7 @@ void CWormGameDlg::ReportAndClose() {
                      1);
         }
     }
+    m_boxAtReport.Take();
     Close();
 }
 

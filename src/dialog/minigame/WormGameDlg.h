@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "dialog/MessageBoxMark.h"
 #include "dialog/minigame/WormBoard.h"
 
 class CMsg;
@@ -105,4 +106,5 @@ private:
     float                     m_speed         = 0;
     uint32_t                  m_winTime       = 0;
     uint8_t                   m_reported      = 0;
+    CMessageBoxMark           m_boxAtReport;
 };

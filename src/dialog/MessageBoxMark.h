@@ -1,0 +1,40 @@
+#pragma once
+
+// The message box up as a dialog ends its part. Once the dialog is gone it closes that box only:
+// a box that came in between (the server's reply to the dialog's last request, a partner's
+// question) is not the dialog's to close. A dialog that never took a mark closes whatever box
+// is up, as one destroyed from outside does.
+
+#include <memory>
+
+#include "MrvUIMgr.h"
+#include "dialog/notice/NoticeDlg.h"
+
+class CMessageBoxMark {
+public:
+    void Take() {
+        m_taken = true;
+        const CNoticeDlg* const box =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+        m_box = box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>{};
+    }
+
+    void CloseBox() const {
+        const CNoticeDlg* const box =
+            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+        if (box == nullptr) {
+            return;
+        }
+        if (m_taken) {
+            const std::shared_ptr<CDialogBase*> marked = m_box.lock();
+            if (marked == nullptr || *marked != static_cast<const CDialogBase*>(box)) {
+                return;
+            }
+        }
+        g_pMrvUIMgr->CloseMessageBox();
+    }
+
+private:
+    bool                        m_taken = false;
+    std::weak_ptr<CDialogBase*> m_box;
+};
