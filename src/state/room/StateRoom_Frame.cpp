@@ -336,7 +336,7 @@ void CStateRoom::ServePopupRequests() {
     if (asked->requests[IPopupRequests::Community] != 0) {
         asked->requests[IPopupRequests::Community] = 0;
         popup->MarkClosed();
-        OnLeaveButton(nullptr);  // the way back to the hall, refused where the button is
+        OnLeaveButton(nullptr);  // refused wherever the leave button is refused
     }
 }
 
