@@ -45,12 +45,13 @@ const fs::path SETS    = TestSourcePath("content/picsets/Datas/UI");
 
 // Where a layout's overlaps are checked: as it loads, or at rest once its code has arranged it.
 enum class Rest {
-    AsLoaded,     // nothing arranges it: as loaded is at rest
-    ScreensWalk,  // the screens walk stops on it
-    PlayWalk,     // the play walk looks at it on the result screen
-    TutorialWalk, // the tutorial walk looks at it on each of its pages
-    HallWalk,     // the hall walk looks at it once a player's panel has opened
-    NotYet,       // code arranges it and no walk stops on it yet
+    AsLoaded,      // nothing arranges it: as loaded is at rest
+    ScreensWalk,   // the screens walk stops on it
+    PlayWalk,      // the play walk looks at it on the result screen
+    TutorialWalk,  // the tutorial walk looks at it on each of its pages
+    HallWalk,      // the hall walk looks at it once a player's panel has opened
+    ShotsWalk,     // the screenshot walk looks at each panel it captures
+    NotYet,        // code arranges it and no walk stops on it yet
 };
 
 struct LayoutRest {
@@ -258,7 +259,8 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The activity hub's reminder captions lie on their buttons; the event inquiry's three
     // panels share one place, its side list drops over the gift's fields, all shown by code.
     {"ActiveDegree\\ActiveDegree.xml", Rest::NotYet},
-    {"EventInquires\\EventInquires.xml", Rest::NotYet},
+    // The house dialogs' screenshot walk looks at the inquiry's contests and betting panel.
+    {"EventInquires\\EventInquires.xml", Rest::ShotsWalk},
     {"StateWeb\\PopMenu.xml", Rest::AsLoaded},
     // The loudspeaker and banner pages share one place under their tabs, the submit and pause
     // buttons another, and the pen, banner and friend lists drop over them: shown by code.

@@ -35,6 +35,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "GameConfig.h"
+#include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "PackBuilder.h"
 #include "ScreenChecks.h"
@@ -48,6 +49,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/LayerControls.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
@@ -75,6 +77,7 @@
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
 #include "dialog/minigame/WormGameDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -240,6 +243,8 @@ enum Screen : size_t {
     SCREEN_WINGS,           // the growth wings, opened in the player's own house
     SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
+    SCREEN_EVENT_INQUIRY,       // the event inquiry's contests in the hall's slot, after the hub
+    SCREEN_EVENT_BETTING,       // its betting panel on the first contest's gift button
     SCREEN_COUNT
 };
 
@@ -585,6 +590,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({426, 362, 506, 458});
          return masks;
      }()},
+    // The event inquiry's card only: the square sways behind it.
+    {"event_inquiry", MaskAllBut({{80, 65, 720, 535}})},
+    {"event_betting", MaskAllBut({{80, 65, 720, 535}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3125,6 +3133,51 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         hubFrames = ready ? hubFrames + 1 : 0;
         return hubFrames > 2;
     };
+    // The event inquiry in the hall's slot, which hands it the sandbox's nine contests; then its
+    // betting panel on the first row, the last contest received, with its givers and the
+    // player's three bets.
+    const auto inquiry = [](int settled) {
+        auto* const hall = Current<CStateCommunityHall>();
+        if (hall == nullptr) {
+            return false;
+        }
+        if (hall->GetDialog(HallDialog::EventInquiry) == nullptr) {
+            hall->OnEventInquiryButton();
+        }
+        const auto* const shown =
+            dynamic_cast<const CEventInquiresDlg*>(hall->GetDialog(HallDialog::EventInquiry));
+        return shown != nullptr && shown->IsCreated() && shown->GetContests().size() == 9 &&
+               settled > 2;
+    };
+    const auto betting = [](int settled) {
+        auto* const       hall = Current<CStateCommunityHall>();
+        const auto* const shown =
+            hall != nullptr
+                ? dynamic_cast<const CEventInquiresDlg*>(hall->GetDialog(HallDialog::EventInquiry))
+                : nullptr;
+        const auto* const givers =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("BetPlayerList");
+        return shown != nullptr && layerctl::IsVisible("Gamble") && givers != nullptr &&
+               givers->GetItemCount() == 3 && shown->GetBetPicture(2) == "BetPlaying.an" &&
+               settled > 2;
+    };
+    // The inquiry's card at rest, as the panel shown leaves it: nothing overlaps, every text fits.
+    const auto atRest = [](const char* panel) {
+        const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(dialogs, panel),
+              LayoutCheck::FindTextsThatDoNotFit(dialogs, panel, LayoutCheck::Shown::Only)}) {
+            for (const std::string& problem : found) {
+                ADD_FAILURE() << problem;
+            }
+        }
+    };
+    const auto inquiryDialog = [] {
+        auto* const hall = Current<CStateCommunityHall>();
+        return hall != nullptr
+                   ? dynamic_cast<CEventInquiresDlg*>(hall->GetDialog(HallDialog::EventInquiry))
+                   : nullptr;
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -3208,7 +3261,21 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
           }},
          {SCREEN_RANK_REWARD, created, [&] { open(nullptr); }},
          {SCREEN_ACTIVITY_HUB, hub,
-          [] { g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr); }}},
+          [] { g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr); }},
+         {SCREEN_EVENT_INQUIRY, inquiry,
+          [&] {
+              atRest("the event inquiry's contests");
+              if (CEventInquiresDlg* const shown = inquiryDialog()) {
+                  shown->OnBuy(0);
+              }
+          }},
+         {SCREEN_EVENT_BETTING, betting,
+          [&] {
+              atRest("the event inquiry's betting");
+              if (auto* const hall = Current<CStateCommunityHall>()) {
+                  hall->OpenDialog(HallDialog::EventInquiry, nullptr);
+              }
+          }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

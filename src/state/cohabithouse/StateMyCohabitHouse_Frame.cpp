@@ -179,7 +179,8 @@ bool CStateMyCohabitHouse::AnyOpen(std::initializer_list<HouseDialog> slots) con
     return false;
 }
 
-// The shared pop-up's requests: the wardrobe on its own, then the first of the others.
+// The shared pop-up's requests: the wardrobe on its own, then the first of the others, the
+// ways out through the hall (back, or on to the shops) among them.
 void CStateMyCohabitHouse::ServePopupRequests() {
     CDialogBase* const popup = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
@@ -193,6 +194,7 @@ void CStateMyCohabitHouse::ServePopupRequests() {
     }
     for (const IPopupRequests::Request request :
          {IPopupRequests::Items, IPopupRequests::PartnerPet, IPopupRequests::Refine,
+          IPopupRequests::Community, IPopupRequests::Shop, IPopupRequests::Match,
           IPopupRequests::EventInquiry}) {
         if (asked->requests[request] == 0) {
             continue;
@@ -208,6 +210,12 @@ void CStateMyCohabitHouse::ServePopupRequests() {
                 break;
             case IPopupRequests::Refine:
                 OpenDialog(HouseDialog::Refine, std::make_unique<CRefineDlg>());
+                break;
+            case IPopupRequests::Community:
+                RequestLeave(HOUSE_LEAVE_BACK);
+                break;
+            case IPopupRequests::Shop:
+                RequestLeave(HOUSE_LEAVE_SHOP);
                 break;
             default:
                 OpenDialog(HouseDialog::Event, std::make_unique<CEventInquiresDlg>());

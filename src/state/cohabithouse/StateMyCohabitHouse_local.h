@@ -15,6 +15,7 @@ constexpr int32_t  HOUSE_STATE_MALL      = 14;
 constexpr int32_t  HOUSE_STATE_REPLAY    = 18;
 constexpr int32_t  HOUSE_STATE_REPLAY_KX = 19;
 constexpr int32_t  HOUSE_LEAVE_BACK      = 12;  // the exit button's and Escape's leave code
+constexpr int32_t  HOUSE_LEAVE_SHOP      = 21;  // on through the hall to the shops
 constexpr uint32_t HOUSE_FADE_MS         = 1000;
 constexpr uint32_t HOUSE_PET_REPORT_MS   = 60000;  // 11018 at most this often with a pet out
 constexpr uint32_t HOUSE_BABY_REPORT_MS  = 60000;  // 11506 with a baby

@@ -219,7 +219,9 @@ void CStateMyHouse::CarryOutLeave() {
 
 // --- the activity hub ----------------------------------------------------------------------------
 
-// The wardrobe request on its own, then the first of the others the house serves.
+// The wardrobe request on its own, then the first of the others the house serves: its dialogs,
+// the ways out through the hall (back, or on to the shops), the garden's menu and the event
+// inquiry that the hub's match button asks for.
 void CStateMyHouse::ServeActivityHub() {
     CDialogBase* const hub   = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
@@ -232,7 +234,9 @@ void CStateMyHouse::ServeActivityHub() {
         OpenDialog(MyHouseDialog::Cabinet, std::make_unique<CHouseCabinetDlg>());
     }
     for (const IPopupRequests::Request request :
-         {IPopupRequests::Items, IPopupRequests::PartnerPet, IPopupRequests::EventInquiry}) {
+         {IPopupRequests::Items, IPopupRequests::PartnerPet, IPopupRequests::Community,
+          IPopupRequests::Shop, IPopupRequests::Garden, IPopupRequests::Match,
+          IPopupRequests::EventInquiry}) {
         if (asked->requests[request] == 0) {
             continue;
         }
@@ -244,6 +248,15 @@ void CStateMyHouse::ServeActivityHub() {
                 break;
             case IPopupRequests::PartnerPet:
                 OpenDialog(MyHouseDialog::PetInfo, std::make_unique<CPetInfoDlg>());
+                break;
+            case IPopupRequests::Community:
+                LeaveForHall(MY_HOUSE_HALL_BACK);
+                break;
+            case IPopupRequests::Shop:
+                LeaveForHall(MY_HOUSE_HALL_SHOP);
+                break;
+            case IPopupRequests::Garden:
+                OpenPlantPopMenu();
                 break;
             default:
                 OpenDialog(MyHouseDialog::Event, std::make_unique<CEventInquiresDlg>());

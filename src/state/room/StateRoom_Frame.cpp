@@ -300,7 +300,8 @@ bool CStateRoom::LeaveForStarAgency() {
 }
 
 // The hub's buttons ask for the items, the partner pet, alchemy, the wardrobe or the event
-// inquiry; the first one asked is opened as its button in the room would, and the hub closes.
+// inquiry, or to go back to the community; the first one asked is done as its button in the
+// room would do it, and the hub closes.
 void CStateRoom::ServePopupRequests() {
     CDialogBase* const popup = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
@@ -331,6 +332,11 @@ void CStateRoom::ServePopupRequests() {
                 break;
         }
         return;
+    }
+    if (asked->requests[IPopupRequests::Community] != 0) {
+        asked->requests[IPopupRequests::Community] = 0;
+        popup->MarkClosed();
+        OnLeaveButton(nullptr);  // refused wherever the leave button is refused
     }
 }
 

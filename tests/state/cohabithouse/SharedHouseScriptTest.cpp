@@ -13,6 +13,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -125,6 +126,26 @@ TEST_F(SharedHouseScript, TheEntryAsksUntilTheItemShowIsAnsweredAndEscapeLeaves)
         << m_server->GetOutput();
     m_state->OnEscape();
     ExpectPassed();
+}
+
+// The activity hub's go-shopping button, as the state manager holds the hub: the house asks to
+// leave and, answered, goes on through the hall to its shops.
+class CSharedHouseHubProbe final : public CDialogBase, public IPopupRequests {};
+
+TEST_F(SharedHouseScript, TheHubsGoShoppingLeavesThroughTheHallToTheShops) {
+    Start("entry");
+    ASSERT_TRUE(RunUntil([&] { return !m_state->IsPackRequestPending(); }))
+        << m_server->GetOutput();
+    auto        hub                       = std::make_unique<CSharedHouseHubProbe>();
+    auto* const asked                     = hub.get();
+    asked->requests[IPopupRequests::Shop] = 1;
+    m_states.SetPopup(0, std::move(hub));
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsLeaving(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), 16);
+    EXPECT_EQ(m_states.m_hallAction, 21);
+    EXPECT_TRUE(asked->IsClosed());
+    ExpectPassed();
+    m_states.SetPopup(0, nullptr);
 }
 
 TEST_F(SharedHouseScript, AMessageNoHandlerNamesStillReachesTheOpenDialogs) {

@@ -1,5 +1,6 @@
 // The own house against tools/testserver/scripts/own_house.lua: the entry's four requests in
-// their order, then a ripe tree harvested, or the garden refused and the harvest refused.
+// their order, then a ripe tree harvested, or the garden refused and the harvest refused, or
+// the activity hub's requests served.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "StateScreenFixture.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/garden/GetPlantDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/EventInquiresDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/MailCache.h"
@@ -33,6 +36,8 @@ protected:
     MyHouseScript() {
         Install("My3dHouse/MyHouseEx.xml");
         Install("My3dHouse/Plant_PopMenu.xml");
+        Install("ActiveDegree/ActiveDegree.xml");
+        Install("EventInquires/EventInquires.xml");
         for (const char* layout :
              {"MyHousePlant/Plant.xml", "MyHousePlant/PlantDo.xml", "MyHousePlant/getplant.xml"}) {
             Install(layout);
@@ -47,6 +52,10 @@ protected:
             if (m_state != nullptr) {
                 msg.Clear();
                 m_state->OnMessage(msg);
+            }
+            if (CDialogBase* const popup = m_states.GetPopup(0)) {
+                msg.Clear();  // as the router: the state manager's pop-up after the state
+                popup->OnMsg(&msg);
             }
         });
         CPlayerInfo local;
@@ -123,6 +132,38 @@ TEST_F(MyHouseScript, ARefusedGardenKeepsNoPlantAndARefusedHarvestSaysWhy) {
     ASSERT_NO_FATAL_FAILURE(Harvest());
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "已经被收获"; })) << m_server->GetOutput();
     EXPECT_EQ(m_state->GetDialog(MyHouseDialog::GetPlant), nullptr);
+    ExpectPassed();
+}
+
+// The hub that the message box opens: its match button opens the house's event inquiry, and a
+// second hub's community row leaves for the hall. The state manager deletes a hub once closed.
+TEST_F(MyHouseScript, TheHubsMatchButtonOpensTheEventInquiryAndItsCommunityRowLeaves) {
+    Start("hub");
+    const auto hub = [this] { return dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(0)); };
+    Click("housefamily");
+    ASSERT_NE(hub(), nullptr);
+    hub()->Run();
+    ASSERT_TRUE(RunUntil([&] { return hub()->GetLevelIndex() == 22; })) << m_server->GetOutput();
+
+    Click("MatchReq");
+    const auto inquiry = [&] {
+        if (hub() != nullptr && hub()->IsClosed()) {
+            m_states.SetPopup(0, nullptr);
+        }
+        return dynamic_cast<const CEventInquiresDlg*>(m_state->GetDialog(MyHouseDialog::Event));
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        return inquiry() != nullptr && inquiry()->GetContests().size() == 1;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(hub(), nullptr);
+
+    Click("housefamily");
+    ASSERT_TRUE(RunUntil([&] { return hub()->GetLevelIndex() == 22; })) << m_server->GetOutput();
+    hub()->OnReminder(6);
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsLeaving(); }));
+    EXPECT_EQ(m_state->GetNextState(), 16);
+    EXPECT_EQ(m_states.m_hallAction, 12);
+    EXPECT_TRUE(hub()->IsClosed());
     ExpectPassed();
 }
 

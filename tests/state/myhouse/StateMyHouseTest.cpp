@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/house/HouseTvDlg.h"
@@ -302,6 +304,56 @@ TEST_F(MyHouse, TheMessageBoxButtonOpensTheActivityHub) {
     Enter();
     Click("housefamily");
     EXPECT_NE(dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(0)), nullptr);
+}
+
+// The hub's request bytes as the state manager's pop-up holds them.
+class CHouseHubProbe final : public CDialogBase, public IPopupRequests {};
+
+TEST_F(MyHouse, TheHubsRequestsLeaveThroughTheHallOrOpenTheGardenOrTheEventsOneAFrame) {
+    Install("EventInquires/EventInquires.xml");
+    const struct {
+        const char*             name;
+        IPopupRequests::Request request;
+        std::function<bool()>   done;
+    } cases[] = {
+        {"back to the hall", IPopupRequests::Community,
+         [&] {
+             return m_state->IsLeaving() && m_state->GetNextState() == 16 &&
+                    m_states.m_hallAction == 12;
+         }},
+        {"on to the shops", IPopupRequests::Shop,
+         [&] {
+             return m_state->IsLeaving() && m_state->GetNextState() == 16 &&
+                    m_states.m_hallAction == 21;
+         }},
+        {"the garden's menu", IPopupRequests::Garden,
+         [&] { return m_ui.FindControl("plantLog") != nullptr; }},
+        {"the match's event inquiry", IPopupRequests::Match,
+         [&] {
+             return m_state->GetDialog(MyHouseDialog::Event) != nullptr &&
+                    CountSent(MSG_EVENT_CONTEST_LIST_REQUEST) == 1;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_states.m_hallAction = 0;
+        m_net->sent.clear();
+        Enter();
+        auto        hub                               = std::make_unique<CHouseHubProbe>();
+        auto* const asked                             = hub.get();
+        asked->requests[c.request]                    = 1;
+        asked->requests[IPopupRequests::EventInquiry] = 1;  // the last the house serves
+        m_states.SetPopup(0, std::move(hub));
+        Step();
+        EXPECT_TRUE(c.done());
+        EXPECT_EQ(asked->requests[c.request], 0) << "cleared";
+        EXPECT_TRUE(asked->IsClosed());
+        if (c.request != IPopupRequests::Match) {
+            EXPECT_EQ(asked->requests[IPopupRequests::EventInquiry], 1) << "one request a frame";
+            EXPECT_EQ(m_state->GetDialog(MyHouseDialog::Event), nullptr);
+        }
+        m_states.SetPopup(0, nullptr);
+    }
 }
 
 TEST_F(MyHouse, AChosenReplayLeadsToTheBeatBattleReplayOnlyForItsTagsAndByte) {

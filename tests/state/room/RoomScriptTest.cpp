@@ -18,6 +18,7 @@
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/PopupRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
 #include "dialog/garden/MyCheckoutDlg.h"
@@ -152,6 +153,24 @@ TEST_F(RoomScript, LeavingGoesToTheHall) {
         << m_server->GetOutput();
     EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
     ExpectPassed();
+}
+
+// The activity hub's community row, as the state manager holds the hub: the room leaves as its
+// leave button does, and the hub closes.
+class CRoomHubProbe final : public CDialogBase, public IPopupRequests {};
+
+TEST_F(RoomScript, TheHubsCommunityRowLeavesForTheHallAsTheLeaveButtonDoes) {
+    Start("leave");
+    auto        hub                            = std::make_unique<CRoomHubProbe>();
+    auto* const asked                          = hub.get();
+    asked->requests[IPopupRequests::Community] = 1;
+    m_states.SetPopup(0, std::move(hub));
+    ASSERT_TRUE(RunUntil([&] { return m_state->HasRequestedNext(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
+    EXPECT_TRUE(asked->IsClosed());
+    EXPECT_EQ(asked->requests[IPopupRequests::Community], 0);
+    ExpectPassed();
+    m_states.SetPopup(0, nullptr);
 }
 
 TEST_F(RoomScript, ARemovedPlayerGoesToTheHall) {

@@ -1,7 +1,7 @@
 -- The waiting room: the entry reply puts the player in room 3 beside Ann, then one flow.
 -- params.case picks it:
 --   join         a newcomer, Bob, takes seat 2 (3004)
---   leave        the leave button's request (3005) taken (3006)
+--   leave        the leave button's (or the hub's community row's) request (3005) taken (3006)
 --   kicked       the master removes the player's seat (3009 state 3), then the removal (3010)
 --   host_leaves  Ann, the master, leaves (3007): the player becomes master
 --   full         the seat toggle (3021) refused: the play seats are full (-2)

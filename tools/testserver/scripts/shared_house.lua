@@ -2,8 +2,8 @@
 -- beside Ann, resident 1, in a house of level 2 (scene 40); then the house's entry requests and
 -- one flow. params.case picks it:
 --   entry     the entry's mail list (6000, 1), own record (2000) and item counters (7017); the
---             item show (14007) asked every frame until the answer (14006), then Escape's leave
---             (13022), answered (13023)
+--             item show (14007) asked every frame until the answer (14006), then a leave (13022:
+--             Escape's, or the activity hub's go-shopping), answered (13023)
 --   broadcast after the entry, a message no handler names (13200) and a routed one (13026) for
 --             the open dialogs, then the leave
 

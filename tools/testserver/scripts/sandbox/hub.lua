@@ -23,16 +23,17 @@ on(MSG.ACTIVE_DEGREE_REQUEST, function(m)
     "int", 1500, "string", gbk("PK星球擂台赛"), "int", 16, "int", 8})
 end)
 
--- id, red, blue, note, start (seconds of the day), state, red flowers, blue flowers, winner
+-- id, red, blue, note, start (minutes of the day: 20:10, then every 20 minutes), state, red
+-- flowers, blue flowers, winner
 local event = {
   sign_up_s = 600,
   signed = false,
   contests = {},
   ranking = {},  -- {contest, supported, giver, flowers}
   bets = {
-    {gbk("第1场 20:10"), 2, HUB_PLAYERS[5], HUB_PLAYERS[5], 300},
-    {gbk("第2场 20:30"), 2, HUB_PLAYERS[7], HUB_PLAYERS[8], 200},
-    {gbk("第7场 21:40"), 1, "", HUB_PLAYERS[13], 100},
+    {gbk("第1场 20:10"), 2, HUB_PLAYERS[1], HUB_PLAYERS[1], 300},
+    {gbk("第2场 20:30"), 2, HUB_PLAYERS[3], HUB_PLAYERS[4], 200},
+    {gbk("第5场 21:30"), 1, "", HUB_PLAYERS[9], 100},
   },
 }
 local EVENT_STATES = {2, 2, 2, 1, 1, 1, 0, 0, 0}
@@ -41,7 +42,7 @@ for k = 1, 9 do
   local winner = ""
   if state == 2 and k ~= 3 then winner = HUB_PLAYERS[2 * k - 1] end
   event.contests[k] = {id = 100 + k, red = HUB_PLAYERS[2 * k - 1], blue = HUB_PLAYERS[2 * k],
-                       note = gbk("第" .. k .. "场"), time = 72000 + 1200 * k, state = state,
+                       note = gbk("第" .. k .. "场"), time = 1190 + 20 * k, state = state,
                        red_flowers = 100 * k, blue_flowers = 50 * k, winner = winner}
 end
 -- The last contest, first on the client's first page, has its givers already.

@@ -1,0 +1,114 @@
+// The whole client, headless, against the sandbox: closing the window on the hall's lobby page
+// brings the activity hub instead of ending the game; its "ComeBack" returns to the lobby page,
+// which takes input again; closing the window again brings a fresh hub, and its "ExitGame" ends
+// the client by itself with a clean exit.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+#include "MrvUIMgr.h"
+#include "StateMgr.h"
+#include "SysRoot.h"
+#include "WalkSupport.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
+#include "system/WindowWnd.h"
+
+namespace {
+
+class HubWalk : public CWalkFixture {};
+
+void PushWindowClose() {
+    SDL_Event close{};
+    close.type            = SDL_WINDOWEVENT;
+    close.window.event    = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = g_pWindowWnd->GetPlatformWindow()->GetId();
+    SDL_PushEvent(&close);
+}
+
+CActiveDegreeDlg* ShownHub() {
+    return dynamic_cast<CActiveDegreeDlg*>(
+        g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT) : nullptr);
+}
+
+TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"visitor_ms", "0"},
+                                                                      {"relations_ms", "0"}}});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Selection, Entering, Lobby, Hub, Back, HubAgain, Done };
+    Step               step      = Step::Selection;
+    int                hubFrames = 0;  // the hub is modal: the screen under it takes no input
+    CSelectionApproach selection;
+    // The hub stands once created, its summary shown and its opening effect over.
+    const auto hubStands = [&hubFrames] {
+        const CActiveDegreeDlg* const hub   = ShownHub();
+        const auto* const             level = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Level");
+        const bool ready = hub != nullptr && hub->IsCreated() && !hub->IsClosed() &&
+                           level != nullptr && !level->GetText().empty() &&
+                           !g_pMrvUIMgr->IsAnyEffectUnderway();
+        hubFrames = ready ? hubFrames + 1 : 0;
+        return hubFrames > 2;
+    };
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Entering;
+                }
+                break;
+            case Step::Entering:
+                if (HallSquareArrived() && settled > 2) {
+                    PushClick(DANCE_ROOMS);
+                    step = Step::Lobby;
+                }
+                break;
+            case Step::Lobby:
+                if (HallLobbyListed(settled)) {
+                    PushWindowClose();
+                    step = Step::Hub;
+                }
+                break;
+            case Step::Hub:
+                EXPECT_EQ(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT), nullptr)
+                    << "no quit prompt on the lobby page";
+                if (hubStands()) {
+                    hubFrames = 0;
+                    ClickControl("ComeBack");
+                    step = Step::Back;
+                }
+                break;
+            case Step::Back:
+                // The state manager has deleted the hub and the lobby page takes input again.
+                if (ShownHub() == nullptr && HallLobbyListed(settled)) {
+                    EXPECT_TRUE(Running(STATE_COMMUNITY_HALL));
+                    PushWindowClose();
+                    step = Step::HubAgain;
+                }
+                break;
+            case Step::HubAgain:
+                if (hubStands()) {
+                    m_missing = MissingFilesInTheLog();  // a clean exit takes the log away
+                    ClickControl("ExitGame");
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        // Never done: only the hub's own button ends this run.
+        return false;
+    });
+    EXPECT_EQ(run.stalled, "") << "the client did not end by the hub's ExitGame";
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+}  // namespace
