@@ -85,24 +85,9 @@ void Box(const char* utf8) {
     g_pMrvUIMgr->SetMessageString(Gbk(utf8));
 }
 
-void SetLabel(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-
-std::string LabelText(const char* name) {
-    const auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name);
-    return label != nullptr ? label->GetText() : std::string();
-}
-
 CCtlEditText* EditOf(const char* name) {
     auto* const edit = layerctl::Find<Ctl2D::CCtlEdit>(name);
     return edit != nullptr ? edit->GetTextEngine() : nullptr;
-}
-
-void Outline(const std::string& name, uint32_t colour) {
-    if (auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name)) {
-        label->SetOutlineColour(colour);
-    }
 }
 
 }  // namespace
@@ -371,11 +356,11 @@ void CEventInquiresDlg::Create() {
     layerctl::Show(PANEL_GAMBLE, false);
     Bind();
     for (int32_t k = 0; k < PAGE_BUTTONS; ++k) {
-        Outline(layerctl::Named("InquireNum%d", k), 0xFF5E242A);
-        Outline(layerctl::Named("BuyNum%d", k), 0xFF5E242A);
+        layerctl::SetLabelOutline(layerctl::Named("InquireNum%d", k), 0xFF5E242A);
+        layerctl::SetLabelOutline(layerctl::Named("BuyNum%d", k), 0xFF5E242A);
     }
-    Outline("BetTime", 0xFF649022);
-    Outline("AllBetCash", 0xFF350523);
+    layerctl::SetLabelOutline("BetTime", 0xFF649022);
+    layerctl::SetLabelOutline("AllBetCash", 0xFF350523);
     DrawPageButtons("InquireNum%d", m_contestPager, 0);
     DrawPageButtons("BuyNum%d", m_betPager, 0);
     FillMyBetList();
@@ -475,7 +460,7 @@ void CEventInquiresDlg::OnSign() {
     }
     ShowPanel(PANEL_SIGN);
     const int32_t time = m_signUpTime;
-    SetLabel("BetTime", TimeText(time));
+    layerctl::SetLabelText("BetTime", TimeText(time));
 }
 
 void CEventInquiresDlg::OnSignUp() {
@@ -495,7 +480,7 @@ void CEventInquiresDlg::OnBuy(int32_t row) {
         return;
     }
     m_lastBuy = row;
-    SetLabel("BetPlayerName", "");
+    layerctl::SetLabelText("BetPlayerName", "");
     if (CCtlEditText* const cost = EditOf("BetPlayerCost")) {
         cost->SetText("");
     }
@@ -518,7 +503,7 @@ void CEventInquiresDlg::OnOk() {
     if (error != std::errc()) {
         amount = 0;
     }
-    const std::string chosen = LabelText("BetPlayerName");
+    const std::string chosen = layerctl::LabelText("BetPlayerName");
     if (const char* const refusal = FlowerRefusal(amount, chosen)) {
         Box(refusal);
         return;
@@ -537,7 +522,7 @@ void CEventInquiresDlg::OnOk() {
 
 void CEventInquiresDlg::OnBetListPick(int32_t item) {
     if (const Contest* const contest = Selected()) {
-        SetLabel("BetPlayerName", item == 0 ? contest->red : contest->blue);
+        layerctl::SetLabelText("BetPlayerName", item == 0 ? contest->red : contest->blue);
     }
     layerctl::Show("Bet_list", false);
 }
@@ -670,8 +655,9 @@ void CEventInquiresDlg::FillContestList() {
         }
         list->UpdateScrollRange();
     }
-    SetLabel("AllBetCash",
-             std::to_string(static_cast<int64_t>(static_cast<double>(m_flowerTotal) * 0.0085)));
+    layerctl::SetLabelText(
+        "AllBetCash",
+        std::to_string(static_cast<int64_t>(static_cast<double>(m_flowerTotal) * 0.0085)));
 }
 
 void CEventInquiresDlg::OnGiveFlowerAck(CMsg& msg) {
@@ -709,17 +695,17 @@ void CEventInquiresDlg::FillFlowerList() {
     if (contest == nullptr) {
         return;
     }
-    SetLabel("BetPlayerRed", contest->red);
-    SetLabel("BetPlayerBlue", contest->blue);
+    layerctl::SetLabelText("BetPlayerRed", contest->red);
+    layerctl::SetLabelText("BetPlayerBlue", contest->blue);
     if (auto* const pick = layerctl::Find<Ctl2D::CCtlReportList>("Bet_list")) {
         pick->DeleteAllItems();
         pick->SetItemText(pick->AddItem(""), 0, contest->red.c_str());
         pick->SetItemText(pick->AddItem(""), 0, contest->blue.c_str());
     }
-    SetLabel("PrizeAllRed", std::to_string(contest->redFlowers));
-    SetLabel("PrizeAllBlue", std::to_string(contest->blueFlowers));
-    SetLabel("CurAllPrize",
-             std::to_string(static_cast<int64_t>(contest->redFlowers) + contest->blueFlowers));
+    layerctl::SetLabelText("PrizeAllRed", std::to_string(contest->redFlowers));
+    layerctl::SetLabelText("PrizeAllBlue", std::to_string(contest->blueFlowers));
+    layerctl::SetLabelText("CurAllPrize", std::to_string(static_cast<int64_t>(contest->redFlowers) +
+                                                         contest->blueFlowers));
     auto* const list = layerctl::Find<Ctl2D::CCtlReportList>("BetPlayerList");
     if (list == nullptr) {
         return;
@@ -779,7 +765,7 @@ void CEventInquiresDlg::FillMyBetList() {
                     break;
             }
         }
-        SetLabel(layerctl::Named("BetTimes%d", k), text);
+        layerctl::SetLabelText(layerctl::Named("BetTimes%d", k), text);
         m_betPictures[static_cast<size_t>(k)] = picture;
         auto* const status = layerctl::Find<Ctl2D::CCtlStatic>(layerctl::Named("BetStatus%d", k));
         if (status != nullptr && status->GetBackground() != nullptr) {
