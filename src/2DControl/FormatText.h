@@ -18,3 +18,11 @@
     }
     return text;
 }
+
+[[gnu::format(printf, 1, 2)]] inline std::string FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTextV(format, args);
+    va_end(args);
+    return text;
+}

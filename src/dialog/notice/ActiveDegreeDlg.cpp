@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/FormatText.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -50,16 +49,6 @@ constexpr const char* EXPLANATION =
     "活动期间，玩家在“普通模式”、“自由模式”、“反键模式”中顺利完成游戏并累计相应盘数后就可分别兑换"
     "花蕾吉他、菲菲天使熊、呼啦夜空伞。（一天内同一个奖品只可领取一次，不可反复领取)";
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char    buffer[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 void SendEmpty(uint16_t id) {
     GameSend(CMsg(id), 1);
 }
@@ -84,7 +73,7 @@ int32_t WalkLevel(int32_t index, int32_t experience) {
 }
 
 std::string LevelText(int32_t index) {
-    return index + 1 < 196 ? Printf("%d", index + 1) : Printf("S%d", index - 194);
+    return index + 1 < 196 ? FormatText("%d", index + 1) : FormatText("S%d", index - 194);
 }
 
 // A server's experience far below 0 must not wrap the difference.
@@ -111,7 +100,7 @@ std::string DiscountText(uint32_t salePrice, uint32_t listPrice) {
     if (listPrice == 0) {
         return {};
     }
-    return Gbk(Printf("%0.1f折", static_cast<double>(salePrice) * 10.0 / listPrice));
+    return Gbk(FormatText("%0.1f折", static_cast<double>(salePrice) * 10.0 / listPrice));
 }
 
 Served ServedBy(int32_t state, int32_t hallPage) {
@@ -220,9 +209,9 @@ std::vector<std::string> MatchRows(const Summary& summary) {
         rows.push_back(Gbk("您未参与任何比赛"));
     } else {
         const int32_t seconds = summary.matchSeconds;
-        rows.push_back(Gbk("您下一场比赛将于") + Printf("%02d:%02d", seconds / 60, seconds % 60) +
-                       Gbk("开始"));
-        rows.push_back(Gbk(Printf("您目前处于%d进%d的晋级赛", summary.stageA, summary.stageB)));
+        rows.push_back(Gbk("您下一场比赛将于") +
+                       FormatText("%02d:%02d", seconds / 60, seconds % 60) + Gbk("开始"));
+        rows.push_back(Gbk(FormatText("您目前处于%d进%d的晋级赛", summary.stageA, summary.stageB)));
     }
     if (!summary.match.empty()) {
         rows.push_back(Gbk("最火爆场次为") + summary.match);  // a name, never a format
@@ -560,8 +549,9 @@ void CActiveDegreeDlg::RunCountdown(uint32_t now) {
     if (left != m_secondsShown) {
         m_secondsShown = static_cast<int32_t>(left);
         layerctl::SetLabelText(
-            "Time", Printf("%02d:%02d:%02d", static_cast<int32_t>(left / 3600),
-                           static_cast<int32_t>(left / 60 % 60), static_cast<int32_t>(left % 60)));
+            "Time",
+            FormatText("%02d:%02d:%02d", static_cast<int32_t>(left / 3600),
+                       static_cast<int32_t>(left / 60 % 60), static_cast<int32_t>(left % 60)));
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "2DControl/CtlButton.h"
@@ -13,6 +11,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -50,16 +49,6 @@ constexpr uint32_t PAST_COLOUR    = 0xFFC4C4C4;
 constexpr size_t CONTEST_BYTES = 4 + 3 + 4 * 4 + 1;
 constexpr size_t RANK_BYTES    = 4 + 2 + 4;
 constexpr size_t BET_BYTES     = 1 + 1 + 2 + 4;
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char    buffer[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
 
 std::string ReadText(CMsg& msg) {
     std::string text;
@@ -252,7 +241,7 @@ bool MovePage(Pager& pager, PageMove move, int32_t count) {
 
 std::string TimeText(int32_t value) {
     // The minutes travel in a byte: 256 minutes show as 0.
-    return Printf("%02d:%02d", static_cast<uint8_t>(value / 60), value % 60);
+    return FormatText("%02d:%02d", static_cast<uint8_t>(value / 60), value % 60);
 }
 
 const char* FlowerRefusal(int32_t amount, const std::string& chosen) {
@@ -649,7 +638,7 @@ void CEventInquiresDlg::FillContestList() {
                 list->SetItemText(at, 5, c.winner.c_str());
                 list->SetCellAnimation(at, 6, "Win.an");
             }
-            list->SetItemText(at, 7, Printf("%d / %d", c.redFlowers, c.blueFlowers).c_str());
+            list->SetItemText(at, 7, FormatText("%d / %d", c.redFlowers, c.blueFlowers).c_str());
             list->SetItemText(
                 at, 8, std::to_string(static_cast<int64_t>(c.redFlowers) + c.blueFlowers).c_str());
         }
