@@ -29,8 +29,7 @@ protected:
         }
     }
     void RunScript(const char* script, const std::function<void()>& afterConnect) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        CTestServer server(ScriptFile(script));
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
             this->Frame(16);
             if (this->m_dlg != nullptr) {

@@ -25,8 +25,7 @@ TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
     CTempDir     home;
     CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
     CInstanceMgr instance;
-    CTestServer  server(
-         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_play.lua"));
+    CTestServer        server(ScriptFile("kx_play.lua"));
     INetHandler* const client = instance.GetNetHandler();
 
     std::unique_ptr<CStateGamePlay_KX> state;
@@ -120,8 +119,7 @@ TEST(GamePlayKXScript, EchoesBonusesPrizesResultsAndBothWaysOut) {
     CTempDir     home;
     CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
     CInstanceMgr instance;
-    CTestServer  server(
-         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_results.lua"));
+    CTestServer        server(ScriptFile("kx_results.lua"));
     INetHandler* const client = instance.GetNetHandler();
 
     std::unique_ptr<CStateGamePlay_KX> state;
