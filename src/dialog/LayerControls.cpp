@@ -53,4 +53,15 @@ void SetLabelText(const std::string& name, const std::string& gbk) {
     }
 }
 
+std::string LabelText(const std::string& name) {
+    const auto* const label = Find<Ctl2D::CCtlLabel>(name);
+    return label != nullptr ? label->GetText() : std::string();
+}
+
+void SetLabelOutline(const std::string& name, uint32_t colour) {
+    if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
+        label->SetOutlineColour(colour);
+    }
+}
+
 }  // namespace layerctl

@@ -24,5 +24,7 @@ bool        IsChecked(const std::string& name);
 bool        IsVisible(const std::string& name);
 bool        IsEnabled(const std::string& name);
 void        SetLabelText(const std::string& name, const std::string& gbk);
+std::string LabelText(const std::string& name);  // empty where the label is missing
+void        SetLabelOutline(const std::string& name, uint32_t colour);
 
 }  // namespace layerctl

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/FormatText.h"
 #include "UITestSupport.h"
 #include "platform/Gbk.h"
 
@@ -134,6 +135,17 @@ TEST_F(Labels, EffectsIndentAndFontMarks) {
     label.SetLayoutMode(CCtlLabel::EFFECT_MARQUEE);
     label.SetNumber(12);
     EXPECT_EQ(label.GetMarqueeSource(), "12");
+}
+
+// The texts the dialogs format come out whole however long, and a UTF-8 format is made GBK
+// before it meets its arguments.
+TEST(FormatText, TextsComeOutWholeAndTheGbkFormatTakesGbkArguments) {
+    const std::string name(1500, 'n');
+    EXPECT_EQ(FormatText("%s/%d", name.c_str(), 7), name + "/7");
+    EXPECT_EQ(FormatText("%s", ""), "");
+    EXPECT_EQ(FormatText("%02d:%02d", 5, 3), "05:03");
+    const std::string player = Gbk("小明");
+    EXPECT_EQ(FormatGbkText("%s得到%d点", player.c_str(), 12), Gbk("小明得到12点"));
 }
 
 }  // namespace

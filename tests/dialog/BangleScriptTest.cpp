@@ -73,8 +73,7 @@ protected:
 
 TEST_F(BangleScript, ABanglesLifeAndAnotherPlayersShowBox) {
     m_players.SetTargetName(Gbk("小明"), 1);
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "bangles.lua"));
+    CTestServer server(ScriptFile("bangles.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         auto        owned = std::make_unique<CBangleSystemDlg>();
         auto* const dlg   = owned.get();

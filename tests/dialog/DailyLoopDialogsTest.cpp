@@ -455,8 +455,7 @@ protected:
 
 TEST_F(ActivityScript, TheListComesInChunksAndEveryExchangeAnswerAsksForTheCounts) {
     SetGameLinks(ConnectionLinks());
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "activity.lua"));
+    CTestServer              server(ScriptFile("activity.lua"));
     std::unique_ptr<CActDlg> dialog;
     std::vector<std::string> headers, boxes;
     int                      exchanges = 0;
@@ -573,8 +572,7 @@ protected:
     void Run(const char* script, const TestServerOptions& options, CDialogBase& dialog,
              std::deque<std::function<void()>> actions) {
         SetGameLinks(ConnectionLinks());
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script), options);
+        CTestServer server(ScriptFile(script), options);
         m_instance.GetNetHandler()->AddHandler([&](CMsg& msg) {
             msg.Clear();
             dialog.OnMsg(&msg);

@@ -51,8 +51,7 @@ protected:
 };
 
 TEST_F(GardenScript, EveryRequestCarriesItsFieldsInOrder) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "garden_requests.lua"));
+    CTestServer server(ScriptFile("garden_requests.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         {
             CPlantDlg seed(1, 900, 20000, 80, 100, 1);

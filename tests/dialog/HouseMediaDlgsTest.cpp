@@ -585,9 +585,8 @@ protected:
     }
 
     void RunCase(const std::string& scriptCase, const std::function<void()>& afterConnect) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "house_media.lua"),
-            TestServerOptions{.params = {{"case", scriptCase}}});
+        CTestServer server(ScriptFile("house_media.lua"),
+                           TestServerOptions{.params = {{"case", scriptCase}}});
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
             if (m_dlg != nullptr) {
                 m_dlg->Run();

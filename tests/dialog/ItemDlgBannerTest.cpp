@@ -547,8 +547,7 @@ protected:
 };
 
 TEST_F(ItemDlgBannerScript, BannersAndCallsGoThroughTheQueue) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "item_banner.lua"));
+    CTestServer server(ScriptFile("item_banner.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] {

@@ -626,8 +626,7 @@ protected:
 };
 
 TEST_F(ItemManageScript, EachActionSendsItsRequestsInTurn) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "item_manage.lua"));
+    CTestServer server(ScriptFile("item_manage.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] {

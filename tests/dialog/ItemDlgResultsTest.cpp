@@ -490,8 +490,7 @@ class ItemDlgResultsScript : public CItemDlgScript<ItemDlgResultsTest> {};
 
 TEST_F(ItemDlgResultsScript, EveryResultOfAUseIsReadAndAnswered) {
     Me().level = 20;
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "item_results.lua"));
+    CTestServer server(ScriptFile("item_results.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] {

@@ -1,15 +1,18 @@
 #pragma once
 
 // An inventory fixture on a wire link to a test-server script: what the script sends reaches the
-// fixture's `Route` while its dialog stands, and `Pump` runs frames of the dialog until a
-// condition holds. The fixture gives `m_dlg`, `Route`, `Frame`.
+// fixture's `Route` while its dialog stands, `Pump` runs frames of the dialog until a condition
+// holds and `WithPassword` types the password a paid request waits for. The fixture gives
+// `m_dlg`, `Route`, `Frame`.
 
 #include <functional>
+#include <string>
 
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 
@@ -29,14 +32,23 @@ protected:
         }
     }
     void RunScript(const char* script, const std::function<void()>& afterConnect) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        CTestServer server(ScriptFile(script));
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
             this->Frame(16);
             if (this->m_dlg != nullptr) {
                 this->m_dlg->Run();
             }
         });
+    }
+    // A paid request behind the password: held, then sent once the password is typed.
+    void WithPassword(const std::function<void()>& act) {
+        CSecurityPassword& guard = CSecurityPassword::GetInstance();
+        guard.m_hasPassword      = 1;
+        act();
+        EXPECT_TRUE(guard.HasHeld());
+        std::string password = "secret";
+        guard.OnDialogOk(password);
+        guard.m_hasPassword = 0;
     }
     bool Pump(const std::function<bool()>& done) {
         return PumpClientUntil(*m_instance.GetNetHandler(), done, [this] {

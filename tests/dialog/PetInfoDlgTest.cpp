@@ -721,8 +721,7 @@ protected:
 };
 
 TEST_F(PetScriptTest, EveryRequestAndReplyOfThePetDialog) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "pets.lua"));
+    CTestServer server(ScriptFile("pets.lua"));
     bool acted = false;
     RunScriptSession(
         server, *m_instance.GetNetHandler(),

@@ -9,6 +9,7 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTab.h"
 #include "PlayerInformationFixture.h"
+#include "ScriptSessionSupport.h"
 
 namespace {
 
@@ -721,8 +722,7 @@ public:
 };
 
 TEST_F(PlayerInformationCollectionsScript, EmblemsHonoursAndAPuzzleRoundTrip) {
-    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                              "panel_collections.lua"));
+    CTestServer server(ScriptFile("panel_collections.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Me", 1); }, [this] { Step(); });

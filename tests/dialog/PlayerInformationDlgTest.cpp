@@ -562,8 +562,7 @@ public:
 };
 
 TEST_F(PlayerInformationScript, TheOpeningRequestsAndThePagesRoundTrips) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "player_panel.lua"));
+    CTestServer server(ScriptFile("player_panel.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); }, [this] { Step(); });

@@ -614,8 +614,7 @@ public:
     }
 
     void Play(const char* script, const char* viewed, std::vector<Step> steps) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        CTestServer server(ScriptFile(script));
         size_t next = 0;
         RunScriptSession(
             server, *m_instance.GetNetHandler(),

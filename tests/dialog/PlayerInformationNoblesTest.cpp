@@ -573,8 +573,7 @@ public:
 };
 
 TEST_F(PlayerInformationNoblesScript, EveryMessageOfTheGamePageRoundTrips) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "panel_nobles.lua"));
+    CTestServer server(ScriptFile("panel_nobles.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Me", 1); }, [this] { Step(); });

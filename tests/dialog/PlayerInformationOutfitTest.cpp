@@ -522,8 +522,7 @@ public:
 TEST_F(PlayerInformationOutfitScript, TwoPurchasesOfTheWornItemsRoundTrip) {
     BuildCatalogue(
         {{11, 100001, 1, 300, "hat"}, {12, 100001, 1, 700, "hat"}, {13, 100002, 0, 500, "coat"}});
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "panel_outfit.lua"));
+    CTestServer server(ScriptFile("panel_outfit.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); }, [this] { Step(); });

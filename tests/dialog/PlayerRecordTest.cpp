@@ -709,8 +709,7 @@ public:
 
 TEST_F(PlayerRecordScript, TheRecordsTheirPartnerAndTheAchievementsRoundTrip) {
     WriteEffort("0 0 301200 0 1\n1 20 301201 0 1\n");
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "player_record.lua"));
+    CTestServer server(ScriptFile("player_record.lua"));
     RunScriptSession(
         server, *m_instance.GetNetHandler(),
         [this] { m_dlg = std::make_unique<CPlayerInformationDlg>("Xiao", 0); },

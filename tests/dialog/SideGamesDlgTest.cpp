@@ -647,16 +647,6 @@ protected:
     bool UntilBox(const char* utf8) {
         return Pump([&] { return BoxText() == utf8; });
     }
-    // The purchase behind the password: its dialog is answered at once.
-    void WithPassword(const std::function<void()>& act) {
-        CSecurityPassword& guard = CSecurityPassword::GetInstance();
-        guard.m_hasPassword      = 1;
-        act();
-        EXPECT_TRUE(guard.HasHeld());
-        std::string password = "secret";
-        guard.OnDialogOk(password);
-        guard.m_hasPassword = 0;
-    }
 
     CDialogRequest m_request;
 };

@@ -559,8 +559,7 @@ TEST_F(StatisticKxScript, TheServerSeesTheOpeningTheChocolateAndThePhasesEnd) {
             net.Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
         }
     });
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_result.lua"));
+    CTestServer       server(ScriptFile("kx_result.lua"));
     RunScriptSession(
         server, net,
         [this] {

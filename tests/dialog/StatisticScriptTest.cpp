@@ -272,8 +272,7 @@ TEST_F(StatisticScript, EachFormOfTheResultsFillsItsScreen) {
     };
     INetHandler& net = *m_instance.GetNetHandler();
     const auto* const handler = net.AddHandler([this](CMsg& msg) { OnMsg(msg); });
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "statis.lua"));
+    CTestServer       server(ScriptFile("statis.lua"));
     RunScriptSession(server, net, {}, [this] { Step(); });
     net.RemoveHandler(handler);
     CSecurityPassword::GetInstance().SetHooks({});

@@ -148,16 +148,6 @@ protected:
     bool UntilBox(const char* utf8) {
         return Until([&] { return BoxText() == utf8; });
     }
-    // A paid request behind the password: held until the server accepts the password.
-    void WithPassword(const std::function<void()>& act) {
-        CSecurityPassword& guard = CSecurityPassword::GetInstance();
-        guard.m_hasPassword      = 1;
-        act();
-        EXPECT_TRUE(guard.HasHeld());
-        std::string password = "secret";
-        guard.OnDialogOk(password);
-        guard.m_hasPassword = 0;
-    }
 
     CDialogRequest m_request;
 };

@@ -553,8 +553,7 @@ protected:
 
 TEST_F(TreasureHouseScript, EveryReplyOfTheGameWithTheSpendingRequestsBehindThePassword) {
     SetGameLinks(ConnectionLinks());
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "treasure.lua"), {});
+    CTestServer server(ScriptFile("treasure.lua"), {});
     const auto smash = [this](int32_t jar) {
         Click("Play");
         m_dialog->OnJarClick(jar);

@@ -340,8 +340,7 @@ protected:
 // A lost game with the partner, closed, then a won game alone: the script checks each report's
 // bytes.
 TEST_F(WormGameScript, EachReportCarriesItsBytesInOrder) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "worm.lua"), {});
+    CTestServer server(ScriptFile("worm.lua"), {});
     PrepareLayout("MiniGame/WormGameDlg.xml");
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         m_grow.m_inHouse     = 1;

@@ -44,9 +44,7 @@ protected:
         TestServerOptions options;
         options.params  = std::move(params);
         options.dataDir = m_home / "server";  // one key for every run, as the client pins it
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-            options);
+        CTestServer server(ScriptFile(script), options);
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect);
         m_instance.GetNetHandler()->Close();
     }

@@ -60,9 +60,7 @@ protected:
 
     // Connects, pumps until the server has ended, and expects it to have passed.
     void Run(const char* script, TestServerOptions options = {}) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-            options);
+        CTestServer                 server(ScriptFile(script), options);
         INetHandler* const          client       = m_instance.GetNetHandler();
         const CDelegate<CMsg&>*     extra        = nullptr;
         const std::function<void()> afterConnect = [&] {

@@ -41,8 +41,7 @@ protected:
 
     // Runs the script against the client; the server must pass.
     void Run(const char* script) {
-        CTestServer server(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script));
+        CTestServer server(ScriptFile(script));
         RunScriptSession(server, *m_instance.GetNetHandler(), m_afterConnect);
     }
 

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "InstanceMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/GameLinks.h"
 #include "net/NetHandler.h"
@@ -17,6 +19,11 @@
 #include "testserver/TestServerProcess.h"
 
 constexpr uint32_t SCRIPT_SESSION_WAIT_MS = 20000;
+
+// A script of tools/testserver/scripts, by its file name there.
+inline TestServerScript ScriptFile(const std::string& name) {
+    return TestServerScript::File(TestSourcePath("tools/testserver/scripts") / name);
+}
 
 // Game links whose sends go out on the instance manager's connection.
 inline GameLinks ConnectionLinks() {

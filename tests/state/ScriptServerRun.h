@@ -3,6 +3,8 @@
 // What the state tests that talk to a test-server script share: the server started on a script
 // of tools/testserver/scripts, and the frames run until the test sees what it waits for.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -14,7 +16,7 @@
 #include <vector>
 
 #include "InstanceMgr.h"
-#include "TestPaths.h"
+#include "ScriptSessionSupport.h"
 #include "TestSupport.h"
 #include "testserver/TestServerProcess.h"
 
@@ -25,9 +27,21 @@ inline std::unique_ptr<CTestServer> StartScriptServer(
     std::vector<std::pair<std::string, std::string>> params = {}) {
     std::error_code ec;
     std::filesystem::remove(dir.Path() / "data/marivo/known_servers", ec);
-    return std::make_unique<CTestServer>(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-        TestServerOptions{.params = std::move(params)});
+    return std::make_unique<CTestServer>(ScriptFile(script),
+                                         TestServerOptions{.params = std::move(params)});
+}
+
+// The instance's connection connected to `server`; what the server said where it did not start
+// or the connection failed.
+inline testing::AssertionResult ConnectToScript(CInstanceMgr& instance, CTestServer& server) {
+    if (server.GetPort() == 0) {
+        return testing::AssertionFailure() << "the server did not start: " << server.GetOutput();
+    }
+    if (!instance.GetNetHandler()->Connect("127.0.0.1", server.GetPort())) {
+        return testing::AssertionFailure()
+               << "no connection to port " << server.GetPort() << ": " << server.GetOutput();
+    }
+    return testing::AssertionSuccess();
 }
 
 // Pumps the connection and runs `frame`, a millisecond apart, until `done` holds or `waitMs`

@@ -50,6 +50,21 @@ float DetectorReadFloat(CMsg& msg) {
     return value;
 }
 
+// A reply's result, then what that result carries (`rest` reads it); false (logged) when cut
+// short anywhere.
+template <class ReadRest>
+bool DetectorReadReply(CMsg& msg, const char* what, int32_t& result, ReadRest&& rest) {
+    result = DetectorReadInt(msg);
+    if (!msg.IsBad()) {
+        rest(result);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s: cut short; ignored", what);
+        return false;
+    }
+    return true;
+}
+
 bool DetectorReadFour(CMsg& msg, std::array<CVevivStarInfo, 4>& out) {
     for (CVevivStarInfo& candidate : out) {
         if (!ReadScoutCandidate(msg, candidate)) {
@@ -165,47 +180,35 @@ bool ReadScoutCandidate(CMsg& msg, CVevivStarInfo& out) {
 }
 
 bool ReadScoutReport(CMsg& msg, CScoutReportReply& out) {
-    out        = {};
-    out.result = DetectorReadInt(msg);
-    if (!msg.IsBad() && out.result == 0) {
-        out.value   = DetectorReadInt(msg);
-        out.seconds = static_cast<uint32_t>(DetectorReadInt(msg));
-        DetectorReadFour(msg, out.candidates);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("scout report (63008): cut short; ignored");
-        return false;
-    }
-    return true;
+    out = {};
+    return DetectorReadReply(msg, "scout report (63008)", out.result, [&](int32_t result) {
+        if (result == 0) {
+            out.value   = DetectorReadInt(msg);
+            out.seconds = static_cast<uint32_t>(DetectorReadInt(msg));
+            DetectorReadFour(msg, out.candidates);
+        }
+    });
 }
 
 bool ReadNewScoutReport(CMsg& msg, CScoutReportReply& out) {
-    out        = {};
-    out.result = DetectorReadInt(msg);
-    if (!msg.IsBad() && out.result == 0) {
-        DetectorReadFour(msg, out.candidates);
-    } else if (!msg.IsBad() && out.result == 2) {
-        out.seconds = static_cast<uint32_t>(DetectorReadInt(msg));
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("new scout report (63012): cut short; ignored");
-        return false;
-    }
-    return true;
+    out = {};
+    return DetectorReadReply(msg, "new scout report (63012)", out.result, [&](int32_t result) {
+        if (result == 0) {
+            DetectorReadFour(msg, out.candidates);
+        } else if (result == 2) {
+            out.seconds = static_cast<uint32_t>(DetectorReadInt(msg));
+        }
+    });
 }
 
 bool ReadSignStar(CMsg& msg, CSignStarReply& out) {
-    out        = {};
-    out.result = DetectorReadInt(msg);
-    if (!msg.IsBad() && out.result == 0) {
-        ReadScoutCandidate(msg, out.star);
-        out.star.id = DetectorReadInt(msg);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("star signing (63010): cut short; ignored");
-        return false;
-    }
-    return true;
+    out = {};
+    return DetectorReadReply(msg, "star signing (63010)", out.result, [&](int32_t result) {
+        if (result == 0) {
+            ReadScoutCandidate(msg, out.star);
+            out.star.id = DetectorReadInt(msg);
+        }
+    });
 }
 
 // --- the dialog --------------------------------------------------------------------------------
@@ -556,13 +559,13 @@ void CDetectorDlg::OnUpdateClick() {
 }
 
 void CDetectorDlg::OnScoutUpgradeAck(CMsg* msg) {
-    int32_t result = DetectorReadInt(*msg);
+    int32_t result = 0;
     int32_t cost   = 0;
-    if (!msg->IsBad() && result == 0) {
-        cost = DetectorReadInt(*msg);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("scout upgrade (63063): cut short; ignored");
+    if (!DetectorReadReply(*msg, "scout upgrade (63063)", result, [&](int32_t read) {
+            if (read == 0) {
+                cost = DetectorReadInt(*msg);
+            }
+        })) {
         return;
     }
     switch (result) {
@@ -621,15 +624,15 @@ void CDetectorDlg::OnSpeedUpChosen(int32_t row) {
 }
 
 void CDetectorDlg::OnScoutSpeedUpAck(CMsg* msg) {
-    const int32_t result  = DetectorReadInt(*msg);
-    int32_t       money   = 0;
-    int32_t       seconds = 0;
-    if (!msg->IsBad() && result == 0) {
-        money   = DetectorReadInt(*msg);
-        seconds = DetectorReadInt(*msg);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("scout speed-up (63069): cut short; ignored");
+    int32_t result  = 0;
+    int32_t money   = 0;
+    int32_t seconds = 0;
+    if (!DetectorReadReply(*msg, "scout speed-up (63069)", result, [&](int32_t read) {
+            if (read == 0) {
+                money   = DetectorReadInt(*msg);
+                seconds = DetectorReadInt(*msg);
+            }
+        })) {
         return;
     }
     switch (result) {

@@ -2,6 +2,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/angel/AngelPlace_local.h"
 #include "dialog/angel/CarnivalChain.h"
@@ -213,12 +214,12 @@ void CAngelDlg::OnAngelInfoAck(CMsg& msg) {
     }
     m_prices.SetBouquets(m_info.bouquets);
     angel::SetNumber("AngelMyMoney", m_info.bouquets);
-    angel::SetTip("AngelMyMoneyTip", angel::Format("天使花束：%d", m_info.bouquets));
+    angel::SetTip("AngelMyMoneyTip", FormatGbkText("天使花束：%d", m_info.bouquets));
     const bool light = ChosenAngel() == 0;
     // Only five hearts and six thresholds exist: a level past them shows as the top level.
     const int32_t level    = angel::ClampAngelLevel(light ? m_info.lightLevel : m_info.darkLevel);
     const int32_t devotion = light ? m_info.lightDevotion : m_info.darkDevotion;
-    angel::SetTip("AngelHeartTip", angel::Format("等级：%d（%d），升级需要%d", level, devotion,
+    angel::SetTip("AngelHeartTip", FormatGbkText("等级：%d（%d），升级需要%d", level, devotion,
                                                  angel::AngelThreshold(level) - devotion));
     for (int32_t i = 0; i < ANGEL_HEARTS; ++i) {
         angel::Show(angel::Named("AngelHeart%d", i), i < level);
@@ -229,14 +230,14 @@ std::string CAngelDlg::WishSentence(int32_t reward, int32_t amount, const std::s
                                     uint8_t chosenAngel, uint8_t rule) {
     std::string text;
     if (reward >= 0) {
-        text = angel::Format("许愿成功啦！您获得了%s,快去邮箱领取吧", itemName.c_str());
+        text = FormatGbkText("许愿成功啦！您获得了%s,快去邮箱领取吧", itemName.c_str());
     } else {
         for (const AngelRewardRow& row : ANGEL_REWARD_ROWS) {
             if (reward <= row.below) {
                 // The table's literal, never the server's text.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-                text = angel::Format(row.sentence, amount);
+                text = FormatGbkText(row.sentence, amount);
 #pragma GCC diagnostic pop
                 break;
             }
@@ -249,9 +250,9 @@ std::string CAngelDlg::WishSentence(int32_t reward, int32_t amount, const std::s
     switch (rule) {
         case 0:
         case 1:
-            text += light ? angel::Format("，光天使虔诚度增加1点，暗天使虔诚度降低%d点",
+            text += light ? FormatGbkText("，光天使虔诚度增加1点，暗天使虔诚度降低%d点",
                                           rule == 0 ? 5 : 1)
-                          : angel::Format("，暗天使虔诚度增加1点，光天使虔诚度降低%d点",
+                          : FormatGbkText("，暗天使虔诚度增加1点，光天使虔诚度降低%d点",
                                           rule == 0 ? 5 : 1);
             break;
         case 2:

@@ -1,5 +1,3 @@
-#include <cstdarg>
-#include <cstdio>
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
@@ -57,19 +55,6 @@ void SetTip(const std::string& name, const std::string& gbk) {
     if (Ctl2D::CCtlEventSink* const control = Find(name)) {
         control->SetTipText(gbk);
     }
-}
-
-std::string Format(const char* utf8Format, ...) {
-    const std::string& format = Gbk(utf8Format);
-    char               text[1024];
-    va_list            args;
-    va_start(args, utf8Format);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(text, sizeof text, format.c_str(), args);
-#pragma GCC diagnostic pop
-    va_end(args);
-    return text;
 }
 
 void Bind(const std::string& name, std::function<void()> handler) {

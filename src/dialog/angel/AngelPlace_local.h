@@ -25,8 +25,6 @@ void        SetText(const std::string& name, const std::string& gbk);
 std::string GetText(const std::string& name);  // a label's or an edit box's text
 void        SetNumber(const std::string& name, int32_t value);
 void        SetTip(const std::string& name, const std::string& gbk);
-// printf on our own literal format (UTF-8, made GBK); arguments are numbers or GBK texts.
-std::string Format(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
 void        Bind(const std::string& name, std::function<void()> handler);
 void        BindDoubleClick(const std::string& name, std::function<void()> handler);
 void        Notice(const char* utf8);  // the shared box of kind 1

@@ -1,5 +1,6 @@
 #include "dialog/angel/WishDlg.h"
 
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/angel/AngelPlace_local.h"
 #include "dialog/angel/CarnivalChain.h"
@@ -36,9 +37,9 @@ void PoolShowAngel(const char* tag, uint8_t level, int32_t devotion) {
         angel::Show(angel::Named("wishlv" + t + "%d", shown - 1), true);
     }
     const int32_t threshold = angel::AngelThreshold(shown);
-    angel::SetText("wishpoint" + t + "0", angel::Format("(%d/%d)", devotion, threshold));
+    angel::SetText("wishpoint" + t + "0", FormatGbkText("(%d/%d)", devotion, threshold));
     angel::SetText("wishpoint" + t + "1",
-                   angel::Format("(升级还需%d点虔诚度)", threshold - devotion));
+                   FormatGbkText("(升级还需%d点虔诚度)", threshold - devotion));
 }
 
 }  // namespace
@@ -141,5 +142,5 @@ void CWishDlg::OnAngelInfoAck(CMsg& msg) {
     PoolShowAngel("w", m_info.lightLevel, m_info.lightDevotion);
     m_prices.SetBouquets(m_info.bouquets);
     angel::SetNumber("MyMoney", m_info.bouquets);
-    angel::SetTip("WishMyMoneyTip", angel::Format("天使花束：%d", m_info.bouquets));
+    angel::SetTip("WishMyMoneyTip", FormatGbkText("天使花束：%d", m_info.bouquets));
 }

@@ -10,6 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/FormatText.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/angel/AngelPlace_local.h"
@@ -263,7 +264,7 @@ void CBabyInfoDlg::RefreshInfo() {
     } else {
         const int32_t m = baby::MalePoints(*nurture), f = baby::FemalePoints(*nurture);
         BabySetBar("breedTotal", m + f);
-        angel::SetTip("breedTotal", angel::Format("男:%d/100    女:%d/100", m, f));
+        angel::SetTip("breedTotal", FormatGbkText("男:%d/100    女:%d/100", m, f));
         BabySetBar("breedMale", m);
         BabySetBar("breedFemale", m + f);  // under the male bar, so the female part shows above it
         angel::Enable("HaveBaby", m + f >= 100);
@@ -280,7 +281,7 @@ void CBabyInfoDlg::RefreshInfo() {
     angel::SetText("BabyName",
                    std::string(shown->name, GbkCutPos(shown->name, sizeof shown->name - 1)));
     BabySetBar("exper", ExperienceBar(baby::Experience(*shown), baby::Level(*shown)));
-    angel::SetTip("exper", angel::Format("LV: %d", baby::Level(*shown)));
+    angel::SetTip("exper", FormatGbkText("LV: %d", baby::Level(*shown)));
     const int32_t stamina = baby::Stamina(*shown);
     BabySetBar("thew", stamina);
     angel::SetTip("thew", Gbk(stamina == 0    ? "昏迷中"
@@ -447,7 +448,7 @@ void CBabyInfoDlg::OnSlotDoubleClick(int32_t slot) {
     const std::string name(shown->name, GbkCutPos(shown->name, sizeof shown->name - 1));
     const int32_t     code = item.code, id = shown->babyId;
     m_question = angel::Confirm(
-        angel::Format("要给宝宝%s使用%s吗？", name.c_str(), BabyItemNameOf(item).c_str()), *this,
+        FormatGbkText("要给宝宝%s使用%s吗？", name.c_str(), BabyItemNameOf(item).c_str()), *this,
         [this, code, id] {
             m_usedCode = code;
             CMsg msg(MSG_BABY_USE_ITEM);

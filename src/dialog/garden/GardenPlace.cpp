@@ -1,5 +1,3 @@
-#include <cstdarg>
-#include <cstdio>
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
@@ -123,19 +121,6 @@ CAvatarModel* BuildPlantModel(const char* mesh) {
         model->HoldMotion(motion);
     }
     return model;
-}
-
-std::string Format(const char* utf8Format, ...) {
-    const std::string& format = Gbk(utf8Format);
-    char               text[1024];
-    va_list            args;
-    va_start(args, utf8Format);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::vsnprintf(text, sizeof text, format.c_str(), args);
-#pragma GCC diagnostic pop
-    va_end(args);
-    return text;
 }
 
 void Style(const std::string& name, int32_t height, int32_t weight,

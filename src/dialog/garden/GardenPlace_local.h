@@ -53,8 +53,6 @@ using layerctl::Show;
 inline void SetText(const std::string& name, const std::string& gbk) {
     layerctl::SetLabelText(name, gbk);
 }
-// printf on our own literal format (UTF-8, made GBK); arguments are numbers or GBK texts.
-std::string Format(const char* utf8Format, ...) __attribute__((format(printf, 1, 2)));
 void        Style(const std::string& name, int32_t height, int32_t weight,
                   std::optional<uint32_t> colour = std::nullopt);
 void        Bind(const std::string& name, std::function<void()> handler);

@@ -1,6 +1,7 @@
 #include "dialog/garden/GetPlantDlg.h"
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
@@ -53,14 +54,14 @@ std::string CGetPlantDlg::HarvestText(int32_t code, bool* boxed) {
         const char* const name = HarvestRewardText(code).c_str();
         switch (line.said) {
             case Said::MailBox:
-                return garden::Format("恭喜您和室友收获了%s,\n请到邮件箱领取!", name);
+                return FormatGbkText("恭喜您和室友收获了%s,\n请到邮件箱领取!", name);
             case Said::Shared:
-                return garden::Format("恭喜您和室友收获了%s", name);
+                return FormatGbkText("恭喜您和室友收获了%s", name);
             case Said::Own:
-                return garden::Format("恭喜您收获了%s", name);
+                return FormatGbkText("恭喜您收获了%s", name);
             case Said::Boxed:
                 *boxed = true;
-                return garden::Format("恭喜您收获了%s", name);
+                return FormatGbkText("恭喜您收获了%s", name);
         }
     }
     return std::string();

@@ -1,5 +1,6 @@
 #include "dialog/garden/LingquDlg.h"
 
+#include "2DControl/FormatText.h"
 #include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
@@ -38,7 +39,7 @@ void CLingquDlg::Create() {
     garden::Enable("close", false);
     garden::Enable("lingqu", false);
     garden::Show("hua1", false);
-    garden::SetText("hqian", garden::Format("%d", m_value));
+    garden::SetText("hqian", FormatGbkText("%d", m_value));
     garden::Show("hqian", false);
     m_rollStart = Now();
     if (!m_seeded) {
@@ -67,7 +68,7 @@ void CLingquDlg::Update() {
         return;
     }
     m_stepTime = now;
-    garden::SetText("bai", garden::Format("%d", CrtRand() % 1000));
+    garden::SetText("bai", FormatGbkText("%d", CrtRand() % 1000));
     ++m_steps;
     if (m_steps == STEPS - 1 && g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopLoopSE();
@@ -77,7 +78,7 @@ void CLingquDlg::Update() {
         garden::Show("hua1", true);
         garden::Show("hqian", true);
         garden::Enable("lingqu", true);
-        garden::SetText("bai", garden::Format("%d", m_value));
+        garden::SetText("bai", FormatGbkText("%d", m_value));
         m_finished = 1;
         PlaySound(SOUND_STOPPED);
     }

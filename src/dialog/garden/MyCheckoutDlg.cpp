@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "gamedata/GardenTables.h"
@@ -48,9 +49,9 @@ void CMyCheckoutDlg::Create() {
     for (const char* name : {"PlantGrow", "charm", "GrownUpTime"}) {
         garden::Style(name, 12, 700, TEXT_COLOUR);
     }
-    garden::SetText("PlantGrow", garden::Format("+%d点", m_growthGained));
-    garden::SetText("charm", garden::Format(m_charm != 0 ? "+1点" : "+0点"));
-    garden::SetText("GrownUpTime", garden::Format("%d点", still));
+    garden::SetText("PlantGrow", FormatGbkText("+%d点", m_growthGained));
+    garden::SetText("charm", FormatGbkText(m_charm != 0 ? "+1点" : "+0点"));
+    garden::SetText("GrownUpTime", FormatGbkText("%d点", still));
     BindFeatureCancel(*this, "btn_OK");
     if (m_double != 0) {
         garden::Show("normal", false);

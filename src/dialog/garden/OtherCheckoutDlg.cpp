@@ -1,5 +1,6 @@
 #include "dialog/garden/OtherCheckoutDlg.h"
 
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 
@@ -19,7 +20,7 @@ void COtherCheckoutDlg::Create() {
     for (const char* name : {"PlantGrow", "charm"}) {
         garden::Style(name, 12, 700, TEXT_COLOUR);
     }
-    garden::SetText("PlantGrow", garden::Format("%d点", m_growthGiven));
-    garden::SetText("charm", garden::Format("+1点"));
+    garden::SetText("PlantGrow", FormatGbkText("%d点", m_growthGiven));
+    garden::SetText("charm", FormatGbkText("+1点"));
     BindFeatureCancel(*this, "btn_OK");
 }

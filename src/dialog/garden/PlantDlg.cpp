@@ -5,6 +5,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
@@ -82,11 +83,11 @@ int32_t CPlantDlg::Balance(int32_t slot) const {
 
 std::string CPlantDlg::PriceText(int32_t slot) const {
     if (SeedPricedInG(slot)) {
-        return garden::Format("%dG", GetPrice(slot));
+        return FormatGbkText("%dG", GetPrice(slot));
     }
     // Without the wealth tree's right its seed is shown free, and the server decides.
     const bool free = slot == WEALTH_TREE_SLOT && m_dialogByte != 1;
-    return garden::Format("%dM", free ? 0 : GetPrice(slot));
+    return FormatGbkText("%dM", free ? 0 : GetPrice(slot));
 }
 
 void CPlantDlg::Create() {
@@ -107,7 +108,7 @@ void CPlantDlg::Create() {
     }
     garden::Show("none1", false);
     garden::Show("suiji", false);
-    garden::SetText("item2", garden::Format("金叶子"));
+    garden::SetText("item2", FormatGbkText("金叶子"));
     garden::SetText("item1", SeedProduct(m_slot));
     garden::Bind("planting", [this] { OnPlantClick(); });
     garden::Bind("rightarrow", [this] { OnNextSeed(); });
@@ -123,12 +124,12 @@ void CPlantDlg::Create() {
         m_boxSeed = garden::Find("Chk_Zhongzi");
         garden::Bind("Chk_Zhongzi", [this] { OnPayTypeClick(m_boxSeed); });
         if (garden::Find("LeftPayType") != nullptr && garden::Find("RightPayType") != nullptr) {
-            garden::SetText("LeftPayType", garden::Format("G币"));
-            garden::SetText("RightPayType", garden::Format("金叶子"));
+            garden::SetText("LeftPayType", FormatGbkText("G币"));
+            garden::SetText("RightPayType", FormatGbkText("金叶子"));
         }
     }
     const int32_t price = GetPrice(m_slot);
-    garden::SetText("moneys", garden::Format("%dG", (m_slot > 10 ? m_gMoney : m_mMoney) - price));
+    garden::SetText("moneys", FormatGbkText("%dG", (m_slot > 10 ? m_gMoney : m_mMoney) - price));
     ShowProduct(m_slot);
     for (int32_t i = 0; i < m_seedCount; ++i) {
         garden::Show(PreviewName(i), i == m_slot);
@@ -136,7 +137,7 @@ void CPlantDlg::Create() {
     BuildPreviews();
     PlacePreviews();
     garden::SetText("name", SeedKindName(m_slot));
-    garden::SetText("GrowUpExp", garden::Format("%d点", GetGrowth(m_slot)));
+    garden::SetText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
     if (auto* const cost = garden::Find<Ctl2D::CCtlLabel>("CostMoney")) {
         cost->SetTextColour(Balance(m_slot) < price ? SHORT_PRICE_COLOUR : PRICE_COLOUR);
     }
@@ -237,27 +238,27 @@ void CPlantDlg::ShowSlot() {
     if (m_inHouse) {
         garden::Show("jin", true);
         garden::Show("getTmp", false);
-        garden::SetText("item2", garden::Format("金叶子"));
+        garden::SetText("item2", FormatGbkText("金叶子"));
     }
     const int32_t price = GetPrice(m_slot);
     if (m_slot > 10) {
-        garden::SetText("moneys", garden::Format("%dG", std::max(m_gMoney - price, 0)));
+        garden::SetText("moneys", FormatGbkText("%dG", std::max(m_gMoney - price, 0)));
         if (m_inHouse) {
-            garden::SetText("LeftPayType", garden::Format("G币"));
-            garden::SetText("RightPayType", garden::Format("金叶子"));
+            garden::SetText("LeftPayType", FormatGbkText("G币"));
+            garden::SetText("RightPayType", FormatGbkText("金叶子"));
         }
         garden::Show("NewLabel", true);
     } else {
-        garden::SetText("moneys", garden::Format("%d M", std::max(m_mMoney - price, 0)));
+        garden::SetText("moneys", FormatGbkText("%d M", std::max(m_mMoney - price, 0)));
         if (m_inHouse) {
-            garden::SetText("LeftPayType", garden::Format("M币"));
-            garden::SetText("RightPayType", garden::Format("金叶子"));
+            garden::SetText("LeftPayType", FormatGbkText("M币"));
+            garden::SetText("RightPayType", FormatGbkText("金叶子"));
         }
         garden::Show("NewLabel", false);
     }
     garden::Show(PreviewName(m_slot), true);
     garden::SetText("name", SeedKindName(m_slot));
-    garden::SetText("GrowUpExp", garden::Format("%d点", GetGrowth(m_slot)));
+    garden::SetText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
     if (auto* const cost = garden::Find<Ctl2D::CCtlLabel>("CostMoney")) {
         cost->SetTextColour(Balance(m_slot) < price ? SHORT_PRICE_COLOUR : PRICE_COLOUR);
     }
@@ -288,11 +289,11 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
         }
         colour(Balance(m_slot) < price);
         if (SeedPricedInG(m_slot)) {
-            garden::SetText("CostMoney", garden::Format("%dG", price));
-            garden::SetText("moneys", garden::Format("%dG", m_gMoney - price));
+            garden::SetText("CostMoney", FormatGbkText("%dG", price));
+            garden::SetText("moneys", FormatGbkText("%dG", m_gMoney - price));
         } else {
             garden::SetText("CostMoney", PriceText(m_slot));
-            garden::SetText("moneys", garden::Format("%d M", m_mMoney - price));
+            garden::SetText("moneys", FormatGbkText("%d M", m_mMoney - price));
         }
     } else if (sender == m_boxJ) {
         garden::Check("J", true);
@@ -302,8 +303,8 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
         }
         colour(m_social < lvs);
         const bool free = m_slot == WEALTH_TREE_SLOT && m_dialogByte != 1;
-        garden::SetText("CostMoney", garden::Format("%d金叶子", free ? 0 : lvs));
-        garden::SetText("moneys", garden::Format("%d 金叶子", m_social - lvs));
+        garden::SetText("CostMoney", FormatGbkText("%d金叶子", free ? 0 : lvs));
+        garden::SetText("moneys", FormatGbkText("%d 金叶子", m_social - lvs));
     } else if (m_inHouse && sender == m_boxSeed) {
         garden::Check("Chk_Zhongzi", true);
         garden::Check("M", false);
@@ -313,8 +314,8 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
             const std::string& seed = SeedKindName(m_slot);
             const int32_t      owned =
                 g_pGrowSysData->m_seedCounts[static_cast<size_t>(m_slot - FIRST_FLOWER_SLOT)];
-            garden::SetText("CostMoney", garden::Format("%d%s", 1, seed.c_str()));
-            garden::SetText("moneys", garden::Format("%d%s", std::max(owned - 1, 0), seed.c_str()));
+            garden::SetText("CostMoney", FormatGbkText("%d%s", 1, seed.c_str()));
+            garden::SetText("moneys", FormatGbkText("%d%s", std::max(owned - 1, 0), seed.c_str()));
         }
     }
 }
@@ -322,19 +323,19 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
 void CPlantDlg::ShowFlowerPayment() {
     garden::SetText("item2", std::string());
     garden::Show("J", false);
-    garden::SetText("LeftPayType", garden::Format("G币"));
-    garden::SetText("RightPayType", garden::Format("金叶子"));
+    garden::SetText("LeftPayType", FormatGbkText("G币"));
+    garden::SetText("RightPayType", FormatGbkText("金叶子"));
     garden::SetText("RightPayType", SeedKindName(m_slot));
     garden::Show("Chk_Zhongzi", true);
     const int32_t price = GetPrice(m_slot);
     if (m_slot == FIRST_FLOWER_SLOT) {
-        garden::SetText("moneys", garden::Format("%d G", m_gMoney - price));
-        garden::SetText("LeftPayType", garden::Format("G币"));
-        garden::SetText("CostMoney", garden::Format("%dG", price));
+        garden::SetText("moneys", FormatGbkText("%d G", m_gMoney - price));
+        garden::SetText("LeftPayType", FormatGbkText("G币"));
+        garden::SetText("CostMoney", FormatGbkText("%dG", price));
     } else {
-        garden::SetText("LeftPayType", garden::Format("M币"));
-        garden::SetText("moneys", garden::Format("%d M", m_mMoney - price));
-        garden::SetText("CostMoney", garden::Format("%dM", price));
+        garden::SetText("LeftPayType", FormatGbkText("M币"));
+        garden::SetText("moneys", FormatGbkText("%d M", m_mMoney - price));
+        garden::SetText("CostMoney", FormatGbkText("%dM", price));
     }
     garden::Show("jin", false);
 }

@@ -5,6 +5,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
@@ -33,7 +34,7 @@ bool IsFlowerNameKind(int32_t nameKind) {
 }
 
 std::string BarCaption(int32_t value, int32_t maximum) {
-    return garden::Format("%d/%d", value, maximum);
+    return FormatGbkText("%d/%d", value, maximum);
 }
 
 }  // namespace

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/FormatText.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -50,36 +49,6 @@ constexpr const char* EXPLANATION =
     "活动期间，玩家在“普通模式”、“自由模式”、“反键模式”中顺利完成游戏并累计相应盘数后就可分别兑换"
     "花蕾吉他、菲菲天使熊、呼啦夜空伞。（一天内同一个奖品只可领取一次，不可反复领取)";
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char    buffer[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
-// A reminder's text with its count in place of its "%d", made GBK.
-std::string GbkNumber(std::string_view utf8Text, int32_t value) {
-    std::string  text(utf8Text);
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) {
-        text.replace(at, 2, std::to_string(value));
-    }
-    return Gbk(text);
-}
-
-void SetLabel(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-
-void Outline(const char* name, uint32_t colour) {
-    if (auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name)) {
-        label->SetOutlineColour(colour);
-    }
-}
-
 void SendEmpty(uint16_t id) {
     GameSend(CMsg(id), 1);
 }
@@ -104,7 +73,7 @@ int32_t WalkLevel(int32_t index, int32_t experience) {
 }
 
 std::string LevelText(int32_t index) {
-    return index + 1 < 196 ? Printf("%d", index + 1) : Printf("S%d", index - 194);
+    return index + 1 < 196 ? FormatText("%d", index + 1) : FormatText("S%d", index - 194);
 }
 
 // A server's experience far below 0 must not wrap the difference.
@@ -131,7 +100,7 @@ std::string DiscountText(uint32_t salePrice, uint32_t listPrice) {
     if (listPrice == 0) {
         return {};
     }
-    return Gbk(Printf("%0.1f折", static_cast<double>(salePrice) * 10.0 / listPrice));
+    return Gbk(FormatText("%0.1f折", static_cast<double>(salePrice) * 10.0 / listPrice));
 }
 
 Served ServedBy(int32_t state, int32_t hallPage) {
@@ -240,9 +209,9 @@ std::vector<std::string> MatchRows(const Summary& summary) {
         rows.push_back(Gbk("您未参与任何比赛"));
     } else {
         const int32_t seconds = summary.matchSeconds;
-        rows.push_back(Gbk("您下一场比赛将于") + Printf("%02d:%02d", seconds / 60, seconds % 60) +
-                       Gbk("开始"));
-        rows.push_back(Gbk(Printf("您目前处于%d进%d的晋级赛", summary.stageA, summary.stageB)));
+        rows.push_back(Gbk("您下一场比赛将于") +
+                       FormatText("%02d:%02d", seconds / 60, seconds % 60) + Gbk("开始"));
+        rows.push_back(Gbk(FormatText("您目前处于%d进%d的晋级赛", summary.stageA, summary.stageB)));
     }
     if (!summary.match.empty()) {
         rows.push_back(Gbk("最火爆场次为") + summary.match);  // a name, never a format
@@ -309,13 +278,13 @@ void CActiveDegreeDlg::Create() {
     for (int32_t row = 1; row <= hub::REMINDERS; ++row) {
         layerctl::Enable(layerctl::Named("MsgBoxBtn%d", row), false);
     }
-    Outline("EXP", 0xFF382084);
-    Outline("Level", 0xFF382084);
-    Outline("Rob", 0xFFC60EB6);
-    Outline("Save", 0xFFFFBA00);
-    Outline("Piece", 0xFFFFBA00);
-    Outline("Original", 0xFFF2E4FF);
-    Outline("discount", 0xFFF2E4FF);
+    layerctl::SetLabelOutline("EXP", 0xFF382084);
+    layerctl::SetLabelOutline("Level", 0xFF382084);
+    layerctl::SetLabelOutline("Rob", 0xFFC60EB6);
+    layerctl::SetLabelOutline("Save", 0xFFFFBA00);
+    layerctl::SetLabelOutline("Piece", 0xFFFFBA00);
+    layerctl::SetLabelOutline("Original", 0xFFF2E4FF);
+    layerctl::SetLabelOutline("discount", 0xFFF2E4FF);
 
     SendEmpty(MSG_REFINE_INFO_REQUEST);
     SendEmpty(MSG_FLASH_SALE_PHASE_SEEN);
@@ -455,12 +424,14 @@ void CActiveDegreeDlg::FillReminders(bool scrolling) {
         m_summary.counts[5], m_summary.counts[6], m_synthesisCount,    m_summary.counts[1]};
     for (int32_t row = 1; row <= hub::REMINDERS; ++row) {
         const ReminderRow& text = REMINDER_ROWS[row - 1];
-        SetLabel(layerctl::Named("MsgBtnName%d", row), Gbk(text.caption));
-        SetLabel(layerctl::Named("MsgBoxInfo%d", row),
-                 GbkNumber(text.text, counts[static_cast<size_t>(row - 1)]));
+        layerctl::SetLabelText(layerctl::Named("MsgBtnName%d", row), Gbk(text.caption));
+        layerctl::SetLabelText(
+            layerctl::Named("MsgBoxInfo%d", row),
+            Gbk(layerctl::Named(text.text, counts[static_cast<size_t>(row - 1)])));
     }
-    SetLabel("EXP", std::to_string(hub::ExperienceToGo(m_levelIndex, m_summary.experience)));
-    SetLabel("Level", hub::LevelText(m_levelIndex));
+    layerctl::SetLabelText("EXP",
+                           std::to_string(hub::ExperienceToGo(m_levelIndex, m_summary.experience)));
+    layerctl::SetLabelText("Level", hub::LevelText(m_levelIndex));
 
     auto* const list = layerctl::Find<Ctl2D::CCtlReportList>("MatchList");
     if (list == nullptr) {
@@ -507,11 +478,12 @@ void CActiveDegreeDlg::ShowOffer() {
         view->ShowItem(item->code, item->gender == GENDER_MALE ? 1 : 0);
     }
     const auto listPrice = static_cast<uint32_t>(item->price > 0 ? item->price : 0);
-    SetLabel("Rob", std::to_string(m_offer.specialPrice) + "M");
-    SetLabel("Original", std::to_string(listPrice) + "M");
-    SetLabel("discount", hub::DiscountText(m_offer.specialPrice, listPrice));
-    SetLabel("Save", std::to_string(static_cast<int64_t>(listPrice) - m_offer.specialPrice));
-    SetLabel("Piece", std::to_string(m_offer.remaining));
+    layerctl::SetLabelText("Rob", std::to_string(m_offer.specialPrice) + "M");
+    layerctl::SetLabelText("Original", std::to_string(listPrice) + "M");
+    layerctl::SetLabelText("discount", hub::DiscountText(m_offer.specialPrice, listPrice));
+    layerctl::SetLabelText("Save",
+                           std::to_string(static_cast<int64_t>(listPrice) - m_offer.specialPrice));
+    layerctl::SetLabelText("Piece", std::to_string(m_offer.remaining));
 }
 
 void CActiveDegreeDlg::OnOfferState(CMsg& msg) {
@@ -533,7 +505,7 @@ void CActiveDegreeDlg::OnOfferState(CMsg& msg) {
         if (state->phase == hub::OFFER_SELLING) {
             m_offer.product   = state->product;
             m_offer.remaining = state->remaining;
-            SetLabel("Piece", std::to_string(state->remaining));
+            layerctl::SetLabelText("Piece", std::to_string(state->remaining));
         }
     } else if (state->phase == hub::OFFER_ENDED) {
         m_countdown      = 0;
@@ -576,9 +548,10 @@ void CActiveDegreeDlg::RunCountdown(uint32_t now) {
     }
     if (left != m_secondsShown) {
         m_secondsShown = static_cast<int32_t>(left);
-        SetLabel("Time",
-                 Printf("%02d:%02d:%02d", static_cast<int32_t>(left / 3600),
-                        static_cast<int32_t>(left / 60 % 60), static_cast<int32_t>(left % 60)));
+        layerctl::SetLabelText(
+            "Time",
+            FormatText("%02d:%02d:%02d", static_cast<int32_t>(left / 3600),
+                       static_cast<int32_t>(left / 60 % 60), static_cast<int32_t>(left % 60)));
     }
 }
 

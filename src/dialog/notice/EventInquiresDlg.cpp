@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "2DControl/CtlButton.h"
@@ -13,6 +11,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -51,16 +50,6 @@ constexpr size_t CONTEST_BYTES = 4 + 3 + 4 * 4 + 1;
 constexpr size_t RANK_BYTES    = 4 + 2 + 4;
 constexpr size_t BET_BYTES     = 1 + 1 + 2 + 4;
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-    char    buffer[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    return buffer;
-}
-
 std::string ReadText(CMsg& msg) {
     std::string text;
     msg >> text;
@@ -85,24 +74,9 @@ void Box(const char* utf8) {
     g_pMrvUIMgr->SetMessageString(Gbk(utf8));
 }
 
-void SetLabel(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-
-std::string LabelText(const char* name) {
-    const auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name);
-    return label != nullptr ? label->GetText() : std::string();
-}
-
 CCtlEditText* EditOf(const char* name) {
     auto* const edit = layerctl::Find<Ctl2D::CCtlEdit>(name);
     return edit != nullptr ? edit->GetTextEngine() : nullptr;
-}
-
-void Outline(const std::string& name, uint32_t colour) {
-    if (auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name)) {
-        label->SetOutlineColour(colour);
-    }
 }
 
 }  // namespace
@@ -267,7 +241,7 @@ bool MovePage(Pager& pager, PageMove move, int32_t count) {
 
 std::string TimeText(int32_t value) {
     // The minutes travel in a byte: 256 minutes show as 0.
-    return Printf("%02d:%02d", static_cast<uint8_t>(value / 60), value % 60);
+    return FormatText("%02d:%02d", static_cast<uint8_t>(value / 60), value % 60);
 }
 
 const char* FlowerRefusal(int32_t amount, const std::string& chosen) {
@@ -371,11 +345,11 @@ void CEventInquiresDlg::Create() {
     layerctl::Show(PANEL_GAMBLE, false);
     Bind();
     for (int32_t k = 0; k < PAGE_BUTTONS; ++k) {
-        Outline(layerctl::Named("InquireNum%d", k), 0xFF5E242A);
-        Outline(layerctl::Named("BuyNum%d", k), 0xFF5E242A);
+        layerctl::SetLabelOutline(layerctl::Named("InquireNum%d", k), 0xFF5E242A);
+        layerctl::SetLabelOutline(layerctl::Named("BuyNum%d", k), 0xFF5E242A);
     }
-    Outline("BetTime", 0xFF649022);
-    Outline("AllBetCash", 0xFF350523);
+    layerctl::SetLabelOutline("BetTime", 0xFF649022);
+    layerctl::SetLabelOutline("AllBetCash", 0xFF350523);
     DrawPageButtons("InquireNum%d", m_contestPager, 0);
     DrawPageButtons("BuyNum%d", m_betPager, 0);
     FillMyBetList();
@@ -475,7 +449,7 @@ void CEventInquiresDlg::OnSign() {
     }
     ShowPanel(PANEL_SIGN);
     const int32_t time = m_signUpTime;
-    SetLabel("BetTime", TimeText(time));
+    layerctl::SetLabelText("BetTime", TimeText(time));
 }
 
 void CEventInquiresDlg::OnSignUp() {
@@ -495,7 +469,7 @@ void CEventInquiresDlg::OnBuy(int32_t row) {
         return;
     }
     m_lastBuy = row;
-    SetLabel("BetPlayerName", "");
+    layerctl::SetLabelText("BetPlayerName", "");
     if (CCtlEditText* const cost = EditOf("BetPlayerCost")) {
         cost->SetText("");
     }
@@ -518,7 +492,7 @@ void CEventInquiresDlg::OnOk() {
     if (error != std::errc()) {
         amount = 0;
     }
-    const std::string chosen = LabelText("BetPlayerName");
+    const std::string chosen = layerctl::LabelText("BetPlayerName");
     if (const char* const refusal = FlowerRefusal(amount, chosen)) {
         Box(refusal);
         return;
@@ -537,7 +511,7 @@ void CEventInquiresDlg::OnOk() {
 
 void CEventInquiresDlg::OnBetListPick(int32_t item) {
     if (const Contest* const contest = Selected()) {
-        SetLabel("BetPlayerName", item == 0 ? contest->red : contest->blue);
+        layerctl::SetLabelText("BetPlayerName", item == 0 ? contest->red : contest->blue);
     }
     layerctl::Show("Bet_list", false);
 }
@@ -664,14 +638,15 @@ void CEventInquiresDlg::FillContestList() {
                 list->SetItemText(at, 5, c.winner.c_str());
                 list->SetCellAnimation(at, 6, "Win.an");
             }
-            list->SetItemText(at, 7, Printf("%d / %d", c.redFlowers, c.blueFlowers).c_str());
+            list->SetItemText(at, 7, FormatText("%d / %d", c.redFlowers, c.blueFlowers).c_str());
             list->SetItemText(
                 at, 8, std::to_string(static_cast<int64_t>(c.redFlowers) + c.blueFlowers).c_str());
         }
         list->UpdateScrollRange();
     }
-    SetLabel("AllBetCash",
-             std::to_string(static_cast<int64_t>(static_cast<double>(m_flowerTotal) * 0.0085)));
+    layerctl::SetLabelText(
+        "AllBetCash",
+        std::to_string(static_cast<int64_t>(static_cast<double>(m_flowerTotal) * 0.0085)));
 }
 
 void CEventInquiresDlg::OnGiveFlowerAck(CMsg& msg) {
@@ -709,17 +684,17 @@ void CEventInquiresDlg::FillFlowerList() {
     if (contest == nullptr) {
         return;
     }
-    SetLabel("BetPlayerRed", contest->red);
-    SetLabel("BetPlayerBlue", contest->blue);
+    layerctl::SetLabelText("BetPlayerRed", contest->red);
+    layerctl::SetLabelText("BetPlayerBlue", contest->blue);
     if (auto* const pick = layerctl::Find<Ctl2D::CCtlReportList>("Bet_list")) {
         pick->DeleteAllItems();
         pick->SetItemText(pick->AddItem(""), 0, contest->red.c_str());
         pick->SetItemText(pick->AddItem(""), 0, contest->blue.c_str());
     }
-    SetLabel("PrizeAllRed", std::to_string(contest->redFlowers));
-    SetLabel("PrizeAllBlue", std::to_string(contest->blueFlowers));
-    SetLabel("CurAllPrize",
-             std::to_string(static_cast<int64_t>(contest->redFlowers) + contest->blueFlowers));
+    layerctl::SetLabelText("PrizeAllRed", std::to_string(contest->redFlowers));
+    layerctl::SetLabelText("PrizeAllBlue", std::to_string(contest->blueFlowers));
+    layerctl::SetLabelText("CurAllPrize", std::to_string(static_cast<int64_t>(contest->redFlowers) +
+                                                         contest->blueFlowers));
     auto* const list = layerctl::Find<Ctl2D::CCtlReportList>("BetPlayerList");
     if (list == nullptr) {
         return;
@@ -779,7 +754,7 @@ void CEventInquiresDlg::FillMyBetList() {
                     break;
             }
         }
-        SetLabel(layerctl::Named("BetTimes%d", k), text);
+        layerctl::SetLabelText(layerctl::Named("BetTimes%d", k), text);
         m_betPictures[static_cast<size_t>(k)] = picture;
         auto* const status = layerctl::Find<Ctl2D::CCtlStatic>(layerctl::Named("BetStatus%d", k));
         if (status != nullptr && status->GetBackground() != nullptr) {

@@ -111,14 +111,6 @@ constexpr int32_t     KIND_WAIT         = 0;
 constexpr int32_t     KIND_DEGREE       = 14;
 constexpr const char* BADGE_FOLDER      = "Emblem\\";
 
-[[gnu::format(printf, 1, 2)]] std::string FormatBoxText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatTextV(format, args);
-    va_end(args);
-    return text;
-}
-
 }  // namespace
 
 const char* CNoticeDlg::ControlName(Control control) {
@@ -274,7 +266,7 @@ void CNoticeDlg::LayOut() {
             auto* const badge = dynamic_cast<Ctl2D::CCtlStatic*>(m_controls[CTL_BADGE_EXCHANGED]);
             if (badge != nullptr) {
                 if (Ctl2D::CEftAnimation* const picture = badge->GetBackground()) {
-                    picture->SetAnimation(FormatBoxText("Big%d.an", m_value));
+                    picture->SetAnimation(FormatText("Big%d.an", m_value));
                 }
             }
             if (CCtlLabel* const result = GetLabel(CTL_EXCHANGE_RESULT)) {

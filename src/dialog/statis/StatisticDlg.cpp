@@ -3,7 +3,6 @@
 
 #include "dialog/statis/StatisticDlg.h"
 
-#include <cstdarg>
 #include <cstdio>
 
 #include "2DControl/CtlEffect.h"
@@ -71,15 +70,6 @@ void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value) {
 
 void StatisSetNumber(const std::string& name, int32_t value) {
     StatisSetNumber(StatisControl(name), value);
-}
-
-std::string StatisFormat(const char* format, ...) {
-    char    text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
 }
 
 void StatisWriteDword(CMsg& msg, uint32_t value) {

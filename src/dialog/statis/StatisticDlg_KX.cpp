@@ -248,7 +248,7 @@ void CStatisticDlg_KX::FillRow(const StatisRow& row, int32_t index) {
         if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
             bar->SetPos(StatisPetPercent(row.petExpTotal, row.petLevel));
         }
-        StatisSetText("petexp_num", StatisFormat("%u EXP", row.petExpTotal));
+        StatisSetText("petexp_num", FormatText("%u EXP", row.petExpTotal));
     }
     const uint8_t place = row.place == STATIS_NO_PLACE ? 0 : row.place;
     StatisSetNumber(StatisControlN("rank", n), place);

@@ -251,10 +251,10 @@ void CStatisticDlg::FillPartnerOutcome(const StatisRow& row) {
     const int32_t after  = row.partnerLevel;
     const bool    won    = after > before || (after == before && after == PARTNER_TOP_LEVEL);
     g_pMrvUIMgr->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(
-        StatisFormat("%s%d",
-                     Gbk(won ? "挑战成功，您的搭档队伍等级增加了" : "挑战失败，您的搭档队伍等级减少了").c_str(),
-                     won ? after - before : before - after));
+    g_pMrvUIMgr->SetMessageString(FormatText(
+        "%s%d",
+        Gbk(won ? "挑战成功，您的搭档队伍等级增加了" : "挑战失败，您的搭档队伍等级减少了").c_str(),
+        won ? after - before : before - after));
 }
 
 void CStatisticDlg::OnContinueChallengeAnswer(int32_t button) {

@@ -141,7 +141,7 @@ void CStatisticDlg::StepExperience() {
             if (bar != nullptr) {
                 bar->SetPos(percent(m_petExpTotal));
             }
-            StatisSetText("petexp_num", StatisFormat("+%d EXP", 0));
+            StatisSetText("petexp_num", FormatText("+%d EXP", 0));
             m_stage = STAGE_BANNER;
         } else {
             if (m_petLevelUp == 0) {
@@ -149,7 +149,7 @@ void CStatisticDlg::StepExperience() {
                 if (bar != nullptr) {
                     bar->SetPos(percent(m_petExpTotal));
                 }
-                StatisSetText("petexp_num", StatisFormat("+%u EXP", m_petExpGain));
+                StatisSetText("petexp_num", FormatText("+%u EXP", m_petExpGain));
                 PlaySound(SOUND_EXP_ROLL);
             } else if (bar != nullptr) {
                 bar->SetPos(0);

@@ -290,7 +290,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             PlaySound(SOUND_HUNT_WON);
         }
         if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
-            bar->SetStaticText(StatisFormat("+%d", row.huntExp));
+            bar->SetStaticText(FormatText("+%d", row.huntExp));
         }
     }
     if (m_room.gameKind == STATIS_KIND_PET) {
@@ -314,7 +314,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             if (mark == STATIS_NO_SHOW_MARK || label >= STATIS_SHOW_LEVELS) {
                 continue;
             }
-            StatisSetText("Explo" + std::to_string(label++), StatisFormat("X%d", int32_t(mark)));
+            StatisSetText("Explo" + std::to_string(label++), FormatText("X%d", int32_t(mark)));
         }
     }
     if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
@@ -371,7 +371,8 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         if (total > 0) {
             PlaySound(SOUND_DEGREE);
         }
-        StatisSetText("LBAddedTp", StatisFormat(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
+        StatisSetText("LBAddedTp",
+                      FormatText(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
     }
     if (row.luckyNumber != 0) {
         m_luckyNumber  = row.luckyNumber;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "2DControl/CtlEventSink.h"
+#include "2DControl/FormatText.h"
 #include "MrvUIMgr.h"
 #include "dialog/statis/StatisticResult.h"
 #include "system/TextureMgr.h"
@@ -31,8 +32,6 @@ void StatisSetText(const std::string& name, const std::string& gbk);
 // A number label's value; a plain label gets the decimal text.
 void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value);
 void StatisSetNumber(const std::string& name, int32_t value);
-// printf into a string; the arguments are numbers or GBK texts.
-std::string StatisFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A little-endian 32-bit field.
 void StatisWriteDword(CMsg& msg, uint32_t value);
 // Starts an effect of the layout's effect lists from its beginning.

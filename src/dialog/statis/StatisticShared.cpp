@@ -198,7 +198,7 @@ bool StatisStepNotice(int32_t kind, uint32_t start, uint32_t now) {
     if (kind >= 0 && kind < static_cast<int32_t>(std::size(ONLINE_NOTICES))) {
         const int32_t seconds = static_cast<int32_t>((NOTICE_MS - spent) / 1000 + 1);
         g_pMrvUIMgr->SetMessageString(
-            StatisFormat("%s (%ds)", Gbk(ONLINE_NOTICES[kind]).c_str(), seconds));
+            FormatText("%s (%ds)", Gbk(ONLINE_NOTICES[kind]).c_str(), seconds));
     }
     return true;
 }
@@ -216,7 +216,7 @@ void StatisRevealLucky(uint32_t number) {
     StatisSetNumber("bai", static_cast<int32_t>(number));
     StatisEnable("close", true);
     StatisShow("hua", false);
-    StatisSetText("hqian", StatisFormat("%u", number));
+    StatisSetText("hqian", FormatText("%u", number));
     StatisShow("hqian", true);
 }
 
@@ -324,10 +324,10 @@ void StatisShowEmblem(uint16_t picture, uint16_t count) {
     if (auto* const emblem = StatisControlAs<Ctl2D::CCtlStatic>("emblemshow");
         emblem != nullptr && emblem->GetBackground() != nullptr) {
         const CPicFolderScope folder("Emblem\\");
-        emblem->GetBackground()->SetAnimation(StatisFormat("big%d.an", picture));
+        emblem->GetBackground()->SetAnimation(FormatText("big%d.an", picture));
     }
     StatisShow("GetEmblem", true);
-    StatisSetText("emblemnum", StatisFormat("X%d", count));
+    StatisSetText("emblemnum", FormatText("X%d", count));
 }
 
 // --- the layout ----------------------------------------------------------------------------------

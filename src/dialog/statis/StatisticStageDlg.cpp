@@ -135,10 +135,10 @@ void CStatisticStageDlg::Create() {
     StatisShow("statictable", false);
     for (int32_t row = 1; row <= STAGE_STAT_ROWS; ++row) {
         for (int32_t star = 0; star < STAGE_STAT_STARS; ++star) {
-            StatisShow(StatisFormat("pass%d_%d", row, star), false);
+            StatisShow(FormatText("pass%d_%d", row, star), false);
         }
         StatisShow(StatisControlN("Rank", row), false);
-        StatisSetText(StatisFormat("nick%d", row), "");
+        StatisSetText(FormatText("nick%d", row), "");
     }
     bind("ok", &CStatisticStageDlg::OnOK);
     StatisEnable("ok", false);
@@ -202,7 +202,7 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
         m_resultsStarted  = 1;
     }
     StatisShow(StatisControlN("Rank", index + 1), true);
-    StatisSetNumber(StatisFormat("rank%d", index + 1), row.result == 255 ? 0 : row.result);
+    StatisSetNumber(FormatText("rank%d", index + 1), row.result == 255 ? 0 : row.result);
     if (row.local) {
         m_won       = row.result != 255 && stars == STAGE_STAT_STARS ? 1 : 0;
         m_expGained = row.expGain;
@@ -214,12 +214,12 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
         }
     }
     StatisSetNumber("exp", 0);
-    StatisSetText(StatisFormat("nick%d", index + 1), row.nickname);
+    StatisSetText(FormatText("nick%d", index + 1), row.nickname);
     for (int32_t star = 0; star < STAGE_STAT_STARS; ++star) {
         const int32_t frame                  = star < stars ? SHOWN_STAR : EMPTY_STAR;
         m_stars[size_t(index)][size_t(star)] = frame;
         auto* const picture                  = dynamic_cast<Ctl2D::CCtlStatic*>(
-            StatisControl(StatisFormat("pass%d_%d", index + 1, star)));
+            StatisControl(FormatText("pass%d_%d", index + 1, star)));
         if (picture == nullptr) {
             continue;
         }
@@ -402,7 +402,7 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
             if (m_revealIndex < m_rowCount) {
                 if (m_revealIndex < STAGE_STAT_ROWS && g_pMrvUIMgr != nullptr) {
                     StatisRestartEffect(
-                        g_pMrvUIMgr->FindEffect(StatisFormat("tranwinRank%d", m_revealIndex + 1)));
+                        g_pMrvUIMgr->FindEffect(FormatText("tranwinRank%d", m_revealIndex + 1)));
                 }
                 PlaySound(SOUND_ROW);
                 ++m_revealIndex;
@@ -479,7 +479,7 @@ void CStatisticStageDlg::StepChoice(uint32_t now) {
         }
         return;
     }
-    StatisSetText("stage_time", StatisFormat("...%d ", int(10 - spent / 1000)));
+    StatisSetText("stage_time", FormatText("...%d ", int(10 - spent / 1000)));
     if (m_stageIndex >= STAGE_LAST) {
         StatisShow("stage_continute", false);
         StatisShow("stage_over", false);

@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
@@ -496,7 +497,7 @@ void CTreasureHouseDlg::ShowDevilPanel() {
 }
 
 void CTreasureHouseDlg::ShowTotalChances() {
-    const std::string text = treasure::Format("%02d", m_total);
+    const std::string text = FormatText("%02d", m_total);
     const bool        red  = m_bought != 0;
     TreasureText(red ? "numcanusered" : "numcanuse", text);
     layerctl::Show("numcanusered", red);
@@ -507,7 +508,7 @@ void CTreasureHouseDlg::ShowObtained(int32_t slot, int32_t code) {
     if (slot < 1 || slot > treasure::OBTAINED) {
         return;
     }
-    const std::string picture                         = treasure::Format("pt_%d.an", code);
+    const std::string picture                         = FormatText("pt_%d.an", code);
     m_obtainedPictures[static_cast<size_t>(slot - 1)] = picture;
     SetPicture(layerctl::Named("obtain%d", slot), picture);
 }

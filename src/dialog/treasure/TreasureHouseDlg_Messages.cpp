@@ -5,6 +5,7 @@
 #include <string>
 
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/FormatText.h"
 #include "dialog/LayerControls.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -16,7 +17,7 @@
 namespace {
 
 std::string TreasurePrice(int32_t code) {
-    return treasure::Format("price_%d.an", code);
+    return FormatText("price_%d.an", code);
 }
 
 // The jar's place in the 3D view: rows of three, jar 1 top left.
@@ -96,9 +97,9 @@ void CTreasureHouseDlg::OnStateAck(CMsg& msg) {
 
     layerctl::Show("HammerNum", false);
     layerctl::Show("usenum", false);
-    layerctl::SetLabelText("numday", treasure::Format("%03d", m_loginDays));
-    layerctl::SetLabelText("numhammer", treasure::Format("%02d", m_hammers));
-    layerctl::SetLabelText("numuse", treasure::Format("%02d/", m_used));
+    layerctl::SetLabelText("numday", FormatText("%03d", m_loginDays));
+    layerctl::SetLabelText("numhammer", FormatText("%02d", m_hammers));
+    layerctl::SetLabelText("numuse", FormatText("%02d/", m_used));
     ShowTotalChances();
 
     int32_t slot = 1;
@@ -120,7 +121,7 @@ void CTreasureHouseDlg::OnStateAck(CMsg& msg) {
     for (int32_t i = 0; i < treasure::BADGES; ++i) {
         const int32_t code = m_badges[static_cast<size_t>(i)];
         if (code != 0) {
-            SetPicture(layerctl::Named("badgeempty%d", i + 1), treasure::Format("%d.an", code));
+            SetPicture(layerctl::Named("badgeempty%d", i + 1), FormatText("%d.an", code));
         }
     }
 }
@@ -290,8 +291,8 @@ void CTreasureHouseDlg::OnSmashRevealed(const CCountdownKey& /*key*/) {
     }
     layerctl::Enable("WinMainTH", true);
     layerctl::Show("Lantern", false);
-    layerctl::SetLabelText("numhammer", treasure::Format("%02d", m_hammers));
-    layerctl::SetLabelText("numuse", treasure::Format("%02d/", m_used));
+    layerctl::SetLabelText("numhammer", FormatText("%02d", m_hammers));
+    layerctl::SetLabelText("numuse", FormatText("%02d/", m_used));
     if (code != treasure::OUTCOME_WINGS) {
         ShowObtained(m_obtainedUsed, code);  // past the tenth slot nothing shows
     }

@@ -1,8 +1,6 @@
 #include "dialog/treasure/TreasureHouseRules.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <limits>
 
 #include "net/Msg.h"
@@ -50,15 +48,6 @@ bool TreasureReadOk(const CMsg& msg) {
 }
 
 }  // namespace
-
-std::string Format(const char* format, ...) {
-    char    text[64];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
 
 bool IsPictureCode(int32_t code) {
     return std::find(std::begin(TREASURE_PICTURE_CODES), std::end(TREASURE_PICTURE_CODES), code) !=

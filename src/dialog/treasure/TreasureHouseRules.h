@@ -43,9 +43,6 @@ const char*          RefreshPriceText(int32_t refreshCount);  // UTF-8
 const char*          PackCaption(int32_t pack);               // 1..5; UTF-8
 const TreasurePrize& PrizeFor(bool male, int32_t index);      // index wraps into 0..4
 
-// printf on our own format (numbers only): counters and picture names.
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // A counter moved by a server's number: it stops at the ends of its range instead of wrapping.
 int32_t MoveCount(int32_t count, int64_t by);
 

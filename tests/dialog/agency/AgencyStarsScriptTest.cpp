@@ -78,8 +78,7 @@ protected:
 };
 
 TEST_F(AgencyStarsScript, ScoutsRecordAndRankings) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_stars.lua"));
+    CTestServer server(ScriptFile("agency_stars.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         // The scouts.
         CDetectorDlg* const scouts = OpenDialog<CDetectorDlg>();

@@ -8,6 +8,8 @@
 
 #include <bit>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "2DControl/CtlTip.h"
 #include "AgencyStarsFixture.h"
@@ -123,6 +125,41 @@ TEST(DetectorReaders, CandidatesAreReadWholeAndTheirNamesCut) {
     wait.i32(2).i32(45);
     ASSERT_TRUE(ReadNewScoutReport(wait.Get(), report));
     EXPECT_EQ(report.seconds, 45u);
+}
+
+// A result is read alone unless it is the one that carries more; one that carries more and
+// stops after its result is short, as is an empty body.
+TEST(DetectorReaders, AResultStandsAloneUnlessItCarriesMore) {
+    struct Case {
+        const char*          reader;
+        std::vector<int32_t> body;
+        bool                 whole;
+    } cases[] = {
+        {"report", {}, false},     {"report", {1}, true}, {"report", {0}, false},
+        {"report", {0, 9}, false}, {"new", {}, false},    {"new", {3}, true},
+        {"new", {0}, false},       {"new", {2}, false},   {"sign", {}, false},
+        {"sign", {4}, true},       {"sign", {0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reader << " with " << c.body.size() << " fields");
+        MsgWriter w(MSG_AGENCY_SCOUT_REPORT);
+        for (const int32_t field : c.body) {
+            w.i32(field);
+        }
+        const int32_t expected = c.body.empty() ? 0 : c.body[0];
+        if (std::string_view(c.reader) == "sign") {
+            CSignStarReply reply;
+            EXPECT_EQ(ReadSignStar(w.Get(), reply), c.whole);
+            EXPECT_EQ(reply.result, expected);
+        } else {
+            CScoutReportReply reply;
+            const bool        read = std::string_view(c.reader) == "new"
+                                         ? ReadNewScoutReport(w.Get(), reply)
+                                         : ReadScoutReport(w.Get(), reply);
+            EXPECT_EQ(read, c.whole);
+            EXPECT_EQ(reply.result, expected);
+        }
+    }
 }
 
 TEST_F(DetectorDlgTest, CandidatesShowAndASignedOneStaysUnsignable) {

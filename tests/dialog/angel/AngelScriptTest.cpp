@@ -72,8 +72,7 @@ protected:
 };
 
 TEST_F(AngelScript, EveryRequestReplyAndRefusalInOrder) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "angels_baby.lua"));
+    CTestServer server(ScriptFile("angels_baby.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         {
             m_request.choiceB = 0;
@@ -139,8 +138,7 @@ TEST_F(AngelScript, EveryRequestReplyAndRefusalInOrder) {
 
 // The baby lists of 0, 1 and 3 babies and the item list, each asked for as the hall does.
 TEST_F(AngelScript, TheBabyManagerReadsEachList) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "babies.lua"));
+    CTestServer server(ScriptFile("babies.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         const auto ask = [](uint16_t id) { GameSend(CMsg(id), 1); };
         ask(MSG_BABY_LIST_REQUEST);
@@ -165,8 +163,7 @@ TEST_F(AngelScript, TheBabyManagerReadsEachList) {
 // Every code of the ball and taming replies, two book lists and a delay card.
 TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
     m_hunt.InitMonsterBook();
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "monster.lua"));
+    CTestServer server(ScriptFile("monster.lua"));
     // The manager's texts go to the game's message box.
     std::vector<std::string> boxes;
     GameLinks                links = ConnectionLinks();

@@ -39,8 +39,7 @@ protected:
     }
 
     void RunCase(const std::string& scriptCase, const std::function<void()>& afterConnect) {
-        CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                                  "room_info.lua"),
+        CTestServer server(ScriptFile("room_info.lua"),
                            TestServerOptions{.params = {{"case", scriptCase}}});
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
             Frame(16);

@@ -272,8 +272,7 @@ TEST_F(NewPlayerDlgTest, TheServerReadsTwoLooksAndItsAnswerClosesTheDialog) {
         }
     });
     SetGameLinks(ConnectionLinks());
-    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                              "first_steps.lua"),
+    CTestServer server(ScriptFile("first_steps.lua"),
                        TestServerOptions{.params = {{"case", "new_player"}}});
     RunScriptSession(
         server, *instance.GetNetHandler(),

@@ -376,8 +376,7 @@ TEST_F(OptionDlgTest, SaveSendsTheWholeOptionBlockTheServerReads) {
     for (const uint8_t b : expected) {
         block += (block.empty() ? "" : ",") + std::to_string(b);
     }
-    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                              "first_steps.lua"),
+    CTestServer server(ScriptFile("first_steps.lua"),
                        TestServerOptions{.params = {{"case", "options"}, {"block", block}}});
     RunScriptSession(server, *instance.GetNetHandler(), [this] { Click("save"); });
     EXPECT_EQ(m_config->BuildOptionBlock(), expected);
@@ -398,8 +397,7 @@ TEST_F(OptionDlgTest, ThePasswordSwitchGoesOverTheWire) {
     SetGameLinks(ConnectionLinks());
     CSecurityPassword::GetInstance().m_enabled = 0;
     Open();
-    CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                              "first_steps.lua"),
+    CTestServer server(ScriptFile("first_steps.lua"),
                        TestServerOptions{.params = {{"case", "password"}}});
     RunScriptSession(server, *instance.GetNetHandler(), [this] { Click("SPon"); });
     EXPECT_EQ(CSecurityPassword::GetInstance().m_enabled, 0);

@@ -77,8 +77,7 @@ protected:
 };
 
 TEST_F(RefineScript, MaterialsSynthesesAndPurchases) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "alchemy.lua"));
+    CTestServer server(ScriptFile("alchemy.lua"));
     RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
         m_request.action          = 6;  // the hub's alchemy entry
         const CarnivalDialog next = NextCarnivalDialog(CarnivalDialog::Carnie, m_request);

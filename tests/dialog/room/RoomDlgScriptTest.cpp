@@ -36,8 +36,7 @@ protected:
     }
 
     void RunCase(const std::string& scriptCase, const std::function<void()>& afterConnect) {
-        CTestServer server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") /
-                                                  "room_settings.lua"),
+        CTestServer server(ScriptFile("room_settings.lua"),
                            TestServerOptions{.params = {{"case", scriptCase}}});
         RunScriptSession(server, *m_instance.GetNetHandler(), afterConnect, [this] {
             if (m_dialog != nullptr) {

@@ -787,8 +787,7 @@ protected:
 
 TEST_F(SharedHouseSocialScript, EveryQuestionIsAnsweredAndTheDissolveWaitsForThePassword) {
     m_server = StartScriptServer(m_dir, "house_social.lua", {});
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     ASSERT_TRUE(RunUntil([&] { return m_house.GetResident(1) != nullptr; }))
         << m_server->GetOutput();
     m_state = std::make_unique<CStateMyCohabitHouse>();

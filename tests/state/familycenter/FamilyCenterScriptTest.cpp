@@ -84,8 +84,7 @@ protected:
 
 TEST_F(FamilyCenterScript, TheCentreBrowsesSearchesKeepsItsFamilyAndAnswersTheSharedHouse) {
     m_server = StartScriptServer(m_dir, "family_centre.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     Open();
     ASSERT_TRUE(RunUntil([&] {
         return m_family.m_popularityRanking.size() == 20 && m_family.m_honourRanking.size() == 3;
@@ -139,8 +138,7 @@ TEST_F(FamilyCenterScript, TheCentreBrowsesSearchesKeepsItsFamilyAndAnswersTheSh
 // Founding, applying, leaving behind the password, and each office, against the script.
 TEST_F(FamilyCenterScript, MembershipAndOfficesTalkAsTheScriptExpects) {
     m_server = StartScriptServer(m_dir, "family_membership.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     CSecurityPassword&       guard = CSecurityPassword::GetInstance();
     std::vector<std::string> guardBoxes;
     guard.ResetSession();

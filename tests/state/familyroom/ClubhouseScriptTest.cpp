@@ -91,8 +91,7 @@ protected:
 
 TEST_F(ClubhouseScript, EveryFurnitureFlowAndItsRefusal) {
     m_server = StartScriptServer(m_dir, "clubhouse.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     m_room = std::make_unique<CStateFamilyRoom>();
     m_room->Load2DInterface();
     m_room->Initialize();

@@ -295,8 +295,7 @@ TEST_F(FamilyShopTest, PurchasesRefusalsAndTheMailTalkAsTheScriptExpects) {
     });
     const std::unique_ptr<CTestServer> server =
         StartScriptServer(m_dir, "family_membership.lua", {{"part", "shop"}});
-    ASSERT_NE(server->GetPort(), 0) << server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *server));
     const auto runUntil = [&](const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, 20000, done, [&] { Frame(20); });
     };

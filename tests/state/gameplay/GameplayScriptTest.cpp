@@ -133,8 +133,7 @@ protected:
 };
 
 TEST_F(GameplayScript, ReportsTheSongAndFollowsTheServer) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play.lua"));
+    CTestServer  server(ScriptFile("play.lua"));
     INetHandler* client = m_instance.GetNetHandler();
 
     uint32_t     clock = 50000;
@@ -261,8 +260,7 @@ namespace {
 // Six players against the room script: every seat's echo reaches its dancer, the own echo sets
 // the score shown, a leave closes the gap and the next echo still finds its seat's dancer.
 TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_room.lua"));
+    CTestServer  server(ScriptFile("play_room.lua"));
     INetHandler* client = m_instance.GetNetHandler();
     PlayServices services;
     services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };
@@ -373,8 +371,7 @@ TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
 // The play state itself over the wire: its loading and setup are stood in for (no sample data
 // here), everything after them is the state's own frame.
 TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_state.lua"));
+    CTestServer        server(ScriptFile("play_state.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayStateRoom      room;
     room.bytes.keyMode = 2;
@@ -443,8 +440,7 @@ TEST_F(GameplayScript, ThePlayStateFollowsTheServerFromTheNoteBlockToTheLeave) {
 // room record, an empty record message while the result screen is open, the first records that
 // close it into reveal A, a choice that only waits and an empty message that leaves for the room.
 TEST_F(GameplayScript, TheGiftRecordsEndTheResultScreenIntoARevealAndThenTheRoom) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "gifts.lua"));
+    CTestServer        server(ScriptFile("gifts.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayStateRoom      room;
     room.festiveKind = 1;
@@ -499,9 +495,7 @@ namespace {
 // Two players of the item battle, each on its own connection: the server's answers to the
 // first one's item reach both, and each sees its own dodge or reflect count.
 TEST_F(GameplayScript, TwoPlayersOfTheItemBattleFollowTheServersItems) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_items.lua"),
-        {.clients = 2});
+    CTestServer server(ScriptFile("play_items.lua"), {.clients = 2});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     INetHandler* const           first  = m_instance.GetNetHandler();
     std::unique_ptr<INetHandler> second = CreateWirelink();
@@ -567,8 +561,7 @@ TEST_F(GameplayScript, TwoPlayersOfTheItemBattleFollowTheServersItems) {
 
 // The monster hunt's messages over the wire, with a short one and a seat past six among them.
 TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_hunt.lua"));
+    CTestServer        server(ScriptFile("play_hunt.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayRoom           room;
     room.subKind = 2;
@@ -608,8 +601,7 @@ TEST_F(GameplayScript, TheMonsterHuntFollowsTheServer) {
 // overtaking couple to the front, and a leave, which moves a dancer between the session's
 // slots, leaves every heart with its own couple.
 TEST_F(GameplayScript, TheLoverCouplesFollowTheEchoes) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_lover.lua"));
+    CTestServer        server(ScriptFile("play_lover.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayRoom           room;
     room.gameKind = 2;
@@ -655,8 +647,7 @@ TEST_F(GameplayScript, TheLoverCouplesFollowTheEchoes) {
 // it waits, the late next round and the master's punishment draw, with bad seats and short
 // messages among the server's.
 TEST_F(GameplayScript, TheRoundsFollowTheServer) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_rounds.lua"));
+    CTestServer        server(ScriptFile("play_rounds.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayRoom           room;
     room.gameKind = 1;

@@ -44,8 +44,7 @@ protected:
 };
 
 TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "play_screen.lua"));
+    CTestServer        server(ScriptFile("play_screen.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     PlayServices       services;
     services.send = [client](CMsg& msg, int32_t flag) { client->Send(msg, flag); };

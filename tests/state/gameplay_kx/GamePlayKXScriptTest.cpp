@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
-#include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/KXDancer.h"
 #include "net/Msg.h"
@@ -21,89 +22,115 @@
 
 namespace {
 
-TEST(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
-    CTempDir     home;
-    CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
-    CInstanceMgr instance;
-    CTestServer  server(
-         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_play.lua"));
-    INetHandler* const client = instance.GetNetHandler();
+// A beat-battle play session against a script: each start (4079) builds a state on the room
+// `roomFor` makes of it, its hooks on the test's clock and connection; keep-alives are answered.
+class GamePlayKXScript : public testing::Test {
+protected:
+    GamePlayKXScript() : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()) {}
 
-    std::unique_ptr<CStateGamePlay_KX> state;
-    std::vector<uint32_t>              seeds;
-    std::vector<int32_t>               requests;
-    std::vector<int32_t>               phasesAtQ;
-    uint32_t                           now   = 1000;
-    int                                games = 0;
-    bool                               asked = false, cashed = false;
-    const auto                         start = [&](CMsg& msg) {
-        int32_t  result = -1;
-        uint32_t seed   = 0;
-        msg.ReadData(&result, sizeof(result));
-        msg.ReadData(&seed, sizeof(seed));
-        ASSERT_FALSE(msg.IsBad());
-        ASSERT_EQ(result, 0);
-        seeds.push_back(seed);
-        ++games;
-        KXPlayRoom room;
-        room.ownSeat = games == 1 ? 6 : 0;  // an onlooker first, then a player
-        room.subMode = games == 1 ? 0 : 7;  // the pet sub-mode starts a second after the time
-        room.seed      = seed;
-        state          = std::make_unique<CStateGamePlay_KX>(room);
-        KXPlayHooks& h = state->Hooks();
-        h.now          = [&now] { return now; };
-        h.normalNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
-        h.send = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
-        h.request = [&requests](int32_t id) { requests.push_back(id); };
+    // Runs `script` to its end; `eachPump` runs after every pump while a state stands.
+    void Run(const char* script, const std::function<std::optional<KXPlayRoom>(CMsg&)>& roomFor,
+             const std::function<void()>& eachPump) {
+        CTestServer        server(ScriptFile(script));
+        INetHandler* const client  = m_instance.GetNetHandler();
+        const auto*        handler = client->AddHandler([&](CMsg& msg) {
+            if (msg.GetID() == MSG_KEEP_ALIVE) {
+                client->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
+                return;
+            }
+            msg.Clear();
+            if (msg.GetID() == MSG_ROOM_START_BEAT_BATTLE_ACK) {
+                ++m_games;
+                if (const std::optional<KXPlayRoom> room = roomFor(msg)) {
+                    Start(*room);
+                }
+            } else if (m_state) {
+                m_state->OnMessage(msg);
+            }
+        });
+        RunScriptSession(server, *client, {}, [&] {
+            if (m_state) {
+                eachPump();
+            }
+        });
+        client->RemoveHandler(handler);
+    }
+    // The game over: the state leaves as the room would take it back.
+    void EndGame() {
+        m_state->Exit();
+        m_state.reset();
+    }
+
+    CTempDir                           m_home;
+    CScopedEnv                         m_env;
+    CInstanceMgr                       m_instance;
+    std::unique_ptr<CStateGamePlay_KX> m_state;
+    std::vector<int32_t>               m_requests;
+    uint32_t                           m_now   = 1000;
+    int                                m_games = 0;
+
+private:
+    void Start(const KXPlayRoom& room) {
+        m_state                   = std::make_unique<CStateGamePlay_KX>(room);
+        KXPlayHooks&       h      = m_state->Hooks();
+        INetHandler* const client = m_instance.GetNetHandler();
+        h.now                     = [this] { return m_now; };
+        h.normalNow               = [this] { return m_instance.GetNormalTimer()->GetTime(); };
+        h.send    = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
+        h.request = [this](int32_t id) { m_requests.push_back(id); };
         h.playSE  = [](int32_t) {};
-        asked = cashed = false;
-    };
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        if (msg.GetID() == MSG_KEEP_ALIVE) {
-            client->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-            return;
-        }
-        msg.Clear();
-        if (msg.GetID() == MSG_ROOM_START_BEAT_BATTLE_ACK) {
-            start(msg);
-        } else if (state) {
-            state->OnMessage(msg);
-        }
-    });
-    RunScriptSession(server, *client, {}, [&] {
-        if (!state) {
-            return;
-        }
-        ++now;
-        state->MainStep();
-        if (games == 1 && state->GetPlayPhase() == 3 && !asked) {
-            asked = true;
-            phasesAtQ.push_back(state->GetPlayPhase());
-            state->OnKeyDown(KX_KEY_Q, KX_QUIT_FLAG, nullptr);
-        }
-        if (games == 2 && state->GetPlayPhase() == 5 && !cashed) {
-            cashed = true;
-            state->FeedCrazyGauge(0);
-            state->FeedCrazyGauge(1);
-            uint8_t flag  = 1;
-            int32_t grade = 0;
-            state->OnCrazyMove(&flag, &grade);
-            requests.push_back(6);  // the song's end would come from the results
-        }
-        if (requests.size() == static_cast<size_t>(games)) {
-            state->Exit();
-            state.reset();
-        }
-    });
-    client->RemoveHandler(handler);
+    }
+};
+
+TEST_F(GamePlayKXScript, TwoGamesFromTheStartToTheLeave) {
+    std::vector<uint32_t> seeds;
+    std::vector<int32_t>  phasesAtQ;
+    bool                  asked = false, cashed = false;
+    Run(
+        "kx_play.lua",
+        [&](CMsg& msg) -> std::optional<KXPlayRoom> {
+            int32_t  result = -1;
+            uint32_t seed   = 0;
+            msg.ReadData(&result, sizeof(result));
+            msg.ReadData(&seed, sizeof(seed));
+            EXPECT_FALSE(msg.IsBad());
+            EXPECT_EQ(result, 0);
+            if (msg.IsBad() || result != 0) {
+                return std::nullopt;
+            }
+            seeds.push_back(seed);
+            KXPlayRoom room;
+            room.ownSeat = m_games == 1 ? 6 : 0;  // an onlooker first, then a player
+            room.subMode = m_games == 1 ? 0 : 7;  // the pet sub-mode starts a second after the time
+            room.seed    = seed;
+            asked = cashed = false;
+            return room;
+        },
+        [&] {
+            ++m_now;
+            m_state->MainStep();
+            if (m_games == 1 && m_state->GetPlayPhase() == 3 && !asked) {
+                asked = true;
+                phasesAtQ.push_back(m_state->GetPlayPhase());
+                m_state->OnKeyDown(KX_KEY_Q, KX_QUIT_FLAG, nullptr);
+            }
+            if (m_games == 2 && m_state->GetPlayPhase() == 5 && !cashed) {
+                cashed = true;
+                m_state->FeedCrazyGauge(0);
+                m_state->FeedCrazyGauge(1);
+                uint8_t flag  = 1;
+                int32_t grade = 0;
+                m_state->OnCrazyMove(&flag, &grade);
+                m_requests.push_back(6);  // the song's end would come from the results
+            }
+            if (m_requests.size() == static_cast<size_t>(m_games)) {
+                EndGame();
+            }
+        });
     EXPECT_EQ(seeds, (std::vector<uint32_t>{4242, 77}));
-    EXPECT_EQ(requests, (std::vector<int32_t>{16, 6}));
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{16, 6}));
     EXPECT_EQ(phasesAtQ, (std::vector<int32_t>{3}));
 }
-
-}  // namespace
-
-namespace {
 
 // What a game left in the state just before it ended.
 struct KXGameSeen {
@@ -116,75 +143,42 @@ struct KXGameSeen {
 
 // The server's echoes and results against kx_results.lua: a Normal game that ends with the own
 // seat put out, a pet game that ends with a granted leave after its fade.
-TEST(GamePlayKXScript, EchoesBonusesPrizesResultsAndBothWaysOut) {
-    CTempDir     home;
-    CScopedEnv   env("XDG_DATA_HOME", (home.Path() / "data").string());
-    CInstanceMgr instance;
-    CTestServer  server(
-         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "kx_results.lua"));
-    INetHandler* const client = instance.GetNetHandler();
-
-    std::unique_ptr<CStateGamePlay_KX> state;
-    std::vector<int32_t>               requests;
-    std::vector<KXGameSeen>            seen;
-    uint32_t                           now   = 1000;
-    int                                games = 0;
-    const auto                         start = [&](CMsg&) {
-        ++games;
-        KXPlayRoom room;
-        room.ownSeat   = 0;
-        room.subMode   = games == 1 ? 0 : 7;
-        room.seated    = {true, true, games == 1, false, false, false};
-        room.names     = {"own", "other", "third", "", "", ""};
-        room.players   = games == 1 ? 3 : 2;
-        state          = std::make_unique<CStateGamePlay_KX>(room);
-        KXPlayHooks& h = state->Hooks();
-        h.now          = [&now] { return now; };
-        h.normalNow = [&instance] { return instance.GetNormalTimer()->GetTime(); };
-        h.send = [client](const CMsg& m, int32_t flag) { client->Send(m, flag); };
-        h.request = [&requests](int32_t id) { requests.push_back(id); };
-        h.playSE  = [](int32_t) {};
-    };
-    const auto* handler = client->AddHandler([&](CMsg& msg) {
-        if (msg.GetID() == MSG_KEEP_ALIVE) {
-            client->Send(CMsg(MSG_KEEP_ALIVE_ACK), 0);
-            return;
-        }
-        msg.Clear();
-        if (msg.GetID() == MSG_ROOM_START_BEAT_BATTLE_ACK) {
-            start(msg);
-        } else if (state) {
-            state->OnMessage(msg);
-        }
-    });
-    RunScriptSession(server, *client, {}, [&] {
-        if (!state) {
-            return;
-        }
-        now += 20;
-        state->MainStep();
-        if (requests.size() == static_cast<size_t>(games)) {
-            KXGameSeen s;
-            if (const CKXDancer* const other = state->GetDancer(state->SeatToPosition(1))) {
-                s.otherScore    = other->totalScore;
-                s.otherPetScore = other->kxPetScore;
+TEST_F(GamePlayKXScript, EchoesBonusesPrizesResultsAndBothWaysOut) {
+    std::vector<KXGameSeen> seen;
+    Run(
+        "kx_results.lua",
+        [&](CMsg&) -> std::optional<KXPlayRoom> {
+            KXPlayRoom room;
+            room.ownSeat = 0;
+            room.subMode = m_games == 1 ? 0 : 7;
+            room.seated  = {true, true, m_games == 1, false, false, false};
+            room.names   = {"own", "other", "third", "", "", ""};
+            room.players = m_games == 1 ? 3 : 2;
+            return room;
+        },
+        [&] {
+            m_now += 20;
+            m_state->MainStep();
+            if (m_requests.size() == static_cast<size_t>(m_games)) {
+                KXGameSeen s;
+                if (const CKXDancer* const other = m_state->GetDancer(m_state->SeatToPosition(1))) {
+                    s.otherScore    = other->totalScore;
+                    s.otherPetScore = other->kxPetScore;
+                }
+                s.queued = m_state->GetPendingDances().size();
+                s.judged = m_state->GetJudgedGrades().size();
+                for (const ActPendingAward& p : m_state->GetActPrizes().pending) {
+                    s.prizes.push_back(p.key);
+                }
+                for (const KXResultEntry& e : m_state->GetResultRows()) {
+                    s.rowSeats.push_back(e.seat);
+                }
+                s.leftSeatPosition = m_state->SeatToPosition(2);
+                seen.push_back(s);
+                EndGame();
             }
-            s.queued = state->GetPendingDances().size();
-            s.judged = state->GetJudgedGrades().size();
-            for (const ActPendingAward& p : state->GetActPrizes().pending) {
-                s.prizes.push_back(p.key);
-            }
-            for (const KXResultEntry& e : state->GetResultRows()) {
-                s.rowSeats.push_back(e.seat);
-            }
-            s.leftSeatPosition = state->SeatToPosition(2);
-            seen.push_back(s);
-            state->Exit();
-            state.reset();
-        }
-    });
-    client->RemoveHandler(handler);
-    EXPECT_EQ(requests, (std::vector<int32_t>{16, 16}));
+        });
+    EXPECT_EQ(m_requests, (std::vector<int32_t>{16, 16}));
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].otherScore, 300);
     EXPECT_EQ(seen[0].judged, 1u);  // the MISS is not listed

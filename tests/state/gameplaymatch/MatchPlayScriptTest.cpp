@@ -58,8 +58,7 @@ public:
     explicit MatchScriptClient(const char* script, TestServerOptions options = {})
         : m_env("XDG_DATA_HOME", (m_home.Path() / "data").string()),
           client(instance.GetNetHandler()),
-          server(TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-                 std::move(options)) {}
+          server(ScriptFile(script), std::move(options)) {}
 
     // Runs the script to its end, each message handed to the state and `frame` run after every
     // pump; true when the state stopped the match with a fatal error.

@@ -1105,8 +1105,7 @@ TEST_F(MatchScreenTest, ChatLinesReachTheServerAndEachFriendListReplacesTheNames
     const CTempDir   home;
     const CScopedEnv env("XDG_DATA_HOME", (home.Path() / "data").string());
     CInstanceMgr     instance;
-    CTestServer      server(
-             TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "match_chat.lua"));
+    CTestServer        server(ScriptFile("match_chat.lua"));
     INetHandler* const client = instance.GetNetHandler();
     CPlayerInfoMgr     infos;
     CChatExprParser    parser;

@@ -20,6 +20,7 @@
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "ScriptServerRun.h"
+#include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
@@ -723,11 +724,8 @@ protected:
         m_server.reset();
     }
     void Start(const char* script) {
-        m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / script),
-            TestServerOptions{});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        m_server = std::make_unique<CTestServer>(ScriptFile(script), TestServerOptions{});
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     }
     bool RunUntil(const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, PANEL_SCRIPT_WAIT_MS, done, [&] { Step(); });

@@ -944,8 +944,7 @@ protected:
 
     void Start(const char* script) {
         m_server = StartScriptServer(m_dir, script);
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_hall = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
         m_states.m_hallAction = 5;

@@ -659,8 +659,7 @@ protected:
 
     void Start(const std::string& scriptCase) {
         m_server = StartScriptServer(m_dir, "hall_rooms.lua", {{"case", scriptCase}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         Enter();
         SetText(m_players.GetLocalPlayer()->nickname, "player");
         ASSERT_TRUE(RunUntil([&] { return m_hall->GetRooms().IsComplete(); }))

@@ -17,6 +17,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
 #include "ScriptServerRun.h"
+#include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/MyItemList.h"
@@ -676,10 +677,9 @@ protected:
     }
     void Start(const std::string& scriptCase) {
         m_server = std::make_unique<CTestServer>(
-            TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "hall.lua"),
+            ScriptFile("hall.lua"),
             TestServerOptions{.params = {{"case", scriptCase}, {"tasks", "1"}}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     }
     bool RunUntil(const std::function<bool()>& done) {
         return RunFramesUntil(m_instance, HALL_SCRIPT_WAIT_MS, done, [&] {

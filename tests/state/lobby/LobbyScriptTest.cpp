@@ -66,8 +66,7 @@ protected:
                const std::function<void(CPlayerInfo&)>& dress = [](CPlayerInfo&) {},
                const std::string& script = "lobby_rooms.lua") {
         m_server = StartScriptServer(m_dir, script, {{"case", scriptCase}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_lobby = std::make_unique<CStateLobby>();
         m_lobby->Load2DInterface();
         m_lobby->Initialize();

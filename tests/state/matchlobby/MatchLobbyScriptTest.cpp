@@ -63,8 +63,7 @@ protected:
     void Start(const std::string& script, uint16_t kind, const std::string& scriptCase = "") {
         m_server = StartScriptServer(m_dir, script,
                                      {{"case", scriptCase}, {"kind", std::to_string(kind)}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_room.m_channelKind = kind;
         m_lobby              = std::make_unique<CStateMatchLobby>();
         m_lobby->Load2DInterface();

@@ -64,8 +64,7 @@ protected:
         m_server = StartScriptServer(
             m_dir, script, {{"case", scriptCase}, {"stage", stage ? "1" : "0"}, {"code", m_code},
                                        {"mode", m_mode}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
         if (stage) {
             m_room.m_channelKind = CHANNEL_KIND_STAGE_MATCH;

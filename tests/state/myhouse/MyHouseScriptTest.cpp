@@ -71,8 +71,7 @@ protected:
 
     void Start(const std::string& scriptCase) {
         m_server = StartScriptServer(m_dir, "own_house.lua", {{"case", scriptCase}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_state = std::make_unique<CStateMyHouse>();
         m_state->SetClock([this] { return m_now; });
         m_state->SetPreviousState(16);

@@ -1029,8 +1029,7 @@ TEST(ReplayHearts, ADisplayHasFortyFourBillboardsAndWinksEveryTwoHundredMs) {
 TEST_F(StateReplayTest, KeyMusicNotesComeFromTheServerOrTheReplayGoesBack) {
     CManualClockScope clock{1000};
     CInstanceMgr      instance;
-    CTestServer       server(
-              TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "replay_notes.lua"));
+    CTestServer              server(ScriptFile("replay_notes.lua"));
     INetHandler* const       client = instance.GetNetHandler();
     std::vector<int32_t>     phases;
     std::vector<std::string> failures;

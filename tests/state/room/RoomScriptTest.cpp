@@ -85,8 +85,7 @@ protected:
     // Connects, waits for the entry reply and enters the room.
     void Start(const std::string& scriptCase, const std::string& script = "room.lua") {
         m_server = StartScriptServer(m_dir, script, {{"case", scriptCase}});
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         ASSERT_TRUE(RunUntil([&] { return m_room.m_roomNumber == 3; })) << m_server->GetOutput();
         m_state = std::make_unique<CStateRoom>();
         m_state->SetClock([this] { return m_now; });

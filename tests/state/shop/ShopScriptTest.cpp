@@ -75,8 +75,7 @@ protected:
 
     void Start(const std::string& script) {
         m_server = StartScriptServer(m_dir, script);
-        ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-        ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+        ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_shop = std::make_unique<CStateShop>();
         m_shop->Load2DInterface();
         m_shop->Initialize();

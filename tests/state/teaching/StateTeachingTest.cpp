@@ -488,8 +488,7 @@ protected:
 };
 
 TEST_F(StateTeachingScript, OnlyFirstPassesAreReportedAndAnUnansweredOneWaitsForLeft) {
-    CTestServer server(
-        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "tutorial.lua"));
+    CTestServer                     server(ScriptFile("tutorial.lua"));
     INetHandler* const client = m_instance.GetNetHandler();
     std::unique_ptr<CStateTeaching> first, unanswered;
     bool                            recorded = false;

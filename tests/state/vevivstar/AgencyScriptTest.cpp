@@ -75,8 +75,7 @@ protected:
 
 TEST_F(AgencyScript, TheEntryAsksInTheScriptsOrderAndTheLeaveSaysSo) {
     m_server = StartScriptServer(m_dir, "agency_state.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     m_state = std::make_unique<CStateVevivStar>();
     m_state->SetModelMaker([](const CPlayerInfo&) { return nullptr; });
     m_state->Initialize();

@@ -107,8 +107,7 @@ protected:
 
 TEST_F(AgencyShopScript, KindsPurchasesAndGradesFollowTheScript) {
     m_server = StartScriptServer(m_dir, "agency_shop.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
 
     auto          customers = std::make_unique<CCustomerDlg>(m_kinds);
     CCustomerDlg& dlg       = *customers;

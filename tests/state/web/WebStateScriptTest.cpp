@@ -97,8 +97,7 @@ protected:
 
 TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
     m_server = StartScriptServer(m_dir, "web_state.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     // Opened from the hall, which its ways out lead back through.
     for (const int32_t id : {STATE_COMMUNITY_HALL, STATE_WEB}) {
         m_states.SetStateFactory(id, [] { return std::make_unique<CWebScriptStubState>(); });
@@ -158,8 +157,7 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
 
 TEST_F(WebStateScript, RankingPagesOwnPlacesAndTheRowMenu) {
     m_server = StartScriptServer(m_dir, "rankings.lua");
-    ASSERT_NE(m_server->GetPort(), 0) << m_server->GetOutput();
-    ASSERT_TRUE(m_instance.GetNetHandler()->Connect("127.0.0.1", m_server->GetPort()));
+    ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     Open(WEB_PAGE_RANKINGS);
     ASSERT_TRUE(RunUntil([&] {
         return m_web->GetRankTotal() == 137 && RankCell("IntegrateRankList", 9, 3) == "k0r10";

@@ -145,7 +145,7 @@ include("sandbox/speaker.lua")  -- the loudspeaker dialog's prices and counts
 include("sandbox/notices.lua")
 include("sandbox/hall.lua")
 include("sandbox/daily.lua")  -- the daily tasks, the award exchange and the rank reward
-include("sandbox/angels.lua")  -- after the hall: it answers the baby and rainbow requests
+include("sandbox/angels.lua")  -- the angel carnival and the babies
 include("sandbox/pets.lua")
 include("sandbox/shop.lua")
 include("sandbox/family.lua")
@@ -199,6 +199,5 @@ include("sandbox/partner.lua")
 include("sandbox/web.lua")
 -- The activity hub's summary and the event inquiry's PK contests.
 include("sandbox/hub.lua")
--- The task chains: the rainbow task, the growth wings and the puzzle pieces; after the hall,
--- the carnival hub and the player panel, whose rainbow answers it replaces.
+-- The task chains: the rainbow task, the growth wings and the puzzle pieces.
 include("sandbox/task_chains.lua")

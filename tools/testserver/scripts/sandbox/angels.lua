@@ -3,10 +3,10 @@
 -- costs one and brings in turn an item, G coins or fame, raising the chosen angel's devotion by
 -- one (and taking five from the other); without bouquets it is refused (-2). The gift showcase
 -- lists eleven catalogue items (57020); the wish list holds 40 wishes a side and the gift list
--- 100 gifts, served a page at a time (57012, 57014). The rainbow button gets a task status
--- (63301). The babies: a born boy (level 12, stamina 35) and one in nurture (60 + 30 points),
--- with nurture items, three baby items and two pieces of baby clothing; nurturing (11502),
--- naming (11504), carrying (11508, 11510) and using an item (11514) are answered.
+-- 100 gifts, served a page at a time (57012, 57014). The babies: a born boy (level 12, stamina
+-- 35) and one in nurture (60 + 30 points), with nurture items, three baby items and two pieces
+-- of baby clothing; nurturing (11502), naming (11504), carrying (11508, 11510) and using an item
+-- (11514) are answered.
 
 local angels = {light = {level = 2, devotion = 180}, dark = {level = 0, devotion = 40},
                 bouquets = 5, rule = 0, wishes = 0}
@@ -101,12 +101,6 @@ on(MSG.WISH_GIFT_LIST_REQUEST, function(m)
       w:string(WISHERS[k % 4 + 1] .. k):string(gbk("羽毛翅膀")):string("2026-12-" .. (k % 28 + 1))
     end)
   end)
-end)
-
-on(MSG.RAINBOW_REQUEST, function(m)
-  m:done()
-  send(MSG.RAINBOW_TASK, {"int", 0, "byte", 2, "byte", 1, "byte", 3, "byte", 0,
-                          "int", 40, "int", 7, "int", 30})
 end)
 
 -- The babies: the born one first, the one in nurture after it.

@@ -273,7 +273,6 @@ on(MSG.BOSS_NOTICE_REQUEST, function(m)
   m:done()
   send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 4000})
 end)
-on(MSG.RAINBOW_REQUEST, function(m) m:done() end)
 local OUTING_MS = tonumber(params.outing_ms) or 60000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()

@@ -1,6 +1,6 @@
 -- The player panel's own settings and buttons. The settings (2043) are taken. The angel
 -- certification asks for more TP than the player has (12203 1, "认证需要的TP不足"). A visit
--- to a shared house (13090) is taken. The rainbow task's requests are taken.
+-- to a shared house (13090) is taken.
 on(MSG.PRIVACY_SAVE, function(m)
   m:byte("bill") m:byte("invite") m:byte("info") m:byte("age")
   m:string("city") m:string("IM") m:string("constellation") m:done()
@@ -11,6 +11,3 @@ on(MSG.ANGEL_CERTIFY, function(m)
   send(MSG.ANGEL_CERTIFIED, {"int", 1})
 end)
 on(MSG.SHARED_HOUSE_INFO_REQUEST, function(m) m:int("house") m:done() end)
-on(MSG.RAINBOW_ACCEPT, function(m) m:byte("mission") m:done() end)
-on(MSG.RAINBOW_SUBMIT, function(m) m:byte("mission") m:byte("quick") m:byte("second") m:done() end)
-on(MSG.RAINBOW_PAY, function(m) m:int("cost kind") m:done() end)
