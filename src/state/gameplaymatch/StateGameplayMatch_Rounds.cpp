@@ -272,6 +272,12 @@ void CStateGameplayMatch::OnNextRoundTime(CMsg& msg) {
         MRV_LOG_WARNING("a next round (4022) came after the last round; ignored");
         return;
     }
+    // GAME OVER ended the match: a start already on its way would count a round in under the
+    // results, whose dialog then never finishes.
+    if (m_matchOver != 0 || m_phase == MATCH_PHASE_OVER) {
+        MRV_LOG_WARNING("a next round (4022) came after the match's end; ignored");
+        return;
+    }
     m_serverSongTime = time;
     m_songEnded      = 0;
     NextRound();

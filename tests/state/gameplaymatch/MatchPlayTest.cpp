@@ -525,7 +525,8 @@ TEST_F(MatchPlayTest, StreaksFollowTheEnginesCombo) {
 }
 
 // A match begun alone is over once its dancer is down: the closing report carries the group
-// count, the chart stops, and the song's end reports no round but ends the match.
+// count, the chart stops, and the song's end reports no round but ends the match; a next
+// round's start that was already on its way counts no round in under the results.
 TEST_F(MatchPlayTest, GameOverEndsAMatchBegunAlone) {
     CDancer* const own = SeatOwnDancer();
     LoadAndStart();
@@ -548,6 +549,9 @@ TEST_F(MatchPlayTest, GameOverEndsAMatchBegunAlone) {
     sent.clear();
     state->MainStep();
     EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
+    Receive(Message(MSG_PLAY_NEXT_ROUND, uint32_t(1500)));
+    EXPECT_EQ(state->GetCurRound(), 0);
     EXPECT_EQ(state->GetPhase(), MATCH_PHASE_OVER);
 }
 
