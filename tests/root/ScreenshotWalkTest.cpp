@@ -49,6 +49,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ActDlg.h"
+#include "dialog/agency/ResearchRoomDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
 #include "dialog/bangle/BangleSystemDlg.h"
@@ -92,6 +93,7 @@
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/CountdownMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
@@ -99,6 +101,8 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarCompany.h"
+#include "gamedata/VevivStarTables.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -240,6 +244,7 @@ enum Screen : size_t {
     SCREEN_WINGS,           // the growth wings, opened in the player's own house
     SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
+    SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
     SCREEN_COUNT
 };
 
@@ -583,6 +588,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          std::vector<DevRect> masks = MaskAllBut({{100, 80, 700, 520}});
          masks.push_back({578, 440, 678, 460});
          masks.push_back({426, 362, 506, 458});
+         return masks;
+     }()},
+    // The research room: only the dialog, without its research's countdown.
+    {"research_room",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 520}});
+         masks.push_back({596, 354, 688, 374});
          return masks;
      }()},
 };
@@ -3125,6 +3137,28 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         hubFrames = ready ? hubFrames + 1 : 0;
         return hubFrames > 2;
     };
+    // The research room with the company and technology progress the agency state would have
+    // left in the store: a room of level 3, four groups on, the second group's research running.
+    const auto research = [&](int settled) {
+        if (dialog == nullptr) {
+            if (g_pVevivStarCompany == nullptr || g_pCountdownMgr == nullptr) {
+                return false;
+            }
+            auto company           = std::make_unique<CStarCompanyInfo>();
+            company->level         = 12;
+            company->researchLevel = 3;
+            company->research      = 2;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            g_pVevivStarCompany->BuildTechProgress(LoadTechnologyEffects(),
+                                                   {1, 1, 3, 2, 0, 0, 0, 0, 0, 0});
+            g_pCountdownMgr->OpenGroup(CResearchRoomDlg::RESEARCH);
+            g_pCountdownMgr->SyncAndSetDefaultTimer(CResearchRoomDlg::RESEARCH, 3600);
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\SpeedUpDlg\\");
+            g_pUIPicMgr->LoadPics(CResearchRoomDlg::PICTURES);
+            open(std::make_unique<CResearchRoomDlg>());
+        }
+        return runs(settled);
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -3208,7 +3242,13 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
           }},
          {SCREEN_RANK_REWARD, created, [&] { open(nullptr); }},
          {SCREEN_ACTIVITY_HUB, hub,
-          [] { g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr); }}},
+          [] { g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr); }},
+         {SCREEN_RESEARCH_ROOM, research,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pCountdownMgr->RemoveDefaultTimer(CResearchRoomDlg::RESEARCH);
+          }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
 }

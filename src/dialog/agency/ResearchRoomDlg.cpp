@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlWindow.h"
+#include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/agency/AcademyDlg.h"
@@ -82,14 +83,20 @@ const char* ResearchUpgradeFailure(int32_t result) {
     }
 }
 
-void SetResearchIcon(const char* picture) {
-    auto* const icon = dynamic_cast<Ctl2D::CCtlWindow*>(FindUIControl("Icon"));
+// The badge takes the whole of its new picture: a second Create sets the picture's own source
+// rectangle, which a bare background change would leave at the old picture's.
+void SetResearchIcon(const std::string& picture) {
+    auto* const icon = dynamic_cast<Ctl2D::CCtlStatic*>(FindUIControl("Icon"));
     if (icon == nullptr) {
         return;
     }
-    const std::string saved = CNetDialogBase::SwapImageDir(CResearchRoomDlg::PICTURES);
-    icon->SetPictureRect(picture, nullptr);
-    CNetDialogBase::SwapImageDir(saved);
+    const auto            x = static_cast<int32_t>(icon->m_x);
+    const auto            y = static_cast<int32_t>(icon->m_y);
+    const DevRect         rect{x, y, x + icon->GetWidth(), y + icon->GetHeight()};
+    const CPicFolderScope folder(CResearchRoomDlg::PICTURES);
+    if (!icon->Create(picture.c_str(), &rect, nullptr, -1)) {
+        MRV_LOG_WARNING("the research picture %s cannot be shown", picture.c_str());
+    }
 }
 
 }  // namespace
@@ -299,7 +306,7 @@ void CResearchRoomDlg::ResetResearchPanel() {
 
 void CResearchRoomDlg::ShowResearchPanel(int32_t group, uint32_t seconds) {
     const CTechnologyRow* const technology = GroupTechnology(group);
-    SetResearchIcon(("Technology" + std::to_string(group) + ".an").c_str());
+    SetResearchIcon("Technology" + std::to_string(group) + ".an");
     SetUILabelText("TechnologyName", technology != nullptr ? technology->name : std::string());
     SetUILabelText("RemainingTime", FormatCountdown(seconds));
     EnableUIControl("SpeedUp", true);

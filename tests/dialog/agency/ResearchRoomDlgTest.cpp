@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
@@ -262,6 +263,13 @@ TEST_F(ResearchRoomDlgTest, WhileOneRunsNoRowOffersResearchUntilItIsCancelled) {
     EXPECT_EQ(Cell(0, 1), "T0级（研发中）");
     EXPECT_EQ(CellColour(0), research::COLOUR_GREY);
     EXPECT_EQ(Text("TechnologyName"), "T0级");
+    {
+        const auto* const icon = dynamic_cast<const Ctl2D::CCtlStatic*>(FindUIControl("Icon"));
+        ASSERT_NE(icon, nullptr);
+        ASSERT_NE(icon->GetBackground(), nullptr);
+        EXPECT_FALSE(icon->GetBackground()->GetFrames().empty()) << "the group's badge";
+        EXPECT_TRUE(icon->IsShownFlag());
+    }
     EXPECT_TRUE(Enabled("SpeedUp"));
     EXPECT_TRUE(Enabled("Cancel"));
     for (const int32_t row : {0, 3, 5}) {
