@@ -90,8 +90,35 @@ local function research()
   send(MSG.AGENCY_UPGRADE_SPEEDUP_RESULT, {"int", 0, "int", 200, "int", 0})
 end
 
+-- Academy: the idle star "Low" studies two hours in the normal classroom (63023 {0, 2, 1,
+-- "Low"}), refused with each code 1 and 2, a short reply changing nothing, then started for 200
+-- star coins with 300 M coins left. Stopping it (63039 "Low") is refused once, then leaves it
+-- 900 experience; stopping all (63041) is refused once, then stops "A" at 700.
+local function academy()
+  password()
+  expect(MSG.AGENCY_STUDY, function(m)
+    m:int("classroom", 0) m:int("hours", 2) m:int("n", 1) m:string("star", "Low")
+    m:done()
+  end)
+  for code = 1, 2 do
+    send(MSG.AGENCY_STUDY_STARTED, {"int", code})
+  end
+  send(MSG.AGENCY_STUDY_STARTED, {"int", 0, "int", 0})  -- short: nothing changes
+  send(MSG.AGENCY_STUDY_STARTED, {"int", 0, "int", 0, "int", 200, "int", 300})
+
+  expect(MSG.AGENCY_STUDY_STOP, function(m) m:string("star", "Low") m:done() end)
+  send(MSG.AGENCY_STUDY_STOPPED, {"int", 1})
+  send(MSG.AGENCY_STUDY_STOPPED, function(w) w:int(0):string("Low"):int(900) end)
+
+  expect(MSG.AGENCY_STUDY_STOP_ALL, function(m) m:done() end)
+  send(MSG.AGENCY_STUDY_STOPPED_ALL, {"int", 1})
+  send(MSG.AGENCY_STUDY_STOPPED_ALL, function(w) w:int(0):int(1):string("A"):int(700) end)
+end
+
 if PART == "research" then
   research()
+elseif PART == "academy" then
+  academy()
 else
   production()
 end
