@@ -49,6 +49,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ActDlg.h"
+#include "dialog/agency/AcademyDlg.h"
 #include "dialog/agency/ResearchRoomDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
@@ -102,6 +103,7 @@
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/VevivStarCompany.h"
+#include "gamedata/VevivStarData.h"
 #include "gamedata/VevivStarTables.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
@@ -245,6 +247,7 @@ enum Screen : size_t {
     SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
     SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
+    SCREEN_ACADEMY,             // the agency's academy over the hall, after the research room
     SCREEN_COUNT
 };
 
@@ -597,6 +600,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({596, 354, 688, 374});
          return masks;
      }()},
+    // The academy: only the dialog, its stars idle, on the street or producing.
+    {"academy", MaskAllBut({{80, 70, 720, 530}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3159,6 +3164,40 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         }
         return runs(settled);
     };
+    // The academy of level 2 with three of the player's stars: idle, on the street, producing.
+    const auto academy = [&](int settled) {
+        if (dialog == nullptr) {
+            CPlayerInfo* const local = LocalPlayerRecord();
+            if (g_pVevivStarCompany == nullptr || g_pVevivStarData == nullptr || local == nullptr) {
+                return false;
+            }
+            auto company          = std::make_unique<CStarCompanyInfo>();
+            company->level        = 12;
+            company->academyLevel = 2;
+            company->starCoins    = 1200;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            LoadStarDataTables(*g_pVevivStarData);
+            const std::string owner(TextOf(local->nickname));
+            const struct {
+                const char* name;
+                int32_t     level, state;
+                uint32_t    exp;
+            } stars[] = {{"阿星", 2, 0, 260}, {"小月", 3, 3, 460}, {"大伟", 1, 2, 100}};
+            int32_t id = 900;
+            for (const auto& s : stars) {
+                auto star   = std::make_unique<CVevivStarInfo>();
+                star->id    = ++id;
+                star->name  = Gbk(s.name);
+                star->level = s.level;
+                star->state = s.state;
+                star->exp   = s.exp;
+                g_pVevivStarData->AddStar(owner, std::move(star));
+            }
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\AcademyDlg\\");
+            open(std::make_unique<CAcademyDlg>());
+        }
+        return runs(settled);
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -3248,6 +3287,12 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               open(nullptr);
               g_pVevivStarCompany->ClearCompanyStore();
               g_pCountdownMgr->RemoveDefaultTimer(CResearchRoomDlg::RESEARCH);
+          }},
+         {SCREEN_ACADEMY, academy,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pVevivStarData->ClearAgencies();
           }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
