@@ -50,6 +50,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/agency/AcademyDlg.h"
+#include "dialog/agency/ManufactureDlg.h"
 #include "dialog/agency/ResearchRoomDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
@@ -248,6 +249,7 @@ enum Screen : size_t {
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
     SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
     SCREEN_ACADEMY,             // the agency's academy over the hall, after the research room
+    SCREEN_PRODUCTION,          // the agency's production over the hall, after the academy
     SCREEN_COUNT
 };
 
@@ -602,6 +604,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      }()},
     // The academy: only the dialog, its stars idle, on the street or producing.
     {"academy", MaskAllBut({{80, 70, 720, 530}})},
+    // The production: only the dialog, its stars idle or on the street.
+    {"production", MaskAllBut({{80, 70, 720, 530}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3030,6 +3034,7 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ASSERT_FALSE(ec) << sample << ": " << ec.message();
     }
+    std::vector<CCompanyLevelRow> agencyRows;  // the production's level rows, outliving it
     std::unique_ptr<CDialogBase> dialog;
     bool                         fed  = false;
     const auto                   open = [&dialog](std::unique_ptr<CDialogBase> next) {
@@ -3164,6 +3169,45 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         }
         return runs(settled);
     };
+    // The production of a level-12 company with two idle stars, one with goods on its shelves,
+    // and one on the street.
+    const auto production = [&](int settled) {
+        if (dialog == nullptr) {
+            CPlayerInfo* const local = LocalPlayerRecord();
+            if (g_pVevivStarCompany == nullptr || g_pVevivStarData == nullptr || local == nullptr) {
+                return false;
+            }
+            auto company       = std::make_unique<CStarCompanyInfo>();
+            company->level     = 12;
+            company->starCoins = 1200;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            g_pVevivStarCompany->BuildTechProgress(LoadTechnologyEffects(),
+                                                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            LoadStarDataTables(*g_pVevivStarData);
+            agencyRows = LoadCompanyInfo();
+            const std::string owner(TextOf(local->nickname));
+            const struct {
+                const char*            name;
+                int32_t                level, state;
+                std::array<int32_t, 3> stock;
+            } stars[] = {{"阿星", 4, 0, {12, 0, 6}}, {"小月", 3, 0, {0, 0, 0}},
+                         {"大伟", 2, 3, {0, 8, 0}}};
+            int32_t id = 950;
+            for (const auto& s : stars) {
+                auto star     = std::make_unique<CVevivStarInfo>();
+                star->id      = ++id;
+                star->name    = Gbk(s.name);
+                star->level   = s.level;
+                star->state   = s.state;
+                star->stock   = s.stock;
+                star->singing = star->acting = star->dance = 20.5f;
+                g_pVevivStarData->AddStar(owner, std::move(star));
+            }
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\ManufactureDlg\\");
+            open(std::make_unique<CManufactureDlg>(agencyRows, [] { return false; }));
+        }
+        return runs(settled);
+    };
     // The academy of level 2 with three of the player's stars: idle, on the street, producing.
     const auto academy = [&](int settled) {
         if (dialog == nullptr) {
@@ -3289,6 +3333,12 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               g_pCountdownMgr->RemoveDefaultTimer(CResearchRoomDlg::RESEARCH);
           }},
          {SCREEN_ACADEMY, academy,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pVevivStarData->ClearAgencies();
+          }},
+         {SCREEN_PRODUCTION, production,
           [&] {
               open(nullptr);
               g_pVevivStarCompany->ClearCompanyStore();
