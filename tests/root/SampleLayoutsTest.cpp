@@ -290,6 +290,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     // The daily grades: the calendar and the standard share a place, as do the three product
     // charts; the calendar's mask lies over its days.
     {"VevivStarDialog\\DailyGradeDlg\\DailyGradeDlg.xml", Rest::NotYet},
+    // The research room: the upgrade tip and the research tip lie over their buttons, the
+    // badge over its slot, and the speed-up panel over the list, shown by code.
+    {"VevivStarDialog\\ResearchRoomDlg\\ResearchRoomDlg.xml", Rest::NotYet},
 };
 
 const LayoutRest* FindRest(const std::string& layout) {

@@ -51,6 +51,9 @@
 #include "dialog/DialogBase.h"
 #include "dialog/LayerControls.h"
 #include "dialog/activity/ActDlg.h"
+#include "dialog/agency/AcademyDlg.h"
+#include "dialog/agency/ManufactureDlg.h"
+#include "dialog/agency/ResearchRoomDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
 #include "dialog/bangle/BangleSystemDlg.h"
@@ -95,6 +98,7 @@
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/CountdownMgr.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
@@ -102,6 +106,9 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
+#include "gamedata/VevivStarCompany.h"
+#include "gamedata/VevivStarData.h"
+#include "gamedata/VevivStarTables.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -245,6 +252,9 @@ enum Screen : size_t {
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
     SCREEN_EVENT_INQUIRY,       // the event inquiry's contests in the hall's slot, after the hub
     SCREEN_EVENT_BETTING,       // its betting panel on the first contest's gift button
+    SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
+    SCREEN_ACADEMY,             // the agency's academy over the hall, after the research room
+    SCREEN_PRODUCTION,          // the agency's production over the hall, after the academy
     SCREEN_COUNT
 };
 
@@ -593,6 +603,17 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The event inquiry's card only: the square sways behind it.
     {"event_inquiry", MaskAllBut({{80, 65, 720, 535}})},
     {"event_betting", MaskAllBut({{80, 65, 720, 535}})},
+    // The research room: only the dialog, without its research's countdown.
+    {"research_room",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 520}});
+         masks.push_back({596, 354, 688, 374});
+         return masks;
+     }()},
+    // The academy: only the dialog, its stars idle, on the street or producing.
+    {"academy", MaskAllBut({{80, 70, 720, 530}})},
+    // The production: only the dialog, its stars idle or on the street.
+    {"production", MaskAllBut({{80, 70, 720, 530}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3021,6 +3042,7 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
                                    std::filesystem::copy_options::overwrite_existing, ec);
         ASSERT_FALSE(ec) << sample << ": " << ec.message();
     }
+    std::vector<CCompanyLevelRow> agencyRows;  // the production's level rows, outliving it
     std::unique_ptr<CDialogBase> dialog;
     bool                         fed  = false;
     const auto                   open = [&dialog](std::unique_ptr<CDialogBase> next) {
@@ -3178,6 +3200,101 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
                    ? dynamic_cast<CEventInquiresDlg*>(hall->GetDialog(HallDialog::EventInquiry))
                    : nullptr;
     };
+    // The research room with the company and technology progress the agency state would have
+    // left in the store: a room of level 3, four groups on, the second group's research running.
+    const auto research = [&](int settled) {
+        if (dialog == nullptr) {
+            if (g_pVevivStarCompany == nullptr || g_pCountdownMgr == nullptr) {
+                return false;
+            }
+            auto company           = std::make_unique<CStarCompanyInfo>();
+            company->level         = 12;
+            company->researchLevel = 3;
+            company->research      = 2;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            g_pVevivStarCompany->BuildTechProgress(LoadTechnologyEffects(),
+                                                   {1, 1, 3, 2, 0, 0, 0, 0, 0, 0});
+            g_pCountdownMgr->OpenGroup(CResearchRoomDlg::RESEARCH);
+            g_pCountdownMgr->SyncAndSetDefaultTimer(CResearchRoomDlg::RESEARCH, 3600);
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\SpeedUpDlg\\");
+            g_pUIPicMgr->LoadPics(CResearchRoomDlg::PICTURES);
+            open(std::make_unique<CResearchRoomDlg>());
+        }
+        return runs(settled);
+    };
+    // The production of a level-12 company with two idle stars, one with goods on its shelves,
+    // and one on the street.
+    const auto production = [&](int settled) {
+        if (dialog == nullptr) {
+            CPlayerInfo* const local = LocalPlayerRecord();
+            if (g_pVevivStarCompany == nullptr || g_pVevivStarData == nullptr || local == nullptr) {
+                return false;
+            }
+            auto company       = std::make_unique<CStarCompanyInfo>();
+            company->level     = 12;
+            company->starCoins = 1200;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            g_pVevivStarCompany->BuildTechProgress(LoadTechnologyEffects(),
+                                                   {0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+            LoadStarDataTables(*g_pVevivStarData);
+            agencyRows = LoadCompanyInfo();
+            const std::string owner(TextOf(local->nickname));
+            const struct {
+                const char*            name;
+                int32_t                level, state;
+                std::array<int32_t, 3> stock;
+            } stars[] = {{"阿星", 4, 0, {12, 0, 6}}, {"小月", 3, 0, {0, 0, 0}},
+                         {"大伟", 2, 3, {0, 8, 0}}};
+            int32_t id = 950;
+            for (const auto& s : stars) {
+                auto star     = std::make_unique<CVevivStarInfo>();
+                star->id      = ++id;
+                star->name    = Gbk(s.name);
+                star->level   = s.level;
+                star->state   = s.state;
+                star->stock   = s.stock;
+                star->singing = star->acting = star->dance = 20.5f;
+                g_pVevivStarData->AddStar(owner, std::move(star));
+            }
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\ManufactureDlg\\");
+            open(std::make_unique<CManufactureDlg>(agencyRows, [] { return false; }));
+        }
+        return runs(settled);
+    };
+    // The academy of level 2 with three of the player's stars: idle, on the street, producing.
+    const auto academy = [&](int settled) {
+        if (dialog == nullptr) {
+            CPlayerInfo* const local = LocalPlayerRecord();
+            if (g_pVevivStarCompany == nullptr || g_pVevivStarData == nullptr || local == nullptr) {
+                return false;
+            }
+            auto company          = std::make_unique<CStarCompanyInfo>();
+            company->level        = 12;
+            company->academyLevel = 2;
+            company->starCoins    = 1200;
+            g_pVevivStarCompany->SetCurrentCompany(std::move(company));
+            LoadStarDataTables(*g_pVevivStarData);
+            const std::string owner(TextOf(local->nickname));
+            const struct {
+                const char* name;
+                int32_t     level, state;
+                uint32_t    exp;
+            } stars[] = {{"阿星", 2, 0, 260}, {"小月", 3, 3, 460}, {"大伟", 1, 2, 100}};
+            int32_t id = 900;
+            for (const auto& s : stars) {
+                auto star   = std::make_unique<CVevivStarInfo>();
+                star->id    = ++id;
+                star->name  = Gbk(s.name);
+                star->level = s.level;
+                star->state = s.state;
+                star->exp   = s.exp;
+                g_pVevivStarData->AddStar(owner, std::move(star));
+            }
+            g_pUIPicMgr->LoadPics("VevivStarDialog\\AcademyDlg\\");
+            open(std::make_unique<CAcademyDlg>());
+        }
+        return runs(settled);
+    };
     // The certificate of 阿星 and 小美, as the server sends it.
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
@@ -3275,6 +3392,24 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
               if (auto* const hall = Current<CStateCommunityHall>()) {
                   hall->OpenDialog(HallDialog::EventInquiry, nullptr);
               }
+          }},
+         {SCREEN_RESEARCH_ROOM, research,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pCountdownMgr->RemoveDefaultTimer(CResearchRoomDlg::RESEARCH);
+          }},
+         {SCREEN_ACADEMY, academy,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pVevivStarData->ClearAgencies();
+          }},
+         {SCREEN_PRODUCTION, production,
+          [&] {
+              open(nullptr);
+              g_pVevivStarCompany->ClearCompanyStore();
+              g_pVevivStarData->ClearAgencies();
           }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();

@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "InstanceMgr.h"
 #include "NoticeFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -23,6 +28,7 @@
 #include "gamedata/VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "net/NetHandler.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -312,6 +318,96 @@ TEST_F(AcademyDlgTest, StoppedStudiesAreReadWholeBeforeAnyIsApplied) {
     m_dialog.OnMsg(&whole);
     EXPECT_EQ(m_stars.FindStar("Me", "A")->state, 0);
     EXPECT_EQ(m_stars.FindStar("Me", "B")->exp, 900u);
+}
+
+}  // namespace
+
+// --- against the test server's script ------------------------------------------------------------
+
+namespace {
+
+class AcademyScript : public AcademyDlgTest {
+protected:
+    AcademyScript() {
+        m_instance.SetNetHandler(CreateWirelink());
+        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
+            msg.Clear();
+            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
+                CSecurityPassword::GetInstance().OnVerifyResult(msg);
+                return;
+            }
+            m_dialog.OnMsg(&msg);
+        });
+        SetGameLinks(ConnectionLinks());
+        SecurityPasswordHooks hooks;
+        hooks.openDialog  = [this] { ++m_passwordDialogs; };
+        hooks.accountName = [] { return std::string("acct"); };
+        CSecurityPassword::GetInstance().SetHooks(std::move(hooks));
+        CSecurityPassword::GetInstance().m_hasPassword = 1;
+    }
+    ~AcademyScript() override {
+        m_instance.GetNetHandler()->Close();
+        CSecurityPassword::GetInstance().SetHooks({});
+    }
+    bool Pump(const std::function<bool()>& done) {
+        return PumpClientUntil(*m_instance.GetNetHandler(), done);
+    }
+    // The visible row of a star's name; -1 when it is not shown.
+    static int32_t RowOf(const std::string& name) {
+        Ctl2D::CCtlReportList* const list = List("StarList");
+        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+            std::string cell;
+            list->GetCellText(row, 1, &cell);
+            if (cell == name) {
+                return row - list->GetFirstVisible();
+            }
+        }
+        return -1;
+    }
+
+    CInstanceMgr m_instance;
+    int          m_passwordDialogs = 0;
+};
+
+TEST_F(AcademyScript, AStudyStartedAfterThePasswordThenStoppedAloneAndAll) {
+    AddStar("Low", 0, 500);
+    AddStar("A", 1, 100).studyHours = 2;
+    m_timers.SetTimer(CAcademyDlg::STUDIES, std::string("A"), 3600);
+    CTestServer server(
+        TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_work.lua"),
+        {.params = {{"part", "academy"}}});
+    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+        Open();
+        Select({"Low"});
+        Click("NormalClassroom");
+        Click("TimeUp");
+        Click("Study");
+        EXPECT_EQ(m_passwordDialogs, 1);
+        std::string typed = "secret";
+        CSecurityPassword::GetInstance().OnDialogOk(typed);
+        ASSERT_TRUE(Pump([this] { return m_stars.FindStar("Me", "Low")->state == 1; }));
+        EXPECT_EQ(m_company.CurrentCompany()->starCoins, 10000 - 200);
+        EXPECT_EQ(m_players.GetLocalPlayer()->mMoney, 300);
+        m_ui.CloseMessageBox();
+
+        const int32_t row = RowOf("Low");
+        ASSERT_GE(row, 0);
+        auto* const stop = dynamic_cast<Ctl2D::CCtlComboButton*>(FindUIControl("Stop"));
+        stop->m_onMemberClick.Invoke(stop, row);
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(NOTICE_YES);
+        m_ui.CloseMessageBox();
+        ASSERT_TRUE(Pump([this] { return m_stars.FindStar("Me", "Low")->exp == 900; }));
+        EXPECT_EQ(m_stars.FindStar("Me", "Low")->state, 0);
+
+        Click("StopAll");
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+        m_ui.GetMessageBox()->Answer(NOTICE_YES);
+        m_ui.CloseMessageBox();
+        ASSERT_TRUE(Pump([this] { return m_stars.FindStar("Me", "A")->state == 0; }));
+        EXPECT_EQ(m_stars.FindStar("Me", "A")->exp, 700u);
+        EXPECT_EQ(m_passwordDialogs, 1) << "stopping spends nothing";
+    });
 }
 
 }  // namespace

@@ -57,12 +57,20 @@ end)
 on(MSG.AGENCY_UPGRADE, function(m)
   local kind = m:int("kind")
   m:done()
+  if kind ~= 0 and agency_facility_upgrade then
+    agency_facility_upgrade(kind)  -- the academy's and the research room's: agency_work.lua
+    return
+  end
   send(MSG.AGENCY_UPGRADE_RESULT, kind == 0 and {"int", 0, "int", 2000} or {"int", -1})
 end)
 on(MSG.AGENCY_UPGRADE_SPEEDUP, function(m)
-  m:int("kind")
+  local kind = m:int("kind")
   m:int("tier")
   m:done()
+  if kind ~= 0 and agency_facility_speedup then
+    agency_facility_speedup(kind)
+    return
+  end
   money = money - 10
   send(MSG.AGENCY_UPGRADE_SPEEDUP_RESULT, {"int", 0, "int", money, "int", 0})
 end)

@@ -1,7 +1,8 @@
 -- The agency's timed work in the sandbox: a production runs 60 seconds and makes 10 goods a half
--- hour at 10 star coins each; studies start and stop; a speed-up of a production or a facility
--- is answered first with 20 seconds left, then with the work done. Anything the guard holds
--- comes after the password, as the login sandbox answers it.
+-- hour at 10 star coins each; studies start and stop; a research runs 120 seconds and the
+-- academy and the research room upgrade in 90; a speed-up of any of them is answered first with
+-- 20 seconds left, then with the work done. Anything the guard holds comes after the password,
+-- as the login sandbox answers it.
 
 local WORK_S = 60
 local hurried = {}
@@ -44,13 +45,70 @@ on(MSG.AGENCY_STUDY_STOP_ALL, function(m)
   m:done()
   send(MSG.AGENCY_STUDY_STOPPED_ALL, {"int", 0, "int", 0})
 end)
--- A facility's speed-up: first 20 seconds left, then done.
+-- The academy's and the research room's upgrades (facility kinds 1 and 2; the scouts' 0 is
+-- agency_stars.lua's, which hands the others here): the company's 1200 star coins pay the
+-- table's price of the next level, and the countdown is the client's, from the same tables
+-- (90 seconds). A speed-up answers first with 20 seconds left, then with the upgrade done.
+local coins = 1200
+local facilityLevels = {[1] = 2, [2] = 1}  -- as the agency part's 63061 tells them
+local FACILITY_COSTS = {
+  [1] = {500, 800, 1000, 4000, 8000, 15000, 24000, 36000, 50000, 70000},  -- AcademyInfo.txt
+  [2] = {500, 1000, 4000, 8000, 15000, 24000, 36000, 50000, 70000, 100000},  -- ResearchRoomInfo.txt
+}
 local facilityHurried = {}
+
+function agency_facility_upgrade(kind)
+  local costs = FACILITY_COSTS[kind]
+  local cost = costs and costs[facilityLevels[kind] + 1]
+  if not cost then
+    send(MSG.AGENCY_UPGRADE_RESULT, {"int", -1})
+  elseif cost > coins then
+    send(MSG.AGENCY_UPGRADE_RESULT, {"int", 1})
+  else
+    coins = coins - cost
+    facilityLevels[kind] = facilityLevels[kind] + 1
+    facilityHurried[kind] = nil
+    send(MSG.AGENCY_UPGRADE_RESULT, {"int", 0, "int", cost})
+  end
+end
+
+function agency_facility_speedup(kind)
+  local left = facilityHurried[kind] and 0 or 20
+  facilityHurried[kind] = not facilityHurried[kind]
+  send(MSG.AGENCY_UPGRADE_SPEEDUP_RESULT, {"int", 0, "int", 9000, "int", left})
+end
+
+on(MSG.AGENCY_UPGRADE, function(m)
+  local kind = m:int("kind")
+  m:done()
+  agency_facility_upgrade(kind)
+end)
 on(MSG.AGENCY_UPGRADE_SPEEDUP, function(m)
   local kind = m:int("kind")
   m:int("choice")
   m:done()
-  local left = facilityHurried[kind] and 0 or 20
-  facilityHurried[kind] = not facilityHurried[kind]
-  send(MSG.AGENCY_UPGRADE_SPEEDUP_RESULT, {"int", 0, "int", 9000, "int", left})
+  agency_facility_speedup(kind)
+end)
+
+-- Research: a technology researches for the table's 120 seconds (the countdown is the
+-- client's; when it runs out the agency part's check finishes it). A speed-up answers first
+-- with 20 seconds left, then with the research done; a cancel is granted.
+local researchHurried = false
+on(MSG.AGENCY_RESEARCH, function(m)
+  local group = m:int("group")
+  m:int("level")
+  m:done()
+  researchHurried = false
+  send(MSG.AGENCY_RESEARCH_STARTED, {"int", 0, "int", group, "int", 9000})
+end)
+on(MSG.AGENCY_RESEARCH_SPEEDUP, function(m)
+  m:int("choice")
+  m:done()
+  local left = researchHurried and 0 or 20
+  researchHurried = not researchHurried
+  send(MSG.AGENCY_RESEARCH_SPEEDUP_RESULT, {"int", 0, "int", 9000, "int", left})
+end)
+on(MSG.AGENCY_RESEARCH_CANCEL, function(m)
+  m:done()
+  send(MSG.AGENCY_RESEARCH_CANCELLED, {"int", 0})
 end)
