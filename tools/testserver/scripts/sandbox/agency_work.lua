@@ -50,7 +50,9 @@ end)
 -- table's price of the next level, and the countdown is the client's, from the same tables
 -- (90 seconds). A speed-up answers first with 20 seconds left, then with the upgrade done.
 local coins = 1200
-local facilityLevels = {[1] = 2, [2] = 1}  -- as the agency part's 63061 tells them
+-- The levels the agency part's 63061 and 63030 tell, so that an upgrade outlives a new entry.
+agency_facility_levels = {[1] = 2, [2] = 1}
+local facilityLevels = agency_facility_levels
 local FACILITY_COSTS = {
   [1] = {500, 800, 1000, 4000, 8000, 15000, 24000, 36000, 50000, 70000},  -- AcademyInfo.txt
   [2] = {500, 1000, 4000, 8000, 15000, 24000, 36000, 50000, 70000, 100000},  -- ResearchRoomInfo.txt
