@@ -706,4 +706,45 @@ TEST_F(TestServer, AScriptRunStoppedBeforeItsClientsFails) {
     EXPECT_EQ(server.GetOutput().find("run passed"), std::string::npos) << server.GetOutput();
 }
 
+
+// The sandbox's agency keeps what its work changed: an upgraded research room and a research
+// finished by its speed-up show in the next research list, with nothing running.
+TEST_F(TestServer, TheSandboxsAgencyListsTheResearchRoomAndResearchItsWorkLeft) {
+    CTestServer                  server(TestServerScript::Sandbox(), {.params = {{"notices", "0"}}});
+    std::vector<CMsg>            received;
+    std::unique_ptr<INetHandler> client = AnsweringClient(&received);
+    Connect(*client, server);
+    const auto send = [&](uint16_t id, std::initializer_list<int32_t> values) {
+        CMsg msg(id);
+        for (const int32_t value : values) {
+            msg.WriteData(&value, 4);
+        }
+        client->Send(msg, 1);
+    };
+    send(MSG_AGENCY_UPGRADE, {2});
+    send(MSG_AGENCY_RESEARCH, {4, 1});
+    send(MSG_AGENCY_RESEARCH_SPEEDUP, {1});  // 20 s left
+    send(MSG_AGENCY_RESEARCH_SPEEDUP, {1});  // done
+    send(MSG_AGENCY_RESEARCH_REQUEST, {});
+    const auto list = [&]() -> const CMsg* {
+        for (const CMsg& msg : received) {
+            if (msg.GetID() == MSG_AGENCY_RESEARCH_LIST) {
+                return &msg;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return list() != nullptr; })) << server.GetOutput();
+    std::array<int32_t, 14> fields{};
+    ASSERT_EQ(list()->GetBodySize(), sizeof fields);
+    std::memcpy(fields.data(), list()->GetBody(), sizeof fields);
+    EXPECT_EQ(fields[0], 0);
+    EXPECT_EQ(fields[1], 2) << "the room's level after its upgrade";
+    EXPECT_EQ((std::vector<int32_t>(fields.begin() + 2, fields.begin() + 12)),
+              (std::vector<int32_t>{1, 1, 0, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fields[12], 0) << "no research running";
+    EXPECT_EQ(fields[13], 0);
+    client->Close();
+}
+
 }  // namespace

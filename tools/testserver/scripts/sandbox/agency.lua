@@ -34,9 +34,15 @@ on(MSG.AGENCY_FACILITY_REQUEST, function(m)
 end)
 on(MSG.AGENCY_RESEARCH_REQUEST, function(m)
   m:done()
-  local room = agency_facility_levels and agency_facility_levels[2] or 1  -- sandbox/agency_work.lua
+  -- The room's level, the groups' levels and the running research: sandbox/agency_work.lua's.
+  local room = agency_facility_levels and agency_facility_levels[2] or 1
+  local levels = agency_research and agency_research.levels or {1, 1, 0, 0, 0, 0, 0, 0, 0, 0}
+  local running = agency_research and agency_research.running
+  local left = agency_research_seconds_left and agency_research_seconds_left() or 0
   send(MSG.AGENCY_RESEARCH_LIST, function(w)
-    ints(w, {0, room, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})
+    w:int(0):int(room)
+    ints(w, levels)
+    w:int(running and running.group or 0):int(left)
   end)
 end)
 on(MSG.AGENCY_ACADEMY_REQUEST, function(m)
@@ -90,7 +96,9 @@ on(MSG.AGENCY_FACILITY_CHECK, function(m)
 end)
 on(MSG.AGENCY_RESEARCH_CHECK, function(m)
   m:done()
-  send(MSG.AGENCY_RESEARCH_RESULT, {"int", 0, "int", 0})
+  local left = agency_research_seconds_left and agency_research_seconds_left() or 0
+  if left == 0 and agency_research_finish then agency_research_finish() end
+  send(MSG.AGENCY_RESEARCH_RESULT, {"int", 0, "int", left})
 end)
 on(MSG.AGENCY_UPGRADE, function(m)
   m:int("kind")

@@ -95,12 +95,34 @@ end)
 -- Research: a technology researches for the table's 120 seconds (the countdown is the
 -- client's; when it runs out the agency part's check finishes it). A speed-up answers first
 -- with 20 seconds left, then with the research done; a cancel is granted.
+-- The agency part's research list (63030) reads the groups' levels and the running research
+-- from `agency_research`, and its check (63064) finishes the research once its time is up.
+local RESEARCH_MS = 120000
 local researchHurried = false
+agency_research = {levels = {1, 1, 0, 0, 0, 0, 0, 0, 0, 0}}
+
+function agency_research_finish()
+  local running = agency_research.running
+  if running then
+    agency_research.levels[running.group] = running.level
+    agency_research.running = nil
+  end
+end
+
+function agency_research_seconds_left()
+  local running = agency_research.running
+  if not running then return 0 end
+  return math.max(0, math.ceil((running.ends - clock()) / 1000))
+end
+
 on(MSG.AGENCY_RESEARCH, function(m)
   local group = m:int("group")
-  m:int("level")
+  local level = m:int("level")
   m:done()
   researchHurried = false
+  if agency_research.levels[group] then
+    agency_research.running = {group = group, level = level, ends = clock() + RESEARCH_MS}
+  end
   send(MSG.AGENCY_RESEARCH_STARTED, {"int", 0, "int", group, "int", 9000})
 end)
 on(MSG.AGENCY_RESEARCH_SPEEDUP, function(m)
@@ -108,9 +130,15 @@ on(MSG.AGENCY_RESEARCH_SPEEDUP, function(m)
   m:done()
   local left = researchHurried and 0 or 20
   researchHurried = not researchHurried
+  if left == 0 then
+    agency_research_finish()
+  elseif agency_research.running then
+    agency_research.running.ends = clock() + left * 1000
+  end
   send(MSG.AGENCY_RESEARCH_SPEEDUP_RESULT, {"int", 0, "int", 9000, "int", left})
 end)
 on(MSG.AGENCY_RESEARCH_CANCEL, function(m)
   m:done()
+  agency_research.running = nil
   send(MSG.AGENCY_RESEARCH_CANCELLED, {"int", 0})
 end)
