@@ -169,15 +169,10 @@ protected:
     // The sandbox's beat-battle room of sub-mode `subMode`, its song's gifts by `gifts`.
     static TestServerOptions KxServer(int subMode, bool gifts) {
         return {.runTimeoutMs = 0,
-                .params       = {{"invite_ms", "0"},
-                                 {"lobby_mail", "0"},
-                                 {"room_notices_ms", "0"},
-                                 {"relations_ms", "0"},
-                                 {"outing_ms", "0"},
-                                 {"stage_guest_ms", "0"},
-                                 {"room_kind", "1"},
-                                 {"kx_mode", std::to_string(subMode)},
-                                 {"kx_gifts", gifts ? "1" : "0"}}};
+                .params       = QuietWalkParams({{"stage_guest_ms", "0"},
+                                                 {"room_kind", "1"},
+                                                 {"kx_mode", std::to_string(subMode)},
+                                                 {"kx_gifts", gifts ? "1" : "0"}})};
     }
 
     // The player starts the room's song, types an arrow and presses Space once a bar, late in

@@ -23,12 +23,8 @@ constexpr WalkPoint BOX_CLOSE = {400, 350};  // the message box's 确定
 class PlayLossWalk : public CWalkFixture {};
 
 TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Lost, Login, Done };

@@ -186,12 +186,8 @@ class PlayItemWalk : public CWalkFixture {};
 class PlayLoverWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Closing, Back, Done };
@@ -336,13 +332,9 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
 class PlayPartnerWalk : public CWalkFixture {};
 
 TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"partner_invite_ms", "3000"}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"partner_invite_ms", "3000"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -409,14 +401,9 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
 // item battle's own result screen, whose rows carry each dancer's item bonus, and it lies at
 // rest without overlaps before its OK leads back to the room.
 TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"game_kind", "5"},
-                                                                      {"strike_ms", "1000"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params = QuietWalkParams({{"game_kind", "5"}, {"strike_ms", "1000"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -502,13 +489,8 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
                                                 "GamePlayMoveUp.xml"))) {
         GTEST_SKIP() << "the sample data has no move-up play screen yet";
     }
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"key_mode", "3"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"key_mode", "3"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Done };
@@ -554,13 +536,8 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     // answering the third; its results carry the hunt's experience, read on the hunt's own
     // result screen before the player goes back to the room.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
-    CTestServer       server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                           .params       = {{"invite_ms", "0"},
-                                                                            {"lobby_mail", "0"},
-                                                                            {"room_notices_ms", "0"},
-                                                                            {"relations_ms", "0"},
-                                                                            {"outing_ms", "0"},
-                                                                            {"room_kind", "2"}}});
+    CTestServer       server(TestServerScript::Sandbox(),
+                             {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -667,15 +644,10 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                     glError.c_str());
     }
     // No notices, visitors or relations: they come on the server's timers, over the round.
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"},
-                                                                      {"visitor_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"game_kind", "1"}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0,
+         .params = QuietWalkParams({{"notices", "0"}, {"visitor_ms", "0"}, {"game_kind", "1"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
@@ -816,14 +788,9 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
 // overtakes the player's, which lets two notes go, and glides to the front; the song's end
 // reaches the server and the song ends on the result screen, whose OK leads back to the room.
 TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"game_kind", "2"},
-                                                                      {"lover_players", "4"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params = QuietWalkParams({{"game_kind", "2"}, {"lover_players", "4"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };

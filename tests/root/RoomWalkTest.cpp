@@ -109,9 +109,8 @@ void RoomWalk::Walk(RoomGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     // In the team leg a sample player comes to watch a second after the entry and leaves again
     // while the player stays.
-    std::vector<std::pair<std::string, std::string>> params = {
-        {"invite_ms", "0"},    {"lobby_mail", "0"}, {"room_notices_ms", "0"},
-        {"relations_ms", "0"}, {"outing_ms", "0"},  {"house_news", "0"}};
+    std::vector<std::pair<std::string, std::string>> params =
+        QuietWalkParams({{"house_news", "0"}});
     if (goal == RoomGoal::Team) {
         params.emplace_back("stage_guest_ms", "1000");
         params.emplace_back("stage_guest_stay_ms", "1500");

@@ -341,12 +341,8 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
 // The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
 // own room-create dialog.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"outing_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };
@@ -421,14 +417,9 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
 // into the mall, one tab and one category, and back to the hall with "返回".
 TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"level_reward", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm = [this] { return Calm(); };
@@ -472,14 +463,9 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
 // The own house from the houses: "MyHouse" opens it with the own figure under its head panel,
 // and "返回" leads back to the hall once the fade is over.
 TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"level_reward", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -519,14 +505,9 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
 // The star agency, asked for from the hall as nothing leads there yet: the own agency of the
 // sandbox with its friend bar, then out to the hall.
 TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"level_reward", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"}}});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm   = [this] { return Calm(); };
@@ -568,15 +549,10 @@ TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
 // The family centre from the square: "信息咨询" and its "家族中心" walk to the centre, which
 // opens on the popularity ranking, and "返回" leads back to the hall.
 TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"level_reward", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"},
-                                                                      {"family_invite_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams(
+                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm   = [this] { return Calm(); };
@@ -624,15 +600,10 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
 // family's tab and enters the clubhouse, whose styles and visitors arrive; the visitor list opens
 // and "返回" leads back to the hall.
 TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
-                                                     .params       = {{"invite_ms", "0"},
-                                                                      {"lobby_mail", "0"},
-                                                                      {"room_notices_ms", "0"},
-                                                                      {"relations_ms", "0"},
-                                                                      {"level_reward", "0"},
-                                                                      {"outing_ms", "0"},
-                                                                      {"notices", "0"},
-                                                                      {"family_invite_ms", "0"}}});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams(
+                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm     = [this] { return Calm(); };

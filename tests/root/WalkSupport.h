@@ -14,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
@@ -113,6 +114,21 @@ inline void PushText(const char* text) {
     event.type = SDL_TEXTINPUT;
     SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
     SDL_PushEvent(&event);
+}
+
+// The sandbox's timed moments that put a question over whatever screen a walk happens to stand
+// on (a stranger's invitation, the mail prompt, the room's notices, a promoter's and a suitor's
+// requests, the pet back from its outing), kept away from a walk about something else; the
+// walk's own parameters follow.
+inline std::vector<std::pair<std::string, std::string>> QuietWalkParams(
+    const std::vector<std::pair<std::string, std::string>>& more = {}) {
+    std::vector<std::pair<std::string, std::string>> params = {{"invite_ms", "0"},
+                                                               {"lobby_mail", "0"},
+                                                               {"room_notices_ms", "0"},
+                                                               {"relations_ms", "0"},
+                                                               {"outing_ms", "0"}};
+    params.insert(params.end(), more.begin(), more.end());
+    return params;
 }
 
 inline bool ScreenTakesInput() {
