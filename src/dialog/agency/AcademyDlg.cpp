@@ -639,12 +639,7 @@ void CAcademyDlg::OnUpgrade() {
 
 void CAcademyDlg::OnUpgradeAck(CMsg* msg) {
     uint32_t values[2] = {};
-    MsgReadDword(*msg, values[0]);
-    if (values[0] == 0) {
-        MsgReadDword(*msg, values[1]);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("the academy upgrade reply (%u) is short; ignored", msg->GetID());
+    if (!ReadAgencyReply(*msg, values, "the academy upgrade reply")) {
         return;
     }
     if (values[0] != 0) {
@@ -688,13 +683,7 @@ void CAcademyDlg::OnSpeedUpChosen(int32_t row) {
 
 void CAcademyDlg::OnUpgradeSpeedUpAck(CMsg* msg) {
     uint32_t values[3] = {};
-    MsgReadDword(*msg, values[0]);
-    if (values[0] == 0) {
-        MsgReadDword(*msg, values[1]);
-        MsgReadDword(*msg, values[2]);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("the academy speed-up reply (%u) is short; ignored", msg->GetID());
+    if (!ReadAgencyReply(*msg, values, "the academy speed-up reply")) {
         return;
     }
     if (values[0] == 0) {

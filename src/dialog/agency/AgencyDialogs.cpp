@@ -9,6 +9,8 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
+#include "platform/LogMgr.h"
+#include "net/Msg.h"
 
 namespace {
 
@@ -58,6 +60,21 @@ void ShowUpgradeTimerControls(bool show) {
     for (const char* const name : {"Timer", "UpgradeTimer", "UpgradeSpeedUp"}) {
         ShowUIControl(name, show);
     }
+}
+
+bool ReadAgencyReply(CMsg& msg, std::span<uint32_t> values, const char* what) {
+    if (values.empty()) {
+        return true;
+    }
+    MsgReadDword(msg, values[0]);
+    for (size_t i = 1; i < values.size() && values[0] == 0; ++i) {
+        MsgReadDword(msg, values[i]);
+    }
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("%s (%u) is short; ignored", what, msg.GetID());
+        return false;
+    }
+    return true;
 }
 
 std::weak_ptr<CDialogBase*> AskAgencyQuestion(const CDialogBase& dialog, const std::string& gbk,

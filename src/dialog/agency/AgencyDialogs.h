@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 class CDialogBase;
+class CMsg;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlListCtrl;
@@ -30,6 +32,10 @@ Ctl2D::CCtlEventSink* BindDialogClose(CDialogBase& dialog, const char* name = "C
 void SetAgencyDialogEffects(CDialogBase& dialog);
 // Timer, UpgradeTimer and UpgradeSpeedUp together.
 void ShowUpgradeTimerControls(bool show);
+
+// A reply that opens with its result and carries the rest of `values` only when the result is
+// 0; false, logged as `what`, when it is cut short.
+bool ReadAgencyReply(CMsg& msg, std::span<uint32_t> values, const char* what);
 
 // A Yes/No question (box kind 6) in GBK; onYes runs on Yes only and only while `dialog` lives.
 // The box, for the dialog to close in its destructor.

@@ -126,13 +126,7 @@ const CTechnologyRow* TechnologyAt(const std::vector<CTechnologyRow>& table, int
 
 bool ReadResearchStarted(CMsg& msg, CResearchStartReply& out) {
     uint32_t values[3] = {};
-    MsgReadDword(msg, values[0]);
-    if (values[0] == 0) {
-        MsgReadDword(msg, values[1]);
-        MsgReadDword(msg, values[2]);
-    }
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the research reply (%u) is short; ignored", msg.GetID());
+    if (!ReadAgencyReply(msg, values, "the research reply")) {
         return false;
     }
     out.result = static_cast<int32_t>(values[0]);
@@ -516,12 +510,7 @@ void CResearchRoomDlg::OnUpgrade() {
 
 void CResearchRoomDlg::OnUpgradeAck(CMsg* msg) {
     uint32_t values[2] = {};
-    MsgReadDword(*msg, values[0]);
-    if (values[0] == 0) {
-        MsgReadDword(*msg, values[1]);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("the research room upgrade reply (%u) is short; ignored", msg->GetID());
+    if (!ReadAgencyReply(*msg, values, "the research room upgrade reply")) {
         return;
     }
     if (values[0] != 0) {
@@ -550,13 +539,7 @@ void CResearchRoomDlg::OnUpgradeAck(CMsg* msg) {
 
 void CResearchRoomDlg::OnUpgradeSpeedUpAck(CMsg* msg) {
     uint32_t values[3] = {};
-    MsgReadDword(*msg, values[0]);
-    if (values[0] == 0) {
-        MsgReadDword(*msg, values[1]);
-        MsgReadDword(*msg, values[2]);
-    }
-    if (msg->IsBad()) {
-        MRV_LOG_WARNING("the research room speed-up reply (%u) is short; ignored", msg->GetID());
+    if (!ReadAgencyReply(*msg, values, "the research room speed-up reply")) {
         return;
     }
     if (values[0] == 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -213,6 +216,30 @@ TEST_F(AgencyDialogsTest, PagingCountsWholePagesUpToTheLastRow) {
     // A company with exactly one page has nowhere to go.
     pager.SetUp(list, 5);
     EXPECT_FALSE(Enabled("Next"));
+}
+
+// A reply carries its values only when its result is 0; a refusal is whole with its result
+// alone, and a reply cut short is refused.
+TEST(AgencyReply, ValuesFollowOnlyASuccessAndAShortReplyIsRefused) {
+    const struct {
+        std::vector<uint32_t> body;
+        bool                  whole;
+        std::array<uint32_t, 3> values;
+    } cases[] = {
+        {{0, 7, 9}, true, {0, 7, 9}},
+        {{2}, true, {2, 0, 0}},
+        {{0, 7}, false, {0, 7, 0}},
+        {{}, false, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        CMsg msg(MSG_AGENCY_UPGRADE_RESULT);
+        for (const uint32_t value : c.body) {
+            msg.WriteData(&value, 4);
+        }
+        std::array<uint32_t, 3> values{};
+        EXPECT_EQ(ReadAgencyReply(msg, values, "a reply"), c.whole) << c.body.size();
+        EXPECT_EQ(values, c.values) << c.body.size();
+    }
 }
 
 TEST(AgencyStarStates, NameAndColourOfEachStateAndNothingForOthers) {
