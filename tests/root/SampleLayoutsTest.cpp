@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
@@ -25,7 +26,9 @@
 #include "MrvUIMgr.h"
 #include "TestPaths.h"
 #include "UITestSupport.h"
+#include "dialog/wings/ChinbangDlg.h"
 #include "net/Msg.h"
+#include "platform/Gbk.h"
 #include "platform/MrvException.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "system/ArcFile.h"
@@ -579,6 +582,28 @@ TEST_F(SampleLayouts, TheModeHelpsPagesDoNotOverlapShownOneAtATime) {
             }
             for (const std::string& overlap : LayoutCheck::FindOverlaps(Screen(), layout)) {
                 ADD_FAILURE() << overlap;
+            }
+        }
+    }
+}
+
+// The wings' task texts come from code, not the layout: each fits a row's text, which stops
+// short of the done mark and the check box.
+TEST_F(SampleLayouts, EveryWingsTaskTextFitsItsRow) {
+    std::vector<Named> named;
+    ASSERT_TRUE(Load(CChinbangDlg::LAYOUT, &named));
+    auto* const row = dynamic_cast<Ctl2D::CCtlLabel*>(m_ui.FindControl("AssignmentT0"));
+    ASSERT_NE(row, nullptr);
+    for (const int32_t wings : {1, 2, 3}) {  // one of each group of wings
+        for (int32_t level = 1; level <= 4; ++level) {
+            for (int32_t slot = 0; slot < 12; ++slot) {
+                const std::string text = CChinbangDlg::TaskText(wings, level, slot);
+                SCOPED_TRACE(text);
+                row->SetText(Gbk(text));
+                for (const std::string& problem : LayoutCheck::FindTextsThatDoNotFit(
+                         Screen(), CChinbangDlg::LAYOUT, LayoutCheck::Shown::All)) {
+                    ADD_FAILURE() << problem;
+                }
             }
         }
     }

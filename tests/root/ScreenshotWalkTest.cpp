@@ -24,8 +24,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -54,6 +56,10 @@
 #include "dialog/agency/AcademyDlg.h"
 #include "dialog/agency/ManufactureDlg.h"
 #include "dialog/agency/ResearchRoomDlg.h"
+#include "dialog/agency/CustomerDlg.h"
+#include "dialog/agency/DailyGradeDlg.h"
+#include "dialog/agency/DetectorDlg.h"
+#include "dialog/agency/RecordDlg.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/WishDlg.h"
 #include "dialog/bangle/BangleSystemDlg.h"
@@ -129,6 +135,7 @@
 #include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
+#include "state/vevivstar/StateVevivStar.h"
 #include "state/web/StateWeb.h"
 #include "system/RenderSysD3D.h"
 #include "system/UIPicMgr.h"
@@ -255,6 +262,10 @@ enum Screen : size_t {
     SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
     SCREEN_ACADEMY,             // the agency's academy over the hall, after the research room
     SCREEN_PRODUCTION,          // the agency's production over the hall, after the academy
+    SCREEN_AGENCY_CUSTOMERS,    // the agency's dialogs, opened in the sandbox's own agency
+    SCREEN_AGENCY_DAILY_GRADE,
+    SCREEN_AGENCY_SCOUTS,
+    SCREEN_AGENCY_RECORD,
     SCREEN_COUNT
 };
 
@@ -614,6 +625,17 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"academy", MaskAllBut({{80, 70, 720, 530}})},
     // The production: only the dialog, its stars idle or on the street.
     {"production", MaskAllBut({{80, 70, 720, 530}})},
+    // The agency's dialogs: only each dialog, without the street and its customers behind it.
+    {"agency_customers", MaskAllBut({{80, 80, 720, 510}})},
+    {"agency_daily_grade", MaskAllBut({{10, 4, 790, 596}})},
+    // The scouts without the next report's countdown.
+    {"agency_scouts",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 520}});
+         masks.push_back({184, 462, 274, 482});
+         return masks;
+     }()},
+    {"agency_record", MaskAllBut({{60, 60, 740, 540}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3413,6 +3435,111 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
           }}},
         {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     dialog.reset();
+}
+
+// The star agency's customers, daily grades, scouts and record card, opened one after another
+// in the sandbox's own agency as its buttons open them, the agency asked for from the hall as
+// nothing leads there yet. The grades are read on a fixed day, so the calendar and the charts'
+// dates stand still. The grades and the record card turn in as they open: each stands once its
+// turn has ended; the others stand once made.
+class ScreenshotAgencyWalk : public ScreenshotWalk {};
+
+std::tm AgencyWalkDay() {
+    std::tm day{};
+    day.tm_year = 2026 - 1900;
+    day.tm_mon  = 11;
+    day.tm_mday = 17;
+    day.tm_hour = 12;
+    std::mktime(&day);  // the weekday
+    return day;
+}
+
+TEST_F(ScreenshotAgencyWalk, TheCustomersGradesScoutsAndRecordCardLookAsReviewed) {
+    const auto agency    = [] { return Current<CStateVevivStar>(); };
+    bool       asked     = false;
+    const auto customers = [&](int settled) {
+        if (!asked) {
+            if (HallSquareArrived() && settled > 2) {
+                g_pStateMgr->RequestState(STATE_VEVIV_STAR_ID);
+                asked = true;
+            }
+            return false;
+        }
+        CStateVevivStar* const state = agency();
+        if (!Running(STATE_VEVIV_STAR_ID) || state == nullptr || !state->IsOwnAgency() ||
+            state->GetScene() == nullptr || state->GetCustomerKinds().empty()) {
+            return false;
+        }
+        if (state->GetDialog() == nullptr) {
+            state->OpenDialog(std::make_unique<CCustomerDlg>(state->GetCustomerKinds()));
+        }
+        const auto* const shown = dynamic_cast<const CCustomerDlg*>(state->GetDialog());
+        return shown != nullptr && shown->IsCreated() && shown->GetCount() > 0 && settled > 2;
+    };
+    const auto grades = [&](int settled) {
+        const auto* const shown = agency() != nullptr
+                                      ? dynamic_cast<const CDailyGradeDlg*>(agency()->GetDialog())
+                                      : nullptr;
+        return shown != nullptr && shown->IsOpened() && !shown->GetDayGrades().empty() &&
+               settled > 2;
+    };
+    const auto scouts = [&](int settled) {
+        const auto* const shown = agency() != nullptr
+                                      ? dynamic_cast<const CDetectorDlg*>(agency()->GetDialog())
+                                      : nullptr;
+        return shown != nullptr && shown->IsCreated() &&
+               shown->GetCandidate(CDetectorDlg::SLOTS - 1) != nullptr && settled > 2;
+    };
+    const auto record = [&](int settled) {
+        const auto* const shown =
+            agency() != nullptr ? dynamic_cast<const CRecordDlg*>(agency()->GetDialog()) : nullptr;
+        return shown != nullptr && shown->IsOpened() && shown->GetStarCount() > 0 && settled > 2;
+    };
+    // Each dialog at rest: nothing on it overlaps and every text fits. The grades' calendar
+    // lays its mask list over its day list, and a chart's dots sit on its lines' ends: both by
+    // design.
+    const auto designed = [](const std::string& problem) {
+        const bool plot = problem.find(": an unnamed label in ") != std::string::npos &&
+                          problem.find(" and an unnamed label in ") != std::string::npos &&
+                          problem.find("TurnoverChart") != std::string::npos;
+        const bool calendar = problem.find("CalendarMaskList (") != std::string::npos &&
+                              problem.find("CalendarList (") != std::string::npos;
+        return plot || calendar;
+    };
+    const auto checked = [&designed](Screen screen) {
+        const Ctl2D::CCtlStatic* const layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+        ASSERT_NE(layer, nullptr);
+        const std::string name = SCREENS[screen].name;
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(*layer, name),
+              LayoutCheck::FindTextsThatDoNotFit(*layer, name, LayoutCheck::Shown::Only)}) {
+            for (const std::string& problem : found) {
+                if (!designed(problem)) {
+                    ADD_FAILURE() << problem;
+                }
+            }
+        }
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_AGENCY_CUSTOMERS, customers,
+                    [&] {
+                        checked(SCREEN_AGENCY_CUSTOMERS);
+                        auto grade = std::make_unique<CDailyGradeDlg>();
+                        grade->SetClock(&AgencyWalkDay);
+                        agency()->OpenDialog(std::move(grade));
+                    }},
+                   {SCREEN_AGENCY_DAILY_GRADE, grades,
+                    [&] {
+                        checked(SCREEN_AGENCY_DAILY_GRADE);
+                        agency()->OpenDialog(std::make_unique<CDetectorDlg>());
+                    }},
+                   {SCREEN_AGENCY_SCOUTS, scouts,
+                    [&] {
+                        checked(SCREEN_AGENCY_SCOUTS);
+                        agency()->OpenRecordDialog();
+                    }},
+                   {SCREEN_AGENCY_RECORD, record, [&] { checked(SCREEN_AGENCY_RECORD); }}},
+                  {{"room_notices_ms", "0"}, {"outing_ms", "0"}});
 }
 
 }  // namespace

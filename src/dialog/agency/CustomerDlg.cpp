@@ -35,6 +35,12 @@ namespace {
 
 constexpr const char* CUSTOMER_EMPTY_PICTURE = "bg_wuren.an";
 constexpr const char* CUSTOMER_WAIT_MOTION   = "04000001_wait.mot";
+// The customers are children, far smaller than the grown figures the views are framed for:
+// drawn larger, with the camera on their middle, they fill a place and the preview.
+constexpr float CUSTOMER_SLOT_SCALE     = 3.5f;
+constexpr float CUSTOMER_SLOT_MIDDLE    = -74.0f;
+constexpr float CUSTOMER_PREVIEW_SCALE  = 4.5f;
+constexpr float CUSTOMER_PREVIEW_MIDDLE = -46.0f;
 
 std::string CustomerNumbered(const char* prefix, int32_t n) {
     return prefix + std::to_string(n);
@@ -221,6 +227,8 @@ void CCustomerDlg::BuildPage() {
             if (CAvatarModel* const model = CustomerModel(place)) {
                 figure->SetModel(model, 0);
                 figure->SetModelOffset(0, 0, 0);
+                figure->rootScale  = CUSTOMER_SLOT_SCALE;
+                figure->viewOffset = {0, CUSTOMER_SLOT_MIDDLE, 0};
                 CustomerWait(model);
             }
         }
@@ -276,6 +284,8 @@ void CCustomerDlg::ChooseSlot(int32_t slot) {
         if (CAvatarModel* const model = CustomerModel(place)) {
             large->SetModel(model, 0);
             large->SetModelOffset(0, 50, 0);
+            large->rootScale  = CUSTOMER_PREVIEW_SCALE;
+            large->viewOffset = {0, CUSTOMER_PREVIEW_MIDDLE, 0};
             CustomerWait(model);
         }
     }

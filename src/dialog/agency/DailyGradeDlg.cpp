@@ -298,7 +298,9 @@ void CDailyGradeDlg::PlotTurnover(CTurnoverChart& chart, const std::vector<uint3
                 segment->m_scaleY       = 1.0f;
                 segment->m_scaleCentreX = 0.0f;
                 segment->m_scaleCentreY = height * 0.5f;
-                segment->m_rotation     = QuatRotationAxis(Vec3{0.0f, 0.0f, 1.0f}, -angle);
+                // The screen's y runs down, as dy does: the sprite turns by the angle itself,
+                // or a rising line would fall.
+                segment->m_rotation     = QuatRotationAxis(Vec3{0.0f, 0.0f, 1.0f}, angle);
                 segment->m_rotCentreX   = 0.0f;
                 segment->m_rotCentreY   = height * 0.5f;
                 segment->Show(true);

@@ -36,6 +36,9 @@ constexpr const char* DETECTOR_TABLE        = "DetectorInfo.txt";
 constexpr int32_t     DETECTOR_FACILITY     = 0;  // the scout office's facility kind
 constexpr int32_t     DETECTOR_TECH         = 3;  // the technology group that speeds the upgrade
 constexpr int32_t     DETECTOR_DAYS         = 7;  // a signed star's clothes
+// The bust's camera is raised a little: the sample figures' heads sit higher than the framing
+// expects.
+constexpr float       DETECTOR_BUST_LIFT    = 40.0f;
 constexpr size_t      DETECTOR_WORN_SLOTS[] = {1, 2, 3, 5};
 
 int32_t DetectorReadInt(CMsg& msg) {
@@ -375,7 +378,8 @@ void CDetectorDlg::RefreshCandidates() {
             // The figure takes the candidate's own gender, as its clothes and size do.
             if (CVevivStarData::BuildStarAvatarShow(*show, *candidate)) {
                 show->SetModelOffset(0.0f, -190.0f, 0.0f);
-                show->rootScale = 9.0f;
+                show->rootScale  = 9.0f;
+                show->viewOffset = {0, DETECTOR_BUST_LIFT, 0};  // the hair inside the card
             }
         }
         if (auto* const name =

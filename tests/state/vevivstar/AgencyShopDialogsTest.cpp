@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ctime>
 #include <map>
 #include <memory>
@@ -525,6 +527,22 @@ TEST_F(DailyGradeDialog, ThreeDaysDrawTheRightmostPointsJoinedByTwoLines) {
     }
     // Yesterday's 1,234,567 stands 44 pixels a step of 30: about 181 above its base.
     EXPECT_NEAR(gross.GetBaseY(6) - gross.GetPoint(6)->m_y, 123.4567f * 44.0f / 30.0f, 0.01f);
+    // Each line runs from its point's centre to the next one's, turned as the sprite turns it;
+    // its picture spans a column at scale 1.
+    const float column =
+        static_cast<float>(dailygrade::XLabelRect(1).left - dailygrade::XLabelRect(0).left);
+    for (int32_t i = 4; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Ctl2D::CCtlLabel& line   = *gross.GetSegment(i);
+        const Ctl2D::CCtlLabel& right  = *gross.GetPoint(i + 1);
+        const float             turn   = 2.0f * std::atan2(line.m_rotation.z, line.m_rotation.w);
+        const float             length = column * line.m_scaleX;
+        const float             startY = line.m_y + static_cast<float>(line.GetHeight()) * 0.5f;
+        EXPECT_NEAR(line.m_x + length * std::cos(turn),
+                    right.m_x + static_cast<float>(right.GetWidth()) * 0.5f, 1.5f);
+        EXPECT_NEAR(startY + length * std::sin(turn),
+                    right.m_y + static_cast<float>(right.GetHeight()) * 0.5f, 1.5f);
+    }
     EXPECT_TRUE(Shown("RecordTurnoverChart"));
     EXPECT_FALSE(Shown("FilmTurnoverChart"));
     Click("Magazine");
