@@ -1,6 +1,6 @@
 -- The sandbox's activity hub and event inquiry. The hub's summary (62135: 62136) tells of two
 -- friends online, three fruits, a dress and two items run out, four tasks left, two activities
--- and a match in 25 minutes (a round of 16 for 8 places); its materials (2139) are alchemy's,
+-- and a match at 20:50 (1250, read as hours and minutes; a round of 16 for 8 places); its materials (2139) are alchemy's,
 -- its offer (59002, 59004) the mall's flash sale, and the PK planet (1009) the hall's walk
 -- back (sandbox/hall.lua).
 --
@@ -20,7 +20,7 @@ on(MSG.ACTIVE_DEGREE_REQUEST, function(m)
   m:done()
   send(MSG.ACTIVE_DEGREE_INFO, {"int", 0, "int", 8200, "word", 22,
     "byte", 2, "byte", 3, "byte", 0, "byte", 1, "byte", 2, "byte", 0, "byte", 4, "byte", 2,
-    "int", 1500, "string", gbk("PK星球擂台赛"), "int", 16, "int", 8})
+    "int", 1250, "string", gbk("PK星球擂台赛"), "int", 16, "int", 8})
 end)
 
 -- id, red, blue, note, start (minutes of the day: 20:10, then every 20 minutes), state, red
