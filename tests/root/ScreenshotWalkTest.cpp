@@ -626,7 +626,16 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The production: only the dialog, its stars idle or on the street.
     {"production", MaskAllBut({{80, 70, 720, 530}})},
     // The agency's dialogs: only each dialog, without the street and its customers behind it.
-    {"agency_customers", MaskAllBut({{80, 80, 720, 510}})},
+    // The customers' figures idle in their slots and the preview: their frames stand wherever
+    // the motion is when the screen is taken, so only the cards around them are compared.
+    {"agency_customers",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 510}});
+         masks.push_back({97, 122, 491, 246});
+         masks.push_back({97, 292, 491, 416});
+         masks.push_back({502, 140, 698, 312});
+         return masks;
+     }()},
     {"agency_daily_grade", MaskAllBut({{10, 4, 790, 596}})},
     // The scouts without the next report's countdown.
     {"agency_scouts",
@@ -635,7 +644,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          masks.push_back({184, 462, 274, 482});
          return masks;
      }()},
-    {"agency_record", MaskAllBut({{60, 60, 740, 540}})},
+    // The star's figure idles in its view.
+    {"agency_record",
+     [] {
+         std::vector<DevRect> masks = MaskAllBut({{60, 60, 740, 540}});
+         masks.push_back({132, 102, 308, 328});
+         return masks;
+     }()},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -728,7 +743,8 @@ protected:
                       const std::vector<std::pair<std::string, std::string>>& params = {},
                       const std::vector<std::string>&                         more   = {});
     // The same road on to further screens, each captured once its `up` has held in turn;
-    // `then` leads on from a capture.
+    // `then` leads on from a capture. A road through a whole match, whose songs play in real
+    // time, takes the match's budget.
     struct ScreenStop {
         Screen                   screen;
         std::function<bool(int)> up;
@@ -736,7 +752,8 @@ protected:
     };
     void WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
                        const std::vector<std::pair<std::string, std::string>>& params = {},
-                       const std::vector<std::string>&                         more   = {});
+                       const std::vector<std::string>&                         more   = {},
+                       std::chrono::seconds                                    limit  = SHORT_WALK_LIMIT);
 
 };
 
@@ -1499,7 +1516,8 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
 
 void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
                                    const std::vector<std::pair<std::string, std::string>>& params,
-                                   const std::vector<std::string>&                         more) {
+                                   const std::vector<std::string>&                         more,
+                                   std::chrono::seconds                                    limit) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietSandbox(params)});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -1538,7 +1556,7 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
         return step == Step::Done;
     };
     m_drawFrame       = [&still] { return still >= SETTLE_FRAMES; };
-    const WalkRun run = RunWalk(server, SHORT_WALK_LIMIT, frame, WalkDevice::OpenGL, more);
+    const WalkRun run = RunWalk(server, limit, frame, WalkDevice::OpenGL, more);
     recorder.WriteFiles();
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
@@ -1624,7 +1642,8 @@ TEST_F(ScreenshotMatchRoomWalk, AMatchChannelsRoomAndItsMatchLookAsReviewed) {
                    {"match_start_ms", "0"},
                    {"stage_guest_ms", "0"},
                    {"match_rush_ms", "2000"},
-                   {"match_results_ms", "1000"}});
+                   {"match_results_ms", "1000"}},
+                  {}, MATCH_WALK_LIMIT);
 }
 
 // The stage channel's room starts its match on the server's countdown; the stage match's screen is
@@ -1684,7 +1703,8 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
                    {"stage_guest_ms", "0"},
                    {"game_kind", "4"},
                    {"match_rush_ms", "2000"},
-                   {"match_results_ms", "1000"}});
+                   {"match_results_ms", "1000"}},
+                  {}, MATCH_WALK_LIMIT);
 }
 
 // The item battle room the sandbox gives "itemer": once the first round plays, the player hits
