@@ -62,6 +62,14 @@ inline std::vector<DevRect> MaskAllBut(const std::vector<DevRect>& keep) {
     return masks;
 }
 
+// As above, with the moving parts inside the kept rectangles masked too.
+inline std::vector<DevRect> MaskAllBut(const std::vector<DevRect>& keep,
+                                       const std::vector<DevRect>& moving) {
+    std::vector<DevRect> masks = MaskAllBut(keep);
+    masks.insert(masks.end(), moving.begin(), moving.end());
+    return masks;
+}
+
 inline std::filesystem::path ReferencePath(const ScreenShot& shot) {
     return TestSourcePath("tests/root/screens") / (std::string(shot.name) + ".png");
 }

@@ -318,19 +318,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 82, 54, 106}}},
     // Only the dialog is compared, without the item turning in its view: the room behind it
     // breathes and flips its plates.
-    {"item_depart",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 450}});
-         masks.push_back({220, 194, 352, 334});
-         return masks;
-     }()},
+    {"item_depart", MaskAllBut({{200, 150, 600, 450}}, {{220, 194, 352, 334}})},
     // Only the wardrobe is compared, without the player's figure breathing on its stage.
-    {"wardrobe",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{90, 70, 710, 530}});
-         masks.push_back({104, 110, 288, 410});
-         return masks;
-     }()},
+    {"wardrobe", MaskAllBut({{90, 70, 710, 530}}, {{104, 110, 288, 410}})},
     // Only the song's opaque panels are compared: the notes scroll with the music a frame's
     // worth apart, the time left counts, and the stage's camera, waves and dancer move on the
     // clock and show through the see-through panels.
@@ -424,28 +414,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The match's result screen once its rows, experience and banner have come: only its card
     // is compared, as the recorded match dances behind it.
     {"match_result",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{140, 100, 660, 460}});
-         masks.push_back({280, 280, 440, 430});  // the dancers show through the card there
-         return masks;
-     }()},
+     MaskAllBut({{140, 100, 660, 460}}, {{280, 280, 440, 430}})},  // the dancers show there
     // The stage's choice after its first stage: its card without the prize turning in its view
     // and the countdown, which counts the seconds.
     {"match_stage_result",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{220, 120, 580, 360}});
-         masks.push_back({352, 152, 448, 248});
-         masks.push_back({230, 298, 570, 316});
-         return masks;
-     }()},
+     MaskAllBut({{220, 120, 580, 360}}, {{352, 152, 448, 248}, {230, 298, 570, 316}})},
     // A ShowTime match's result screen: only its card is compared, as the recorded match dances
     // behind it.
     {"match_show_result",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{140, 100, 660, 460}});
-         masks.push_back({280, 280, 440, 430});  // the dancers show through the card there
-         return masks;
-     }()},
+     MaskAllBut({{140, 100, 660, 460}}, {{280, 280, 440, 430}})},  // the dancers show there
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
     // the search box fades in and out on the music's clock, and the flash sale's countdown runs
@@ -475,12 +452,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
                     })},
     // The anti-idle check over the room it opened in: only the dialog is compared, without its
     // countdown, which a slow machine may take past a second.
-    {"anti_idle",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{180, 92, 620, 508}});
-         masks.push_back({270, 468, 304, 496});
-         return masks;
-     }()},
+    {"anti_idle", MaskAllBut({{180, 92, 620, 508}}, {{270, 468, 304, 496}})},
     // The gifts of a beat-battle song on the stage it was danced on: the givers hold up their
     // envelopes over the dancers, and the player's own panel lists what it received row by row.
     // The envelopes, the received rows, the rank board's rows and the score are compared; the
@@ -505,19 +477,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"replay_pet_show", MaskAllBut({{700, 556, 788, 584}})},
     // The garden dialogs over the hall: only the dialog is compared, without the plants turning
     // in their views; the square behind them moves on the clock.
-    {"garden_seed",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{200, 150, 600, 446}});
-         masks.push_back({216, 190, 366, 360});  // the seed's preview
-         masks.push_back({388, 190, 468, 270});  // the product's view
-         return masks;
-     }()},
-    {"garden_care",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{180, 130, 620, 458}});
-         masks.push_back({196, 212, 346, 382});  // the pots' models
-         return masks;
-     }()},
+    {"garden_seed", MaskAllBut({{200, 150, 600, 446}},
+                               {
+                                   {216, 190, 366, 360},  // the seed's preview
+                                   {388, 190, 468, 270}   // the product's view
+                               })},
+    {"garden_care", MaskAllBut({{180, 130, 620, 458}},
+                               {
+                                   {196, 212, 346, 382}  // the pots' models
+                               })},
     {"garden_my_result", MaskAllBut({{250, 190, 550, 398}})},
     {"garden_other_result", MaskAllBut({{250, 190, 550, 398}})},
     {"garden_harvest", MaskAllBut({{250, 190, 550, 398}})},
@@ -540,7 +508,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The figures pose and the item previews turn: the caption, the background chooser, the pose
     // row and the photo buttons are compared.
     {"photo_booth",
-     MaskAllBut({{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
+     MaskAllBut(
+         {{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
@@ -563,14 +532,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The intimate friends' dialog, without its fox, and the lovers' certificate without the
     // two figures breathing.
     {"intimate_friend", MaskAllBut({{136, 110, 248, 330}, {260, 104, 680, 500}})},
-    {"certificate",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{100, 60, 700, 516}});
-         masks.push_back({116, 130, 256, 350});
-         masks.push_back({544, 130, 684, 350});
-         masks.push_back({350, 290, 450, 370});  // the ring turns
-         return masks;
-     }()},
+    {"certificate", MaskAllBut({{100, 60, 700, 516}},
+                               {
+                                   {116, 130, 256, 350},
+                                   {544, 130, 684, 350},
+                                   {350, 290, 450, 370}  // the ring turns
+                               })},
     {"rank_reward", MaskAllBut({{190, 135, 610, 465}})},
     {"treasure_house", MaskAllBut({{40, 50, 760, 550}})},
     // The alchemy dialog over the hall with the sandbox's materials: only the dialog.
@@ -582,45 +549,20 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"partner_create", MaskAllBut({{240, 210, 560, 390}})},
     // The task chains over the hall and the house: only each dialog, without the rainbow's
     // cooldown counting down and the wings turning in their view.
-    {"rainbow",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{140, 90, 660, 510}});
-         masks.push_back({606, 156, 656, 176});
-         return masks;
-     }()},
+    {"rainbow", MaskAllBut({{140, 90, 660, 510}}, {{606, 156, 656, 176}})},
     {"pieces", MaskAllBut({{80, 70, 720, 530}})},
-    {"wings",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{100, 90, 700, 510}});
-         masks.push_back({136, 140, 296, 300});
-         return masks;
-     }()},
+    {"wings", MaskAllBut({{100, 90, 700, 510}}, {{136, 140, 296, 300}})},
     // The worm game's board after the worms got through: only the game is compared, without
     // its progress bar, which stops where the frames' timing left the last worm.
-    {"my_house_worm_game",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{60, 40, 740, 570}});
-         masks.push_back({412, 87, 712, 105});
-         return masks;
-     }()},
+    {"my_house_worm_game", MaskAllBut({{60, 40, 740, 570}}, {{412, 87, 712, 105}})},
     // The activity hub: only the hub, without the offer's countdown and its turning figure.
     {"activity_hub",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{100, 80, 700, 520}});
-         masks.push_back({578, 440, 678, 460});
-         masks.push_back({426, 362, 506, 458});
-         return masks;
-     }()},
+     MaskAllBut({{100, 80, 700, 520}}, {{578, 440, 678, 460}, {426, 362, 506, 458}})},
     // The event inquiry's card only: the square sways behind it.
     {"event_inquiry", MaskAllBut({{80, 65, 720, 535}})},
     {"event_betting", MaskAllBut({{80, 65, 720, 535}})},
     // The research room: only the dialog, without its research's countdown.
-    {"research_room",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 520}});
-         masks.push_back({596, 354, 688, 374});
-         return masks;
-     }()},
+    {"research_room", MaskAllBut({{80, 80, 720, 520}}, {{596, 354, 688, 374}})},
     // The academy: only the dialog, its stars idle, on the street or producing.
     {"academy", MaskAllBut({{80, 70, 720, 530}})},
     // The production: only the dialog, its stars idle or on the street.
@@ -629,28 +571,13 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The customers' figures idle in their slots and the preview: their frames stand wherever
     // the motion is when the screen is taken, so only the cards around them are compared.
     {"agency_customers",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 510}});
-         masks.push_back({97, 122, 491, 246});
-         masks.push_back({97, 292, 491, 416});
-         masks.push_back({502, 140, 698, 312});
-         return masks;
-     }()},
+     MaskAllBut({{80, 80, 720, 510}},
+                {{97, 122, 491, 246}, {97, 292, 491, 416}, {502, 140, 698, 312}})},
     {"agency_daily_grade", MaskAllBut({{10, 4, 790, 596}})},
     // The scouts without the next report's countdown.
-    {"agency_scouts",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{80, 80, 720, 520}});
-         masks.push_back({184, 462, 274, 482});
-         return masks;
-     }()},
+    {"agency_scouts", MaskAllBut({{80, 80, 720, 520}}, {{184, 462, 274, 482}})},
     // The star's figure idles in its view.
-    {"agency_record",
-     [] {
-         std::vector<DevRect> masks = MaskAllBut({{60, 60, 740, 540}});
-         masks.push_back({132, 102, 308, 328});
-         return masks;
-     }()},
+    {"agency_record", MaskAllBut({{60, 60, 740, 540}}, {{132, 102, 308, 328}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
