@@ -692,8 +692,10 @@ TEST_F(SideGamesScript, TheNoblesGameFromHubCodeNine) {
         Click("change");
         ASSERT_TRUE(Pump([&] { return game.GetRole() == CRightsGame::ROLE_SERVANT; }));
         EXPECT_EQ(game.GetNews().size(), 3u);
-        ASSERT_TRUE(Pump([&] { return game.GetFreedomTimer() == CRightsGame::NO_COUNTDOWN; }));
-        EXPECT_EQ(Text("MyNobility"), "Lord");
+        // The role comes before the servant's details; a freedom already due is reported as
+        // those details are shown, so the noble's name is what says they came.
+        ASSERT_TRUE(Pump([&] { return Text("MyNobility") == "Lord"; }));
+        EXPECT_EQ(game.GetFreedomTimer(), CRightsGame::NO_COUNTDOWN);
         Click("Curse");
         Answer(NOTICE_YES);
         ASSERT_TRUE(Pump([&] { return game.GetInteractions() == 1; }));

@@ -96,6 +96,8 @@ send(MSG.NOBLES_FLED, {"int", 0})
 expect(MSG.NOBLES_STATE_REQUEST, function(m) m:done() end)
 send(MSG.NOBLES_STATE, role(3, 0))
 expect(MSG.NOBLES_USERS_REQUEST, function(m) m:done() end)
+-- The details come late, as on a loaded machine: the client must wait for them.
+sleep(300)
 send(MSG.NOBLES_USERS, function(w)
   w:int(0):int(0):int(3):int(0):string("Lord"):int(0)
   w:int(0):int(10):int(2):int(0)
