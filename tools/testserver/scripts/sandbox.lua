@@ -135,7 +135,18 @@ on(MSG.KEEP_ALIVE_ACK, function(m)
 end)
 
 -- The areas of the game, built into the server with this file and run here in this session's
--- globals.
+-- globals. A second part answering a message would silently replace the first one's answer, so
+-- while the parts load each message may be answered once; a part that must answer for another
+-- calls a function that part leaves (see the agency's upgrades).
+local answered_by_parts, answered_twice = {}, {}
+local plain_on = on
+on = function(id, fn)
+  if fn ~= nil and answered_by_parts[id] then
+    answered_twice[#answered_twice + 1] = id
+  end
+  answered_by_parts[id] = fn ~= nil or nil
+  plain_on(id, fn)
+end
 include("sandbox/login.lua")
 include("sandbox/player.lua")
 include("sandbox/catalogue.lua")
@@ -188,8 +199,7 @@ include("sandbox/agency_work.lua")
 include("sandbox/agency_stars.lua")
 include("sandbox/agency_shop.lua")
 
--- Alchemy: the materials, the syntheses and the stones; after the shop, whose purchases it
--- answers for every other item.
+-- Alchemy: the materials, the syntheses and the stones (the shop asks it about each purchase).
 include("sandbox/alchemy.lua")
 -- Monster hunting: the book that grows after songs, taming, the delay card.
 include("sandbox/monster.lua")
@@ -201,3 +211,7 @@ include("sandbox/web.lua")
 include("sandbox/hub.lua")
 -- The task chains: the rainbow task, the growth wings and the puzzle pieces.
 include("sandbox/task_chains.lua")
+on = plain_on
+if #answered_twice > 0 then
+  error("more than one sandbox part answers " .. table.concat(answered_twice, ", "))
+end

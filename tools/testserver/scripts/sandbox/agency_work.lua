@@ -80,17 +80,6 @@ function agency_facility_speedup(kind)
   send(MSG.AGENCY_UPGRADE_SPEEDUP_RESULT, {"int", 0, "int", 9000, "int", left})
 end
 
-on(MSG.AGENCY_UPGRADE, function(m)
-  local kind = m:int("kind")
-  m:done()
-  agency_facility_upgrade(kind)
-end)
-on(MSG.AGENCY_UPGRADE_SPEEDUP, function(m)
-  local kind = m:int("kind")
-  m:int("choice")
-  m:done()
-  agency_facility_speedup(kind)
-end)
 
 -- Research: a technology researches for the table's 120 seconds (the countdown is the
 -- client's; when it runs out the agency part's check finishes it). A speed-up answers first

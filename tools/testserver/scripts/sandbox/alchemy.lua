@@ -2,7 +2,7 @@
 -- twice over; 炼金手杖: copper, gold powder and angel thread) and stones of every kind. The
 -- materials (2139) are kept here; a synthesis (2136) succeeds and fails in turn and counts down
 -- as the client does. Stones bought (5002 with a stone's code) add one each until the fifth,
--- which is refused with -18; any other purchase is the shop's (the same answer as shop.lua).
+-- which is refused with -18; any other purchase is the shop's.
 
 local REFINE_BADGE, REFINE_COPPER, REFINE_GOLD, REFINE_THREAD = 25, 8, 17, 16
 local REFINE_STONE_CODES = {[101183] = 20, [101184] = 21, [101185] = 22, [101186] = 23,
@@ -52,22 +52,18 @@ on(MSG.REFINE, function(m)
                         "byte", refine.progress})
 end)
 
-on(MSG.SHOP_BUY, function(m)
-  local id = m:int("option")
-  m:bytes(m:left())
-  m:done()
+-- The shop's purchases come here first (shop.lua): a stone is the alchemy's to answer.
+function alchemy_stone_purchase(id)
   local kind = REFINE_STONE_CODES[id]
-  if kind ~= nil then
-    refine.stones_bought = refine.stones_bought + 1
-    if refine.stones_bought >= 5 then
-      return send(MSG.SHOP_BOUGHT, {"int", -18})
-    end
+  if kind == nil then
+    return false
+  end
+  refine.stones_bought = refine.stones_bought + 1
+  if refine.stones_bought >= 5 then
+    send(MSG.SHOP_BOUGHT, {"int", -18})
+  else
     refine.held[kind] = (refine.held[kind] or 0) + 1
-    return send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", id})
+    send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", id})
   end
-  local code = 0
-  for _, it in ipairs(CATALOGUE.items) do
-    if it.id == id then code = it.code end
-  end
-  send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", code})
-end)
+  return true
+end

@@ -72,11 +72,6 @@ on(MSG.BAG_BULLETIN_REQUEST, function(m)
   m:done()
   send(MSG.BAG_BULLETIN, {"byte", 90, "int", 1000, "string", gbk("本周购买满1000M九折")})
 end)
-on(MSG.ACHIEVEMENT_REQUEST, function(m) m:string("nickname") m:done() end)
-on(MSG.PARTNER_RECORD_REQUEST, function(m)
-  m:string("nickname")
-  m:done()
-end)
 -- Friend requests from the hall's and the lobby's dialogs are taken; the hall then asks for the
 -- friend list again. A blacklisting is taken as well.
 on(MSG.FRIEND_ADD, function(m)
@@ -119,11 +114,6 @@ end
 -- requests are taken; the shared house is not ready (-1, "没有爱的小屋"). A minute in
 -- (params.relations_ms; 0 never) a sample promoter invites the player as a student, and a
 -- little later another player asks the player to be a couple; their answers are taken.
-on(MSG.NOBLES_STATE_REQUEST, function(m)
-  m:done()
-  send(MSG.NOBLES_STATE, {"int", 0, "int", 1, "int", 3, "int", 0, "int", 2, "int", 0,
-                          "int", 2, "int", 1, "int", 0, "int", 0, "int", 0, "int", 0})
-end)
 on(MSG.NOBLES_TARGET_REQUEST, function(m)
   local name = m:string("nickname")
   m:done()
@@ -269,10 +259,6 @@ function finish_open_task()
     send_mission_states()
   end
 end
-on(MSG.BOSS_NOTICE_REQUEST, function(m)
-  m:done()
-  send(MSG.BOSS_STATE, {"int", 1, "int", 80, "int", 4000})
-end)
 local OUTING_MS = tonumber(params.outing_ms) or 60000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()

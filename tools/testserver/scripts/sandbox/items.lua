@@ -42,6 +42,7 @@ local BAG = {
   {123, 202095, 1, "成长果实", 0},
 }
 
+-- The item list's second part (7017) also ends the lobby's start-up wait.
 on(MSG.ITEM_LIST_MORE, function(m)
   send(MSG.ITEM_LIST_APPEND, function(w)
     w:int(0):byte(0):int(#BAG)

@@ -70,8 +70,4 @@ on(MSG.MATCH_COUNTDOWN_REQUEST, function(m)
     end)
   end
 end)
-on(MSG.PARTNER_SIGN_UP_CANCEL, function(m)
-  m:done()
-  send(MSG.PARTNER_CHALLENGE_END, {"int", 0})
-end)
 on(MSG.FRIEND_LIST_SEEN, function(m) m:done() end)

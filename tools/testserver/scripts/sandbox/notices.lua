@@ -20,14 +20,6 @@ if params.notices ~= "0" then
   end)
 end
 on(MSG.BANNER_DONE, function(m) m:done() end)
--- A storage expansion spends M money: a client with a security password sends it only after
--- the password; the log shows it arrived.
-on(MSG.STORAGE_EXPAND, function(m)
-  local size = m:dword("size")
-  m:done()
-  log("storage expansion " .. size)
-end)
-
 -- The lobby's notices: an activity is on, the moneys, the activity prize file in two chunks
 -- and a mail list with one unread mail (which starts the lobby's item list).
 on(MSG.ACTIVITY_FLAG_REQUEST, function(m)
@@ -190,13 +182,6 @@ end)
 -- Ring changes come from the mailbox (answer, ring, mail) and the lobbies' question (three
 -- bytes); both are taken.
 on(MSG.RING_CHANGE_ANSWER, function(m) m:bytes(m:left()) m:done() end)
--- The item list's second part (7017, with or without its 0) ends the lobby's start-up wait; it
--- holds the small loudspeaker the player wears.
-on(MSG.ITEM_LIST_MORE, function(m)
-  send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 1, "word", 4, "int", 100000,
-                              "word", 5, "byte", 0, "string", "", "byte", 0,
-                              "string", gbk("小喇叭"), "word", 1, "byte", 1})
-end)
 on(MSG.EVENT_REQUEST, function(m)
   m:string("tag")
   m:done()

@@ -339,12 +339,6 @@ function room_entered()
     send(MSG.PET_LEVEL, {"int", 0, "int", 1, "byte", 2})  -- the player's pet, 小白
   end)
 end
-on(MSG.MOUNT_WORD, function(m)
-  m:int("pet")
-  local word = m:byte("word")
-  m:done()
-  send(MSG.PET_ACTION_ANSWER, {"int", 0, "byte", word, "byte", 0})
-end)
 
 -- The room asks for its item show until the server answers: nothing shows over the player.
 on(MSG.ITEM_SHOW_REQUEST, function(m)

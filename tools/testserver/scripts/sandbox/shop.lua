@@ -115,6 +115,9 @@ local function bought(reply)
     local id = m:int("option")
     m:bytes(m:left())
     m:done()
+    if reply == MSG.SHOP_BOUGHT and alchemy_stone_purchase and alchemy_stone_purchase(id) then
+      return
+    end
     send(reply, {"int", 0, "int", FAME, "int", code_of(id)})
   end
 end
@@ -140,11 +143,6 @@ on(MSG.SHOP_BILL, function(m)
   send(MSG.SHOP_BILLED, {"int", payer == gbk("小白") and 0 or 1})
 end)
 
-on(MSG.ITEM_USE, function(m)
-  m:int("code")
-  m:done()
-  send(MSG.ITEM_USED, {"int", 0, "int", 0})
-end)
 
 for _, id in ipairs({MSG.PURCHASE_REFRESH, MSG.ITEM_USED_SEEN}) do
   on(id, function(m) m:done() end)
