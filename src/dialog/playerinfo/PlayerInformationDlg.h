@@ -20,6 +20,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/monster/MonsterBookPanel.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
+#include "dialog/rights/RightsGameScreen.h"
 #include "dialog/shop/PlayerInfoPage.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RightsGame.h"
@@ -308,7 +309,6 @@ private:
     void OnSpreaderInfoAck(CMsg& msg);
     void OnPointChangeAck(CMsg& msg);
     void OnPointQueryAck(CMsg& msg);
-    void OnNoblesBuyAck(CMsg& msg);
     void OnBagBuyAck(CMsg& msg);
     void OnEmblemListAck(CMsg& msg);
     void OnPartnerStatusAck(CMsg& msg);
@@ -325,10 +325,6 @@ private:
     void OnStarLightAck(CMsg& msg);
     void OnSummonAck(CMsg& msg);
     void OnAngelLoveAck(CMsg& msg);
-    void OnBuyNoblesAck(CMsg& msg);
-    void OnFledAck(CMsg& msg);
-    void OnNoblesScoreAck(CMsg& msg);
-    void OnVoucherAck(CMsg& msg);
     // A reply whose body is shorter than its fields: logged, nothing changes.
     bool Short(const CMsg& msg) const;
 
@@ -523,19 +519,8 @@ private:
     std::array<HonourCell, EQUIP_SLOTS> m_slotCells{};
     CMsg                                m_puzzleRequest;
     // --- nobles game ---
-    void  SetNoblesText(const std::string& name, const std::string& gbk);
-    void  AddNoblesLine(const char* list, const std::string& gbk);
-    void  ClearNoblesList(const char* list);
     void  ShowNoblesState();
-    void  ShowNoblesCounts();
-    void  ShowNoblesItems();
     void  ShowNoblesDetails();
-    void  ShowServantRows();
-    void  ShowServantCount();
-    void  FillServantList();
-    void  ReportDueTimers();
-    void  ShowRescuePage();
-    void  ShowScore();
     void  AskNobles(const std::string& gbkText, void (CPlayerInformationDlg::*yes)());
     int   DrawNoblesRand();
     void  SendBuyConfuse();
@@ -547,19 +532,13 @@ private:
     void  OnNoblesStateAck(CMsg& msg);
     void  OnNoblesUsersAck(CMsg& msg);
     void  OnNoblesRefreshAck(CMsg& msg);
-    bool  InteractionTaken(CMsg& msg, const char* tooSoon);
-    void  OnTormentAck(CMsg& msg);
-    void  OnCurseAck(CMsg& msg);
-    void  OnReleaseAck(CMsg& msg);
-    void  OnRescueListAck(CMsg& msg);
-    void  OnRescueAck(CMsg& msg);
-    void  OnNoblesEventPush(CMsg& msg);
-    void  OnNoblesNewsPush(CMsg& msg);
+    void  OnNoblesReply(CMsg& msg);
 
     CRightsGame              m_rightsGame;
+    CRightsGameScreen        m_noblesScreen{m_rightsGame,
+                                     [this](const std::string& name) { return C(name); }};
     std::function<int64_t()> m_noblesSeconds;
     uint8_t                  m_rescueListWanted  = 1;  // asked for once per panel
-    uint8_t                  m_noblesShopWaiting = 0;  // our own 5002 awaits its 5003
     uint8_t                  m_noblesOnCreate    = 0;  // opened before the panel was built
 };
 

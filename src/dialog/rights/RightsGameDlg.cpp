@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
@@ -28,8 +27,6 @@
 
 namespace {
 
-constexpr const char* RIGHTS_CROWN_BRIGHT = "RightsGame\\CrownBright.an";
-constexpr const char* RIGHTS_CROWN_GRAY   = "RightsGame\\CrownGray.an";
 constexpr int32_t     RIGHTS_BOX_YES_NO   = 6;
 
 // buybutton1..3 buy these.
@@ -57,7 +54,8 @@ void RightsSendName(uint16_t id, const std::string& name) {
 
 }  // namespace
 
-CRightsGameDlg::CRightsGameDlg() {
+CRightsGameDlg::CRightsGameDlg()
+    : m_screen(m_game, [](const std::string& name) { return layerctl::Find(name); }) {
     m_lastTick = Seconds();
     if (g_pUIPicMgr != nullptr) {
         try {
@@ -152,102 +150,7 @@ void CRightsGameDlg::Create() {
     RightsSend(MSG_NOBLES_STATE_REQUEST);
 }
 
-// --- the screen ---------------------------------------------------------------------------------
-
-void CRightsGameDlg::ShowCounts() {
-    layerctl::SetLabelText("ConfuseNum", std::to_string(m_game.GetConfuse()));
-    layerctl::SetLabelText("RescueNum", std::to_string(m_game.GetRescue()));
-}
-
-void CRightsGameDlg::ShowItems() {
-    const int32_t counts[3] = {m_game.GetShields(), m_game.GetSoberPotions(),
-                               m_game.GetConfusePotions()};
-    for (int32_t n = 1; n <= 3; ++n) {
-        layerctl::SetLabelText(layerctl::Named("buynum%d", n),
-                               CRightsGame::OwnedText(counts[n - 1]));
-    }
-}
-
-void CRightsGameDlg::ShowServantRows() {
-    for (int32_t i = 0; i < CRightsGame::SERVANT_ROWS; ++i) {
-        const bool on = m_game.RowEnabled(i);
-        layerctl::Enable(layerctl::Named("Torment%d", i), on);
-        layerctl::Enable(layerctl::Named("Release%d", i), on);
-    }
-    layerctl::Enable("Attendantadd", m_game.CanAddSlot());
-}
-
-void CRightsGameDlg::ShowServantCount() {
-    layerctl::SetLabelText("MyAttendantsNum", std::to_string(m_game.GetServantCount()) + "/" +
-                                                  std::to_string(m_game.GetSlots()));
-}
-
-void CRightsGameDlg::FillServantList() {
-    auto* const list = layerctl::Find<Ctl2D::CCtlListCtrl>("AllUserList");
-    if (list == nullptr) {
-        return;
-    }
-    list->DeleteAllItems();
-    list->UpdateScrollRange();
-    list->SelectItem(0);
-    if (m_game.GetRole() == CRightsGame::ROLE_NOBLE) {
-        for (const CRightsGame::Servant& servant : m_game.GetServants()) {
-            list->AddItem(servant.name.c_str());
-        }
-    }
-}
-
-void CRightsGameDlg::ShowRescuePage() {
-    const auto&   friends = m_game.GetRescueList();
-    const int32_t page    = m_game.GetRescuePage();
-    const int32_t pages   = m_game.RescuePageCount();
-    for (int32_t i = 0; i < CRightsGame::RESCUE_ROWS; ++i) {
-        const int32_t index = m_game.RescueIndexAtRow(i);
-        const bool    has   = index >= 0;
-        layerctl::Enable(layerctl::Named("UseProps%d", i), has);
-        layerctl::SetLabelText(layerctl::Named("friend%d", i), has ? friends[index].name : "");
-        layerctl::SetLabelText(layerctl::Named("Nobility%d", i), has ? friends[index].second : "");
-    }
-    layerctl::SetLabelText("LCLB", std::to_string(page));
-    layerctl::SetLabelText("RCLB", std::to_string(pages));
-    layerctl::Enable("LCBT", page > 1);
-    layerctl::Enable("RCBT", page < pages);
-}
-
-void CRightsGameDlg::ShowScore() {
-    layerctl::SetLabelText("score", std::to_string(m_game.GetScore()));
-    layerctl::Enable("change", m_game.CanChange());
-}
-
-void CRightsGameDlg::ShowCrown() {
-    auto* const crown = layerctl::Find<Ctl2D::CCtlStatic>("Crown");
-    if (crown == nullptr || crown->GetBackground() == nullptr || g_pUIPicMgr == nullptr) {
-        return;
-    }
-    std::vector<TexFrame> frames;
-    g_pUIPicMgr->GetAnim(
-        m_game.GetRole() == CRightsGame::ROLE_SERVANT ? RIGHTS_CROWN_BRIGHT : RIGHTS_CROWN_GRAY,
-        &frames);
-    crown->GetBackground()->SetFrames(frames);
-}
-
-// Timers already at 0 when a reply set them are reported at once, and parked.
-void CRightsGameDlg::ReportDueTimers() {
-    if (m_game.GetRole() == CRightsGame::ROLE_NOBLE) {
-        for (const std::string& name : m_game.TakeDueServants()) {
-            RightsSendName(MSG_NOBLES_ATTENDANT_DUE, name);
-        }
-    } else if (m_game.GetRole() == CRightsGame::ROLE_SERVANT && m_game.TakeOwnFreedom()) {
-        RightsSend(MSG_NOBLES_FREE_DUE);
-    }
-    layerctl::SetLabelText("FledCountdown", m_game.CountdownText());
-}
-
-void CRightsGameDlg::AddOwnLine(const std::string& gbk) {
-    if (auto* const list = layerctl::Find<Ctl2D::CCtlTextList>("MyInteractive")) {
-        list->AddLine(gbk, 0);
-    }
-}
+// --- questions ----------------------------------------------------------------------------------
 
 void CRightsGameDlg::Ask(const std::string& gbk, std::function<void()> yes) {
     if (g_pMrvUIMgr == nullptr) {
@@ -348,14 +251,14 @@ void CRightsGameDlg::OnRescueTab() {
 void CRightsGameDlg::OnPrevPage() {
     if (m_game.GetRescuePage() > 1) {
         m_game.SetRescuePage(m_game.GetRescuePage() - 1);
-        ShowRescuePage();
+        m_screen.ShowRescuePage();
     }
 }
 
 void CRightsGameDlg::OnNextPage() {
     if (m_game.GetRescuePage() < m_game.RescuePageCount()) {
         m_game.SetRescuePage(m_game.GetRescuePage() + 1);
-        ShowRescuePage();
+        m_screen.ShowRescuePage();
     }
 }
 
@@ -437,7 +340,7 @@ void CRightsGameDlg::OnBuyItem(int32_t button) {
     MsgWriteByte(msg, 0);
     MsgWriteByte(msg, 0);
     msg.WriteData(&zero, 4);
-    m_shopWaiting = true;
+    m_screen.ExpectPurchase();
     CSecurityPassword::GetInstance().Send(msg, 1);
 }
 

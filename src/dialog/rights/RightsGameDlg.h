@@ -10,12 +10,10 @@
 #include <functional>
 
 #include "dialog/DialogBase.h"
+#include "dialog/rights/RightsGameScreen.h"
 #include "gamedata/RightsGame.h"
 
 class CMsg;
-
-// The box of the voucher exchange's answer (63441); the player panel's page shows the same.
-void ShowVoucherExchangeResult(CMsg& msg);
 
 class CRightsGameDlg : public CDialogBase {
 public:
@@ -57,42 +55,16 @@ public:
     bool               IsFriendListPending() const { return m_friendListPending; }
 
 private:
-    // --- messages ---
-    void OnRoleAck(CMsg& msg);        // 63402
-    void OnStateAck(CMsg& msg);       // 63404
-    void OnCountBought(CMsg& msg);    // 63412, 63414
-    void OnAddSlotAck(CMsg& msg);     // 63416
-    void OnTormentAck(CMsg& msg);     // 63418
-    void OnReleaseAck(CMsg& msg);     // 63420
-    void OnCurseAck(CMsg& msg);       // 63422
-    void OnFriendListAck(CMsg& msg);  // 63424
-    void OnRescueAck(CMsg& msg);      // 63426
-    void OnOwnLogPush(CMsg& msg);     // 63431
-    void OnFriendLogPush(CMsg& msg);  // 63432
-    void OnTermEnded(CMsg& msg);      // 63434, 63436
-    void OnScoreAck(CMsg& msg);       // 63439
-    void OnBuyItemAck(CMsg& msg);     // 5003
-    // A torment's or a curse's result; true when it went through.
-    bool InteractionTaken(CMsg& msg, const char* tooSoon);
+    void OnRoleAck(CMsg& msg);   // 63402
+    void OnStateAck(CMsg& msg);  // 63404
 
-    // --- the screen ---
-    void     ShowCounts();
-    void     ShowItems();
-    void     ShowServantRows();
-    void     ShowServantCount();
-    void     FillServantList();
-    void     ShowRescuePage();
-    void     ShowScore();
-    void     ShowCrown();
-    void     ReportDueTimers();
-    void     AddOwnLine(const std::string& gbk);
     void     Ask(const std::string& gbk, std::function<void()> yes);
     uint32_t Seconds() const;
     int      DrawRand() const;  // seeded with the clock's seconds
 
     CRightsGame               m_game;
+    CRightsGameScreen         m_screen;
     std::function<uint32_t()> m_clock;
     uint32_t                  m_lastTick          = 0;
     bool                      m_friendListPending = true;
-    bool                      m_shopWaiting       = false;
 };
