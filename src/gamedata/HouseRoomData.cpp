@@ -294,6 +294,9 @@ void CHouseRoomData::OnDescription(CMsg& msg) {
         m_photo = *photo;
     }
     m_ready = 1;
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_houseTasksLocked = 0;  // the guide chain is the server's to start again
+    }
 }
 
 void CHouseRoomData::OnLeaveAck(CMsg& msg) {

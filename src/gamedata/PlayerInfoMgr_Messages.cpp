@@ -637,6 +637,16 @@ void CPlayerInfoMgr::OnHouseTasks(CMsg& msg) {
         return;
     }
     m_houseTasks.clear();
+    // A guide task among them puts the player into the guide chain at that task; the day's
+    // tasks wait until the chain is over.
+    for (const int32_t code : codes) {
+        if (const HouseTaskRow* const guide = FindGuideHouseTask(code)) {
+            m_houseTasks[code] = std::make_unique<CCohabitTaskRecord>(HouseTaskRecordOfRow(*guide));
+            m_houseTasksLocked = 1;
+            m_houseTasksPending = 0;
+            return;
+        }
+    }
     for (const int32_t code : codes) {
         const HouseTaskRow* const row = FindDailyHouseTask(code);
         if (row == nullptr) {

@@ -289,11 +289,13 @@ TEST_F(HouseRoomDataTest, DescriptionAndPhotoFollowTheirFlags) {
     EXPECT_EQ(m_house.m_photo.partnerItems[0], 110);
     EXPECT_EQ(m_house.m_photo.bodies[2], 3);
 
-    // Id 0 reads the photo and keeps the other fields.
+    // Id 0 reads the photo and keeps the other fields; any description ends the guide chain.
+    m_players.m_houseTasksLocked = 1;
     MsgWriter none(MSG_HOUSE_DESCRIPTION);
     none.i32(0);
     WritePhoto(none, 50.0f, 300);
     Apply(none);
+    EXPECT_EQ(m_players.m_houseTasksLocked, 0);
     EXPECT_EQ(m_house.m_info.m_houseId, 0);
     EXPECT_EQ(m_house.m_info.m_district, 2);
     EXPECT_EQ(m_house.m_info.m_dateText, "2026-12-15");
@@ -321,10 +323,12 @@ TEST_F(HouseRoomDataTest, DescriptionAndPhotoFollowTheirFlags) {
     EXPECT_EQ(m_house.m_info.m_secondText, std::string(24, 'x'));
     EXPECT_EQ(m_house.m_info.m_residentName, std::string(15, 'n'));
     EXPECT_FALSE(m_house.m_info.StandsAsHouse()) << "a dissolution is pending";
+    m_players.m_houseTasksLocked = 1;
     MsgWriter cut(MSG_HOUSE_DESCRIPTION);
     cut.i32(9).u8(4).u8(4);
     Apply(cut);
     EXPECT_EQ(m_house.m_info.m_houseId, 5);
+    EXPECT_EQ(m_players.m_houseTasksLocked, 1);
 }
 
 TEST_F(HouseRoomDataTest, TheInformationDialogsFormReadsItsOwnOrder) {

@@ -10,6 +10,7 @@
 #include "MsgWriter.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/FamilyMgr.h"
+#include "gamedata/HouseTaskTable.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/VevivStarData.h"
 #include "net/MsgIds.h"
@@ -524,6 +525,35 @@ TEST(PlayerInfoMgrTasks, HouseTasksComeFromTheBuiltInRows) {
     mgr.m_houseTasksLocked = 1;
     mgr.OnMsg(tasks.Get());
     EXPECT_EQ(mgr.CountHouseTasks(), 0u);
+}
+
+TEST(PlayerInfoMgrTasks, AGuideTaskAmongTheDaysTasksStartsTheGuideChainThere) {
+    CPlayerInfoMgr mgr;
+    mgr.m_houseTaskMark = 0;
+    MsgWriter guide(MSG_HOUSE_TASKS);
+    guide.i32(501).i32(2).i32(602);
+    mgr.OnMsg(guide.Get());
+    EXPECT_EQ(mgr.m_houseTasksLocked, 1);
+    EXPECT_EQ(mgr.m_houseTasksPending, 0);
+    ASSERT_EQ(mgr.CountHouseTasks(), 1u) << "the day's tasks wait for the chain";
+    const CCohabitTaskRecord* const task = mgr.FindHouseTask(2);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->type, 0);
+    EXPECT_EQ(task->expReward, 150);
+    EXPECT_EQ(task->state, kHouseTaskOffered);
+    EXPECT_EQ(task->starKind, kHouseTaskStarNone) << "a guide task has no star";
+
+    // While in the chain the day's tasks are not taken; task 4 is no guide task.
+    MsgWriter days(MSG_HOUSE_TASKS);
+    days.i32(501).i32(601).i32(701);
+    mgr.OnMsg(days.Get());
+    EXPECT_NE(mgr.FindHouseTask(2), nullptr);
+    mgr.m_houseTasksLocked = 0;
+    MsgWriter past(MSG_HOUSE_TASKS);
+    past.i32(4).i32(0).i32(501);
+    mgr.OnMsg(past.Get());
+    EXPECT_EQ(mgr.m_houseTasksLocked, 0);
+    EXPECT_NE(mgr.FindHouseTask(501), nullptr);
 }
 
 TEST(PlayerInfoMgrTasks, MissionRepliesTouchOnlyTheirOwnSlot) {

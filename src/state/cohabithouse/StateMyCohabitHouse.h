@@ -559,6 +559,7 @@ public:
     void OpenItemDlg();
     void OpenPetInfoDlg();
     void OpenEventDlg();
+    void OpenActivityHubDlg();
     void OpenBabyInfoDlg();
     void OpenTaskDlg();  // only while none is open
     void OpenExchangeAwardDlg();

@@ -25,6 +25,7 @@
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -83,6 +84,7 @@ void CStateMyCohabitHouse::OnHouseButton(const std::string& name) {
         {"daoju", &CStateMyCohabitHouse::OpenItemDlg},
         {"chongwu", &CStateMyCohabitHouse::OpenPetInfoDlg},
         {"houserank", &CStateMyCohabitHouse::OpenEventDlg},
+        {"housefamily", &CStateMyCohabitHouse::OpenActivityHubDlg},
         {"houseangel", &CStateMyCohabitHouse::OpenShortcutMenu},
         {"housewedding", &CStateMyCohabitHouse::OpenApplyMenu},
         {"uihide", &CStateMyCohabitHouse::TogglePanel},
@@ -107,6 +109,11 @@ bool CStateMyCohabitHouse::IsOwnFigureSeated() const {
     const CPlayerInfo* const me =
         own >= 0 && g_pHouseRoomData != nullptr ? g_pHouseRoomData->GetResident(own) : nullptr;
     return me != nullptr && me->furnitureSeat != SIT_STANDING && me->furnitureSeat != SIT_LEAVING;
+}
+
+// The activity hub lives in the state manager's pop-up slot, which frees the one it held.
+void CStateMyCohabitHouse::OpenActivityHubDlg() {
+    OpenActivityHub();
 }
 
 void CStateMyCohabitHouse::OpenMailBoxDlg() {

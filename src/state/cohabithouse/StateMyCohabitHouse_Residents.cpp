@@ -533,6 +533,7 @@ void CStateMyCohabitHouse::BuildResident(int32_t i) {
         if (const int32_t pose = StandingPose(*player)) {
             avatar->ShowStatusEffect(pose, 1);
         }
+        avatar->ShowEmoteEffect(player->profileByteF);  // the record's emote byte
         m_activeBubbles[slot] = male ? m_bubbles[slot] : m_bubbles2[slot];
         for (Ctl2D::CCtlChatBubble* const bubble : {m_bubbles[slot], m_bubbles2[slot]}) {
             if (bubble != nullptr) {
@@ -1262,7 +1263,14 @@ void CStateMyCohabitHouse::OnStandUpBC(CMsg& msg) {
     if (StandPoint(CurrentScene(m_scene.get()), m_otherSitSpot, &at)) {
         avatar->SetPosition(at.x, at.y, at.z);
     }
+    // An outfit that came while the figure sat waited for it to stand: it is dressed anew.
     CAvatarModel* const model = avatar->GetModel();
+    if (model != nullptr) {
+        model->RemoveAttachedModels();
+        model->RemoveAllParts();
+        const CScopedPack pack("Datas\\Avatar.bin");
+        DressAvatarModel(*known, model, true, true, false);
+    }
     if (model != nullptr && model->GetHierarchy() != nullptr) {
         model->GetHierarchy()->GetMotionPlayer()->Stop();
     }
@@ -1356,6 +1364,9 @@ void CStateMyCohabitHouse::RequestLeave(int32_t code) {
         g_pStateMgr->m_hallAction = code;
     }
     SendHouseEmpty(MSG_HOUSE_LEAVE);
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->SetDialogFlag(0);
+    }
 }
 
 // The house is left at once: its leave reply finds the house leaving and changes nothing.

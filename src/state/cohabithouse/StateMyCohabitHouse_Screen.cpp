@@ -50,9 +50,10 @@ constexpr const char* HOUSE_LAYOUT = "My3dHouse\\MyCohabitHouseEx.xml";
 
 // The row of house buttons: the first option byte set, the third cleared but for the exit's;
 // then the menu buttons.
-constexpr const char* HOUSE_BUTTONS[] = {
-    "houseexit", "mail",   "yigui",  "daoju",     "changpianji", "dianshi",   "chongwu",
-    "Visit",     "xiaowu", "uihide", "uidisplay", "houseangel",  "houserank", "housewedding"};
+constexpr const char* HOUSE_BUTTONS[]     = {"houseexit",   "mail",         "yigui",      "daoju",
+                                             "changpianji", "dianshi",      "chongwu",    "Visit",
+                                             "xiaowu",      "uihide",       "uidisplay",  "houseangel",
+                                             "houserank",   "housewedding", "housefamily"};
 constexpr const char* HOUSE_AREA_LABELS[] = {"LabMoonCity", "LabAngelCounty", "LabStarLight",
                                              "LabRainBow"};
 constexpr const char* TASK_MARK_FILES[3]  = {"My3dHouse\\task.an", "My3dHouse\\tasking.an",

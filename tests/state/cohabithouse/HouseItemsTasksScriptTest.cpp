@@ -1,6 +1,7 @@
 // The shared house's items and tasks against tools/testserver/scripts/house_items_tasks.lua:
 // the item show, the worn-item pages with the item list's one request for more, the counters and
-// a resident's outfit; the day's tasks and the last guide task through the task dialog.
+// a resident's outfit; the day's tasks and the last guide task through the task dialog; the guide
+// chain the server starts, from the dialog that greets the player to the second task.
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,35 @@ TEST_F(HouseItemsTasksScript, TheDaysTasksAndTheLastGuideTaskGoThroughTheTaskDia
     Press("TaskSubmit");
     ASSERT_TRUE(RunUntil([&] { return Tasks() == nullptr; })) << m_server->GetOutput();
     EXPECT_EQ(m_players.m_houseTasksLocked, 0);
+    ExpectPassed();
+}
+
+TEST_F(HouseItemsTasksScript, TheGuideChainTheServerStartsGreetsThePlayerAndMovesOn) {
+    Start("guide");
+    EXPECT_EQ(m_players.m_houseTasksLocked, 1);
+    ASSERT_NE(Tasks(), nullptr) << "the guide chain opens the task dialog on entry";
+    ASSERT_TRUE(RunUntil([&] { return Tasks()->IsCreated(); }));
+    EXPECT_EQ(Tasks()->GetShownTask().code, 1);
+    Press("TaskAccept");
+    ASSERT_TRUE(RunUntil([&] {
+        return Tasks() == nullptr && m_players.FindHouseTask(1)->state == kHouseTaskCompleted;
+    })) << m_server->GetOutput();
+
+    ASSERT_NE(OpenTasks(), nullptr);
+    Press("TaskSubmit");
+    ASSERT_TRUE(RunUntil([&] {
+        return m_players.FindHouseTask(1)->state == kHouseTaskHandedIn &&
+               m_ui.GetMessageBox() != nullptr;
+    })) << m_server->GetOutput();
+    m_ui.GetMessageBox()->Answer(0);
+    ASSERT_NE(m_players.FindHouseTask(2), nullptr);
+    ASSERT_NE(Tasks(), nullptr);
+    EXPECT_EQ(Tasks()->GetShownTask().code, 2);
+    Press("TaskAccept");
+    ASSERT_TRUE(RunUntil([&] {
+        return Tasks() == nullptr && m_players.FindHouseTask(2)->state == kHouseTaskAccepted;
+    })) << m_server->GetOutput();
+    EXPECT_EQ(m_players.m_houseTasksLocked, 1) << "the chain goes on";
     ExpectPassed();
 }
 

@@ -23,6 +23,7 @@
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/HeadEffort.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
@@ -503,6 +504,34 @@ TEST_F(SharedHouseResidents, TheOthersMovesAndSeatsComeByName) {
     Deliver(std::move(MsgWriter(MSG_HOUSE_RESIDENT_LEFT).u8(1)));
     EXPECT_EQ(m_state->GetResident(1), nullptr);
     Step();
+}
+
+// The record's emote byte shows its effect over the figure when the figure is built; a stand-up
+// dresses the figure from the record, so an outfit changed while it sat shows.
+TEST_F(SharedHouseResidents, AFigureShowsItsEmoteAndStandsUpInItsRecordsOutfit) {
+    const struct {
+        uint8_t emote;
+        uint8_t shown;
+    } emotes[] = {{1, 1}, {15, 1}, {0, 0}, {16, 0}};
+    for (const auto& c : emotes) {
+        SCOPED_TRACE(static_cast<int>(c.emote));
+        Host().profileByteF = c.emote;
+        Enter();
+        EXPECT_EQ(Figure(0).emoteIconShown, c.shown);
+    }
+
+    ClearDressTables();
+    LoadDressTableText("22434 cape_woman_one.x\n");
+    Enter(true);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_SEATED).str("Ann").u8(4)));
+    Ann().worn[8] = 22434;
+    ASSERT_NE(Figure(1).GetModel(), nullptr);
+    EXPECT_EQ(Figure(1).GetModel()->specialWear[3], 0);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_STOOD_UP).str("Bob")));
+    EXPECT_EQ(Figure(1).GetModel()->specialWear[3], 0) << "another name dresses no one";
+    Deliver(std::move(MsgWriter(MSG_HOUSE_STOOD_UP).str("Ann")));
+    EXPECT_EQ(Figure(1).GetModel()->specialWear[3], 1);
+    ClearDressTables();
 }
 
 TEST_F(SharedHouseResidents, TheLeaveGoesWhereItsCodeLeadsOnceTheServerAnswers) {

@@ -26,6 +26,7 @@
 #include "dialog/house/HouseTvDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/DialogRequest.h"
@@ -505,6 +506,13 @@ TEST_F(CohabitHouse, TheHouseButtonsOpenTheirDialogs) {
         Click(c.button);
         EXPECT_TRUE(c.is(m_state->GetDialog(c.slot)));
     }
+}
+
+TEST_F(CohabitHouse, TheMessageBoxButtonOpensTheActivityHub) {
+    Enter();
+    Click("housefamily");
+    EXPECT_NE(dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT)),
+              nullptr);
 }
 
 TEST_F(CohabitHouse, AChainStepFreesTheDialogItsSlotHeldBeforeOpeningTheNext) {

@@ -9,6 +9,10 @@
 --          last task (the client holds it): accepted (13027, 13028), done (13061) and handed in
 --          (13029, 13030), after which the client asks for the tasks, the house and its record
 --          (13031, 13020, 2000); then the leave
+--   guide  the player has just moved in: before the house, the tasks name guide task 1 (13032),
+--          which puts the client into the guide chain; the task dialog greets the player and
+--          task 1 is accepted (13027, 13028), done (13061) and handed in (13029, 13030, then
+--          2000); task 2 follows and is accepted; then the leave
 
 local case = params.case or "items"
 
@@ -16,6 +20,9 @@ send(MSG.HOUSE_DESCRIPTION, function(w)
   w:int(77):byte(3):byte(2):string("2026-12-15"):string(""):string("Ann"):byte(0):int(3)
   w:byte(0)  -- no photo
 end)
+if case == "guide" then
+  send(MSG.HOUSE_TASKS, {"int", 1, "int", 0, "int", 0})
+end
 send(MSG.COHABIT_HOUSE_READY, function(w)
   w:int(0):byte(1):string(gbk("爱的小屋")):byte(2):byte(0):int(400102):int(400202)
   w:byte(0):byte(1):byte(1)  -- the player is resident 0; resident 1 follows
@@ -95,6 +102,15 @@ elseif case == "tasks" then
   next_message(MSG.HOUSE_TASKS_REQUEST)
   next_message(MSG.HOUSE_INFO_REQUEST)
   next_message(MSG.PLAYER_INFO_REQUEST)
+elseif case == "guide" then
+  next_message(MSG.HOUSE_GUIDE_TASK_ACCEPT, function(m) m:int("task", 1) end)
+  send(MSG.HOUSE_GUIDE_TASK_ACCEPT_REPLY, {"int", 0})
+  send(MSG.HOUSE_TASK_DONE_B, {"int", 1})
+  next_message(MSG.HOUSE_GUIDE_TASK_HAND_IN, function(m) m:int("task", 1) end)
+  send(MSG.HOUSE_GUIDE_TASK_HAND_IN_REPLY, {"int", 0})
+  next_message(MSG.PLAYER_INFO_REQUEST)
+  next_message(MSG.HOUSE_GUIDE_TASK_ACCEPT, function(m) m:int("task", 2) end)
+  send(MSG.HOUSE_GUIDE_TASK_ACCEPT_REPLY, {"int", 0})
 end
 
 next_message(MSG.HOUSE_LEAVE)

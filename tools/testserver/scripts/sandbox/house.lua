@@ -72,8 +72,22 @@ end
 -- house's entry asks for the item show (answered by the room's handler above with nothing to
 -- show), and its leave (13022) is taken; every other account has no shared house (-1). The
 -- house's pots and its garden round are the garden's (sandbox/garden.lua).
+-- The account "newhouse" has the same house, newly moved into: it is in the guide chain. Each
+-- description (which ends the client's chain) is followed by the guide task it is at (13032
+-- naming task 1, 2 or 3, with its state by 13034 once it has moved on), so the house opens the
+-- task dialog on entry; the chain's steps are taken further below.
+local guide = {task = 1, state = 255}
+local function send_guide_task()
+  if PROFILE_NICKNAME ~= "newhouse" or guide.task > 3 then
+    return
+  end
+  send(MSG.HOUSE_TASKS, {"int", guide.task, "int", 0, "int", 0})
+  if guide.state ~= 255 then
+    send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", guide.task, "byte", guide.state})
+  end
+end
 function shared_house_description()
-  if PROFILE_NICKNAME ~= "house" then
+  if PROFILE_NICKNAME ~= "house" and PROFILE_NICKNAME ~= "newhouse" then
     return false
   end
   send(MSG.HOUSE_DESCRIPTION, function(w)
@@ -84,6 +98,7 @@ function shared_house_description()
       w:byte(0)  -- no photo
     end
   end)
+  send_guide_task()
   return true
 end
 function shared_house_enter()
@@ -262,16 +277,28 @@ local function task_answer(reply, state)
 end
 on(MSG.HOUSE_TASK_ACCEPT, task_answer(MSG.HOUSE_TASK_ACCEPT_REPLY, 0))
 on(MSG.HOUSE_TASK_HAND_IN, task_answer(MSG.HOUSE_TASK_HAND_IN_REPLY, 2))
--- The guide chain is the client's own; the sandbox agrees to each of its steps.
+-- The guide chain: the sandbox agrees to each step, finds an accepted task done three seconds
+-- later (13061, and 13034 for the task board's mark) and, once a task is handed in, holds the
+-- next as the client does (after the third the chain is over).
 on(MSG.HOUSE_GUIDE_TASK_ACCEPT, function(m)
   local code = m:int("task")
   m:done()
   send(MSG.HOUSE_GUIDE_TASK_ACCEPT_REPLY, {"int", 0})
-  after(3000, function() send(MSG.HOUSE_TASK_DONE_B, {"int", code}) end)
+  guide = {task = code, state = 0}
+  send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", code, "byte", 0})
+  after(3000, function()
+    if guide.task == code then
+      guide.state = 1
+    end
+    send(MSG.HOUSE_TASK_DONE_B, {"int", code})
+    send(MSG.HOUSE_TASK_STATES, {"byte", 1, "int", code, "byte", 1})
+  end)
 end)
 on(MSG.HOUSE_GUIDE_TASK_HAND_IN, function(m)
+  local code = m:int("task")
   m:done()
   send(MSG.HOUSE_GUIDE_TASK_HAND_IN_REPLY, {"int", 0})
+  guide = {task = code + 1, state = 255}
 end)
 
 -- The photo booth of the shared house: the sandbox plays 小美, who accepts the player's
