@@ -1085,8 +1085,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const CPlayerInfo* const own   = LocalPlayerRecord();
                 const auto* const        layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
                 if (hall != nullptr && hall->IsLootPending() && own != nullptr &&
-                    own->GetPet(0) != nullptr && own->GetPet(0)->state == 1 &&
-                    layer != nullptr && !layer->IsDisabled() && settled > 2) {
+                    own->GetPet(0) != nullptr && own->GetPet(0)->state == 1 && layer != nullptr &&
+                    !layer->IsDisabled() && settled > 2) {
                     ClickControl("close");
                     step = Step::PetsOutingResult;
                 }
