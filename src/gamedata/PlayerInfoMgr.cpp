@@ -103,9 +103,9 @@ CPlayerInfo* CPlayerInfoMgr::UpdateKnownPlayerFlags(CMsg& msg) {
     return player;
 }
 
-bool CPlayerInfoMgr::TakePetStatusTurn(uint32_t now) {
+bool CPlayerInfoMgr::TakePetStatusTurn(uint32_t now, uint32_t period) {
     if (m_localPlayer == nullptr || m_localPlayer->GetCarriedPet() == nullptr ||
-        ClockElapsed(m_lastPetStatusRequestMs, now) <= PET_STATUS_PERIOD_MS) {
+        ClockElapsed(m_lastPetStatusRequestMs, now) <= period) {
         return false;
     }
     m_lastPetStatusRequestMs = now;

@@ -130,11 +130,12 @@ public:
     // name is cut on a whole character to the nickname's size. Returns the record changed, if
     // any; a short message changes nothing.
     CPlayerInfo* UpdateKnownPlayerFlags(CMsg& msg);
-    // The pet status poll (11018) that the hall, the player panels and the shop share: true,
-    // and the time taken as the last request, when the local player has a pet and the period
-    // has passed since the last request.
+    // The pet status poll (11018) that every state and the player panels share: true, and the
+    // time taken as the last request, when the local player carries a pet and `period` has
+    // passed since the last request, whichever state sent it (the rooms and the shared house
+    // ask every minute, the others every five).
     static constexpr uint32_t PET_STATUS_PERIOD_MS = 300000;
-    bool                      TakePetStatusTurn(uint32_t now);
+    bool TakePetStatusTurn(uint32_t now, uint32_t period = PET_STATUS_PERIOD_MS);
 
     // --- missions and house tasks ---
     void             ResetMissionSlots();

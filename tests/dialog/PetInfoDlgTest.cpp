@@ -242,6 +242,8 @@ TEST_F(PetInfoTest, AShorterListFreesTheSlotsPastItAndRaisesTheTopLevelAfresh) {
     EXPECT_EQ(Me().GetPet(2), nullptr);
     EXPECT_EQ(Me().maxPetLevel, 4);
     EXPECT_FALSE(Shown("prev")) << "one pet: nothing to step through";
+    Route(PetList({{.id = 7}, {.id = 8}}));
+    EXPECT_TRUE(Shown("prev") && Shown("next")) << "a second pet again";
 }
 
 TEST_F(PetInfoTest, TheSelectionStaysWithoutACarriedPetAndFindsTheCarriedOneOtherwise) {

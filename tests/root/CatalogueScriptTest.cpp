@@ -127,9 +127,10 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
-    EXPECT_EQ(mgr.GetStamp(), 20261216);
-    // The love-test, star, flash-sale, alchemy and nobles-game items among them.
-    EXPECT_EQ(mgr.GetAllItems().size(), 56u);
+    EXPECT_EQ(mgr.GetStamp(), 20261217);
+    // The love-test, star, flash-sale, alchemy and nobles-game items and the pets' dress among
+    // them.
+    EXPECT_EQ(mgr.GetAllItems().size(), 57u);
     EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
     EXPECT_EQ(mgr.GetSetContents().size(), 5u);
     EXPECT_TRUE(mgr.IsPill(100002));

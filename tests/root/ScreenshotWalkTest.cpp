@@ -181,6 +181,7 @@ enum Screen : size_t {
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_MAIL,             // the mailbox, opened from the lobby page
     SCREEN_PETS,             // the partner pets, opened by the lobby page's "Pet"
+    SCREEN_PET_OUTING,       // what the carried pet brought back from the outing sent there
     SCREEN_COHABIT_CREATE,   // the shared house's chooser, opened as "Createhouse" opens it
     SCREEN_COHABIT_INVITE,   // its invitation of a hall player
     SCREEN_ROOMMATE_BOARD,   // its roommate board
@@ -304,6 +305,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"mail", {}},
     // The pet turns in its preview and the monster pet's countdown ticks.
     {"pet_info", {{62, 96, 278, 346}, {512, 444, 732, 474}}},
+    {"pet_outing", {}},
     {"cohabit_create", {}},
     {"cohabit_invite", {}},
     {"roommate_board", {}},
@@ -590,7 +592,8 @@ std::vector<std::pair<std::string, std::string>> QuietSandbox(
         {"invite_ms", "0"},       {"lobby_mail", "0"},       {"relations_ms", "0"},
         {"visitor_ms", "0"},      {"notices", "0"},          {"mall_news", "0"},
         {"flash_wait_s", "3600"}, {"family_invite_ms", "0"}, {"house_social_ms", "0"},
-        {"house_partner", "0"},   {"house_items", "0"},      {"rank_invite_ms", "0"}};
+        {"house_partner", "0"},   {"house_items", "0"},      {"rank_invite_ms", "0"},
+        {"pet_outing_ms", "500"}};
     params.insert(params.end(), more.begin(), more.end());
     return params;
 }
@@ -721,6 +724,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Mail,
         MailClosing,
         Pets,
+        PetsOutingAsked,
+        PetsOuting,
+        PetsOutingResult,
+        PetsOutingClosing,
         PetsClosing,
         PetsAway,
         CohabitCreate,
@@ -1060,9 +1067,55 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     hall != nullptr ? hall->GetDialog(HallDialog::PartnerPet) : nullptr);
                 if (settledOn(pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
                               pets->GetAllItems().size() == 6) &&
-                    capture(SCREEN_PETS, Step::PetsClosing)) {
+                    capture(SCREEN_PETS, Step::PetsOutingAsked)) {
+                    ClickControl("goRisk");  // the carried pet goes out
+                }
+                break;
+            }
+            case Step::PetsOutingAsked:
+                if (const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+                    box != nullptr && box->IsOpened() && box->GetKind() == 3) {
+                    ClickControl("Dialog-OK");
+                    step = Step::PetsOuting;
+                }
+                break;
+            case Step::PetsOuting: {
+                // The outing has ended while the pets were open, so its result waits for them;
+                // the pets take clicks again once the list after the outing's end is in.
+                const CPlayerInfo* const own   = LocalPlayerRecord();
+                const auto* const        layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+                if (hall != nullptr && hall->IsLootPending() && own != nullptr &&
+                    own->GetPet(0) != nullptr && own->GetPet(0)->state == 1 && layer != nullptr &&
+                    !layer->IsDisabled() && settled > 2) {
                     ClickControl("close");
+                    step = Step::PetsOutingResult;
+                }
+                break;
+            }
+            case Step::PetsOutingResult: {
+                // The result once the pets have gone: its first item, with "next".
+                const CDialogBase* const result =
+                    hall != nullptr ? hall->GetDialog(HallDialog::PetAdventureResult) : nullptr;
+                if (settledOn(result != nullptr && result->IsOpened() &&
+                              hall->GetDialog(HallDialog::PartnerPet) == nullptr) &&
+                    capture(SCREEN_PET_OUTING, Step::PetsOutingClosing)) {
+                    ClickControl("next");
+                }
+                break;
+            }
+            case Step::PetsOutingClosing: {
+                // Item by item to the last, whose "ok" closes the result.
+                const CDialogBase* const result =
+                    hall != nullptr ? hall->GetDialog(HallDialog::PetAdventureResult) : nullptr;
+                const auto* const next = g_pMrvUIMgr->FindControl("next");
+                const auto* const ok   = g_pMrvUIMgr->FindControl("ok");
+                if (result == nullptr) {
                     PushMove(HALL_SKY);
+                    step = Step::PetsClosing;
+                } else if (settled > 2 && next != nullptr && next->IsShownFlag()) {
+                    ClickControl("next");
+                } else if (settled > 2 && ok != nullptr && ok->IsShownFlag()) {
+                    ClickControl("ok");
                 }
                 break;
             }

@@ -347,10 +347,9 @@ void CPetInfoDlg::OnPetListAck(CMsg& msg) {
         }
         ShowOnlyPreview(m_selected);
         FillPetPanel(SelectedPet());
-        if (kept == 1) {
-            pd::Show("prev", false);
-            pd::Show("next", false);
-        }
+        // One pet has nothing to step through; a later, longer list brings the steps back.
+        pd::Show("prev", kept > 1);
+        pd::Show("next", kept > 1);
     }
     pd::SendEmpty(MSG_PET_ITEM_LIST_REQUEST, 1);
     pd::EnableDialogLayer(true);

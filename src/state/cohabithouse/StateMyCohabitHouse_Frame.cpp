@@ -227,13 +227,12 @@ void CStateMyCohabitHouse::ServePopupRequests() {
 
 // The own pet's state at most once a minute while a pet is out; the baby's every minute.
 void CStateMyCohabitHouse::SendPeriodicRequests() {
-    const uint32_t           now   = Now();
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCarriedPet() != nullptr &&
-        ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > HOUSE_PET_REPORT_MS) {
+    const uint32_t now = Now();
+    if (g_pPlayerInfoMgr != nullptr &&
+        g_pPlayerInfoMgr->TakePetStatusTurn(now, HOUSE_PET_REPORT_MS)) {
         SendHouseEmpty(MSG_PET_STATE_REQUEST);
-        g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
     }
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (ClockElapsed(m_babyStamp, now) >= HOUSE_BABY_REPORT_MS) {
         m_babyStamp = now;
         if (local != nullptr && local->GetBaby() != nullptr) {

@@ -22,6 +22,8 @@
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/FriendAddedQueue.h"
@@ -201,6 +203,7 @@ void CStateLobby::BindControls() {
     }
     bind("returnlubbysel", &CStateLobby::OnReturnClick);
     bind("setting", &CStateLobby::OnSettingClick);
+    bind("Pet", &CStateLobby::OnPetClick);
     m_shop  = bind("entershop", &CStateLobby::OnExitClick);
     m_house = bind("entermyhouse", &CStateLobby::OnExitClick);
     m_help  = bind("help", &CStateLobby::OnExitClick);
@@ -313,6 +316,7 @@ void CStateLobby::MainStep() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
+    PollPetStatus();
     RunDialogs();
     if (m_adventurePending != 0 && !IsAdventureHeldBack()) {
         ShowAdventureResult();
@@ -378,6 +382,18 @@ void CStateLobby::RunDialogs() {
             }
         }
     }
+    if (m_petDlg != nullptr) {
+        m_petDlg->Run();
+        if (m_petDlg->IsClosed()) {
+            m_petDlg.reset();
+        }
+    }
+    if (m_adventureDlg != nullptr) {
+        m_adventureDlg->Run();
+        if (m_adventureDlg->IsClosed()) {
+            m_adventureDlg.reset();
+        }
+    }
     if (m_addFriendDlg != nullptr) {
         m_addFriendDlg->Run();
         if (m_addFriendDlg->IsClosed()) {
@@ -418,10 +434,17 @@ void CStateLobby::CloseDialogs() {
     m_addFriendDlg.reset();
     m_infoDlg.reset();
     m_mailDlg.reset();
+    m_petDlg.reset();
+    m_adventureDlg.reset();
 }
 
 void CStateLobby::OnSettingClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_optionDlg = std::make_unique<COptionDlg>();
+}
+
+void CStateLobby::OnPetClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+    m_petDlg.reset();  // the old one leaves the dialog layer before the new one loads
+    m_petDlg = std::make_unique<CPetInfoDlg>();
 }
 
 void CStateLobby::OnEscape() {
@@ -429,6 +452,10 @@ void CStateLobby::OnEscape() {
         m_createDlg->Close();
     } else if (m_passwordDlg != nullptr) {
         m_passwordDlg->Close();
+    } else if (m_petDlg != nullptr) {
+        m_petDlg->Close();
+    } else if (m_adventureDlg != nullptr) {
+        m_adventureDlg->Close();
     } else if (m_optionDlg != nullptr) {
         m_optionDlg->Cancel();
     } else if (m_quickDlg != nullptr) {
@@ -516,7 +543,7 @@ void CStateLobby::OnMessage(CMsg& msg) {
     for (CDialogBase* const dialog :
          {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get()),
           static_cast<CDialogBase*>(m_optionDlg.get()), static_cast<CDialogBase*>(m_infoDlg.get()),
-          static_cast<CDialogBase*>(m_mailDlg.get())}) {
+          static_cast<CDialogBase*>(m_mailDlg.get()), static_cast<CDialogBase*>(m_petDlg.get())}) {
         if (dialog != nullptr) {
             handed->Clear();
             dialog->OnMsg(handed);

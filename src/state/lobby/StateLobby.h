@@ -34,6 +34,8 @@ class CRoomInFormationDlg;
 class CAddFriendDlg;
 class CFriendNoticeDlg;
 class CMailDlg;
+class CPetInfoDlg;
+class CRiskResultDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlReportList;
@@ -102,6 +104,8 @@ public:
     CAddFriendDlg*       GetAddFriendDlg() const { return m_addFriendDlg.get(); }
     CFriendNoticeDlg*    GetFriendNoticeDlg() const { return m_friendNoticeDlg.get(); }
     CMailDlg*            GetMailDlg() const { return m_mailDlg.get(); }
+    CPetInfoDlg*         GetPetDlg() const { return m_petDlg.get(); }
+    CRiskResultDlg*      GetAdventureDlg() const { return m_adventureDlg.get(); }
 
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
@@ -187,6 +191,7 @@ private:
     void OnExitClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnViewClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnSettingClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
+    void OnPetClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t point);
     void OnScroll(Ctl2D::CCtlEventSink* sender, int32_t value);
 
     CLobbyRoomList                      m_rooms;
@@ -207,6 +212,8 @@ private:
     std::unique_ptr<CAddFriendDlg>       m_addFriendDlg;
     std::unique_ptr<CFriendNoticeDlg>    m_friendNoticeDlg;
     std::unique_ptr<CMailDlg>            m_mailDlg;
+    std::unique_ptr<CPetInfoDlg>         m_petDlg;
+    std::unique_ptr<CRiskResultDlg>      m_adventureDlg;
 
     RoomQuickFilter   m_quickFilter;
     std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down
@@ -287,6 +294,7 @@ private:
     void OnPetItemListAck();               // 11015
     void OnPetLevelAck(CMsg& msg);         // 11025
     void BuildPetPreview();
+    void PollPetStatus();  // 11018 in the players' shared turn
     void SetUpPetView(Ctl2D::CCtlAvtShow* view, const CAvatarInfo* pet);
     void ShowAdventureResult();
     bool IsAdventureHeldBack() const;  // one of the dialogs that keep the result waiting is open

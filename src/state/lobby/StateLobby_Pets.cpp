@@ -1,6 +1,7 @@
 // The lobby's pet notices: an outing's result (11013), the pet panel (11015) and a level change
-// (11025). The preview shows the current pet; its scale follows the levels of the kinds that
-// grow. A result that comes while one of the lobby's dialogs is open waits for them to close.
+// (11025), and the pet status poll (11018). The preview shows the current pet; its scale follows
+// the levels of the kinds that grow. A result that comes while one of the lobby's dialogs is
+// open waits for them to close.
 
 #include "2DControl/CtlAvtShow.h"
 #include "InstanceMgr.h"
@@ -15,12 +16,15 @@
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "state/lobby/StateLobby.h"
 #include "system/PackFile.h"
@@ -76,13 +80,22 @@ void CStateLobby::OnPetAdventureAck(CMsg& msg) {
 
 bool CStateLobby::IsAdventureHeldBack() const {
     return m_createDlg || m_passwordDlg || m_quickDlg || m_optionDlg || m_infoDlg ||
-           m_addFriendDlg || m_friendNoticeDlg || m_mailDlg;
+           m_addFriendDlg || m_friendNoticeDlg || m_mailDlg || m_petDlg || m_adventureDlg;
 }
 
 void CStateLobby::ShowAdventureResult() {
     m_adventurePending = 0;
-    MRV_LOG_INFO("pet outing brought %d entries; the result dialog does not exist yet",
-                 m_adventure.count);
+    m_adventureDlg     = std::make_unique<CRiskResultDlg>(m_adventure.count, m_adventure.items);
+}
+
+void CStateLobby::PollPetStatus() {
+    if (g_pInstanceMgr == nullptr || g_pInstanceMgr->GetLocalTime() == nullptr ||
+        g_pInstanceMgr->GetNetHandler() == nullptr || g_pPlayerInfoMgr == nullptr) {
+        return;
+    }
+    if (g_pPlayerInfoMgr->TakePetStatusTurn(g_pInstanceMgr->GetLocalTime()->GetTime())) {
+        g_pInstanceMgr->GetNetHandler()->Send(CMsg(MSG_PET_STATE_REQUEST), 1);
+    }
 }
 
 void CStateLobby::OnPetItemListAck() {

@@ -575,13 +575,9 @@ void CStateMatchRoom::UpdateMusicTitle() {
 }
 
 void CStateMatchRoom::PollPet() {
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    const uint32_t now = Now();
     // The stamp is the player manager's, so a state that polled a moment ago is not repeated.
-    if (local != nullptr && local->GetCarriedPet() != nullptr &&
-        ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > PET_POLL_MS) {
+    if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(Now(), PET_POLL_MS)) {
         SendEmpty(MSG_PET_STATE_REQUEST);
-        g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
     }
 }
 

@@ -432,12 +432,11 @@ void CStateRoom::SendPeriodicRequests() {
         m_itemShowAsked     = now;
         m_itemShowAskedOnce = 1;
     }
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    if (local != nullptr && local->GetCarriedPet() != nullptr &&
-        ClockElapsed(g_pPlayerInfoMgr->m_lastPetStatusRequestMs, now) > ROOM_PET_REPORT_MS) {
+    if (g_pPlayerInfoMgr != nullptr &&
+        g_pPlayerInfoMgr->TakePetStatusTurn(now, ROOM_PET_REPORT_MS)) {
         hall::SendEmpty(MSG_PET_STATE_REQUEST);
-        g_pPlayerInfoMgr->m_lastPetStatusRequestMs = now;
     }
+    const CPlayerInfo* const local = LocalPlayerRecord();
     if (ClockElapsed(m_babyStamp, now) >= ROOM_BABY_REPORT_MS) {
         m_babyStamp = now;
         if (local != nullptr && local->GetBaby() != nullptr) {

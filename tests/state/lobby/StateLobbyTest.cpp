@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,8 @@
 #include "dialog/lobby/RoomPasswordDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/pet/PetInfoDlg.h"
+#include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/CoupleRequests.h"
@@ -1248,6 +1251,78 @@ TEST_F(StateLobbyPlayers, PetOutingsTellTheirEventOrWaitBehindADialogAndAlwaysAs
     EXPECT_EQ(m_lobby->GetOptionDlg(), nullptr);
     EXPECT_FALSE(m_lobby->IsAdventurePending());
     EXPECT_EQ(m_net->SentIds().size(), 3u);
+}
+
+TEST_F(StateLobbyPlayers,
+       ThePetButtonOpensThePetsWhichTakeTheLobbysMessagesAndHoldAnOutingsResult) {
+    Install("PetInfoDlg/PetInfoDlg.xml");
+    Install("lobbydlg/RiskResultDlg.xml");
+    EnterWithList();
+    Click("Pet");
+    Step();
+    ASSERT_NE(m_lobby->GetPetDlg(), nullptr);
+    EXPECT_TRUE(m_lobby->GetPetDlg()->IsCreated());
+    EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_PET_LIST_REQUEST});
+    m_net->sent.clear();
+
+    // The outing's end reaches the pets, which ask for their list again; its result waits.
+    CMsg          outing(MSG_PET_ADVENTURE);
+    const int32_t loot[] = {0, 1, 1, 101127, 150};
+    for (const int32_t v : loot) {
+        outing.WriteData(&v, 4);
+    }
+    Deliver(std::move(outing));
+    EXPECT_EQ(m_net->SentIds(),
+              (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_PET_LIST_REQUEST}));
+    EXPECT_TRUE(m_lobby->IsAdventurePending());
+    Step();
+    EXPECT_EQ(m_lobby->GetAdventureDlg(), nullptr);
+
+    // The back key closes the pets first; the result follows in its own dialog.
+    m_lobby->OnEscape();
+    const auto resultUp = [this] {
+        return m_lobby->GetAdventureDlg() != nullptr && m_lobby->GetAdventureDlg()->IsCreated();
+    };
+    for (int i = 0; i < 40 && !resultUp(); ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetPetDlg(), nullptr);
+    ASSERT_TRUE(resultUp());
+    EXPECT_EQ(m_lobby->GetAdventureDlg()->GetCount(), 2);
+    EXPECT_EQ(m_lobby->GetAdventureDlg()->GetCodes(),
+              (std::array<int32_t, 5>{101127, 1090901, 0, 0, 0}));
+    EXPECT_EQ(GbkToUtf8(Text("ItemName")), "浮云碎片");
+    m_lobby->OnEscape();
+    for (int i = 0; i < 40 && m_lobby->GetAdventureDlg() != nullptr; ++i) {
+        Step(50);
+    }
+    EXPECT_EQ(m_lobby->GetAdventureDlg(), nullptr);
+}
+
+TEST_F(StateLobbyPlayers, TheCarriedPetsStatusIsAskedForInTheTurnThePlayersShare) {
+    EnterWithList();
+    Step();
+    EXPECT_TRUE(m_net->SentIds().empty()) << "no carried pet, no question";
+    auto pet   = std::make_unique<CAvatarInfo>();
+    pet->petId = 5;
+    pet->state = 1;
+    Local().SetPet(0, std::move(pet));
+    Local().SetCarriedPet(0);
+    // Another state asked a moment ago: the lobby waits out the rest of the turn.
+    const uint32_t asked               = m_instance.GetLocalTime()->GetTime();
+    m_players.m_lastPetStatusRequestMs = asked;
+    const struct {
+        uint32_t later;
+        size_t   asks;
+    } turns[] = {{CPlayerInfoMgr::PET_STATUS_PERIOD_MS, 0},
+                 {CPlayerInfoMgr::PET_STATUS_PERIOD_MS + 1, 1},
+                 {CPlayerInfoMgr::PET_STATUS_PERIOD_MS + 2, 1}};
+    for (const auto& t : turns) {
+        m_instance.GetLocalTime()->SetTime(asked + t.later);
+        m_lobby->MainStep();
+        EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>(t.asks, MSG_PET_STATE_REQUEST))
+            << t.later;
+    }
 }
 
 TEST_F(StateLobbyPlayers, ThePetPreviewScalesGrowingKindsAndSkipsTheMotionOfTheFirstKinds) {

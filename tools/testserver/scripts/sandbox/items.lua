@@ -193,8 +193,8 @@ on(MSG.STORAGE_EXPAND, function(m)
   end
 end)
 -- A wardrobe renewal, by a catalogue price option (uint32) or an item's position (uint16),
--- renews the expired item the option is of (else the first expired one), for 2 fame; it
--- spends, so it comes after the password.
+-- renews the expired item the option is of (else the first expired one; then a pet's expired
+-- garment, sandbox/pets.lua), for 2 fame; it spends, so it comes after the password.
 on(MSG.ITEM_RENEW, function(m)
   local code
   if m:left() == 4 then
@@ -207,6 +207,7 @@ on(MSG.ITEM_RENEW, function(m)
   end
   m:done()
   local renewed = renew_item(code)
+  if renewed == 0 and renew_pet_item ~= nil then renewed = renew_pet_item(code) end
   if renewed == 0 then
     send(MSG.ITEM_RENEWED, {"int", -4})
   else

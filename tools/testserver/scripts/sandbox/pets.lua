@@ -1,8 +1,9 @@
 -- The partner-pet dialog. Beside the profile's carried 小白 the player has a resting monster pet
 -- (石头蟹, its carrying countdown at 30 minutes) and an expired 小狗; the pets' items are two
--- dresses (one expired), cakes, candy and a rename card. Every request succeeds: carrying
--- swaps the carried pet, an outing ends 20 s later (params.pet_outing_ms) with 150 in money and
--- two biscuits, and renaming, renewing, evolving and learning change the pet as asked.
+-- dresses (one expired, which the catalogue's hidden offer renews), cakes, candy and a rename
+-- card. Every request succeeds: carrying swaps the carried pet, an outing ends 20 s later
+-- (params.pet_outing_ms) with 150 in money and two biscuits, and renaming, renewing, evolving
+-- and learning change the pet as asked.
 
 local PET_OUTING_MS = tonumber(params.pet_outing_ms) or 20000
 local PET_EMPTY = 0x7FFFFFFF
@@ -40,9 +41,25 @@ local function send_pet_list()
   end)
 end
 
-local function pet_item(w, code, count, expired, name)
-  w:int(code):word(count):byte(expired):string(gbk(expired == 1 and "已过期" or "30天"))
-  w:byte(1):string(gbk(name)):word(1):byte(0)
+local sandbox_pet_items = {
+  {code = 1030001, count = 1, expired = 0, name = "小红帽"},
+  {code = 1052001, count = 1, expired = 1, name = "公主裙"},
+  {code = 1090000, count = 5, expired = 0, name = "普通饼干"},
+  {code = 1090005, count = 3, expired = 0, name = "糖果"},
+  {code = 1090007, count = 2, expired = 0, name = "蛋糕"},
+  {code = 1090011, count = 1, expired = 0, name = "改名卡"},
+}
+
+-- The wardrobe's renewal (sandbox/items.lua) of an expired pet garment, by its catalogue code:
+-- the code renewed, 0 for none.
+function renew_pet_item(code)
+  for _, it in ipairs(sandbox_pet_items) do
+    if it.expired == 1 and it.code == code then
+      it.expired = 0
+      return code
+    end
+  end
+  return 0
 end
 
 on(MSG.PET_LIST_REQUEST, function(m)
@@ -52,13 +69,12 @@ end)
 on(MSG.PET_ITEM_LIST_REQUEST, function(m)
   m:done()
   send(MSG.PET_ITEM_LIST, function(w)
-    w:int(6)
-    pet_item(w, 1030001, 1, 0, "小红帽")
-    pet_item(w, 1052001, 1, 1, "公主裙")
-    pet_item(w, 1090000, 5, 0, "普通饼干")
-    pet_item(w, 1090005, 3, 0, "糖果")
-    pet_item(w, 1090007, 2, 0, "蛋糕")
-    pet_item(w, 1090011, 1, 0, "改名卡")
+    w:int(#sandbox_pet_items)
+    for _, it in ipairs(sandbox_pet_items) do
+      w:int(it.code):word(it.count):byte(it.expired)
+      w:string(gbk(it.expired == 1 and "已过期" or "30天"))
+      w:byte(1):string(gbk(it.name)):word(1):byte(0)
+    end
   end)
 end)
 

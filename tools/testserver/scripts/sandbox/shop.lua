@@ -73,9 +73,10 @@ on(MSG.SHOP_BALANCE_REQUEST, function(m)
   end
 end)
 
+-- The carried 小白 stays at her level 1; she is hungry and glad.
 on(MSG.PET_STATE_REQUEST, function(m)
   m:done()
-  send(MSG.PET_STATE, {"byte", 0, "int", 0, "short", 30, "short", 80, "short", 0})
+  send(MSG.PET_STATE, {"byte", 1, "int", 0, "short", 30, "short", 80, "short", 0})
 end)
 
 on(MSG.VOUCHER_COUNT_REQUEST, function(m)
