@@ -178,13 +178,13 @@ TEST_F(AgencyScript, TheFriendBarPagesVisitsAFriendHelpsTakesAndComesBack) {
     EXPECT_EQ(m_company.CurrentCompany()->owner, "f8");
     Enter();
     EXPECT_FALSE(m_state->IsOwnAgency());
-    ASSERT_TRUE(RunUntil([&] { return m_star.GetStarCount("f8") == 2; })) << m_server->GetOutput();
-    const CVevivStarInfo* const making = m_star.GetStarAt("f8", 1);
+    ASSERT_TRUE(RunUntil([&] { return m_star.GetStarCount("f8") == 3; })) << m_server->GetOutput();
+    const CVevivStarInfo* const making = m_star.GetStarAt("f8", 2);
     ASSERT_NE(making, nullptr);
     EXPECT_EQ(making->name, Gbk("石头"));
     EXPECT_EQ(making->worn[2], 950002) << "the coat of the items";
     EXPECT_TRUE(Shown("Win_HelpStudy"));
-    EXPECT_TRUE(Shown("Produce_1")) << "records made and waiting";
+    EXPECT_TRUE(Shown("Produce_2")) << "records made and waiting";
 
     const std::vector<std::string> TAKE_TEXTS = {
         "已经偷过了该好友明星制作的产品，不能再偷",
@@ -193,11 +193,11 @@ TEST_F(AgencyScript, TheFriendBarPagesVisitsAFriendHelpsTakesAndComesBack) {
     };
     for (const std::string& text : TAKE_TEXTS) {
         SCOPED_TRACE(text);
-        Click("Produce_1");
+        Click("Produce_2");
         ASSERT_TRUE(RunUntil([&] { return BoxText() == text; })) << m_server->GetOutput();
         m_ui.DismissMessageBox();
     }
-    Click("Produce_1");
+    Click("Produce_2");
     ASSERT_TRUE(RunUntil([&] { return LabelUtf8("ProduceTip") == "收取了唱片 5"; }))
         << m_server->GetOutput();
 
@@ -205,6 +205,7 @@ TEST_F(AgencyScript, TheFriendBarPagesVisitsAFriendHelpsTakesAndComesBack) {
         "今天该好友处获得的满意值已满，不能再帮助该好友",
         "满意度已到上限！不能帮助好友！",
         "多谢帮助！(阿花缩短了10分钟学习时间)",
+        "由于你的帮助，阿花顺利完成了学习！",
         "该明星已经学习完毕",
     };
     for (const std::string& text : HELP_TEXTS) {
@@ -214,7 +215,7 @@ TEST_F(AgencyScript, TheFriendBarPagesVisitsAFriendHelpsTakesAndComesBack) {
         m_ui.DismissMessageBox();
         EXPECT_FALSE(m_ui.FindControl("HelpStudy_btn")->IsDisabled());
     }
-    EXPECT_EQ(m_star.GetStarCount("f8"), 1) << "阿花 has finished studying";
+    EXPECT_EQ(m_star.GetStarCount("f8"), 1) << "both have finished studying";
 
     Click("Back_btn");
     EXPECT_EQ(m_state->GetNextState(), 27);
@@ -227,8 +228,9 @@ TEST_F(AgencyScript, TheFriendBarPagesVisitsAFriendHelpsTakesAndComesBack) {
 // the work; group 3 runs out without a word.
 TEST_F(AgencyScript, CountdownsAskWhenTheyRunOutAndTheAnswersFinishOrRestartThem) {
     MsgWriter stars(MSG_STAR_LIST);
-    stars.i32(0).i32(2);
-    for (const auto& [id, name, state] : {std::tuple{42, "大伟", 2}, std::tuple{7, "小星", 1}}) {
+    stars.i32(0).i32(3);
+    for (const auto& [id, name, state] :
+         {std::tuple{42, "大伟", 2}, std::tuple{7, "小星", 1}, std::tuple{8, "阿月", 1}}) {
         stars.i32(id).str(Gbk(name));
         for (int i = 0; i < 6; ++i) {
             stars.i32(0);
@@ -260,8 +262,7 @@ TEST_F(AgencyScript, CountdownsAskWhenTheyRunOutAndTheAnswersFinishOrRestartThem
     const CStarCompanyInfo& company = *m_company.CurrentCompany();
     EXPECT_EQ(m_timers.GetDefaultTimerSeconds(0), 5u);
     EXPECT_EQ(m_timers.GetTimerSeconds(4, star), 2u);
-    EXPECT_EQ(m_timers.GetTimerCount(5), 0u);
-    EXPECT_EQ(m_star.FindStarById(42)->jobSeconds, 0) << "the production is done";
+    EXPECT_EQ(m_timers.GetTimerSeconds(5, production), 2u);
     EXPECT_EQ(company.scoutLevel, 2) << "a refused or short check changes nothing";
     EXPECT_EQ(company.research, 2);
 
@@ -271,14 +272,22 @@ TEST_F(AgencyScript, CountdownsAskWhenTheyRunOutAndTheAnswersFinishOrRestartThem
     EXPECT_EQ(m_star.FindStarById(7)->state, 0);
     EXPECT_EQ(company.scoutLevel, 3);
     EXPECT_EQ(company.research, 0);
-    for (const int32_t group : {0, 4, 6}) {
+    EXPECT_EQ(m_star.FindStarById(42)->jobSeconds, 0) << "the production is done";
+    for (const int32_t group : {0, 5, 6}) {
         EXPECT_EQ(m_timers.GetTimerCount(group), 0u) << group;
     }
+    EXPECT_EQ(m_timers.GetTimerCount(4), 1u) << "阿月 studies on";
 
     m_now += 300000;
     ASSERT_TRUE(RunUntil([&] { return m_company.CurrentCompany()->level == 13; }))
         << m_server->GetOutput();
     EXPECT_EQ(m_timers.GetDefaultTimerSeconds(7), 300u) << "the next status is asked for later";
+
+    // A helper's push takes ten minutes off a study; the finishing push makes the star idle.
+    ASSERT_TRUE(RunUntil([&] { return m_star.FindStarById(42)->exp == 70u; }))
+        << m_server->GetOutput();
+    EXPECT_EQ(m_star.FindStarById(42)->state, 0);
+    EXPECT_NEAR(m_timers.GetTimerSeconds(4, Gbk("阿月")), 3600 - 307 - 600, 1);
 
     Click("Close_btn");
     Leave();

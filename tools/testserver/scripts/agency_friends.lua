@@ -2,13 +2,13 @@
 -- and a short list change nothing, an empty one says so, and on the second asking ten friends
 -- come. Their first page (63066 {7, f0..f6}) is refused, cut short, then answered, f3 without
 -- a company; the second page holds f7..f9, f8 wearing one item more. The client visits f8 and
--- asks for its stars (63072): a refusal, then 阿花 studying and 石头 with records made. The
--- client takes 石头's records (63047 without a shop status), answered with each code of a
--- take, then helps 阿花 study (63025), answered with each code in turn. Back from f8 says so:
--- 63091.
+-- asks for its stars (63072): a refusal, then 阿花 and 阿月 studying and 石头 with records
+-- made. The client takes 石头's records (63047 without a shop status), answered with each code
+-- of a take, then helps the studying stars (63025), answered with each code in turn. Back
+-- from f8 says so: 63091.
 
 local FRIENDS = 10
-local STUDYING, MAKING = gbk("阿花"), gbk("石头")
+local STUDYING, STUDYING_TOO, MAKING = gbk("阿花"), gbk("阿月"), gbk("石头")
 
 local function ints(w, values)
   for _, v in ipairs(values) do w:int(v) end
@@ -66,8 +66,10 @@ expect(MSG.AGENCY_COMPANY_STARS_REQUEST, function(m)
 end)
 send(MSG.AGENCY_COMPANY_STARS, {"int", 1})
 send(MSG.AGENCY_COMPANY_STARS, function(w)
-  w:int(0):int(2)
+  w:int(0):int(3)
   w:int(81):string(STUDYING)
+  ints(w, {2, 0, 1, 0, 0, 0, 101, 102, 103, 105, 100, 0})
+  w:int(83):string(STUDYING_TOO)
   ints(w, {2, 0, 1, 0, 0, 0, 101, 102, 103, 105, 100, 0})
   w:int(82):string(MAKING)
   ints(w, {3, 1, 2, 1, 20, 0, 101, 102, 103, 105, 100, 2, 101, 950002, 6, 950009})
@@ -87,19 +89,21 @@ for _, answer in ipairs(TAKE_ANSWERS) do
 end
 
 -- Helping: each answer waits for the client to ask again after it has shown the last one.
+-- Finishing 阿花's study moves the window on to 阿月.
 local HELP_ANSWERS = {
-  function(w) w:int(3) end,
-  function(w) w:int(6) end,
-  function(w) w:int(0):byte(0):string(STUDYING) end,
-  function(w) w:int(1):string(STUDYING) end,
+  {STUDYING, function(w) w:int(3) end},
+  {STUDYING, function(w) w:int(6) end},
+  {STUDYING, function(w) w:int(0):byte(0):string(STUDYING) end},
+  {STUDYING, function(w) w:int(0):byte(1):string(STUDYING) end},
+  {STUDYING_TOO, function(w) w:int(1):string(STUDYING_TOO) end},
 }
 for _, answer in ipairs(HELP_ANSWERS) do
   expect(MSG.AGENCY_HELP_STUDY, function(m)
     m:string("owner", friend(8))
-    m:string("star", STUDYING)
+    m:string("star", answer[1])
     m:done()
   end)
-  send(MSG.AGENCY_HELP_STUDY_RESULT, answer)
+  send(MSG.AGENCY_HELP_STUDY_RESULT, answer[2])
 end
 
 expect(MSG.AGENCY_LEAVE, function(m) m:done() end)
