@@ -29,7 +29,9 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
+#include "gamedata/VevivStarCompany.h"
 #include "note/NoteBoard.h"
+#include "platform/Gbk.h"
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
 #include "state/familycenter/StateFamilyCenter.h"
@@ -503,8 +505,10 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
 }
 
 // The star agency, asked for from the hall as nothing leads there yet: the own agency of the
-// sandbox with its friend bar, then out to the hall.
-TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
+// sandbox with its friend bar, a visit to 小白's company through the bar's first entry and
+// "back" to the own agency, then out to the hall. The entry, just enabled, takes the pointer
+// before the click, as under a player's hand: its first event after an enable is its own.
+TEST_F(ScreensWalk, TheStarAgencyVisitsAFriendFromItsBarAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
         {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
@@ -529,7 +533,24 @@ TEST_F(ScreensWalk, TheStarAgencyShowsItsFriendBarAndLeadsBackToTheHall) {
          {Click("Friend_btn")}},
         {"the agency's friend bar",
          [&] {
-             return agency() != nullptr && !agency()->IsLeaving() && shown("Back_btn") && calm();
+             const Ctl2D::CCtlEventSink* const entry = g_pMrvUIMgr->FindControl("FriendCheck_0");
+             return agency() != nullptr && !agency()->IsLeaving() && shown("Back_btn") &&
+                    entry != nullptr && !entry->IsDisabled() && calm();
+         },
+         {[] { PushMove(ControlCentre("FriendCheck_0")); }, Click("FriendCheck_0")}},
+        {"a friend's agency",
+         [&] {
+             const CStarCompanyInfo* const company =
+                 g_pVevivStarCompany != nullptr ? g_pVevivStarCompany->CurrentCompany() : nullptr;
+             return Running(STATE_VEVIV_STAR_ID) && agency() != nullptr &&
+                    !agency()->IsOwnAgency() && company != nullptr &&
+                    company->owner == Gbk("小白") && shown("Win_HelpStudy") && calm();
+         },
+         {Click("Back_btn")}},
+        {"the own agency again",
+         [&] {
+             return Running(STATE_VEVIV_STAR_ID) && agency() != nullptr &&
+                    agency()->IsOwnAgency() && agency()->GetScene() != nullptr && calm();
          },
          {Click("Close_btn")}},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},

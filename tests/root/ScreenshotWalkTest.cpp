@@ -263,7 +263,8 @@ enum Screen : size_t {
     SCREEN_RESEARCH_ROOM,       // the agency's research room over the hall, after the hub
     SCREEN_ACADEMY,             // the agency's academy over the hall, after the research room
     SCREEN_PRODUCTION,          // the agency's production over the hall, after the academy
-    SCREEN_AGENCY_CUSTOMERS,    // the agency's dialogs, opened in the sandbox's own agency
+    SCREEN_AGENCY_STREET,       // the sandbox's own agency with its panel, asked for from the hall
+    SCREEN_AGENCY_CUSTOMERS,    // the agency's dialogs, opened in that agency
     SCREEN_AGENCY_DAILY_GRADE,
     SCREEN_AGENCY_SCOUTS,
     SCREEN_AGENCY_RECORD,
@@ -569,6 +570,12 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"academy", MaskAllBut({{80, 70, 720, 530}})},
     // The production: only the dialog, its stars idle or on the street.
     {"production", MaskAllBut({{80, 70, 720, 530}})},
+    // The own agency's panel: the company card, the buttons and the star rows with their stock;
+    // the street behind them, its customers and their labels move, and the producing star's
+    // bar fills on the clock.
+    {"agency_street",
+     MaskAllBut({{10, 64, 310, 176}, {660, 10, 786, 38}, {558, 62, 790, 434}, {10, 540, 790, 592}},
+                {{598, 84, 716, 100}})},
     // The agency's dialogs: only each dialog, without the street and its customers behind it.
     // The customers' figures idle in their slots and the preview: their frames stand wherever
     // the motion is when the screen is taken, so only the cards around them are compared.
@@ -3437,11 +3444,11 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
     dialog.reset();
 }
 
-// The star agency's customers, daily grades, scouts and record card, opened one after another
-// in the sandbox's own agency as its buttons open them, the agency asked for from the hall as
-// nothing leads there yet. The grades are read on a fixed day, so the calendar and the charts'
-// dates stand still. The grades and the record card turn in as they open: each stands once its
-// turn has ended; the others stand once made.
+// The star agency's street with its panel, then its customers, daily grades, scouts and record
+// card, opened one after another in the sandbox's own agency as its buttons open them, the agency
+// asked for from the hall as nothing leads there yet. The grades are read on a fixed day, so the
+// calendar and the charts' dates stand still. The grades and the record card turn in as they open:
+// each stands once its turn has ended; the others stand once made.
 class ScreenshotAgencyWalk : public ScreenshotWalk {};
 
 std::tm AgencyWalkDay() {
@@ -3454,10 +3461,11 @@ std::tm AgencyWalkDay() {
     return day;
 }
 
-TEST_F(ScreenshotAgencyWalk, TheCustomersGradesScoutsAndRecordCardLookAsReviewed) {
-    const auto agency    = [] { return Current<CStateVevivStar>(); };
-    bool       asked     = false;
-    const auto customers = [&](int settled) {
+TEST_F(ScreenshotAgencyWalk, TheStreetCustomersGradesScoutsAndRecordCardLookAsReviewed) {
+    const auto agency = [] { return Current<CStateVevivStar>(); };
+    bool       asked  = false;
+    // The street once the company, its stock rows and its customers have come.
+    const auto street = [&](int settled) {
         if (!asked) {
             if (HallSquareArrived() && settled > 2) {
                 g_pStateMgr->RequestState(STATE_VEVIV_STAR_ID);
@@ -3465,9 +3473,15 @@ TEST_F(ScreenshotAgencyWalk, TheCustomersGradesScoutsAndRecordCardLookAsReviewed
             }
             return false;
         }
+        const CStateVevivStar* const      state = agency();
+        const Ctl2D::CCtlEventSink* const row   = g_pMrvUIMgr->FindControl("StarName_0");
+        return Running(STATE_VEVIV_STAR_ID) && state != nullptr && state->IsOwnAgency() &&
+               state->GetScene() != nullptr && !state->GetCustomerKinds().empty() &&
+               state->GetLastListSize() > 0 && row != nullptr && row->IsShownFlag() && settled > 2;
+    };
+    const auto customers = [&](int settled) {
         CStateVevivStar* const state = agency();
-        if (!Running(STATE_VEVIV_STAR_ID) || state == nullptr || !state->IsOwnAgency() ||
-            state->GetScene() == nullptr || state->GetCustomerKinds().empty()) {
+        if (state == nullptr) {
             return false;
         }
         if (state->GetDialog() == nullptr) {
@@ -3521,7 +3535,8 @@ TEST_F(ScreenshotAgencyWalk, TheCustomersGradesScoutsAndRecordCardLookAsReviewed
         }
     };
     WalkToScreens("walker",
-                  {{SCREEN_AGENCY_CUSTOMERS, customers,
+                  {{SCREEN_AGENCY_STREET, street, [] {}},
+                   {SCREEN_AGENCY_CUSTOMERS, customers,
                     [&] {
                         checked(SCREEN_AGENCY_CUSTOMERS);
                         auto grade = std::make_unique<CDailyGradeDlg>();

@@ -156,18 +156,27 @@ State* Current() {
     return dynamic_cast<State*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
 }
 
-// A click at the centre of a control the screen has.
-inline void ClickControl(const std::string& name) {
+// The centre of a control the screen has; the screen's corner when it has none.
+inline WalkPoint ControlCentre(const std::string& name) {
     const auto* const control =
         g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
     if (control == nullptr) {
-        ADD_FAILURE() << "no control " << name << " to click";
-        return;
+        ADD_FAILURE() << "no control " << name;
+        return {0, 0};
     }
     float xy[2] = {0, 0};
     control->GetScreenPos(xy);
-    PushClick({static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
-               static_cast<int32_t>(xy[1]) + control->GetHeight() / 2});
+    return {static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
+            static_cast<int32_t>(xy[1]) + control->GetHeight() / 2};
+}
+
+// A click at the centre of a control the screen has.
+inline void ClickControl(const std::string& name) {
+    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) != nullptr) {
+        PushClick(ControlCentre(name));
+    } else {
+        ADD_FAILURE() << "no control " << name << " to click";
+    }
 }
 
 // The help a run's first server selection shows: its OK is clicked once it has opened, once

@@ -34,6 +34,8 @@ class CPlayerInfo;
 struct CStarCompanyInfo;
 struct CVevivStarInfo;
 namespace Ctl2D {
+class CEftAlphaBlend;
+class CEftTransform;
 class CCtlEventSink;
 class CCtlLabel;
 class CCtlStatic;
@@ -72,6 +74,9 @@ struct CAgencyCustomer {
     Ctl2D::CCtlLabel*            bubble          = nullptr;
     Ctl2D::CCtlStatic*           satisfactionWin = nullptr;
     Ctl2D::CCtlLabel*            satisfactionPic = nullptr;
+    // The picture's hold, rise and fade, owned by the satisfaction window.
+    std::array<Ctl2D::CEftTransform*, 2> satisfactionMoves{};
+    Ctl2D::CEftAlphaBlend*               satisfactionFade = nullptr;
 };
 
 class CStateVevivStar : public IState {

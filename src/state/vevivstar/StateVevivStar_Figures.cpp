@@ -12,6 +12,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
@@ -27,11 +28,13 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "state/HeadOverlays.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
 #include "system/PackFile.h"
+#include "system/Resource.h"
 #include "system/SceneMgr.h"
 
 namespace {
@@ -58,6 +61,52 @@ void FigureBody(CPlayerInfo& record, bool male) {
                 g_pVevivStarData->GetDefaultDressItem(male ? 1 : 0, part);
         }
     }
+}
+
+// A figure's looping motion from a pack of its own; the model holds the motion while it lives.
+void PlayFigureMotion(CRoomAvatar& figure, const char* pack, const char* name) {
+    CAvatarModel* const model = figure.GetModel();
+    if (model == nullptr || g_pResourceMgr == nullptr) {
+        return;
+    }
+    CMotionResource* motion = nullptr;
+    try {
+        const CScopedPack scope(pack);
+        motion = g_pResourceMgr->GetMotion(name);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the agency motion %s cannot be read: %s", name, e.what());
+    }
+    if (motion == nullptr) {
+        MRV_LOG_WARNING("the agency motion %s is not in %s", name, pack);
+        return;
+    }
+    model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+    model->HoldMotion(motion);
+}
+
+// The satisfaction picture keeps its place for four seconds, rises 32 in the first and fades
+// out over all four. An effect's period is a way there and back; these go one way only.
+void MakeSatisfactionEffects(CAgencyCustomer& customer) {
+    Ctl2D::CCtlStatic* const window = customer.satisfactionWin;
+    if (window == nullptr) {
+        return;
+    }
+    constexpr uint32_t        ONE_WAY = 2;
+    Ctl2D::EftTransformParams hold;
+    hold.target = window;
+    hold.period = 4000 * ONE_WAY;
+    Ctl2D::EftTransformParams rise;
+    rise.target  = window;
+    rise.targetY = -32;
+    rise.period  = 1000 * ONE_WAY;
+    Ctl2D::EftAlphaBlendParams fade;
+    fade.target                = window;
+    fade.startAlpha            = 1.0f;
+    fade.endAlpha              = 0.0f;
+    fade.period                = 4000 * ONE_WAY;
+    customer.satisfactionMoves = {Ctl2D::Attach<Ctl2D::CEftTransform>(hold),
+                                  Ctl2D::Attach<Ctl2D::CEftTransform>(rise)};
+    customer.satisfactionFade  = Ctl2D::Attach<Ctl2D::CEftAlphaBlend>(fade);
 }
 
 const char* BubbleOfKind(int32_t kind) {
@@ -150,6 +199,7 @@ void CStateVevivStar::BuildStreetStars() {
         if (g_pSceneMgr != nullptr) {
             figure->LinkModels(g_pSceneMgr->GetRoot());
         }
+        PlayFigureMotion(*figure, agency::STAR_MOTION_PACK, agency::STAR_WAIT_MOTION);
         const Vec3& at = STREET_PLACES[slot];
         figure->SetPosition(at.x, at.y, at.z);
         m_streetIds[slot]     = star->id;
@@ -200,6 +250,7 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
     if (!m_modelMaker) {
         customer.figure->CreateCustomerModel(kindKey);
     }
+    PlayFigureMotion(*customer.figure, agency::CUSTOMER_MOTION_PACK, agency::CUSTOMER_WALK_MOTION);
     customer.figure->avatarClickListeners.Add(
         NewDelegateFn<CRoomAvatar*>([this](CRoomAvatar* clicked) {
             OnCustomerClicked(clicked != nullptr ? clicked->GetModel() : nullptr);
@@ -223,6 +274,8 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
             if (customer.satisfactionWin != nullptr) {
                 customer.satisfactionPic = MakeHeadChild<Ctl2D::CCtlLabel>(customer.satisfactionWin,
                                                                            DevRect{0, 0, 64, 32});
+                agency::ShowPicture(customer.satisfactionPic, "gif_jiamanyizhi_2.an");
+                MakeSatisfactionEffects(customer);
                 customer.satisfactionWin->Show(false);
             }
         }
@@ -321,6 +374,14 @@ void CStateVevivStar::GiveSatisfaction(CAgencyCustomer& customer) {
     customer.given = 1;
     if (customer.satisfactionWin != nullptr) {
         customer.satisfactionWin->Show(true);
+    }
+    for (Ctl2D::CEftTransform* const move : customer.satisfactionMoves) {
+        if (move != nullptr) {
+            move->Restart();
+        }
+    }
+    if (customer.satisfactionFade != nullptr) {
+        customer.satisfactionFade->Restart();
     }
     --company->satisfaction;
     PlayPopup(0);

@@ -25,6 +25,11 @@ constexpr uint32_t FADE_MS        = 1000;
 constexpr int32_t  MUSIC_KIND     = 14;
 constexpr int32_t  SOUND_UPGRADE  = 347;
 constexpr int32_t  SOUND_SERVED   = 344;
+// The figures' motions, each from a pack of its own.
+constexpr const char* STAR_MOTION_PACK     = "Datas\\VevivStarMotion.bin";
+constexpr const char* STAR_WAIT_MOTION     = "mingxing01_m_wait.mot";
+constexpr const char* CUSTOMER_MOTION_PACK = "Datas\\CustomerMotion.bin";
+constexpr const char* CUSTOMER_WALK_MOTION = "04000001_walk.mot";
 constexpr int32_t  LEVEL_MAX      = 50;  // above it no scene and no figures
 constexpr int32_t  NAME_BYTES     = 20;
 constexpr int32_t  WORN_EMPTY     = 0x7FFFFFFF;

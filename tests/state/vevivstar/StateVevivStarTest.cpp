@@ -33,7 +33,11 @@
 #include "state/vevivstar/StateVevivStar.h"
 #include "state/vevivstar/StateVevivStar_local.h"
 #include "system/ArcFile.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
+#include "system/MotionResource.h"
 #include "system/PackFile.h"
+#include "system/Resource.h"
 
 namespace {
 
@@ -636,6 +640,54 @@ TEST_F(Agency, AClickOnAHappyCustomerAtTheCounterServesOrAsksToBuySatisfaction) 
         }
         m_state->Exit();
     }
+}
+
+// The street stars idle in the stars' wait motion and the customers walk in theirs, each read
+// from its own pack; a satisfaction given rises 32 in its first second and fades out in four.
+TEST_F(Agency, StreetStarsIdleCustomersWalkAndAGivenSatisfactionRisesAndFades) {
+    CResourceMgr resources;
+    const auto   motion = [&](const char* pack, const char* name) {
+        const CScopedPack scope(pack);
+        return resources.GetMotion(name);
+    };
+    CMotionResource* const wait = motion("Datas\\VevivStarMotion.bin", "mingxing01_m_wait.mot");
+    CMotionResource* const walk = motion("Datas\\CustomerMotion.bin", "04000001_walk.mot");
+    ASSERT_NE(wait, nullptr);
+    ASSERT_NE(walk, nullptr);
+    const auto playing = [](const CRoomAvatar* figure) -> const CMotionResource* {
+        return figure != nullptr
+                   ? figure->GetModel()->GetHierarchy()->GetMotionPlayer()->GetMotion()
+                   : nullptr;
+    };
+
+    OwnStars({{2, "a", 0, 3}, {3, "b", 1, 3}});
+    EnterOwn(5);
+    Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(1).i32(0).i32(0).i32(1)));
+    ASSERT_EQ(m_state->GetStreetFigureCount(), 2);
+    EXPECT_EQ(playing(m_state->GetStreetFigure(0)), wait);
+    EXPECT_EQ(playing(m_state->GetStreetFigure(1)), wait);
+    CAgencyCustomer& customer = m_state->GetCustomer(0);
+    EXPECT_EQ(playing(customer.figure.get()), walk);
+
+    customer.arrived = 1;
+    customer.happy   = 1;
+    m_state->OnCustomerClicked(customer.figure->GetModel());
+    ASSERT_NE(customer.satisfactionWin, nullptr);
+    EXPECT_TRUE(customer.satisfactionWin->IsShownFlag());
+    const struct {
+        uint32_t at;  // ms after the click
+        float    y, alpha;
+    } moments[]   = {{0, 0, 1.0f}, {1000, -32, 0.75f}, {4000, -32, 0.0f}};
+    uint32_t done = 0;
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.at);
+        for (; done < m.at; done += 25) {
+            Step(25);  // frames that share the effects' 50 ms steps evenly
+        }
+        EXPECT_NEAR(customer.satisfactionWin->m_y, m.y, 3.5f);  // the start takes a step
+        EXPECT_NEAR(customer.satisfactionWin->m_a, m.alpha, 0.05f);
+    }
+    m_state->Exit();
 }
 
 TEST_F(Agency, OnlyTheCustomersOfTheKindsCountAnswerAndAVisitedAgencyIgnoresClicks) {

@@ -16,6 +16,13 @@ local function ints(w, values)
   for _, v in ipairs(values) do w:int(v) end
 end
 
+-- The shelves a level-12 company has open: 大伟's magazines on the first, the others empty.
+local function shelves(w)
+  w:int(4)
+  ints(w, {0, 3, 3, 12})
+  for row = 1, 3 do ints(w, {row, 0, 0, 0}) end
+end
+
 on(MSG.AGENCY_COMPANY_REQUEST, function(m)
   m:done()
   send(MSG.AGENCY_COMPANY, function(w) ints(w, {0, 1200, AGENCY_LEVEL, 300, 5, 85}) end)
@@ -24,7 +31,8 @@ on(MSG.AGENCY_SHOP_STATUS_REQUEST, function(m)
   m:done()
   send(MSG.AGENCY_SHOP_STATUS, function(w)
     w:int(0):byte(0)
-    ints(w, {100, 1200, 300, 1, 0, 3, 3, 12})
+    ints(w, {100, 1200, 300})
+    shelves(w)
   end)
 end)
 on(MSG.AGENCY_FACILITY_REQUEST, function(m)
@@ -64,7 +72,10 @@ on(MSG.AGENCY_PRODUCTION_REQUEST, function(m)
 end)
 on(MSG.AGENCY_STOCK_REQUEST, function(m)
   m:done()
-  send(MSG.AGENCY_STOCK_LIST, function(w) ints(w, {0, 1, 0, 3, 3, 12}) end)
+  send(MSG.AGENCY_STOCK_LIST, function(w)
+    w:int(0)
+    shelves(w)
+  end)
 end)
 on(MSG.AGENCY_PRODUCTION_CHECK, function(m)
   local owner = m:string("owner")
