@@ -2,10 +2,9 @@
 
 // The star agency's text tables in "Datas.bin": company levels, star experience, the
 // five-column star level table, customer names, technology effect texts and the record card's
-// avatar view values. Each loader reads
-// its file and returns the rows (empty when the file is missing); the Parse functions take the
-// text itself. A bad line is skipped and logged. The agency state keeps the company rows and the
-// technology groups; the other three go to the star data.
+// avatar view values. Each loader reads its file and returns the rows (empty when the file is
+// missing); the Parse functions take the text itself. A bad line is skipped and logged. The
+// agency state keeps the company rows and the technology groups; the others go to the star data.
 
 #include <array>
 #include <cstdint>
