@@ -46,7 +46,8 @@ void BM_CountdownTickNoneDue(benchmark::State& state) {
 BENCHMARK(BM_CountdownTickNoneDue)->Unit(benchmark::kMicrosecond);
 
 // Eight customers' walk rules and one movement step, a frame on which nobody reaches a point:
-// the tests of the counter, the doors and the exit, then the step along the segment.
+// the tests of the leg's end, the counter, the doors and the exit, then the step along the
+// first leg, towards the door on the start's side.
 void BM_EightCustomersWalkAFrame(benchmark::State& state) {
     struct Walker {
         agency::ShopPoint position, from, to;
@@ -55,7 +56,8 @@ void BM_EightCustomersWalkAFrame(benchmark::State& state) {
     std::array<Walker, 8> walkers{};
     for (int32_t slot = 0; slot < 8; ++slot) {
         const agency::CustomerPath& path   = agency::PathOf(slot);
-        walkers[static_cast<size_t>(slot)] = {path.start, path.start, path.counter, 0};
+        walkers[static_cast<size_t>(slot)] = {path.start, path.start,
+                                              agency::DoorOnSideOf(path.start), 0};
     }
     uint32_t now     = 1000;
     uint64_t grown   = 0;
@@ -65,6 +67,7 @@ void BM_EightCustomersWalkAFrame(benchmark::State& state) {
         for (int32_t slot = 0; slot < 8; ++slot) {
             Walker&                     w    = walkers[static_cast<size_t>(slot)];
             const agency::CustomerPath& path = agency::PathOf(slot);
+            reached += agency::NearPoint(w.position, w.to, 1.0f) ? 1 : 0;
             reached += agency::NearPoint(w.position, path.counter, 1.0f) ? 1 : 0;
             for (const agency::ShopPoint& door : agency::ShopDoors()) {
                 reached += agency::NearPoint(w.position, door, 1.0f) ? 1 : 0;

@@ -74,6 +74,8 @@ public:
     static constexpr int32_t DEFAULT_PARTS = 4;  // head, coat, pants, shoes
     static constexpr int32_t RANK_MONEY    = 1;
     static constexpr int32_t RANK_LEVEL    = 2;
+    // The record card's model offset x, y, z and scale until "avtDemo.txt" says otherwise.
+    static constexpr std::array<float, 4> DEFAULT_AVATAR_VIEW = {0.0f, 5.0f, 50.0f, 3.0f};
 
     CVevivStarData();
     ~CVevivStarData();
@@ -207,7 +209,7 @@ private:
     std::map<std::string, std::unique_ptr<Agency>>    m_agencies;
     std::map<int32_t, std::string>                    m_starOwners;  // star id -> owner
     std::vector<const CPlayerInfo*>                   m_friends;
-    std::array<float, 4>                              m_avatarView{};
+    std::array<float, 4>                              m_avatarView   = DEFAULT_AVATAR_VIEW;
     int32_t                                           m_lastItemCode = 0;
     int32_t                                           m_lastItemKind = 0;
     int32_t                                           m_selectedStar = 0;

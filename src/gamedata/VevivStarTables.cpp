@@ -4,6 +4,8 @@
 
 #include "VevivStarTables.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -39,6 +41,22 @@ bool StarReadTokens(std::string_view line, std::array<std::string, N>& tokens, c
         }
     }
     return true;
+}
+
+constexpr const char* kAvatarViewFile = "avtDemo.txt";
+
+// A decimal number filling the whole field (a leading '+' allowed, as the C reader takes it).
+std::optional<float> StarFieldFloat(std::string_view field) {
+    if (!field.empty() && field.front() == '+') {
+        field.remove_prefix(1);
+    }
+    float value            = 0;
+    const auto [stop, err] = std::from_chars(field.data(), field.data() + field.size(), value,
+                                             std::chars_format::general);
+    if (field.empty() || err != std::errc() || stop != field.data() + field.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string StarLoadTable(std::string_view file) {
@@ -139,6 +157,49 @@ std::vector<std::pair<int32_t, std::string>> LoadCustomerNames() {
 
 StarTechGroups LoadTechnologyEffects() {
     return ParseTechnologyEffects(StarLoadTable("TechnologyEffect.txt"));
+}
+
+std::optional<std::array<float, 4>> ParseAvatarViewValues(std::string_view text) {
+    std::optional<std::array<float, 4>> values;
+    bool                                first = true;
+    ForEachTableLine(text, [&](std::string_view line) {
+        if (!first) {
+            return;  // the file has one line; later ones are not read
+        }
+        first = false;
+        CTableLineScanner    scan(line);
+        std::array<float, 4> read{};
+        for (float& value : read) {
+            std::string                field;
+            const std::optional<float> number =
+                scan.ReadToken(field, 64) ? StarFieldFloat(field) : std::nullopt;
+            if (!number || !std::isfinite(*number)) {
+                MRV_LOG_WARNING(
+                    "%s: expected four finite numbers, found \"%.64s\"; the avatar "
+                    "view keeps its values",
+                    kAvatarViewFile, std::string(line).c_str());
+                return;
+            }
+            value = *number;
+        }
+        values = read;
+    });
+    if (first) {
+        MRV_LOG_WARNING("%s: the file has no line; the avatar view keeps its values",
+                        kAvatarViewFile);
+    }
+    return values;
+}
+
+void LoadAvatarViewValues(CVevivStarData& data) {
+    auto text = ReadPackTable(kStarTablePack, kAvatarViewFile);
+    ResetCurrentPack();
+    if (!text) {
+        return;  // ReadPackTable has said so
+    }
+    if (const auto values = ParseAvatarViewValues(*text)) {
+        data.SetAvatarView(*values);
+    }
 }
 
 const CCompanyLevelRow* FindCompanyLevelRow(const std::vector<CCompanyLevelRow>& rows,

@@ -1,13 +1,14 @@
 #pragma once
 
-// The star agency's five text tables in "Datas.bin": company levels, star experience, the
-// five-column star level table, customer names and technology effect texts. Each loader reads
-// its file and returns the rows (empty when the file is missing); the Parse functions take the
-// text itself. A bad line is skipped and logged. The agency state keeps the company rows and the
-// technology groups; the other three go to the star data.
+// The star agency's text tables in "Datas.bin": company levels, star experience, the
+// five-column star level table, customer names, technology effect texts and the record card's
+// avatar view values. Each loader reads its file and returns the rows (empty when the file is
+// missing); the Parse functions take the text itself. A bad line is skipped and logged. The
+// agency state keeps the company rows and the technology groups; the others go to the star data.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,6 +40,13 @@ std::vector<std::pair<int32_t, int32_t>>     LoadStarExpList();        // "MingX
 std::vector<std::array<int32_t, 5>>          LoadStarLevelList();      // "DianPuExpLst.txt"
 std::vector<std::pair<int32_t, std::string>> LoadCustomerNames();      // "CustomerName.txt"
 StarTechGroups                               LoadTechnologyEffects();  // "TechnologyEffect.txt"
+
+// "avtDemo.txt": one line of four decimal numbers separated by blanks, the record card's model
+// offset x, y, z and its scale. Nothing (logged) for fewer than four numbers, a field that is not
+// wholly a number, or a value that is not finite: a broken file must not lose the framing.
+std::optional<std::array<float, 4>> ParseAvatarViewValues(std::string_view text);
+// Reads "avtDemo.txt" into the star data; a missing or broken file leaves its values unchanged.
+void LoadAvatarViewValues(CVevivStarData& data);
 
 // The company level row for a level, or null outside 1..rows.
 const CCompanyLevelRow* FindCompanyLevelRow(const std::vector<CCompanyLevelRow>& rows,

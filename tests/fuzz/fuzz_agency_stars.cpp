@@ -1,6 +1,6 @@
-// Any text as the scouts' table, and any body as one of the star dialogs' replies: the scout
-// report (63008), a signing (63010), a new report (63012), a level-up (63083) and the two
-// rankings (63085, 63087) for any page.
+// Any text as the scouts' table and as the avatar view values, and any body as one of the star
+// dialogs' replies: the scout report (63008), a signing (63010), a new report (63012), a level-up
+// (63083) and the two rankings (63085, 63087) for any page.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "dialog/agency/DetectorDlg.h"
 #include "dialog/agency/RankDlg.h"
 #include "dialog/agency/RecordDlg.h"
+#include "gamedata/VevivStarTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -23,8 +24,11 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 2;
     size -= 2;
     if (kind == 0) {
-        const auto rows =
-            ParseDetectorInfo(std::string_view(reinterpret_cast<const char*>(data), size));
+        const std::string_view text(reinterpret_cast<const char*>(data), size);
+        const auto             rows = ParseDetectorInfo(text);
+        if (const auto view = ParseAvatarViewValues(text)) {
+            (void)(*view)[3];
+        }
         for (int32_t level = -1; level <= static_cast<int32_t>(rows.size()); ++level) {
             (void)ScoutUpgradeRule(level, page, rows);
         }

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,30 @@ TEST(StarTables, TheStarTablesFillTheStarData) {
     EXPECT_EQ(names[1].first, 1) << "read as atoi reads";
 }
 
+TEST(StarTables, AvatarViewValuesAreFourFiniteNumbersOnTheFirstLine) {
+    using Values = std::array<float, 4>;
+    struct Case {
+        const char*           text;
+        std::optional<Values> values;
+    };
+    const Case cases[] = {
+        {"0    5  50  3", Values{0, 5, 50, 3}},
+        {"\r\n -1.5\t+2 3e1 0.25 extra\r\n9 9 9 9\n", Values{-1.5f, 2, 30, 0.25f}},
+        {"", std::nullopt},
+        {"1 2 3", std::nullopt},      // short
+        {"1 2 3 4x", std::nullopt},   // not wholly a number
+        {"1 2 abc 4", std::nullopt},  // garbled
+        {"1 2 3 inf", std::nullopt},
+        {"nan 2 3 4", std::nullopt},
+        {"1 2 3 1e39", std::nullopt},  // beyond a float
+        {"1 2\n3 4", std::nullopt},    // one line only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseAvatarViewValues(c.text), c.values);
+    }
+}
+
 TEST(StarTables, TheSampleInstallationHasTheFiveTables) {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(TestGameDir());
@@ -85,6 +111,9 @@ TEST(StarTables, TheSampleInstallationHasTheFiveTables) {
     const auto levels  = LoadStarLevelList();
     const auto names   = LoadCustomerNames();
     const auto tech    = LoadTechnologyEffects();
+    CVevivStarData view;
+    view.SetAvatarView({});
+    LoadAvatarViewValues(view);
     CArcFile::EndArc();
     ResetCurrentPack();
     std::filesystem::current_path(old);
@@ -94,6 +123,8 @@ TEST(StarTables, TheSampleInstallationHasTheFiveTables) {
     EXPECT_EQ(exp.back().first, 101);
     EXPECT_EQ(levels.size(), 100u);
     EXPECT_EQ(names.size(), 60u);
+    EXPECT_EQ(view.GetAvatarView(), CVevivStarData::DEFAULT_AVATAR_VIEW)
+        << "the sample frames the record card as it always has";
     ASSERT_EQ(tech.size(), 10u);
     for (const auto& group : tech) {
         EXPECT_GE(group.size(), 3u);

@@ -21,6 +21,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -166,9 +167,15 @@ void CRecordDlg::CreateLayout() {
     if (!loaded) {
         return;
     }
+    if (g_pVevivStarData != nullptr) {
+        LoadAvatarViewValues(*g_pVevivStarData);
+    }
     if (auto* const view = layerctl::Find<Ctl2D::CCtlAvtShow>("Avt_RecordVevivStar")) {
-        view->SetModelOffset(0.0f, 5.0f, 50.0f);
-        view->rootScale = 3.0f;
+        const std::array<float, 4> framing = g_pVevivStarData != nullptr
+                                                 ? g_pVevivStarData->GetAvatarView()
+                                                 : CVevivStarData::DEFAULT_AVATAR_VIEW;
+        view->SetModelOffset(framing[0], framing[1], framing[2]);
+        view->rootScale = framing[3];
     }
     for (int32_t slot = 0; slot < BAG_SLOTS; ++slot) {
         RecordBind(layerctl::Named("Btn_RecordXuanZhong_%d", slot),

@@ -31,6 +31,12 @@ struct CustomerPath {
 };
 const CustomerPath&             PathOf(int32_t slot);  // slot modulo the eight paths
 const std::array<ShopPoint, 2>& ShopDoors();
+// The door on the side of a street point (the one at positive x for x >= 0). A walk moves x and
+// z alike, so a straight walk between the street and the counter meets the doors' x well away
+// from their z: customers walk to the door on their side first, in from their start and out
+// towards their exit. Every leg is longer in z than in x, so a visit takes as long as the
+// straight walk would.
+const ShopPoint& DoorOnSideOf(const ShopPoint& street);
 
 // The customer count and speed scale of a popularity: below 160 one more customer per 20, at
 // scale 1.0; below 320 one more per 40, at scale 2.0; from 320 on both stay as they are. The

@@ -63,6 +63,7 @@ struct CAgencyCustomer {
     uint8_t                      pastDoor        = 0;
     uint8_t                      walkIn          = 0;  // the walk to the counter has begun
     uint8_t                      walkOutPending  = 0;
+    uint8_t                      toDoor          = 0;  // the segment ends at a door
     uint8_t                      moodHidden      = 0;  // deep in the shop
     std::array<uint8_t, 4>       bought{};             // by product kind 1..3, this visit
     float                        facing         = 0;

@@ -70,6 +70,10 @@ const std::array<ShopPoint, 2>& ShopDoors() {
     return SHOP_DOORS;
 }
 
+const ShopPoint& DoorOnSideOf(const ShopPoint& street) {
+    return street.x >= 0 ? SHOP_DOORS[0] : SHOP_DOORS[1];
+}
+
 void ApplyCustomerCountRule(int32_t popularity, int32_t& count, float& scale) {
     if (popularity < 160) {
         count = popularity / 20 + 1;
@@ -279,16 +283,25 @@ void CStateVevivStar::WalkCustomer(int32_t slot, bool own) {
             customer.moodHidden = 0;
         }
     }
+    // Each walk turns at the door on its street side: in from the start, out towards the exit.
     if (customer.walkIn == 0) {
         customer.segmentStartMs = now;
         customer.walkIn         = 1;
+        customer.toDoor         = 1;
         customer.segmentStart   = path.start;
-        customer.segmentEnd     = path.counter;
+        customer.segmentEnd     = agency::DoorOnSideOf(path.start);
     } else if (customer.walkOutPending != 0) {
         customer.segmentStartMs = now;
         customer.walkOutPending = 0;
+        customer.toDoor         = 1;
         customer.segmentStart   = path.counter;
-        customer.segmentEnd     = path.exit;
+        customer.segmentEnd     = agency::DoorOnSideOf(path.exit);
+    } else if (customer.toDoor != 0 &&
+               agency::NearPoint(customer.position, customer.segmentEnd, s)) {
+        customer.segmentStartMs = now;
+        customer.toDoor         = 0;
+        customer.segmentStart   = customer.segmentEnd;
+        customer.segmentEnd     = customer.arrived != 0 ? path.exit : path.counter;
     }
     if (agency::NearPoint(customer.position, path.counter, s) && customer.arrived == 0) {
         customer.walkOutPending = 1;
@@ -316,7 +329,7 @@ void CStateVevivStar::WalkCustomer(int32_t slot, bool own) {
             customer.figure->LinkModels(nullptr);
             customer.figure.reset();
         }
-        customer.walkIn = customer.walkOutPending = customer.moodHidden = 0;
+        customer.walkIn = customer.walkOutPending = customer.toDoor = customer.moodHidden = 0;
         // Back at the start it stands until its walk in begins next frame.
         customer.position     = path.start;
         customer.segmentStart = path.start;

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <filesystem>
+#include <memory>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlProgressBar.h"
 #include "AgencyStarsFixture.h"
 #include "CatalogueMsgs.h"
@@ -195,6 +199,39 @@ TEST_F(RecordDlgTest, WithoutStarsEveryActionDoesNothing) {
     Deliver(m_dialog, std::move(MsgWriter(MSG_AGENCY_RELEASE_STAR_RESULT).i32(0)));
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_AGENCY_STOCK_REQUEST});
     EXPECT_EQ(BoxText(), "");
+}
+
+// The card frames its figure with the avatar view values: the file's when it reads, else the
+// ones held before.
+TEST_F(RecordDlgTest, TheFigureIsFramedByTheAvatarViewValues) {
+    const std::filesystem::path file = m_dir.Path() / "Datas" / "avtDemo.txt";
+    struct Case {
+        const char*          name;
+        const char*          text;  // nullptr: no file
+        std::array<float, 4> framing;
+    };
+    const Case cases[] = {
+        {"no file: the values held", nullptr, CVevivStarData::DEFAULT_AVATAR_VIEW},
+        {"the file's four numbers", "1.5 -2  30\t4\r\n", {1.5f, -2.0f, 30.0f, 4.0f}},
+        {"a broken line keeps the last ones", "7 8 x 9\n", {1.5f, -2.0f, 30.0f, 4.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text != nullptr) {
+            std::filesystem::create_directories(file.parent_path());
+            WriteWholeFile(file, c.text);
+        }
+        auto card = std::make_unique<CRecordDlg>();
+        card->Run();
+        Settle();
+        ASSERT_TRUE(card->IsCreated());
+        const auto* const view = m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("Avt_RecordVevivStar");
+        ASSERT_NE(view, nullptr);
+        const Vec3 offset = view->GetRootOffset();
+        EXPECT_EQ((std::array<float, 4>{offset.x, offset.y, offset.z, view->rootScale}), c.framing);
+        EXPECT_EQ(m_star.GetAvatarView(), c.framing);
+        Click("Btn_RecordClose");
+    }
 }
 
 TEST_F(RecordDlgTest, ClosingRebuildsTheStreetFigures) {

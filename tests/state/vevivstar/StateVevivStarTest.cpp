@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -815,22 +817,33 @@ TEST_F(Agency, AVisitedAgencysCustomersBuyNothingAndKeepTheirBubbles) {
     EXPECT_EQ(customer.bubble, nullptr) << "a visit makes no labels";
 }
 
-// The walk on the driven clock: in to the counter, out past a door, respawn at the start.
-TEST_F(Agency, ACustomerWalksToTheCounterBuysPassesTheDoorAndComesBackAsANewCustomer) {
+// The walk on the driven clock: in through the door on the start's side to the counter, out
+// through the door on the exit's side, respawn at the start. Long frames end each leg exactly.
+TEST_F(Agency, ACustomerWalksInThroughADoorBuysLeavesThroughTheOtherAndComesBackAsANewCustomer) {
     OwnStars({{7, "小星", 1, 3}});
     EnterOwn(5);
     Deliver(std::move(MsgWriter(MSG_AGENCY_STOCK_LIST).i32(0).i32(1).i32(0).i32(7).i32(1).i32(5)));
     Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(1).i32(5).i32(0).i32(1)));
     CAgencyCustomer&            customer = m_state->GetCustomer(0);
     const agency::CustomerPath& path     = agency::PathOf(0);
+    const agency::ShopPoint&    in       = agency::ShopDoors()[0];
+    const agency::ShopPoint&    out      = agency::ShopDoors()[1];
     ASSERT_NE(customer.figure, nullptr);
+    ASSERT_GT(path.start.x, 0) << "path 0 starts right and leaves left";
+    ASSERT_LT(path.exit.x, 0);
     EXPECT_FLOAT_EQ(customer.position.x, path.start.x);
     Step();  // the walk in begins now
     Step(1000);
     EXPECT_FLOAT_EQ(customer.position.x, path.start.x - 4.0f) << "4 units a second at scale 1";
     EXPECT_FLOAT_EQ(customer.position.z, path.start.z + 4.0f);
     EXPECT_EQ(customer.facing, agency::FACING_OUT) << "a diagonal faces along z";
-    Step(200000);  // a long frame ends at the counter, not past it
+    Step(200000);  // a long frame ends at the door, not past it
+    EXPECT_FLOAT_EQ(customer.position.x, in.x);
+    EXPECT_FLOAT_EQ(customer.position.z, in.z);
+    Step();
+    EXPECT_EQ(customer.pastDoor, 0) << "the door on the way in is no door step";
+    Step(200000);
+    EXPECT_FLOAT_EQ(customer.position.x, path.counter.x);
     EXPECT_FLOAT_EQ(customer.position.z, path.counter.z);
     EXPECT_EQ(customer.moodHidden, 0);
     Step();
@@ -840,17 +853,77 @@ TEST_F(Agency, ACustomerWalksToTheCounterBuysPassesTheDoorAndComesBackAsANewCust
     EXPECT_EQ(customer.moodHidden, 1) << "deep in the shop the bubble hides";
     Step();
     EXPECT_EQ(customer.walkOutPending, 0) << "the walk out has begun";
-    customer.position = agency::ShopDoors()[1];
-    Step();
-    EXPECT_EQ(customer.pastDoor, 1);
+    Step(10000);
+    EXPECT_FLOAT_EQ(customer.position.x, path.counter.x - 40.0f);
+    EXPECT_FLOAT_EQ(customer.position.z, path.counter.z - 40.0f);
     Step(200000);
+    EXPECT_FLOAT_EQ(customer.position.x, out.x);
+    EXPECT_FLOAT_EQ(customer.position.z, out.z);
+    EXPECT_EQ(customer.pastDoor, 0);
+    Step();
+    EXPECT_EQ(customer.pastDoor, 1) << "the door step, reached by walking";
+    EXPECT_EQ(customer.moodHidden, 0);
+    // Past the door, with a star signing on the street, a click takes the autograph bonus.
+    m_net->sent.clear();
+    m_state->OnCustomerClicked(customer.figure->GetModel());
+    CMsg* const served = LastSent(MSG_AGENCY_CUSTOMER_SERVED);
+    ASSERT_NE(served, nullptr);
+    EXPECT_EQ(I32(*served), customer.kindKey);
+    EXPECT_EQ(I32(*served), 2);
+    Step(200000);
+    EXPECT_FLOAT_EQ(customer.position.x, path.exit.x);
+    EXPECT_FLOAT_EQ(customer.position.z, path.exit.z);
     Step();
     EXPECT_NE(customer.figure, nullptr) << "the new customer's figure";
     EXPECT_FLOAT_EQ(customer.position.x, path.start.x);
     EXPECT_FLOAT_EQ(customer.position.z, path.start.z);
     EXPECT_EQ(customer.arrived, 0);
+    EXPECT_EQ(customer.pastDoor, 0);
     EXPECT_EQ(customer.bought, (std::array<uint8_t, 4>{}));
     EXPECT_TRUE(customer.bubble->IsShown());
+}
+
+// All eight paths at once, on short frames: each customer reaches the counter in the time of the
+// straight walk, give or take a leg's tolerance, and then the door on its exit's side.
+TEST_F(Agency, EveryPathLeadsThroughTheDoorsInTheTimeOfItsStraightWalk) {
+    EnterOwn(5);
+    Deliver(
+        std::move(MsgWriter(MSG_AGENCY_SHOP_STATUS).i32(0).u8(0).i32(159).i32(900).i32(10).i32(0)));
+    ASSERT_EQ(m_state->GetCustomerCount(), 8);
+    Deliver(std::move(MsgWriter(MSG_AGENCY_CUSTOMER_KINDS).i32(0).i32(1).i32(5).i32(0).i32(1)));
+    std::array<uint32_t, 8> counterMs{}, doorMs{};
+    const uint32_t          begin    = m_now;
+    constexpr uint32_t      FRAME_MS = 100;
+    for (int32_t frame = 0;
+         frame < 2500 && std::find(doorMs.begin(), doorMs.end(), 0u) != doorMs.end(); ++frame) {
+        Step(FRAME_MS);
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            const CAgencyCustomer& customer = m_state->GetCustomer(slot);
+            const auto             i        = static_cast<size_t>(slot);
+            if (counterMs[i] == 0 && customer.arrived != 0) {
+                counterMs[i] = m_now - begin;
+            }
+            if (doorMs[i] == 0 && customer.pastDoor != 0) {
+                doorMs[i] = m_now - begin;
+                EXPECT_TRUE(agency::NearPoint(
+                    customer.position, agency::DoorOnSideOf(agency::PathOf(slot).exit), 1.0f))
+                    << slot;
+            }
+        }
+    }
+    for (int32_t slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        const agency::CustomerPath& path = agency::PathOf(slot);
+        const auto                  i    = static_cast<size_t>(slot);
+        // A straight walk takes the longer of its two distances at 4 units a second.
+        const float straight = std::max(std::fabs(path.counter.x - path.start.x),
+                                        std::fabs(path.counter.z - path.start.z)) /
+                               0.004f;
+        // Each leg ends within 1 unit (250 ms) of its point, seen on the next frame.
+        EXPECT_NEAR(static_cast<float>(counterMs[i]), straight, 2 * (250.0f + FRAME_MS) + FRAME_MS);
+        ASSERT_NE(doorMs[i], 0u) << "never passed a door";
+        EXPECT_GT(doorMs[i], counterMs[i]);
+    }
 }
 
 TEST_F(Agency, ThePopularityGivesTheCustomerCountAndSpeed) {
