@@ -417,8 +417,8 @@ void CMonsterBookPanel::ShowHuntPoints(int32_t points, int32_t next) {
     BookTip(m_pointsTips, tip, false);
     BookNumber(m_pointsCur, points);
     BookNumber(m_pointsMax, next);
-    // The digits fill their labels from the right: a shorter number moves the row left so that
-    // it starts where a five-digit one would.
+    // Each digit fewer moves the row left by a digit's width, so the slash and the next threshold
+    // follow the number.
     const int32_t shift                = HuntPointShift(points);
     const float   moves[POINTS_LABELS] = {11.0f * shift, 11.0f * shift, 22.0f * shift - 22};
     for (size_t i = 0; i < m_pointsLabels.size(); ++i) {
