@@ -41,9 +41,9 @@ public:
     // The monster book: the kinds a hunt room can be danced against.
     static bool IsMonsterKind(int32_t kind) { return kind >= FIRST_MONSTER && kind <= LAST_MONSTER; }
 
-    // Skills 0..2 choose the hunting tool, 3 and 4 the combo attacks, 5 the combo heal.
-    bool SkillTest(int32_t skill) const { return skill >= 0 && skill < SKILLS && skills[skill]; }
-    std::array<bool, SKILLS> skills{};
+    // Skills 0..2 choose the hunting tool, 3 and 4 the combo attacks, 5 the combo heal: the
+    // hunter has the tool of the selected ball and the strikes of the hunting cards worn.
+    bool SkillTest(int32_t skill) const { return IsSlotActive(skill); }
 
     // Catch balls left for play, -1 unlimited; the catches a hunter may still try.
     void    SetBallCount(int32_t count) { m_ballCount = count; }
@@ -83,43 +83,14 @@ public:
         return std::to_string(kind) + "_" + suffix;
     }
 
-    // The catch balls the player owns (items 101034, 101033, 101032) and the one chosen for
-    // the hunt: -1 none, else 0-2.
+    // The hunting balls (items 101034, 101033, 101032); which ones the player owns are the
+    // first three hunting-item flags, and the one chosen for the hunt is -1 (none) or 0-2.
     static constexpr int32_t CATCH_BALLS = 3;
     static constexpr int32_t CATCH_BALL_CODES[CATCH_BALLS] = {101034, 101033, 101032};
-    void    SetCatchBallsOwned(int32_t index, int32_t count) {
-        if (index >= 0 && index < CATCH_BALLS) {
-            m_ballsOwned[static_cast<size_t>(index)] = count;
-        }
-    }
-    bool    HasCatchBall() const {
-        for (const int32_t count : m_ballsOwned) {
-            if (count > 0) {
-                return true;
-            }
-        }
-        return false;
-    }
-    // The next (or previous) owned ball from the chosen one, round the three; -1 without any.
-    int32_t StepCatchBall(bool next) const {
-        for (int32_t step = 1; step <= CATCH_BALLS; ++step) {
-            const int32_t from  = m_chosenBall < 0 ? (next ? -1 : 0) : m_chosenBall;
-            const int32_t index = ((from + (next ? step : -step)) % CATCH_BALLS + CATCH_BALLS) % CATCH_BALLS;
-            if (m_ballsOwned[static_cast<size_t>(index)] > 0) {
-                return index;
-            }
-        }
-        return -1;
-    }
-    int32_t GetChosenBall() const { return m_chosenBall; }
-    // How many of a ball (0-2) the player owns, -1 no limit; 0 past the three.
-    int32_t GetCatchBallsOwned(int32_t index) const {
-        return index >= 0 && index < CATCH_BALLS ? m_ballsOwned[static_cast<size_t>(index)] : 0;
-    }
     // A hunting card (0-2, items 101028-101030) is open while the player wears it.
     bool IsHuntCardOpen(int32_t card) const {
         return card >= 0 && card < static_cast<int32_t>(wornHuntItems.size()) &&
-               wornHuntItems[static_cast<size_t>(card)] != 0;
+               IsSlotActive(3 + card);
     }
     // Makes the ball (-1 none) the chosen one and tells the server (3057).
     void ChooseCatchBall(int32_t index) {
@@ -131,7 +102,8 @@ public:
     static constexpr int32_t FIRST_HUNT_ITEM = 101024;
     static constexpr size_t  HUNT_ITEMS      = 6;
     std::array<uint8_t, HUNT_ITEMS> huntItems{};
-    std::array<int32_t, 3>          wornHuntItems{};
+    // The item lists write 0 for a slot without a card, as the empty code.
+    std::array<int32_t, 3> wornHuntItems{ITEM_CODE_EMPTY, ITEM_CODE_EMPTY, ITEM_CODE_EMPTY};
 
     // --- the book, taming and titles ---
 
@@ -170,7 +142,7 @@ public:
 
     const uint8_t* GetOwnedBalls() const { return huntItems.data(); }
     const int32_t* GetExtraSlots() const { return wornHuntItems.data(); }
-    void           ClearExtraSlots() { wornHuntItems.fill(0); }
+    void           ClearExtraSlots() { wornHuntItems.fill(ITEM_CODE_EMPTY); }
     // 0..2: the selected ball; 3..5: that extra slot holds an item.
     bool IsSlotActive(int32_t i) const;
     // Stores i when at most 2, a negative one as none; larger ones are ignored.
@@ -202,7 +174,6 @@ private:
     int32_t                          m_ballCursor      = -1;
     bool    m_global    = false;
     int32_t                          m_huntRoomEntries = 0;
-    int32_t m_ballCount = 0;
-    std::array<int32_t, CATCH_BALLS> m_ballsOwned{};
+    int32_t                          m_ballCount       = 0;
     int32_t m_chosenBall = -1;
 };

@@ -125,6 +125,34 @@ TEST_F(MonsterHuntTest, TheBallCursorStepsThroughOwnedBallsOnly) {
     EXPECT_EQ(hunt.GetBallItemCode(), 0);
 }
 
+// The dance asks for the hunter's skills: the tool of the selected ball (0..2) and the strikes
+// and heal of the hunting cards worn (3..5); a slot the lists left empty, either way, gives none.
+TEST_F(MonsterHuntTest, TheSkillsAreTheSelectedBallAndTheCardsWorn) {
+    EXPECT_EQ(hunt.GetExtraSlots()[0], ITEM_CODE_EMPTY);
+    struct Case {
+        int32_t                ball;
+        std::array<int32_t, 3> cards;
+        std::array<bool, 6>    skills;
+    };
+    const Case cases[] = {
+        {-1, {ITEM_CODE_EMPTY, ITEM_CODE_EMPTY, ITEM_CODE_EMPTY}, {}},
+        {1, {0, 0, 101030}, {false, true, false, false, false, true}},
+        {2, {101028, 101029, 0}, {false, false, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ball);
+        hunt.SelectBall(c.ball);
+        hunt.wornHuntItems = c.cards;
+        for (int32_t skill = 0; skill < 6; ++skill) {
+            EXPECT_EQ(hunt.SkillTest(skill), c.skills[static_cast<size_t>(skill)]) << skill;
+        }
+        EXPECT_FALSE(hunt.SkillTest(6));
+        EXPECT_EQ(hunt.IsHuntCardOpen(2), c.skills[5]) << "the room shows the same cards";
+    }
+    hunt.ClearExtraSlots();
+    EXPECT_FALSE(hunt.SkillTest(3));
+}
+
 TEST_F(MonsterHuntTest, HunterTitlesAndTheirRanges) {
     struct Case {
         int32_t     points;

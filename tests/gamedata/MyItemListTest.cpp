@@ -313,7 +313,8 @@ TEST(OwnItems, TheHallAndTheRoomMarkTheManagersTablesAndTheLobbyLeavesThem) {
             EXPECT_EQ(partner.specialItems,
                       (std::array<uint8_t, 13>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
             EXPECT_EQ(hunt.huntItems, (std::array<uint8_t, 6>{0, 0, 0, 1, 0, 0}));
-            EXPECT_EQ(hunt.wornHuntItems, (std::array<int32_t, 3>{101028, 0, 0}));
+            EXPECT_EQ(hunt.wornHuntItems,
+                      (std::array<int32_t, 3>{101028, ITEM_CODE_EMPTY, ITEM_CODE_EMPTY}));
             continue;
         }
         EXPECT_EQ(partner.specialItems,

@@ -179,6 +179,7 @@ enum Screen : size_t {
     SCREEN_PLAYER_PANEL,
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
+    SCREEN_PLAYER_BOOK,      // the own panel's monster book, opened after the nobles game
     SCREEN_MAIL,             // the mailbox, opened from the lobby page
     SCREEN_PETS,             // the partner pets, opened by the lobby page's "Pet"
     SCREEN_PET_OUTING,       // what the carried pet brought back from the outing sent there
@@ -303,6 +304,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"player_panel", {}},
     {"player_outfit", {}},
     {"player_nobles", {}},
+    // The monsters turn in their previews.
+    {"player_book",
+     {{135, 188, 255, 312}, {271, 188, 391, 312}, {407, 188, 527, 312}, {543, 188, 663, 312}}},
     {"mail", {}},
     // The pet turns in its preview and the monster pet's countdown ticks.
     {"pet_info", {{62, 96, 278, 346}, {512, 444, 732, 474}}},
@@ -698,7 +702,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                                     int guests) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietSandbox({{"guests", std::to_string(guests)}})});
+        // The nobles game's servant stays: her flight's notice would come over the monster book
+        // on the server's clock.
+        {.runTimeoutMs = 0,
+         .params = QuietSandbox({{"guests", std::to_string(guests)}, {"nobles_freed_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -727,6 +734,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         PanelClosing,
         Nobles,
         NoblesClosing,
+        Book,
+        BookClosing,
         NoblesPanelClosing,
         Mail,
         MailClosing,
@@ -1030,7 +1039,39 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             }
             case Step::NoblesClosing: {
                 const auto* const game = g_pMrvUIMgr->FindControl("winRightGames");
-                if (game != nullptr && !game->IsShownFlag() && settled > 2) {
+                // The book's button lies on the panel's fourth page.
+                const auto* const page = g_pMrvUIMgr->FindControl("playerTabWindow3");
+                const auto* const book = g_pMrvUIMgr->FindControl("btn_ec");
+                if (game == nullptr || game->IsShownFlag() || page == nullptr || book == nullptr ||
+                    settled <= 2) {
+                    break;
+                }
+                if (!page->IsShownFlag()) {
+                    ClickControl("playerTabCheck3");
+                    PushMove(HALL_SKY);
+                } else if (book->IsShownFlag() && !book->IsDisabled()) {
+                    ClickControl("btn_ec");
+                    PushMove(HALL_SKY);
+                    step = Step::Book;
+                }
+                break;
+            }
+            case Step::Book: {
+                // The first page of the sandbox's book: two monsters caught, three seen.
+                const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
+                    hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
+                const auto* const book = g_pMrvUIMgr->FindControl("win_ec");
+                const auto* const tame = g_pMrvUIMgr->FindControl("btn_tame0");
+                if (settledOn(panel != nullptr && book != nullptr && book->IsShownFlag() &&
+                              !book->IsDisabled() && tame != nullptr && !tame->IsDisabled()) &&
+                    capture(SCREEN_PLAYER_BOOK, Step::BookClosing)) {
+                    ClickControl("btn_ec_close");
+                }
+                break;
+            }
+            case Step::BookClosing: {
+                const auto* const book = g_pMrvUIMgr->FindControl("win_ec");
+                if (book != nullptr && !book->IsShownFlag() && settled > 2) {
                     ClickControl("close");
                     step = Step::NoblesPanelClosing;
                 }

@@ -9,6 +9,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
@@ -119,6 +120,12 @@ void CMonsterBookPanel::Create() {
     m_slash      = g_pMrvUIMgr->FindControl("lbl_slash");
     BookShow(m_pointsMax, false);
     BookShow(m_slash, false);
+    m_pointsLabels = {m_pointsCur, m_slash, m_pointsMax};
+    for (size_t i = 0; i < m_pointsLabels.size(); ++i) {
+        if (auto* const window = dynamic_cast<Ctl2D::CCtlWindow*>(m_pointsLabels[i])) {
+            m_pointsX[i] = window->m_x;
+        }
+    }
 
     int32_t low = 0, high = 0;
     if (g_pMonsterHuntMgr != nullptr) {
@@ -143,6 +150,7 @@ void CMonsterBookPanel::Create() {
 void CMonsterBookPanel::Release() {
     m_cells  = {};
     m_window = m_next = m_prev = m_pointsTips = m_pointsCur = m_pointsMax = m_slash = nullptr;
+    m_pointsLabels                                                                  = {};
     m_nameWindow = m_nameEdit = m_nameOk = m_nameCancel = nullptr;
 }
 
@@ -307,6 +315,7 @@ void CMonsterBookPanel::ShowMonsterModel(int32_t c, const CMonsterInfo* info) {
     }
     ResetCurrentPack();
     if (model == nullptr) {
+        MRV_LOG_WARNING("monster kind %d has no model", pet->kind);
         return;
     }
     const size_t row = static_cast<size_t>(
@@ -315,10 +324,20 @@ void CMonsterBookPanel::ShowMonsterModel(int32_t c, const CMonsterInfo* info) {
     cell.preview->rootScale = kBookPreviewFrames[row].scale;
     cell.preview->SetModelOffset(0, kBookPreviewFrames[row].y, 0);
     cell.preview->Show(true);
-    SetCurrentPack("Datas\\petmotion.bin");
-    cell.preview->SetModelKeepMode(model);
-    cell.preview->petKind  = pet->kind;
-    cell.preview->petLevel = pet->stage;
+    try {
+        SetCurrentPack("Datas\\petmotion.bin");
+        cell.preview->SetModelKeepMode(model);
+        cell.preview->petKind  = pet->kind;
+        cell.preview->petLevel = pet->stage;
+        // The monster waits in its preview.
+        if (pet->stage != 0) {
+            cell.preview->SetPetMotionEx(0, pet->kind, 1, 1, pet->stage);
+        } else {
+            cell.preview->SetPetMotion(0, pet->kind, 1, 1);
+        }
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("monster kind %d does not move: %s", pet->kind, e.what());
+    }
     ResetCurrentPack();
 }
 
@@ -398,6 +417,15 @@ void CMonsterBookPanel::ShowHuntPoints(int32_t points, int32_t next) {
     BookTip(m_pointsTips, tip, false);
     BookNumber(m_pointsCur, points);
     BookNumber(m_pointsMax, next);
+    // Each digit fewer moves the row left by a digit's width, so the slash and the next threshold
+    // follow the number.
+    const int32_t shift                = HuntPointShift(points);
+    const float   moves[POINTS_LABELS] = {11.0f * shift, 11.0f * shift, 22.0f * shift - 22};
+    for (size_t i = 0; i < m_pointsLabels.size(); ++i) {
+        if (auto* const window = dynamic_cast<Ctl2D::CCtlWindow*>(m_pointsLabels[i])) {
+            window->m_x = m_pointsX[i] - moves[i];
+        }
+    }
 }
 
 int32_t CMonsterBookPanel::HuntPointShift(int32_t points) {

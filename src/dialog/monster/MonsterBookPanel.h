@@ -90,7 +90,9 @@ private:
     int32_t                           m_selected     = 0;
     int32_t                           m_messagesSeen = 0;
     bool                              m_open         = false;
-    // The points labels' layout places; each drawing moves them from there.
-    std::array<int32_t, 3> m_pointsX{};
-    bool                   m_pointsPlaced = false;
+    // The points, the slash and the next threshold at their layout places; each drawing moves
+    // them from there.
+    static constexpr size_t                          POINTS_LABELS = 3;
+    std::array<Ctl2D::CCtlEventSink*, POINTS_LABELS> m_pointsLabels{};
+    std::array<float, POINTS_LABELS>                 m_pointsX{};
 };

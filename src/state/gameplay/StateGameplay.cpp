@@ -132,7 +132,7 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.players[seat] = std::make_shared<CPlayerInfo>(*player);
         const bool own     = seat == record->m_ownSeat && g_pMonsterHuntMgr != nullptr;
         room.looks[seat].weaponKind =
-            PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetChosenBall() : -1);
+            PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetSelectedBall() : -1);
     }
     room.formation = record->m_formation;
     if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {

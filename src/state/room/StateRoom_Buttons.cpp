@@ -403,13 +403,14 @@ void CStateRoom::OnCatchBallArrow(Ctl2D::CCtlEventSink* sender) {
     if (g_pMonsterHuntMgr == nullptr) {
         return;
     }
+    // The manager's cursor walks the owned balls; past the last one the choice is none.
     CMonsterHuntMgr& hunt = *g_pMonsterHuntMgr;
     int32_t          ball = -1;
-    if (hunt.HasCatchBall()) {
+    if (hunt.HasAnyBall()) {
         if (IsButtonSender(sender, "btn_catchball_next")) {
-            ball = hunt.StepCatchBall(true);
+            ball = hunt.NextOwnedBall();
         } else if (IsButtonSender(sender, "btn_catchball_prev")) {
-            ball = hunt.StepCatchBall(false);
+            ball = hunt.PrevOwnedBall();
         }
     }
     hunt.ChooseCatchBall(ball);

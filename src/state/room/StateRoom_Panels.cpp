@@ -342,11 +342,11 @@ void CStateRoom::RefreshHuntPanel() {
             hall::Show(hall::Named("lbl_huntcard_open%d", card), open);
             hall::Show(hall::Named("lbl_huntcard_close%d", card), !open);
         }
-        const int32_t ball = manager != nullptr ? manager->GetChosenBall() : -1;
+        const int32_t ball = manager != nullptr ? manager->GetSelectedBall() : -1;
         std::string   name, count;
         if (ball >= 0) {
             name = HuntItemName(CMonsterHuntMgr::CATCH_BALL_CODES[static_cast<size_t>(ball)]);
-            const int32_t n = manager->GetCatchBallsOwned(ball);
+            const int32_t n = manager->GetBallCount();
             count           = n == -1 ? Gbk("∞") : "x" + std::to_string(n);
         }
         hall::Show("lbl_catchball", ball >= 0);

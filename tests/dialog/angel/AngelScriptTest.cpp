@@ -174,6 +174,8 @@ TEST_F(AngelScript, TheMonsterHuntingManagerRoundTrips) {
         m_hunt.SelectBall(1);
         m_hunt.SendEquipBall();
         ASSERT_TRUE(Until([&] { return m_hunt.GetBallCount() == 7; }));
+        EXPECT_TRUE(m_hunt.SkillTest(1)) << "the equipped ball is the hunter's tool";
+        EXPECT_FALSE(m_hunt.SkillTest(0) || m_hunt.SkillTest(2));
         for (const char* text :
              {"狩猎球Itemcode不正确！", "您必须在房间中才能装备狩猎球！", "您没有狩猎球！"}) {
             m_hunt.SendEquipBall();

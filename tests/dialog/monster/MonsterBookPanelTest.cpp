@@ -12,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/CtlWindow.h"
 #include "DialogFixture.h"
 #include "TestPaths.h"
 #include "dialog/monster/MonsterBookPanel.h"
@@ -219,11 +220,22 @@ TEST_F(MonsterBookPanelTest, HuntingPointsNameTheNextTitle) {
     EXPECT_EQ(dynamic_cast<Ctl2D::CCtlNumLabel*>(C("lbl_huntpt_max"))->GetShownValue(), 3600);
     EXPECT_TRUE(Shown("lbl_huntpt_max"));
     EXPECT_EQ(Tip("lbl_huntpt_tips"), Gbk("您距离\"雇佣猎头\"成就还差2640点狩猎值。"));
+    // The labels stand at 0 in the layout: each drawing moves them from there, never from where
+    // the last drawing left them.
+    const auto x = [this](const char* name) {
+        return dynamic_cast<Ctl2D::CCtlWindow*>(C(name))->m_x;
+    };
     struct Case {
         int32_t points, shift;
     };
-    for (const Case c : {Case{9, 4}, Case{10, 4}, Case{11, 3}, Case{100, 3}, Case{960, 2}}) {
-        EXPECT_EQ(CMonsterBookPanel::HuntPointShift(c.points), c.shift) << c.points;
+    for (const Case c : {Case{9, 4}, Case{10, 4}, Case{11, 3}, Case{100, 3}, Case{960, 2},
+                         Case{12345, 0}, Case{9, 4}}) {
+        SCOPED_TRACE(c.points);
+        EXPECT_EQ(CMonsterBookPanel::HuntPointShift(c.points), c.shift);
+        m_panel.ShowHuntPoints(c.points, 3600);
+        EXPECT_EQ(x("lbl_huntpt_cur"), -11.0f * c.shift);
+        EXPECT_EQ(x("lbl_slash"), -11.0f * c.shift);
+        EXPECT_EQ(x("lbl_huntpt_max"), -(22.0f * c.shift - 22));
     }
 }
 

@@ -721,7 +721,9 @@ TEST_F(PlayRulesTest, HuntersCombosStrikeTheMonster) {
         room.subKind = 2;
         Make(room, {});
         CMonsterHuntMgr hunt;
-        hunt.skills         = c.skills;
+        for (size_t card = 0; card < 3; ++card) {  // skills 3..5 are the hunting cards worn
+            hunt.wornHuntItems[card] = c.skills[3 + card] ? 101028 + static_cast<int32_t>(card) : 0;
+        }
         rules->hunt         = &hunt;
         rules->monsterLife  = c.monsterLife;
         rules->monsterState = c.monsterState;

@@ -298,7 +298,7 @@ TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
         PlayRoom hunt;
         hunt.subKind = 2;
         CMonsterHuntMgr hunter;
-        hunter.skills[3] = hunter.skills[4] = true;
+        hunter.wornHuntItems = {101028, 101029, 0};  // the cards of both strikes
         CDancer    me(0, nullptr);
         CPlayRules strikes(services, hunt, {});
         strikes.dancer      = &me;

@@ -308,18 +308,24 @@ TEST_F(RoomButtons, ACatchBallArrowWithoutABallChoosesNoneAndStillSaysSo) {
     int32_t code = 0;
     sent.ReadData(&code, 4);
     EXPECT_EQ(code, ITEM_CODE_EMPTY);
-    EXPECT_EQ(hunt.GetChosenBall(), -1);
-    // With the second and third balls, next goes round them and previous back.
-    hunt.SetCatchBallsOwned(1, 2);
-    hunt.SetCatchBallsOwned(2, 1);
-    Click("btn_catchball_next");
-    EXPECT_EQ(hunt.GetChosenBall(), 1);
-    Click("btn_catchball_next");
-    EXPECT_EQ(hunt.GetChosenBall(), 2);
-    Click("btn_catchball_next");
-    EXPECT_EQ(hunt.GetChosenBall(), 1);
-    Click("btn_catchball_prev");
-    EXPECT_EQ(hunt.GetChosenBall(), 2);
+    EXPECT_EQ(hunt.GetSelectedBall(), -1);
+    // With the second and third balls the arrows walk the manager's own cursor: next goes up
+    // to none past the last ball and starts over, previous comes down from wherever next left
+    // it; the book's stepping sees the same place.
+    hunt.huntItems[1] = hunt.huntItems[2] = 1;
+    struct Case {
+        const char* arrow;
+        int32_t     ball;
+    };
+    const Case cases[] = {{"btn_catchball_next", 1},  {"btn_catchball_next", 2},
+                          {"btn_catchball_next", -1}, {"btn_catchball_next", 1},
+                          {"btn_catchball_prev", -1}, {"btn_catchball_prev", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arrow);
+        Click(c.arrow);
+        EXPECT_EQ(hunt.GetSelectedBall(), c.ball);
+    }
+    EXPECT_EQ(hunt.NextOwnedBall(), -1) << "the cursor stood on the last ball";
 }
 
 // --- room items -------------------------------------------------------------------------------

@@ -633,7 +633,8 @@ TEST_F(RoomEntry, TheCheerBandShowsThePairOfItsCodeByWhetherThePlayerCanStillAct
 TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPanel) {
     CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
     hunt.wornHuntItems[1] = 101029;
-    hunt.SetCatchBallsOwned(0, 3);
+    hunt.huntItems[0]     = 1;
+    hunt.SetBallCount(3);  // the balls left for play, as the equip reply leaves them
     hunt.ChooseCatchBall(0);
     m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
     Enter();

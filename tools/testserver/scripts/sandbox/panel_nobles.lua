@@ -15,20 +15,22 @@ NOBLES = {
              {gbk("小金"), gbk("国王")}},
 }
 
--- Once the game has been opened: the second servant's term runs out after 10 s, and a line of
--- the own log arrives every 20 s.
-NOBLES_FREED_AFTER_MS = 10000
+-- Once the game has been opened: the second servant's term runs out after 10 s (never with
+-- params.nobles_freed_ms = 0), and a line of the own log arrives every 20 s.
+NOBLES_FREED_AFTER_MS = tonumber(params.nobles_freed_ms or "10000")
 NOBLES_LOG_EVERY_MS   = 20000
 local nobles_opened = false
 local function nobles_open()
   if nobles_opened then return end
   nobles_opened = true
-  after(NOBLES_FREED_AFTER_MS, function()
-    local gone = table.remove(NOBLES.servants, 2)
-    if gone then
-      send(MSG.NOBLES_ATTENDANT_FLED, {"int", 0, "string", gone[1]})
-    end
-  end)
+  if NOBLES_FREED_AFTER_MS > 0 then
+    after(NOBLES_FREED_AFTER_MS, function()
+      local gone = table.remove(NOBLES.servants, 2)
+      if gone then
+        send(MSG.NOBLES_ATTENDANT_FLED, {"int", 0, "string", gone[1]})
+      end
+    end)
+  end
   every(NOBLES_LOG_EVERY_MS, function()
     local servant = NOBLES.servants[1]
     if servant then
