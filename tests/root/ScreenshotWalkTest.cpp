@@ -2461,6 +2461,8 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
 // The garden dialogs, which the house rooms open, made over the hall one after another as
 // their owner would: the seed dialog of an empty pot, the care dialog of a growing apple tree,
 // the two care results, the harvest of a banana and the reward's roll once it has stopped.
+// The hall's own dialogs follow on the same road, and last the cup game and the partner team's
+// screen, which the lobby page opens.
 class ScreenshotGardenWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
