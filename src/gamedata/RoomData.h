@@ -188,6 +188,7 @@ public:
     uint8_t  m_roomSetKind      = 0;
     uint8_t  m_modeFlag7522     = 0;
     uint8_t  m_partnerChannel   = 0;
+    uint8_t  m_resultsReceived  = 0;  // a song's results came, or the cup game took them
     int32_t  m_drumKit          = 0;
     uint8_t  m_teamMode         = TEAM_MODE_NONE;
     uint8_t  m_playStyle        = 0;

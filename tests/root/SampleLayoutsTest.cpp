@@ -246,9 +246,10 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"LoveTreeSys\\LoveTreeSystem.xml", Rest::NotYet},
     // The partner team: the create dialog as loaded; the team screen's tips, invitation and
     // friend list lie over its cells and are shown by code; the cup game's signs share a place.
+    // The garden's screenshot walk looks at the team screen and the cup game at rest.
     {"Partner\\PartnerDlg\\dialog.xml", Rest::AsLoaded},
-    {"Partner\\PartnerInfoDlg\\dialog.xml", Rest::NotYet},
-    {"PartnerGameDLG\\PartnerGameDLG.xml", Rest::NotYet},
+    {"Partner\\PartnerInfoDlg\\dialog.xml", Rest::ShotsWalk},
+    {"PartnerGameDLG\\PartnerGameDLG.xml", Rest::ShotsWalk},
     // The task chains: each shows one of its panels (or views) over the others by code.
     {"RainbowDlg\\RainbowDlg.xml", Rest::NotYet},
     {"PiecesDlg\\PiecesDlg.xml", Rest::NotYet},

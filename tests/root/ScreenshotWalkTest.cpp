@@ -91,6 +91,8 @@
 #include "dialog/notice/LoudSpeakerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/partner/PartnerDlg.h"
+#include "dialog/partner/PartnerGameDlg.h"
+#include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pieces/PiecesDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
@@ -108,6 +110,7 @@
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
@@ -115,6 +118,7 @@
 #include "gamedata/VevivStarCompany.h"
 #include "gamedata/VevivStarData.h"
 #include "gamedata/VevivStarTables.h"
+#include "net/MsgIds.h"
 #include "note/NewNote.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -256,6 +260,8 @@ enum Screen : size_t {
     SCREEN_PARTNER_CREATE,  // the partner-team create dialog, on the garden's road
     SCREEN_RAINBOW,         // the rainbow task in the hall's slot, after the partner team
     SCREEN_PIECES,          // the puzzle pieces in the hall's slot, after the rainbow
+    SCREEN_CUP_GAME,        // the cup game at its choice, made over the hall after the pieces
+    SCREEN_PARTNER_TEAM,    // the team screen on the hall's lobby page, 小白 its member
     SCREEN_WINGS,           // the growth wings, opened in the player's own house
     SCREEN_MY_HOUSE_WORM_GAME,  // the worm game lost on hard, in the own house after the wings
     SCREEN_ACTIVITY_HUB,        // the activity hub over the hall, after the rank reward
@@ -558,6 +564,11 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // cooldown counting down and the wings turning in their view.
     {"rainbow", MaskAllBut({{140, 90, 660, 510}}, {{606, 156, 656, 176}})},
     {"pieces", MaskAllBut({{80, 70, 720, 530}})},
+    // The cup game as the cups become clickable, its clock held from then on.
+    {"cup_game", MaskAllBut({{160, 150, 640, 450}})},
+    // The team screen: only the dialog, without its stage, where the captain and the member
+    // breathe.
+    {"partner_team", MaskAllBut({{80, 60, 720, 530}}, {{90, 96, 390, 346}})},
     {"wings", MaskAllBut({{100, 90, 700, 510}}, {{136, 140, 296, 300}})},
     // The worm game's board after the worms got through: only the game is compared, without
     // its progress bar, which stops where the frames' timing left the last worm.
@@ -2551,11 +2562,14 @@ TEST_F(ScreenshotWalk, APackWithoutTheLoginsPicturesFailsOnTheLogin) {
 // The garden dialogs, which the house rooms open, made over the hall one after another as
 // their owner would: the seed dialog of an empty pot, the care dialog of a growing apple tree,
 // the two care results, the harvest of a banana and the reward's roll once it has stopped.
+// The hall's own dialogs follow on the same road, and last the cup game and the partner team's
+// screen, which the lobby page opens.
 class ScreenshotGardenWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
     std::unique_ptr<CDialogBase> dialog;
     uint32_t                     rewardNow = 0;
+    uint32_t                     cupNow    = 0;
     // Each stop makes its dialog on its first frame and runs it every frame after.
     const auto shows = [&](std::function<std::unique_ptr<CDialogBase>()> make) {
         return [&dialog, make](int settled) {
@@ -2570,6 +2584,19 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
         };
     };
     const auto close = [&dialog] { dialog.reset(); };
+    // A dialog at rest as captured: nothing on it overlaps and every text fits.
+    const auto atRest = [](Screen screen) {
+        const Ctl2D::CCtlStatic* const layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+        ASSERT_NE(layer, nullptr);
+        const std::string name = SCREENS[screen].name;
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(*layer, name),
+              LayoutCheck::FindTextsThatDoNotFit(*layer, name, LayoutCheck::Shown::Only)}) {
+            for (const std::string& problem : found) {
+                ADD_FAILURE() << problem;
+            }
+        }
+    };
     const auto inHall = [](HallDialog slot, std::function<std::unique_ptr<CDialogBase>()> make) {
         return [slot, make](int settled) {
             auto* const hall = Current<CStateCommunityHall>();
@@ -2742,6 +2769,83 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                         !pieces->GetCounts().empty();
              },
              closeInHall(HallDialog::Pieces)},
+            // The cup game as the play state makes it after a partner song, on a clock and a
+            // draw of its own: the prize shows, the cups swap and become clickable, and the
+            // clock stops once the countdown shows its first second.
+            {SCREEN_CUP_GAME,
+             [&dialog, &cupNow,
+              cup = shows([&cupNow] {
+                  CPartnerGameDlg::SetRandom([n = 0]() mutable { return n++ * 7 % 32768; });
+                  auto game = std::make_unique<CPartnerGameDlg>(1);
+                  game->SetClocks([&cupNow] { return cupNow; }, [&cupNow] { return cupNow; });
+                  return game;
+              })](int settled) {
+                 const auto* const game = dynamic_cast<const CPartnerGameDlg*>(dialog.get());
+                 if (game == nullptr || game->GetStep() < 2 || game->GetCountdown() == 5) {
+                     cupNow += 50;
+                 }
+                 return cup(settled) && game != nullptr && game->GetStep() == 2 &&
+                        game->GetCountdown() == 4;
+             },
+             [&, atRest] {
+                 atRest(SCREEN_CUP_GAME);
+                 close();
+                 CPartnerGameDlg::SetRandom(nullptr);
+             }},
+            // The walk's own team, made and joined by 小白 through the sandbox as the create and
+            // invite dialogs would send it, her acceptance's box put away as a player would;
+            // then the team screen, which the lobby page's button opens, asks for her record
+            // and shows them both.
+            {SCREEN_PARTNER_TEAM,
+             [leg = 0](int settled) mutable {
+                 auto* const hall = Current<CStateCommunityHall>();
+                 if (hall == nullptr || g_pPartnerMgr == nullptr ||
+                     (leg == 0 && !HallSquareArrived())) {
+                     return false;
+                 }
+                 const CPartnerTeamInfo& team = *g_pPartnerMgr->GetMyTeam();
+                 switch (leg) {
+                     case 0: {
+                         CMsg create(MSG_PARTNER_CREATE);
+                         create << Gbk("星光");
+                         GameSend(create, 1);
+                         leg = 1;
+                         return false;
+                     }
+                     case 1:
+                         if (team.teamId != 0) {
+                             g_pPartnerMgr->SendInvite(Gbk("小白"));
+                             leg = 2;
+                         }
+                         return false;
+                     case 2:
+                         if (team.member[0] == '\0' || g_pMrvUIMgr->GetMessageBox() == nullptr) {
+                             return false;
+                         }
+                         g_pMrvUIMgr->CloseMessageBox();
+                         hall->PickedArea(HALL_PAGE_LOBBY);
+                         leg = 3;
+                         return false;
+                     case 3:
+                         if (hall->GetPage() == HALL_PAGE_LOBBY && settled > 2) {
+                             hall->OpenDialog(HallDialog::PartnerInfo,
+                                              std::make_unique<CPartnerInfoDlg>());
+                             leg = 4;
+                         }
+                         return false;
+                     default: {
+                         const auto* const shown = dynamic_cast<const CPartnerInfoDlg*>(
+                             hall->GetDialog(HallDialog::PartnerInfo));
+                         return shown != nullptr && shown->IsOpened() &&
+                                !shown->IsWaitingForTeam() && team.partner != nullptr &&
+                                settled > 2;
+                     }
+                 }
+             },
+             [atRest, close = closeInHall(HallDialog::PartnerInfo)] {
+                 atRest(SCREEN_PARTNER_TEAM);
+                 close();
+             }},
         });
 }
 

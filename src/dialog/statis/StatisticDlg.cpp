@@ -453,7 +453,11 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
         }
         GameSend(winners, 0);
     }
+    const bool certification = read->variant == STATIS_CERTIFICATION;
     TakeResults(std::move(results));
+    if (g_pRoomData != nullptr && !certification) {
+        g_pRoomData->m_resultsReceived = 1;
+    }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_bossNotice = 0;  // the results end the boss logo
     }

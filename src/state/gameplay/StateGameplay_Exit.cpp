@@ -141,4 +141,7 @@ void CStateGameplay::Exit() {
         LeavePlaySeats(*g_pRoomData);
     }
     Send(CMsg(MSG_PLAY_LEFT), 1);
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_resultsReceived = 1;
+    }
 }

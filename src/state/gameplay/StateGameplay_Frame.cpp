@@ -544,6 +544,9 @@ void CStateGameplay::RunResult() {
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->CloseMessageBox();
         }
+        if (g_pRoomData != nullptr) {
+            g_pRoomData->m_resultsReceived = 1;
+        }
         CPartnerGameDlg* const game    = m_partnerGameDlg.get();
         m_session->hooks.partnerDialog = [game](CMsg& msg) { game->OnMsg(&msg); };
         return;

@@ -13,6 +13,7 @@
 #include "GameConfig.h"
 #include "MsgWriter.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
+#include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
@@ -315,9 +316,10 @@ TEST(TurnPlateDlg, SpinsStopsAndClosesOnItsTimes) {
 
 class PlayGiftState : public ::testing::Test {
 protected:
-    void Make(uint8_t festiveKind) {
+    void Make(uint8_t festiveKind, uint8_t partnerGame = 0) {
         PlayStateRoom room;
         room.festiveKind = festiveKind;
+        room.partnerGame = partnerGame;
         for (uint8_t seat = 0; seat < 3; ++seat) {
             room.seated[seat]  = true;
             room.names[seat]   = kNames[seat];
@@ -412,6 +414,38 @@ TEST_F(PlayGiftState, TheFirstTurnPlateSetsThePosesAndOpensThePlate) {
     m_play->OnMessage(second);
     EXPECT_EQ(m_play->GetTurnPlate(), first) << "a later plate is not read";
     EXPECT_EQ(m_play->GetRoom().players[0]->ceremonyPose, 255);
+}
+
+// A partner song ends in the cup game: the closed results make it and tell the room the
+// results came, the game takes the server's messages through the play state, and the state it
+// names (1010 the server selection, 4118 the match lobby) is asked for once it has closed.
+TEST_F(PlayGiftState, APartnerSongsClosedResultsOpenTheCupGameWhichNamesTheNextState) {
+    const struct {
+        uint16_t id;
+        int32_t  next;
+    } cases[] = {{MSG_SERVER_MOVED, CPartnerGameDlg::NEXT_SERVERS},
+                 {MSG_MATCH_LOBBY_RETURN, CPartnerGameDlg::NEXT_MATCH_LOBBY}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CRoomData record;
+        Make(0, 1);
+        m_play->OpenResultDialog();
+        ASSERT_NE(m_play->GetResultDialog(), nullptr);
+        m_play->GetResultDialog()->Close();
+        EXPECT_EQ(record.m_resultsReceived, 0);
+        m_play->StepNormalPlay();
+        EXPECT_EQ(m_play->GetResultDialog(), nullptr);
+        ASSERT_NE(m_play->GetPartnerGameDialog(), nullptr);
+        EXPECT_EQ(record.m_resultsReceived, 1);
+        EXPECT_TRUE(m_requests.empty());
+
+        Deliver(MsgWriter(c.id));
+        m_play->StepNormalPlay();
+        EXPECT_EQ(m_requests, std::vector<int32_t>{c.next});
+        EXPECT_EQ(m_play->GetPartnerGameDialog(), nullptr);
+        m_requests.clear();
+        m_play.reset();
+    }
 }
 
 // The settings' festive kind is read with the room and reaches the play screen's festive seats.

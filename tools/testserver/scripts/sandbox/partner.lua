@@ -3,7 +3,10 @@
 -- member; the contest sign-up is refused with -4 and 125 minutes to the next match; exchanges,
 -- transfer, kick, dissolve and the cancel are answered; 小白 invites the player to her team ten
 -- seconds into a song when params.partner_invite_ms says so (scripts/play.sh: 10000), which the
--- client holds until the results.
+-- client holds until the results. The cup game after a partner song: the prize cup wins ten
+-- diamonds; the captain's "go on" leads back to the match lobby (4118) and a stop to the server
+-- selection (1010); with no answer by 11 s after the room master's report (a player who is not
+-- the captain is not asked) the pair goes back to the match lobby.
 
 local PARTNER_FRIEND = gbk("小白")
 local INVITE_MS = tonumber(params.partner_invite_ms) or 0
@@ -13,6 +16,22 @@ local function partner_record(w)
   w:int(0):string(PARTNER_FRIEND):byte(0):int(12000):byte(0):byte(0):byte(2)
   w:int(900008):int(900009):int(900010):int(900012):int(0)
   w:int(3):int(1101):int(1201):int(1301)
+end
+
+-- The team block of the player's profile (sandbox/player.lua): the team the player made, with
+-- the player as its captain.
+function profile_partner_team(w)
+  if not partner_team then
+    w:int(0)
+    return
+  end
+  w:int(partner_team.id):string(partner_team.name):short(partner_team.points):byte(1)
+  w:short(partner_team.tokens_a):short(partner_team.tokens_b)
+  if partner_team.member then
+    w:int(10002):string(partner_team.member)
+  else
+    w:int(-1)
+  end
 end
 
 on(MSG.PARTNER_QUERY, function(m)
@@ -103,3 +122,31 @@ function partner_song_started(delay_ms)
     end)
   end)
 end
+
+-- The cup games reported by the room master, and the last of them the captain answered.
+local cup_round, answered_round = 0, 0
+
+on(MSG.CUP_PICK, function(m)
+  m:byte("result byte")
+  m:done()
+  send(MSG.CUP_PRIZE, {"int", 1, "int", 10})
+end)
+
+on(MSG.PARTNER_CONTINUE, function(m)
+  local go_on = m:int("go on")
+  m:done()
+  answered_round = cup_round
+  send(go_on == 1 and MSG.MATCH_LOBBY_RETURN or MSG.SERVER_MOVED)
+end)
+
+on(MSG.PARTNER_UNDECIDED, function(m)
+  m:done()
+  cup_round = cup_round + 1
+  local round = cup_round
+  after(11000, function()
+    if answered_round < round then
+      answered_round = round
+      send(MSG.MATCH_LOBBY_RETURN)
+    end
+  end)
+end)

@@ -103,7 +103,7 @@ function send_profile()
     -- A baby boy.
     w:int(7):string(gbk("豆豆")):int(1100000):byte(1):short(0):byte(0):byte(0)
     w:byte(255):byte(0):int(0):byte(181):int(31707):int(0):int(0):int(0)  -- fame 31707
-    w:int(0)
+    if profile_partner_team then profile_partner_team(w) else w:int(0) end  -- sandbox/partner.lua
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)
   end)
