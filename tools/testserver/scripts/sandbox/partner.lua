@@ -135,12 +135,14 @@ end)
 on(MSG.PARTNER_CONTINUE, function(m)
   local go_on = m:int("go on")
   m:done()
+  log(string.format("partner challenge: go on %d", go_on))
   answered_round = cup_round
   send(go_on == 1 and MSG.MATCH_LOBBY_RETURN or MSG.SERVER_MOVED)
 end)
 
 on(MSG.PARTNER_UNDECIDED, function(m)
   m:done()
+  log("partner challenge undecided")
   cup_round = cup_round + 1
   local round = cup_round
   after(11000, function()

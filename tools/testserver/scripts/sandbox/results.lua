@@ -86,11 +86,6 @@ for id, over in pairs({[MSG.GIFT_ENVELOPE_OVER] = {1, "red envelopes over"},
                        [MSG.GIFT_ROSE_OVER] = {3, "roses over"}}) do
   on(id, function(m) m:done() reveal_gifts(over[1], over[2]) end)
 end
-on(MSG.PARTNER_UNDECIDED, function(m) m:done() log("partner challenge undecided") end)
-on(MSG.PARTNER_CONTINUE, function(m)
-  log(string.format("partner challenge: go on %d", m:dword("go on")))
-  m:done()
-end)
 -- A lover song's results are read with its winners (4042): a byte a seat, 254 for a winner.
 on(MSG.LOVER_WINNERS, function(m)
   local seats = {}
