@@ -468,7 +468,8 @@ void CHouseStage::Show(int32_t item, int32_t layout) {
     if (item == 0) {
         return;
     }
-    const int32_t index = StageHouseData().inHouseState ? item - 400201 : item;
+    // In 64 bits: the item comes from the wire and may lie far below the first effect's code.
+    const int64_t index = StageHouseData().inHouseState ? int64_t{item} - 400201 : item;
     if (index < 0 || index > 3) {
         return;
     }

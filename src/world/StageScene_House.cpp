@@ -557,7 +557,8 @@ void CStageScene::SetWallpaper(int32_t item) {
     }
     const StageHouseInfo& house  = StageHouseData();
     const int32_t         layout = house.inHouseState ? house.layout : item;
-    const int32_t         index  = house.inHouseState ? item - 400101 : item;
+    // In 64 bits: the item comes from the wire and may lie far below the first wallpaper's code.
+    const int64_t index = house.inHouseState ? int64_t{item} - 400101 : item;
     if (layout < 1 || layout > 3 || index < 0 || index > 3) {
         MRV_LOG_WARNING("wallpaper %d in layout %d: no such wallpaper", item, layout);
         return;

@@ -388,12 +388,12 @@ void CStateMyCohabitHouse::OnInterMotionInvite(CMsg& msg) {
         refuse("接受邀请的时候本人不能移动！");
         return;
     }
-    if (own < RESIDENTS && m_residentPosed[static_cast<size_t>(own)] != 0) {
+    if (own >= 0 && m_residentPosed[static_cast<size_t>(own)] != 0) {
         refuse("当前状态不能做交互动作！");
         return;
     }
     if (const CPlayerInfo* const player =
-            own < RESIDENTS ? g_pHouseRoomData->GetResident(own) : nullptr) {
+            own >= 0 ? g_pHouseRoomData->GetResident(own) : nullptr) {
         for (const HeldRefusal& row : HeldRefusals()) {
             for (const int32_t flag : row.flags) {
                 if (player->specialFlags[HeldFlagIndex(flag)] != 0) {

@@ -1184,7 +1184,7 @@ void CStateMyCohabitHouse::OnSeatAck(CMsg& msg) {
     if (result != 0) {
         // A refused seat was never taken: the figure may ask again, and an arrow sends no
         // stand-up for it.
-        if (own < RESIDENTS) {
+        if (own >= 0) {
             m_residentPosed[static_cast<size_t>(own)] = 0;
         }
         if (result == -1) {
@@ -1202,7 +1202,7 @@ void CStateMyCohabitHouse::OnSeatAck(CMsg& msg) {
     if (spot >= SPOTS) {
         MRV_LOG_WARNING("the seat answer (13076) names spot %u, past the house's eight; ignored",
                         static_cast<unsigned>(spot));
-        if (own < RESIDENTS) {
+        if (own >= 0) {
             m_residentPosed[static_cast<size_t>(own)] = 0;
         }
         return;

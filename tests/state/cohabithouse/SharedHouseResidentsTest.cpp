@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -604,6 +605,32 @@ TEST_F(SharedHouseResidents, ThePopMenuOpensOnceForTheNearerFigureWithItsButtons
                                                           {"Pop_BabyInfo", 27.0f},
                                                           {"PopBtn_InterMotion", 54.0f},
                                                           {"PopBtn_Certificate", 81.0f}}));
+}
+
+// A house record that names neither resident as the player's own (no seat, -1) takes seat and
+// interaction answers without reaching for a seat of its own (a fuzz find: index -1).
+TEST_F(SharedHouseResidents, AnswersWithoutAnOwnSeatChangeNothing) {
+    Enter();
+    m_house.m_ownIndex = HOUSE_NONE;
+    Deliver(std::move(MsgWriter(MSG_HOUSE_SEAT_REPLY).i32(-2)));
+    EXPECT_EQ(BoxText(), "没有空位置");
+    Deliver(std::move(MsgWriter(MSG_HOUSE_SEAT_REPLY).i32(0).u8(8)));
+    Deliver(std::move(MsgWriter(MSG_INTER_MOTION_ASK).str("Ann").u8(4).i32(101181).u8(1)));
+    EXPECT_EQ(m_state->GetOwnSitSpot(), 255);
+}
+
+// Wallpaper and decoration codes far below the first ones show none (fuzz finds: the indexes
+// overflowed).
+TEST_F(SharedHouseResidents, WallpapersAndDecorationsFarBelowTheirCodesShowNone) {
+    Enter();
+    for (const int32_t code : {INT32_MIN, 400100, 400200, 400205}) {
+        m_house.m_wallpaper  = code;
+        m_house.m_decoration = code;
+        Deliver(MsgWriter(MSG_HOUSE_DECORATION));
+    }
+    m_house.m_wallpaper  = 400102;
+    m_house.m_decoration = 400202;
+    Deliver(MsgWriter(MSG_HOUSE_DECORATION));
 }
 
 TEST_F(SharedHouseResidents, InvitationsAreRefusedWhileAFigureWalksOrHoldsAnItem) {
