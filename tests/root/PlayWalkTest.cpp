@@ -411,7 +411,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     Step          step = Step::Approach;
     CNotePlayer   player;
     bool          attacked = false, attackOver = false, bonusShown = false;
-    std::string       bonusRows;  // the rows' bonus labels as last seen
+    std::string   bonusRows;  // the rows' bonus labels as last seen
     CResultRest   rest;
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
@@ -438,19 +438,21 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
             case Step::Result: {
                 CStateGameplay* const      play   = PlayState();
                 const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
-                if (rest.Step(result, "the item battle's result screen")) {
-                    // The rival used no item of the player's, but the sandbox gives it a bonus.
-                    bonusRows.clear();
-                    for (int row = 1; row <= 6; ++row) {
-                        const auto* const bonus = dynamic_cast<const Ctl2D::CCtlNumLabel*>(
-                            g_pMrvUIMgr->FindControl(("lucky" + std::to_string(row)).c_str()));
-                        bonusShown = bonusShown || (bonus != nullptr && bonus->IsShown() &&
-                                                    bonus->GetShownValue() == 50);
-                        bonusRows += bonus == nullptr
-                                             ? " -"
-                                             : " " + std::to_string(bonus->GetShownValue()) +
-                                               (bonus->IsShown() ? "" : "(hidden)");
-                    }
+                // One look at the rest per frame: two would read the clock twice, and the
+                // rest could begin between them, after the rows' look and before the OK.
+                if (!rest.Step(result, "the item battle's result screen")) {
+                    break;
+                }
+                // The rival used no item of the player's, but the sandbox gives it a bonus.
+                bonusRows.clear();
+                for (int row = 1; row <= 6; ++row) {
+                    const auto* const bonus = dynamic_cast<const Ctl2D::CCtlNumLabel*>(
+                        g_pMrvUIMgr->FindControl(("lucky" + std::to_string(row)).c_str()));
+                    bonusShown = bonusShown || (bonus != nullptr && bonus->IsShown() &&
+                                                bonus->GetShownValue() == 50);
+                    bonusRows += bonus == nullptr ? " -"
+                                                  : " " + std::to_string(bonus->GetShownValue()) +
+                                                        (bonus->IsShown() ? "" : "(hidden)");
                 }
                 if (rest.ReadyForOk(result, "the item battle's result screen")) {
                     PushClick(RESULT_OK);
