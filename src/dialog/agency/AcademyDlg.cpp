@@ -624,17 +624,10 @@ void CAcademyDlg::OnUpgrade() {
         MRV_LOG_WARNING("the academy's level %d has no upgrade row; nothing asked", a);
         return;
     }
-    m_ownBox = AskAgencyQuestion(*this,
-                                 AcademyText("需要花费", m_table[static_cast<size_t>(a)].cost,
-                                             "星币升级明星学院，是否升级？"),
-                                 [this] {
-                                     CMsg msg(MSG_AGENCY_UPGRADE);
-                                     msg.WriteData(&FACILITY, 4);
-                                     SendAndWait(&msg, 1);
-                                     if (g_pCountdownMgr != nullptr) {
-                                         g_pCountdownMgr->SyncGroup(UPGRADES);
-                                     }
-                                 });
+    m_ownBox = AskFacilityUpgrade(*this,
+                                  AcademyText("需要花费", m_table[static_cast<size_t>(a)].cost,
+                                              "星币升级明星学院，是否升级？"),
+                                  FACILITY, UPGRADES);
 }
 
 void CAcademyDlg::OnUpgradeAck(CMsg* msg) {
@@ -654,15 +647,10 @@ void CAcademyDlg::OnUpgradeAck(CMsg* msg) {
         MRV_LOG_WARNING("the academy upgrade has no row for its level; not counted down");
         return;
     }
-    company->starCoins -= static_cast<int32_t>(values[1]);
-    if (g_pCountdownMgr != nullptr) {
-        const uint32_t elapsed = g_pCountdownMgr->GetSecondsSinceSync(UPGRADES);
-        const int64_t  full    = academy::UpgradeSeconds(
-                m_table[static_cast<size_t>(company->academyLevel)].seconds, AcademyTech(3, 0));
-        g_pCountdownMgr->SyncAndSetDefaultTimer(UPGRADES, academy::BookedSeconds(full, elapsed));
-    }
-    ShowUIControl("Upgrade", false);
-    ShowUpgradeTimerControls(true);
+    BookFacilityUpgrade(*company, values[1], UPGRADES,
+                        academy::UpgradeSeconds(
+                            m_table[static_cast<size_t>(company->academyLevel)].seconds,
+                            AcademyTech(3, 0)));
 }
 
 void CAcademyDlg::OnUpgradeSpeedUp() {
@@ -686,20 +674,8 @@ void CAcademyDlg::OnUpgradeSpeedUpAck(CMsg* msg) {
     if (!ReadAgencyReply(*msg, values, "the academy speed-up reply")) {
         return;
     }
-    if (values[0] == 0) {
-        if (CPlayerInfo* const local = LocalPlayerRecord()) {
-            local->mMoney = static_cast<int32_t>(values[1]);
-        }
-        if (values[2] != 0 && g_pCountdownMgr != nullptr) {
-            g_pCountdownMgr->SyncAndSetDefaultTimer(UPGRADES, static_cast<int32_t>(values[2]));
-            return;
-        }
+    if (TakeUpgradeSpeedUp(values, UPGRADES, m_ownBox)) {
         CompleteUpgrade();
-    } else if (values[0] == 1) {
-        m_ownBox = ShowAgencyNotice(Gbk("升级已完成"));
-        CompleteUpgrade();
-    } else if (values[0] == 2) {
-        m_ownBox = ShowAgencyNotice(Gbk("M币不足！"));
     }
 }
 

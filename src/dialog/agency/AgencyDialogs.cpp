@@ -6,11 +6,18 @@
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/NetDialogBase.h"
+#include "dialog/agency/AcademyDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/CountdownMgr.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/VevivStarCompany.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "net/Msg.h"
+#include "net/MsgIds.h"
 
 namespace {
 
@@ -101,6 +108,54 @@ void CloseOwnAgencyBox(const std::weak_ptr<CDialogBase*>& box) {
     const auto own = box.lock();
     if (own != nullptr && g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
         g_pMrvUIMgr->CloseMessageBox();
+    }
+}
+
+std::weak_ptr<CDialogBase*> AskFacilityUpgrade(CNetDialogBase& dialog, const std::string& gbk,
+                                               int32_t facility, int32_t countdownGroup) {
+    return AskAgencyQuestion(dialog, gbk, [&dialog, facility, countdownGroup] {
+        CMsg msg(MSG_AGENCY_UPGRADE);
+        msg.WriteData(&facility, 4);
+        dialog.SendAndWait(&msg, 1);
+        if (g_pCountdownMgr != nullptr) {
+            g_pCountdownMgr->SyncGroup(countdownGroup);
+        }
+    });
+}
+
+void BookFacilityUpgrade(CStarCompanyInfo& company, uint32_t price, int32_t countdownGroup,
+                         int64_t fullSeconds) {
+    company.starCoins -= static_cast<int32_t>(price);
+    if (g_pCountdownMgr != nullptr) {
+        const uint32_t elapsed = g_pCountdownMgr->GetSecondsSinceSync(countdownGroup);
+        g_pCountdownMgr->SyncAndSetDefaultTimer(countdownGroup,
+                                                academy::BookedSeconds(fullSeconds, elapsed));
+    }
+    ShowUIControl("Upgrade", false);
+    ShowUpgradeTimerControls(true);
+}
+
+bool TakeUpgradeSpeedUp(const uint32_t (&values)[3], int32_t countdownGroup,
+                        std::weak_ptr<CDialogBase*>& box) {
+    switch (values[0]) {
+        case 0:
+            if (CPlayerInfo* const local = LocalPlayerRecord()) {
+                local->mMoney = static_cast<int32_t>(values[1]);
+            }
+            if (values[2] != 0 && g_pCountdownMgr != nullptr) {
+                g_pCountdownMgr->SyncAndSetDefaultTimer(countdownGroup,
+                                                        static_cast<int32_t>(values[2]));
+                return false;
+            }
+            return true;
+        case 1:
+            box = ShowAgencyNotice(Gbk("升级已完成"));
+            return true;
+        case 2:
+            box = ShowAgencyNotice(Gbk("M币不足！"));
+            return false;
+        default:
+            return false;
     }
 }
 

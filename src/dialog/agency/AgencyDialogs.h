@@ -13,6 +13,8 @@
 
 class CDialogBase;
 class CMsg;
+class CNetDialogBase;
+struct CStarCompanyInfo;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlListCtrl;
@@ -45,6 +47,19 @@ std::weak_ptr<CDialogBase*> AskAgencyQuestion(const CDialogBase& dialog, const s
 std::weak_ptr<CDialogBase*> ShowAgencyNotice(const std::string& gbk);
 // Closes the box when it is still the one the dialog opened.
 void CloseOwnAgencyBox(const std::weak_ptr<CDialogBase*>& box);
+
+// A facility's upgrade asked with `gbk`: on Yes the upgrade of `facility` goes out (the dialog
+// waits for its reply) and the countdown group is synced, for the reply's time counts from it.
+std::weak_ptr<CDialogBase*> AskFacilityUpgrade(CNetDialogBase& dialog, const std::string& gbk,
+                                               int32_t facility, int32_t countdownGroup);
+// An upgrade the server took: its price leaves the company's coins, the group counts down the
+// full seconds less what passed since the Yes, and the timer takes the Upgrade button's place.
+void BookFacilityUpgrade(CStarCompanyInfo& company, uint32_t price, int32_t countdownGroup,
+                         int64_t fullSeconds);
+// A facility upgrade's speed-up reply (result, M coins now, seconds left): the coins and the
+// countdown taken, a notice for the results that name one; true when the upgrade is done now.
+bool TakeUpgradeSpeedUp(const uint32_t (&values)[3], int32_t countdownGroup,
+                        std::weak_ptr<CDialogBase*>& box);
 
 // A star's state as the star lists show it: 0 idle, 1 studying, 2 producing, 3 on the street.
 // An unknown state shows an empty name in white.

@@ -495,17 +495,10 @@ void CResearchRoomDlg::OnUpgrade() {
         MRV_LOG_WARNING("the research room's level %d has no upgrade row; nothing asked", r);
         return;
     }
-    m_ownBox = AskAgencyQuestion(*this,
-                                 ResearchText("需要花费", m_rooms[static_cast<size_t>(r)].cost,
-                                              "星币升级研发室，是否升级？"),
-                                 [this] {
-                                     CMsg msg(MSG_AGENCY_UPGRADE);
-                                     msg.WriteData(&FACILITY, 4);
-                                     SendAndWait(&msg, 1);
-                                     if (g_pCountdownMgr != nullptr) {
-                                         g_pCountdownMgr->SyncGroup(UPGRADES);
-                                     }
-                                 });
+    m_ownBox = AskFacilityUpgrade(*this,
+                                  ResearchText("需要花费", m_rooms[static_cast<size_t>(r)].cost,
+                                               "星币升级研发室，是否升级？"),
+                                  FACILITY, UPGRADES);
 }
 
 void CResearchRoomDlg::OnUpgradeAck(CMsg* msg) {
@@ -525,16 +518,10 @@ void CResearchRoomDlg::OnUpgradeAck(CMsg* msg) {
         MRV_LOG_WARNING("the research room upgrade has no row for its level; not counted down");
         return;
     }
-    company->starCoins -= static_cast<int32_t>(values[1]);
-    if (g_pCountdownMgr != nullptr) {
-        const uint32_t elapsed = g_pCountdownMgr->GetSecondsSinceSync(UPGRADES);
-        const int64_t  full =
-            academy::UpgradeSeconds(m_rooms[static_cast<size_t>(company->researchLevel)].seconds,
-                                    g_pVevivStarCompany->GetTechEffectValue(3, 0));
-        g_pCountdownMgr->SyncAndSetDefaultTimer(UPGRADES, academy::BookedSeconds(full, elapsed));
-    }
-    ShowUIControl("Upgrade", false);
-    ShowUpgradeTimerControls(true);
+    BookFacilityUpgrade(*company, values[1], UPGRADES,
+                        academy::UpgradeSeconds(
+                            m_rooms[static_cast<size_t>(company->researchLevel)].seconds,
+                            g_pVevivStarCompany->GetTechEffectValue(3, 0)));
 }
 
 void CResearchRoomDlg::OnUpgradeSpeedUpAck(CMsg* msg) {
@@ -542,20 +529,8 @@ void CResearchRoomDlg::OnUpgradeSpeedUpAck(CMsg* msg) {
     if (!ReadAgencyReply(*msg, values, "the research room speed-up reply")) {
         return;
     }
-    if (values[0] == 0) {
-        if (CPlayerInfo* const local = LocalPlayerRecord()) {
-            local->mMoney = static_cast<int32_t>(values[1]);
-        }
-        if (values[2] != 0 && g_pCountdownMgr != nullptr) {
-            g_pCountdownMgr->SyncAndSetDefaultTimer(UPGRADES, static_cast<int32_t>(values[2]));
-            return;
-        }
+    if (TakeUpgradeSpeedUp(values, UPGRADES, m_ownBox)) {
         CompleteUpgrade();
-    } else if (values[0] == 1) {
-        m_ownBox = ShowAgencyNotice(Gbk("升级已完成"));
-        CompleteUpgrade();
-    } else if (values[0] == 2) {
-        m_ownBox = ShowAgencyNotice(Gbk("M币不足！"));
     }
 }
 
