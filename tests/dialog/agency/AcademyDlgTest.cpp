@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "AgencyScriptLink.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -328,30 +329,7 @@ namespace {
 
 class AcademyScript : public AcademyDlgTest {
 protected:
-    AcademyScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            msg.Clear();
-            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
-                CSecurityPassword::GetInstance().OnVerifyResult(msg);
-                return;
-            }
-            m_dialog.OnMsg(&msg);
-        });
-        SetGameLinks(ConnectionLinks());
-        SecurityPasswordHooks hooks;
-        hooks.openDialog  = [this] { ++m_passwordDialogs; };
-        hooks.accountName = [] { return std::string("acct"); };
-        CSecurityPassword::GetInstance().SetHooks(std::move(hooks));
-        CSecurityPassword::GetInstance().m_hasPassword = 1;
-    }
-    ~AcademyScript() override {
-        m_instance.GetNetHandler()->Close();
-        CSecurityPassword::GetInstance().SetHooks({});
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done);
-    }
+    bool Pump(const std::function<bool()>& done) { return m_link.Pump(done); }
     // The visible row of a star's name; -1 when it is not shown.
     static int32_t RowOf(const std::string& name) {
         Ctl2D::CCtlReportList* const list = List("StarList");
@@ -365,8 +343,7 @@ protected:
         return -1;
     }
 
-    CInstanceMgr m_instance;
-    int          m_passwordDialogs = 0;
+    CAgencyScriptLink m_link{m_dialog};
 };
 
 TEST_F(AcademyScript, AStudyStartedAfterThePasswordThenStoppedAloneAndAll) {
@@ -376,13 +353,13 @@ TEST_F(AcademyScript, AStudyStartedAfterThePasswordThenStoppedAloneAndAll) {
     CTestServer server(
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_work.lua"),
         {.params = {{"part", "academy"}}});
-    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+    RunScriptSession(server, m_link.Net(), [this] {
         Open();
         Select({"Low"});
         Click("NormalClassroom");
         Click("TimeUp");
         Click("Study");
-        EXPECT_EQ(m_passwordDialogs, 1);
+        EXPECT_EQ(m_link.passwordDialogs, 1);
         std::string typed = "secret";
         CSecurityPassword::GetInstance().OnDialogOk(typed);
         ASSERT_TRUE(Pump([this] { return m_stars.FindStar("Me", "Low")->state == 1; }));
@@ -406,7 +383,7 @@ TEST_F(AcademyScript, AStudyStartedAfterThePasswordThenStoppedAloneAndAll) {
         m_ui.CloseMessageBox();
         ASSERT_TRUE(Pump([this] { return m_stars.FindStar("Me", "A")->state == 0; }));
         EXPECT_EQ(m_stars.FindStar("Me", "A")->exp, 700u);
-        EXPECT_EQ(m_passwordDialogs, 1) << "stopping spends nothing";
+        EXPECT_EQ(m_link.passwordDialogs, 1) << "stopping spends nothing";
     });
 }
 

@@ -16,6 +16,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "AgencyScriptLink.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -392,40 +393,16 @@ namespace {
 
 class ManufactureScript : public ManufactureDlgTest {
 protected:
-    ManufactureScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            msg.Clear();
-            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
-                CSecurityPassword::GetInstance().OnVerifyResult(msg);
-                return;
-            }
-            m_dialog.OnMsg(&msg);
-        });
-        SetGameLinks(ConnectionLinks());
-        SecurityPasswordHooks hooks;
-        hooks.openDialog  = [this] { ++m_passwordDialogs; };
-        hooks.accountName = [] { return std::string("acct"); };
-        CSecurityPassword::GetInstance().SetHooks(std::move(hooks));
-        CSecurityPassword::GetInstance().m_hasPassword = 1;
-    }
-    ~ManufactureScript() override {
-        m_instance.GetNetHandler()->Close();
-        CSecurityPassword::GetInstance().SetHooks({});
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done);
-    }
+    bool Pump(const std::function<bool()>& done) { return m_link.Pump(done); }
 
-    CInstanceMgr m_instance;
-    int          m_passwordDialogs = 0;
+    CAgencyScriptLink m_link{m_dialog};
 };
 
 TEST_F(ManufactureScript, RefusalsThenAProductionHurriedAfterThePassword) {
     AddStar(7, "Idle", 0).stock = {10, 0, 0};
     CTestServer server(
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_work.lua"));
-    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+    RunScriptSession(server, m_link.Net(), [this] {
         Open();
         Step();
         Member("Record", 0);
@@ -442,7 +419,7 @@ TEST_F(ManufactureScript, RefusalsThenAProductionHurriedAfterThePassword) {
         Step();
         Member("SpeedUp", 0);
         Click("SP:SpeedUp");
-        EXPECT_EQ(m_passwordDialogs, 1);
+        EXPECT_EQ(m_link.passwordDialogs, 1);
         std::string typed = "secret";
         CSecurityPassword::GetInstance().OnDialogOk(typed);
         ASSERT_TRUE(Pump([this] { return m_dialog.GetAwaitedIds().empty(); }));

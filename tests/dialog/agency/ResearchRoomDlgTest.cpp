@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "AgencyScriptLink.h"
 #include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
@@ -396,31 +397,10 @@ namespace {
 class ResearchRoomScript : public ResearchRoomDlgTest {
 protected:
     ResearchRoomScript() {
-        m_instance.SetNetHandler(CreateWirelink());
-        m_instance.GetNetHandler()->AddHandler([this](CMsg& msg) {
-            msg.Clear();
-            if (msg.GetID() == MSG_SECURITY_PASSWORD_RESULT) {
-                CSecurityPassword::GetInstance().OnVerifyResult(msg);
-                return;
-            }
-            m_dialog.OnMsg(&msg);
-        });
-        SetGameLinks(ConnectionLinks());
-        SecurityPasswordHooks hooks;
-        hooks.openDialog  = [this] { ++m_passwordDialogs; };
-        hooks.accountName = [] { return std::string("acct"); };
-        CSecurityPassword::GetInstance().SetHooks(std::move(hooks));
-        CSecurityPassword::GetInstance().m_hasPassword = 1;
         // Group 0's next technology is of level 1.
         m_company.SetTechProgress(0, "nowa", 1, "nexta");
     }
-    ~ResearchRoomScript() override {
-        m_instance.GetNetHandler()->Close();
-        CSecurityPassword::GetInstance().SetHooks({});
-    }
-    bool Pump(const std::function<bool()>& done) {
-        return PumpClientUntil(*m_instance.GetNetHandler(), done);
-    }
+    bool Pump(const std::function<bool()>& done) { return m_link.Pump(done); }
     // Types the password into the dialog the guard opened, and waits for the reply.
     void TypePasswordAndWait() {
         std::string typed = "secret";
@@ -428,20 +408,19 @@ protected:
         ASSERT_TRUE(Pump([this] { return m_dialog.GetAwaitedIds().empty(); }));
     }
 
-    CInstanceMgr m_instance;
-    int          m_passwordDialogs = 0;
+    CAgencyScriptLink m_link{m_dialog};
 };
 
 TEST_F(ResearchRoomScript, RefusalsThenAResearchHurriedCancelledAndTheRoomUpgraded) {
     CTestServer server(
         TestServerScript::File(TestSourcePath("tools/testserver/scripts") / "agency_work.lua"),
         {.params = {{"part", "research"}}});
-    RunScriptSession(server, *m_instance.GetNetHandler(), [this] {
+    RunScriptSession(server, m_link.Net(), [this] {
         Open();
         // A cancelled password sends nothing and gives the window back.
         Click("ResearchAndDevelopment");
         AnswerYes();
-        EXPECT_EQ(m_passwordDialogs, 1);
+        EXPECT_EQ(m_link.passwordDialogs, 1);
         CSecurityPassword::GetInstance().OnDialogCancel();
         EXPECT_TRUE(m_dialog.GetAwaitedIds().empty());
         EXPECT_TRUE(Enabled("WinResearchRoomDlg"));
@@ -476,7 +455,7 @@ TEST_F(ResearchRoomScript, RefusalsThenAResearchHurriedCancelledAndTheRoomUpgrad
         }
         ASSERT_TRUE(Pump([this] { return m_company.CurrentCompany()->researchLevel == 4; }));
         EXPECT_EQ(m_players.GetLocalPlayer()->mMoney, 200);
-        EXPECT_EQ(m_passwordDialogs, 6);
+        EXPECT_EQ(m_link.passwordDialogs, 6);
     });
 }
 
