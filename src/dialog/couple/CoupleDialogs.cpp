@@ -11,8 +11,10 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CoupleTables.h"
 #include "gamedata/FriendNameList.h"
@@ -26,6 +28,7 @@
 #include "platform/MrvException.h"
 #include "sound/SysMusic.h"
 #include "system/PackFile.h"
+#include "system/UIPicMgr.h"
 
 namespace couple {
 
@@ -205,6 +208,54 @@ void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
 
 const CPlayerInfo* Local() {
     return LocalPlayerRecord();
+}
+
+bool OpenScreen(CDialogBase& dialog, const CoupleScreen& screen,
+                const std::function<void(int32_t)>& onPageButton) {
+    if (g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->LoadPics(screen.pictures);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("%s shows without its pictures: %s", screen.dialog, e.what());
+        }
+    }
+    if (!LoadFeatureDialog(dialog, screen.layout)) {
+        return false;
+    }
+    for (int32_t page = 0; page < screen.pages; ++page) {
+        Show("merry" + std::to_string(page), page == 0);
+    }
+    for (int32_t i = 0; i < screen.pageButtons; ++i) {
+        Bind("button" + std::to_string(i), [onPageButton, i] { onPageButton(i); });
+    }
+    for (const char* quit : {"quit", "quit1", "close"}) {
+        Ctl2D::CCtlEventSink* const control =
+            Bind(quit, [&dialog] { Leave(dialog, PLACE_EXIT, Transition::None); });
+        if (std::string_view(quit) == "quit1") {
+            dialog.SetCancelControl(control);
+        }
+    }
+    return true;
+}
+
+void CloseScreen(const CDialogBase& dialog) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->CloseMessageBox();
+        g_pMrvUIMgr->CreatePopMenu(nullptr);
+        if (dialog.IsCreated()) {
+            g_pMrvUIMgr->CloseDialogLayout();
+        }
+    }
+}
+
+void ShowPage(const CoupleScreen& screen, int32_t page, bool back, bool send, bool quit) {
+    for (int32_t i = 0; i < screen.pages; ++i) {
+        Show("merry" + std::to_string(i), i == page);
+    }
+    Show("back", back);
+    Show("send", send);
+    Show("quit", quit);
+    Show("quit1", !quit);
 }
 
 void Leave(CDialogBase& dialog, int32_t place, Transition transition) {

@@ -68,6 +68,23 @@ const CPlayerInfo* Local();
 enum class Transition : uint8_t { Play, None };
 void Leave(CDialogBase& dialog, int32_t place, Transition transition);
 
+// What both dialogs' screens share. OpenScreen loads the layout with its pictures (a missing
+// picture set is logged under the dialog's name), stands on the first of `pages` pages ("merry%d"),
+// binds the page buttons ("button%d") and the three ways out (Escape clicks "quit1"); false when
+// the layout does not load. CloseScreen closes the box, the pop menu and the layout again.
+struct CoupleScreen {
+    const char* pictures;
+    const char* layout;
+    int32_t     pages;
+    int32_t     pageButtons;
+    const char* dialog;
+};
+bool OpenScreen(CDialogBase& dialog, const CoupleScreen& screen,
+                const std::function<void(int32_t)>& onPageButton);
+void CloseScreen(const CDialogBase& dialog);
+// Only `page` of the screen's pages shown, with its buttons: back, send, and quit or quit1.
+void ShowPage(const CoupleScreen& screen, int32_t page, bool back, bool send, bool quit);
+
 // The hall's shortcut buttons and "weddingexit", as both dialogs carry them.
 void BindHallShortcuts(CDialogBase& dialog);
 

@@ -9,7 +9,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
-#include "dialog/FeatureDialogLayout.h"
 #include "dialog/couple/CoupleDialogs_local.h"
 #include "gamedata/CoupleTables.h"
 #include "gamedata/GameLinks.h"
@@ -34,6 +33,9 @@ constexpr int32_t     PAGE_CHANGE    = 7;
 constexpr const char* FOX_SKELETON   = "1000238_feixing_one_1.hrc";
 constexpr const char* FOX_MESH       = "1000238_feixing_one_1.msh";
 constexpr int32_t     FOX_MOTION     = 122;
+constexpr couple::CoupleScreen SCREEN{CIntimateFriendDlg::PICTURES, CIntimateFriendDlg::LAYOUT,
+                                      CIntimateFriendDlg::PAGES, PAGE_BUTTONS,
+                                      "the intimate-friend dialog"};
 constexpr const char* BADGE_PICKED   = "buttonHonour2.an";
 constexpr const char* BADGE_OFFERED  = "buttonHonour1.an";
 constexpr int32_t     BUTTON_STATES  = 5;
@@ -78,45 +80,18 @@ CIntimateFriendDlg::CIntimateFriendDlg() {
 }
 
 CIntimateFriendDlg::~CIntimateFriendDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
-        if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
-        }
-    }
+    couple::CloseScreen(*this);
 }
 
 void CIntimateFriendDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the intimate-friend dialog shows without its pictures: %s", e.what());
-        }
-    }
-    if (!LoadFeatureDialog(*this, LAYOUT)) {
+    if (!couple::OpenScreen(*this, SCREEN, [this](int32_t i) { OnPageButton(i); })) {
         return;
-    }
-    for (int32_t page = 0; page < PAGES; ++page) {
-        couple::Show(Named("merry", page), false);
-    }
-    couple::Show("merry0", true);
-    for (int32_t i = 0; i < PAGE_BUTTONS; ++i) {
-        couple::Bind(Named("button", i), [this, i] { OnPageButton(i); });
     }
     if (LocalFriend().empty()) {
         couple::Show("button4", false);
         couple::Show("button5", false);
     } else {
         couple::Show("button3", false);
-    }
-    for (const char* quit : {"quit", "quit1", "close"}) {
-        Ctl2D::CCtlEventSink* const control = couple::Bind(
-            quit, [this] { couple::Leave(*this, couple::PLACE_EXIT, couple::Transition::None); });
-        if (std::string_view(quit) == "quit1") {
-            SetCancelControl(control);
-        }
     }
     couple::Bind("back", [this] { OnBack(); });
     couple::Bind("closeDlg", [this] { OnBack(); });
@@ -236,14 +211,8 @@ void CIntimateFriendDlg::ShowPage(int32_t page) {
 }
 
 void CIntimateFriendDlg::RefreshPage() {
-    for (int32_t page = 0; page < PAGES; ++page) {
-        couple::Show(Named("merry", page), page == m_page);
-    }
-    const auto buttons = [](bool back, bool send, bool quit) {
-        couple::Show("back", back);
-        couple::Show("send", send);
-        couple::Show("quit", quit);
-        couple::Show("quit1", !quit);
+    const auto buttons = [this](bool back, bool send, bool quit) {
+        couple::ShowPage(SCREEN, m_page, back, send, quit);
     };
     switch (m_page) {
         case 1:

@@ -9,7 +9,6 @@
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
-#include "dialog/FeatureDialogLayout.h"
 #include "dialog/couple/CoupleDialogs_local.h"
 #include "gamedata/CoupleTables.h"
 #include "gamedata/GameLinks.h"
@@ -20,9 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/PackFile.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -33,6 +30,8 @@ constexpr int32_t     PAGE_CHANGE        = 6;
 constexpr const char* FOX_SKELETON       = "dance0001_fox.hrc";
 constexpr const char* FOX_MESH           = "dance0001_fox.msh";
 constexpr int32_t     FOX_MOTION         = 26;
+constexpr couple::CoupleScreen SCREEN{CMerryDlg::PICTURES, CMerryDlg::LAYOUT, CMerryDlg::PAGES,
+                                      MERRY_PAGE_BUTTONS, "the marriage dialog"};
 
 uint8_t LocalRing() {
     const CPlayerInfo* const local = couple::Local();
@@ -42,10 +41,6 @@ uint8_t LocalRing() {
 std::string LocalLover() {
     const CPlayerInfo* const local = couple::Local();
     return local != nullptr ? std::string(TextOf(local->loverName)) : std::string();
-}
-
-std::string Named(const char* format, int32_t i) {
-    return format + std::to_string(i);
 }
 
 void ShowFox() {
@@ -60,45 +55,18 @@ CMerryDlg::CMerryDlg() {
 }
 
 CMerryDlg::~CMerryDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
-        if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
-        }
-    }
+    couple::CloseScreen(*this);
 }
 
 void CMerryDlg::Create() {
-    if (g_pUIPicMgr != nullptr) {
-        try {
-            g_pUIPicMgr->LoadPics(PICTURES);
-        } catch (const CMrvException& e) {
-            MRV_LOG_WARNING("the marriage dialog shows without its pictures: %s", e.what());
-        }
-    }
-    if (!LoadFeatureDialog(*this, LAYOUT)) {
+    if (!couple::OpenScreen(*this, SCREEN, [this](int32_t i) { OnPageButton(i); })) {
         return;
-    }
-    for (int32_t page = 0; page < PAGES; ++page) {
-        couple::Show(Named("merry", page), false);
-    }
-    couple::Show("merry0", true);
-    for (int32_t i = 0; i < MERRY_PAGE_BUTTONS; ++i) {
-        couple::Bind(Named("button", i), [this, i] { OnPageButton(i); });
     }
     if (couple::Local() == nullptr || LocalRing() != 0) {
         couple::Show("button3", false);
     } else {
         couple::Show("button4", false);
         couple::Show("button5", false);
-    }
-    for (const char* quit : {"quit", "quit1", "close"}) {
-        Ctl2D::CCtlEventSink* const control = couple::Bind(
-            quit, [this] { couple::Leave(*this, couple::PLACE_EXIT, couple::Transition::None); });
-        if (std::string_view(quit) == "quit1") {
-            SetCancelControl(control);
-        }
     }
     couple::Bind("back", [this] { OnBack(); });
     couple::Bind("send", [this] { OnSend(); });
@@ -194,14 +162,8 @@ void CMerryDlg::ShowPage(int32_t page) {
 }
 
 void CMerryDlg::RefreshPage() {
-    for (int32_t page = 0; page < PAGES; ++page) {
-        couple::Show(Named("merry", page), page == m_page);
-    }
-    const auto buttons = [](bool back, bool send, bool quit) {
-        couple::Show("back", back);
-        couple::Show("send", send);
-        couple::Show("quit", quit);
-        couple::Show("quit1", !quit);
+    const auto buttons = [this](bool back, bool send, bool quit) {
+        couple::ShowPage(SCREEN, m_page, back, send, quit);
     };
     switch (m_page) {
         case 1:
