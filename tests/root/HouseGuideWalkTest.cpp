@@ -59,19 +59,13 @@ TEST_F(HouseGuideWalk, ANewResidentIsGreetedByTheGuideChainAndHandsInItsFirstTas
                                                          {"house_news", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Selection, Entering, Houses, House, Accepted, HandIn, Submitted, Next, Done };
-    Step               step = Step::Selection;
-    CSelectionApproach selection("newhouse");
-    const WalkRun      run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+    enum class Step { Entering, Houses, House, Accepted, HandIn, Submitted, Next, Done };
+    Step          step = Step::Entering;
+    CHallApproach approach(CHallApproach::Goal::Square, "newhouse");
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
         switch (step) {
-            case Step::Selection:
-                if (selection.Step(settled)) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Entering;
-                }
-                return false;
             case Step::Entering:
-                if (HallSquareArrived() && settled > 2) {
+                if (approach.Step(settled)) {
                     Current<CStateCommunityHall>()->PickedArea(6);  // the houses
                     step = Step::Houses;
                 }

@@ -1,7 +1,7 @@
-// The whole client, headless, against the sandbox: closing the window on the hall's lobby page
-// brings the activity hub instead of ending the game; its "ComeBack" returns to the lobby page,
-// which takes input again; closing the window again brings a fresh hub, and its "ExitGame" ends
-// the client by itself with a clean exit.
+// The whole client, headless, against the sandbox: past the hub that the hall's lobby page brings
+// as it is entered, closing the window on the page brings the activity hub again instead of
+// ending the game; its "ComeBack" returns to the lobby page, which takes input again; closing the
+// window again brings a fresh hub, and its "ExitGame" ends the client by itself with a clean exit.
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,6 @@ void PushWindowClose() {
     SDL_PushEvent(&close);
 }
 
-CActiveDegreeDlg* ShownHub() {
-    return dynamic_cast<CActiveDegreeDlg*>(
-        g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT) : nullptr);
-}
-
 TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
                                                      .params       = {{"invite_ms", "0"},
@@ -43,10 +38,10 @@ TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame
                                                                       {"relations_ms", "0"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Selection, Entering, Lobby, Hub, Back, HubAgain, Done };
-    Step               step      = Step::Selection;
-    int                hubFrames = 0;  // the hub is modal: the screen under it takes no input
-    CSelectionApproach selection;
+    enum class Step { Lobby, Hub, Back, HubAgain, Done };
+    Step          step      = Step::Lobby;
+    int           hubFrames = 0;  // the hub is modal: the screen under it takes no input
+    CHallApproach approach(CHallApproach::Goal::LobbyPage);
     // The hub stands once created, its summary shown and its opening effect over.
     const auto hubStands = [&hubFrames] {
         const CActiveDegreeDlg* const hub   = ShownHub();
@@ -59,20 +54,9 @@ TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame
     };
     const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
         switch (step) {
-            case Step::Selection:
-                if (selection.Step(settled)) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Entering;
-                }
-                break;
-            case Step::Entering:
-                if (HallSquareArrived() && settled > 2) {
-                    PushClick(DANCE_ROOMS);
-                    step = Step::Lobby;
-                }
-                break;
             case Step::Lobby:
-                if (HallLobbyListed(settled)) {
+                // The hub of the page's entry has come and gone the way a player sends it.
+                if (approach.Step(settled)) {
                     PushWindowClose();
                     step = Step::Hub;
                 }

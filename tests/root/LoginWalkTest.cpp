@@ -1,7 +1,8 @@
 // The whole client, headless, against the sandbox: typed text and mouse clicks go in as SDL
 // events, and the client walks from the login screen through the server selection into the
 // community hall, whose walk from the server selection arrives on the square; a click on the
-// dance rooms' building walks on to the lobby page, where the sandbox's users are listed and a
+// dance rooms' building walks on to the lobby page, whose entry brings the activity hub, sent
+// away with "ComeBack"; there the sandbox's users are listed and a
 // listed player's information panel opens from the player menu of a right click and closes, and
 // the same menu on another player adds a friend: the box tells it and the friend list grows. From
 // there the walk creates a room by clicks, or joins the first room card by a double click, each
@@ -68,10 +69,6 @@ CStateCommunityHall* WalkHall() {
     return Current<CStateCommunityHall>();
 }
 
-bool Boxed() {
-    return g_pMrvUIMgr->GetMessageBox() != nullptr && g_pMrvUIMgr->GetMessageBox()->IsOpened();
-}
-
 // Whether the lobby page's chat holds the line, which may be wrapped over rows.
 bool ChatHolds(const std::string& utf8) {
     const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
@@ -87,9 +84,10 @@ bool ChatHolds(const std::string& utf8) {
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     // No pet outing: its result would open over the page at a moment of the server's choosing.
+    // No level reward or unread mail: the hub holds their notices back, and an item list that
+    // comes after it has gone would open them at a moment of the server's choosing.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = {{"invite_ms", "0"}, {"relations_ms", "0"}, {"outing_ms", "0"}}});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -119,7 +117,8 @@ void LoginWalk::Walk(HallGoal goal) {
     const char* const newPlayerClicks[] = {"right0", "left1", "right2", "right3", "right4",
                                            "right5", "OK"};
     size_t newPlayerClicked = 0;
-    bool   levelBoxSeen     = false;
+    bool              hubSeen           = false;
+    CHubCloser        hubCloser;
     Step       step     = Step::Login;
     int        settled  = 0;  // frames the current step's screen has taken input
     const auto deadline = std::chrono::steady_clock::now() + WALK_LIMIT;
@@ -214,31 +213,21 @@ void LoginWalk::Walk(HallGoal goal) {
                 }
                 break;
             case Step::Lobby:
-                // The sandbox's level reward shows once the items are in, in place of the mail
-                // prompt, over the panel of the sandbox's own record and its fame's line.
-                if (!levelBoxSeen && Boxed() &&
-                    GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()).find("12级") !=
-                        std::string::npos) {
-                    levelBoxSeen = true;
-                    const auto* const name = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("charname");
-                    EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker");
-                    EXPECT_EQ(g_pMrvUIMgr->GetMessageBox()->GetKind(), 6);
-                    EXPECT_TRUE(ChatHolds("声名赫赫的walker(知名度31707)华丽登场"));
-                    EXPECT_TRUE(g_pMrvUIMgr->FindControl("NotesButtonFlash")->IsShownFlag())
-                        << "the unread mail flashes its button";
-                    ClickControl("Dialog-No");
+                // The page's entry brings the activity hub, which the player sends away; the
+                // page stands with the panel of the sandbox's own record and its fame's line.
+                if (WalkHall() == nullptr || WalkHall()->GetPage() != HALL_PAGE_LOBBY) {
                     break;
                 }
-                // The mail prompt comes with a later item list, once the reward's box is gone.
-                if (levelBoxSeen && Boxed() &&
-                    GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()) ==
-                        "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？") {
-                    ClickControl("Dialog-No");
+                hubSeen = hubSeen || ShownHub() != nullptr;
+                if (!hubCloser.Step()) {
                     break;
                 }
                 if (HallLobbyListed(settled)) {
-                    EXPECT_TRUE(levelBoxSeen) << "the level reward was shown";
-                    EXPECT_TRUE(WalkHall()->HasNewMail());
+                    EXPECT_TRUE(hubSeen) << "the entry brought the hub";
+                    const auto* const name =
+                        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("charname");
+                    EXPECT_TRUE(name != nullptr && GbkToUtf8(name->GetText()) == "walker");
+                    EXPECT_TRUE(ChatHolds("声名赫赫的walker(知名度31707)华丽登场"));
                     if (goal == HallGoal::Pets) {
                         ClickControl("Pet");
                         step = Step::PetDialog;
@@ -406,7 +395,6 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                        {.runTimeoutMs = 0, .params = {{"notices", "0"}, {"couple_ms", "600000"}}});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step {
-        Selection,
         Square,
         Wedding,
         Dialog,
@@ -418,9 +406,9 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
         BackInHall,
         Done
     };
-    Step               step = Step::Selection;
-    CSelectionApproach selection;
-    const auto         owns = [](int32_t code) {
+    Step          step = Step::Square;
+    CHallApproach approach;
+    const auto    owns = [](int32_t code) {
         if (g_pMyItemList == nullptr) {
             return false;
         }
@@ -437,14 +425,8 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                                 ? dynamic_cast<CMerryDlg*>(hall->GetDialog(HallDialog::Marriage))
                                 : nullptr;
         switch (step) {
-            case Step::Selection:
-                if (selection.Step(settled)) {
-                    PushClick(ENTER_ROOM);
-                    step = Step::Square;
-                }
-                break;
             case Step::Square:
-                if (HallSquareArrived() && settled > 2) {
+                if (approach.Step(settled)) {
                     hall->PickedArea(2);  // the wedding area
                     step = Step::Wedding;
                 }

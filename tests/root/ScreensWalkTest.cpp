@@ -256,6 +256,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     const auto hall  = [] { return Current<CStateCommunityHall>(); };
     const auto room  = [] { return Current<CStateRoom>(); };
     const auto click = [](const char* name) { return Click(name); };
+    CHubCloser hubCloser;
     // The dancers' name tags ride over them, wherever the song's cameras bring them; their
     // order among themselves is the play screen's, not looked at here (one depth for all).
     const auto songTags = [] {
@@ -305,6 +306,8 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
          },
          {}},
         {"the invitation", [&] { return boxed(); }, {click("Dialog-No")}},
+        // The hub the page's entry brought, sent away once it stands.
+        {nullptr, [&] { return hubCloser.Step(); }, {}},
         // The first card's room with its dancers, as the sandbox tells it; the card takes the
         // pointer before the right click, as under a player's hand.
         {nullptr, [&] { return hall() != nullptr && calm(); },
@@ -451,15 +454,8 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on
-    CSelectionApproach selection;
-    bool               entered = false;
-    WalkStops(server, STOPS, [&](int settled) {
-        if (!entered && selection.Step(settled)) {
-            PushClick(ENTER_ROOM);
-            entered = true;
-        }
-        return entered;
-    });
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The own house from the houses: "MyHouse" opens it with the own figure under its head panel,
@@ -493,15 +489,8 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on
-    CSelectionApproach selection;
-    bool               entered = false;
-    WalkStops(server, STOPS, [&](int settled) {
-        if (!entered && selection.Step(settled)) {
-            PushClick(ENTER_ROOM);
-            entered = true;
-        }
-        return entered;
-    });
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The star agency, asked for from the hall as nothing leads there yet: the own agency of the
@@ -556,15 +545,8 @@ TEST_F(ScreensWalk, TheStarAgencyVisitsAFriendFromItsBarAndLeadsBackToTheHall) {
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on
-    CSelectionApproach selection;
-    bool               entered = false;
-    WalkStops(server, STOPS, [&](int settled) {
-        if (!entered && selection.Step(settled)) {
-            PushClick(ENTER_ROOM);
-            entered = true;
-        }
-        return entered;
-    });
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The family centre from the square: "信息咨询" and its "家族中心" walk to the centre, which
@@ -606,15 +588,8 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
          {}},
     };
     // clang-format on
-    CSelectionApproach selection;
-    bool               entered = false;
-    WalkStops(server, STOPS, [&](int settled) {
-        if (!entered && selection.Step(settled)) {
-            PushClick(ENTER_ROOM);
-            entered = true;
-        }
-        return entered;
-    });
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The clubhouse from the own family: the account "family" walks to the centre, opens its own
@@ -672,15 +647,8 @@ TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
          [&] { return Running(STATE_COMMUNITY_HALL) && g_pStateMgr->GetPreviousId() == 24; }, {}},
     };
     // clang-format on
-    CSelectionApproach selection("family");
-    bool               entered = false;
-    WalkStops(server, STOPS, [&](int settled) {
-        if (!entered && selection.Step(settled)) {
-            PushClick(ENTER_ROOM);
-            entered = true;
-        }
-        return entered;
-    });
+    CHallApproach approach(CHallApproach::Goal::Square, "family");
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
 // The developer screens, each started as its state token asks: the menu, the avatar viewer with

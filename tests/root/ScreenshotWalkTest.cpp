@@ -179,6 +179,7 @@ enum Screen : size_t {
     SCREEN_FAMILY_CENTRE,  // a step from the square and back
     SCREEN_FAMILY_SHOP,    // asked for from the centre (the clubhouse's way in is to come)
     SCREEN_WEB_RANKINGS,   // the ranking screen, opened over the shop, which it returns to
+    SCREEN_LOBBY_HUB,      // the activity hub that the lobby page's entry brings, its ways on open
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
@@ -306,6 +307,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"family_shop", {}},
     // The music strip shows the drawn track's name, sliding in and fading on the clock.
     {"web_rankings", {{230, 10, 540, 42}}},
+    // The hub only, without the offer's countdown and its turning figure.
+    {"hall_lobby_hub",
+     MaskAllBut({{100, 80, 700, 520}}, {{578, 440, 678, 460}, {426, 362, 506, 458}})},
     {"hall_lobby_page", {}},
     {"player_panel", {}},
     {"player_outfit", {}},
@@ -736,6 +740,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         WebRankings,
         ShopAgain,
         BackToHall,
+        LobbyHub,
         LobbyPage,
         UserMenu,
         Panel,
@@ -959,9 +964,23 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (hall != nullptr && settledOn(HallSquareArrived() && settled > 0)) {
                     still = 0;
                     PushClick(DANCE_ROOMS);
-                    step = Step::LobbyPage;
+                    step = Step::LobbyHub;
                 }
                 break;
+            case Step::LobbyHub: {
+                // The entry's hub once its summary and offer are in; it is modal, so its own
+                // frames are counted. "ComeBack" sends it away as a player does.
+                const CActiveDegreeDlg* const hub = ShownHub();
+                const auto* const level = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Level");
+                if (settledOn(hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY &&
+                              hub != nullptr && hub->IsCreated() && level != nullptr &&
+                              !level->GetText().empty() && hub->GetOfferPhase() != 255 &&
+                              g_pMrvUIMgr->GetMessageBox() == nullptr) &&
+                    capture(SCREEN_LOBBY_HUB, Step::LobbyPage)) {
+                    ClickControl("ComeBack");
+                }
+                break;
+            }
             case Step::LobbyPage:
                 // The sandbox's unread mail asks once the items are in; the page goes on without.
                 if (const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
@@ -969,7 +988,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     ClickControl("Dialog-No");
                     break;
                 }
-                if (settledOn(HallLobbyListed(settled) && hall->GetRooms().IsComplete()) &&
+                if (settledOn(ShownHub() == nullptr && HallLobbyListed(settled) &&
+                              hall->GetRooms().IsComplete()) &&
                     capture(SCREEN_LOBBY_PAGE, Step::UserMenu)) {
                     RightClickUserRow(PanelPlayer());
                 }
@@ -2794,10 +2814,10 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
              }},
             // The walk's own team, made and joined by 小白 through the sandbox as the create and
             // invite dialogs would send it, her acceptance's box put away as a player would;
-            // then the team screen, which the lobby page's button opens, asks for her record
-            // and shows them both.
+            // then, past the lobby page's hub, the team screen, which the page's button opens,
+            // asks for her record and shows them both.
             {SCREEN_PARTNER_TEAM,
-             [leg = 0](int settled) mutable {
+             [leg = 0, hub = CHubCloser()](int settled) mutable {
                  auto* const hall = Current<CStateCommunityHall>();
                  if (hall == nullptr || g_pPartnerMgr == nullptr ||
                      (leg == 0 && !HallSquareArrived())) {
@@ -2827,7 +2847,8 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
                          leg = 3;
                          return false;
                      case 3:
-                         if (hall->GetPage() == HALL_PAGE_LOBBY && settled > 2) {
+                         // Past the hub that the page's entry brings.
+                         if (hall->GetPage() == HALL_PAGE_LOBBY && hub.Step() && settled > 2) {
                              hall->OpenDialog(HallDialog::PartnerInfo,
                                               std::make_unique<CPartnerInfoDlg>());
                              leg = 4;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "Entry.h"
@@ -27,6 +28,7 @@
 #include "TestPaths.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/PlayerInfo.h"
@@ -538,11 +540,51 @@ private:
     CLoginTyping m_typing;
 };
 
-// The way of the walks that begin in the room-list lobby: the server selection's first server,
-// the hall, then the lobby by request.
-class CLobbyApproach {
+// The activity hub the state manager holds in its first pop-up slot, or null.
+inline CActiveDegreeDlg* ShownHub() {
+    return dynamic_cast<CActiveDegreeDlg*>(
+        g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT) : nullptr);
+}
+
+// The hub that each entry of the hall's lobby page brings, closed with its "ComeBack" as a
+// player does once it stands: made, its summary in, its opening effect over and no box over it.
+// It is modal, so the screen under it takes no input: its own frames are counted. Asked from the
+// frame the lobby page has been entered, as the entry makes the hub at once: no hub then means
+// none came (the limited channel) or it has gone.
+class CHubCloser {
 public:
-    // One frame of the way; true in the frame the lobby is requested.
+    // One frame; true from the frame no hub is held.
+    bool Step() {
+        const CActiveDegreeDlg* const hub = ShownHub();
+        if (hub == nullptr) {
+            return true;
+        }
+        const auto* const level  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Level");
+        const bool        stands = hub->IsCreated() && !hub->IsClosed() && level != nullptr &&
+                            !level->GetText().empty() && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
+                            g_pMrvUIMgr->GetMessageBox() == nullptr;
+        m_frames = stands ? m_frames + 1 : 0;
+        if (m_frames > 2 && m_clicked.lock() != hub->GetLife().lock()) {
+            m_clicked = hub->GetLife();  // one click for each hub
+            ClickControl("ComeBack");
+        }
+        return false;
+    }
+
+private:
+    int                         m_frames = 0;
+    std::weak_ptr<CDialogBase*> m_clicked;
+};
+
+// The way into the community hall: the server selection's first server, then the square once
+// it has arrived; for the lobby page on from there, the dance rooms' building, the hub its entry
+// brings closed, and the page's users listed.
+class CHallApproach {
+public:
+    enum class Goal { Square, LobbyPage };
+    explicit CHallApproach(Goal goal = Goal::Square, const char* account = "walker")
+        : m_goal(goal), m_selection(account) {}
+    // One frame of the way; true from the frame the goal takes a click.
     bool Step(int settled) {
         switch (m_leg) {
             case Leg::Selection:
@@ -554,22 +596,60 @@ public:
             case Leg::Entering:
                 // Once the square has arrived, as a player can only act then: a request made
                 // while the hall still runs its arrival is lost to it.
-                if (HallSquareArrived() && settled > 2) {
-                    g_pStateMgr->RequestState(STATE_LOBBY);
-                    m_leg = Leg::Done;
+                if (!HallSquareArrived() || settled <= 2) {
+                    return false;
+                }
+                if (m_goal == Goal::Square) {
                     return true;
                 }
+                PushClick(DANCE_ROOMS);
+                m_leg = Leg::Lobby;
                 return false;
-            case Leg::Done:
-                return false;
+            case Leg::Lobby: {
+                const auto* const hall = Current<CStateCommunityHall>();
+                if (hall == nullptr || hall->GetPage() != HALL_PAGE_LOBBY) {
+                    return false;
+                }
+                m_leg = Leg::Hub;
+                [[fallthrough]];
+            }
+            case Leg::Hub:
+                if (!m_hub.Step()) {
+                    return false;
+                }
+                m_leg = Leg::Listed;
+                [[fallthrough]];
+            case Leg::Listed:
+                return HallLobbyListed(settled);
         }
         return false;
     }
 
 private:
-    enum class Leg { Selection, Entering, Done };
+    enum class Leg { Selection, Entering, Lobby, Hub, Listed };
+    Goal               m_goal;
     Leg                m_leg = Leg::Selection;
     CSelectionApproach m_selection;
+    CHubCloser         m_hub;
+};
+
+// The way of the walks that begin in the room-list lobby: the server selection's first server,
+// the hall, then the lobby by request.
+class CLobbyApproach {
+public:
+    // One frame of the way; true in the frame the lobby is requested.
+    bool Step(int settled) {
+        if (m_requested || !m_hall.Step(settled)) {
+            return false;
+        }
+        g_pStateMgr->RequestState(STATE_LOBBY);
+        m_requested = true;
+        return true;
+    }
+
+private:
+    CHallApproach m_hall;
+    bool          m_requested = false;
 };
 
 // The checks every walk ends with once the client has exited: a clean exit, the walk's last

@@ -6,6 +6,7 @@
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/HouseRoomData.h"
@@ -37,6 +38,9 @@ const char* const HALL_PICTURE_FOLDERS[] = {"MoveUpHelp\\", "FangGuaJiDlg\\", "V
 // The page the web shop button opens: the setting `web_shop`, else this one.
 constexpr const char* HALL_SHOP_URL_KEY     = "web_shop";
 constexpr const char* HALL_DEFAULT_SHOP_URL = "https://www.example.com/marivo/shop";
+
+// The channel kind whose lobby entry brings no activity hub.
+constexpr uint16_t HALL_HUBLESS_KIND = 8;
 
 uint32_t HallNow() {
     return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
@@ -285,6 +289,11 @@ void CStateCommunityHall::EnterLobbyPage() {
         hall::EnableScreen(false);
     }
     m_firstLobbyEntry = 0;
+    // Every entry greets with the activity hub, except on the limited channel, where a held one
+    // stays.
+    if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
+        OpenActivityHub();
+    }
 }
 
 void CStateCommunityHall::SendLobbyRequests() {

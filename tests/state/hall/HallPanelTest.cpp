@@ -25,6 +25,7 @@
 #include "TestPaths.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
@@ -98,6 +99,7 @@ protected:
         m_states.m_hallAction = 5;
         m_hall->RunAreaTransition();
         m_ui.CloseMessageBox();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);  // the entry's hub, sent away
         AddOwn();
         m_players.m_announceAllowed = 1;
         m_net->sent.clear();
@@ -296,6 +298,12 @@ TEST_F(HallPanel, TheItemListCountsAndWearsByKind) {
 TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     Deliver(MailList({0}));
     ASSERT_TRUE(m_hall->HasNewMail());
+    // While the hub of the page's entry stands, a list brings neither.
+    m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CActiveDegreeDlg>());
+    Deliver(Ints(MSG_LEVEL_PRIZE, 12));
+    Deliver(OwnedItemsMsg({}));
+    EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
+    m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
     const struct {
         uint16_t    id;
         int32_t     value;

@@ -20,6 +20,7 @@
 #include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -83,6 +84,7 @@ protected:
     StateCommunityHall() {
         Install("StateCommunityHall/StateCommunityHall.xml");
         Install("StateCommunityHall/PopMenu.xml");
+        Install("ActiveDegree/ActiveDegree.xml");  // the hub of each lobby entry
         m_net->Connect("127.0.0.1", 9000);
     }
     ~StateCommunityHall() override { m_hall.reset(); }
@@ -487,6 +489,77 @@ TEST_F(StateCommunityHall, AClosedActivityHubWithNowhereToGoRequestsNothing) {
     EXPECT_EQ(SentCount(MSG_SERVER_LEAVE), 0u);
 }
 
+// Each entry of the lobby page greets with a new hub in the first pop-up slot, the held one
+// deleted first; on the limited channel the held one stays.
+TEST_F(StateCommunityHall, EachLobbyEntryBringsANewHubExceptOnTheLimitedChannel) {
+    for (const uint16_t kind : {uint16_t{0}, uint16_t{8}}) {
+        SCOPED_TRACE(kind);
+        m_room.m_channelKind = kind;
+        Enter();
+        for (int entry = 0; entry < 2; ++entry) {
+            auto        held = std::make_unique<CRecordingDialog>();
+            auto* const h    = held.get();
+            m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, std::move(held));
+            m_net->sent.clear();
+            RunCode(entry == 0 ? 5 : 22);  // from the square, then back from another area
+            ASSERT_EQ(m_hall->GetPage(), HALL_PAGE_LOBBY);
+            if (kind == 8) {
+                EXPECT_EQ(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT), h);
+                EXPECT_EQ(SentCount(MSG_ACTIVE_DEGREE_REQUEST), 0u);
+            } else {
+                EXPECT_NE(
+                    dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT)),
+                    nullptr);
+                EXPECT_EQ(SentCount(MSG_ACTIVE_DEGREE_REQUEST), 1u);
+            }
+            m_ui.CloseMessageBox();
+        }
+        m_hall.reset();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+    }
+    m_room.m_channelKind = 0;
+}
+
+// The hub's requests: the first one set is acted on and cleared, and the hub is closed; a later
+// one set with it is left for the next hub.
+TEST_F(StateCommunityHall, TheHubsFirstRequestIsActedOnAndClosesTheHub) {
+    Enter();
+    ToLobbyPage();
+    using R = IPopupRequests;
+    const struct {
+        R::Request request;
+        HallDialog opens;
+    } CASES[] = {{R::Items, HallDialog::Item},
+                 {R::PartnerPet, HallDialog::PartnerPet},
+                 {R::Refine, HallDialog::Refine},
+                 {R::Activities, HallDialog::Activity},
+                 {R::EventInquiry, HallDialog::EventInquiry}};
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.request);
+        ASSERT_TRUE(OpenActivityHub());
+        auto* const hub = dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(0));
+        ASSERT_NE(hub, nullptr);
+        hub->requests[c.request] = 1;
+        m_hall->ServeActivityHub();
+        EXPECT_EQ(hub->requests[c.request], 0);
+        EXPECT_TRUE(hub->IsClosed());
+        EXPECT_NE(m_hall->GetDialog(c.opens), nullptr);
+        m_hall->OpenDialog(c.opens, nullptr);
+    }
+
+    ASSERT_TRUE(OpenActivityHub());
+    auto* const hub             = dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(0));
+    hub->requests[R::Community] = 1;
+    hub->requests[R::Shop]      = 1;
+    m_hall->ServeActivityHub();
+    EXPECT_EQ(m_states.m_hallAction, static_cast<int32_t>(HALL_CODE_TO_SQUARE))
+        << "the community row walks back to the square";
+    EXPECT_EQ(hub->requests[R::Community], 0);
+    EXPECT_EQ(hub->requests[R::Shop], 1) << "one request a hub";
+    m_hall->ServeActivityHub();
+    EXPECT_EQ(hub->requests[R::Shop], 1) << "a closed hub is served no more";
+}
+
 TEST_F(StateCommunityHall, UserRowsShowLevelLocationAndOrder) {
     Enter();
     ToLobbyPage();
@@ -729,6 +802,10 @@ TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
     })) << "the items end the wait\n"
         << m_server->GetOutput();
     EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Dancer"});
+    const auto* const hub =
+        dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT));
+    ASSERT_NE(hub, nullptr) << "the lobby entry greets with the hub";
+    EXPECT_TRUE(hub->IsCreated());
     m_states.m_hallAction = 5;
     Hall()->RunAreaTransition();  // the dance rooms again: nothing more is asked
     m_instance.GetNetHandler()->Send(CMsg(MSG_SERVER_LEAVE), 1);

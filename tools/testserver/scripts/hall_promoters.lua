@@ -18,7 +18,10 @@ for _, id in ipairs({MSG.HALL_ENTER, MSG.EVENT_REQUEST, MSG.ITEM_LIST_MORE,
                      MSG.BLACKLIST_REQUEST, MSG.MAIL_LIST_REQUEST, MSG.GARDEN_REQUEST,
                      MSG.BADGE_REQUEST, MSG.ROOM_LIST_REQUEST, MSG.NOBLES_STATE_REQUEST, MSG.PLAYER_INFO_REQUEST,
                      MSG.HOUSE_INFO_REQUEST,
-                     MSG.NOBLES_TARGET_REQUEST}) do
+                     MSG.NOBLES_TARGET_REQUEST,
+                     -- the hub of the lobby page's entry
+                     MSG.ACTIVE_DEGREE_REQUEST, MSG.REFINE_INFO_REQUEST,
+                     MSG.FLASH_SALE_PHASE_SEEN, MSG.FLASH_SALE_POLL}) do
   on(id, skip_rest)
 end
 

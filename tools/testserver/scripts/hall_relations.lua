@@ -20,7 +20,10 @@ for _, id in ipairs({MSG.HALL_ENTER, MSG.EVENT_REQUEST, MSG.ITEM_LIST_MORE,
                      MSG.ACT_PRIZE_REQUEST, MSG.ACTIVITY_FLAG_REQUEST, MSG.ACT_PROGRESS_REQUEST,
                      MSG.ACT_PLAY_COUNT_REQUEST, MSG.BLACKLIST_REQUEST, MSG.MAIL_LIST_REQUEST,
                      MSG.GARDEN_REQUEST, MSG.BADGE_REQUEST, MSG.ROOM_LIST_REQUEST,
-                     MSG.HOUSE_INFO_REQUEST, MSG.PLAYER_INFO_REQUEST}) do
+                     MSG.HOUSE_INFO_REQUEST, MSG.PLAYER_INFO_REQUEST,
+                     -- the hub of the lobby page's entry
+                     MSG.ACTIVE_DEGREE_REQUEST, MSG.REFINE_INFO_REQUEST,
+                     MSG.FLASH_SALE_PHASE_SEEN, MSG.FLASH_SALE_POLL}) do
   on(id, skip_rest)
 end
 -- The friend list whenever it is asked: empty until Ann is added.

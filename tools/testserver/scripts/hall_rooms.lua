@@ -21,7 +21,10 @@ for _, id in ipairs({MSG.HALL_ENTER, MSG.EVENT_REQUEST, MSG.PLAYER_INFO_REQUEST,
                      MSG.SETTING_TEXTS_REQUEST, MSG.REWARD_CHECK, MSG.ACT_PRIZE_REQUEST,
                      MSG.ACTIVITY_FLAG_REQUEST, MSG.ACT_PROGRESS_REQUEST, MSG.ACT_PLAY_COUNT_REQUEST,
                      MSG.BLACKLIST_REQUEST, MSG.MAIL_LIST_REQUEST, MSG.GARDEN_REQUEST,
-                     MSG.ROOM_ENTER_DONE, MSG.BADGE_REQUEST}) do
+                     MSG.ROOM_ENTER_DONE, MSG.BADGE_REQUEST,
+                     -- the hub of the lobby page's entry
+                     MSG.ACTIVE_DEGREE_REQUEST, MSG.REFINE_INFO_REQUEST,
+                     MSG.FLASH_SALE_PHASE_SEEN, MSG.FLASH_SALE_POLL}) do
   on(id, skip_rest)
 end
 -- The player has no shared house (asked by the hall and by the create dialog).
