@@ -32,6 +32,10 @@ constexpr float   PARTNER_START[3]    = {23.0f, -5.0f, 0.0f};
 constexpr int32_t CATEGORY_BUTTONS    = 16;
 constexpr int32_t HIDDEN_CATEGORIES[] = {4, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr uint8_t PHOTO_VIEW_MODE     = 10;
+// Both figures share the photo's frame, drawn about as large as the photo draws them.
+constexpr float PHOTO_VIEW_MAGNIFICATION = 4.0f;
+constexpr float PHOTO_VIEW_LIFT          = 0.2f;
+constexpr float PHOTO_VIEW_ZOOM          = 1.0f;
 
 PhotoBody BodyOf(const CPlayerInfo& player) {
     return {player.gender, player.figureValue, player.skinTone};
@@ -243,6 +247,7 @@ void CPhotoStickerDlg::SetUpFigures() {
             figure->SetModel(model, PhotoGender(player->gender));
         }
         figure->SetViewMode(PHOTO_VIEW_MODE);
+        figure->SetViewCamera(PHOTO_VIEW_MAGNIFICATION, PHOTO_VIEW_LIFT, PHOTO_VIEW_ZOOM);
         figure->SetModelOffset(start[0], start[1], start[2]);
     }
     ResetCurrentPack();
@@ -287,11 +292,8 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
     }
     m_shownBackground    = index;
     const TexFrame frame = cohabit::FirstFrame(BackgroundName(index).c_str());
+    // The layout lists the picture after the figures, so it is drawn first, behind them.
     ShowPicture("lbl_AvtBg", frame);
-    // The figures are drawn before the pictures of their window, so an opaque picture under
-    // them would hide them: the label keeps the chosen picture unshown until the figures can
-    // stand in front of it.
-    cohabit::Show("lbl_AvtBg", false);
     // The chooser's small window shows the picture's top left corner, where its marks are.
     TexFrame corner = frame;
     corner.left += 10;
