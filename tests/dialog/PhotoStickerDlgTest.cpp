@@ -13,11 +13,14 @@
 #include <vector>
 
 #include "../gamedata/CatalogueMsgs.h"
+#include "2DControl/CtlEdit.h"
 #include "NoticeFixture.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -49,6 +52,7 @@ protected:
         PrepareSet("PhotoSticker");
         PrepareSet("PhotoFrameDlg");
         PrepareLayout("PhotoSticker/PhotoSticker.xml");
+        PrepareLayout("PhotoSticker/PhotoStickerPop.xml");
         PrepareLayout("PhotoFrameDlg/PhotoFrameDlg.xml");
         ClearDressTables();
         LoadDressTableText(
@@ -450,6 +454,44 @@ TEST_F(PhotoBooth, TheFrameShowsTheWindowOfItsIndexAlone) {
                 << index << " " << name;
         }
     }
+}
+
+TEST_F(PhotoBooth, TheExpressionPickerAddsItsKeywordsToTheChatLine) {
+    CChatSysMgr chat;
+    BuildCoats();
+    Open(1);
+    Settle();
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_ui.FindControl("edtbox_Text"));
+    ASSERT_NE(edit, nullptr);
+    const auto typed = [edit] { return GbkToUtf8(edit->GetTextEngine()->GetText()); };
+
+    ClickControl(m_ui.FindControl("expression1"));
+    auto* const picker = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("expression"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->IsShownFlag());
+    auto* const opener      = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("expression1"));
+    float       pickerAt[2] = {0, 0}, openerAt[2] = {0, 0};
+    picker->GetScreenPos(pickerAt);
+    opener->GetScreenPos(openerAt);
+    EXPECT_EQ(pickerAt[1] + static_cast<float>(picker->GetHeight()), openerAt[1])
+        << "it stands on the button";
+    ClickControl(m_ui.FindControl("ExprButton0"));
+    EXPECT_EQ(typed(), "/开始");
+
+    // The second page, and the same panel each time.
+    const CExpressionPanel* const panel = m_dlg->GetExpressionPanel();
+    ClickControl(m_ui.FindControl("expression1"));
+    Settle();
+    ClickControl(m_ui.FindControl("ExprNext"));
+    EXPECT_TRUE(m_ui.FindControl("expression")->IsShownFlag()) << "a page turn keeps it open";
+    EXPECT_EQ(m_dlg->GetExpressionPanel(), panel);
+    ClickControl(m_ui.FindControl("ExprButton0"));
+    EXPECT_EQ(typed(), "/开始/倒计时");
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{}) << "a pick is typed, not sent";
+
+    // The booth takes its picker with it.
+    m_dlg.reset();
+    EXPECT_EQ(m_ui.FindControl("expression"), nullptr);
 }
 
 }  // namespace
