@@ -15,6 +15,7 @@
 #include "../gamedata/CatalogueMsgs.h"
 #include "2DControl/CtlEdit.h"
 #include "NoticeFixture.h"
+#include "avatar/AvatarModel.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -28,6 +29,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "system/HierarchyResource.h"
 
 namespace {
 
@@ -299,12 +301,20 @@ TEST_F(PhotoBooth, AOnePieceEmptiesTheTrousersAndACoatOverItBringsThemBack) {
     CPhotoStickerDlg& booth = Open(1);
     PhotoLook         look  = booth.GetOwnLook();
     const PhotoBody   body{1, 110, 2};
+    // Without the avatar pack the figure stands without a model: one that wears its trousers.
+    auto* const skeleton = new CHierarchyResource;
+    booth.OwnFigure()->LoadModelOn(skeleton, 1);
+    skeleton->Release();
+    ASSERT_NE(booth.OwnFigure()->mainModel, nullptr);
+    booth.OwnFigure()->mainModel->basePartCode[3] = BOOTH_TROUSERS;
     ApplyPhotoTryOn(booth.OwnFigure(), look, body, 2, BOOTH_ONE_PIECE);
     EXPECT_EQ(look.codes[3], PHOTO_NO_ITEM);
     EXPECT_EQ(look.onePiece[1], 1);
     ApplyPhotoTryOn(booth.OwnFigure(), look, body, 2, BOOTH_COAT_B);
     EXPECT_EQ(look.onePiece[1], 0) << "the coat ends the one-piece";
     EXPECT_EQ(look.codes[2], BOOTH_COAT_B);
+    EXPECT_EQ(look.codes[3], BOOTH_TROUSERS)
+        << "the trousers put back on the figure are in the photo too";
 
     // The other resident's try-ons come as notices; a slot off the table changes nothing.
     CMsg          seen(MSG_PHOTO_TRY_ON_SEEN);
