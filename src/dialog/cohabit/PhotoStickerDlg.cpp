@@ -315,10 +315,6 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
 }
 
 void CPhotoStickerDlg::Update() {
-    if (m_rebuildPreview != 0) {
-        m_rebuildPreview = 0;
-        RenderPreview();
-    }
     // A lost device takes the target's pixels with it: the preview is drawn again after it.
     if (m_previewTexture != 0 && g_pRenderSys != nullptr && g_pRenderSys->IsLost()) {
         m_rebuildPreview = 1;

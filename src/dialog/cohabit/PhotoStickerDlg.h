@@ -116,6 +116,8 @@ public:
     void Update() override;
     void OnMsg(CMsg* msg) override;
     void OnItemListsBuilt() override;
+    // The owner's 3D pass: the preview asked for is drawn here.
+    void Render3D();
 
     // Controls, named after what they do.
     void OnPoseStep(int32_t delta);
