@@ -255,6 +255,16 @@ void CCtlAvtShow::SetKind(uint8_t kind) {
     }
 }
 
+void CCtlAvtShow::SetViewCamera(float magnification, float lift, float zoomValue) {
+    if (!(magnification > 0.0f) || !std::isfinite(magnification) || !std::isfinite(lift) ||
+        !std::isfinite(zoomValue)) {
+        return;
+    }
+    viewFactor   = 1.0f / magnification;
+    viewOffset.y = lift;
+    zoom         = zoomValue;
+}
+
 void CCtlAvtShow::RotateStep() {
     yaw += 5;
     while (yaw >= 360) {

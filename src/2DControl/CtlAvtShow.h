@@ -81,6 +81,10 @@ public:
     void SetPropMode(uint8_t flag);
     void SetKind(uint8_t kind);  // 0..21 frames one part slot; larger values are ignored
     void SetModelOffset(float x, float y, float z) { m_rootOffset = {x, y, z}; }
+    // The camera of the control's own drawing: it stands magnification times closer than usual,
+    // looks at lift above the middle, and the figures take the zoom. Pictures drawn off screen
+    // keep their own cameras. A magnification that is not a positive number changes nothing.
+    void SetViewCamera(float magnification, float lift, float zoomValue);
     void OffsetXUp() { m_rootOffset.x += 1; }
     void OffsetXDown() { m_rootOffset.x -= 1; }
     void OffsetYUp() { m_rootOffset.y += 1; }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TestPaths.h"
@@ -207,6 +209,75 @@ TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
     m_show.reset();
     Ctl2D::CCtlAvtShow::ReleaseHierarchy();
     ClearDressTables();
+}
+
+// The photo booth's camera: a figure of the default framing at a quarter of the usual distance
+// shows four times as tall, still whole inside the booth's 408 x 280 frame, and the lift raises
+// the point looked at, so the figure moves down.
+TEST_F(AvtShowImage, TheViewCameraMagnifiesAndLiftsTheFigure) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    m_sys = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+
+    m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
+    const DevRect rect{100, 100, 508, 380};
+    ASSERT_TRUE(m_show->Create("", &rect, nullptr));
+    SetCurrentPack("Datas\\Avatar.bin");
+    m_show->LoadModel("female.hrc", 0);
+    ASSERT_NE(m_show->mainModel, nullptr);
+    for (const auto& [slot, mesh] : {std::pair{0, "female_head.msh"},
+                                     {2, "female_upper.msh"},
+                                     {3, "female_lower.msh"},
+                                     {5, "female_feet.msh"}}) {
+        m_show->SetPart(slot, mesh, 0, 0);
+    }
+    m_show->SetViewMode(10);
+    m_show->SetModelOffset(0, -5, 0);
+
+    struct Extent {
+        int32_t top = static_cast<int32_t>(kH), bottom = -1;
+        size_t  outside = 0;
+    };
+    const auto measure = [this] {
+        const Frame frame = Draw();
+        Extent      e;
+        for (int32_t y = 0; y < static_cast<int32_t>(kH); ++y) {
+            for (int32_t x = 0; x < static_cast<int32_t>(kW); ++x) {
+                if (frame.At(x, y) == kBackground) {
+                    continue;
+                }
+                e.top    = std::min(e.top, y);
+                e.bottom = std::max(e.bottom, y);
+                e.outside += x < 100 || x >= 508 || y < 100 || y >= 380 ? 1 : 0;
+            }
+        }
+        return e;
+    };
+    const Extent usual = measure();
+    ASSERT_GT(usual.bottom, usual.top) << "the figure shows at the usual distance";
+
+    m_show->SetViewCamera(4.0f, 0.0f, 1.0f);
+    const Extent near = measure();
+    const float  ratio =
+        static_cast<float>(near.bottom - near.top) / static_cast<float>(usual.bottom - usual.top);
+    EXPECT_GT(ratio, 3.5f);
+    EXPECT_LT(ratio, 4.5f);
+    EXPECT_GT(near.top, 100) << "the head stays inside the frame";
+    EXPECT_LT(near.bottom, 379) << "and the feet";
+    EXPECT_EQ(near.outside, 0u);
+
+    m_show->SetViewCamera(4.0f, 10.0f, 1.0f);
+    const Extent lifted = measure();
+    EXPECT_NEAR(lifted.top - near.top, 32, 4) << "ten units at 3.2 pixels a unit";
+    ResetCurrentPack();
 }
 
 }  // namespace

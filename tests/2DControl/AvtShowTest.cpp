@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,6 +88,25 @@ TEST_F(AvtShow, ViewSettersKeepTheirBounds) {
         m_show.yaw = turn.from;
         turn.forward ? m_show.RotateStep() : m_show.RotateStepBack();
         EXPECT_FLOAT_EQ(m_show.yaw, turn.to);
+    }
+}
+
+TEST_F(AvtShow, TheViewCameraTakesOnlyAPositiveMagnification) {
+    m_show.SetViewCamera(4.0f, 0.2f, 1.1f);
+    EXPECT_FLOAT_EQ(m_show.viewFactor, 0.25f);
+    EXPECT_FLOAT_EQ(m_show.viewOffset.y, 0.2f);
+    EXPECT_FLOAT_EQ(m_show.zoom, 1.1f);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const auto& [magnification, lift] : {std::pair{0.0f, 1.0f},
+                                              {-2.0f, 1.0f},
+                                              {nan, 1.0f},
+                                              {2.0f, nan},
+                                              {std::numeric_limits<float>::infinity(), 1.0f}}) {
+        SCOPED_TRACE(magnification);
+        m_show.SetViewCamera(magnification, lift, 0.9f);
+        EXPECT_FLOAT_EQ(m_show.viewFactor, 0.25f) << "nothing changes";
+        EXPECT_FLOAT_EQ(m_show.viewOffset.y, 0.2f);
+        EXPECT_FLOAT_EQ(m_show.zoom, 1.1f);
     }
 }
 

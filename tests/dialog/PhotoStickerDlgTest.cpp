@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "../gamedata/CatalogueMsgs.h"
+#include "2DControl/CtlEdit.h"
 #include "NoticeFixture.h"
+#include "avatar/AvatarModel.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -25,6 +29,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "system/HierarchyResource.h"
 
 namespace {
 
@@ -49,6 +54,7 @@ protected:
         PrepareSet("PhotoSticker");
         PrepareSet("PhotoFrameDlg");
         PrepareLayout("PhotoSticker/PhotoSticker.xml");
+        PrepareLayout("PhotoSticker/PhotoStickerPop.xml");
         PrepareLayout("PhotoFrameDlg/PhotoFrameDlg.xml");
         ClearDressTables();
         LoadDressTableText(
@@ -295,12 +301,20 @@ TEST_F(PhotoBooth, AOnePieceEmptiesTheTrousersAndACoatOverItBringsThemBack) {
     CPhotoStickerDlg& booth = Open(1);
     PhotoLook         look  = booth.GetOwnLook();
     const PhotoBody   body{1, 110, 2};
+    // Without the avatar pack the figure stands without a model: one that wears its trousers.
+    auto* const skeleton = new CHierarchyResource;
+    booth.OwnFigure()->LoadModelOn(skeleton, 1);
+    skeleton->Release();
+    ASSERT_NE(booth.OwnFigure()->mainModel, nullptr);
+    booth.OwnFigure()->mainModel->basePartCode[3] = BOOTH_TROUSERS;
     ApplyPhotoTryOn(booth.OwnFigure(), look, body, 2, BOOTH_ONE_PIECE);
     EXPECT_EQ(look.codes[3], PHOTO_NO_ITEM);
     EXPECT_EQ(look.onePiece[1], 1);
     ApplyPhotoTryOn(booth.OwnFigure(), look, body, 2, BOOTH_COAT_B);
     EXPECT_EQ(look.onePiece[1], 0) << "the coat ends the one-piece";
     EXPECT_EQ(look.codes[2], BOOTH_COAT_B);
+    EXPECT_EQ(look.codes[3], BOOTH_TROUSERS)
+        << "the trousers put back on the figure are in the photo too";
 
     // The other resident's try-ons come as notices; a slot off the table changes nothing.
     CMsg          seen(MSG_PHOTO_TRY_ON_SEEN);
@@ -450,6 +464,44 @@ TEST_F(PhotoBooth, TheFrameShowsTheWindowOfItsIndexAlone) {
                 << index << " " << name;
         }
     }
+}
+
+TEST_F(PhotoBooth, TheExpressionPickerAddsItsKeywordsToTheChatLine) {
+    CChatSysMgr chat;
+    BuildCoats();
+    Open(1);
+    Settle();
+    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(m_ui.FindControl("edtbox_Text"));
+    ASSERT_NE(edit, nullptr);
+    const auto typed = [edit] { return GbkToUtf8(edit->GetTextEngine()->GetText()); };
+
+    ClickControl(m_ui.FindControl("expression1"));
+    auto* const picker = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("expression"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->IsShownFlag());
+    auto* const opener      = dynamic_cast<Ctl2D::CCtlWindow*>(m_ui.FindControl("expression1"));
+    float       pickerAt[2] = {0, 0}, openerAt[2] = {0, 0};
+    picker->GetScreenPos(pickerAt);
+    opener->GetScreenPos(openerAt);
+    EXPECT_EQ(pickerAt[1] + static_cast<float>(picker->GetHeight()), openerAt[1])
+        << "it stands on the button";
+    ClickControl(m_ui.FindControl("ExprButton0"));
+    EXPECT_EQ(typed(), "/开始");
+
+    // The second page, and the same panel each time.
+    const CExpressionPanel* const panel = m_dlg->GetExpressionPanel();
+    ClickControl(m_ui.FindControl("expression1"));
+    Settle();
+    ClickControl(m_ui.FindControl("ExprNext"));
+    EXPECT_TRUE(m_ui.FindControl("expression")->IsShownFlag()) << "a page turn keeps it open";
+    EXPECT_EQ(m_dlg->GetExpressionPanel(), panel);
+    ClickControl(m_ui.FindControl("ExprButton0"));
+    EXPECT_EQ(typed(), "/开始/倒计时");
+    EXPECT_EQ(SentIds(), std::vector<uint16_t>{}) << "a pick is typed, not sent";
+
+    // The booth takes its picker with it.
+    m_dlg.reset();
+    EXPECT_EQ(m_ui.FindControl("expression"), nullptr);
 }
 
 }  // namespace

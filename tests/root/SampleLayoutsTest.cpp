@@ -162,8 +162,9 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"Room\\MrvMatchRoom.xml", Rest::ScreensWalk},
     {"lobbydlg\\RiskResultDlg.xml", Rest::NotYet},
     {"PetInfoDlg\\PetInfoDlg.xml", Rest::NotYet},
-    {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},  // one frame style shows at a time
-    {"PhotoSticker\\PhotoSticker.xml", Rest::NotYet},    // the preview opens over the booth
+    {"PhotoFrameDlg\\PhotoFrameDlg.xml", Rest::NotYet},     // one frame style shows at a time
+    {"PhotoSticker\\PhotoSticker.xml", Rest::NotYet},       // the preview opens over the booth
+    {"PhotoSticker\\PhotoStickerPop.xml", Rest::AsLoaded},  // the chat row's expression picker
     {"Plant\\", Rest::NotYet},  // one preview, one care picture, one fruit at a time
     {"Room\\PopMenu.xml", Rest::AsLoaded},
     {"Room\\motionpop.xml", Rest::NotYet},  // the actions show as many buttons as a group lists

@@ -239,16 +239,17 @@ enum Screen : size_t {
     SCREEN_HOUSE_PLAYER,
     SCREEN_HOUSE_DECORATION,
     SCREEN_HOUSE_INFO,
-    SCREEN_PHOTO_BOOTH,        // the shared house's booth, on the house's road
-    SCREEN_CLUBHOUSE,          // the account "family" walks into its family's clubhouse
-    SCREEN_CLUBHOUSE_CHECKIN,  // the clubhouse's check-in board, opened there
-    SCREEN_BANGLE_WORKSHOP,    // the bangle workshop, on the house dialogs' walk
-    SCREEN_BANGLE_SHOW,        // another player's bangle show box, after it
-    SCREEN_CARNIVAL,           // the carnival hub, opened by the hall on the garden's road
-    SCREEN_WISH_POOL,          // the wish pool in the hall's slot, as the hub's angel entry leads
-    SCREEN_MARRIAGE,           // the lovers' dialog, on the house dialogs' walk
-    SCREEN_MY_HOUSE,           // the player's own house, from the hall's houses
-    SCREEN_DAILY_TASK,         // the daily-loop dialogs, on the house dialogs' walk
+    SCREEN_PHOTO_BOOTH,          // the shared house's booth, on the house's road
+    SCREEN_PHOTO_BOOTH_PREVIEW,  // and the preview of its photo
+    SCREEN_CLUBHOUSE,            // the account "family" walks into its family's clubhouse
+    SCREEN_CLUBHOUSE_CHECKIN,    // the clubhouse's check-in board, opened there
+    SCREEN_BANGLE_WORKSHOP,      // the bangle workshop, on the house dialogs' walk
+    SCREEN_BANGLE_SHOW,          // another player's bangle show box, after it
+    SCREEN_CARNIVAL,             // the carnival hub, opened by the hall on the garden's road
+    SCREEN_WISH_POOL,            // the wish pool in the hall's slot, as the hub's angel entry leads
+    SCREEN_MARRIAGE,             // the lovers' dialog, on the house dialogs' walk
+    SCREEN_MY_HOUSE,             // the player's own house, from the hall's houses
+    SCREEN_DAILY_TASK,           // the daily-loop dialogs, on the house dialogs' walk
     SCREEN_AWARD_EXCHANGE,
     SCREEN_ACTIVITY,
     SCREEN_INTIMATE_FRIEND,  // the couple dialogs after the lovers', on the same walk
@@ -527,6 +528,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"photo_booth",
      MaskAllBut(
          {{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
+    // The preview's card, caption and button; the figures in the photo breathe.
+    {"photo_booth_preview", MaskAllBut({{186, 130, 614, 158}, {186, 438, 614, 470}})},
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
@@ -2985,6 +2988,20 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
         return dlg != nullptr && dlg->IsCreated() && !dlg->IsWaitingForCatalogue() &&
                box == nullptr && house->GetDialog(HouseDialog::Task) == nullptr;
     };
+    // The booth's preview drawn: its window holds the booth, so the walk counts its own frames.
+    const auto boothToPreview = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            if (auto* const dlg =
+                    dynamic_cast<CPhotoStickerDlg*>(house->GetDialog(HouseDialog::PhotoSticker))) {
+                dlg->OnPreview();
+            }
+        }
+    };
+    int        previewFrames = 0;
+    const auto preview       = [&previewFrames](int) {
+        const Ctl2D::CCtlEventSink* const window = g_pMrvUIMgr->FindControl("preview");
+        return window != nullptr && window->IsShownFlag() && ++previewFrames > 3;
+    };
     // The task dialog put away, the player asks for the booth.
     const auto tasksToBooth = [] {
         if (auto* const house = Current<CStateMyCohabitHouse>()) {
@@ -3004,7 +3021,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                    {SCREEN_SHARED_HOUSE_MENU, opened, openGame},
                    {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, gameToTasks},
                    {SCREEN_HOUSE_TASKS, tasks, tasksToBooth},
-                   {SCREEN_PHOTO_BOOTH, booth, {}}},
+                   {SCREEN_PHOTO_BOOTH, booth, boothToPreview},
+                   {SCREEN_PHOTO_BOOTH_PREVIEW, preview, {}}},
                   {{"garden_co_invite", "0"}, {"house_items", "600000"}});
 }
 

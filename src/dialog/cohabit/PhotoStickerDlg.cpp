@@ -1,9 +1,11 @@
 #include "dialog/cohabit/PhotoStickerDlg.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlTextList.h"
 #include "avatar/AvatarBuilder.h"
@@ -11,6 +13,8 @@
 #include "avatar/MotionLib.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/cohabit/CohabitDialogs_local.h"
+#include "gamedata/ChatExprParser.h"
+#include "gamedata/ExpressionPanel.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
@@ -32,6 +36,10 @@ constexpr float   PARTNER_START[3]    = {23.0f, -5.0f, 0.0f};
 constexpr int32_t CATEGORY_BUTTONS    = 16;
 constexpr int32_t HIDDEN_CATEGORIES[] = {4, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 constexpr uint8_t PHOTO_VIEW_MODE     = 10;
+// Both figures share the photo's frame, drawn about as large as the photo draws them.
+constexpr float PHOTO_VIEW_MAGNIFICATION = 4.0f;
+constexpr float PHOTO_VIEW_LIFT          = 0.2f;
+constexpr float PHOTO_VIEW_ZOOM          = 1.0f;
 
 PhotoBody BodyOf(const CPlayerInfo& player) {
     return {player.gender, player.figureValue, player.skinTone};
@@ -106,6 +114,11 @@ CPhotoStickerDlg::~CPhotoStickerDlg() {
     }
     if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
         g_pMrvUIMgr->CloseMessageBox();
+    }
+    // The picker's buttons call this booth: they go with it.
+    if (g_pMrvUIMgr != nullptr && m_expressions != nullptr &&
+        g_pMrvUIMgr->FindControl("expression") != nullptr) {
+        g_pMrvUIMgr->CreatePopMenu(nullptr);
     }
     if (g_pMrvUIMgr != nullptr && IsCreated()) {
         g_pMrvUIMgr->CloseDialogLayout();
@@ -212,6 +225,7 @@ void CPhotoStickerDlg::BindControls() {
                     }
                 }));
         }
+        cohabit::Bind("expression1", [this] { OnExpressionButton(); });
         cohabit::Bind("btn_sendText", [] {
             if (g_pChatSysMgr != nullptr) {
                 g_pChatSysMgr->OnEnterPressed();
@@ -243,6 +257,7 @@ void CPhotoStickerDlg::SetUpFigures() {
             figure->SetModel(model, PhotoGender(player->gender));
         }
         figure->SetViewMode(PHOTO_VIEW_MODE);
+        figure->SetViewCamera(PHOTO_VIEW_MAGNIFICATION, PHOTO_VIEW_LIFT, PHOTO_VIEW_ZOOM);
         figure->SetModelOffset(start[0], start[1], start[2]);
     }
     ResetCurrentPack();
@@ -287,11 +302,8 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
     }
     m_shownBackground    = index;
     const TexFrame frame = cohabit::FirstFrame(BackgroundName(index).c_str());
+    // The layout lists the picture after the figures, so it is drawn first, behind them.
     ShowPicture("lbl_AvtBg", frame);
-    // The figures are drawn before the pictures of their window, so an opaque picture under
-    // them would hide them: the label keeps the chosen picture unshown until the figures can
-    // stand in front of it.
-    cohabit::Show("lbl_AvtBg", false);
     // The chooser's small window shows the picture's top left corner, where its marks are.
     TexFrame corner = frame;
     corner.left += 10;
@@ -303,13 +315,98 @@ void CPhotoStickerDlg::ShowBackground(int32_t index) {
 }
 
 void CPhotoStickerDlg::Update() {
-    if (m_rebuildPreview != 0) {
-        m_rebuildPreview = 0;
-        RenderPreview();
-    }
     // A lost device takes the target's pixels with it: the preview is drawn again after it.
     if (m_previewTexture != 0 && g_pRenderSys != nullptr && g_pRenderSys->IsLost()) {
         m_rebuildPreview = 1;
+    }
+}
+
+// --- the chat row's expressions ----------------------------------------------------------------
+
+void CPhotoStickerDlg::OnExpressionButton() {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    try {
+        SetCurrentPack("Datas\\UI.bin");
+        g_pMrvUIMgr->CreatePopMenu(EXPRESSIONS);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the booth's expression picker has no layout: %s", e.what());
+        return;
+    }
+    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(g_pMrvUIMgr->FindControl("expression"));
+    if (window == nullptr) {
+        MRV_LOG_WARNING("%s has no expression window", EXPRESSIONS);
+        return;
+    }
+    // One panel for the booth's life; the pop menu's controls are made again with each click.
+    if (m_expressions == nullptr) {
+        m_expressions = std::make_unique<CExpressionPanel>(1);
+        m_expressions->AddListener([](int index) {
+            if (g_pChatSysMgr != nullptr) {
+                g_pChatSysMgr->OnExpressionChosen(index);
+            }
+        });
+    }
+    const auto bind = [this, window](const std::string& name, auto action) {
+        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(name)) {
+            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [life = GetLife(), this, window, action](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
+                    if (life.lock() != nullptr && m_expressions != nullptr) {
+                        action(*m_expressions, window);
+                    }
+                }));
+        }
+    };
+    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
+        bind("ExprButton" + std::to_string(button),
+             [button](CExpressionPanel& panel, Ctl2D::CCtlStatic*) {
+                 panel.OnNormalButton(button);
+             });
+    }
+    const auto turn = [this](void (CExpressionPanel::*step)()) {
+        return [this, step](CExpressionPanel& panel, Ctl2D::CCtlStatic* menu) {
+            if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(menu)) {
+                popup->KeepOpenOnce();  // a page turn is not a pick
+            }
+            (panel.*step)();
+            ShowExpressionPage();
+        };
+    };
+    bind("ExprPrev", turn(&CExpressionPanel::PrevPage));
+    bind("ExprNext", turn(&CExpressionPanel::NextPage));
+    // Over the expression button, their right edges in line, inside the screen.
+    if (auto* const opener = dynamic_cast<Ctl2D::CCtlWindow*>(cohabit::Find("expression1"))) {
+        float at[2] = {0, 0};
+        opener->GetScreenPos(at);
+        window->m_x = std::max(0.0f, at[0] + static_cast<float>(opener->GetWidth()) -
+                                         static_cast<float>(window->GetWidth()));
+        window->m_y = std::max(0.0f, at[1] - static_cast<float>(window->GetHeight()));
+    }
+    window->Show(true);
+    window->Enable(true);
+    ShowExpressionPage();
+}
+
+void CPhotoStickerDlg::ShowExpressionPage() {
+    if (g_pMrvUIMgr == nullptr || m_expressions == nullptr) {
+        return;
+    }
+    const int first = m_expressions->GetPage() * CExpressionPanel::NORMAL_BUTTONS;
+    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
+        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
+            g_pMrvUIMgr->FindControl("ExprButton" + std::to_string(button)));
+        if (label == nullptr) {
+            continue;
+        }
+        std::string keyword;
+        CChatExprParser::GetKeywordText(first + button, keyword);
+        // The button shows the keyword without its slash.
+        label->SetText(keyword.size() > 1 ? std::string_view(keyword).substr(1) : keyword);
+    }
+    if (auto* const page = dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("ExprPage"))) {
+        page->SetText(std::to_string(m_expressions->GetPage() + 1) + "/" +
+                      std::to_string(m_expressions->GetTotalPages()));
     }
 }
 

@@ -20,6 +20,7 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ItemInfoMgr.h"
 
+class CExpressionPanel;
 class CMsg;
 class CPlayerInfo;
 namespace Ctl2D {
@@ -105,6 +106,7 @@ public:
     static constexpr const char* PICTURES = "PhotoSticker\\";
     static constexpr const char* HOST     = "Avt_Host";
     static constexpr const char* PARTNER  = "Avt_Partner";
+    static constexpr const char* EXPRESSIONS = "PhotoSticker\\PhotoStickerPop.xml";
 
     // mode 1: the inviter; 0: the invited resident. Both records stay the caller's.
     CPhotoStickerDlg(uint8_t mode, const CPlayerInfo& own, const CPlayerInfo& other);
@@ -114,6 +116,8 @@ public:
     void Update() override;
     void OnMsg(CMsg* msg) override;
     void OnItemListsBuilt() override;
+    // The owner's 3D pass: the preview asked for is drawn here.
+    void Render3D();
 
     // Controls, named after what they do.
     void OnPoseStep(int32_t delta);
@@ -129,6 +133,8 @@ public:
     void OnExit();
     void OnPreview();
     void OnPreviewClose();
+    // The chat row's expression picker: a pick joins the chat line being typed.
+    void OnExpressionButton();
 
     uint8_t             GetMode() const { return m_mode; }
     int32_t             GetOwnPose() const { return m_ownPose; }
@@ -146,6 +152,7 @@ public:
     PhotoShot           MakeShot() const;
     Ctl2D::CCtlAvtShow* OwnFigure() const;
     Ctl2D::CCtlAvtShow* OtherFigure() const;
+    const CExpressionPanel* GetExpressionPanel() const { return m_expressions.get(); }
 
 private:
     void BindControls();
@@ -160,6 +167,7 @@ private:
     void RenderPreview();
     void OnTakeReply(int32_t code);
     void OnPartnerLeft();
+    void ShowExpressionPage();
 
     uint8_t                     m_mode = 0;
     const CPlayerInfo&          m_own;
@@ -188,4 +196,5 @@ private:
     std::unique_ptr<IChatEdit>  m_chatEdit;
     uint8_t                     m_chatAttached = 0;
     std::weak_ptr<CDialogBase*> m_ownBox;
+    std::unique_ptr<CExpressionPanel> m_expressions;  // made with the picker's first opening
 };

@@ -1,6 +1,6 @@
 // The photo booth's preview: both figures drawn once into a 408 x 280 target over the chosen
 // background, shown in the "preview" window. Drawn on request and after a device reset, never
-// per frame.
+// per frame, inside the owner's 3D pass.
 
 #include <cstdio>
 
@@ -33,7 +33,14 @@ void PutFrame(const char* label, const TexFrame& frame) {
 void CPhotoStickerDlg::OnPreview() {
     cohabit::Enable("Window", false);
     cohabit::Show("preview", true);
-    RenderPreview();
+    m_rebuildPreview = 1;  // drawn in the frame's 3D pass, where the figures can be drawn
+}
+
+void CPhotoStickerDlg::Render3D() {
+    if (m_rebuildPreview != 0) {
+        m_rebuildPreview = 0;
+        RenderPreview();
+    }
 }
 
 void CPhotoStickerDlg::OnPreviewClose() {
@@ -89,8 +96,12 @@ void CPhotoStickerDlg::RenderPreview() {
     for (uint32_t i = 0; i < static_cast<uint32_t>(RenderState::Count); ++i) {
         device->SetRenderState(static_cast<RenderState>(i), saved.renderStates[i]);
     }
+    for (uint32_t i = 0; i < static_cast<uint32_t>(TextureStageState::Count); ++i) {
+        device->SetTextureStageState(0, static_cast<TextureStageState>(i), saved.stageStates[0][i]);
+    }
     device->SetLight(0, saved.lights[0]);
     device->LightEnable(0, saved.lightEnabled[0]);
+    device->SetTexture(0, saved.textures[0]);
 
     TexFrame frame;
     frame.texture = m_previewTexture;

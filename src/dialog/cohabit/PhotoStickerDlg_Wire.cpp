@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 
 #include "2DControl/CtlAvtShow.h"
 #include "avatar/AvatarModel.h"
@@ -37,13 +38,15 @@ void WriteFloats(CMsg& msg, const std::array<float, 3>& values) {
 }
 
 // A part put back from the code the model keeps for it (the worn item before the try-on).
-void PutBack(Ctl2D::CCtlAvtShow* figure, int32_t slot) {
+// The model's own part of the slot back on the figure; its code, none without a model.
+std::optional<int32_t> PutBack(Ctl2D::CCtlAvtShow* figure, int32_t slot) {
     if (figure == nullptr || figure->mainModel == nullptr || slot >= 6) {
-        return;
+        return std::nullopt;
     }
     const int32_t code = figure->mainModel->basePartCode[slot];
     figure->SetPart(slot, FindDressInfo(code).meshName.c_str(),
                     code >= 40000 && code <= 49999 ? 1 : 0, code);
+    return code;
 }
 
 }  // namespace
@@ -155,7 +158,11 @@ void ApplyPhotoTryOn(Ctl2D::CCtlAvtShow* figure, PhotoLook& look, const PhotoBod
     SetCurrentPack("Datas\\Avatar.bin");
     // A coat or trousers over a one-piece brings the other half back.
     if (look.onePiece[gender] != 0 && (slot == SLOT_COAT || slot == SLOT_TROUSERS)) {
-        PutBack(figure, slot == SLOT_COAT ? SLOT_TROUSERS : SLOT_COAT);
+        // The photo carries what the figure shows: the half put back is worn again.
+        const int32_t half = slot == SLOT_COAT ? SLOT_TROUSERS : SLOT_COAT;
+        if (const std::optional<int32_t> back = PutBack(figure, half)) {
+            look.codes[static_cast<size_t>(half)] = *back;
+        }
         look.onePiece[gender] = 0;
     }
     if (PhotoIsOnePiece(code)) {

@@ -165,4 +165,7 @@ void CStateMyCohabitHouse::Render3D() {
     if (m_photoWanted != 0) {
         m_couplePhoto.Step(m_scene.get());
     }
+    if (auto* const booth = dynamic_cast<CPhotoStickerDlg*>(GetDialog(HouseDialog::PhotoSticker))) {
+        booth->Render3D();
+    }
 }

@@ -178,6 +178,8 @@ include("sandbox/interact.lua")
 include("sandbox/garden.lua")
 -- Its sofa, bed, babies and tasks.
 include("sandbox/house.lua")
+-- Its photo booth, between the two residents' clients.
+include("sandbox/photo_booth.lua")
 -- Its information and decoration.
 include("sandbox/house_media.lua")
 include("sandbox/play.lua")

@@ -17,6 +17,11 @@ local NO_ITEM = 2147483647
 -- skin).
 function house_photo(w)
   w:byte(1)
+  local taken = photo_booth_photo ~= nil and photo_booth_photo()
+  if taken then
+    w:bytes(taken)  -- the photo the residents took in the booth (sandbox/photo_booth.lua)
+    return
+  end
   w:float(-24):float(-6):float(0):float(24):float(-6):float(0)
   w:float(20):float(0):float(0.85):float(-20):float(0):float(0.85)
   w:byte(0):byte(0):int(0):int(1):int(0)
@@ -92,8 +97,8 @@ function shared_house_description()
   end
   send(MSG.HOUSE_DESCRIPTION, function(w)
     w:int(77):byte(3):byte(2):string("2026-12-15"):string(""):string(gbk("小美")):byte(0):int(3)
-    if booth_photo_taken then
-      house_photo(w)  -- the photo the player took in the booth
+    if photo_booth_photo ~= nil and photo_booth_photo() then
+      house_photo(w)  -- the photo the residents took in the booth
     else
       w:byte(0)  -- no photo
     end
@@ -215,10 +220,16 @@ function shared_house_enter()
     return false
   end
   partner_lives()
+  if photo_booth_entered ~= nil then
+    photo_booth_entered()
+  end
   return true
 end
 on(MSG.HOUSE_LEAVE, function(m)
   m:done()
+  if photo_booth_left ~= nil then
+    photo_booth_left()
+  end
   if partner_timer ~= nil then
     cancel(partner_timer)
     partner_timer = nil
@@ -300,53 +311,3 @@ on(MSG.HOUSE_GUIDE_TASK_HAND_IN, function(m)
   send(MSG.HOUSE_GUIDE_TASK_HAND_IN_REPLY, {"int", 0})
   guide = {task = code + 1, state = 255}
 end)
-
--- The photo booth of the shared house: the sandbox plays 小美, who accepts the player's
--- invitation at once (13101 answered by 13102, then 13106), answers every change the player
--- makes in the booth and turns towards the camera in reply, and hangs the photo the player pays
--- for (13116) on the house's sign: the next house description carries it.
-booth_photo_taken = false
-local BOOTH_PARTNER = gbk("小美")
-on(MSG.PHOTO_BOOTH_REQUEST, function(m)
-  m:done()
-  send(MSG.HOUSE_PHOTO_BOOTH_REPLY, {"int", 0})
-  after(1000, function() send(MSG.HOUSE_PHOTO_ANSWER, {"string", BOOTH_PARTNER, "byte", 1}) end)
-end)
-on(MSG.PHOTO_INVITE_ANSWER, function(m)
-  local accepted = m:byte("accepted")
-  m:done()
-  if accepted == 1 then
-    send(MSG.HOUSE_PHOTO_BOOTH_OPEN, {"int", 0})
-  end
-end)
-on(MSG.PHOTO_TRY_ON, function(m) m:int("slot") m:int("code") m:done() send(MSG.PHOTO_TRY_ON_ACK, {"int", 0}) end)
-on(MSG.PHOTO_POSE, function(m)
-  local pose = m:int("pose")
-  m:done()
-  send(MSG.PHOTO_POSE_ACK, {"int", 0})
-  send(MSG.PHOTO_POSE_SEEN, {"int", pose % 27})  -- 小美 strikes the same pose
-end)
-on(MSG.PHOTO_BACKGROUND, function(m) m:int("background") m:done() send(MSG.PHOTO_BACKGROUND_ACK, {"int", 0}) end)
-on(MSG.PHOTO_MOVE, function(m)
-  m:float() m:float() m:float() m:done()
-  send(MSG.PHOTO_MOVE_ACK, {"int", 0})
-end)
-on(MSG.PHOTO_FLIP, function(m)
-  local flag = m:byte("flag")
-  m:done()
-  send(MSG.PHOTO_FLIP_ACK, {"int", 0})
-  send(MSG.PHOTO_FLIP_SEEN, {"byte", flag})
-end)
-on(MSG.PHOTO_TURN, function(m)
-  local yaw = m:float()
-  m:float() m:float() m:done()
-  send(MSG.PHOTO_TURN_ACK, {"int", 0})
-  send(MSG.PHOTO_TURN_SEEN, {"float", -yaw, "float", 0, "float", 1})
-end)
-on(MSG.PHOTO_TAKE, function(m)
-  m:bytes(12 * 4 + 2 + 3 * 4 + 20 * 4 + 6)
-  m:done()
-  booth_photo_taken = true
-  send(MSG.PHOTO_TAKE_ACK, {"int", 0})
-end)
-on(MSG.PHOTO_LEAVE, function(m) m:done() end)
