@@ -224,6 +224,7 @@ private:
     void RestartMain();
     void PlayPetOrBabyAlone(bool anyKind);
     void DrawModels();
+    void DrawEffect();       // the effect ShowEffect started, in the control's place on screen
     void PlaceRoot();        // the root where this frame's framing puts it
     void TurnRoot();         // then turned, scaled and its tree updated
     void DrawShownModels();  // the figures the view mode shows, with the current states

@@ -24,6 +24,7 @@
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "world/EffectMgr.h"
 
 namespace Ctl2D {
 
@@ -33,6 +34,56 @@ constexpr float   kAvtDegrees    = 0.017453292f;
 constexpr int32_t kAvtScreenW    = 800;
 constexpr int32_t kAvtScreenH    = 600;
 constexpr int32_t kAvtJointFirst = 76;
+
+// The figures' materials and the effects turn blending off and change the first texture stage:
+// the controls drawn after them need the screen's own states, viewport and camera back, or their
+// texts and rounded corners come out on black.
+class CScreenStates {
+public:
+    CScreenStates() : m_device(g_pRenderSys->GetDevice()) {
+        if (m_device == nullptr) {
+            return;
+        }
+        for (uint32_t i = 0; i < kStates; ++i) {
+            m_states[i] = m_device->GetRenderState(static_cast<RenderState>(i));
+        }
+        for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+            for (uint32_t i = 0; i < kStageStates; ++i) {
+                m_stages[stage][i] =
+                    m_device->GetTextureStageState(stage, static_cast<TextureStageState>(i));
+            }
+        }
+    }
+    ~CScreenStates() {
+        if (m_device != nullptr) {
+            for (uint32_t i = 0; i < kStates; ++i) {
+                m_device->SetRenderState(static_cast<RenderState>(i), m_states[i]);
+            }
+            for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+                for (uint32_t i = 0; i < kStageStates; ++i) {
+                    m_device->SetTextureStageState(stage, static_cast<TextureStageState>(i),
+                                                   m_stages[stage][i]);
+                }
+            }
+        }
+        Viewport screen;
+        screen.width  = kAvtScreenW;
+        screen.height = kAvtScreenH;
+        g_pRenderSys->SetViewport(screen);
+        g_pRenderSys->SetViewTransform(MatrixIdentity());
+        const Matrix ortho = MatrixOrthoOffCenterLH(0, 800, 600, 0, -1024, 1024);
+        g_pRenderSys->SetProjectionTransform(&ortho);
+    }
+    CScreenStates(const CScreenStates&)            = delete;
+    CScreenStates& operator=(const CScreenStates&) = delete;
+
+private:
+    static constexpr auto kStates      = static_cast<uint32_t>(RenderState::Count);
+    static constexpr auto kStageStates = static_cast<uint32_t>(TextureStageState::Count);
+    CRenderDevice*        m_device;
+    uint32_t              m_states[kStates]                      = {};
+    uint32_t              m_stages[DEV_MAX_STAGES][kStageStates] = {};
+};
 
 struct SpecialIdle {
     int32_t flag, category;
@@ -541,6 +592,7 @@ bool CCtlAvtShow::Render(CCtlSprite* parent) {
         TurnRoot();
         DrawModels();
     }
+    DrawEffect();
     if (m_itemPicture) {
         m_itemPicture->Render(this);
     }
@@ -616,26 +668,7 @@ void CCtlAvtShow::DrawModels() {
     if (CUISpriteBatch* const batch = GetSpriteBatch()) {
         batch->Flush();  // the control's picture under the figures
     }
-    // The figures' materials turn blending off and change the first texture stage: the
-    // controls drawn after them need the screen's own states back, or their texts and rounded
-    // corners come out on black.
-    CRenderDevice* const    device = g_pRenderSys->GetDevice();
-    constexpr RenderState   SAVED_STATES[] = {RenderState::AlphaBlendEnable, RenderState::SrcBlend,
-                                              RenderState::DestBlend,        RenderState::ZEnable,
-                                              RenderState::ZWriteEnable,     RenderState::AlphaTestEnable,
-                                              RenderState::AlphaFunc,        RenderState::AlphaRef,
-                                              RenderState::TextureFactor};
-    constexpr TextureStageState SAVED_STAGE[] = {
-        TextureStageState::ColorOp, TextureStageState::ColorArg1, TextureStageState::ColorArg2,
-        TextureStageState::AlphaOp, TextureStageState::AlphaArg1, TextureStageState::AlphaArg2};
-    uint32_t states[std::size(SAVED_STATES)] = {};
-    uint32_t stage[std::size(SAVED_STAGE)]   = {};
-    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STATES); ++i) {
-        states[i] = device->GetRenderState(SAVED_STATES[i]);
-    }
-    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STAGE); ++i) {
-        stage[i] = device->GetTextureStageState(0, SAVED_STAGE[i]);
-    }
+    const CScreenStates keep;
     Viewport viewport;
     viewport.x      = static_cast<uint32_t>(left);
     viewport.y      = static_cast<uint32_t>(top);
@@ -660,21 +693,38 @@ void CCtlAvtShow::DrawModels() {
     g_pRenderSys->SetLighting(true);
 
     DrawShownModels();
-
     g_pRenderSys->SetLighting(false);
-    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STATES); ++i) {
-        device->SetRenderState(SAVED_STATES[i], states[i]);
+}
+
+void CCtlAvtShow::DrawEffect() {
+    if (g_pEffectMgr == nullptr || g_pRenderSys == nullptr || m_effect.IsFinished()) {
+        return;
     }
-    for (size_t i = 0; device != nullptr && i < std::size(SAVED_STAGE); ++i) {
-        device->SetTextureStageState(0, SAVED_STAGE[i], stage[i]);
+    float origin[2] = {};
+    GetScreenPos(origin);
+    const int32_t left   = static_cast<int32_t>(origin[0]);
+    const int32_t top    = static_cast<int32_t>(origin[1]);
+    const int32_t width  = rect.right - rect.left;
+    const int32_t height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0 || left < 0 || top < 0 || left + width > kAvtScreenW ||
+        top + height > kAvtScreenH) {
+        return;
     }
-    Viewport screen;
-    screen.width  = kAvtScreenW;
-    screen.height = kAvtScreenH;
-    g_pRenderSys->SetViewport(screen);
-    g_pRenderSys->SetViewTransform(MatrixIdentity());
-    const Matrix ortho = MatrixOrthoOffCenterLH(0, 800, 600, 0, -1024, 1024);
-    g_pRenderSys->SetProjectionTransform(&ortho);
+    // The effect follows the control wherever its parents have moved it.
+    m_effect.SetParentMatrix({left, top, left + width, top + height});
+    if (CUISpriteBatch* const batch = GetSpriteBatch()) {
+        batch->Flush();  // the control's picture under the effect
+    }
+    const CScreenStates keep;
+    Viewport            area;
+    area.x      = static_cast<uint32_t>(left);
+    area.y      = static_cast<uint32_t>(top);
+    area.width  = static_cast<uint32_t>(width);
+    area.height = static_cast<uint32_t>(height);
+    g_pRenderSys->SetViewport(area);
+    g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f,
+                        0);  // the scene behind the screen hides nothing
+    g_pEffectMgr->Render(5, &m_effect);
 }
 
 }  // namespace Ctl2D

@@ -121,8 +121,10 @@ void CEffectMgr::Render(int32_t pass, const void* owner) {
     device->SetFvf(EFFECT_VERTEX_FVF);
     for (EffectRecord* r = m_sentinel.next; r != &m_sentinel; r = r->next) {
         const EffectInstance& instance = *r->instance;
+        // Pass 5 draws every owned effect, or with an owner given that owner's alone.
         if (instance.pass != pass || (pass == 3 && instance.owner != owner) ||
-            (pass == 5 && instance.owner == nullptr)) {
+            (pass == 5 &&
+             (instance.owner == nullptr || (owner != nullptr && instance.owner != owner)))) {
             continue;
         }
         try {

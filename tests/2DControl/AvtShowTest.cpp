@@ -12,6 +12,8 @@
 #include "2DControl/UITime.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
+#include "CaptureDevice.h"
+#include "EftCompiler.h"
 #include "LayoutFixture.h"
 #include "PackBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -20,11 +22,14 @@
 #include "gamedata/PlayerInfo.h"
 #include "platform/LocalTime.h"
 #include "platform/MrvException.h"
+#include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionResource.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
 #include "system/Resource.h"
 #include "system/SceneNode.h"
+#include "world/EffectMgr.h"
 
 using Ctl2D::CCtlAvtShow;
 
@@ -584,4 +589,63 @@ TEST_F(AvtShow, AnOutOfRangeSizeHoldsTheScreenRectangleInRange) {
     show.Tick();
     EXPECT_EQ(show.screenRect.right, 2147483520);
     EXPECT_EQ(show.screenRect.bottom, 300);
+}
+
+namespace {
+
+// A capture device that notes the viewport each draw went into.
+class CViewportDevice final : public CCaptureDevice {
+public:
+    std::vector<Viewport> drawnIn;
+
+protected:
+    void DoDraw(const DrawCall& draw) override {
+        CCaptureDevice::DoDraw(draw);
+        drawnIn.push_back(GetViewport());
+    }
+};
+
+}  // namespace
+
+// An effect the view shows (a prize cell's emblem) draws with the view, into the control's own
+// place on screen, and leaves the screen's viewport as it found it.
+TEST(AvtShowEffect, TheShownEffectDrawsInTheControlsPlaceOnScreen) {
+    auto                   owned  = std::make_unique<CViewportDevice>();
+    CViewportDevice* const device = owned.get();
+    CRenderSysD3D          render;
+    render.InitializeWithDevice(std::move(owned));
+    CMtRandom   random;
+    CEffectMgr  effects(&random, [] { return 1000u; });
+    std::string eft, error;
+    effects.LoadAll();
+    ASSERT_TRUE(
+        CompileEffect("template p\n  flags curves facing\n  life -10\n  frame 0 0 0 1 1\n"
+                      "  track alpha 0 255 0:1 1.01:1\nend\nroot p\n",
+                      &eft, &error))
+        << error;
+    ASSERT_TRUE(effects.LoadEftImage({reinterpret_cast<const uint8_t*>(eft.data()), eft.size()}, 92,
+                                     "emblem.eft"));
+    device->BeginScene();
+
+    const DevRect rect{184, 384, 296, 444};
+    CCtlAvtShow   show;
+    show.Create("", &rect, nullptr);
+    show.Tick();
+    show.Render(nullptr);
+    EXPECT_TRUE(device->drawnIn.empty()) << "no effect shown, nothing drawn";
+
+    show.ShowEffect(92, 6.0f, false);
+    effects.StepParticles();
+    show.Tick();
+    show.Render(nullptr);
+    ASSERT_FALSE(device->drawnIn.empty());
+    for (const Viewport& port : device->drawnIn) {
+        EXPECT_EQ(port.x, 184u);
+        EXPECT_EQ(port.y, 384u);
+        EXPECT_EQ(port.width, 112u);
+        EXPECT_EQ(port.height, 60u);
+    }
+    EXPECT_EQ(device->GetViewport().x, 0u);
+    EXPECT_EQ(device->GetViewport().width, 800u);
+    device->EndScene();
 }

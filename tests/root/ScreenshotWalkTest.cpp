@@ -574,8 +574,11 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The cup game as the cups become clickable, its clock held from then on.
     {"cup_game", MaskAllBut({{160, 150, 640, 450}})},
     // The team screen: only the dialog, without its stage, where the captain and the member
-    // breathe.
-    {"partner_team", MaskAllBut({{80, 60, 720, 530}}, {{90, 96, 390, 346}})},
+    // breathe, and without the prize cells' emblems turning.
+    {"partner_team",
+     MaskAllBut(
+         {{80, 60, 720, 530}},
+         {{90, 96, 390, 346}, {184, 384, 296, 444}, {334, 384, 446, 444}, {484, 384, 596, 444}})},
     {"wings", MaskAllBut({{100, 90, 700, 510}}, {{136, 140, 296, 300}})},
     // The worm game's board after the worms got through: only the game is compared, without
     // its progress bar, which stops where the frames' timing left the last worm.

@@ -109,7 +109,8 @@ TEST_F(EffectIds, PassesDrawOnlyTheirOwnInstances) {
     const struct {
         uint8_t     pass;
         const void* owner;
-    } made[] = {{0, nullptr}, {1, nullptr}, {3, &owner}, {3, &other}, {5, nullptr}, {5, &other}};
+    } made[] = {{0, nullptr}, {1, nullptr}, {3, &owner}, {3, &other},
+                {5, nullptr}, {5, &other},  {5, &owner}};
     for (const auto& m : made) {
         m_mgr->CreateInstance(3, {}, {}, {1, 1, 1}, nullptr, m.pass, 0, nullptr, nullptr, m.owner);
     }
@@ -124,7 +125,14 @@ TEST_F(EffectIds, PassesDrawOnlyTheirOwnInstances) {
         draws += call.call == DevCall::DrawPrimitiveUp ? 1 : 0;
     }
     EXPECT_EQ(draws, 1) << "pass 3 draws the given window's effects only";
-    EXPECT_EQ(Draws(5), 1) << "pass 5 draws owned effects only";
+    EXPECT_EQ(Draws(5), 2) << "pass 5 draws owned effects only";
+    m_device->ClearCalls();
+    m_mgr->Render(5, &owner);
+    draws = 0;
+    for (const DevCallRecord& call : m_device->GetCalls()) {
+        draws += call.call == DevCall::DrawPrimitiveUp ? 1 : 0;
+    }
+    EXPECT_EQ(draws, 1) << "with an owner given, pass 5 draws that owner's alone";
 }
 
 TEST_F(EffectIds, AnOwnViewportIsSetAndRestored) {

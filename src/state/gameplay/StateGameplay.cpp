@@ -19,6 +19,7 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "dialog/statis/StatisticResult.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
@@ -492,6 +493,11 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
     seats.local       = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
     const auto players = static_cast<int32_t>(m_session->rules.playerCount);
     if (m_result->TakeResultMsg(msg, shape, seats, players)) {
+        // Results without a single placed row leave no cup game to play: the result screen
+        // asks the continue question itself.
+        if (StatisVariantOf(shape.gameKind) != STATIS_CERTIFICATION) {
+            m_partnerPlayed = m_result->GetAllUnplaced() != 0;
+        }
         StartReplayView();
     }
 }

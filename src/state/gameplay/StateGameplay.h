@@ -473,7 +473,8 @@ private:
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
     bool                           m_resultRan = false;  // the dialog's first run has built it
-    // The cup game after a partner song; once played, the result hands over no second one.
+    // The cup game after a partner song; results with no placed row count it as played, and
+    // the result screen then names the next state itself.
     std::unique_ptr<CPartnerGameDlg> m_partnerGameDlg;
     bool                             m_partnerPlayed = false;
     // A results message (4018) that came before the dialog could fill its rows: the latest one,

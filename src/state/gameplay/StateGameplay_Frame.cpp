@@ -539,7 +539,6 @@ void CStateGameplay::RunResult() {
         const uint8_t win             = m_result->GetWinFlag();
         m_session->hooks.resultDialog = nullptr;
         m_result.reset();
-        m_partnerPlayed  = true;
         m_partnerGameDlg = std::make_unique<CPartnerGameDlg>(win);
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->CloseMessageBox();

@@ -448,6 +448,42 @@ TEST_F(PlayGiftState, APartnerSongsClosedResultsOpenTheCupGameWhichNamesTheNextS
     }
 }
 
+// The results of a partner song decide whether the cup game comes: a placed row leads to it,
+// results with no placed row count it as played and leave through the result screen's own state.
+TEST_F(PlayGiftState, APartnerSongWithoutAPlacedRowLeavesWithoutTheCupGame) {
+    const struct {
+        int32_t rows;
+        uint8_t place;
+        bool    cup;
+    } cases[] = {{1, 1, true}, {1, STATIS_NO_PLACE, false}, {0, STATIS_NO_PLACE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, place " << int(c.place));
+        CRoomData record;
+        Make(0, 1);
+        m_play->OpenResultDialog();
+        MsgWriter results(MSG_PLAY_RESULTS);
+        results.i32(c.rows);
+        for (int32_t r = 0; r < c.rows; ++r) {
+            results.u8(0).i32(50).i32(0).i32(0).i32(0).i32(50).i32(90000).u8(c.place);
+            results.i16(0).i16(0).i32(120).i32(300).u8(0).i32(0).u8(0);
+            results.u8(0).i32(61).i32(0).i32(0).u8(0);
+            results.i16(3).u8(0).u8(0);  // partner team level, unused, activity notice
+        }
+        results.i32(0).u8(0).u8(0);
+        Deliver(results);
+        m_play->StepNormalPlay();  // the first run builds the dialog and hands the rows over
+        ASSERT_NE(m_play->GetResultDialog(), nullptr);
+        EXPECT_EQ(m_play->GetResultDialog()->GetAllUnplaced(), c.cup ? 0 : 1);
+        m_play->GetResultDialog()->Close();
+        m_play->StepNormalPlay();
+        EXPECT_EQ(m_play->GetResultDialog(), nullptr);
+        EXPECT_EQ(m_play->GetPartnerGameDialog() != nullptr, c.cup);
+        EXPECT_EQ(m_requests.size(), c.cup ? 0u : 1u);
+        m_requests.clear();
+        m_play.reset();
+    }
+}
+
 // The settings' festive kind is read with the room and reaches the play screen's festive seats.
 TEST(PlayFestiveKind, TheConfiguredKindReachesTheSnapshotAndThePlayScreen) {
     CRoomData   record;

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "MotionLibrary.h"
+#include "TestPaths.h"
 #include "system/MotionResource.h"
 
 namespace {
@@ -115,6 +118,54 @@ TEST(MotionLibrary, PatternsMatchAnyTextForAStar) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MotionNameMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+    }
+}
+
+// The sample pairs' joint stands (categories 76 to 78): a mixed pair stands together on one spot,
+// so the man's stand moves him off it to one side and the woman's moves her to the other.
+TEST(MotionLibrary, TheSamplePairsJointStandsPutTheManAndTheWomanApart) {
+    const auto read = [](const std::filesystem::path& path) -> std::optional<std::string> {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            return std::nullopt;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const std::filesystem::path      models = TestSourcePath("content/models");
+    const std::optional<std::string> kinds  = read(models / "motionkinds.txt");
+    const std::optional<std::string> all    = read(TestSourcePath("content/avatar/motionlib.txt"));
+    ASSERT_TRUE(kinds && all);
+    std::string        library;
+    std::istringstream lines(*all);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("cat 76 ", 0) == 0 || line.rfind("cat 77 ", 0) == 0 ||
+            line.rfind("cat 78 ", 0) == 0) {
+            library += line + "\n";
+        }
+    }
+    std::map<std::string, std::string> files;
+    std::string                        error;
+    ASSERT_TRUE(BuildMotionLibrary(
+        library, *kinds, [&](const std::string& name) { return read(models / name); }, &files,
+        &error))
+        << error;
+    ASSERT_EQ(files.size(), 6u);
+    const auto sideOf = [&](const std::string& path) {
+        const auto motion = Decoded(files[path]);
+        for (const MotionTrack& track : motion->GetTracks()) {
+            if (track.bone == 0 && !track.translations.values.empty()) {
+                return track.translations.values.front().x;  // the root bone
+            }
+        }
+        return 0.0f;
+    };
+    for (const char* stand : {"01", "02", "03"}) {
+        SCOPED_TRACE(stand);
+        const std::string name = std::string("Motion/dadangdaiji_") + stand;
+        EXPECT_LT(sideOf(name + "_m.mot"), -4.0f);
+        EXPECT_GT(sideOf(name + "_w.mot"), 4.0f);
     }
 }
 
