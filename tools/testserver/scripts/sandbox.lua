@@ -180,6 +180,8 @@ include("sandbox/garden.lua")
 include("sandbox/house.lua")
 -- Its information and decoration.
 include("sandbox/house_media.lua")
+-- The own house: its entry and what tells its garden from the hall's.
+include("sandbox/own_house.lua")
 include("sandbox/play.lua")
 include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")

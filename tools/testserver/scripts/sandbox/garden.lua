@@ -37,9 +37,9 @@ function garden_house_part(w, set, title)
   house_photo(w)
 end
 
--- The player's own garden (asked with place 1 from the own house, served with
--- `--param own_garden=1`): a ripe apple tree in its one pot; the visit log's nine lines and
--- seven friends' trees, two of them to water and one ripe, are served always.
+-- The player's own garden (asked with place 1 from the own house, which sandbox/own_house.lua
+-- tells from the hall): a ripe apple tree in its one pot; the visit log's nine lines and seven
+-- friends' trees, two of them to water and one ripe.
 local own_tree = {pot = 1, kind = 3, stage = 3}
 local VISITORS = {"小美", "阿明", "小丽", "大伟", "小芳", "阿杰", "小雪", "阿强", "小红"}
 local FRIENDS = {{"小美", 1, 0, 40}, {"阿明", 1, 1, 100}, {"小丽", 0, 0, 70},
@@ -82,8 +82,7 @@ end)
 on(MSG.GARDEN_REQUEST, function(m)
   local place = m:byte("place")
   m:done()
-  -- The hall asks with place 1 too; the own garden answers only with `--param own_garden=1`.
-  if place == 1 and params.own_garden == "1" then
+  if place == 1 and own_house_asks_garden ~= nil and own_house_asks_garden() then
     send_own_garden()
     return
   end
