@@ -86,7 +86,8 @@ protected:
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
             TestServerScript::Sandbox(),
-            TestServerOptions{.params = {{"notices", "0"}, {"invite_ms", "300"}}});
+            TestServerOptions{
+                .params = {{"notices", "0"}, {"house_items", "100"}, {"invite_ms", "300"}}});
         Enter();
     }
     void Enter() {
@@ -169,9 +170,7 @@ TEST_F(MyHouseScript, TheSandboxsEntryBringsWhatTheHouseShowsAndAnInvitationThat
     EXPECT_EQ(m_garden.GetPlant().stage, 3) << "ripe";
     EXPECT_NE(m_mails.Find(2), nullptr);
     EXPECT_EQ(local->specialFlags[0], 1) << "winged";
-    EXPECT_EQ(local->itemShowFlag, 1);
     EXPECT_EQ(local->count101291, 3);
-    EXPECT_EQ(local->itemShowCode, 101314);
     EXPECT_EQ(local->count101292, 2);
     EXPECT_EQ(partners.specialItems[0], 1);
     EXPECT_EQ(partners.specialItems[3], 1);
@@ -180,6 +179,8 @@ TEST_F(MyHouseScript, TheSandboxsEntryBringsWhatTheHouseShowsAndAnInvitationThat
     EXPECT_EQ(hunt.wornHuntItems[0], 101028);
     EXPECT_EQ(hunt.wornHuntItems[1], 101029);
 
+    ASSERT_TRUE(RunUntil([&] { return local->itemShowFlag == 1; })) << m_server->GetOutput();
+    EXPECT_EQ(local->itemShowCode, 101314) << "the pack over the head";
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "玩家阿明邀请你进入舞台3游戏，是否同意？"; }))
         << m_server->GetOutput();
     m_ui.GetMessageBox()->m_onAnswer.Invoke(BOX_OK);

@@ -9,11 +9,13 @@
 --     as a winged one does),
 --   - in the function items (while in a house): the two interaction cards the house counts,
 --     three partner items (one equipped) and three hunting items (two equipped),
---   - a gift pack shown over the head (14006),
+--   - `house_items` later (default 2500; 0: none), as in the shared house, a gift pack shown over
+--     the head (14006),
 --   - `invite_ms` later (default 8000; 0: none), 阿明's invitation into the diamond room (2058),
 --     whose Yes the rooms answer (sandbox/rooms.lua).
 
 local INVITE_MS = tonumber(params.invite_ms) or 8000
+local PACK_MS = tonumber(params.house_items) or 2500
 local WINGS = 21023
 local PACK = 101314
 
@@ -64,12 +66,15 @@ function own_house_entered()
     w:string(gbk("天使之翼")):word(1):byte(1)
     w:byte(0)
   end)
-  send(MSG.ITEM_SHOW, {"byte", 0, "byte", 1, "int", PACK})
-  if INVITE_MS > 0 then
-    after(INVITE_MS, function()
-      if in_house then
-        send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0})
-      end
-    end)
+  local function later(ms, fn)
+    if ms > 0 then
+      after(ms, function()
+        if in_house then fn() end
+      end)
+    end
   end
+  later(PACK_MS, function() send(MSG.ITEM_SHOW, {"byte", 0, "byte", 1, "int", PACK}) end)
+  later(INVITE_MS, function()
+    send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0})
+  end)
 end
