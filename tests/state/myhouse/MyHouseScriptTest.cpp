@@ -15,6 +15,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
@@ -80,14 +81,15 @@ protected:
         m_server = StartScriptServer(m_dir, "own_house.lua", {{"case", scriptCase}});
         Enter();
     }
-    // The sandbox a person plays against in place of the script, its invitation soon.
-    void StartSandbox() {
+    // The sandbox a person plays against in place of the script; the pack and the invitation
+    // come after `soonMs` (0: none).
+    void StartSandbox(const std::string& soonMs) {
         std::error_code ec;
         std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
         m_server = std::make_unique<CTestServer>(
             TestServerScript::Sandbox(),
             TestServerOptions{
-                .params = {{"notices", "0"}, {"house_items", "100"}, {"invite_ms", "300"}}});
+                .params = {{"notices", "0"}, {"house_items", soonMs}, {"invite_ms", soonMs}}});
         Enter();
     }
     void Enter() {
@@ -162,7 +164,7 @@ TEST_F(MyHouseScript, TheSandboxsEntryBringsWhatTheHouseShowsAndAnInvitationThat
     CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
     ClearDressTables();
     LoadDressTableText("21023 021023_woman_chibang_g.msh\n");
-    ASSERT_NO_FATAL_FAILURE(StartSandbox());
+    ASSERT_NO_FATAL_FAILURE(StartSandbox("300"));
     // The garden is the entry's last answer; the profile has replaced the record by then.
     ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 3; })) << m_server->GetOutput();
     const CPlayerInfo* const local = m_players.GetLocalPlayer();
@@ -188,6 +190,29 @@ TEST_F(MyHouseScript, TheSandboxsEntryBringsWhatTheHouseShowsAndAnInvitationThat
     EXPECT_EQ(m_state->GetNextState(), 6);
     EXPECT_EQ(m_server->GetOutput().find("FAIL"), std::string::npos) << m_server->GetOutput();
     ClearDressTables();
+}
+
+// The sandbox's own pot: the ripe tree harvested leaves it empty, a click then opens the seed
+// dialog, and the seed sown is what the next click finds.
+TEST_F(MyHouseScript, TheSandboxsOwnPotIsHarvestedSownAndKeepsItsSeedling) {
+    ASSERT_NO_FATAL_FAILURE(StartSandbox("0"));
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 3; })) << m_server->GetOutput();
+    ASSERT_NO_FATAL_FAILURE(Harvest());
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::GetPlant) != nullptr; }))
+        << m_server->GetOutput();
+    m_state->OpenDialog(MyHouseDialog::GetPlant, nullptr);
+    m_state->SelectOwnPot();
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::Plant) != nullptr; }))
+        << "an empty pot: " << m_server->GetOutput();
+    m_state->OpenDialog(MyHouseDialog::Plant, nullptr);
+
+    SendPlantSeed(4, 1, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 4; })) << m_server->GetOutput();
+    m_state->SelectOwnPot();
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::PlantDo) != nullptr; }))
+        << "the seedling's care: " << m_server->GetOutput();
+    EXPECT_EQ(m_garden.GetPlant().stage, 1);
+    EXPECT_EQ(m_server->GetOutput().find("FAIL"), std::string::npos) << m_server->GetOutput();
 }
 
 // The hub that the message box opens: its match button opens the house's event inquiry, and a
