@@ -188,6 +188,7 @@ file(STRINGS ${SOURCE}/stages/stages.txt stage_lines REGEX "^[^#]")
 set(props ${SOURCE}/stages/prop.skel)
 set(prop_hrcs "")  # every prop's bones and motions, written in one run each after the list
 set(prop_mots "")
+set(same_folders "")  # pairs of folders: the one to fill, the one it copies
 foreach(line ${stage_lines})
   separate_arguments(f UNIX_COMMAND "${line}")
   list(GET f 0 kind)
@@ -221,6 +222,8 @@ foreach(line ${stage_lines})
   elseif("stage_${kind}" STREQUAL "stage_frames")
     list(SUBLIST f 2 -1 args)
     run(${STAGEC} frames ${STAGE}/pack/${a} ${args})
+  elseif("stage_${kind}" STREQUAL "stage_same")
+    list(APPEND same_folders ${a} ${b})
   endif()
 endforeach()
 if(prop_hrcs)
@@ -229,6 +232,12 @@ endif()
 if(prop_mots)
   run(${MODELC} mot ${props} ${prop_mots})
 endif()
+# Folders that hold what another holds, copied once the hierarchies and motions are written.
+while(same_folders)
+  list(POP_FRONT same_folders to from)
+  file(GLOB made ${STAGE}/pack/${from}/*)
+  file(COPY ${made} DESTINATION ${STAGE}/pack/${to})
+endwhile()
 # The play state's loading pictures, one drawn at random for a song: slate rings, each a step
 # further out than the last.
 run(${STAGEC} frames ${STAGE}/pack/Datas/Loading 200 150 rings FF2B3A55 FF3E4F6E

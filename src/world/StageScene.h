@@ -164,7 +164,9 @@ public:
     void ShowMyHousePlantGrowth(uint8_t pot, uint8_t event, uint8_t stage);
     void RebuildPlantPot(uint8_t pot);
     void RebuildMyHousePlantPot(uint8_t pot);
-    void LoadAllPlants(int32_t level);
+    // The mesh pot `pot` was last built with; empty for a pot the scene has not.
+    std::string PotMesh(uint8_t pot) const { return pot < STAGE_MAX_POTS ? m_potMesh[pot] : ""; }
+    void        LoadAllPlants(int32_t level);
     void StopPlantMotion(uint8_t pot);
     void StopMyHousePlantMotion(uint8_t pot);
     void PlayPlantFinishMotion(uint8_t pot);

@@ -485,7 +485,11 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
              return Running(STATE_MY_HOUSE_ID) && house() != nullptr &&
                     house()->GetAvatar() != nullptr && calm();
          },
-         {Click("helpColse"), Click("houseexit")}},
+         {Click("helpColse"), Click("houseexit")}, {},
+         [&] {
+             // The head panel rides over the own figure.
+             return std::vector<FigureTag>{{house()->GetHeadPanel(), 0.0f}};
+         }},
         {nullptr, [&] { return Running(STATE_COMMUNITY_HALL) && hall() != nullptr; }, {}},
     };
     // clang-format on

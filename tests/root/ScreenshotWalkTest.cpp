@@ -3030,12 +3030,13 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
 }
 
 // The player's own house: the account "walker" goes from the square to the houses and presses
-// "MyHouse"; the house stands with its help card over the own figure. Then the worm game opens
-// there and is lost.
+// "MyHouse"; the house greets with its help card, which the walk closes, and stands with the own
+// figure in its wings under its head panel, the ripe tree in the pot and the furniture. Then the
+// worm game opens there and is lost.
 class ScreenshotMyHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
-    enum class Leg { Square, Houses, Entering } leg = Leg::Square;
+    enum class Leg { Square, Houses, Entering, Help } leg = Leg::Square;
     const auto entered                              = [&leg](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
         switch (leg) {
@@ -3056,9 +3057,21 @@ TEST_F(ScreenshotMyHouseWalk, TheOwnHouseOpensFromTheHousesAsReviewed) {
             }
             case Leg::Entering: {
                 const auto* const house = Current<CStateMyHouse>();
-                return Running(STATE_MY_HOUSE_ID) && house != nullptr &&
-                       house->GetAvatar() != nullptr && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
-                       settled > 2;
+                if (Running(STATE_MY_HOUSE_ID) && house != nullptr &&
+                    house->GetAvatar() != nullptr && !g_pMrvUIMgr->IsAnyEffectUnderway() &&
+                    settled > 2) {
+                    ClickControl("helpColse");
+                    leg = Leg::Help;
+                }
+                return false;
+            }
+            case Leg::Help: {
+                // The entry's garden has come once the pot shows the ripe tree.
+                const auto* const house = Current<CStateMyHouse>();
+                const auto* const help  = g_pMrvUIMgr->FindControl("Win_help");
+                return house != nullptr && house->GetScene() != nullptr &&
+                       house->GetScene()->PotMesh(0) != "huapen.msh" && help != nullptr &&
+                       !help->IsShownFlag() && settled > 2;
             }
         }
         return false;

@@ -31,6 +31,7 @@ class CCamera;
 class CLightNode;
 class CStageScene;
 class CPlayerInfo;
+struct PlantRecord;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlEventSink;
@@ -244,6 +245,7 @@ private:
     void OnPlantRemoved(CMsg& msg);  // 13063
     void OnRewardAck(CMsg& msg);     // 13083
     void FillStagePot();
+    void ShowNewPlant(const PlantRecord& shown);
     // --- garden window (topic file _Garden) ---
     void BindGarden();
     void OnVisitLog(CMsg& msg);    // 13093

@@ -215,9 +215,11 @@ Ctl2D::CCtlStatic* CStateMyHouse::GetBadgeIcon(int32_t k) const {
 
 // --- the head panel ------------------------------------------------------------------------------
 
+// The panel lives in the screen's layer: the background layer is drawn before the scene, whose
+// walls and furniture would cover it.
 void CStateMyHouse::CreateHeadPanel() {
     Ctl2D::CCtlStatic* const layer =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_BACK) : nullptr;
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     if (layer == nullptr) {
         return;
     }

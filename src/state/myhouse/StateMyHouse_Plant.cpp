@@ -200,6 +200,7 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
     if (g_pGrowSysData == nullptr) {
         return;
     }
+    const PlantRecord shown    = StageHouseData().plants[0];
     g_pGrowSysData->GetPlant() = GrowPlantRecord{};
     for (const HousePotEntry& entry : list->entries) {
         if (GrowPlantRecord* const plant = OwnPlant(entry.pot)) {
@@ -214,6 +215,7 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
         g_pGrowSysData->m_seedCounts = seeds;
     }
     FillStagePot();
+    ShowNewPlant(shown);
     const int32_t price = list->priceLevel <= 3 ? 100 - 10 * list->priceLevel : list->priceLevel;
     const GrowPlantRecord& plant = g_pGrowSysData->GetPlant();
     if (entryReply) {
@@ -239,6 +241,22 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
         }
     } else {
         OpenDialog(MyHouseDialog::PlantDo, std::make_unique<CPlantDoDlg>(m_selectedPot));
+    }
+}
+
+// The scene's pot was built from the garden data before the entry's reply came: a reply that
+// brings another plant rebuilds it, so the plant shows on the first visit too.
+void CStateMyHouse::ShowNewPlant(const PlantRecord& shown) {
+    const PlantRecord plant = StageHouseData().plants[0];
+    if (!m_scene || (plant.type == shown.type && plant.stage == shown.stage)) {
+        return;
+    }
+    if (plant.type == 0) {
+        m_scene->RebuildMyHousePlantPot(0);
+    } else if (plant.stage == 1) {
+        m_scene->CreateMyHousePlantPot(0);
+    } else if (plant.stage == 2 || plant.stage == MATURE) {
+        m_scene->ShowMyHousePlantGrowth(0, static_cast<uint8_t>(plant.stage - 1), plant.stage);
     }
 }
 

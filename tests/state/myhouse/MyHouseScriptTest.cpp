@@ -1,24 +1,31 @@
 // The own house against tools/testserver/scripts/own_house.lua: the entry's four requests in
 // their order, then a ripe tree harvested, or the garden refused and the harvest refused, or
-// the activity hub's requests served.
+// the activity hub's requests served; and against the sandbox, whose entry brings what a person
+// playing sees.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #include "AvatarTestSupport.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/GrowSysData.h"
 #include "gamedata/MailCache.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
@@ -30,6 +37,7 @@ namespace {
 
 constexpr uint32_t OWN_HOUSE_SCRIPT_WAIT_MS = 20000;
 constexpr int32_t  BOX_YES                  = 3;
+constexpr int32_t  BOX_OK                   = 1;
 
 class MyHouseScript : public CStateScreenFixture {
 protected:
@@ -71,6 +79,20 @@ protected:
 
     void Start(const std::string& scriptCase) {
         m_server = StartScriptServer(m_dir, "own_house.lua", {{"case", scriptCase}});
+        Enter();
+    }
+    // The sandbox a person plays against in place of the script; the pack and the invitation
+    // come after `soonMs` (0: none).
+    void StartSandbox(const std::string& soonMs) {
+        std::error_code ec;
+        std::filesystem::remove(m_dir.Path() / "data/marivo/known_servers", ec);
+        m_server = std::make_unique<CTestServer>(
+            TestServerScript::Sandbox(),
+            TestServerOptions{
+                .params = {{"notices", "0"}, {"house_items", soonMs}, {"invite_ms", soonMs}}});
+        Enter();
+    }
+    void Enter() {
         ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
         m_state = std::make_unique<CStateMyHouse>();
         m_state->SetClock([this] { return m_now; });
@@ -132,6 +154,65 @@ TEST_F(MyHouseScript, ARefusedGardenKeepsNoPlantAndARefusedHarvestSaysWhy) {
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "已经被收获"; })) << m_server->GetOutput();
     EXPECT_EQ(m_state->GetDialog(MyHouseDialog::GetPlant), nullptr);
     ExpectPassed();
+}
+
+// The sandbox's entry: the mail, the wings put on (the winged figure's flag), the house's
+// counters, partner items and hunting tools, the pack over the head and the ripe tree; then
+// 阿明's invitation, whose Yes joins the diamond room and leaves for it.
+TEST_F(MyHouseScript, TheSandboxsEntryBringsWhatTheHouseShowsAndAnInvitationThatLeads) {
+    CPartnerMgr     partners;
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    ClearDressTables();
+    LoadDressTableText("21023 021023_woman_chibang_g.msh\n");
+    ASSERT_NO_FATAL_FAILURE(StartSandbox("300"));
+    // The garden is the entry's last answer; the profile has replaced the record by then.
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 3; })) << m_server->GetOutput();
+    const CPlayerInfo* const local = m_players.GetLocalPlayer();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(m_garden.GetPlant().stage, 3) << "ripe";
+    EXPECT_NE(m_mails.Find(2), nullptr);
+    EXPECT_EQ(local->specialFlags[0], 1) << "winged";
+    EXPECT_EQ(local->count101291, 3);
+    EXPECT_EQ(local->count101292, 2);
+    EXPECT_EQ(partners.specialItems[0], 1);
+    EXPECT_EQ(partners.specialItems[3], 1);
+    EXPECT_EQ(local->equippedByKind[48], 100922) << "the partner item worn";
+    EXPECT_EQ(hunt.huntItems[0], 1);
+    EXPECT_EQ(hunt.wornHuntItems[0], 101028);
+    EXPECT_EQ(hunt.wornHuntItems[1], 101029);
+
+    ASSERT_TRUE(RunUntil([&] { return local->itemShowFlag == 1; })) << m_server->GetOutput();
+    EXPECT_EQ(local->itemShowCode, 101314) << "the pack over the head";
+    ASSERT_TRUE(RunUntil([&] { return BoxText() == "玩家阿明邀请你进入舞台3游戏，是否同意？"; }))
+        << m_server->GetOutput();
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(BOX_OK);
+    ASSERT_TRUE(RunUntil([&] { return m_state->IsLeaving(); })) << m_server->GetOutput();
+    EXPECT_EQ(m_state->GetNextState(), 6);
+    EXPECT_EQ(m_server->GetOutput().find("FAIL"), std::string::npos) << m_server->GetOutput();
+    ClearDressTables();
+}
+
+// The sandbox's own pot: the ripe tree harvested leaves it empty, a click then opens the seed
+// dialog, and the seed sown is what the next click finds.
+TEST_F(MyHouseScript, TheSandboxsOwnPotIsHarvestedSownAndKeepsItsSeedling) {
+    ASSERT_NO_FATAL_FAILURE(StartSandbox("0"));
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 3; })) << m_server->GetOutput();
+    ASSERT_NO_FATAL_FAILURE(Harvest());
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::GetPlant) != nullptr; }))
+        << m_server->GetOutput();
+    m_state->OpenDialog(MyHouseDialog::GetPlant, nullptr);
+    m_state->SelectOwnPot();
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::Plant) != nullptr; }))
+        << "an empty pot: " << m_server->GetOutput();
+    m_state->OpenDialog(MyHouseDialog::Plant, nullptr);
+
+    SendPlantSeed(4, 1, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return m_garden.GetPlant().kind == 4; })) << m_server->GetOutput();
+    m_state->SelectOwnPot();
+    ASSERT_TRUE(RunUntil([&] { return m_state->GetDialog(MyHouseDialog::PlantDo) != nullptr; }))
+        << "the seedling's care: " << m_server->GetOutput();
+    EXPECT_EQ(m_garden.GetPlant().stage, 1);
+    EXPECT_EQ(m_server->GetOutput().find("FAIL"), std::string::npos) << m_server->GetOutput();
 }
 
 // The hub that the message box opens: its match button opens the house's event inquiry, and a

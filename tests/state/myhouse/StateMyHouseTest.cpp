@@ -42,6 +42,7 @@
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"
 #include "state/myhouse/StateMyHouse.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -266,6 +267,9 @@ TEST_F(MyHouse, TheEntryAsksForMailRecordCountersAndGardenAndAReplayOrTheMallBri
     ASSERT_NE(m_state->GetAvatar(), nullptr);
     EXPECT_EQ(m_state->GetHeadLabel(CStateMyHouse::Head::Name)->GetText(), "p1");
     EXPECT_EQ(m_state->GetHeadLabel(CStateMyHouse::Head::Level)->GetText(), "LV: 12");
+    ASSERT_NE(m_state->GetHeadPanel(), nullptr);
+    EXPECT_EQ(m_state->GetHeadPanel()->GetParent(), m_ui.GetLayerRoot(UI_LAYER_SCREEN))
+        << "drawn over the scene, under the screen's windows";
     m_state->Exit();
     EXPECT_EQ(m_garden.m_inHouse, 0);
 }
@@ -555,6 +559,26 @@ TEST_F(MyHouse, TheEntrysGardenOpensNothingThenAClickSowsOrAsksToHarvest) {
     EXPECT_EQ(again, "p1");
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(inHouse, 1);
+}
+
+// The scene stands before the entry's garden reply: a reply with another plant rebuilds the pot
+// with that plant's mesh (pot level 2's).
+TEST_F(MyHouse, TheEntrysGardenShowsItsPlantInThePot) {
+    Enter();
+    ASSERT_NE(m_state->GetScene(), nullptr);
+    const auto pot = [this] { return m_state->GetScene()->PotMesh(0); };
+    const struct {
+        uint8_t     kind, stage;
+        const char* mesh;
+    } cases[] = {{3, 3, "101079_hua03.msh"},
+                 {3, 2, "101095_hua19.msh"},
+                 {3, 1, "101077_hua01.msh"},
+                 {0, 0, "101114_huapenhuangjia.msh"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mesh);
+        Deliver(Garden(c.kind, c.stage));
+        EXPECT_EQ(pot(), c.mesh);
+    }
 }
 
 TEST_F(MyHouse, SowingCareHarvestAndRemovalReplies) {

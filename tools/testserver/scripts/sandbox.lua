@@ -4,7 +4,8 @@
 -- own under sandbox/, included below.
 --
 -- params: keepalive  milliseconds between keep-alives (default 20000)
---         invite_ms  milliseconds from the first room list to the session's invitation
+--         invite_ms  milliseconds from the first room list to the session's invitation, and
+--                    from the own house's entry to its invitation (sandbox/own_house.lua)
 --                    (default 8000; 0: none, for walks whose clicks a question would catch)
 --         visitor_ms milliseconds from the first channel user list to the visitor, who leaves
 --                    14 seconds later (default 6000; 0: none)
@@ -182,6 +183,8 @@ include("sandbox/house.lua")
 include("sandbox/photo_booth.lua")
 -- Its information and decoration.
 include("sandbox/house_media.lua")
+-- The own house: its entry and what tells its garden from the hall's.
+include("sandbox/own_house.lua")
 include("sandbox/play.lua")
 include("sandbox/beat_battle.lua")
 include("sandbox/results.lua")

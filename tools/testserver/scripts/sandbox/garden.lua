@@ -37,9 +37,10 @@ function garden_house_part(w, set, title)
   house_photo(w)
 end
 
--- The player's own garden (asked with place 1 from the own house, served with
--- `--param own_garden=1`): a ripe apple tree in its one pot; the visit log's nine lines and
--- seven friends' trees, two of them to water and one ripe, are served always.
+-- The player's own garden (asked with place 1 from the own house, which sandbox/own_house.lua
+-- tells from the hall): a ripe apple tree in its one pot, which a harvest empties and a sowing
+-- or a removal with the in-house byte 1 fills or empties; the visit log's nine lines and seven
+-- friends' trees, two of them to water and one ripe.
 local own_tree = {pot = 1, kind = 3, stage = 3}
 local VISITORS = {"小美", "阿明", "小丽", "大伟", "小芳", "阿杰", "小雪", "阿强", "小红"}
 local FRIENDS = {{"小美", 1, 0, 40}, {"阿明", 1, 1, 100}, {"小丽", 0, 0, 70},
@@ -82,8 +83,7 @@ end)
 on(MSG.GARDEN_REQUEST, function(m)
   local place = m:byte("place")
   m:done()
-  -- The hall asks with place 1 too; the own garden answers only with `--param own_garden=1`.
-  if place == 1 and params.own_garden == "1" then
+  if place == 1 and own_house_asks_garden ~= nil and own_house_asks_garden() then
     send_own_garden()
     return
   end
@@ -178,8 +178,22 @@ on(MSG.GARDEN_PLANT, function(m)
   local kind = m:byte("kind")
   local pot = m:byte("pot")
   local payment = m:byte("payment")
-  m:byte("in-house")
+  local in_house = m:byte("in-house")
   m:done()
+  if in_house == 1 then
+    -- The own house sows its one pot.
+    if own_tree.kind ~= 0 then
+      send(MSG.GARDEN_PLANTED, {"int", -2})
+      return
+    end
+    own_tree.kind, own_tree.stage = kind == 255 and 3 or kind, 1
+    send(MSG.GARDEN_PLANTED, function(w)
+      w:int(0)
+      garden_pot(w, own_tree)
+      w:int(0):byte(payment):byte(0)
+    end)
+    return
+  end
   if find_pot(pot) ~= nil and find_pot(pot).kind ~= 0 then
     send(MSG.GARDEN_PLANTED, {"int", -2})
     return
@@ -199,9 +213,9 @@ end)
 
 on(MSG.GARDEN_REMOVE, function(m)
   local pot = m:byte("pot")
-  m:byte("in-house")
+  local in_house = m:byte("in-house")
   m:done()
-  local p = find_pot(pot)
+  local p = in_house == 1 and own_tree or find_pot(pot)
   if p == nil or p.kind == 0 then
     send(MSG.GARDEN_PLANT_REMOVED, {"int", -1, "byte", pot, "byte", 0})
     return

@@ -42,13 +42,17 @@ local BAG = {
   {123, 202095, 1, "成长果实", 0},
 }
 
--- The item list's second part (7017) also ends the lobby's start-up wait.
+-- The item list's second part (7017) also ends the lobby's start-up wait. In a house it holds
+-- the house's items too (sandbox/own_house.lua).
 on(MSG.ITEM_LIST_MORE, function(m)
+  local house = own_house_function_items ~= nil and own_house_function_items() or {}
   send(MSG.ITEM_LIST_APPEND, function(w)
-    w:int(0):byte(0):int(#BAG)
-    for _, it in ipairs(BAG) do
-      w:word(it[1]):int(it[2]):word(it[3]):byte(0):string(gbk("30天")):byte(it[2] % 2)
-      w:string(gbk(it[4])):word(1):byte(it[5])
+    w:int(0):byte(0):int(#BAG + #house)
+    for _, list in ipairs({BAG, house}) do
+      for _, it in ipairs(list) do
+        w:word(it[1]):int(it[2]):word(it[3]):byte(0):string(gbk("30天")):byte(it[2] % 2)
+        w:string(gbk(it[4])):word(1):byte(it[5])
+      end
     end
   end)
 end)

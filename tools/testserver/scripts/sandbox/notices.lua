@@ -87,7 +87,7 @@ end)
 LOBBY_MAIL_READ = params.lobby_mail == "0" and 1 or 0
 -- The mailbox: a welcome, 小白's letter, a gift, a bill, a couple declaration and a ring change.
 -- Whatever the player does to them (reads, pays, answers, takes, deletes) stays for the session.
--- The list request's body differs by screen and is not read.
+-- The list request's body differs by screen; only a house's own-mail byte is read.
 local NO_ATTACHMENT = 0x7fffffff
 local MAILS = {
   {id = 1, from = "GM", title = gbk("欢迎来到玛利沃沙盒"), date = "2026-12-01 09:00", read = 1,
@@ -110,6 +110,10 @@ local function find_mail(id)
   end
 end
 on(MSG.MAIL_LIST_REQUEST, function(m)
+  -- A house asks with the own-mail byte 1 (sandbox/own_house.lua).
+  if m:left() == 1 and own_house_mail_asked ~= nil then
+    own_house_mail_asked(m:byte("own mail") == 1)
+  end
   send(MSG.MAIL_LIST, function(w)
     w:int(#MAILS):byte(0)
     for _, mail in ipairs(MAILS) do
