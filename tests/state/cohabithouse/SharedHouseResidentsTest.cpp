@@ -352,6 +352,13 @@ TEST_F(SharedHouseResidents, WornBadgesStandOverTheHeadAsItemsASpecialOneOnTheSm
     EXPECT_TRUE(small->IsShownFlag());
     EXPECT_NE(m_state->GetHeadFigure(0, -1)->lastItemCode, 100170) << "the host wears none";
     EXPECT_EQ(m_state->GetHeadFigure(0, 7), nullptr);
+
+    // Badges are kept, but the worn items stand where their icons would.
+    Deliver(std::move(MsgWriter(MSG_HOUSE_RESIDENT_BADGES).u8(1).i32(1).i32(2).str("").u8(1)));
+    EXPECT_EQ(Ann().badgeIds[0], 2);
+    EXPECT_EQ(m_state->GetBadgePlaces(1), 0);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_RESIDENT_BADGES).u8(0).i32(1).i32(2).str("").u8(1)));
+    EXPECT_EQ(m_state->GetBadgePlaces(0), 1) << "the host wears no items: his icon shows";
 }
 
 TEST_F(SharedHouseResidents, BadgesLayOutToTheLastOneAndTheirCountIsChecked) {

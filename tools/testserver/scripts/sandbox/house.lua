@@ -209,12 +209,33 @@ local function partner_lives()
   end)
 end
 
+-- 小美 wears three badges over her head (13081: places 1 to 3 hold the head effects 1, 2 and
+-- 3 of HeadEffort.txt), and she steps to the player's side to show them (13026, standing). Both
+-- come once an entry, when the house first asks for its item show (14007, sandbox/room.lua): the
+-- house runs by then, and a house still loading would drop them.
+local partner_badges_due = false
+function shared_house_item_show_asked()
+  if not partner_badges_due then
+    return
+  end
+  partner_badges_due = false
+  send(MSG.HOUSE_RESIDENT_MOVE, {"byte", 1, "byte", 2, "byte", 0,
+                                 "float", -90, "float", 1, "float", -25})
+  send(MSG.HOUSE_RESIDENT_BADGES, function(w)
+    w:byte(1):int(3)
+    w:int(1):string(gbk("舞林新秀")):byte(1)
+    w:int(2):string(gbk("闪耀之星")):byte(2)
+    w:int(3):string(gbk("甜蜜同居")):byte(3)
+  end)
+end
+
 local house_enter = shared_house_enter
 function shared_house_enter()
   if not house_enter() then
     return false
   end
   partner_lives()
+  partner_badges_due = true
   return true
 end
 on(MSG.HOUSE_LEAVE, function(m)
