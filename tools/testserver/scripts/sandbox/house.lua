@@ -210,15 +210,26 @@ local function partner_lives()
 end
 
 -- 小美 wears three badges over her head (13081: places 1 to 3 hold the head effects 1, 2 and
--- 3 of HeadEffort.txt), and she steps to the player's side to show them (13026, standing). Both
--- come once an entry, when the house first asks for its item show (14007, sandbox/room.lua): the
--- house runs by then, and a house still loading would drop them.
+-- 3 of HeadEffort.txt), and she steps to the player's side to show them (13026, standing). The
+-- player wears a badge too, but two dolls from his badge book (14001, the worn ones by 14004)
+-- stand over his head in its place. All of it comes once an entry, when the house first asks
+-- for its item show (14007, sandbox/room.lua): the house runs by then, and a house still
+-- loading would drop it.
 local partner_badges_due = false
 function shared_house_item_show_asked()
   if not partner_badges_due then
     return
   end
   partner_badges_due = false
+  send(MSG.BADGE_LIST, function(w) w:int(0):string(PROFILE_NICKNAME):byte(0):int(0) end)
+  send(MSG.WORN_BADGES, function(w)
+    w:string(PROFILE_NICKNAME):byte(0):int(2)
+    w:int(100310):int(1):byte(1):int(1)
+    w:int(100311):int(1):byte(1):int(1)
+  end)
+  send(MSG.HOUSE_RESIDENT_BADGES, function(w)
+    w:byte(0):int(1):int(4):string(gbk("同居之冠")):byte(1)
+  end)
   send(MSG.HOUSE_RESIDENT_MOVE, {"byte", 1, "byte", 2, "byte", 0,
                                  "float", -90, "float", 1, "float", -25})
   send(MSG.HOUSE_RESIDENT_BADGES, function(w)
