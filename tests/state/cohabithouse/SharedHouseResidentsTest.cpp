@@ -542,6 +542,15 @@ TEST_F(SharedHouseResidents, AFigureShowsItsEmoteAndStandsUpInItsRecordsOutfit) 
     ClearDressTables();
 }
 
+TEST_F(SharedHouseResidents, AnEmotesTrailEndsWithItsMotion) {
+    Enter(true);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_EMOTE).u8(1).u8(13)));
+    ASSERT_EQ(Figure(1).GetTrailPool().active, 1) << "emote 13 lays a trail";
+    Step();
+    EXPECT_EQ(Figure(1).GetTrailPool().active, 0);
+    EXPECT_EQ(Figure(1).GetTrailPool().clearing, 1) << "the trail fades once the motion stops";
+}
+
 TEST_F(SharedHouseResidents, TheLeaveGoesWhereItsCodeLeadsOnceTheServerAnswers) {
     const struct {
         int32_t code, next;
