@@ -2878,7 +2878,7 @@ TEST_F(ScreenshotGardenWalk, TheGardenDialogsLookAsReviewed) {
 
 // The shared house: the account "house" walks from the square to the houses, presses
 // "Intohouse" and is let into its house of level 2 beside 小美; the house stands with both
-// residents built once its help card is closed.
+// residents built once its help card is closed and 小美's badges have come.
 class ScreenshotSharedHouseWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents) {
@@ -2912,7 +2912,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                 return Running(STATE_COHABIT_HOUSE) && house != nullptr &&
                        house->GetResident(0) != nullptr && house->GetResident(1) != nullptr &&
                        house->GetScene() != nullptr && house->GetScene()->GetSceneId() == 40 &&
-                       !house->IsPackRequestPending() && settled > 2;
+                       !house->IsPackRequestPending() && house->GetBadgePlaces(1) > 0 &&
+                       settled > 2;
             }
         }
         return false;

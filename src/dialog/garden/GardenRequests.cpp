@@ -129,3 +129,86 @@ void PaySeed(CPlayerInfo& local, uint8_t currency, int32_t cost) {
             break;  // another currency costs nothing here
     }
 }
+
+namespace {
+
+template <class T>
+void ReadGardenField(CMsg& msg, T& value) {
+    msg.ReadData(&value, sizeof value);
+}
+
+void SkipGardenByte(CMsg& msg) {
+    uint8_t unread = 0;
+    MsgReadByte(msg, unread);
+}
+
+bool GardenReplyWhole(const CMsg& msg) {
+    if (msg.IsBad()) {
+        MRV_LOG_WARNING("the garden reply %u came short; ignored", msg.GetID());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadCareReply(CMsg& msg, CareReply& out) {
+    ReadGardenField(msg, out.result);
+    if (out.result == 0) {
+        ReadGardenField(msg, out.pot);
+        ReadGardenField(msg, out.action);
+        ReadGardenField(msg, out.a);
+        ReadGardenField(msg, out.b);
+        ReadGardenField(msg, out.own);
+        ReadGardenField(msg, out.c);
+        SkipGardenByte(msg);
+        SkipGardenByte(msg);
+    }
+    return GardenReplyWhole(msg);
+}
+
+bool ReadCoCareResult(CMsg& msg, CoCareResult& out) {
+    ReadGardenField(msg, out.result);
+    if (out.result == 0) {
+        ReadGardenField(msg, out.pot);
+        ReadGardenField(msg, out.action);
+        ReadGardenField(msg, out.doubled);
+        SkipGardenByte(msg);
+        ReadGardenField(msg, out.a);
+        ReadGardenField(msg, out.b);
+        ReadGardenField(msg, out.c);
+        SkipGardenByte(msg);
+        SkipGardenByte(msg);
+    }
+    return GardenReplyWhole(msg);
+}
+
+bool ReadHarvestReply(CMsg& msg, HarvestReply& out) {
+    ReadGardenField(msg, out.result);
+    if (out.result == 0) {
+        ReadGardenField(msg, out.pot);
+        ReadGardenField(msg, out.kind);
+        ReadGardenField(msg, out.together);
+        SkipGardenByte(msg);
+    }
+    return GardenReplyWhole(msg);
+}
+
+bool ReadCoCareStart(CMsg& msg, CoCareStart& out) {
+    ReadGardenField(msg, out.result);
+    if (out.result == 0) {
+        ReadGardenField(msg, out.pot);
+        ReadGardenField(msg, out.game);
+    }
+    return GardenReplyWhole(msg);
+}
+
+bool ReadPotChange(CMsg& msg, PotChange& out) {
+    out.entry           = ReadHousePotEntry(msg);
+    int32_t unreadValue = 0;
+    ReadGardenField(msg, unreadValue);
+    SkipGardenByte(msg);
+    ReadGardenField(msg, out.previous);
+    SkipGardenByte(msg);
+    return GardenReplyWhole(msg);
+}

@@ -59,3 +59,35 @@ struct SowReply {
 bool ReadSowReply(CMsg& msg, SowReply& out);
 // The seed's price leaves the money of its currency; another currency costs nothing here.
 void PaySeed(CPlayerInfo& local, uint8_t currency, int32_t cost);
+
+// The other replies the shared house and a house room both read, each whole before anything
+// changes: on success their fields, after a result of 0. False, logged, for a reply that ends
+// early.
+struct CareReply {  // 13044
+    int32_t result = 0;
+    uint8_t pot = 0, action = 0, own = 0, c = 0;
+    int32_t a = 0, b = 0;
+};
+bool ReadCareReply(CMsg& msg, CareReply& out);
+struct CoCareResult {  // 13049
+    int32_t result = 0;
+    uint8_t pot = 0, action = 0, doubled = 0, c = 0;
+    int32_t a = 0, b = 0;
+};
+bool ReadCoCareResult(CMsg& msg, CoCareResult& out);
+struct HarvestReply {  // 13051
+    int32_t result = 0;
+    uint8_t pot = 0, kind = 0, together = 0;
+};
+bool ReadHarvestReply(CMsg& msg, HarvestReply& out);
+struct CoCareStart {  // 13047
+    int32_t result = 0;
+    uint8_t pot = 0, game = 0;
+};
+bool ReadCoCareStart(CMsg& msg, CoCareStart& out);
+// A pot's change (13062): its entry and the stage it had before.
+struct PotChange {
+    HousePotEntry entry;
+    uint8_t       previous = 0;
+};
+bool ReadPotChange(CMsg& msg, PotChange& out);

@@ -281,22 +281,11 @@ void CStateMyCohabitHouse::OpenCareGame(uint8_t game, int32_t pot, uint8_t toget
 }
 
 void CStateMyCohabitHouse::OnCareAck(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    uint8_t       pot = 0, action = 0, c = 0;
-    int32_t       a = 0, b = 0;
-    if (result == 0) {
-        pot    = HouseGardenRead<uint8_t>(msg);
-        action = HouseGardenRead<uint8_t>(msg);
-        a      = HouseGardenRead<int32_t>(msg);
-        b      = HouseGardenRead<int32_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-        c = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-    }
-    if (!HouseGardenWhole(msg)) {
+    CareReply reply;
+    if (!ReadCareReply(msg, reply)) {
         return;
     }
+    const auto [result, pot, action, own, c, a, b] = reply;
     if (result != 0) {
         if (const char* const text = TextForCode(HOUSE_CARE_REFUSALS, result)) {
             OpenDialog(HouseDialog::PlantDo, nullptr);
@@ -330,23 +319,11 @@ void CStateMyCohabitHouse::OnCareAck(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnCareResult(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    uint8_t       pot = 0, action = 0, mode = 0, c = 0;
-    int32_t       a = 0, b = 0;
-    if (result == 0) {
-        pot    = HouseGardenRead<uint8_t>(msg);
-        action = HouseGardenRead<uint8_t>(msg);
-        mode   = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-        a = HouseGardenRead<int32_t>(msg);
-        b = HouseGardenRead<int32_t>(msg);
-        c = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-    }
-    if (!HouseGardenWhole(msg)) {
+    CoCareResult reply;
+    if (!ReadCoCareResult(msg, reply)) {
         return;
     }
+    const auto [result, pot, action, mode, c, a, b] = reply;
     if (result != 0) {
         if (const char* const text = TextForCode(HOUSE_CARE_RESULT_REFUSALS, result)) {
             OpenDialog(HouseDialog::WormGame, nullptr);
@@ -377,17 +354,11 @@ void CStateMyCohabitHouse::OnCareResult(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnHarvestAck(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    uint8_t       pot = 0, kind = 0, mode = 0;
-    if (result == 0) {
-        pot  = HouseGardenRead<uint8_t>(msg);
-        kind = HouseGardenRead<uint8_t>(msg);
-        mode = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
-    }
-    if (!HouseGardenWhole(msg)) {
+    HarvestReply reply;
+    if (!ReadHarvestReply(msg, reply)) {
         return;
     }
+    const auto [result, pot, kind, mode] = reply;
     if (result != 0) {
         if (const char* const text = TextForCode(HOUSE_HARVEST_REFUSALS, result)) {
             OpenDialog(HouseDialog::PlantDo, nullptr);
@@ -490,15 +461,11 @@ void CStateMyCohabitHouse::OnCoCultivateAnswer(int32_t button) {
 }
 
 void CStateMyCohabitHouse::OnCoCultivateStart(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    uint8_t       pot = 0, game = 0;
-    if (result == 0) {
-        pot  = HouseGardenRead<uint8_t>(msg);
-        game = HouseGardenRead<uint8_t>(msg);
-    }
-    if (!HouseGardenWhole(msg)) {
+    CoCareStart reply;
+    if (!ReadCoCareStart(msg, reply)) {
         return;
     }
+    const auto [result, pot, game] = reply;
     if (result != 0) {
         if (const char* const text = TextForCode(HOUSE_CO_START_REFUSALS, result)) {
             CloseHouseGardenBox();
@@ -516,14 +483,11 @@ void CStateMyCohabitHouse::OnCoCultivateStart(CMsg& msg) {
 // --------------------------------------------------------------------------
 
 void CStateMyCohabitHouse::OnPlantUpdate(CMsg& msg) {
-    const HousePotEntry entry = ReadHousePotEntry(msg);
-    HouseGardenRead<int32_t>(msg);
-    HouseGardenRead<uint8_t>(msg);
-    const uint8_t previous = HouseGardenRead<uint8_t>(msg);
-    HouseGardenRead<uint8_t>(msg);
-    if (!HouseGardenWhole(msg) || GardenPot(entry.pot) == nullptr) {
+    PotChange change;
+    if (!ReadPotChange(msg, change) || GardenPot(change.entry.pot) == nullptr) {
         return;
     }
+    const auto& [entry, previous] = change;
     g_pHouseRoomData->ApplyPotEntry(entry);
     RefreshStagePots();
     if (m_scene == nullptr || entry.stage <= previous) {

@@ -168,6 +168,8 @@ void CStateMyCohabitHouse::UpdateResidents() {
             continue;
         }
         avatar->UpdateStatusEffects();
+        avatar->UpdateHandTrail();  // the emotes' trails
+        avatar->UpdateTrail();
         avatar->UpdateWalk();
         avatar->Update();
         if (m_nextState == -1) {

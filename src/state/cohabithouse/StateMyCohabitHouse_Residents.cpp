@@ -664,6 +664,13 @@ void CStateMyCohabitHouse::ShowLevel(const CPlayerInfo& player, int32_t i) {
 }
 
 void CStateMyCohabitHouse::ShowBadges(const CPlayerInfo& player, int32_t i, bool building) {
+    if (g_pPlayerInfoMgr != nullptr) {
+        const CompanionPlan items = PlanCompanionFigures(
+            *g_pPlayerInfoMgr, std::string(TextOf(player.nickname)), COMPANION_FIGURES);
+        if (!items.shown.empty() || items.special >= 0) {
+            return;  // the items worn over the head stand there instead
+        }
+    }
     HeadOverlay& o = m_heads[static_cast<size_t>(i)];
     for (Ctl2D::CCtlStatic* const badge : o.badges) {
         ShowHeadPicture(badge, "empty.an", "PlayerInformationDlg\\");

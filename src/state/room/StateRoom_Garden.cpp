@@ -420,22 +420,11 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
 
 void CStateRoom::OnPlantCareAck(CMsg& msg) {
     // Longer answers carry more after these fields; only this much is ours.
-    const int32_t result = GardenRead<int32_t>(msg);
-    uint8_t       pot = 0, action = 0, own = 0, c = 0;
-    int32_t       a = 0, b = 0;
-    if (result == 0) {
-        pot    = GardenRead<uint8_t>(msg);
-        action = GardenRead<uint8_t>(msg);
-        a      = GardenRead<int32_t>(msg);
-        b      = GardenRead<int32_t>(msg);
-        own    = GardenRead<uint8_t>(msg);
-        c      = GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
+    CareReply reply;
+    if (!ReadCareReply(msg, reply)) {
         return;
     }
+    const auto [result, pot, action, own, c, a, b] = reply;
     if (result != 0) {
         ShowGardenRefusal(result, CARE_REFUSALS,
                           [this] { SetGardenDialog(GardenSlot::Care, nullptr); });
@@ -481,17 +470,11 @@ void CStateRoom::OnPlantCareAck(CMsg& msg) {
 }
 
 void CStateRoom::OnHarvestAck(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    uint8_t       pot = 0, type = 0, co = 0;
-    if (result == 0) {
-        pot  = GardenRead<uint8_t>(msg);
-        type = GardenRead<uint8_t>(msg);
-        co   = GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
+    HarvestReply reply;
+    if (!ReadHarvestReply(msg, reply)) {
         return;
     }
+    const auto [result, pot, type, co] = reply;
     if (result != 0) {
         ShowGardenRefusal(result, HARVEST_REFUSALS,
                           [this] { SetGardenDialog(GardenSlot::Care, nullptr); });
@@ -569,15 +552,11 @@ void CStateRoom::OnCoCultivateAnswer(int32_t button) {
 }
 
 void CStateRoom::OnCoCultivateStart(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    uint8_t       value = 0, game = 0;
-    if (result == 0) {
-        value = GardenRead<uint8_t>(msg);
-        game  = GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
+    CoCareStart reply;
+    if (!ReadCoCareStart(msg, reply)) {
         return;
     }
+    const auto [result, value, game] = reply;
     CloseGardenBox();
     if (result != 0) {
         ShowGardenRefusal(result, CO_START_REFUSALS);
@@ -591,23 +570,11 @@ void CStateRoom::OnCoCultivateStart(CMsg& msg) {
 }
 
 void CStateRoom::OnCoCultivateResult(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    uint8_t       pot = 0, action = 0, doubled = 0, c = 0;
-    int32_t       a = 0, b = 0;
-    if (result == 0) {
-        pot     = GardenRead<uint8_t>(msg);
-        action  = GardenRead<uint8_t>(msg);
-        doubled = GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-        a = GardenRead<int32_t>(msg);
-        b = GardenRead<int32_t>(msg);
-        c = GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-        GardenRead<uint8_t>(msg);
-    }
-    if (!GardenWhole(msg)) {
+    CoCareResult reply;
+    if (!ReadCoCareResult(msg, reply)) {
         return;
     }
+    const auto [result, pot, action, doubled, c, a, b] = reply;
     if (result != 0) {
         ShowGardenRefusal(result, CO_RESULT_REFUSALS, [this] {
             SetGardenDialog(GardenSlot::Worm, nullptr);
@@ -639,14 +606,11 @@ void CStateRoom::OnCoCultivateResult(CMsg& msg) {
 // ----------------------------------------------------------------------------
 
 void CStateRoom::OnPlantStatus(CMsg& msg) {
-    const HousePotEntry entry = ReadHousePotEntry(msg);
-    GardenRead<int32_t>(msg);
-    GardenRead<uint8_t>(msg);
-    const uint8_t previous = GardenRead<uint8_t>(msg);
-    GardenRead<uint8_t>(msg);
-    if (!GardenWhole(msg)) {
+    PotChange change;
+    if (!ReadPotChange(msg, change)) {
         return;
     }
+    const auto& [entry, previous] = change;
     HousePot* const record = GardenPot(entry.pot);
     if (record == nullptr) {
         MRV_LOG_WARNING("pot change for pot %u outside 1..6; ignored", entry.pot);

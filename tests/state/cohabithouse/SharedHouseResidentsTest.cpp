@@ -352,6 +352,13 @@ TEST_F(SharedHouseResidents, WornBadgesStandOverTheHeadAsItemsASpecialOneOnTheSm
     EXPECT_TRUE(small->IsShownFlag());
     EXPECT_NE(m_state->GetHeadFigure(0, -1)->lastItemCode, 100170) << "the host wears none";
     EXPECT_EQ(m_state->GetHeadFigure(0, 7), nullptr);
+
+    // Badges are kept, but the worn items stand where their icons would.
+    Deliver(std::move(MsgWriter(MSG_HOUSE_RESIDENT_BADGES).u8(1).i32(1).i32(2).str("").u8(1)));
+    EXPECT_EQ(Ann().badgeIds[0], 2);
+    EXPECT_EQ(m_state->GetBadgePlaces(1), 0);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_RESIDENT_BADGES).u8(0).i32(1).i32(2).str("").u8(1)));
+    EXPECT_EQ(m_state->GetBadgePlaces(0), 1) << "the host wears no items: his icon shows";
 }
 
 TEST_F(SharedHouseResidents, BadgesLayOutToTheLastOneAndTheirCountIsChecked) {
@@ -533,6 +540,15 @@ TEST_F(SharedHouseResidents, AFigureShowsItsEmoteAndStandsUpInItsRecordsOutfit) 
     Deliver(std::move(MsgWriter(MSG_HOUSE_STOOD_UP).str("Ann")));
     EXPECT_EQ(Figure(1).GetModel()->specialWear[3], 1);
     ClearDressTables();
+}
+
+TEST_F(SharedHouseResidents, AnEmotesTrailEndsWithItsMotion) {
+    Enter(true);
+    Deliver(std::move(MsgWriter(MSG_HOUSE_EMOTE).u8(1).u8(13)));
+    ASSERT_EQ(Figure(1).GetTrailPool().active, 1) << "emote 13 lays a trail";
+    Step();
+    EXPECT_EQ(Figure(1).GetTrailPool().active, 0);
+    EXPECT_EQ(Figure(1).GetTrailPool().clearing, 1) << "the trail fades once the motion stops";
 }
 
 TEST_F(SharedHouseResidents, TheLeaveGoesWhereItsCodeLeadsOnceTheServerAnswers) {

@@ -214,6 +214,37 @@ local function partner_lives()
   end)
 end
 
+-- 小美 wears three badges over her head (13081: places 1 to 3 hold the head effects 1, 2 and
+-- 3 of HeadEffort.txt), and she steps to the player's side to show them (13026, standing). The
+-- player wears a badge too, but two dolls from his badge book (14001, the worn ones by 14004)
+-- stand over his head in its place. All of it comes once an entry, when the house first asks
+-- for its item show (14007, sandbox/room.lua): the house runs by then, and a house still
+-- loading would drop it.
+local partner_badges_due = false
+function shared_house_item_show_asked()
+  if not partner_badges_due then
+    return
+  end
+  partner_badges_due = false
+  send(MSG.BADGE_LIST, function(w) w:int(0):string(PROFILE_NICKNAME):byte(0):int(0) end)
+  send(MSG.WORN_BADGES, function(w)
+    w:string(PROFILE_NICKNAME):byte(0):int(2)
+    w:int(100310):int(1):byte(1):int(1)
+    w:int(100311):int(1):byte(1):int(1)
+  end)
+  send(MSG.HOUSE_RESIDENT_BADGES, function(w)
+    w:byte(0):int(1):int(4):string(gbk("同居之冠")):byte(1)
+  end)
+  send(MSG.HOUSE_RESIDENT_MOVE, {"byte", 1, "byte", 2, "byte", 0,
+                                 "float", -90, "float", 1, "float", -25})
+  send(MSG.HOUSE_RESIDENT_BADGES, function(w)
+    w:byte(1):int(3)
+    w:int(1):string(gbk("舞林新秀")):byte(1)
+    w:int(2):string(gbk("闪耀之星")):byte(2)
+    w:int(3):string(gbk("甜蜜同居")):byte(3)
+  end)
+end
+
 local house_enter = shared_house_enter
 function shared_house_enter()
   if not house_enter() then
@@ -223,6 +254,7 @@ function shared_house_enter()
   if photo_booth_entered ~= nil then
     photo_booth_entered()
   end
+  partner_badges_due = true
   return true
 end
 on(MSG.HOUSE_LEAVE, function(m)

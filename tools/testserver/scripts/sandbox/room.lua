@@ -341,9 +341,11 @@ function room_entered()
 end
 
 -- The room asks for its item show until the server answers: nothing shows over the player.
+-- The shared house asks too (sandbox/house.lua takes its first ask as the house running).
 on(MSG.ITEM_SHOW_REQUEST, function(m)
   m:done()
   send(MSG.ITEM_SHOW, {"byte", play_seat, "byte", 0, "int", 0})
+  if shared_house_item_show_asked then shared_house_item_show_asked() end
 end)
 on(MSG.BABY_STATE_REQUEST, function(m) m:done() end)
 
