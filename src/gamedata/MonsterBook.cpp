@@ -86,6 +86,9 @@ std::unique_ptr<CAvatarInfo> CMonsterInfo::MakePetRecord() const {
     pet->kind      = m_petKind;
     pet->isMonster = 1;
     pet->stage     = 1;
+    // The pet model builder takes a levelled kind's figure by the level byte: at 0 a monster
+    // would be built without its body.
+    pet->level = pet->stage;
     return pet;
 }
 

@@ -11,13 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
 #include "SceneClock.h"
+#include "TestPaths.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "gamedata/DressTables.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
@@ -289,6 +290,19 @@ TEST_F(AvatarImage, TheSampleCompanionsBuildFromTheirPacks) {
             ASSERT_NE(model, nullptr);
             EXPECT_NE(model->GetPart(1), nullptr);
         }
+    }
+
+    // The monster book's sample monsters (the camel, the crab and the pig) build with their
+    // bodies from the record the book makes for its previews.
+    CMonsterHuntMgr hunt;
+    hunt.InitMonsterBook();
+    for (const uint16_t id : {1, 2, 3}) {
+        SCOPED_TRACE(id);
+        const std::unique_ptr<CAvatarInfo> record =
+            hunt.GetMonsterBook()->GetMonsterInfo(id)->MakePetRecord();
+        std::unique_ptr<CAvatarModel> monster(CreatePetModel(*record, false, 0));
+        ASSERT_NE(monster, nullptr);
+        EXPECT_NE(monster->GetPart(1), nullptr);
     }
 
     SetCurrentPack("Datas\\Baby\\BabyAvatar.bin");

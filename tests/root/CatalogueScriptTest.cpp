@@ -127,10 +127,11 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
-    EXPECT_EQ(mgr.GetStamp(), 20261217);
-    // The love-test, star, flash-sale, alchemy and nobles-game items and the pets' dress among
-    // them.
-    EXPECT_EQ(mgr.GetAllItems().size(), 57u);
+    EXPECT_EQ(mgr.GetStamp(), 20261218);
+    // The love-test, star, flash-sale, alchemy and nobles-game items, the pets' dress and the
+    // hunt's balls and cards among them.
+    EXPECT_EQ(mgr.GetAllItems().size(), 63u);
+    EXPECT_NE(mgr.FindHidden(101034, 1), nullptr) << "a catch ball the room names";
     EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
     EXPECT_EQ(mgr.GetSetContents().size(), 5u);
     EXPECT_TRUE(mgr.IsPill(100002));

@@ -22,6 +22,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
@@ -40,6 +41,7 @@
 #include "avatar/Dancer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayFile.h"
@@ -610,6 +612,85 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     rest.ReportProblems();
     EXPECT_TRUE(critical) << out;
+}
+
+TEST_F(PlayHuntWalk, TheRoomsArrowChoosesTheSandboxsBallWhichTheHunterCarriesIntoTheSong) {
+    // The sandbox's player owns two catch balls and wears the first hunting card: in the hunt
+    // room the card is open, the next arrow chooses the first ball (101034), the server's reply
+    // shows five left, and the song's hunter holds that ball's weapon.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Leg { Arrow, Reply, Start };
+    enum class Step { Approach, Playing, Done };
+    CSongApproach approach;
+    Leg           leg       = Leg::Arrow;
+    Step          step      = Step::Approach;
+    const auto    countText = [] {
+        const auto* const count =
+            dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("lbl_catchballcount"));
+        return count != nullptr ? GbkToUtf8(count->GetText()) : std::string();
+    };
+    approach.SetRoomStep([&](int settled) {
+        switch (leg) {
+            case Leg::Arrow: {
+                const Ctl2D::CCtlEventSink* const panel = g_pMrvUIMgr->FindControl("HunterPanel");
+                if (settled <= 2 || panel == nullptr || !panel->IsShownFlag()) {
+                    return false;
+                }
+                EXPECT_TRUE(g_pMonsterHuntMgr->HasAnyBall()) << "the bag's balls";
+                EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_huntcard_open0")->IsShownFlag());
+                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), -1);
+                ClickControl("btn_catchball_next");
+                leg = Leg::Reply;
+                return false;
+            }
+            case Leg::Reply: {
+                // Chosen, the ball shows 0 left until the server's reply names its five.
+                if (countText() != "x5") {
+                    return false;
+                }
+                EXPECT_EQ(g_pMonsterHuntMgr->GetSelectedBall(), 0);
+                EXPECT_TRUE(g_pMrvUIMgr->FindControl("lbl_catchball")->IsShownFlag());
+                leg = Leg::Start;
+                return true;
+            }
+            case Leg::Start:
+                return true;
+        }
+        return false;
+    });
+    const WalkRun     run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Approach:
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing: {
+                CStateGameplay* const play = PlayState();
+                if (play == nullptr || !play->IsChartStarted()) {
+                    break;
+                }
+                const uint8_t own = play->GetRoom().ownSeat;
+                EXPECT_EQ(play->GetRoom().looks[own].weaponKind, 101034);
+                const auto* const hunter = dynamic_cast<const Ctl2D::CCtlAvtShow*>(
+                    g_pMrvUIMgr->FindControl("playeravt" + std::to_string(own)));
+                EXPECT_TRUE(hunter != nullptr && hunter->mainModel != nullptr &&
+                                hunter->mainModel->GetPart(WORN_HAND_PROP) != nullptr)
+                    << "the weapon in the hunter's hand";
+                EXPECT_TRUE(g_pMonsterHuntMgr->SkillTest(0)) << "the first ball's tool";
+                step = Step::Done;
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_NE(out.find("catch ball 101034"), std::string::npos) << out;
 }
 
 // Round 0 on the 3D note field, as reviewed: the sample players' dancers on the stage, the

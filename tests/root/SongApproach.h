@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "2DControl/CtlEffect.h"
 #include "StateMgr.h"
@@ -17,6 +19,10 @@
 
 class CSongApproach {
 public:
+    // What the walk does in the room before the start is pressed, a frame at a time once any
+    // mode help is out of the way; the start waits until it says it is done.
+    void SetRoomStep(std::function<bool(int settled)> step) { m_roomStep = std::move(step); }
+
     // One frame of the way; true from the frame the play state is there.
     bool Step(int settled) {
         IState* const state = g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr;
@@ -44,6 +50,9 @@ public:
             case Leg::Start: {
                 auto* const room = dynamic_cast<CStateRoom*>(state);
                 if (!Running(STATE_ROOM) || room == nullptr || ReadModeHelp(*room)) {
+                    return false;
+                }
+                if (m_roomStep && !m_roomStep(settled)) {
                     return false;
                 }
                 if (settled > 2) {
@@ -87,6 +96,7 @@ private:
     CLobbyApproach m_lobby;
     Leg            m_leg = Leg::Lobby;
     const void*    m_helpClosed = nullptr;  // the help whose OK was clicked
+    std::function<bool(int settled)> m_roomStep;
 };
 
 // The player: each frame it presses the lanes whose next note has come within the perfect

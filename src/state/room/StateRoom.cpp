@@ -848,6 +848,10 @@ void CStateRoom::RouteMessage(CMsg& msg) {
             RefreshFreeMode();
             break;
         case MSG_ROOM_SONG: ShowSongInfo(); break;
+        // The hunting manager has read the ball reply: the panel shows the balls left.
+        case MSG_HUNT_UPDATE:
+            RefreshHuntPanel();
+            break;
         case MSG_ROOM_TITLE: OnRoomInfoChanged(); break;
         case MSG_ROOM_MODE_REFUSED:
             OnModeChangeRefused(msg);

@@ -153,10 +153,10 @@ void CStateRoom::BindButtons() {
         hidden->m_onEnd.Add(NewDelegate(this, &CStateRoom::OnModeHelpHidden));
     }
     // At rest the chat lists are up, the record list and the prize description's show button
-    // are not, and the notice waits for something to announce.
+    // are not, and the notice waits for something to announce. The ball arrows stay with the
+    // hunting panel, which only a hunt room shows.
     for (const char* name : {"RecordChatList", "CloseRecord", "AFinfoShow", "Itemshow", "NoticeDlg",
-                             "NotesButtonFlash", "winletter", "btn_catchball_prev",
-                             "btn_catchball_next"}) {
+                             "NotesButtonFlash", "winletter"}) {
         hall::Show(name, false);
     }
     if (g_pRoomData == nullptr || g_pRoomData->m_houseRoom == 0) {

@@ -309,6 +309,19 @@ TEST_F(RoomButtons, ACatchBallArrowWithoutABallChoosesNoneAndStillSaysSo) {
     sent.ReadData(&code, 4);
     EXPECT_EQ(code, ITEM_CODE_EMPTY);
     EXPECT_EQ(hunt.GetSelectedBall(), -1);
+    // The reply to a chosen ball (read by the manager first, as the router hands it) shows the
+    // balls left beside it.
+    hunt.huntItems[0] = 1;
+    Click("btn_catchball_next");
+    EXPECT_EQ(hunt.GetSelectedBall(), 0);
+    CMsg reply = Message(MSG_HUNT_UPDATE, {I32(0), I32(5)});
+    hunt.OnMsg(reply);
+    Deliver(reply);
+    EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("lbl_catchballcount")->GetText()),
+              "x5");
+    hunt.huntItems[0] = 0;
+    Click("btn_catchball_next");
+    EXPECT_EQ(hunt.GetSelectedBall(), -1);
     // With the second and third balls the arrows walk the manager's own cursor: next goes up
     // to none past the last ball and starts over, previous comes down from wherever next left
     // it; the book's stepping sees the same place.

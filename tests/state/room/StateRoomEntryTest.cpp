@@ -16,12 +16,14 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
+#include "CatalogueMsgs.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -632,6 +634,18 @@ TEST_F(RoomEntry, TheCheerBandShowsThePairOfItsCodeByWhetherThePlayerCanStillAct
 
 TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPanel) {
     CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    // The chosen ball's name comes from the catalogue, where no list offers it.
+    CItemInfoMgr catalogue;
+    catalogue.SetCacheDir(m_dir.Path());
+    catalogue.OnMsg(CataloguePage({{.recordId = 1,
+                                    .code     = 101034,
+                                    .name     = Gbk("超级狩猎球"),
+                                    .currency = 1,
+                                    .forSale  = 0}},
+                                  0)
+                        .Get());
+    catalogue.OnMsg(SetPage(0, {}, 0).Get());
+    Install("Tips/sample.xml");  // the ball name's tip window
     hunt.wornHuntItems[1] = 101029;
     hunt.huntItems[0]     = 1;
     hunt.SetBallCount(3);  // the balls left for play, as the equip reply leaves them
@@ -647,6 +661,12 @@ TEST_F(RoomEntry, AHuntingRoomShowsItsCardsAndBallWhileOtherRoomsShowThePlainPan
         EXPECT_EQ(Shown(("lbl_huntcard_close" + std::to_string(card)).c_str()), !open[card]);
     }
     EXPECT_TRUE(Shown("lbl_catchball"));
+    const Ctl2D::CCtlTip* const name = m_ui.FindControl("lbl_catchballname")->GetTipWindow();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(GbkToUtf8(name->GetText()), "超级狩猎球");
+    // The arrows that choose the ball stand beside it for the player to press.
+    EXPECT_TRUE(Shown("btn_catchball_prev"));
+    EXPECT_TRUE(Shown("btn_catchball_next"));
     EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("lbl_catchballcount")->GetText()),
               "x3");
     EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("LbDegreeMode")->GetText()),

@@ -9,7 +9,9 @@
 -- a tool, pills, garnishes, the invitation and birthday cards, the event gift, the snowflake
 -- card, a badge that does nothing when used, the expression card (not worn), a life-saver card,
 -- the items whose use brings a notice (the wardrobe card, a drink, a rice ball, an alchemy
--- material, a treasure box and the level title card), a banner and a call card.
+-- material, a treasure box and the level title card), a banner and a call card. For the monster
+-- hunt it holds two catch balls and wears a hunting card (kind 49), so a hunt room's ball arrows
+-- have balls to choose and its first card is open.
 
 local BAG = {
   {4, 100000, 5, "小喇叭", 1},
@@ -40,14 +42,18 @@ local BAG = {
   {121, 101035, 1, "以旧换新卡", 0},
   {122, 100970, 1, "福袋兑换卡", 0},
   {123, 202095, 1, "成长果实", 0},
+  {124, 101034, 5, "超级狩猎球", 0},
+  {125, 101032, 3, "普通狩猎球", 0},
+  {49, 101028, 1, "攻击加成卡", 1},
 }
 
--- The item list's second part (7017) also ends the lobby's start-up wait. In a house it holds
--- the house's items too (sandbox/own_house.lua).
-on(MSG.ITEM_LIST_MORE, function(m)
+-- The item list's second part (7018), the whole bag, with the new-mail hint (0 or 1): every
+-- such list tells the client all it owns, so the room's mail notice sends it too. In a house it
+-- holds the house's items too (sandbox/own_house.lua).
+function send_bag(mail_hint)
   local house = own_house_function_items ~= nil and own_house_function_items() or {}
   send(MSG.ITEM_LIST_APPEND, function(w)
-    w:int(0):byte(0):int(#BAG + #house)
+    w:int(0):byte(mail_hint):int(#BAG + #house)
     for _, list in ipairs({BAG, house}) do
       for _, it in ipairs(list) do
         w:word(it[1]):int(it[2]):word(it[3]):byte(0):string(gbk("30天")):byte(it[2] % 2)
@@ -55,6 +61,11 @@ on(MSG.ITEM_LIST_MORE, function(m)
       end
     end
   end)
+end
+
+-- Asked for with 7017, it also ends the lobby's start-up wait.
+on(MSG.ITEM_LIST_MORE, function(m)
+  send_bag(0)
 end)
 
 -- What a use brings besides its result: the wardrobe card its new capacity, a drink its points;

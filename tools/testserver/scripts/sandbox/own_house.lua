@@ -8,7 +8,7 @@
 --   - the wings put on (7001, a page that keeps the list: a special item, so the figure stands
 --     as a winged one does),
 --   - in the function items (while in a house): the two interaction cards the house counts,
---     three partner items (one equipped) and three hunting items (two equipped),
+--     three partner items (one equipped) and two more hunting items (one worn; the bag wears the first card),
 --   - `house_items` later (default 2500; 0: none), as in the shared house, a gift pack shown over
 --     the head (14006),
 --   - `invite_ms` later (default 8000; 0: none), 阿明's invitation into the diamond room (2058),
@@ -45,14 +45,13 @@ end
 -- What the function items (7018) hold besides the bag while the player is in a house: slot
 -- kind, code, count, name, worn.
 local HOUSE_ITEMS = {
-  {124, 101291, 3, "就是欺负你", 0},
-  {125, 101292, 2, "你最漂亮", 0},
+  {126, 101291, 3, "就是欺负你", 0},
+  {127, 101292, 2, "你最漂亮", 0},
   {48, 100922, 1, "伙伴光环", 1},
   {48, 100925, 1, "伙伴翅膀", 0},
   {48, 100930, 1, "伙伴头饰", 0},
-  {49, 101024, 1, "捕虫网", 0},
-  {50, 101028, 1, "捕捉球", 1},
-  {51, 101029, 1, "高级捕捉球", 1},
+  {50, 101024, 1, "捕虫网", 0},
+  {51, 101029, 1, "额外攻击卡", 1},
 }
 function own_house_function_items()
   return in_house and HOUSE_ITEMS or {}

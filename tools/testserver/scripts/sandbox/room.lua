@@ -330,7 +330,11 @@ function room_entered()
   end
   room_notices_armed = true
   after(ROOM_NOTICES_MS, function()
-    send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 1, "int", 0})
+    if send_bag then  -- sandbox/items.lua: the bag, which an empty list would take away
+      send_bag(1)
+    else
+      send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 1, "int", 0})
+    end
   end)
   after(ROOM_NOTICES_MS + 6000, function()
     send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1040001, "int", 120})
