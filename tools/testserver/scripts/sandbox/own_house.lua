@@ -8,7 +8,8 @@
 --   - the wings put on (7001, a page that keeps the list: a special item, so the figure stands
 --     as a winged one does),
 --   - in the function items (while in a house): the two interaction cards the house counts,
---     three partner items (one equipped) and two more hunting items (one worn; the bag wears the first card),
+--     three partner items (one equipped) and two more hunting items (one worn; the bag wears
+--     the first card),
 --   - `house_items` later (default 2500; 0: none), as in the shared house, a gift pack shown over
 --     the head (14006),
 --   - `invite_ms` later (default 8000; 0: none), 阿明's invitation into the diamond room (2058),
