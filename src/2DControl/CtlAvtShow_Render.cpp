@@ -722,8 +722,8 @@ void CCtlAvtShow::DrawEffect() {
     area.width  = static_cast<uint32_t>(width);
     area.height = static_cast<uint32_t>(height);
     g_pRenderSys->SetViewport(area);
-    g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f,
-                        0);  // the scene behind the screen hides nothing
+    // The scene behind the screen hides nothing.
+    g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     g_pEffectMgr->Render(5, &m_effect);
 }
 
