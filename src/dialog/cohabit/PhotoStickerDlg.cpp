@@ -5,15 +5,14 @@
 #include <cstdio>
 
 #include "2DControl/CtlAvtShow.h"
-#include "2DControl/CtlPopMenu.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlTextList.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
+#include "dialog/ExpressionPicker.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/cohabit/CohabitDialogs_local.h"
-#include "gamedata/ChatExprParser.h"
 #include "gamedata/ExpressionPanel.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/HouseRoomData.h"
@@ -324,90 +323,22 @@ void CPhotoStickerDlg::Update() {
 // --- the chat row's expressions ----------------------------------------------------------------
 
 void CPhotoStickerDlg::OnExpressionButton() {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    try {
-        SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(EXPRESSIONS);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the booth's expression picker has no layout: %s", e.what());
-        return;
-    }
-    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(g_pMrvUIMgr->FindControl("expression"));
-    if (window == nullptr) {
-        MRV_LOG_WARNING("%s has no expression window", EXPRESSIONS);
-        return;
-    }
-    // One panel for the booth's life; the pop menu's controls are made again with each click.
-    if (m_expressions == nullptr) {
-        m_expressions = std::make_unique<CExpressionPanel>(1);
-        m_expressions->AddListener([](int index) {
+    Ctl2D::CCtlStatic* const window =
+        OpenExpressionPicker(*this, EXPRESSIONS, m_expressions, [](int index) {
             if (g_pChatSysMgr != nullptr) {
                 g_pChatSysMgr->OnExpressionChosen(index);
             }
         });
-    }
-    const auto bind = [this, window](const std::string& name, auto action) {
-        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [life = GetLife(), this, window, action](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (life.lock() != nullptr && m_expressions != nullptr) {
-                        action(*m_expressions, window);
-                    }
-                }));
-        }
-    };
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        bind("ExprButton" + std::to_string(button),
-             [button](CExpressionPanel& panel, Ctl2D::CCtlStatic*) {
-                 panel.OnNormalButton(button);
-             });
-    }
-    const auto turn = [this](void (CExpressionPanel::*step)()) {
-        return [this, step](CExpressionPanel& panel, Ctl2D::CCtlStatic* menu) {
-            if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(menu)) {
-                popup->KeepOpenOnce();  // a page turn is not a pick
-            }
-            (panel.*step)();
-            ShowExpressionPage();
-        };
-    };
-    bind("ExprPrev", turn(&CExpressionPanel::PrevPage));
-    bind("ExprNext", turn(&CExpressionPanel::NextPage));
     // Over the expression button, their right edges in line, inside the screen.
-    if (auto* const opener = dynamic_cast<Ctl2D::CCtlWindow*>(cohabit::Find("expression1"))) {
-        float at[2] = {0, 0};
-        opener->GetScreenPos(at);
-        window->m_x = std::max(0.0f, at[0] + static_cast<float>(opener->GetWidth()) -
-                                         static_cast<float>(window->GetWidth()));
-        window->m_y = std::max(0.0f, at[1] - static_cast<float>(window->GetHeight()));
-    }
-    window->Show(true);
-    window->Enable(true);
-    ShowExpressionPage();
-}
-
-void CPhotoStickerDlg::ShowExpressionPage() {
-    if (g_pMrvUIMgr == nullptr || m_expressions == nullptr) {
+    auto* const opener = dynamic_cast<Ctl2D::CCtlWindow*>(cohabit::Find("expression1"));
+    if (window == nullptr || opener == nullptr) {
         return;
     }
-    const int first = m_expressions->GetPage() * CExpressionPanel::NORMAL_BUTTONS;
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            g_pMrvUIMgr->FindControl("ExprButton" + std::to_string(button)));
-        if (label == nullptr) {
-            continue;
-        }
-        std::string keyword;
-        CChatExprParser::GetKeywordText(first + button, keyword);
-        // The button shows the keyword without its slash.
-        label->SetText(keyword.size() > 1 ? std::string_view(keyword).substr(1) : keyword);
-    }
-    if (auto* const page = dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("ExprPage"))) {
-        page->SetText(std::to_string(m_expressions->GetPage() + 1) + "/" +
-                      std::to_string(m_expressions->GetTotalPages()));
-    }
+    float at[2] = {0, 0};
+    opener->GetScreenPos(at);
+    window->m_x = std::max(0.0f, at[0] + static_cast<float>(opener->GetWidth()) -
+                                     static_cast<float>(window->GetWidth()));
+    window->m_y = std::max(0.0f, at[1] - static_cast<float>(window->GetHeight()));
 }
 
 // --- the resident's own changes ---------------------------------------------------------------

@@ -167,7 +167,6 @@ private:
     void RenderPreview();
     void OnTakeReply(int32_t code);
     void OnPartnerLeft();
-    void ShowExpressionPage();
 
     uint8_t                     m_mode = 0;
     const CPlayerInfo&          m_own;

@@ -262,7 +262,6 @@ private:
     void OnBannerQueueAnswer(int32_t answer);
     bool TakeBannerInput(std::string& receiver, std::string* text);
     bool WaitsForOwnLine();
-    void ShowExpressionPage();
     void ReleaseExpressionPicker();  // its buttons call into the dialog
     // Space, sale, deletion and the clothes trade-in; lucky bags and the growth lottery
     void    CreateManageControls();

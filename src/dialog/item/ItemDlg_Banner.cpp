@@ -9,8 +9,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlPopMenu.h"
 #include "MrvUIMgr.h"
+#include "dialog/ExpressionPicker.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -22,9 +22,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "platform/MrvException.h"
 #include "system/InputMgrDInput.h"
-#include "system/PackFile.h"
 
 using namespace itemdlg;
 
@@ -368,83 +366,17 @@ void CItemDlg::PlacePicker(int32_t mouseX, int32_t mouseY, int32_t width, int32_
 }
 
 void CItemDlg::OpenExpressionPicker() {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
-    try {
-        SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the expression picker has no layout: %s", e.what());
-        return;
-    }
-    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(g_pMrvUIMgr->FindControl("expression"));
+    Ctl2D::CCtlStatic* const window =
+        ::OpenExpressionPicker(*this, POP_MENU, m_expressionPanel,
+                               [this](int index) { InsertBannerExpression(index); });
     if (window == nullptr) {
-        MRV_LOG_WARNING("%s has no expression window", POP_MENU);
         return;
     }
-    // One panel for the dialog's life; the pop menu's controls are made again with each click.
-    if (m_expressionPanel == nullptr) {
-        m_expressionPanel = std::make_unique<CExpressionPanel>(1);
-        m_expressionPanel->AddListener([this](int index) { InsertBannerExpression(index); });
-    }
-    const auto bind = [this, window](const std::string& name, auto action) {
-        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(name)) {
-            button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-                [life = GetLife(), this, window, action](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                    if (life.lock() != nullptr && m_expressionPanel != nullptr) {
-                        action(*m_expressionPanel, window);
-                    }
-                }));
-        }
-    };
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        bind("ExprButton" + std::to_string(button),
-             [button](CExpressionPanel& panel, Ctl2D::CCtlStatic*) {
-                 panel.OnNormalButton(button);
-             });
-    }
-    const auto turn = [this](void (CExpressionPanel::*step)()) {
-        return [this, step](CExpressionPanel& panel, Ctl2D::CCtlStatic* menu) {
-            if (auto* const popup = dynamic_cast<Ctl2D::CCtlPopMenu*>(menu)) {
-                popup->KeepOpenOnce();  // a page turn is not a pick
-            }
-            (panel.*step)();
-            ShowExpressionPage();
-        };
-    };
-    bind("ExprPrev", turn(&CExpressionPanel::PrevPage));
-    bind("ExprNext", turn(&CExpressionPanel::NextPage));
     int32_t mouseX = 0, mouseY = 0;
     if (g_pInputMgr != nullptr) {
         g_pInputMgr->GetMousePos(mouseX, mouseY);
     }
     PlacePicker(mouseX, mouseY, window->GetWidth(), window->GetHeight(), window->m_x, window->m_y);
-    window->Show(true);
-    window->Enable(true);
-    ShowExpressionPage();
-}
-
-void CItemDlg::ShowExpressionPage() {
-    if (g_pMrvUIMgr == nullptr || m_expressionPanel == nullptr) {
-        return;
-    }
-    const int first = m_expressionPanel->GetPage() * CExpressionPanel::NORMAL_BUTTONS;
-    for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
-        auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            g_pMrvUIMgr->FindControl("ExprButton" + std::to_string(button)));
-        if (label == nullptr) {
-            continue;
-        }
-        std::string keyword;
-        CChatExprParser::GetKeywordText(first + button, keyword);
-        // The button shows the keyword without its slash.
-        label->SetText(keyword.size() > 1 ? std::string_view(keyword).substr(1) : keyword);
-    }
-    if (auto* const page = dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("ExprPage"))) {
-        page->SetText(std::to_string(m_expressionPanel->GetPage() + 1) + "/" +
-                      std::to_string(m_expressionPanel->GetTotalPages()));
-    }
 }
 
 void CItemDlg::InsertBannerExpression(int index) {
