@@ -114,70 +114,54 @@ on(MSG.PHOTO_INVITE_ANSWER, function(m)
   end
 end)
 
-on(MSG.PHOTO_TRY_ON, function(m)
-  local slot, code = m:int("slot"), m:int("code")
-  m:done()
-  send(MSG.PHOTO_TRY_ON_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_TRY_ON_SEEN, {"int", slot, "int", code})
-  end
-end)
+-- A change in the booth: answered to its maker and shown to the partner sharing the booth.
+-- `read` takes the change's fields off the request (in wire order) and gives them as a send
+-- list; `alone`, when given, is what 小美 shows the player who has the booth to himself.
+local function relay(request, ack, seen, read, alone)
+  on(request, function(m)
+    local fields = read(m)
+    m:done()
+    send(ack, {"int", 0})
+    local p = partner()
+    if p ~= nil then
+      send_to(p, seen, fields)
+    elseif alone ~= nil and other_resident() == nil then
+      send(seen, alone(fields))
+    end
+  end)
+end
 
-on(MSG.PHOTO_POSE, function(m)
-  local pose = m:int("pose")
-  m:done()
-  send(MSG.PHOTO_POSE_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_POSE_SEEN, {"int", pose})
-  elseif other_resident() == nil then
-    send(MSG.PHOTO_POSE_SEEN, {"int", pose % 27})  -- 小美 strikes the same pose
-  end
+relay(MSG.PHOTO_TRY_ON, MSG.PHOTO_TRY_ON_ACK, MSG.PHOTO_TRY_ON_SEEN, function(m)
+  local slot = m:int("slot")
+  local code = m:int("code")
+  return {"int", slot, "int", code}
 end)
-
-on(MSG.PHOTO_BACKGROUND, function(m)
-  local background = m:int("background")
-  m:done()
-  send(MSG.PHOTO_BACKGROUND_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_BACKGROUND_SEEN, {"int", background})
-  end
+relay(MSG.PHOTO_POSE, MSG.PHOTO_POSE_ACK, MSG.PHOTO_POSE_SEEN, function(m)
+  return {"int", m:int("pose")}
+end, function(fields)
+  return {"int", fields[2] % 27}  -- 小美 strikes the same pose
 end)
-
-on(MSG.PHOTO_MOVE, function(m)
-  local x, y, z = m:float(), m:float(), m:float()
-  m:done()
-  send(MSG.PHOTO_MOVE_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_MOVE_SEEN, {"float", x, "float", y, "float", z})
-  end
+relay(MSG.PHOTO_BACKGROUND, MSG.PHOTO_BACKGROUND_ACK, MSG.PHOTO_BACKGROUND_SEEN, function(m)
+  return {"int", m:int("background")}
 end)
-
-on(MSG.PHOTO_FLIP, function(m)
-  local flag = m:byte("flag")
-  m:done()
-  send(MSG.PHOTO_FLIP_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_FLIP_SEEN, {"byte", flag})
-  elseif other_resident() == nil then
-    send(MSG.PHOTO_FLIP_SEEN, {"byte", flag})  -- 小美 turns round with him
-  end
+relay(MSG.PHOTO_MOVE, MSG.PHOTO_MOVE_ACK, MSG.PHOTO_MOVE_SEEN, function(m)
+  local x = m:float()
+  local y = m:float()
+  local z = m:float()
+  return {"float", x, "float", y, "float", z}
 end)
-
-on(MSG.PHOTO_TURN, function(m)
-  local yaw, pitch, zoom = m:float(), m:float(), m:float()
-  m:done()
-  send(MSG.PHOTO_TURN_ACK, {"int", 0})
-  local p = partner()
-  if p ~= nil then
-    send_to(p, MSG.PHOTO_TURN_SEEN, {"float", yaw, "float", pitch, "float", zoom})
-  elseif other_resident() == nil then
-    send(MSG.PHOTO_TURN_SEEN, {"float", -yaw, "float", 0, "float", 1})  -- towards the camera
-  end
+relay(MSG.PHOTO_FLIP, MSG.PHOTO_FLIP_ACK, MSG.PHOTO_FLIP_SEEN, function(m)
+  return {"byte", m:byte("flag")}
+end, function(fields)
+  return fields  -- 小美 turns round with him
+end)
+relay(MSG.PHOTO_TURN, MSG.PHOTO_TURN_ACK, MSG.PHOTO_TURN_SEEN, function(m)
+  local yaw = m:float()
+  local pitch = m:float()
+  local zoom = m:float()
+  return {"float", yaw, "float", pitch, "float", zoom}
+end, function(fields)
+  return {"float", -fields[2], "float", 0, "float", 1}  -- towards the camera
 end)
 
 on(MSG.PHOTO_TAKE, function(m)
