@@ -97,7 +97,9 @@ TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {
         msg.Clear();
         dialog.OnItemListAck(msg);
     };
-    deliver(Letters({{300003, 2}, {300026, 9}, {300003, 5}, {299999, 1}, {300000, 40000}}));
+    // A code far below the letters is no letter, without overflowing the letter index.
+    deliver(Letters({{300003, 2}, {300026, 9}, {300003, 5}, {299999, 1}, {300000, 40000},
+                     {-2147481703, 1}}));
     ASSERT_EQ(dialog.GetLetters().size(), 3u);
     EXPECT_EQ(dialog.GetLetters()[0].code, 300003);
     EXPECT_EQ(dialog.GetLetters()[1].code, 300003) << "both entries stay in the list";

@@ -611,8 +611,8 @@ void CActDlg::OnItemListAck(CMsg& msg) {
     m_letters.clear();
     m_letterCounts.fill(0);
     for (const CMyItem& item : g_pMyItemList->GetLastAppended()) {
-        const int32_t letter = item.code - FIRST_LETTER;
-        if (letter < 0 || letter >= static_cast<int32_t>(LETTERS)) {
+        const int64_t letter = int64_t{item.code} - FIRST_LETTER;  // codes come from the wire
+        if (letter < 0 || letter >= static_cast<int64_t>(LETTERS)) {
             continue;
         }
         m_letters.push_back(item);
