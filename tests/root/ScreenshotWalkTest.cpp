@@ -241,6 +241,7 @@ enum Screen : size_t {
     SCREEN_HOUSE_INFO,
     SCREEN_PHOTO_BOOTH,          // the shared house's booth, on the house's road
     SCREEN_PHOTO_BOOTH_PREVIEW,  // and the preview of its photo
+    SCREEN_PHOTO_BOOTH_EXPRESSIONS,  // and its chat row's expression picker
     SCREEN_CLUBHOUSE,            // the account "family" walks into its family's clubhouse
     SCREEN_CLUBHOUSE_CHECKIN,    // the clubhouse's check-in board, opened there
     SCREEN_BANGLE_WORKSHOP,      // the bangle workshop, on the house dialogs' walk
@@ -530,6 +531,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
          {{20, 40, 780, 70}, {456, 76, 566, 200}, {36, 366, 444, 394}, {456, 518, 770, 552}})},
     // The preview's card, caption and button; the figures in the photo breathe.
     {"photo_booth_preview", MaskAllBut({{186, 130, 614, 158}, {186, 438, 614, 470}})},
+    // The expression picker over the chat row: its keywords and pages are compared.
+    {"photo_booth_expressions", MaskAllBut({{0, 346, 400, 512}})},
     // The player's figure breathes on the right; the announcement runs across its board.
     {"clubhouse", {{580, 70, 780, 310}, {322, 132, 538, 252}}},
     {"clubhouse_checkin", MaskAllBut({{170, 110, 630, 490}})},
@@ -3006,6 +3009,21 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
         const Ctl2D::CCtlEventSink* const window = g_pMrvUIMgr->FindControl("preview");
         return window != nullptr && window->IsShownFlag() && ++previewFrames > 3;
     };
+    // The preview closed, the chat row's expression button opens its picker over the booth.
+    const auto previewToExpressions = [] {
+        if (auto* const house = Current<CStateMyCohabitHouse>()) {
+            if (auto* const dlg =
+                    dynamic_cast<CPhotoStickerDlg*>(house->GetDialog(HouseDialog::PhotoSticker))) {
+                dlg->OnPreviewClose();
+                dlg->OnExpressionButton();
+            }
+        }
+    };
+    int        pickerFrames = 0;
+    const auto expressions  = [&pickerFrames](int) {
+        const Ctl2D::CCtlEventSink* const picker = g_pMrvUIMgr->FindControl("expression");
+        return picker != nullptr && picker->IsShownFlag() && ++pickerFrames > 3;
+    };
     // The task dialog put away, the player asks for the booth.
     const auto tasksToBooth = [] {
         if (auto* const house = Current<CStateMyCohabitHouse>()) {
@@ -3026,7 +3044,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
                    {SCREEN_SHARED_HOUSE_PLANT_GAME, gameUp, gameToTasks},
                    {SCREEN_HOUSE_TASKS, tasks, tasksToBooth},
                    {SCREEN_PHOTO_BOOTH, booth, boothToPreview},
-                   {SCREEN_PHOTO_BOOTH_PREVIEW, preview, {}}},
+                   {SCREEN_PHOTO_BOOTH_PREVIEW, preview, previewToExpressions},
+                   {SCREEN_PHOTO_BOOTH_EXPRESSIONS, expressions, {}}},
                   {{"garden_co_invite", "0"}, {"house_items", "600000"}});
 }
 
