@@ -42,14 +42,19 @@ send(MSG.AGENCY_SHOP_STATUS, function(w)
   ints(w, {100, 900, 10, 0})
 end)
 
--- The first expiries, in group order.
-expect(MSG.AGENCY_FACILITY_CHECK, function(m) m:int("kind", 0) m:done() end)
-expect(MSG.AGENCY_STUDY_CHECK, function(m) m:string("star", STAR) m:done() end)
-expect(MSG.AGENCY_PRODUCTION_CHECK, function(m)
-  m:string("owner", "p1") m:int("star", 42)
-  m:done()
-end)
-expect(MSG.AGENCY_RESEARCH_CHECK, function(m) m:done() end)
+-- Each round of expiries asks the four checks, in group order.
+local function expect_checks()
+  expect(MSG.AGENCY_FACILITY_CHECK, function(m) m:int("kind", 0) m:done() end)
+  expect(MSG.AGENCY_STUDY_CHECK, function(m) m:string("star", STAR) m:done() end)
+  expect(MSG.AGENCY_PRODUCTION_CHECK, function(m)
+    m:string("owner", "p1") m:int("star", 42)
+    m:done()
+  end)
+  expect(MSG.AGENCY_RESEARCH_CHECK, function(m) m:done() end)
+end
+
+-- The first expiries.
+expect_checks()
 send(MSG.AGENCY_FACILITY_CHECK_RESULT, {"int", 1})
 send(MSG.AGENCY_FACILITY_CHECK_RESULT, {"int", 0, "int", 0})  -- short: nothing changes
 send(MSG.AGENCY_FACILITY_CHECK_RESULT, {"int", 0, "int", 0, "int", 5})
@@ -61,13 +66,7 @@ send(MSG.AGENCY_RESEARCH_RESULT, {"int", 1})
 send(MSG.AGENCY_RESEARCH_RESULT, {"int", 0, "int", 3})
 
 -- The second expiries finish what is left.
-expect(MSG.AGENCY_FACILITY_CHECK, function(m) m:int("kind", 0) m:done() end)
-expect(MSG.AGENCY_STUDY_CHECK, function(m) m:string("star", STAR) m:done() end)
-expect(MSG.AGENCY_PRODUCTION_CHECK, function(m)
-  m:string("owner", "p1") m:int("star", 42)
-  m:done()
-end)
-expect(MSG.AGENCY_RESEARCH_CHECK, function(m) m:done() end)
+expect_checks()
 send(MSG.AGENCY_FACILITY_CHECK_RESULT, {"int", 0, "int", 0, "int", 0})
 send(MSG.AGENCY_STUDY_RESULT, {"int", 0, "string", STAR, "int", 0, "int", 50})
 send(MSG.AGENCY_PRODUCTION_RESULT, {"int", 0, "string", "p1", "int", 42, "int", 0})
