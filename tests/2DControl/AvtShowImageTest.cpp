@@ -51,6 +51,27 @@ protected:
         ResetCurrentPack();
     }
 
+    // The off-screen device and the stores the view draws with; false, with the reason in
+    // m_skipped, where the machine has no OpenGL context for it.
+    bool StartDevice() {
+        std::string error;
+        m_context = CreateHeadlessGLContext(&error);
+        if (!m_context) {
+            m_skipped = "no OpenGL 3.3 context for off-screen rendering: " + error;
+            return false;
+        }
+        std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
+        if (gl == nullptr) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        m_sys = std::make_unique<CRenderSysD3D>();
+        m_sys->InitializeWithDevice(std::move(gl));
+        m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+        m_resources = std::make_unique<CResourceMgr>();
+        return true;
+    }
+
     Frame Draw() {
         CRenderDevice& device = *m_sys->GetDevice();
         EXPECT_EQ(device.BeginScene(), DevResult::Ok);
@@ -72,20 +93,13 @@ protected:
     std::unique_ptr<CTextureMgr>       m_textures;
     std::unique_ptr<CResourceMgr>      m_resources;
     std::unique_ptr<Ctl2D::CCtlAvtShow> m_show;
+    std::string                         m_skipped;
 };
 
 TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    if (!StartDevice()) {
+        GTEST_SKIP() << m_skipped;
     }
-    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    m_sys = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
 
     m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
     const DevRect rect{100, 100, 300, 400};
@@ -171,17 +185,9 @@ TEST_F(AvtShowImage, TheFigureShowsInsideItsRectangleWhereverItStands) {
 // own skeleton at its first level. The sample data once lacked those meshes and skeletons, and
 // a levelled pet in a cell had no level to take its figure by: every such cell stayed empty.
 TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    if (!StartDevice()) {
+        GTEST_SKIP() << m_skipped;
     }
-    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    m_sys = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
     Ctl2D::CCtlAvtShow::CreateHierarchy();
     ASSERT_TRUE(LoadDressTable());
     ASSERT_TRUE(LoadPetDressTable());
@@ -215,17 +221,9 @@ TEST_F(AvtShowImage, AShopCellShowsItsItemOnTheShopSkeleton) {
 // shows four times as tall, still whole inside the booth's 408 x 280 frame, and the lift raises
 // the point looked at, so the figure moves down.
 TEST_F(AvtShowImage, TheViewCameraMagnifiesAndLiftsTheFigure) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    if (!StartDevice()) {
+        GTEST_SKIP() << m_skipped;
     }
-    std::unique_ptr<CRenderDeviceGL> gl = CRenderDeviceGL::Create(*m_context, kW, kH, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    m_sys = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
 
     m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
     const DevRect rect{100, 100, 508, 380};
