@@ -163,6 +163,19 @@ size_t GbkFieldCut(std::string_view text, size_t capacity) {
 
 // --- levels ------------------------------------------------------------------------------------
 
+uint8_t InputDeviceFromWire(uint8_t device) {
+    if (device == INPUT_DEVICE_MAT || device == INPUT_DEVICE_KEYBOARD) {
+        return device;
+    }
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        MRV_LOG_WARNING("a player record names input device %d, neither the dance mat (0) nor the "
+                        "keyboard (1); taken as the keyboard", device);
+    }
+    return INPUT_DEVICE_KEYBOARD;
+}
+
 int16_t LevelOfExperience(int32_t experience) {
     if (experience == -1) {
         return -1;
@@ -297,7 +310,7 @@ void CPlayerInfo::Reset() {
     std::memset(static_cast<void*>(&data), 0, sizeof(PlayerInfoData));
     statusByteC   = 1;
     statusByteD   = 1;
-    listPlacement = 1;
+    inputDevice   = INPUT_DEVICE_KEYBOARD;
     isRemote      = 1;
     Fill(baseParts, ITEM_CODE_EMPTY);
     markA = markB = 255;

@@ -34,6 +34,10 @@ constexpr size_t  PLAYER_FAMILY_BYTES     = 14;
 constexpr int32_t PLAYER_MALE_BASE_PART   = 900001;  // 900001..900006
 constexpr int32_t PLAYER_FEMALE_BASE_PART = 900007;  // 900007..900012
 
+// The player's device, as the server selection sends it and the player records carry it.
+constexpr uint8_t INPUT_DEVICE_MAT      = 0;
+constexpr uint8_t INPUT_DEVICE_KEYBOARD = 1;
+
 // Worn part slots; base parts share the numbering for 0..5.
 enum WornSlot : int {
     WORN_FACE       = 0,
@@ -142,7 +146,6 @@ struct PlayerInfoData {
     uint8_t statusByteA, statusByteB, statusByteC, statusByteD, statusByteE, statusByteF;
     uint8_t skinTone;  // 1..4
     uint8_t statusByteG, statusByteH;
-    uint8_t listPlacement;  // 0: highlighted, placed right behind the local player
     uint8_t isRemote;
     uint8_t info2;
     int32_t baseParts[PLAYER_BASE_PARTS];
@@ -276,7 +279,9 @@ struct PlayerInfoData {
     uint8_t tailFlag;
 
     // Kept here for the room, hall, play and profile screens.
-    uint8_t  inputDevice;    // 0 dance mat, 1 keyboard
+    // 0 dance mat, 1 keyboard: the own record's and the user lists' one device byte. The known
+    // list places a mat player right behind the local player (InputDeviceFromWire reads it).
+    uint8_t  inputDevice;
     uint8_t  teamByte;       // 0 none, 1..3
     uint8_t  readyByte;      // nonzero: ready in a room
     uint8_t  locationByte;   // 255 in the lobby or hall, 0..199 the room number
@@ -462,6 +467,10 @@ private:
 // star face (51) to hair, mask (57) to glasses, tail (58) to 11 and 59..66 to 12..19.
 // -1 for a kind that gives no slot (a negative remainder).
 int WornSlotOfKind(int32_t partKind);
+
+// A record's device byte as the server sent it: any value but the mat's is the keyboard (the
+// first unknown one is logged), so a strange byte never filters the keyboard's keys away.
+uint8_t InputDeviceFromWire(uint8_t device);
 
 // Levels from their counters.
 int16_t LevelOfExperience(int32_t experience);

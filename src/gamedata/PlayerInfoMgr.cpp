@@ -147,11 +147,11 @@ void CPlayerInfoMgr::PlaceRecord(const CPlayerInfo& record, bool behindLoverInCh
 void CPlayerInfoMgr::AddPlayer(const CPlayerInfo& record, bool isLocal, bool keep) {
     const std::string_view nickname = TextOf(record.nickname);
 
-    // The lover stands right behind the local player; a highlighted player too, or behind the
+    // The lover stands right behind the local player; a dance-mat player too, or behind the
     // lover when the lover is in the channel.
     if (m_localPlayer != nullptr && !isLocal && nickname == TextOf(m_localPlayer->loverName)) {
         PlaceRecord(record, false);
-    } else if (record.listPlacement == 0) {
+    } else if (record.inputDevice == INPUT_DEVICE_MAT) {
         PlaceRecord(record, true);
     }
 

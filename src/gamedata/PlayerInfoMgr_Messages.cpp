@@ -270,7 +270,8 @@ bool CPlayerInfoMgr::ReadPlayerProfile(CMsg& msg, CPlayerInfo& r) {
     Read(msg, r.bangleKind);
     msg >> r.partnerName;
     Read(msg, r.info1);
-    Read(msg, r.listPlacement);
+    Read(msg, r.inputDevice);
+    r.inputDevice = InputDeviceFromWire(r.inputDevice);
     Read(msg, r.experience);
     Read(msg, r.info3);
     Read(msg, r.info4);
@@ -433,7 +434,8 @@ void CPlayerInfoMgr::OnChannelUsers(CMsg& msg) {
         msg >> user.nickname;
         Read(msg, user.level);
         Read(msg, user.gender);
-        Read(msg, user.listPlacement);
+        Read(msg, user.inputDevice);
+        user.inputDevice = InputDeviceFromWire(user.inputDevice);
         Read(msg, user.channelMark);
         Read(msg, user.useSlots[1].code);
         Read(msg, user.state3);

@@ -140,7 +140,7 @@ std::optional<PartnerRecord> ReadPartnerRecord(CMsg& msg) {
     NoticeRead<uint8_t>(msg);
     NoticeRead<int32_t>(msg);
     NoticeRead<uint8_t>(msg);
-    player->inputDevice = NoticeRead<uint8_t>(msg);
+    player->inputDevice = InputDeviceFromWire(NoticeRead<uint8_t>(msg));
     for (int i = 0; i < 2 + 4 + 4; ++i) {  // dance wins and losses, eight counters
         NoticeRead<int32_t>(msg);
     }

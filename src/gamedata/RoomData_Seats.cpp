@@ -189,7 +189,7 @@ bool RoomReadSeat(CMsg& msg, RoomSeatWire& r, SeatMsg kind) {
     p.level        = RoomRead<int16_t>(msg);
     p.profileByteA = RoomRead<uint8_t>(msg);
     p.gender       = RoomRead<uint8_t>(msg);
-    p.inputDevice  = RoomRead<uint8_t>(msg);
+    p.inputDevice  = InputDeviceFromWire(RoomRead<uint8_t>(msg));
     if (!IsHouseSeatMsg(kind)) {
         p.teamByte  = RoomRead<uint8_t>(msg);
         p.readyByte = RoomRead<uint8_t>(msg);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/InputKeys.h"
+#include "platform/LogMgr.h"
 
 CKeyBindings* g_pKeyBindings = nullptr;
 
@@ -49,8 +50,18 @@ void CKeyBindings::ClearTranslated() {
     m_translated.clear();
 }
 
+// A key pressed in play that reaches no lane is said, so that a player's lost key can be found
+// in the log; the lowest level, as a player may press keys the layout leaves free.
+void CKeyBindings::LogDropped(const InputEvent& event, const char* why) const {
+    if (event.kind == INPUT_KEY_DOWN && m_room != nullptr && m_room->IsInPlay()) {
+        MRV_LOG_INFO("key 0x%04x pressed in play is dropped: %s", event.word1 & 0xFFFF, why);
+    }
+}
+
 void CKeyBindings::Translate(const InputEvent& event) {
     if (static_cast<int32_t>(event.word1 & 0xFF00) != m_sourceFilter) {
+        LogDropped(event, m_sourceFilter == 0 ? "the player plays on the keyboard"
+                                              : "the player plays on the dance mat");
         return;
     }
     switch (event.kind) {
@@ -67,6 +78,7 @@ void CKeyBindings::Translate(const InputEvent& event) {
                 std::find_if(m_bindings.begin(), m_bindings.end(),
                              [physical](const Binding& b) { return b.physical == physical; });
             if (it == m_bindings.end()) {
+                LogDropped(event, "no lane is bound to it");
                 return;
             }
             m_translated.push_back(

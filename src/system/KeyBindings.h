@@ -43,6 +43,8 @@ public:
     int32_t                     GetSourceFilter() const { return m_sourceFilter; }
 
 private:
+    void LogDropped(const InputEvent& event, const char* why) const;
+
     std::vector<Binding>    m_bindings;
     std::vector<InputEvent> m_translated;
     int32_t                 m_sourceFilter = 0;

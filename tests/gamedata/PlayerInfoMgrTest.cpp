@@ -104,10 +104,10 @@ TEST(PlayerInfoMgr, LoverAndHighlightedPlayersStandBehindTheLocalPlayer) {
     mgr.AddPlayer(lover, false, false);
     EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "love", "a", "b"}));
 
-    CPlayerInfo highlighted   = Named("b");
-    highlighted.listPlacement = 0;
-    highlighted.level         = 30;
-    mgr.AddPlayer(highlighted, false, false);
+    CPlayerInfo onMat = Named("b");
+    onMat.inputDevice = INPUT_DEVICE_MAT;
+    onMat.level       = 30;
+    mgr.AddPlayer(onMat, false, false);
     EXPECT_EQ(Order(mgr), (std::vector<std::string>{"me", "love", "b", "a"}));
     EXPECT_EQ(mgr.FindPlayer("b"), b);
     EXPECT_EQ(b->level, 30);
@@ -148,6 +148,7 @@ struct ProfileFields {
     std::vector<std::pair<int32_t, uint8_t>> extras;
     int32_t                                  puzzleCount = 0;
     uint8_t                                  titleByte   = 181;
+    uint8_t                                  device      = 1;
 };
 
 MsgWriter Profile(const ProfileFields& p) {
@@ -157,7 +158,7 @@ MsgWriter Profile(const ProfileFields& p) {
         return w;
     }
     w.i32(p.playerId).str(p.nickname);
-    w.u8(p.gender).u8(3).str(p.lover).u8(2).str("Friend").i32(11).u8(1).i32(p.experience);
+    w.u8(p.gender).u8(3).str(p.lover).u8(2).str("Friend").i32(11).u8(p.device).i32(p.experience);
     w.i32(13).i32(14).i32(15).i32(16).u8(17).u8(18).i32(19).i32(20).i32(21).i32(22);
     w.i32(5000).i32(600).i16(24).i16(25).i32(26).u8(2).u8(3).i32(29);
     w.u8(30).i32(810001).i32(820001).i32(830001).i32(850001);
@@ -359,6 +360,24 @@ TEST_F(PlayerProfileTest, MoreThanSixteenPetsKeepsSixteenAndStaysInStep) {
     ASSERT_NE(local->GetBaby(), nullptr);
 }
 
+// The profile's device byte is the one the local record plays with; a byte that is neither
+// device plays on the keyboard rather than filtering every key away.
+TEST_F(PlayerProfileTest, TheProfileSetsTheDeviceTheLocalPlayerPlaysWith) {
+    const struct {
+        uint8_t wire, device;
+    } cases[] = {{0, INPUT_DEVICE_MAT}, {1, INPUT_DEVICE_KEYBOARD}, {7, INPUT_DEVICE_KEYBOARD}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.wire));
+        mgr.Clear();
+        ProfileFields fields;
+        fields.device     = c.wire;
+        MsgWriter profile = Profile(fields);
+        mgr.OnMsg(profile.Get());
+        ASSERT_NE(mgr.GetLocalPlayer(), nullptr);
+        EXPECT_EQ(mgr.GetLocalPlayer()->inputDevice, c.device);
+    }
+}
+
 // --- channel users, friends, blacklist ---------------------------------------------------------
 
 MsgWriter ChannelUsers(std::initializer_list<std::pair<std::string, int32_t>> users) {
@@ -417,7 +436,7 @@ TEST(PlayerInfoMgrLists, ChannelUsersFriendsAndBlacklist) {
     EXPECT_EQ(known->sortKey, 40);
     EXPECT_EQ(known->level, 12);
     EXPECT_EQ(known->inChannel, 1);
-    EXPECT_EQ(known->listPlacement, 1);  // a known record keeps these two
+    EXPECT_EQ(known->inputDevice, INPUT_DEVICE_KEYBOARD);  // a known record keeps these two
     EXPECT_EQ(known->channelValue, 0);
     const CPlayerInfo* const added = mgr.FindPlayer("new");
     ASSERT_NE(added, nullptr);

@@ -26,7 +26,7 @@ TEST(PlayerInfo, ResetRecordIsEmpty) {
     EXPECT_EQ(record.GetCarriedPet(), nullptr);
     EXPECT_EQ(record.GetBaby(), nullptr);
     EXPECT_EQ(record.familyRole, -1);
-    EXPECT_EQ(record.listPlacement, 1);
+    EXPECT_EQ(record.inputDevice, INPUT_DEVICE_KEYBOARD);
     EXPECT_EQ(record.isRemote, 1);
     EXPECT_EQ(record.extraValues[5], -1);
     EXPECT_EQ(record.useSlots[3].position, -1);

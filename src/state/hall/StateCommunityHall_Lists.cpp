@@ -44,7 +44,7 @@ int32_t FindRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {
 }
 
 bool IsMatPlayer(const CPlayerInfo& player) {
-    return player.listPlacement == 0;  // 1 keyboard, 0 dance mat
+    return player.inputDevice == INPUT_DEVICE_MAT;  // 1 keyboard, 0 dance mat
 }
 
 bool IsHighLevelPlayer(const CPlayerInfo& player) {
@@ -225,7 +225,7 @@ void CStateCommunityHall::OnChannelEnterAck(CMsg& msg) {
     StoreChannelNickname(record, name);
     record.level            = static_cast<int16_t>(level);
     record.gender           = gender;
-    record.listPlacement    = device;
+    record.inputDevice      = InputDeviceFromWire(device);
     record.useSlots[1].code = static_cast<int32_t>(badge);
     record.level80Points    = fame;
     record.state2           = student;

@@ -64,7 +64,7 @@ void CStateLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::string&
     SetLevelCell(player->level, false, row, 2, list);
     SetLocationCell(player->channelMark, row, 3, list);
     SetNameCell(key, row, 4, list, 0);
-    if (player->listPlacement == 0) {
+    if (player->inputDevice == INPUT_DEVICE_MAT) {
         SetPlayerCellPicture(list, row, 4, PIC_MAT);
     }
 }

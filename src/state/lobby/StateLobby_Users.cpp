@@ -39,7 +39,7 @@ std::string LobbyUserName(const CPlayerInfo& player) {
 }
 
 bool IsLobbyKeyboardPlayer(const CPlayerInfo& player) {
-    return player.listPlacement == 1;  // the device byte: 1 keyboard, 0 dance mat
+    return player.inputDevice == INPUT_DEVICE_KEYBOARD;
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ void CStateLobby::OnChannelEnterAck(CMsg& msg) {
     StoreChannelNickname(record, name);
     record.level            = static_cast<int16_t>(level);
     record.gender           = gender;
-    record.listPlacement    = device;
+    record.inputDevice      = InputDeviceFromWire(device);
     record.useSlots[1].code = static_cast<int32_t>(status);
     record.level80Points    = fame;
     record.inChannel        = 1;

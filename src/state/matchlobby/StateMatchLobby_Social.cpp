@@ -168,7 +168,7 @@ void CStateMatchLobby::FillUserRow(Ctl2D::CCtlReportList& list, int32_t row,
         char picture[48];
         std::snprintf(picture, sizeof picture, "Item2D_PackUse\\%d.an", badge);
         SetPlayerCellPicture(list, row, 4, picture);
-    } else if (player.listPlacement == 0) {
+    } else if (player.inputDevice == INPUT_DEVICE_MAT) {
         SetPlayerCellPicture(list, row, 4, PIC_MAT);
     } else if (allUsers) {
         SetPlayerCellPicture(list, row, 4, PIC_NO_BADGE);
@@ -232,7 +232,7 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
     SetText(record.nickname, GbkTruncate(name, PLAYER_NICKNAME_BYTES - 1));
     record.level            = static_cast<int16_t>(level);
     record.gender           = gender;
-    record.listPlacement    = device;
+    record.inputDevice      = InputDeviceFromWire(device);
     record.useSlots[1].code = badge;
     record.inChannel        = 1;
     record.channelMark      = PLAYER_LOCATION_LOBBY;
@@ -247,7 +247,7 @@ void CStateMatchLobby::OnChannelEnterAck(CMsg& msg) {
             m_allUsers->DeleteItem(old);  // the shown row is replaced, never twinned
         }
         const int32_t row =
-            player->listPlacement == 0
+            player->inputDevice == INPUT_DEVICE_MAT
                 ? m_allUsers->InsertItemAt(std::min(1, m_allUsers->GetItemCount()), key.c_str())
                 : m_allUsers->AddItem(key.c_str());
         m_allUsers->UpdateScrollRange();

@@ -112,7 +112,7 @@ void CStateVevivStar::OnFriendList(CMsg& msg) {
         if (record == nullptr) {
             CPlayerInfo known;
             ::SetText(known.nickname, std::string_view(name));
-            known.listPlacement = 1;
+            known.inputDevice = INPUT_DEVICE_KEYBOARD;
             g_pPlayerInfoMgr->AddPlayer(known, false, true);
             record = g_pPlayerInfoMgr->FindPlayer(name);
         }

@@ -62,6 +62,7 @@ ROOM_KIND = tonumber(params.room_kind) or 0
 -- The hunt's monster: a little pig of the sample models, with the life its start hands out.
 HUNT_MONSTER_KIND, HUNT_MONSTER_LIFE = 1000147, 400
 play_seat = 0  -- the player's seat in the room it created or joined
+PLAYER_DEVICE = 1  -- 1 keyboard, 0 dance mat: the server selection's choice (1007)
 -- The room the player is in, for the snapshot that seats it again after a song.
 current_room = nil
 
@@ -92,7 +93,8 @@ function sample_outfit(seat, nickname)
 end
 function seat_record(w, nickname, team, male, snapshot, fame)
   local with = SAMPLE_COMPANIONS[nickname] or {}
-  w:string(nickname):short(20):byte(0):byte(male):byte(1):byte(team):byte(0):byte(0):byte(1):byte(255)
+  local device = nickname == PROFILE_NICKNAME and PLAYER_DEVICE or 1
+  w:string(nickname):short(20):byte(0):byte(male):byte(device):byte(team):byte(0):byte(0):byte(1):byte(255)
   room_position(w, 1)
   w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)

@@ -173,7 +173,12 @@ on(MSG.CHANNEL_ENTER, function(m)
   end
 end)
 
-on(MSG.INPUT_DEVICE, function(m) m:byte("device") m:done() end)
+-- The device the player chose on the server selection, which the player's records carry back.
+on(MSG.INPUT_DEVICE, function(m)
+  PLAYER_DEVICE = m:byte("device")
+  m:done()
+  log(string.format("device %d", PLAYER_DEVICE))
+end)
 on(MSG.HEARTBEAT, function(m) m:done() end)  -- the heartbeat, once a minute after the login
 -- The tutorial's progress, by account, for this run (shared by the clients): an account not
 -- seen yet has lesson 0 open; a lesson's first pass (1013, the new furthest lesson) is kept and

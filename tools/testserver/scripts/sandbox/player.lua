@@ -77,7 +77,7 @@ end
 function send_profile()
   send(MSG.PLAYER_INFO, function(w)
     w:int(0):int(10001):string(PROFILE_NICKNAME)
-    w:byte(0):byte(0):string(""):byte(0):string(""):int(0):byte(1):int(12000)
+    w:byte(0):byte(0):string(""):byte(0):string(""):int(0):byte(PLAYER_DEVICE):int(12000)
     for _ = 1, 4 do w:int(0) end
     w:byte(0):byte(0)
     for _ = 1, 4 do w:int(0) end
