@@ -3,16 +3,28 @@
 // The way of the walks that dance a song: the lobby approach, a room created by clicks, and
 // its start pressed as the room comes (a new room starts as it is); and the player of the song.
 
+#include <SDL.h>
+
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
 #include <utility>
 
 #include "2DControl/CtlEffect.h"
+#include "GameConfig.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "note/NoteBoard.h"
+#include "note/NotePackage.h"
+#include "platform/Clock.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/lobby/StateLobby.h"
 #include "state/room/StateRoom.h"
@@ -99,54 +111,173 @@ private:
     std::function<bool(int settled)> m_roomStep;
 };
 
-// The player: each frame it presses the lanes whose next note has come within the perfect
-// window of the judgement line, on the beat rather than after it, and lets go of the keys it
-// pressed the frame before. A note a long frame has carried past the line is pressed with the
-// stamp of the moment it crossed, as a player's key event carries the moment it went down, so
-// the slow frame does not make it late; such presses are counted. Notes are counted in chart
-// order, one a quarter of a measure; the two it skips go by as MISSes. A state with a board
-// a round (match play) takes a new player each round.
+// The player's hands: key and dance-mat events put into the platform's queue at the moment each
+// is due, by a thread of their own, so a press carries the moment it was meant for however long
+// the frames are, as a player's key event carries the moment the key went down.
+class CKeyHands {
+public:
+    CKeyHands() : m_thread([this](const std::stop_token& stop) { Run(stop); }) {}
+    CKeyHands(const CKeyHands&)            = delete;
+    CKeyHands& operator=(const CKeyHands&) = delete;
+
+    // Puts `event` in the queue once the client clock reaches `due`; a later call with the same
+    // key moves an event that still waits. False once that key's event has gone.
+    bool At(uint64_t key, uint32_t due, const SDL_Event& event) {
+        const std::lock_guard lock(m_lock);
+        if (m_gone.contains(key)) {
+            return false;
+        }
+        m_waiting[key] = {due, event};
+        return true;
+    }
+
+private:
+    struct Waiting {
+        uint32_t  due;
+        SDL_Event event;
+    };
+    void Run(const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            {
+                const std::lock_guard lock(m_lock);
+                const uint32_t        now = ClockNowMs();
+                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+                    if (ClockIsAfter(it->second.due, now)) {
+                        ++it;
+                        continue;
+                    }
+                    SDL_PushEvent(&it->second.event);
+                    m_gone.insert(it->first);
+                    it = m_waiting.erase(it);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::mutex                        m_lock;
+    std::map<uint64_t, Waiting>       m_waiting;
+    std::set<uint64_t>                m_gone;
+    std::jthread                      m_thread;  // last: it stops before the rest goes
+};
+
+// How the player plays: the keyboard with the player's own four-key layout, or the dance mat
+// whose joystick the walk plugged in.
+struct PlayerDevice {
+    enum class Kind { Keyboard, DanceMat } kind = Kind::Keyboard;
+    SDL_JoystickID mat = -1;
+};
+
+// The player: each frame it reads the notes coming down the note field, and for each note due
+// within the next moments it has its hands press the lane at the moment the note meets the
+// judgement line and let go a moment later. The moment is the note's distance from the line as
+// the field draws it this frame; later frames correct it until the press has gone. Input goes only
+// through the platform's event queue, as a player's does. Notes are counted in chart order, one a
+// quarter of a measure; notes 53 and 54 are let go by as MISSes unless `everyNote`. A new board
+// (match play's next round) starts the count again.
 class CNotePlayer {
 public:
+    explicit CNotePlayer(PlayerDevice device = {}, bool everyNote = false)
+        : m_device(device), m_everyNote(everyNote), m_hands(std::make_unique<CKeyHands>()) {}
+
     template <class State>
     void Step(State& play) {
-        CNoteBoard* const board = play.GetBoard();
+        const CNoteBoard* const board = play.GetBoard();
         if (board == nullptr || !play.IsChartStarted()) {
             return;
         }
-        CNewNote* const note    = board->GetNote();
-        const int32_t   perfect = note->GetWindow(4);
+        const CNewNote* const note = board->GetNote();
+        // A new board (match play's next round) counts its ticks from 0 again.
+        if (board != m_board || note->GetPosition() + BOARD_RESTART_TICKS < m_lastPosition) {
+            m_hands = std::make_unique<CKeyHands>();
+            m_counted.clear();
+            m_board = board;
+        }
+        m_lastPosition = note->GetPosition();
+        // The field's frame: where the chart stood, and when, on the client's clock.
+        const uint32_t now      = ClockNowMs();
+        const uint32_t playNow  = note->PlayClockStamp(now);
+        const float    msPerTick = 1000.0f / note->GetTicksPerSecond();
+        const float    position  = note->GetPosition();
+        const uint32_t frameAt   = now - (playNow - note->GetFrameTime());
         for (int32_t lane = 0; lane < 4; ++lane) {
-            if (m_down[lane]) {
-                play.OnKey(lane, false);
-                m_down[lane] = false;
+            const std::vector<SPendingNote>& pending = note->GetPendingNotes(lane);
+            for (size_t i = 0; i < pending.size(); ++i) {
+                const SPendingNote& next = pending[i];
+                if (NoteEventKind(next.event) == NOTE_KIND_LONG_END) {
+                    continue;
+                }
+                const int32_t tick   = next.AbsoluteTick();
+                const int32_t number = tick / 48 + 1;  // 1-based, in chart order
+                if (!m_everyNote && (number == 53 || number == 54)) {
+                    continue;
+                }
+                const float ahead = (static_cast<float>(tick) - position) * msPerTick;
+                if (ahead > HORIZON_MS) {
+                    continue;
+                }
+                const uint32_t due = frameAt + static_cast<uint32_t>(std::lround(ahead));
+                // A long note is held to its end; any other is let go a moment later.
+                uint32_t upAt = due + HOLD_MS;
+                if (i + 1 < pending.size() &&
+                    NoteEventKind(pending[i + 1].event) == NOTE_KIND_LONG_END) {
+                    upAt = frameAt + static_cast<uint32_t>(std::lround(
+                                         (static_cast<float>(pending[i + 1].AbsoluteTick()) -
+                                          position) * msPerTick));
+                }
+                const uint64_t key = static_cast<uint64_t>(tick) << 8 | static_cast<uint64_t>(lane) << 1;
+                if (!m_hands->At(key, due, LaneEvent(lane, true))) {
+                    continue;  // pressed already
+                }
+                m_hands->At(key | 1, upAt, LaneEvent(lane, false));
+                if (!m_counted.contains(key)) {
+                    m_counted.insert(key);
+                    m_latePresses += ahead < -static_cast<float>(note->GetWindow(4)) * msPerTick ? 1 : 0;
+                }
             }
-            const SPendingNote* const next = note->FindNoteToJudge(lane);
-            if (next == nullptr) {
-                continue;
-            }
-            // Ticks to go as the engine counts them, from the position cut toward zero.
-            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
-            if (ahead > perfect) {
-                continue;
-            }
-            const int32_t number = next->AbsoluteTick() / 48 + 1;  // 1-based, in chart order
-            if (number == 53 || number == 54 || next->AbsoluteTick() == m_last[lane]) {
-                continue;
-            }
-            m_last[lane] = next->AbsoluteTick();
-            m_latePresses += ahead < -perfect ? 1 : 0;
-            const float past = note->GetPosition() - static_cast<float>(next->AbsoluteTick());
-            const auto  ago =
-                past > 0.0f ? std::lround(past * 1000.0f / note->GetTicksPerSecond()) : 0L;
-            play.OnKey(lane, true, note->GetFrameTime() - static_cast<uint32_t>(ago));
-            m_down[lane] = true;
         }
     }
     int LatePresses() const { return m_latePresses; }
 
 private:
-    std::array<bool, 4>    m_down{};
-    std::array<int32_t, 4> m_last{-1, -1, -1, -1};
-    int                    m_latePresses = 0;
+    static constexpr float    HORIZON_MS          = 250.0f;
+    static constexpr uint32_t HOLD_MS             = 40;
+    static constexpr float    BOARD_RESTART_TICKS = 192.0f;  // a measure
+
+    // The event a lane's key or mat button makes.
+    SDL_Event LaneEvent(int32_t lane, bool down) const {
+        SDL_Event event{};
+        if (m_device.kind == PlayerDevice::Kind::DanceMat) {
+            event.type           = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+            event.jbutton.which  = m_device.mat;
+            event.jbutton.button = static_cast<uint8_t>(lane);  // the mat's direction buttons
+            event.jbutton.state  = down ? SDL_PRESSED : SDL_RELEASED;
+            return event;
+        }
+        const SDL_Scancode key    = LaneScancode(lane);
+        event.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state           = down ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+        return event;
+    }
+    // The key of the player's own layout on that lane.
+    static SDL_Scancode LaneScancode(int32_t lane) {
+        const uint8_t code = g_pGameConfig->GetFourKeyCodes()[static_cast<size_t>(lane)];
+        for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+            if (KeyCodeFromSdlScancode(static_cast<SDL_Scancode>(scancode)) == code) {
+                return static_cast<SDL_Scancode>(scancode);
+            }
+        }
+        ADD_FAILURE() << "no key of the layout for lane " << lane;
+        return SDL_SCANCODE_UNKNOWN;
+    }
+
+    PlayerDevice               m_device;
+    bool                       m_everyNote;
+    std::unique_ptr<CKeyHands> m_hands;
+    std::set<uint64_t>         m_counted;
+    const CNoteBoard*          m_board        = nullptr;
+    float                      m_lastPosition = 0.0f;
+    int                        m_latePresses  = 0;
 };

@@ -97,16 +97,23 @@ std::vector<std::string> LayoutProblems(const char* page) {
     return found;
 }
 
-class TutorialWalk : public CWalkFixture {};
+class TutorialWalk : public CWalkFixture {
+protected:
+    // The lesson from the server selection; `viaHall` first enters the hall and leaves it by its
+    // exit, as a player who looked around before the tutorial does.
+    void PassTheFirstLesson(bool viaHall);
+};
 
-TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys) {
+void TutorialWalk::PassTheFirstLesson(bool viaHall) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"invite_ms", "0"}, {"notices", "0"}}});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Selection, Dialog, Lessons, KeyPage, Lesson, Back, Done };
+    enum class Step { Selection, Hall, Square, HallLeft, Dialog, Lessons, KeyPage, Lesson, Back, Done };
     Step                     step = Step::Selection;
     CSelectionApproach       approach;
+    CHubCloser               hub;
+    int                      squareFrames = 0;
     CLessonKeys              keys;
     std::array<uint8_t, 8>   ownKeys{};
     std::vector<std::string> problems;
@@ -117,6 +124,40 @@ TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys)
             case Step::Selection:
                 if (approach.Step(settled)) {
                     ownKeys = FourKeys();
+                    if (viaHall) {
+                        PushClick(ENTER_ROOM);
+                        step = Step::Hall;
+                        break;
+                    }
+                    ClickControl("NewerTeach");
+                    step = Step::Dialog;
+                }
+                break;
+            case Step::Hall:
+                // The square, then the dance rooms' page, whose entry shows the player's panel.
+                if (HallSquareArrived() && settled > 2) {
+                    PushClick(DANCE_ROOMS);
+                } else if (const auto* const hall = Current<CStateCommunityHall>();
+                           hall != nullptr && hall->GetPage() == HALL_PAGE_LOBBY && hub.Step() &&
+                           HallLobbyListed(settled)) {
+                    ClickControl("returnlubbysel");
+                    step = Step::Square;
+                }
+                break;
+            case Step::Square: {
+                // Back on the square, its exit leaves the hall.
+                const auto* const hall = Current<CStateCommunityHall>();
+                squareFrames = hall != nullptr && hall->GetPage() == HALL_PAGE_SQUARE && settled > 2
+                                   ? squareFrames + 1
+                                   : 0;
+                if (squareFrames > 30) {
+                    ClickControl("hallexit");
+                    step = Step::HallLeft;
+                }
+                break;
+            }
+            case Step::HallLeft:
+                if (SelectionReady(settled)) {
                     ClickControl("NewerTeach");
                     step = Step::Dialog;
                 }
@@ -190,6 +231,16 @@ TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys)
     EXPECT_TRUE(passedSeen);
     EXPECT_EQ(keys.Presses(), 4);
     EXPECT_NE(out.find("tutorial passed, furthest 1"), std::string::npos) << out;
+}
+
+TEST_F(TutorialWalk, ANewPlayerPassesTheFirstLessonAndComesBackWithTheirOwnKeys) {
+    PassTheFirstLesson(false);
+}
+
+// The hall sets which device's keys play from the player's record; the lesson after it still
+// takes the keyboard the player chose.
+TEST_F(TutorialWalk, TheFirstLessonTakesTheKeysAfterAVisitToTheHall) {
+    PassTheFirstLesson(true);
 }
 
 }  // namespace

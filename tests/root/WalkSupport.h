@@ -514,7 +514,10 @@ inline bool HallSquareArrived() {
 // selection ready for a click.
 class CSelectionApproach {
 public:
-    explicit CSelectionApproach(const char* account = "walker") : m_typing(account) {}
+    // `device`, when given, is the selection's device box the player ticks before going on
+    // ("keyboardmode" or "blanketmode").
+    explicit CSelectionApproach(const char* account = "walker", const char* device = nullptr)
+        : m_typing(account), m_device(device) {}
     // One frame of the way; true from the frame the selection takes a click.
     bool Step(int settled) {
         switch (m_leg) {
@@ -529,15 +532,28 @@ public:
                 }
                 return false;
             case Leg::Selection:
-                return SelectionReady(settled);
+                if (!SelectionReady(settled)) {
+                    return false;
+                }
+                if (m_device == nullptr) {
+                    return true;
+                }
+                ClickControl(m_device);
+                m_leg = Leg::Device;
+                return false;
+            case Leg::Device:
+                // The tick is sent and the screen takes input again.
+                return ++m_deviceFrames > 3 && settled > 2;
         }
         return false;
     }
 
 private:
-    enum class Leg { Login, Typed, Selection };
+    enum class Leg { Login, Typed, Selection, Device };
     Leg          m_leg = Leg::Login;
     CLoginTyping m_typing;
+    const char*  m_device;
+    int          m_deviceFrames = 0;
 };
 
 // The activity hub the state manager holds in its first pop-up slot, or null.
@@ -582,8 +598,9 @@ private:
 class CHallApproach {
 public:
     enum class Goal { Square, LobbyPage };
-    explicit CHallApproach(Goal goal = Goal::Square, const char* account = "walker")
-        : m_goal(goal), m_selection(account) {}
+    explicit CHallApproach(Goal goal = Goal::Square, const char* account = "walker",
+                           const char* device = nullptr)
+        : m_goal(goal), m_selection(account, device) {}
     // One frame of the way; true from the frame the goal takes a click.
     bool Step(int settled) {
         switch (m_leg) {

@@ -1,0 +1,240 @@
+// The whole client against the sandbox, played as a person at the keyboard or on the dance mat
+// plays it: every input goes through the platform's event queue (clicks at the controls as the
+// screen places them, typed text, the lane keys of the player's own layout, the mat's buttons as
+// joystick events), and what the walk checks is what the player sees on the screen or what the
+// server heard. The device is chosen on the server selection as a player chooses it, and the
+// song is played after the hall, whose entry sets which device's keys play.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "MrvUIMgr.h"
+#include "SongApproach.h"
+#include "StateMgr.h"
+#include "WalkSupport.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+constexpr auto PLAYER_WALK_LIMIT = std::chrono::seconds(150 * WALK_BUDGET_SCALE);
+constexpr int  SAMPLE_SONG_NOTES = 64;
+
+// PERFECT, COOL, BAD and MISS.
+using Counts = std::array<int, 4>;
+
+// What the server heard of the player's song: each group's report summed.
+Counts ReportedCounts(const std::string& out) {
+    const std::regex report(R"(report (\d+): (\d+) (\d+) (\d+) (\d+), combo)");
+    Counts           sums{};
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), report); it != std::sregex_iterator();
+         ++it) {
+        for (size_t i = 0; i < sums.size(); ++i) {
+            sums[i] += std::stoi((*it)[i + 2]);
+        }
+    }
+    return sums;
+}
+
+// The player's row of the result screen as it reads: the row whose name is the player's.
+bool ResultRowOf(const std::string& nickname, Counts& counts) {
+    for (int row = 1; row <= 6; ++row) {
+        const std::string n    = std::to_string(row);
+        const auto* const nick = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("nick" + n);
+        if (nick == nullptr || nick->GetText() != nickname) {
+            continue;
+        }
+        int i = 0;
+        for (const char* column : {"perfect", "cool", "bad", "miss"}) {
+            const auto* const cell =
+                g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(column + n);
+            counts[static_cast<size_t>(i++)] = cell != nullptr ? cell->GetShownValue() : -1;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool ControlTakesClicks(const char* name) {
+    const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+    return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
+}
+
+class PlayerWalk : public CWalkFixture {
+protected:
+    // A dance mat on the machine, as SDL's virtual joystick: plugged in once the client's input
+    // has started, so the client finds it as a player's mat that was plugged in.
+    SDL_JoystickID PlugInMat() {
+        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_DANCE_PAD, 0, 10, 0);
+        EXPECT_GE(index, 0) << SDL_GetError();
+        return index >= 0 ? SDL_JoystickGetDeviceInstanceID(index) : -1;
+    }
+
+    // The main road: the typed login, the device chosen, the hall's lobby page, a room created,
+    // its start, the whole sample song and its result screen, and back in the room. Returns the
+    // result screen's counts of the player's row; the server's output is kept in `m_out`.
+    Counts PlayTheSampleSong(PlayerDevice::Kind device) {
+        CTestServer server(TestServerScript::Sandbox(),
+                           {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}})});
+        EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
+
+        const bool mat = device == PlayerDevice::Kind::DanceMat;
+        enum class Step { Approach, Create, Confirm, Room, Playing, Result, Back, Done };
+        Step          step = Step::Approach;
+        CHallApproach approach(CHallApproach::Goal::LobbyPage, "walker",
+                               mat ? "blanketmode" : "keyboardmode");
+        CNotePlayer   player({}, true);
+        Counts        shown{-1, -1, -1, -1};
+        int           restFrames = 0;
+        bool          plugged    = !mat;
+
+        const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+            if (!plugged) {
+                player  = CNotePlayer({device, PlugInMat()}, true);
+                plugged = true;
+            }
+            switch (step) {
+                case Step::Approach:
+                    if (approach.Step(settled)) {
+                        step = Step::Create;
+                    }
+                    break;
+                case Step::Create:
+                    PushClick(HALL_CREATE_ROOM);
+                    step = Step::Confirm;
+                    break;
+                case Step::Confirm:
+                    if (ControlTakesClicks("Dialog-OK") && settled > 2) {
+                        ClickControl("Dialog-OK");
+                        step = Step::Room;
+                    }
+                    break;
+                case Step::Room:
+                    if (Running(STATE_ROOM) && settled > 30) {
+                        PushClick(ROOM_START);
+                        step = Step::Playing;
+                    }
+                    break;
+                case Step::Playing:
+                    if (CStateGameplay* const play = Current<CStateGameplay>()) {
+                        player.Step(*play);
+                        if (ControlTakesClicks("ok")) {
+                            step = Step::Result;
+                        }
+                    }
+                    break;
+                case Step::Result: {
+                    // The rows roll up to their counts; read once they have stood a second.
+                    Counts now{};
+                    const bool found = ResultRowOf("walker", now);
+                    restFrames       = found && now == shown ? restFrames + 1 : 0;
+                    shown            = now;
+                    if (restFrames > 60) {
+                        ClickControl("ok");
+                        step = Step::Back;
+                    }
+                    break;
+                }
+                case Step::Back:
+                    if (Running(STATE_ROOM) && settled > 2) {
+                        step = Step::Done;
+                    }
+                    break;
+                case Step::Done:
+                    break;
+            }
+            return step == Step::Done;
+        });
+        m_out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+        return shown;
+    }
+
+    std::string m_out;
+};
+
+// Every note pressed on the keyboard at its moment: the server hears the song as played and
+// the result screen shows what it heard.
+TEST_F(PlayerWalk, AKeyboardPlayerPlaysTheSampleSongAfterTheHall) {
+    const Counts shown = PlayTheSampleSong(PlayerDevice::Kind::Keyboard);
+    const Counts heard = ReportedCounts(m_out);
+    EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
+    EXPECT_GE((heard[0] + heard[1]) * 10, SAMPLE_SONG_NOTES * 9)
+        << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
+        << heard[3] << "\n"
+        << m_out;
+    EXPECT_EQ(shown, heard) << "the result screen's row of the player";
+    EXPECT_NE(m_out.find("device 1"), std::string::npos) << "the keyboard was chosen";
+}
+
+// The same song on the dance mat, its buttons pressed as the mat's joystick events.
+TEST_F(PlayerWalk, ADanceMatPlayerPlaysTheSampleSongAfterTheHall) {
+    const Counts shown = PlayTheSampleSong(PlayerDevice::Kind::DanceMat);
+    const Counts heard = ReportedCounts(m_out);
+    EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
+    EXPECT_GE((heard[0] + heard[1]) * 10, SAMPLE_SONG_NOTES * 9)
+        << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
+        << heard[3] << "\n"
+        << m_out;
+    EXPECT_EQ(shown, heard) << "the result screen's row of the player";
+    EXPECT_NE(m_out.find("device 0"), std::string::npos) << "the dance mat was chosen";
+}
+
+// A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and
+// each of the five rounds' hits reach the server.
+TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams({{"notices", "0"},
+                                                         {"match_room_ms", "1000"},
+                                                         {"match_walk_ms", "0"},
+                                                         {"match_start_ms", "3000"},
+                                                         {"stage_guest_ms", "0"}})});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Match, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("matcher", "keyboardmode");
+    CNotePlayer        player({}, true);
+    const WalkRun      run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::Match;
+                }
+                break;
+            case Step::Match:
+                if (auto* const match = Current<CStateGameplayMatch>()) {
+                    player.Step(*match);
+                }
+                // The match's result screen: the rounds are over.
+                if (g_pMrvUIMgr->FindControl("nick1") != nullptr &&
+                    g_pMrvUIMgr->FindControl("ok") != nullptr &&
+                    g_pMrvUIMgr->FindControl("ok")->IsShownFlag()) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const Counts      heard = ReportedCounts(out);
+    const int         notes = heard[0] + heard[1] + heard[2] + heard[3];
+    EXPECT_GT(notes, 0) << out;
+    EXPECT_GE((heard[0] + heard[1]) * 10, notes * 9)
+        << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
+        << heard[3] << "\n"
+        << out;
+    EXPECT_NE(out.find("match results"), std::string::npos) << out;
+}
+
+}  // namespace
