@@ -441,9 +441,10 @@ TEST(DocsCheck, SandboxAccountsAndParamsAreTheSandboxs) {
         SCOPED_TRACE("param `" + name + "`");
         EXPECT_TRUE(params.contains(name)) << "the sandbox reads no such param";
     }
+    const std::set<std::string> listed(documented.begin(), documented.end());
     for (const std::string& name : params) {
         SCOPED_TRACE("param `" + name + "`");
-        EXPECT_NE(std::find(documented.begin(), documented.end(), name), documented.end())
+        EXPECT_TRUE(listed.contains(name))
             << "the sandbox reads it, the parameters' table of docs/playing.md lacks it";
     }
     // A `--param NAME=VALUE` anywhere in the pages.
