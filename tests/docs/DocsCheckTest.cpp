@@ -1,8 +1,8 @@
 // The README and the pages under docs/ against the checkout: every file or folder they name in
 // backticks or links exists, every link between the pages resolves (anchors included), the
 // sandbox's accounts and --param names and the settings.ini keys they list are the ones the code
-// has, every state folder and dialog area stands in architecture.md's tables, and the README
-// stays under 200 lines. Fenced code blocks are commands, not names, and are skipped.
+// has, every state folder and dialog area stands in architecture.md's tables, whose includes
+// columns say what the folders' files include, and the README stays under 200 lines. Fenced code blocks are commands, not names, and are skipped.
 //
 // A name in backticks is taken as a path of the checkout when it starts at one of the
 // checkout's top folders (src/, tests/, docs/, ...) or when it is a bare file name of the code's
@@ -495,6 +495,83 @@ TEST(DocsCheck, ArchitectureListsEveryStateFolderAndDialogArea) {
             EXPECT_TRUE(rows.contains(name)) << "missing from the tables of docs/architecture.md";
         }
     }
+}
+
+namespace {
+
+// The folders that the files under src/<folder> include by `#include "<prefix><name>/`, and
+// "root" for a header of src/ itself when `prefix` is empty.
+std::set<std::string> IncludedFolders(const std::string& folder, const std::string& prefix) {
+    std::set<std::string> included;
+    const std::string     own = fs::path(folder).parent_path().filename().string();
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(TestSourcePath(folder))) {
+        if (!entry.is_regular_file()) {
+            continue;
+        }
+        std::istringstream in(ReadText(entry.path()));
+        for (std::string line; std::getline(in, line);) {
+            const std::string start = "#include \"" + prefix;
+            if (!line.starts_with(start)) {
+                continue;
+            }
+            const std::string rest  = line.substr(start.size());
+            const size_t      slash = rest.find('/');
+            const size_t      quote = rest.find('"');
+            if (slash != std::string::npos && slash < quote) {
+                const std::string name = rest.substr(0, slash);
+                if (name != own && fs::is_directory(TestSourcePath("src/" + prefix + name))) {
+                    included.insert(name);
+                }
+            } else if (prefix.empty() && quote != std::string::npos &&
+                       fs::exists(TestSourcePath("src/" + rest.substr(0, quote)))) {
+                included.insert("root");
+            }
+        }
+    }
+    return included;
+}
+
+}  // namespace
+
+TEST(DocsCheck, ArchitectureIncludesAreTheCodes) {
+    const std::vector<Page> pages = ReadPages();
+    const Page&             page  = FindPage(pages, "docs/architecture.md");
+    static const std::regex library(R"(src/([A-Za-z0-9_]+)/)");
+    static const std::regex state(R"(src/state/([a-z_0-9]+)/)");
+    size_t                  checked = 0;
+    for (const std::string& line : page.lines) {
+        const std::vector<std::string> cells = TableCells(line);
+        if (cells.size() < 4) {
+            continue;  // the dialog areas' rows have no includes column
+        }
+        const std::vector<std::string> first = CodeSpans(cells[0]);
+        if (first.size() != 1) {
+            continue;
+        }
+        const bool isLibrary = std::regex_match(first[0], library);
+        if (!isLibrary && !std::regex_match(first[0], state)) {
+            continue;
+        }
+        SCOPED_TRACE(first[0]);
+        // The last cell: folder names in backticks, "root" for the headers of src/ itself.
+        const std::string&    cell = cells.back();
+        std::set<std::string> listed;
+        for (const std::string& name : CodeSpans(cell)) {
+            listed.insert(name);
+        }
+        if (std::regex_search(cell, std::regex(R"((^|[^`])\broot\b)"))) {
+            listed.insert("root");
+        }
+        const std::set<std::string> code = IncludedFolders(first[0], isLibrary ? "" : "state/");
+        for (const std::string& name : code) {
+            EXPECT_TRUE(listed.contains(name)) << "its files include " << name << "; the table says not";
+        }
+        for (const std::string& name : listed) {
+            EXPECT_TRUE(code.contains(name)) << "the table says it includes " << name << "; no file does";
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 30u) << "the folders' tables were not found";
 }
 
 TEST(DocsCheck, ReadmeStaysUnder200Lines) {
