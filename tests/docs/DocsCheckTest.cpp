@@ -1,7 +1,7 @@
 // The README and the pages under docs/ against the checkout: every file or folder they name in
 // backticks or links exists, every link between the pages resolves (anchors included), the
 // sandbox's accounts and --param names and the settings.ini keys they list are the ones the code
-// has, every state folder and dialog area stands in architecture.md's tables, whose includes
+// has (and every param the sandbox reads, every account name it compares, is listed), every state folder and dialog area stands in architecture.md's tables, whose includes
 // columns say what the folders' files include, and the README stays under 200 lines. Fenced code blocks are commands, not names, and are skipped.
 //
 // A name in backticks is taken as a path of the checkout when it starts at one of the
@@ -434,6 +434,14 @@ TEST(DocsCheck, SandboxAccountsAndParamsAreTheSandboxs) {
         EXPECT_TRUE(source.find("\"" + account + "\"") != std::string::npos ||
                     std::regex_search(source, key))
             << "the sandbox's scripts never name this account";
+    }
+
+    // And every account the sandbox compares the player's name with is in the table.
+    static const std::regex compared(R"re((?:PROFILE_NICKNAME|account)\s*[~=]=\s*"([A-Za-z0-9_]+)")re");
+    for (std::sregex_iterator it(source.begin(), source.end(), compared), end; it != end; ++it) {
+        SCOPED_TRACE("account `" + (*it)[1].str() + "`");
+        EXPECT_TRUE(std::set<std::string>(accounts.begin(), accounts.end()).contains((*it)[1]))
+            << "the sandbox treats it apart, the accounts' table of docs/playing.md lacks it";
     }
 
     const std::vector<std::string> documented = FirstColumnNames(playing, "Sandbox parameters");
