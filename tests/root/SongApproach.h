@@ -173,7 +173,7 @@ struct PlayerDevice {
 // judgement line and let go a moment later. The moment is the note's distance from the line as
 // the field draws it this frame; later frames correct it until the press has gone. Input goes only
 // through the platform's event queue, as a player's does. Notes are counted in chart order, one a
-// quarter of a measure; notes 53 and 54 are let go by as MISSes unless `everyNote`. A new board
+// quarter of a measure; notes 53 and 54 are let go by as MISSes unless `everyNote`. A new field
 // (match play's next round) starts the count again.
 class CNotePlayer {
 public:
@@ -183,15 +183,21 @@ public:
     template <class State>
     void Step(State& play) {
         const CNoteBoard* const board = play.GetBoard();
-        if (board == nullptr || !play.IsChartStarted()) {
+        if (board != nullptr && play.IsChartStarted()) {
+            Play(board->GetNote());
+        }
+    }
+
+    // One frame of a note field that is playing.
+    void Play(const CNewNote* note) {
+        if (note == nullptr) {
             return;
         }
-        const CNewNote* const note = board->GetNote();
-        // A new board (match play's next round) counts its ticks from 0 again.
-        if (board != m_board || note->GetPosition() + BOARD_RESTART_TICKS < m_lastPosition) {
+        // A new field (match play's next round) counts its ticks from 0 again.
+        if (note != m_note || note->GetPosition() + FIELD_RESTART_TICKS < m_lastPosition) {
             m_hands = std::make_unique<CKeyHands>();
             m_counted.clear();
-            m_board = board;
+            m_note = note;
         }
         m_lastPosition = note->GetPosition();
         // The field's frame: where the chart stood, and when, on the client's clock.
@@ -238,11 +244,13 @@ public:
         }
     }
     int LatePresses() const { return m_latePresses; }
+    // The notes of the current field pressed or on their way.
+    int Presses() const { return static_cast<int>(m_counted.size()); }
 
 private:
     static constexpr float    HORIZON_MS          = 250.0f;
     static constexpr uint32_t HOLD_MS             = 40;
-    static constexpr float    BOARD_RESTART_TICKS = 192.0f;  // a measure
+    static constexpr float    FIELD_RESTART_TICKS = 192.0f;  // a measure
 
     // The event a lane's key or mat button makes.
     SDL_Event LaneEvent(int32_t lane, bool down) const {
@@ -277,7 +285,7 @@ private:
     bool                       m_everyNote;
     std::unique_ptr<CKeyHands> m_hands;
     std::set<uint64_t>         m_counted;
-    const CNoteBoard*          m_board        = nullptr;
+    const CNewNote*            m_note         = nullptr;
     float                      m_lastPosition = 0.0f;
     int                        m_latePresses  = 0;
 };

@@ -17,6 +17,7 @@
 #include "GameConfig.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
+#include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/teaching/TeachingDlg.h"
@@ -28,52 +29,6 @@
 namespace {
 
 constexpr auto TUTORIAL_LIMIT = std::chrono::seconds(120);
-
-// The tutorial's keys of the four lanes: A, S, W, D.
-constexpr std::array<SDL_Scancode, 4> LANE_KEYS = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_W,
-                                                   SDL_SCANCODE_D};
-
-void PushKey(SDL_Scancode key, bool down) {
-    SDL_Event event{};
-    event.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.state           = down ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.scancode = key;
-    event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
-    SDL_PushEvent(&event);
-}
-
-// Presses a lane's key as its next note comes within the perfect window, and lets it go the
-// frame after.
-class CLessonKeys {
-public:
-    void Step(CNewNote* note) {
-        for (size_t lane = 0; lane < 4; ++lane) {
-            if (m_down[lane]) {
-                PushKey(LANE_KEYS[lane], false);
-                m_down[lane] = false;
-            }
-            const SPendingNote* const next =
-                note != nullptr ? note->FindNoteToJudge(static_cast<int32_t>(lane)) : nullptr;
-            if (next == nullptr || next->AbsoluteTick() == m_last[lane]) {
-                continue;
-            }
-            const int32_t ahead = next->AbsoluteTick() - static_cast<int32_t>(note->GetPosition());
-            if (ahead > note->GetWindow(4) / 2) {
-                continue;
-            }
-            m_last[lane] = next->AbsoluteTick();
-            PushKey(LANE_KEYS[lane], true);
-            m_down[lane] = true;
-            ++m_presses;
-        }
-    }
-    int Presses() const { return m_presses; }
-
-private:
-    std::array<bool, 4>    m_down{};
-    std::array<int32_t, 4> m_last{-1, -1, -1, -1};
-    int                    m_presses = 0;
-};
 
 std::array<uint8_t, 8> FourKeys() {
     std::array<uint8_t, 8> keys{};
@@ -114,7 +69,7 @@ void TutorialWalk::PassTheFirstLesson(bool viaHall) {
     CSelectionApproach       approach;
     CHubCloser               hub;
     int                      squareFrames = 0;
-    CLessonKeys              keys;
+    CNotePlayer              keys({}, true);
     std::array<uint8_t, 8>   ownKeys{};
     std::vector<std::string> problems;
     bool                     passedSeen = false;
@@ -201,7 +156,7 @@ void TutorialWalk::PassTheFirstLesson(bool viaHall) {
                     break;
                 }
                 if (tutorial->GetPhase() == TEACH_PHASE_PLAYING && tutorial->GetStage() != nullptr) {
-                    keys.Step(tutorial->GetStage()->GetNote());
+                    keys.Play(tutorial->GetStage()->GetNote());
                 }
                 if (tutorial->GetPhase() >= TEACH_PHASE_RESULT_TALK && !passedSeen) {
                     passedSeen = true;
