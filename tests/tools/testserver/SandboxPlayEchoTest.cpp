@@ -97,6 +97,11 @@ public:
             for (uint16_t& count : counts) {
                 echo.ReadData(&count, 2);
             }
+            if (m_showTime) {
+                int32_t energyBonus = -1;
+                echo.ReadData(&energyBonus, 4);
+                EXPECT_EQ(energyBonus, 0);
+            }
             EXPECT_FALSE(echo.IsBad());
             EXPECT_EQ(echo.GetRemaining(), 0u);
             SeatEchoes& s = seats[seat];
@@ -107,6 +112,7 @@ public:
         return seats;
     }
 
+    bool              m_showTime = false;  // the room's echoes carry an energy bonus
     CServerScriptHost m_host;
     CPlayPartClient   m_client;
     uint64_t          m_now     = 1000;
@@ -117,13 +123,15 @@ public:
 // The player reports four notes hit (350 points), then five missed: its own seat's score
 // rises with the first and stands still with the second, whatever the others dance. Each
 // sample dancer seated to play echoes every report from its own seat, all but one note PERFECT
-// (350, then 450 more); the watchers in seat 8 and on, and the empty seats, get nothing.
+// (350, then 450 more); the watchers in seat 8 and on, and the empty seats, get nothing. A
+// ShowTime room's echoes carry the seat's energy bonus as well.
 TEST(SandboxPlayPartSeats, EachReportComesBackForItsOwnSeatAndEachDancerFromItsOwn) {
     const struct {
         const char*          name;
         const char*          room;
         uint8_t              own;
         std::vector<uint8_t> dancers;
+        bool                 showTime = false;
     } cases[] = {
         {"a room the player created, with two guests and a watcher", R"(
 play_seat = 0
@@ -149,10 +157,18 @@ current_room = {seats = {{4, 'me', 0, 1}, {0, 'host', 0, 1}, {1, 'a', 0, 1}, {2,
                          {3, 'c', 0, 1}, {8, 'w', 0, 0}}})",
          4,
          {0, 1, 2, 3}},
+        {"a ShowTime match room", R"(
+play_seat = 0
+match_channel_kind = 5
+current_room = {game_kind = 4, seats = {{0, 'me', 0, 1}, {1, 'a', 0, 1}, {8, 'w', 0, 0}}})",
+         0,
+         {1},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CPlayPartRun run;
+        run.m_showTime = c.showTime;
         run.Open(c.room);
         run.Report(0, 3, 1, 0, 0);
         const auto hit = run.TakeEchoes();

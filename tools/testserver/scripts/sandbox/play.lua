@@ -101,11 +101,16 @@ end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
+-- A ShowTime room's echo (team mode 4) carries the seat's energy bonus too: none here.
+local SHOW_TIME = 4
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
-  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
-       {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
-        "word", p, "word", c, "word", b, "word", miss})
+  local show_time = current_room ~= nil and current_room.game_kind == SHOW_TIME
+  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC, function(w)
+    w:byte(seat):dword(group):float(next_s):dword(scores[seat]):int(life)
+    w:word(p):word(c):word(b):word(miss)
+    if show_time then w:int(0) end
+  end)
 end
 local function dance_along(id, group, next_s, hits)
   local room = current_room
