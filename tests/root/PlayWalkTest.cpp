@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <numeric>
 #include <regex>
 #include <string>
 #include <vector>
@@ -179,6 +180,62 @@ private:
     std::vector<std::string>              m_problems;
 };
 
+// The server's echoes at their seats. Once the own seat's echoes have caught up with the
+// reports sent, they carry the player's own counts and the score those make (100 a PERFECT, 50
+// a COOL, 10 a BAD), so the score on the screen rises with the player's hits only; every other
+// dancer whose echoes have caught up carries as many notes and the score its own make.
+class CSeatEchoCheck {
+public:
+    void Step(CStateGameplay& play) {
+        const CPlaySession& song     = play.GetSession();
+        const auto&         sent     = song.rules.totals;
+        const uint32_t      reported = std::reduce(sent.begin(), sent.end(), 0u);
+        const auto&         own      = song.confirmedTotals;
+        if (reported == 0 || std::reduce(own.begin(), own.end(), 0u) != reported) {
+            return;
+        }
+        ++m_ownChecks;
+        if (own != sent || song.shownScore != Score(sent[0], sent[1], sent[2])) {
+            Mismatch("the own seat shows " + Counts(own[0], own[1], own[2], own[3]) + " for " +
+                     std::to_string(song.shownScore) + " after reports of " +
+                     Counts(sent[0], sent[1], sent[2], sent[3]));
+        }
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            const CDancer* const d = song.DancerAtSeat(seat);
+            if (d == nullptr || seat == play.GetRoom().ownSeat ||
+                d->perfect + d->cool + d->bad + d->miss != reported) {
+                continue;
+            }
+            ++m_dancerChecks;
+            if (d->score != Score(d->perfect, d->cool, d->bad)) {
+                Mismatch("seat " + std::to_string(seat) + " shows " +
+                         Counts(d->perfect, d->cool, d->bad, d->miss) + " for " +
+                         std::to_string(d->score));
+            }
+        }
+    }
+    int OwnChecks() const { return m_ownChecks; }
+    int DancerChecks() const { return m_dancerChecks; }
+
+private:
+    static uint32_t Score(uint32_t perfect, uint32_t cool, uint32_t bad) {
+        return 100 * perfect + 50 * cool + 10 * bad;
+    }
+    static std::string Counts(uint32_t p, uint32_t c, uint32_t b, uint32_t m) {
+        return std::to_string(p) + "/" + std::to_string(c) + "/" + std::to_string(b) + "/" +
+               std::to_string(m);
+    }
+    void Mismatch(const std::string& what) {
+        if (!m_failed) {  // once: the frames after it would repeat it
+            ADD_FAILURE() << what;
+            m_failed = true;
+        }
+    }
+
+    int  m_ownChecks = 0, m_dancerChecks = 0;
+    bool m_failed = false;
+};
+
 class PlayWalk : public CWalkFixture {};
 // The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
@@ -198,6 +255,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     int           resultFrames = 0;
     CNotePlayer   player;
     CResultRest                           rest;
+    CSeatEchoCheck echoes;
     bool          danced = false, chatEchoed = false;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
@@ -213,6 +271,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
             case Step::Playing:
                 if (CStateGameplay* const play = PlayState()) {
                     player.Step(*play);
+                    echoes.Step(*play);
                     if (!danced && play->GetPhase() == PLAY_PHASE_PLAYING) {
                         ExpectDancersOnStage(*play);
                         SayInPlay(*play, "hello");
@@ -297,6 +356,7 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
         << "perfect window\n"
         << out;
     EXPECT_EQ(maxCombo, 52) << out;
+    EXPECT_GT(echoes.OwnChecks(), 0) << "the own seat's echoes never caught up with the reports";
     EXPECT_NE(out.find("milestone 4"), std::string::npos) << out;  // the fifty combo
     EXPECT_NE(out.find("song end, bonus 0"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
@@ -398,7 +458,7 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
 }
 
 // An item battle: the sandbox creates the room as one and seats its rival beside the player,
-// who dances the song through. The rival strikes the player soon after the first report: the
+// who dances the song through, each one's echoes at its own seat. The rival strikes the player soon after the first report: the
 // attack waits its two seconds, runs on the note field and wears off. The song ends on the
 // item battle's own result screen, whose rows carry each dancer's item bonus, and it lies at
 // rest without overlaps before its OK leads back to the room.
@@ -415,6 +475,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     bool          attacked = false, attackOver = false, bonusShown = false;
     std::string   bonusRows;  // the rows' bonus labels as last seen
     CResultRest   rest;
+    CSeatEchoCheck echoes;  // the player's in seat 0, the rival's in seat 1
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
@@ -425,6 +486,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
             case Step::Playing:
                 if (CStateGameplay* const play = PlayState()) {
                     player.Step(*play);
+                    echoes.Step(*play);
                     CPlaySession& session = play->GetSession();
                     EXPECT_EQ(session.rules.room.gameKind, 5);
                     if (session.rules.itemScoreFlag) {
@@ -476,6 +538,8 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     rest.ReportProblems();
     EXPECT_TRUE(attacked) << "no attack started on the note field\n" << out;
     EXPECT_TRUE(attackOver) << "the attack never wore off\n" << out;
+    EXPECT_GT(echoes.OwnChecks(), 0) << "the own seat's echoes never caught up with the reports";
+    EXPECT_GT(echoes.DancerChecks(), 0) << "the rival's echoes never caught up with the reports";
     EXPECT_TRUE(rest.Checked());
     EXPECT_TRUE(bonusShown) << "no row shows the rival's item bonus; the rows' labels:" << bonusRows
                             << "\n"

@@ -1955,7 +1955,9 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsThenItsMatchGoesOnAndIsGivenUp) {
 // the five rounds on the lane keys, each round's on its own board, the combo running on from
 // round to round, and the match is over after the fifth song; every song but the last is
 // reported done once. After the dancers' poses the result screen opens and the server's results
-// (sent after the fifth song, kept when they come before the screen) fill its rows.
+// (sent after the fifth song, kept when they come before the screen) fill its rows; the awards
+// the server sends once the screen is up enable its OK, which the player presses, long before
+// the screen would close by itself.
 TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -1964,7 +1966,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
                                                       {"match_start_ms", "3000"},
                                                       {"stage_guest_ms", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Room, Match, Results, Done };
+    enum class Step { Selection, Room, Match, Results, Ok, Leaving, Done };
     Step                   step = Step::Selection;
     CSelectionApproach     selection("matcher");
     CNotePlayer            player;
@@ -2006,6 +2008,27 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
             const CStatisticDlg* const results =
                 Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
             if (results != nullptr && results->GetRevealed() >= 1) {
+                step = Step::Ok;
+            }
+        } else if (step == Step::Ok) {
+            const auto* const          match = Current<CStateGameplayMatch>();
+            const CStatisticDlg* const results =
+                Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
+            const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
+            if (results == nullptr || results->IsFinished()) {
+                // Without the awards the OK stays disabled until the screen closes by itself.
+                ADD_FAILURE() << "the result screen closed before its OK was enabled";
+                step = Step::Done;
+            } else if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
+                PushClick(LEVEL_UP_OK);  // the player's level-up box comes first
+            } else if (ok != nullptr && !ok->IsDisabled()) {
+                ClickControl("ok");
+                step = Step::Leaving;
+            }
+        } else if (step == Step::Leaving) {
+            const auto* const match = Current<CStateGameplayMatch>();
+            if (!Running(MATCH_STATE_ID) || match == nullptr ||
+                match->GetResultDialog() == nullptr) {
                 step = Step::Done;
             }
         }
@@ -2027,6 +2050,8 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
     }
     EXPECT_EQ(done, 4u) << out;
     EXPECT_NE(out.find("match results"), std::string::npos) << out;
+    ASSERT_NE(out.find("match awards"), std::string::npos) << out;
+    EXPECT_LT(out.find("match results"), out.find("match awards")) << out;
 }
 
 // The replay: a sample dance named on the command line plays as the hall is reached.

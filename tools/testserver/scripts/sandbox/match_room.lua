@@ -200,7 +200,8 @@ end)
 -- The end of a match. A match's results (4018) follow its last song (params.match_results_ms
 -- after the fourth song's end is reported, by default the next round's count-in, its ten-second
 -- song and two seconds more), whether or not the player's result screen is up yet: the client
--- keeps them for it. The player gains a level.
+-- keeps them for it. The player gains a level. The awards (2507) come once both the results
+-- and the screen are there.
 --
 -- A stage match's stage ends (4021) in its result (4060), the player passing. Going on
 -- (4056 {1}) knocks nobody out (4057) and names the next stage's start (4022); giving up
@@ -221,6 +222,24 @@ local function match_play_seats()
   return seats
 end
 
+-- The match's awards (2507) follow its results once the client's result screen is up (its
+-- 4016, sandbox/play.lua): the screen alone takes them, and only they let the player leave it
+-- before its 30 s run out. The sandbox's matches award nothing.
+local NO_AWARD_ITEM, NO_AWARD_PIECE, NO_GIFT_PACK = 0, 255, 0
+local function send_match_awards(room)
+  if room.awarded or not (room.results_sent and room.result_shown) then return end
+  room.awarded = true
+  log("match awards")
+  send(MSG.MATCH_ITEM_RESULT, {"int", 0, "byte", NO_AWARD_ITEM, "byte", NO_AWARD_PIECE,
+                               "byte", NO_AWARD_PIECE, "int", NO_GIFT_PACK})
+end
+
+function match_result_shown()
+  if not in_match_room() or match_channel_kind ~= 5 then return end
+  current_room.result_shown = true
+  send_match_awards(current_room)
+end
+
 local function send_match_results()
   if not in_match_room() then return end
   local seats = match_play_seats()
@@ -239,6 +258,8 @@ local function send_match_results()
       w:byte(1):int(45):int(0):int(0):byte(0):byte(0)  -- no online-time notice
     end
   end)
+  current_room.results_sent = true
+  send_match_awards(current_room)
 end
 
 local function send_stage_result()

@@ -89,19 +89,38 @@ on(MSG.PLAY_LEFT, function(m)
 end)
 
 -- During a song: every report is logged and echoed to the room with the score the server keeps
--- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's from seat 1 and the room master's in seat
--- 0 dancing along a little behind; milestones and hundred combos come back as the seat's.
+-- (100 a PERFECT, 50 a COOL, 10 a BAD), the player's as the seat it sits in (the master's
+-- seat 0 of a room it created, another in a room it joined), and every sample dancer seated
+-- to play dances along from its own seat a little behind, all but one note of each report
+-- PERFECT and one COOL; a lover room's couples have their own ways. So each score on
+-- the play screen follows its own seat's hits. Milestones and hundred combos come back as the
+-- player's seat's.
 local function on_each(ids, handler)
   for _, id in ipairs(ids) do on(id, handler) end
 end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
-local PLAYER_SEAT, MASTER_SEAT = 1, 0
+local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
+-- A ShowTime room's echo (team mode 4) carries the seat's energy bonus too: none here.
+local SHOW_TIME = 4
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
-  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC,
-       {"byte", seat, "dword", group, "float", next_s, "dword", scores[seat], "int", life,
-        "word", p, "word", c, "word", b, "word", miss})
+  local show_time = current_room ~= nil and current_room.game_kind == SHOW_TIME
+  send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC, function(w)
+    w:byte(seat):dword(group):float(next_s):dword(scores[seat]):int(life)
+    w:word(p):word(c):word(b):word(miss)
+    if show_time then w:int(0) end
+  end)
+end
+local function dance_along(id, group, next_s, hits)
+  local room = current_room
+  if room == nil or room.couples then return end
+  for _, entry in ipairs(room.seats) do
+    local seat = entry[1]
+    if seat ~= play_seat and seat < PLAY_SEATS then
+      echo(id, seat, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+    end
+  end
 end
 local song_tally = nil  -- the song's counts so far, from its group reports
 -- A move-up song also reports each segment, in 29 bytes (a group's report has 28): its counts,
@@ -138,13 +157,15 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 and not round_report(group, next_s, life, p, c, b, miss) then
-    echo(id, PLAYER_SEAT, group, next_s, life, p, c, b, miss)
-    echo(id, MASTER_SEAT, group, next_s * 0.9, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
+    echo(id, play_seat or 0, group, next_s, life, p, c, b, miss)
+    dance_along(id, group, next_s, hits)
   end
-  -- A lover room's sample couples: team 2 hits every note PERFECT, team 3 all but one COOL.
+  -- A lover room's sample couples: team 2 hits every note PERFECT, team 3 all but one COOL;
+  -- the player's partner hits every note PERFECT too, so the couples part on the player's own.
   if current_room and current_room.couples then
     for _, entry in ipairs(current_room.seats) do
-      if entry[3] == 2 then echo(id, entry[1], group, next_s, 1000, hits, 0, 0, 0) end
+      local partner = entry[3] == 1 and entry[1] ~= play_seat
+      if entry[3] == 2 or partner then echo(id, entry[1], group, next_s, 1000, hits, 0, 0, 0) end
       if entry[3] == 3 then
         echo(id, entry[1], group, next_s, 1000, math.max(hits - 1, 0), math.min(hits, 1), 0, 0)
       end
@@ -211,16 +232,23 @@ on_each({MSG.PLAY_REVIVE,
 on(MSG.PLAY_COMBO_RANK, function(m)
   local rank = m:word("rank")
   m:done()
-  send(MSG.PLAY_SEAT_RANK, {"byte", PLAYER_SEAT, "word", rank})
+  send(MSG.PLAY_SEAT_RANK, {"byte", play_seat or 0, "word", rank})
 end)
 on(MSG.PLAY_MILESTONE, function(m)
   local picture = m:word("milestone")
   m:done()
   log(string.format("milestone %d", picture))
-  send(MSG.PLAY_SEAT_MILESTONE, {"byte", PLAYER_SEAT, "word", picture})
+  send(MSG.PLAY_SEAT_MILESTONE, {"byte", play_seat or 0, "word", picture})
 end)
 on_each({MSG.PLAY_BUBBLE_ATTACK, MSG.PLAY_BUBBLE_COUNT}, function(m) m:int("value") m:done() end)
-on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_DANCE_END, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
+on_each({MSG.PLAY_BUBBLE_FIELD, MSG.PLAY_NOTE_BLOCK_SEND}, skip_rest)
+-- 4016 opening with 0 tells the result screen is up (with 1, the dance's end): a match's
+-- awards wait for it (sandbox/match_room.lua).
+on(MSG.PLAY_DANCE_END, function(m)
+  local shown = m:left() > 0 and m:byte("kind") == 0
+  skip_rest(m)
+  if shown and match_result_shown then match_result_shown() end
+end)
 on(MSG.MONSTER_ATTACK, function(m) m:byte("kind") m:done() end)
 
 -- The play screen's keys: the heal (the count stays the server's), the show-time start with its
