@@ -345,12 +345,12 @@ TEST_F(GameplayScript, EchoesOfSixPlayersReachTheirDancers) {
 
 namespace {
 
-TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
+TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScoresAtThePlayersSeat) {
     CTestServer        server(TestServerScript::Sandbox());
     INetHandler* const client = ConnectSandbox(server);
     ASSERT_TRUE(client->IsConnected()) << server.GetOutput();
     PlayRoom room;
-    room.ownSeat = 1;  // the sandbox seats the player beside the room master
+    room.ownSeat = 0;  // the seat of a room the player made, where the sandbox echoes
     CPlaySession song(SendingOn(client), room, PlayPlayer{}, PlayHooks{});
     song.Seat(0, std::make_unique<CDancer>(0, nullptr));
     song.Seat(1, std::make_unique<CDancer>(0, nullptr));
@@ -360,12 +360,13 @@ TEST_F(GameplayScript, TheSandboxEchoesTheReportsWithItsScores) {
     });
     song.rules.counts   = {9, 0, 0, 1};
     song.rules.OnGroupEnd(3, 20, 2.0f);
-    PumpClientUntil(*client, [&] { return song.shownScore != 0 && song.slots[0]->score != 0; });
+    PumpClientUntil(*client, [&] { return song.shownScore != 0; });
     client->RemoveHandler(handler);
     server.Stop();
     EXPECT_EQ(song.shownScore, 900u) << server.GetOutput();
-    EXPECT_EQ(song.slots[0]->score, 950u) << "the room master dances along";
-    EXPECT_EQ(song.slots[0]->life, 1000);
+    EXPECT_EQ(song.slots[0]->score, 900u) << "the player's own seat";
+    EXPECT_EQ(song.slots[1]->score, 0u) << "no one sits beside the player";
+    EXPECT_EQ(song.slots[0]->life, 0) << "the own life stays the client's";
 }
 
 // The play state itself over the wire: its loading and setup are stood in for (no sample data
