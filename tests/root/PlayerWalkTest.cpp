@@ -160,32 +160,38 @@ protected:
     std::string m_out;
 };
 
-// Every note pressed on the keyboard at its moment: the server hears the song as played and
-// the result screen shows what it heard.
-TEST_F(PlayerWalk, AKeyboardPlayerPlaysTheSampleSongAfterTheHall) {
-    const Counts shown = PlayTheSampleSong(PlayerDevice::Kind::Keyboard);
-    const Counts heard = ReportedCounts(m_out);
-    EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
-    EXPECT_GE((heard[0] + heard[1]) * 10, SAMPLE_SONG_NOTES * 9)
+// Most of `heard` PERFECT or COOL, as a player who presses on the beat earns.
+void ExpectPlayedWell(const Counts& heard, int notes, const std::string& out) {
+    EXPECT_GE((heard[0] + heard[1]) * 10, notes * 9)
         << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
         << heard[3] << "\n"
-        << m_out;
-    EXPECT_EQ(shown, heard) << "the result screen's row of the player";
-    EXPECT_NE(m_out.find("device 1"), std::string::npos) << "the keyboard was chosen";
+        << out;
 }
 
-// The same song on the dance mat, its buttons pressed as the mat's joystick events.
-TEST_F(PlayerWalk, ADanceMatPlayerPlaysTheSampleSongAfterTheHall) {
-    const Counts shown = PlayTheSampleSong(PlayerDevice::Kind::DanceMat);
+// Every note pressed at its moment on the device chosen: the server hears the whole song as
+// played, and the result screen shows what it heard.
+struct DeviceCase {
+    PlayerDevice::Kind device;
+    const char*        chosen;  // what the server hears of the choice
+    const char*        name;
+};
+class PlayerDeviceWalk : public PlayerWalk, public ::testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(PlayerDeviceWalk, TheSampleSongIsPlayedAfterTheHall) {
+    const Counts shown = PlayTheSampleSong(GetParam().device);
     const Counts heard = ReportedCounts(m_out);
     EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
-    EXPECT_GE((heard[0] + heard[1]) * 10, SAMPLE_SONG_NOTES * 9)
-        << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
-        << heard[3] << "\n"
-        << m_out;
+    ExpectPlayedWell(heard, SAMPLE_SONG_NOTES, m_out);
     EXPECT_EQ(shown, heard) << "the result screen's row of the player";
-    EXPECT_NE(m_out.find("device 0"), std::string::npos) << "the dance mat was chosen";
+    EXPECT_NE(m_out.find(GetParam().chosen), std::string::npos) << "the device chosen";
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, PlayerDeviceWalk,
+                         ::testing::Values(DeviceCase{PlayerDevice::Kind::Keyboard, "device 1",
+                                                      "Keyboard"},
+                                           DeviceCase{PlayerDevice::Kind::DanceMat, "device 0",
+                                                      "DanceMat"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and
 // each of the five rounds' hits reach the server.
@@ -230,10 +236,7 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
     const Counts      heard = ReportedCounts(out);
     const int         notes = heard[0] + heard[1] + heard[2] + heard[3];
     EXPECT_GT(notes, 0) << out;
-    EXPECT_GE((heard[0] + heard[1]) * 10, notes * 9)
-        << "PERFECT " << heard[0] << ", COOL " << heard[1] << ", BAD " << heard[2] << ", MISS "
-        << heard[3] << "\n"
-        << out;
+    ExpectPlayedWell(heard, notes, out);
     EXPECT_NE(out.find("match results"), std::string::npos) << out;
 }
 
