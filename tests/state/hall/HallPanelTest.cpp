@@ -18,6 +18,7 @@
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "OwnItemMessages.h"
+#include "ProfileMsg.h"
 #include "RoomListMessages.h"
 #include "ScriptServerRun.h"
 #include "ScriptSessionSupport.h"
@@ -44,6 +45,7 @@
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
 #include "system/CameraMgr.h"
+#include "system/KeyBindings.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
@@ -110,9 +112,8 @@ protected:
     void AddOwn() {
         CPlayerInfo own;
         SetText(own.nickname, "Ace");
-        own.level       = 20;
-        own.gender      = 1;
-        own.inputDevice = 1;
+        own.level  = 20;
+        own.gender = 1;
         m_players.AddPlayer(own, true, false);
     }
     // A new hall left on the square, as entered from the server selection.
@@ -228,6 +229,26 @@ TEST_F(HallPanel, TheRecordFillsThePanelAndAsksOnce) {
         EXPECT_EQ(Label("charexprate"), c.expRate);
         EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")->GetPos(), 0);
         EXPECT_EQ(Sent(MSG_PET_ITEM_LIST_REQUEST).size(), 1u);
+    }
+}
+
+// The profile's device byte decides which device's keys play: a keyboard player's keys must
+// pass the bindings, a mat player's keyboard must not.
+TEST_F(HallPanel, TheProfilesDeviceChoosesTheKeysThatPlay) {
+    CKeyBindings keys;
+    const struct {
+        uint8_t device;
+        int32_t filter;
+    } cases[] = {{INPUT_DEVICE_KEYBOARD, 0}, {INPUT_DEVICE_MAT, 0x8000}, {9, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.device));
+        keys.SetSourceFilter(-1);
+        ProfileFields fields;
+        fields.nickname = "Ace";
+        fields.device   = c.device;
+        MsgWriter profile = Profile(fields);
+        Deliver(profile.Get());
+        EXPECT_EQ(keys.GetSourceFilter(), c.filter);
     }
 }
 

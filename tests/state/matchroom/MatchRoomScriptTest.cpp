@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "ProfileMsg.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTip.h"
 #include "ScriptServerRun.h"
@@ -189,7 +190,7 @@ class MatchRoomStartScript : public MatchRoomScript {
 protected:
     void Run(const char* scriptCase, bool stage, int32_t next,
              const char* refusal = "无法开局,请检查组队情况!") {
-        m_players.GetLocalPlayer()->inputDevice = 1;
+        ReceiveOwnProfile(m_players, "player", INPUT_DEVICE_KEYBOARD);  // a keyboard player
         Start("match_room_start.lua", stage, scriptCase);
         ASSERT_TRUE(RunUntil([&] { return m_state->HasEntered(); })) << m_server->GetOutput();
         Click("teamA");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProfileMsg.h"
 #include "MatchRoomFixture.h"
 #include "OutfitMessage.h"
 #include "gamedata/DressTables.h"
@@ -361,7 +362,7 @@ TEST_F(MatchRoomStart, ASongStartKeepsTheDevicesHeaderAndTheSeatsAtTheStart) {
     Team(2, 1, MALE);
     Team(4, 2, MALE);
     m_room.m_startNicknames[3]              = "before";
-    m_players.GetLocalPlayer()->inputDevice = 1;
+    ReceiveOwnProfile(m_players, "p1", INPUT_DEVICE_KEYBOARD);  // a keyboard player
     Enter();
     std::vector<uint8_t> body(4, 0);
     for (int i = 0; i < 168; ++i) {

@@ -16,6 +16,7 @@
 #include "2DControl/CtlWindow.h"
 #include "OutfitMessage.h"
 #include "OwnItemMessages.h"
+#include "ProfileMsg.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
@@ -463,7 +464,7 @@ TEST_F(StateRoom, TheStartAckFillsTheRecordAndLeavesForPlayAfterTheFade) {
     Sit(0);
     Sit(1);
     m_seats[1].inputDevice = 1;
-    m_players.GetLocalPlayer()->inputDevice = 1;
+    ReceiveOwnProfile(m_players, "p1", INPUT_DEVICE_KEYBOARD);  // a keyboard player
     Enter();
     std::vector<uint8_t> body;
     Put32(body, 0);
