@@ -108,8 +108,10 @@ function CompareHead(countB, ...)
   return true
 end
 
+-- The number a press completes: a move id of the move table (0 up, as many as the table
+-- holds), a finish move (-5..-3), or -1 when the typed keys complete no move.
 function isInvalidIndex(index)
-  return index < 0 or index >= 22
+  return index < 0 and (index < -5 or index > -3)
 end
 
 function SetTestMode0()

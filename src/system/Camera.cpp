@@ -229,10 +229,11 @@ void CCamera::SetTrack(CameraTrackData&& track, bool followOffset) {
     m_targets      = std::move(track.targets);
     m_speed =
         m_duration != 0 ? static_cast<float>(m_frameCount) / static_cast<float>(m_duration) : 0.0f;
-    m_frame     = 0;
-    m_startTime = SceneNowMs();
-    m_offset    = {};
-    m_track     = true;
+    m_frame      = 0;
+    m_startFrame = 0;
+    m_startTime  = SceneNowMs();
+    m_offset     = {};
+    m_track      = true;
 }
 
 void CCamera::InitLookAt(Vec3 eye, Vec3 target) {
@@ -242,6 +243,7 @@ void CCamera::InitLookAt(Vec3 eye, Vec3 target) {
     m_targets             = {{target.x, target.y, target.z, 0}};
     m_frameCount          = 1;
     m_frame               = 0;
+    m_startFrame          = 0;
     m_fixedEye            = 1;
     m_fixedTarget         = 1;
     m_followOffset        = 0;
@@ -256,8 +258,9 @@ void CCamera::InitLookAt(Vec3 eye, Vec3 target) {
 }
 
 void CCamera::Rewind() {
-    m_frame     = 0;
-    m_startTime = SceneNowMs();
+    m_frame      = 0;
+    m_startFrame = 0;
+    m_startTime  = SceneNowMs();
 }
 
 namespace {
@@ -299,22 +302,20 @@ void CCamera::Advance() {
     if (!m_track) {
         return;  // a still look-at camera never ends
     }
-    // A track of duration 0 has no speed: it is over at once.
-    const uint64_t steps = m_duration == 0
-                               ? m_frameCount
-                               : static_cast<uint64_t>(m_speed * static_cast<float>(elapsed));
-    if (steps == 0) {
-        return;
-    }
-    const uint64_t frame = m_frame + steps;
+    // Frames are counted from the start time, not from the last step: the part of a frame
+    // left over at one step counts towards the next, so the track keeps its speed at any frame
+    // rate. A track of duration 0 has no speed: it is over at once.
+    const uint64_t steps =
+        m_duration == 0 ? m_frameCount : uint64_t{m_frameCount} * elapsed / m_duration;
+    const uint64_t frame = m_startFrame + steps;
     if (frame >= m_frameCount) {
-        m_frame     = m_frameCount - 1;
-        m_startTime = now;
+        m_frame      = m_frameCount - 1;
+        m_startFrame = m_frame;
+        m_startTime  = now;
         m_endListeners.Invoke();
         return;
     }
-    m_frame     = static_cast<uint32_t>(frame);
-    m_startTime = now;
+    m_frame = static_cast<uint32_t>(frame);
 }
 
 CFreeCamera::CFreeCamera() {

@@ -103,10 +103,11 @@ protected:
     Matrix            m_view;
     Matrix            m_inverseViewRotation;
     Vec3              m_lookDirection{};
-    float             m_speed     = 0.2f;  // frames per millisecond
-    uint32_t          m_startTime = 0;
-    uint32_t          m_duration  = 0;
-    bool              m_track     = false;  // from a file, not a still look-at
+    float             m_speed      = 0.2f;  // frames per millisecond
+    uint32_t          m_startTime  = 0;     // of the set-up, the rewind or the last end
+    uint32_t          m_startFrame = 0;     // the frame shown at the start time
+    uint32_t          m_duration   = 0;
+    bool              m_track      = false;  // from a file, not a still look-at
 };
 
 // The free-look camera of the viewer states: I and K pitch, J and L yaw, W and S move along

@@ -5,14 +5,61 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "KXModeFixture.h"
+#include "gamedata/DomTable.h"
 #include "net/MsgIds.h"
 
 namespace {
 
 using KXBaseRulesTest = KXRulesTest;
+
+// The moves of the sample installation, as the table tool builds them.
+std::vector<CDomRow> SampleStepRows() {
+    std::ifstream file(TestBuildPath("game-stage/pack/Datas/Step_Info.dom"), std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    CDomTable                  table;
+    EXPECT_TRUE(table.Parse(bytes, "Step_Info.dom", true, STEP_RECORD_BYTES));
+    return table.rows;
+}
+
+// The rules with the sample judge and the sample moves, typing the moves they offer.
+class KXSampleMovesTest : public KXRulesTest {
+protected:
+    KXSampleMovesTest() { SetSong(120.0f, 0.0f, 2, 60); }
+
+    // Types `move` into the first bar from `bar` whose judgement is armed and presses Space
+    // just after its line; the bar after it.
+    int32_t PlayMove(const CDanceMove& move, int32_t bar) {
+        for (;; ++bar) {
+            if (bar > 60) {
+                ADD_FAILURE() << "no bar was armed for a judgement";
+                return bar;
+            }
+            RunTo(static_cast<uint32_t>(bar - 2) * 2000 + 1100);  // past the half bar before
+            if (m_mode->IsJudgeArmed()) {
+                break;
+            }
+        }
+        constexpr uint8_t PAD[] = {0, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+        for (const char digit : move.ToDigitString()) {
+            Press(PAD[digit - '0']);
+        }
+        Frame(16);
+        PressInBar(bar, PERFECT);
+        return bar + 1;
+    }
+    SKXJudgement LastJudgement() const {
+        const std::vector<SSentMsg> sent = SentOf(MSG_KX_JUDGEMENT);
+        return sent.empty() ? SKXJudgement{} : ReadJudgement(sent.back().body);
+    }
+
+    CKXPoolScope m_samplePool{SampleStepRows()};
+};
 
 // Bar 1 begins the bar offset into the song; the half bar equals the bar in a bar's second half.
 TEST_F(KXBaseRulesTest, BarsFollowTheSongAtItsTempoAndOffset) {
@@ -237,6 +284,63 @@ TEST_F(KXBaseRulesTest, AJudgementBegunWithTheFinishReadyIsReportedByteForByte) 
     EXPECT_EQ(sent[0].body, expected);
     EXPECT_EQ(performed, 1);
     EXPECT_TRUE(rules->IsFinishReady());
+}
+
+// The sample judge takes every move of the sample table and the three finish moves as moves;
+// only a press that completes none is refused.
+TEST_F(KXSampleMovesTest, TheSampleJudgeKnowsEveryMoveOfTheSampleTable) {
+    const std::vector<CDomRow>& rows = m_samplePool.Rows();
+    ASSERT_GE(rows.size(), 46u);
+    CJudgeScript judge(SampleJudgeText(), &m_registry);
+    for (const CDomRow& row : rows) {
+        EXPECT_FALSE(judge.IsInvalidIndex(row.GetInt(StepField::ID)))
+            << "move " << row.GetInt(StepField::ID);
+    }
+    for (int32_t finish = KX_FINISH_FIRST; finish <= KX_FINISH_LAST; ++finish) {
+        EXPECT_FALSE(judge.IsInvalidIndex(finish)) << "finish move " << finish;
+    }
+    for (const int32_t none : {-1, -2, KX_FINISH_FIRST - 1}) {
+        EXPECT_TRUE(judge.IsInvalidIndex(none)) << none;
+    }
+}
+
+// Typing each offered move on the beat climbs from one key to seven: the moves of six keys and
+// more lie past the table's 22nd row.
+TEST_F(KXSampleMovesTest, OfferedMovesOfEveryLengthGradeByTheirPress) {
+    Start(0, 0, SampleJudgeText());
+    RunTo(1000);  // the first moves are offered before the first bar
+    int32_t bar = 4;
+    for (int32_t level = 1; level <= 6; ++level) {
+        SCOPED_TRACE(level);
+        const std::vector<CDanceMove>& queue = m_mode->GetKeySequence()->GetQueue();
+        ASSERT_FALSE(queue.empty());
+        const CDanceMove move = queue.front();
+        ASSERT_EQ(move.keyCount, static_cast<uint32_t>(level));
+        bar                     = PlayMove(move, bar);
+        const SKXJudgement seen = LastJudgement();
+        EXPECT_EQ(seen.grade, KX_GRADE_PERFECT) << "move " << move.number;
+        EXPECT_EQ(seen.judged, move.number);
+        EXPECT_EQ(m_mode->GetLevel(), level + 1);
+    }
+}
+
+// A ready hard finish offers the finish moves; typing the first on the beat performs it.
+TEST_F(KXSampleMovesTest, AFinishMoveTypedOnTheBeatIsPerformed) {
+    CKXNormalProbe* const rules = StartAs<CKXNormalProbe>(0, 0, SampleJudgeText());
+    RunTo(4500);
+    rules->ReadyHardFinish();
+    int32_t bar = PlayMove(m_mode->GetKeySequence()->GetQueue().front(), 4);
+    ASSERT_EQ(LastJudgement().grade, KX_GRADE_PERFECT);
+    ASSERT_EQ(LastJudgement().judged, KX_FINISH_LAST);
+    const std::vector<CDanceMove>& queue = m_mode->GetKeySequence()->GetQueue();
+    ASSERT_FALSE(queue.empty());
+    const CDanceMove finish = queue.front();
+    ASSERT_EQ(finish.number, KX_FINISH_LAST);
+    int32_t performed = 0;
+    rules->OnFinishPerformed.Add(NewDelegateFn<uint8_t*>([&performed](uint8_t*) { ++performed; }));
+    PlayMove(finish, bar);
+    EXPECT_EQ(LastJudgement().grade, KX_GRADE_PERFECT);
+    EXPECT_EQ(performed, 1);
 }
 
 TEST_F(KXBaseRulesTest, OnlyAChangedMoveListAddsASnapshot) {

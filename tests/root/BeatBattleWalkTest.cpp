@@ -52,13 +52,16 @@ constexpr uint32_t KX_REPLAY_WATCH_MS = 16000;
 constexpr uint32_t KX_FRAME_MS        = 1000 / WALK_FRAME_RATE + 1;
 
 // What the saved file says the replay shows of a seat once `elapsed` ms have passed since its
-// music started: the grades of every seat's judgements (MISS aside) and the seat's score.
+// music started: the grades of every seat's judgements (MISS aside) and the seat's score, which
+// the Sync and Crazy games' judgements leave alone.
 struct KxReplayShown {
     std::vector<int32_t> grades;
     int32_t              score = 0;
 };
 KxReplayShown KxShownAt(const ReplayContents& file, uint8_t seat, uint32_t elapsed) {
-    const uint32_t base = ReplayGetU32(file.header.data(), REPLAY_AT_TIME_BASE);
+    const uint32_t base    = ReplayGetU32(file.header.data(), REPLAY_AT_TIME_BASE);
+    const uint8_t  subMode = file.header[REPLAY_INFO_TEAM_MODE];
+    const bool     scores  = subMode <= 1 || (subMode >= 7 && subMode <= 9);
     KxReplayShown  shown;
     for (const ReplayEvent& e : file.events) {
         const bool bonus = e.p6 == 255 && ReplayBitsFloat(e.p1) == 255.0f;
@@ -68,7 +71,7 @@ KxReplayShown KxShownAt(const ReplayContents& file, uint8_t seat, uint32_t elaps
         if (e.b1 < 4) {
             shown.grades.push_back(e.b1);
         }
-        if (e.seat == seat && e.b1 <= 4) {
+        if (scores && e.seat == seat && e.b1 <= 4) {
             shown.score += e.p5;
         }
     }
@@ -480,8 +483,8 @@ TEST_F(BeatBattleWalk, TheWholeSongIsJudgedRankedAndEndsOnItsResultGiftsAndSaved
 TEST_F(BeatBattleWalk, ACrazyGameIsSavedAndReplayedAsRecorded) {
     CTestServer server(TestServerScript::Sandbox(), KxServer(5, false));
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    // The walk's keys earn the crazy rules' MISS only: the replay shows no grade of them, and
-    // shows the moves and the score as recorded.
+    // The walk's keys earn the crazy rules' grades, which score nothing: the replay shows them
+    // and the moves as recorded, and no score.
     ExpectPlayedSavedAndReplayed(PlaySaveAndWatch(server, 5, false), 5, false);
 }
 

@@ -375,7 +375,8 @@ TEST_F(ScriptHostTest, TheReferenceJudgeGradesByTheRoomsWindows) {
     EXPECT_FALSE(judge.CompareAll(a, b));
     b.arrowCount = 1;
     EXPECT_TRUE(judge.CompareHead(a, b));
-    EXPECT_TRUE(judge.IsInvalidIndex(22));
+    EXPECT_FALSE(judge.IsInvalidIndex(22));
+    EXPECT_TRUE(judge.IsInvalidIndex(-1));
 }
 
 }  // namespace

@@ -295,6 +295,39 @@ TEST_F(Cameras, TracksStepAtTheirSpeedAndEndOnTheirLastFrame) {
     EXPECT_EQ(ends, 1);
 }
 
+// A track shows the frame its clock has reached whatever the frame rate: the part of a frame
+// left over at one step counts towards the next, and the track ends after its duration.
+TEST_F(Cameras, TracksKeepTheirSpeedAtAnyFrameRate) {
+    // 60 frames in 1000 ms: 0.06 a millisecond, less than one frame in a step of 16 ms.
+    for (const uint32_t frameMs : {1u, 7u, 10u, 16u, 17u, 33u, 50u, 100u}) {
+        SCOPED_TRACE(frameMs);
+        CCamera         camera;
+        CameraTrackData track;
+        std::string     error;
+        ASSERT_TRUE(
+            ParseCameraTrack(Bytes(EncodeCameraTrack(TrackRecord(60, 1000, 0))), &track, &error));
+        camera.SetTrack(std::move(track), false);
+        int ends = 0;
+        camera.m_endListeners.Add(NewDelegateFn<>([&] { ++ends; }));
+        uint32_t at = 0;
+        while (at + frameMs < 1000) {
+            m_clock.Advance(frameMs);
+            at += frameMs;
+            camera.Advance();
+            if (camera.GetFrame() != at * 60 / 1000) {
+                ADD_FAILURE() << "at " << at << " ms the track shows frame " << camera.GetFrame()
+                              << ", its clock has reached frame " << at * 60 / 1000;
+                break;
+            }
+        }
+        EXPECT_EQ(ends, 0);
+        m_clock.Advance(1000 - at);
+        camera.Advance();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(camera.GetFrame(), 59u);
+    }
+}
+
 TEST_F(Cameras, EntriesFollowTheOffsetByTheirNumber) {
     m_mgr->m_offset = {5, 0, 0};
     m_mgr->LoadCameraSet(13);
@@ -469,9 +502,9 @@ public:
 };
 
 TEST(FreeCamera, KeysMoveTheEyeAndTurnTheWayItMoves) {
-    const Vec3         start   = {50, 50, -50};
-    const Vec3         forward = Vec3Normalize(-start);
-    const Vec3         right   = Vec3Normalize(Vec3Cross({0, 1, 0}, forward));
+    const Vec3 start   = {50, 50, -50};
+    const Vec3 forward = Vec3Normalize(-start);
+    const Vec3 right   = Vec3Normalize(Vec3Cross({0, 1, 0}, forward));
     struct Case {
         std::set<uint32_t> keys;
         Vec3               eye;

@@ -52,8 +52,9 @@ void CPlayRules::OnSegmentEnd(int32_t segment, uint8_t grade) {
     SendSegmentReport(segment, grade);
 }
 
-// A segment of five cheers the pet and the baby on by the note combo or, past ten, by the
-// segment combo; any other segment is a miss to them.
+// A segment of five cheers the pet and the baby on by the note combo and, from ten on, by the
+// segment combo: the two are apart, so a short note combo in a long run of segments gets both
+// cheers, the low one first. Any other segment is a miss to them.
 void CPlayRules::SegmentReaction(uint8_t grade) {
     const bool variant = player.petVariant != 0;
     if (grade != 5) {
@@ -66,13 +67,22 @@ void CPlayRules::SegmentReaction(uint8_t grade) {
         return;
     }
     const bool low  = noteCombo >= 3 && noteCombo < 10;
-    const bool high = !low && dancer->count >= 10;
-    if (player.petKind != 0 && (low || high)) {
-        const uint8_t action = low ? (variant ? 0 : 6) : (variant ? 20 : 5);
-        PlayCall(m_svc.petAction, action, !variant, variant);
+    const bool high = dancer->count >= 10;
+    if (player.petKind != 0) {
+        if (low) {
+            PlayCall(m_svc.petAction, uint8_t(variant ? 0 : 6), !variant, variant);
+        }
+        if (high) {
+            PlayCall(m_svc.petAction, uint8_t(variant ? 20 : 5), !variant, variant);
+        }
     }
-    if (player.babyKind != 0 && (low || high)) {
-        PlayCall(m_svc.babyAction, uint8_t(low ? 1 : 3), true);
+    if (player.babyKind != 0) {
+        if (low) {
+            PlayCall(m_svc.babyAction, uint8_t(1), true);
+        }
+        if (high) {
+            PlayCall(m_svc.babyAction, uint8_t(3), true);
+        }
     }
 }
 

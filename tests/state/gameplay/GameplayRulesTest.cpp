@@ -439,27 +439,41 @@ TEST_F(PlayRulesTest, AKnockedOutDancerSendsNoSegmentReportAndKeepsItsCounts) {
     EXPECT_EQ(rules->counts, (std::array<uint16_t, 4>{1, 2, 3, 4}));
 }
 
-// Pets and babies cheer a segment of five by the note combo (3..9) or by the segment combo
-// (10 on), and take any other segment as a miss.
+// Pets and babies cheer a segment of five by the note combo (3..9) and by the segment combo
+// (10 on), each on its own, and take any other segment as a miss.
 TEST_F(PlayRulesTest, SegmentsCheerThePetAndTheBaby) {
     using A = PlayRulesTest::Action;
     struct Case {
-        const char*      name;
-        uint8_t          variant;
-        int32_t          noteCombo;
-        uint32_t         segmentCombo;  // before the segment
-        uint8_t          grade;
-        std::optional<A> pet, baby;
+        const char*    name;
+        uint8_t        variant;
+        int32_t        noteCombo;
+        uint32_t       segmentCombo;  // before the segment
+        uint8_t        grade;
+        std::vector<A> pet, baby;
     };
     const Case cases[] = {
         {"too short a combo", 0, 2, 0, 5, {}, {}},
-        {"a note combo of three", 0, 3, 0, 5, A{6, true, false}, A{1, true, false}},
-        {"the variant's low combo", 2, 9, 0, 5, A{0, false, true}, A{1, true, false}},
-        {"ten segments", 0, 12, 9, 5, A{5, true, false}, A{3, true, false}},
-        {"the variant's ten segments", 2, 12, 9, 5, A{20, false, true}, A{3, true, false}},
+        {"a note combo of three", 0, 3, 0, 5, {A{6, true, false}}, {A{1, true, false}}},
+        {"the variant's low combo", 2, 9, 0, 5, {A{0, false, true}}, {A{1, true, false}}},
+        {"ten segments", 0, 12, 9, 5, {A{5, true, false}}, {A{3, true, false}}},
+        {"the variant's ten segments", 2, 12, 9, 5, {A{20, false, true}}, {A{3, true, false}}},
         {"nine segments are not enough", 0, 12, 8, 5, {}, {}},
-        {"a segment of four is a miss", 0, 5, 20, 4, A{4, false, false}, A{4, false, false}},
-        {"the variant's miss", 2, 5, 20, 1, A{7, false, true}, A{4, false, false}},
+        {"a low note combo on ten segments",
+         0,
+         5,
+         9,
+         5,
+         {A{6, true, false}, A{5, true, false}},
+         {A{1, true, false}, A{3, true, false}}},
+        {"the variant's low note combo on ten segments",
+         2,
+         3,
+         15,
+         5,
+         {A{0, false, true}, A{20, false, true}},
+         {A{1, true, false}, A{3, true, false}}},
+        {"a segment of four is a miss", 0, 5, 20, 4, {A{4, false, false}}, {A{4, false, false}}},
+        {"the variant's miss", 2, 5, 20, 1, {A{7, false, true}}, {A{4, false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -475,8 +489,8 @@ TEST_F(PlayRulesTest, SegmentsCheerThePetAndTheBaby) {
         rules->noteCombo = c.noteCombo;
         me.count         = c.segmentCombo;
         rules->OnSegmentEnd(0, c.grade);
-        EXPECT_EQ(petActions, c.pet ? std::vector<A>{*c.pet} : std::vector<A>{});
-        EXPECT_EQ(babyActions, c.baby ? std::vector<A>{*c.baby} : std::vector<A>{});
+        EXPECT_EQ(petActions, c.pet);
+        EXPECT_EQ(babyActions, c.baby);
     }
     PlayRoom room;
     room.keyMode = 3;
