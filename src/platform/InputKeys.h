@@ -4,7 +4,7 @@
 // with 0x80 added for the keys that send an 0xE0 prefix. SDL scancodes become these codes here
 // and nowhere else.
 
-#include <SDL.h>
+#include <SDL_scancode.h>
 
 #include <cstdint>
 
