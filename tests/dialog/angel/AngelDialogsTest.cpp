@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +377,14 @@ TEST_F(AngelDialogs, ThePoolMarksEachAngelsLevelWithinItsFiveMarks) {
     EXPECT_EQ(Text("wishpointw1"), "(升级还需-40点虔诚度)");
     EXPECT_EQ(Text("wishpointb0"), "(180/1500)");
     EXPECT_EQ(Tip("WishMyMoneyTip"), "天使花束：5");
+
+    RoomWire least;
+    least.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(INT32_MIN).put<uint8_t>(9);
+    least.put<int32_t>(INT32_MAX).put<int32_t>(5);
+    CMsg extremes = Reply(MSG_ANGEL_INFO, least);
+    pool->OnMsg(&extremes);
+    EXPECT_EQ(Text("wishpointw1"), "(升级还需2147483648点虔诚度)") << "no wrap below the least";
+    EXPECT_EQ(Text("wishpointb1"), "(升级还需-2147482147点虔诚度)");
 }
 
 TEST_F(AngelDialogs, ThePoolsChoiceLeadsToTheAngelAndItsListsKeepTheirSide) {
