@@ -1,39 +1,15 @@
 // The wire: sealed small messages over loopback, and the cost of an idle Pump.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <filesystem>
 #include <thread>
 
+#include "BenchLoopback.h"
 #include "net/NetHandler.h"
 #include "net/NetPeer.h"
 #include "platform/LogMgr.h"
 
 namespace {
-
-ServerIdentity BenchIdentity() {
-    std::array<uint8_t, crypto_sign_SEEDBYTES> seed{};
-    seed.fill(0x42);
-    return ServerIdentity::FromSeed(seed);
-}
-
-// The client pins the server's key per port; keep those pins out of the user's data folder.
-struct BenchDataFolder {
-    BenchDataFolder() {
-        char path[] = "/tmp/marivo-bench-XXXXXX";
-        if (mkdtemp(path) != nullptr) {
-            folder = path;
-            setenv("XDG_DATA_HOME", path, 1);
-        }
-    }
-    ~BenchDataFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-};
 
 // A client connected to a loopback peer that echoes every message back.
 struct EchoSetup {

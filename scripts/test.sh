@@ -118,6 +118,7 @@ fuzz_one() {
     [[ -d $fuzz_dir/seeds/$name ]] && seeds=("$fuzz_dir/seeds/$name")
     local status=0
     "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
+        -dict=tests/fuzz/boundaries.dict \
         -artifact_prefix="$fuzz_dir/crashes/$name-" "$corpus" "${seeds[@]}" \
         >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
     echo "$status" >"$fuzz_dir/logs/$name.status"

@@ -282,6 +282,8 @@ void CStateMgr::UnregisterRouter() {
 }
 
 void CStateMgr::Update() {
+    ++m_updates;
+    RouteWaitingInvitation();
     RunPopups();
     SendHeartbeat();
 

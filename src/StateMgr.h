@@ -6,14 +6,15 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
 #include "IState.h"
+#include "net/Msg.h"
 #include "net/MsgIds.h"
 
 class CDialogBase;
-class CMsg;
 class CStageScene;
 
 class CStateMgr;
@@ -53,6 +54,10 @@ using StateFactory = std::function<std::unique_ptr<IState>()>;
 class CStateMgr {
 public:
     static constexpr size_t POPUP_SLOTS = 4;
+    // Each room invitation (2058) builds a message box, so one reaches the states a frame; the
+    // rest wait in order. A person is invited a few times a minute: past this many waiting the
+    // oldest are dropped.
+    static constexpr size_t INVITATIONS_WAITING = 16;
 
     CStateMgr();
     virtual ~CStateMgr();
@@ -70,6 +75,7 @@ public:
     void UnregisterRouter();          // the router leaves; the states run their exit step and go
     void Update();                    // once a frame
     void DispatchMessage(CMsg& msg);  // the router
+    size_t CountWaitingInvitations() const { return m_waitingInvitations.size(); }
 
     bool         IsStateLoading() const { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
@@ -118,6 +124,9 @@ private:
     void     LeaveState(StatePtr& state);
 
     // Router stages.
+    void Route(CMsg& msg);
+    bool HoldInvitation(const CMsg& msg);  // true: it waits for a later frame
+    void RouteWaitingInvitation();
     void RouteById(CMsg& msg);
     void EnterPartnerChallenge(CMsg& msg);
     void RouteSystemText(CMsg& msg);  // the strip's or the bulletin board's text
@@ -138,6 +147,10 @@ private:
     StatePtr                                              m_leaving;
     std::array<StateRow, STATE_ID_MAX + 1>                m_table{};
     bool                                                  m_routerRegistered = false;
+    std::deque<CMsg>                                      m_waitingInvitations;
+    uint64_t                                              m_updates            = 0;
+    uint64_t                                              m_invitationFrame    = UINT64_MAX;
+    bool                                                  m_invitationsDropped = false;
 
     static uint32_t s_heartbeatStamp;
 };

@@ -67,6 +67,44 @@ bool PartnerChallengeRunning() {
 }  // namespace
 
 void CStateMgr::DispatchMessage(CMsg& msg) {
+    if (msg.GetID() == MSG_ROOM_INVITE && HoldInvitation(msg)) {
+        return;
+    }
+    Route(msg);
+}
+
+// A frame's messages come before its update: they belong to the frame the next update ends.
+bool CStateMgr::HoldInvitation(const CMsg& msg) {
+    const uint64_t frame = m_updates + 1;
+    if (m_waitingInvitations.empty() && m_invitationFrame != frame) {
+        m_invitationFrame = frame;  // the first of this frame goes through
+        return false;
+    }
+    if (m_waitingInvitations.size() >= INVITATIONS_WAITING) {
+        if (!m_invitationsDropped) {
+            MRV_LOG_WARNING(
+                "room invitations come faster than a person can read them; past %zu "
+                "waiting the oldest are dropped",
+                INVITATIONS_WAITING);
+            m_invitationsDropped = true;
+        }
+        m_waitingInvitations.pop_front();
+    }
+    m_waitingInvitations.push_back(msg);
+    return true;
+}
+
+void CStateMgr::RouteWaitingInvitation() {
+    if (m_waitingInvitations.empty() || IsStateBusy() || m_invitationFrame == m_updates) {
+        return;
+    }
+    CMsg next = std::move(m_waitingInvitations.front());
+    m_waitingInvitations.pop_front();
+    m_invitationFrame = m_updates;
+    Route(next);
+}
+
+void CStateMgr::Route(CMsg& msg) {
     msg.Clear();
     RouteById(msg);
     bool toState = true;

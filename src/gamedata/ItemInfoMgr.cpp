@@ -314,6 +314,21 @@ void CItemInfoMgr::OnMsg(CMsg& msg) {
     }
 }
 
+bool CItemInfoMgr::CountCheckPage(int32_t count, const char* what) {
+    ++m_checkPages;
+    m_checkRecords += std::max(count, 0);
+    if (m_checkPages < CATALOGUE_PAGE_LIMIT && m_checkRecords < CATALOGUE_RECORD_LIMIT) {
+        return true;
+    }
+    MRV_LOG_WARNING(
+        "the server has sent %d pages of %lld %s and still announces more, far "
+        "beyond any catalogue (at most %d pages, %lld records); the download stops "
+        "and the cache on disk is kept",
+        m_checkPages, static_cast<long long>(m_checkRecords), what, CATALOGUE_PAGE_LIMIT,
+        static_cast<long long>(CATALOGUE_RECORD_LIMIT));
+    return false;
+}
+
 void CItemInfoMgr::SendItemPageRequest(int32_t cursor) const {
     CMsg request(MSG_CATALOGUE_PAGE_REQUEST);
     request.WriteData(&cursor, sizeof cursor);
@@ -324,8 +339,10 @@ void CItemInfoMgr::StartSetDownload() {
     if (m_setDownload) {
         return;  // the running one brings every set
     }
-    m_setDownload = true;
-    m_setPage     = 0;
+    m_setDownload  = true;
+    m_setPage      = 0;
+    m_checkPages   = 0;
+    m_checkRecords = 0;
     CMsg request(MSG_CATALOGUE_SETS_REQUEST);
     request.WriteData(&m_setPage, sizeof m_setPage);
     GameSend(request, 1);
@@ -356,6 +373,9 @@ void CItemInfoMgr::OnCatalogueStamp(CMsg& msg) {
     const int32_t held = m_stamp;
     m_stamp            = serverStamp;
     if (serverStamp != held && download != 0) {
+        m_heldStamp    = held;
+        m_checkPages   = 0;
+        m_checkRecords = 0;
         SendItemPageRequest(0);
         return;
     }
@@ -432,7 +452,14 @@ void CItemInfoMgr::OnItemPage(CMsg& msg) {
     PurgeRetired();
 
     if (more != 0 && count > 0) {
-        SendItemPageRequest(cursor);
+        if (CountCheckPage(count, "records")) {
+            SendItemPageRequest(cursor);
+            return;
+        }
+        // The old stamp stays with the old file, so the next login checks again.
+        m_stamp        = m_heldStamp;
+        m_itemsSettled = true;
+        StartSetDownload();
         return;
     }
     if (more != 0) {
@@ -490,10 +517,15 @@ void CItemInfoMgr::OnSetPage(CMsg& msg) {
         MRV_LOG_WARNING("set page %d announces more, but no page comes after it; paging ends",
                         m_setPage);
     } else if (more != 0) {
-        ++m_setPage;
-        CMsg request(MSG_CATALOGUE_SETS_REQUEST);
-        request.WriteData(&m_setPage, sizeof m_setPage);
-        GameSend(request, 1);
+        if (CountCheckPage(count, "sets")) {
+            ++m_setPage;
+            CMsg request(MSG_CATALOGUE_SETS_REQUEST);
+            request.WriteData(&m_setPage, sizeof m_setPage);
+            GameSend(request, 1);
+            return;
+        }
+        m_setDownload = false;
+        TryBuild();
         return;
     }
     m_setDownload = false;

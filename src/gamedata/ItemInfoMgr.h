@@ -62,6 +62,11 @@ public:
     static constexpr int32_t     CURRENCY_STEP    = 255;
     static constexpr const char* ITEM_CACHE       = "iteminfo.dat";
     static constexpr const char* SET_CACHE        = "setinfo.dat";
+    // One check of the cache against the server: a real catalogue is some tens of thousands of
+    // records on a few dozen pages (a page holds at most 2,978 records, 1,260 sets). Past these
+    // the server pages without end: the check stops and the files on disk stay as they were.
+    static constexpr int32_t CATALOGUE_PAGE_LIMIT   = 1000;
+    static constexpr int64_t CATALOGUE_RECORD_LIMIT = 100000;
 
     CItemInfoMgr();
     ~CItemInfoMgr();
@@ -157,6 +162,8 @@ private:
     void OnItemPage(CMsg& msg);        // 5015
     void OnSetPage(CMsg& msg);         // 5011
     void SendItemPageRequest(int32_t cursor) const;
+    // Counts a page that announces more: false, logged, once the download passed its limits.
+    bool CountCheckPage(int32_t count, const char* what);
     void StartSetDownload();
     void TryBuild();
 
@@ -183,6 +190,9 @@ private:
     int32_t               m_setPage      = 0;
     bool                  m_itemsSettled = false;  // the stamp answered and any download done
     bool                  m_setDownload  = false;  // 5010 sent, the last 5011 not yet read
+    int32_t               m_heldStamp    = 0;      // the cache's stamp before this check
+    int32_t               m_checkPages   = 0;      // pages (5015 or 5011) of this download
+    int64_t               m_checkRecords = 0;      // records or sets of this download
     std::filesystem::path m_cacheDir;
 
     std::vector<IItemListListener*> m_listeners;

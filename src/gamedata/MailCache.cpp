@@ -1,6 +1,6 @@
 #include "MailCache.h"
 
-#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "net/Msg.h"
@@ -28,22 +28,48 @@ void CMailCache::Detach() {
 }
 
 MailRecord* CMailCache::Put(const MailRecord& mail) {
-    Remove(mail.mailId);
-    return &m_mails.emplace_back(mail);
+    const auto known = m_byId.find(mail.mailId);
+    if (known != m_byId.end()) {
+        // The node moves to the end with the new copy; the index keeps pointing at it.
+        m_mails.splice(m_mails.end(), m_mails, known->second);
+        *known->second = mail;
+        return &*known->second;
+    }
+    if (m_mails.size() >= MAIL_CACHE_LIMIT) {
+        if (!m_limitLogged) {
+            MRV_LOG_WARNING(
+                "the mail cache holds %zu mails, far beyond any mailbox; the oldest "
+                "make room for the newest",
+                m_mails.size());
+            m_limitLogged = true;
+        }
+        m_byId.erase(m_mails.front().mailId);
+        m_mails.pop_front();
+    }
+    m_mails.push_back(mail);
+    const Iterator added = std::prev(m_mails.end());
+    m_byId.emplace(mail.mailId, added);
+    return &*added;
 }
 
 MailRecord* CMailCache::Find(int32_t mailId) {
-    const auto it = std::find_if(m_mails.begin(), m_mails.end(),
-                                 [&](const MailRecord& m) { return m.mailId == mailId; });
-    return it != m_mails.end() ? &*it : nullptr;
+    const auto it = m_byId.find(mailId);
+    return it != m_byId.end() ? &*it->second : nullptr;
 }
 
 void CMailCache::Remove(int32_t mailId) {
-    std::erase_if(m_mails, [&](const MailRecord& m) { return m.mailId == mailId; });
+    const auto it = m_byId.find(mailId);
+    if (it == m_byId.end()) {
+        return;
+    }
+    m_mails.erase(it->second);
+    m_byId.erase(it);
 }
 
 void CMailCache::Clear() {
     m_mails.clear();
+    m_byId.clear();
+    m_limitLogged = false;
 }
 
 MailRecord* CMailCache::First(Iterator& it) {

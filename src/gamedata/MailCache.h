@@ -3,16 +3,25 @@
 // The player's mails as the mail list reply gave them, keyed by mail id, in arrival order: a
 // mail put again moves to the end and keeps only its newest copy. The screens that read the
 // list put mails in; the mail dialog reads them out. Main thread only.
+//
+// Its one rule: no cost grows with the mails held. Ids are found through an index, and past
+// MAIL_CACHE_LIMIT the oldest mail goes, so a server that sends list after list of new mails
+// cannot make a frame slow or the cache large.
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <optional>
+#include <unordered_map>
 
 class CMsg;
 
 // A mail has no attachment.
 constexpr int32_t MAIL_NO_ATTACHMENT = 0x7fffffff;
+
+// A mailbox shows a few hundred mails at most, and one list (6001) carries at most 5,461 of the
+// least size; twice that is far beyond any real mailbox and still only about 7 MB of records.
+constexpr size_t MAIL_CACHE_LIMIT = 10000;
 
 // One mail: the list (6001) gives the head, its content (6003) the rest once read.
 struct MailRecord {
@@ -45,7 +54,8 @@ public:
     CMailCache& operator=(const CMailCache&) = delete;
     void        Detach();  // clears the global pointer alone
 
-    MailRecord* Put(const MailRecord& mail);  // replaces a mail of the same id, at the end
+    // Replaces a mail of the same id, at the end; past the limit the oldest mail goes.
+    MailRecord* Put(const MailRecord& mail);
     MailRecord* Find(int32_t mailId);
     void        Remove(int32_t mailId);
     void        Clear();
@@ -55,7 +65,9 @@ public:
     size_t      Count() const { return m_mails.size(); }
 
 private:
-    std::list<MailRecord> m_mails;
+    std::list<MailRecord>                 m_mails;
+    std::unordered_map<int32_t, Iterator> m_byId;
+    bool                                  m_limitLogged = false;
 };
 
 // The mail list (6001) put into the cache, whole or not at all; whether any of its mails is

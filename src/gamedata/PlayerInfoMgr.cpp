@@ -1,6 +1,13 @@
 #include "PlayerInfoMgr.h"
 
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "HouseRoomData.h"
+#include "RoomData.h"
 
 #include "GameLinks.h"
 #include "HouseTaskTable.h"
@@ -21,6 +28,22 @@ constexpr int32_t kConsumables[] = {100070, 100072, 100071, 100891};
 
 char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The index key: ASCII letters folded, the bytes of a double-byte character as they are, so two
+// names share a key exactly when SameNickname holds.
+std::string NicknameKey(std::string_view nickname) {
+    std::string key(nickname);
+    size_t      i = 0;
+    while (i < key.size()) {
+        if (GbkIsLeadByte(key[i])) {
+            i = GbkNextPos(key, i);
+            continue;
+        }
+        key[i] = FoldAscii(key[i]);
+        ++i;
+    }
+    return key;
 }
 
 void UseOne(int32_t& count, UseSlot& slot) {
@@ -63,6 +86,7 @@ CPlayerInfoMgr::CPlayerInfoMgr() {
 
 CPlayerInfoMgr::~CPlayerInfoMgr() {
     m_localPlayer = nullptr;
+    m_byNickname.clear();
     m_knownPlayers.clear();
     if (g_pPlayerInfoMgr == this) {
         g_pPlayerInfoMgr = nullptr;
@@ -72,12 +96,99 @@ CPlayerInfoMgr::~CPlayerInfoMgr() {
 // --- known players -----------------------------------------------------------------------------
 
 CPlayerInfoMgr::Iterator CPlayerInfoMgr::FindNode(std::string_view nickname) {
-    for (auto it = m_knownPlayers.begin(); it != m_knownPlayers.end(); ++it) {
-        if (SameNickname(TextOf(it->nickname), nickname)) {
-            return it;
+    const auto it = m_byNickname.find(NicknameKey(nickname));
+    return it != m_byNickname.end() ? it->second.node : m_knownPlayers.end();
+}
+
+CPlayerInfoMgr::Iterator CPlayerInfoMgr::AppendRecord(const CPlayerInfo& record) {
+    if (m_knownPlayers.size() >= m_nextForgetSize) {
+        ForgetOldStrangers();
+    }
+    if (m_arrivals.size() > 2 * m_byNickname.size() + 64) {
+        // Names forgotten or removed leave stale arrivals behind; drop them now and then.
+        std::erase_if(m_arrivals, [this](const std::pair<std::string, uint64_t>& a) {
+            const auto it = m_byNickname.find(a.first);
+            return it == m_byNickname.end() || it->second.arrival != a.second;
+        });
+    }
+    m_knownPlayers.push_back(record);
+    const Iterator added   = std::prev(m_knownPlayers.end());
+    std::string    key     = NicknameKey(TextOf(added->nickname));
+    const uint64_t arrival = m_nextArrival++;
+    m_arrivals.emplace_back(key, arrival);
+    m_byNickname.insert_or_assign(std::move(key), KnownEntry{added, arrival});
+    return added;
+}
+
+void CPlayerInfoMgr::EraseRecord(Iterator node) {
+    if (m_localPlayer == &*node) {
+        m_localPlayer = nullptr;  // never left pointing at a destroyed record
+    }
+    if (g_pHouseRoomData != nullptr) {
+        g_pHouseRoomData->ForgetResident(&*node);
+    }
+    m_byNickname.erase(NicknameKey(TextOf(node->nickname)));
+    m_knownPlayers.erase(node);
+}
+
+bool CPlayerInfoMgr::IsAlwaysKept(const CPlayerInfo& record) const {
+    if (&record == m_localPlayer || record.isFriend != 0) {
+        return true;
+    }
+    const std::string_view name = TextOf(record.nickname);
+    if (m_localPlayer != nullptr && (SameNickname(name, TextOf(m_localPlayer->loverName)) ||
+                                     SameNickname(name, TextOf(m_localPlayer->partnerName)))) {
+        return true;
+    }
+    if (g_pRoomData != nullptr) {
+        for (int seat = 0; seat < ROOM_SEATS; ++seat) {
+            if (g_pRoomData->GetSeatPlayer(seat) == &record) {
+                return true;
+            }
         }
     }
-    return m_knownPlayers.end();
+    if (g_pHouseRoomData != nullptr) {
+        for (size_t i = 0; i < HOUSE_RESIDENTS; ++i) {
+            if (g_pHouseRoomData->GetResident(i) == &record) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPlayerInfoMgr::ForgetOldStrangers() {
+    // Down to nine tenths of the limit at once, so the walk is paid once per tenth of it.
+    const size_t target = KNOWN_PLAYER_LIMIT - KNOWN_PLAYER_LIMIT / 10;
+    std::deque<std::pair<std::string, uint64_t>> kept;
+    size_t                                       forgotten = 0;
+    while (m_knownPlayers.size() > target && !m_arrivals.empty()) {
+        std::pair<std::string, uint64_t> oldest = std::move(m_arrivals.front());
+        m_arrivals.pop_front();
+        const auto it = m_byNickname.find(oldest.first);
+        if (it == m_byNickname.end() || it->second.arrival != oldest.second) {
+            continue;  // removed since, or heard of again under a later arrival
+        }
+        if (IsAlwaysKept(*it->second.node)) {
+            kept.push_back(std::move(oldest));
+            continue;
+        }
+        EraseRecord(it->second.node);
+        ++forgotten;
+    }
+    m_arrivals.insert(m_arrivals.begin(), std::make_move_iterator(kept.begin()),
+                      std::make_move_iterator(kept.end()));
+    // Records that are always kept may hold the list above the limit: the next walk waits for
+    // another tenth, so it never runs on every new name.
+    m_nextForgetSize =
+        std::max(KNOWN_PLAYER_LIMIT, m_knownPlayers.size() + KNOWN_PLAYER_LIMIT / 10);
+    if (!m_limitLogged) {
+        MRV_LOG_WARNING(
+            "%zu known players reach the limit of %zu, far beyond any channel; %zu "
+            "strangers heard of longest ago are forgotten",
+            m_knownPlayers.size() + forgotten, KNOWN_PLAYER_LIMIT, forgotten);
+        m_limitLogged = true;
+    }
 }
 
 CPlayerInfo* CPlayerInfoMgr::FindPlayer(std::string_view nickname) {
@@ -124,14 +235,13 @@ CPlayerInfoMgr::Iterator CPlayerInfoMgr::SecondPlace() {
 
 void CPlayerInfoMgr::PlaceRecord(const CPlayerInfo& record, bool behindLoverInChannel) {
     // The known node is taken out and put back at its place with the new contents, so
-    // pointers to it stay good.
-    PlayerList moving;
-    const auto found = FindNode(TextOf(record.nickname));
-    if (found != m_knownPlayers.end()) {
-        moving.splice(moving.begin(), m_knownPlayers, found);
-    } else {
-        moving.push_back(record);
+    // pointers to it (and the index) stay good.
+    Iterator placed = FindNode(TextOf(record.nickname));
+    if (placed == m_knownPlayers.end()) {
+        placed = AppendRecord(record);
     }
+    PlayerList moving;
+    moving.splice(moving.begin(), m_knownPlayers, placed);
     Iterator position = SecondPlace();
     if (behindLoverInChannel && m_localPlayer != nullptr) {
         const CPlayerInfo* const lover = FindPlayer(TextOf(m_localPlayer->loverName));
@@ -139,7 +249,6 @@ void CPlayerInfoMgr::PlaceRecord(const CPlayerInfo& record, bool behindLoverInCh
             position = AfterWrapping(position);
         }
     }
-    const auto placed = moving.begin();
     m_knownPlayers.splice(position, moving, placed);
     *placed = CPlayerInfo(record);
 }
@@ -157,9 +266,9 @@ void CPlayerInfoMgr::AddPlayer(const CPlayerInfo& record, bool isLocal, bool kee
 
     const auto found = FindNode(nickname);
     if (found == m_knownPlayers.end()) {
-        m_knownPlayers.push_back(record);
+        const Iterator added = AppendRecord(record);
         if (isLocal) {
-            m_localPlayer = &m_knownPlayers.back();
+            m_localPlayer = &*added;
         }
         return;
     }
@@ -189,16 +298,9 @@ void CPlayerInfoMgr::AddPlayer(const CPlayerInfo& record, bool isLocal, bool kee
 
 void CPlayerInfoMgr::RemovePlayer(std::string_view nickname) {
     const auto found = FindNode(nickname);
-    if (found == m_knownPlayers.end()) {
-        return;
+    if (found != m_knownPlayers.end()) {
+        EraseRecord(found);
     }
-    if (m_localPlayer == &*found) {
-        m_localPlayer = nullptr;  // never left pointing at a destroyed record
-    }
-    if (g_pHouseRoomData != nullptr) {
-        g_pHouseRoomData->ForgetResident(&*found);
-    }
-    m_knownPlayers.erase(found);
 }
 
 CPlayerInfo* CPlayerInfoMgr::First(Iterator& it) {
@@ -222,7 +324,10 @@ void CPlayerInfoMgr::Clear() {
     if (g_pHouseRoomData != nullptr) {
         g_pHouseRoomData->m_residents.fill(nullptr);
     }
+    m_byNickname.clear();
+    m_arrivals.clear();
     m_knownPlayers.clear();
+    m_nextForgetSize = KNOWN_PLAYER_LIMIT;
 }
 
 void CPlayerInfoMgr::SortKnownPlayers() {

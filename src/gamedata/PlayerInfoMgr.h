@@ -6,15 +6,22 @@
 // honour texts and the rainbow task rewards. Main thread only.
 //
 // Known records keep their addresses while they stay known: sorting and re-placing move list
-// nodes, never records. Clear and RemovePlayer end a record.
+// nodes, never records. Clear and RemovePlayer end a record, and so does the limit below.
+//
+// No lookup grows with the players known: nicknames are found through an index of folded
+// names. Past KNOWN_PLAYER_LIMIT the strangers heard of longest ago are forgotten; the local
+// player, friends, the lover and intimate friend, and the players seated in the room or the
+// house are always kept.
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "PlayerInfo.h"
@@ -105,6 +112,10 @@ public:
 
     static constexpr size_t  MISSION_SLOTS    = 5;
     static constexpr int32_t SESSION_LIMIT_MS = 1800000;
+    // A channel holds a few hundred players and one channel list (2011) at most 3,276; this is
+    // three full lists besides the friends, far beyond any real channel, and bounds the records
+    // (some 5 KB each) a server can make the client keep.
+    static constexpr size_t KNOWN_PLAYER_LIMIT = 10000;
 
     CPlayerInfoMgr();
     ~CPlayerInfoMgr();
@@ -265,7 +276,17 @@ public:
     }
 
 private:
+    // A known record and when it was first heard of, for forgetting the oldest strangers.
+    struct KnownEntry {
+        Iterator node;
+        uint64_t arrival = 0;
+    };
+
     Iterator FindNode(std::string_view nickname);
+    Iterator AppendRecord(const CPlayerInfo& record);  // indexed; the limit applied first
+    void     EraseRecord(Iterator node);
+    bool     IsAlwaysKept(const CPlayerInfo& record) const;
+    void     ForgetOldStrangers();
     void     PlaceRecord(const CPlayerInfo& record, bool behindLoverInChannel);
     Iterator SecondPlace();
     Iterator AfterWrapping(Iterator it);
@@ -294,6 +315,11 @@ private:
 
     CPlayerInfo* m_localPlayer = nullptr;
     PlayerList   m_knownPlayers;
+    std::unordered_map<std::string, KnownEntry>  m_byNickname;  // keyed by the folded name
+    std::deque<std::pair<std::string, uint64_t>> m_arrivals;    // oldest first
+    uint64_t                                     m_nextArrival    = 0;
+    size_t                                       m_nextForgetSize = KNOWN_PLAYER_LIMIT;
+    bool                                         m_limitLogged    = false;
     int32_t      m_playerId = 0;
     MissionSlot  m_missionSlots[MISSION_SLOTS];
 

@@ -429,35 +429,56 @@ void CPlayerInfoMgr::OnChannelUsers(CMsg& msg) {
     if (!CountFits(msg, count, kEntryMinBytes, "channel users")) {
         return;
     }
-    std::vector<CPlayerInfo> users(static_cast<size_t>(count));
-    for (CPlayerInfo& user : users) {
+    // The entries are read into their own small records first: a whole player record is some
+    // 5 KB, and a list of thousands of them would be megabytes of fresh memory every list.
+    struct ChannelUser {
+        char    nickname[PLAYER_NICKNAME_BYTES];
+        int16_t level;
+        uint8_t gender, listPlacement, channelMark;
+        int32_t badge;
+        uint8_t state3, state1;
+        int32_t channelValue, sortKey;
+    };
+    std::vector<ChannelUser> users(static_cast<size_t>(count));
+    for (ChannelUser& user : users) {
         msg >> user.nickname;
         Read(msg, user.level);
         Read(msg, user.gender);
         Read(msg, user.inputDevice);
         user.inputDevice = InputDeviceFromWire(user.inputDevice);
         Read(msg, user.channelMark);
-        Read(msg, user.useSlots[1].code);
+        Read(msg, user.badge);
         Read(msg, user.state3);
         Read(msg, user.state1);
         Read(msg, user.channelValue);
         Read(msg, user.sortKey);
-        user.inChannel = 1;
     }
     if (!Whole(msg)) {
         return;
     }
-    for (const CPlayerInfo& user : users) {
+    for (const ChannelUser& user : users) {
         CPlayerInfo* const known = FindPlayer(TextOf(user.nickname));
         if (known == nullptr) {
-            AddPlayer(user, false, false);
+            CPlayerInfo record;
+            SetText(record.nickname, TextOf(user.nickname));
+            record.level            = user.level;
+            record.gender           = user.gender;
+            record.listPlacement    = user.listPlacement;
+            record.channelMark      = user.channelMark;
+            record.useSlots[1].code = user.badge;
+            record.state3           = user.state3;
+            record.state1           = user.state1;
+            record.channelValue     = user.channelValue;
+            record.sortKey          = user.sortKey;
+            record.inChannel        = 1;
+            AddPlayer(record, false, false);
             RequestPlayerInfo(TextOf(user.nickname));
             continue;
         }
         known->level            = user.level;
         known->gender           = user.gender;
         known->channelMark      = user.channelMark;
-        known->useSlots[1].code = user.useSlots[1].code;
+        known->useSlots[1].code = user.badge;
         known->state3           = user.state3;
         known->state1           = user.state1;
         known->sortKey          = user.sortKey;

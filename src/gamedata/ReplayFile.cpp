@@ -1,8 +1,12 @@
 #include "ReplayFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "PlayerInfo.h"
@@ -18,6 +22,9 @@ constexpr size_t kPetNameBytes   = 13;
 constexpr size_t kBabyNameBytes  = 17;
 constexpr size_t kFamilyBytes    = 260;
 constexpr size_t kLongTextBytes  = 260;
+// A real beat battle takes a snapshot list each time its move list changes: some hundreds. The
+// vectors of this many bytes' worth of lists are allowed beyond the file's own size.
+constexpr size_t kListSlackBytes = 256 * 1024;
 
 // --- the player block's layout by tag and file date ---------------------------------------
 
@@ -416,24 +423,47 @@ bool IsUntagged(std::string_view bytes) {
     return bytes.size() >= 9 && std::memcmp(bytes.data() + 4, "ZUDI", 5) == 0;
 }
 
-std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// At most `limit` bytes from the start of a regular file. The open never waits (a FIFO would
+// hold the main thread until someone writes to it), and anything but a regular file is refused
+// before a byte is read. The buffer is sized once from the file, never grown by doubling.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, size_t limit) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        MRV_LOG_WARNING("replay %s: cannot be opened (%s)", path.string().c_str(),
+                        std::strerror(errno));
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        MRV_LOG_WARNING("replay %s is not a regular file (a folder, FIFO or device); refused",
+                        path.string().c_str());
+        close(fd);
+        return std::nullopt;
+    }
+    std::string bytes(std::min(static_cast<size_t>(info.st_size), limit), '\0');
+    size_t      have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;  // the file shrank meanwhile: what was read is all there is
+        }
+        have += static_cast<size_t>(got);
+    }
+    close(fd);
+    bytes.resize(have);
+    return bytes;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
+    return ReadRegularFile(path, SIZE_MAX);
 }
 
 // The first bytes only: lists read a thousand headers, not a thousand whole files.
 std::optional<std::string> ReadPrefix(const std::filesystem::path& path, size_t bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text(bytes, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(bytes));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return text;
+    return ReadRegularFile(path, bytes);
 }
 
 }  // namespace
@@ -698,8 +728,7 @@ ReplayHeaderResult ReadReplayHeaderBytes(std::string_view bytes, int32_t fileDat
 ReplayHeaderResult ReadReplayHeader(const std::filesystem::path& path, ReplayTagSet accepted) {
     const auto bytes = ReadPrefix(path, REPLAY_TAG_BYTES + REPLAY_HEADER_BYTES);
     if (!bytes) {
-        MRV_LOG_WARNING("replay %s: cannot be opened", path.string().c_str());
-        return {};
+        return {};  // logged by the reader
     }
     return ReadReplayHeaderBytes(*bytes, ReplayFileDate(path.filename().string()), accepted);
 }
@@ -724,6 +753,20 @@ ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, Repla
     }
     if (ReplayPlayKind(c.header) == REPLAY_PLAY_KIND_BEAT_BATTLE) {
         const uint32_t lists = r.Count(4, SIZE_MAX, "snapshot lists");
+        // A list takes 4 bytes in the file but a whole vector in memory; every other record
+        // takes no more in memory than in the file. Bounding what the lists add keeps the
+        // contents within the file's size, so reading takes at most about twice the file.
+        using SnapshotList        = std::vector<ReplayKXMoveBytes>;
+        const uint64_t listsExtra = uint64_t{lists} * (sizeof(SnapshotList) - 4);
+        if (r.Ok() && listsExtra > kListSlackBytes) {
+            r.Fail(std::to_string(lists) + " snapshot lists would take " +
+                   std::to_string(listsExtra) + " bytes of memory beyond the file's " +
+                   std::to_string(bytes.size()) + " (at most " + std::to_string(kListSlackBytes) +
+                   ")");
+        }
+        if (r.Ok()) {
+            c.snapshots.reserve(lists);
+        }
         for (uint32_t i = 0; i < lists && r.Ok(); ++i) {
             const uint32_t n = r.Count(REPLAY_KX_RECORD_BYTES, SIZE_MAX, "snapshots");
             auto&          list = c.snapshots.emplace_back(n);
@@ -810,8 +853,7 @@ ReplayReadResult ReadReplayBytes(std::string_view bytes, int32_t fileDate, Repla
 ReplayReadResult ReadReplayFile(const std::filesystem::path& path, ReplayTagSet accepted) {
     const auto bytes = ReadWhole(path);
     if (!bytes) {
-        MRV_LOG_WARNING("replay %s: cannot be opened", path.string().c_str());
-        return {};
+        return {};  // logged by the reader
     }
     return ReadReplayBytes(*bytes, ReplayFileDate(path.filename().string()), accepted);
 }

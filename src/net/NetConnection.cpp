@@ -24,6 +24,9 @@ namespace {
 constexpr uint32_t CONNECT_TIMEOUT_MS       = 10000;
 constexpr uint32_t ASYNC_CONNECT_TIMEOUT_MS = 60000;
 constexpr uint32_t CLOSE_FLUSH_MS           = 500;
+// A Pump hands over messages for at most this long; the rest wait, in order, for the next
+// frame, so a server that sends long lists fast cannot hold one frame (or a signal) for long.
+constexpr uint32_t PUMP_BUDGET_MS = 20;
 
 // The synchronised clock the connection feeds (SetNormalTime); main thread only.
 INormalTimer* s_normalTimer = nullptr;
@@ -404,12 +407,17 @@ void CNetConnection::Pump() {
     m_link->TakeReceived(m_deliver);
     const uint32_t generation = m_generation;
     const auto     stillOpen  = [&] { return m_generation == generation; };
-    for (CMsg& msg : m_deliver) {
-        if (!stillOpen()) {
+    const uint32_t start      = ClockNowMs();
+    for (size_t i = 0; i < m_deliver.size() && stillOpen(); ++i) {
+        if (i > 0 && ClockElapsed(start, ClockNowMs()) >= PUMP_BUDGET_MS) {
+            for (size_t rest = i; rest < m_deliver.size(); ++rest) {
+                m_heldBytes += sizeof(CMsg) + m_deliver[rest].GetBodySize();
+                m_held.push_back(std::move(m_deliver[rest]));
+            }
             break;
         }
-        msg.Clear();
-        m_handlers.Invoke(msg);
+        m_deliver[i].Clear();
+        m_handlers.Invoke(m_deliver[i]);
     }
     m_deliver.clear();
     m_pumping = false;

@@ -205,10 +205,16 @@ bool IsPlainFileName(std::string_view name) {
     if (name.empty() || name.size() > 255 || name == "." || name == "..") {
         return false;
     }
-    // Step by GBK characters: a trail byte may be 0x5C and is no separator.
+    // A slash or a control byte is refused wherever it stands, right after a lead byte too:
+    // the file system reads bytes, not GBK characters.
+    for (const char c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return false;
+        }
+    }
+    // The backslash only where a character starts: a trail byte may be 0x5C and is none.
     for (size_t at = 0; at < name.size(); at = GbkNextPos(name, at)) {
-        const char c = name[at];
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+        if (name[at] == '\\') {
             return false;
         }
     }

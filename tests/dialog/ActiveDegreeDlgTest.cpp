@@ -306,6 +306,16 @@ TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecond
     EXPECT_EQ(Sent(MSG_FLASH_SALE_POLL), 1u) << "the poll";
 }
 
+TEST_F(ActivityHub, TheLeastCountdownTheWireHoldsShowsTheLongestOne) {
+    CActiveDegreeDlg* const hub = Open();
+    ASSERT_NE(hub, nullptr);
+    Body state(MSG_FLASH_SALE_STATE);
+    state.I32(0).U8(3).I32(INT32_MIN);
+    Feed(*hub, state);
+    Advance(*hub, 100);
+    EXPECT_EQ(Label("Time"), "596523:14:07") << "2147483647 s, as its magnitude has no int32";
+}
+
 TEST_F(ActivityHub, RemindersSetTheirRequestsAndThePlanetButtonLeaves) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);

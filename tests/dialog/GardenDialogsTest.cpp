@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -438,6 +439,7 @@ TEST_F(GardenDialogs, TheCareResultShowsTheGrowthStillNeededAndTheDoublePictures
     } cases[] = {
         {"doubled", 1, 300, 1, "+1点", "500点"},
         {"past the need", 0, 900, 0, "+0点", "0点"},
+        {"the least growth the wire holds", 0, INT32_MIN, 0, "+0点", "2147483647点"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,7 @@
 //   fuzz_seed_corpus GAME_FOLDER OUT_FOLDER
 //
 // A target's seeds go to OUT_FOLDER/<target>; scripts/test.sh hands that folder to the target
-// when it exists. A target without an entry here starts from nothing.
+// when it exists. The message targets named after the folders get seeds of boundary values.
 #include <SDL.h>
 
 #include <algorithm>
@@ -53,11 +53,15 @@ public:
     // The first seed of a target empties its folder; other steps of the build fill other
     // targets' folders beside these.
     void Add(const std::string& target, const std::string& name, const Bytes& bytes) {
-        const fs::path folder = m_root / target;
         if (m_started.insert(target).second) {
             std::error_code ignored;
-            fs::remove_all(folder, ignored);
+            fs::remove_all(m_root / target, ignored);
         }
+        AddBeside(target, name, bytes);
+    }
+    // Beside whatever the folder holds, seeds of other build steps included.
+    void AddBeside(const std::string& target, const std::string& name, const Bytes& bytes) {
+        const fs::path folder = m_root / target;
         fs::create_directories(folder);
         std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -1064,9 +1068,64 @@ void AddReplayKXSeeds(CSeedWriter& seeds) {
     }
 }
 
+// Every message target also starts from the values where a server's numbers overflow or wrap:
+// each one repeated over a body at each of the four byte alignments, so that every 32-bit
+// field of any message meets it, behind selector bytes 0 to 23 that spread the seeds over the
+// target's ids. libFuzzer's mutations carry them on from there.
+void AddBoundarySeeds(CSeedWriter& seeds, const std::vector<std::string>& targets) {
+    constexpr uint32_t kValues[]  = {0x80000000u, 0xFFFFFFFFu, 0u, 0x7FFFFFFFu, 65535u, 65536u};
+    constexpr size_t   kBodyBytes = 96;
+    for (const std::string& target : targets) {
+        uint8_t selector = 0;
+        for (const uint32_t value : kValues) {
+            for (uint32_t shift = 0; shift < 4; ++shift) {
+                Bytes bytes{selector};
+                for (size_t i = 0; i < kBodyBytes; ++i) {
+                    bytes.push_back(static_cast<uint8_t>(value >> (8 * ((i + shift) % 4))));
+                }
+                seeds.AddBeside(target, "boundary_" + std::to_string(selector), bytes);
+                ++selector;
+            }
+        }
+    }
+}
+
+// Lists as long as one frame holds, for the readers a hostile server fed list after list: a
+// channel's users (2011) and a mailbox (6001).
+void AddLongListSeeds(CSeedWriter& seeds) {
+    CBody users;
+    users.Int(2000).Byte(0);
+    for (int32_t i = 0; i < 2000; ++i) {
+        users.Str("user" + std::to_string(i)).Word(12).Byte(static_cast<uint8_t>(i % 2));
+        users.Byte(static_cast<uint8_t>(i % 2)).Byte(1).Int(0).Byte(0).Byte(0).Int(0).Int(i);
+    }
+    seeds.Add("fuzz_player_messages", "long_channel_users",
+              Concat({std::string_view("\x01", 1), View(users.Get())}));
+    CBody mails;
+    mails.Int(1000).Byte(0);
+    for (int32_t i = 0; i < 1000; ++i) {
+        mails.Int(i).Str("sender").Str("title").Str("2026-12-18").Int(0x7FFFFFFF).Byte(0);
+    }
+    seeds.Add("fuzz_mail_messages", "long_list",
+              Concat({std::string_view("\x00\x00", 2), View(mails.Get())}));
+    // A catalogue page (5015) of 2,000 records that announces more, under the long length.
+    CBody page;
+    page.Int(2000).Byte(1);
+    for (int32_t i = 0; i < 2000; ++i) {
+        page.Int(i + 1).Byte(1).Int(2201).Byte(0).Int(100).Str("item").Word(1).Word(30);
+        page.Word(1).Byte(90);
+    }
+    const size_t  length  = page.Get().size();
+    const uint8_t head[4] = {2, 0xFF, static_cast<uint8_t>(length),
+                             static_cast<uint8_t>(length >> 8)};
+    seeds.Add("fuzz_catalogue_messages", "long_page",
+              Concat({std::string_view(reinterpret_cast<const char*>(head), 4), View(page.Get())}));
+}
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER\n");
+    if (argc < 3) {
+        std::fprintf(stderr,
+                     "usage: fuzz_seed_corpus GAME_FOLDER OUT_FOLDER [MESSAGE_TARGET...]\n");
         return 2;
     }
     const fs::path game = argv[1];
@@ -1089,5 +1148,7 @@ int main(int argc, char** argv) {
     AddMatchPlaySeeds(seeds);
     AddReplayPlaybackSeeds(seeds);
     AddReplayKXSeeds(seeds);
+    AddLongListSeeds(seeds);
+    AddBoundarySeeds(seeds, std::vector<std::string>(argv + 3, argv + argc));
     return seeds.Failed() ? 1 : 0;
 }

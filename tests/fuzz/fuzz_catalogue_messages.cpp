@@ -4,7 +4,9 @@
 // inputs grew without leaking, and libFuzzer turned the check off).
 //
 // Input: messages, each a selector byte, a length byte and that many body bytes (the last may
-// be cut short); a selector's top bit also builds and searches the lists after its message.
+// be cut short); a length byte of 255 is followed by a 16-bit length instead, so that a page
+// may be as long as a frame holds. A selector's top bit also builds and searches the lists
+// after its message.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -64,9 +66,15 @@ int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t         at = 0;
     while (at + 2 <= size) {
         const uint8_t selector = data[at];
-        const size_t  length   = std::min<size_t>(data[at + 1], size - at - 2);
-        Deliver(world, selector, data + at + 2, length);
-        at += 2 + length;
+        size_t        head     = 2;
+        size_t        length   = data[at + 1];
+        if (length == 0xFF && at + 4 <= size) {
+            head   = 4;
+            length = static_cast<size_t>(data[at + 2]) | static_cast<size_t>(data[at + 3]) << 8;
+        }
+        length = std::min(length, size - at - head);
+        Deliver(world, selector, data + at + head, length);
+        at += head + length;
     }
     return 0;
 }

@@ -278,6 +278,65 @@ TEST_F(Catalogue, ShortOrOverCountedPagesChangeNothing) {
     EXPECT_FALSE(mgr.AreListsBuilt());
 }
 
+// A server that pages without end: the check stops at its limit, the files on disk and the
+// stamp that goes with them stay, the sets are still asked for and the lists are built.
+TEST_F(Catalogue, EndlessPagesStopAtTheLimitAndKeepTheCacheOnDisk) {
+    mgr.OnMsg(CataloguePage({{1, 2201}}, 0).Get());
+    mgr.OnMsg(CatalogueStamp(3, 0).Get());
+    mgr.OnMsg(SetPage(0, {{545001, {2201, 0, 0, 0, 0, 0}}}, 0).Get());
+    const std::string itemFile = ReadWholeFile(dir / CItemInfoMgr::ITEM_CACHE);
+    const std::string setFile  = ReadWholeFile(dir / CItemInfoMgr::SET_CACHE);
+    ASSERT_FALSE(itemFile.empty());
+    ASSERT_FALSE(setFile.empty());
+
+    const struct {
+        const char* name;
+        int32_t     perPage;
+        int32_t     pages;  // what the client asks for before it stops
+        bool        endlessSets;
+    } cases[] = {
+        {"one record a page, then endless set pages", 1, CItemInfoMgr::CATALOGUE_PAGE_LIMIT, true},
+        {"full pages", 2500,
+         static_cast<int32_t>((CItemInfoMgr::CATALOGUE_RECORD_LIMIT + 2499) / 2500), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CapturedLinks sent;
+        CItemInfoMgr  next;
+        next.SetCacheDir(dir.Path());
+        next.CheckItemCache();
+        next.OnMsg(CatalogueStamp(4, 1).Get());
+        int32_t served = 0, id = 10;
+        while (served <= CItemInfoMgr::CATALOGUE_PAGE_LIMIT && !sent.sent.empty() &&
+               sent.sent.back().id == MSG_CATALOGUE_PAGE_REQUEST) {
+            std::vector<PageRecord> records;
+            for (int32_t i = 0; i < c.perPage; ++i) {
+                records.push_back({id++, 2201});
+            }
+            sent.sent.clear();
+            next.OnMsg(CataloguePage(records, 1).Get());
+            ++served;
+        }
+        EXPECT_EQ(served, c.pages);
+        ASSERT_EQ(Requests(sent), (std::vector<std::string>{"5010:0"})) << "the sets come next";
+        EXPECT_EQ(next.GetStamp(), 3) << "the stamp of the file kept";
+        EXPECT_EQ(ReadWholeFile(dir / CItemInfoMgr::ITEM_CACHE), itemFile);
+        if (!c.endlessSets) {
+            continue;
+        }
+        served = 0;
+        while (served <= CItemInfoMgr::CATALOGUE_PAGE_LIMIT && !sent.sent.empty() &&
+               sent.sent.back().id == MSG_CATALOGUE_SETS_REQUEST) {
+            sent.sent.clear();
+            next.OnMsg(SetPage(served, {{546000 + served, {2201, 0, 0, 0, 0, 0}}}, 1).Get());
+            ++served;
+        }
+        EXPECT_EQ(served, CItemInfoMgr::CATALOGUE_PAGE_LIMIT);
+        EXPECT_EQ(ReadWholeFile(dir / CItemInfoMgr::SET_CACHE), setFile);
+        EXPECT_TRUE(next.AreListsBuilt());
+    }
+}
+
 // A set page numbered the last an int holds that announces more: no page follows it, so the
 // paging ends there instead of asking for a page number that overflowed.
 TEST_F(Catalogue, ASetPageWithTheLastNumberEndsThePaging) {

@@ -5,6 +5,7 @@
 #include "gamedata/ReplayFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -525,6 +526,45 @@ TEST(ReplayFile, ABrokenFileIsRefusedWhole) {
     }
 }
 
+// Empty snapshot lists cost 4 bytes in the file and a whole list in memory: past a bound the
+// file is refused, so reading never takes much more than twice the file.
+TEST(ReplayFile, SnapshotListsCannotTakeMemoryFarBeyondTheFile) {
+    const struct {
+        const char* name;
+        size_t      lists;
+        bool        read;
+    } cases[] = {
+        {"a song's worth of lists", 2000, true},
+        {"a million empty lists", 1000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReplayContents contents = SampleContents(1, 0, true);
+        contents.snapshots.resize(c.lists);
+        const std::string      bytes = EncodeReplayFile(ViewOfReplay(contents));
+        const ReplayReadResult read  = ReadReplayBytes(bytes, 130425, REPLAY_TAGS_DANCE);
+        EXPECT_EQ(read.contents.has_value(), c.read);
+        if (read.contents) {
+            EXPECT_EQ(read.contents->snapshots.size(), c.lists);
+        }
+    }
+}
+
+// Anything but a regular file is refused before a byte is read: a FIFO would hold the main
+// thread until someone wrote to it.
+TEST(ReplayFile, OnlyARegularFileIsRead) {
+    const CTempDir              dir;
+    const std::filesystem::path fifo = dir / "090309070500.rec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path folder = dir / "090309070501.rec";
+    std::filesystem::create_directory(folder);
+    for (const std::filesystem::path& path : {fifo, folder, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(path.string());
+        EXPECT_FALSE(ReadReplayFile(path, REPLAY_TAGS_DANCE).contents);
+        EXPECT_EQ(ReadReplayHeader(path, REPLAY_TAGS_DANCE).status, ReplayReadStatus::Unreadable);
+    }
+}
+
 // The header's event count is set from the list read, never taken from the file.
 TEST(ReplayFile, TheEventCountFollowsTheListRead) {
     std::string bytes = EncodeReplayFile(ViewOfReplay(SampleContents(0, 0, false)));
@@ -536,7 +576,8 @@ TEST(ReplayFile, TheEventCountFollowsTheListRead) {
 
 TEST(ReplayFile, OnlyAPlainNameReachesTheFolder) {
     EXPECT_TRUE(ReplayPathOfName("090309070500.rec"));
-    for (const char* name : {"", "../x.rec", "a/b.rec", "..", "a\\b.rec"}) {
+    for (const char* name :
+         {"", "../x.rec", "a/b.rec", "..", "a\\b.rec", "sub\x81/x.rec", "x\x81\x01.rec"}) {
         EXPECT_FALSE(ReplayPathOfName(name)) << name;
     }
 }

@@ -130,6 +130,9 @@ TEST(UserDirs, PlainFileNames) {
         {"a/b", false},
         {"a\\b", false},
         {"a\nb", false},
+        {"sub\x81/x.rec", false},  // a slash right after a lead byte is still a slash
+        {"\x81\x0A.rec", false},
+        {"\x81\x7F.rec", false},
         {std::string(256, 'a'), false},
     };
     for (const Case& c : cases) {

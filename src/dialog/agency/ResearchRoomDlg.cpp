@@ -1,6 +1,7 @@
 #include "dialog/agency/ResearchRoomDlg.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
@@ -344,7 +345,7 @@ void CResearchRoomDlg::OnResearchAck(CMsg* msg) {
         }
         return;
     }
-    const int32_t               k          = reply.group - 1;
+    const int32_t               k = reply.group > INT32_MIN ? reply.group - 1 : -1;  // -1: none
     const CTechnologyRow* const technology = GroupTechnology(k);
     CStarCompanyInfo* const     company    = ResearchCompany();
     if (technology == nullptr || company == nullptr) {

@@ -219,8 +219,10 @@ void CAngelDlg::OnAngelInfoAck(CMsg& msg) {
     // Only five hearts and six thresholds exist: a level past them shows as the top level.
     const int32_t level    = angel::ClampAngelLevel(light ? m_info.lightLevel : m_info.darkLevel);
     const int32_t devotion = light ? m_info.lightDevotion : m_info.darkDevotion;
-    angel::SetTip("AngelHeartTip", FormatGbkText("等级：%d（%d），升级需要%d", level, devotion,
-                                                 angel::AngelThreshold(level) - devotion));
+    // Wide, since the server's devotion may lie anywhere in its 32 bits.
+    const long long stillNeeded = static_cast<long long>(angel::AngelThreshold(level)) - devotion;
+    angel::SetTip("AngelHeartTip",
+                  FormatGbkText("等级：%d（%d），升级需要%lld", level, devotion, stillNeeded));
     for (int32_t i = 0; i < ANGEL_HEARTS; ++i) {
         angel::Show(angel::Named("AngelHeart%d", i), i < level);
     }

@@ -38,8 +38,9 @@ void PoolShowAngel(const char* tag, uint8_t level, int32_t devotion) {
     }
     const int32_t threshold = angel::AngelThreshold(shown);
     angel::SetText("wishpoint" + t + "0", FormatGbkText("(%d/%d)", devotion, threshold));
-    angel::SetText("wishpoint" + t + "1",
-                   FormatGbkText("(升级还需%d点虔诚度)", threshold - devotion));
+    // Wide, since the server's devotion may lie anywhere in its 32 bits.
+    const long long stillNeeded = static_cast<long long>(threshold) - devotion;
+    angel::SetText("wishpoint" + t + "1", FormatGbkText("(升级还需%lld点虔诚度)", stillNeeded));
 }
 
 }  // namespace

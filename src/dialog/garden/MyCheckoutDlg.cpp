@@ -1,6 +1,8 @@
 #include "dialog/garden/MyCheckoutDlg.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <optional>
 
 #include "2DControl/FormatText.h"
@@ -32,7 +34,8 @@ int32_t CMyCheckoutDlg::GrowthStillNeeded() const {
     const int32_t rate   = flower ? 100 : PotGradeRate(garden::PotGrade(), m_charm);
     const int32_t needed =
         static_cast<int32_t>(int64_t{GrowthNeeded(PlantNameKind(plant->kind))} * rate / 100);
-    return std::max(needed - m_growth, 0);
+    // The server's growth may be anywhere in its 32 bits, so the difference is taken wide.
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{needed} - m_growth, 0, INT32_MAX));
 }
 
 void CMyCheckoutDlg::Create() {

@@ -1,5 +1,8 @@
 #include "dialog/lobby/RoomInFormationDlg.h"
 
+#include <climits>
+#include <cstdint>
+
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
@@ -234,7 +237,11 @@ void CRoomInFormationDlg::ShowSong(const RoomInfoReply& reply) {
         } else if (reply.noteMode == 3) {
             mode = SongMode::MoveUp;
         }
-        song = FindSongById(reply.song - SONG_MARK, g_pSongListMgr->GetMode(mode).available);
+        // The server's number may lie anywhere; ids are kept mod 10000, so a wide one cannot match.
+        const int64_t id = int64_t{reply.song} - SONG_MARK;
+        if (id >= 0 && id <= INT32_MAX) {
+            song = FindSongById(static_cast<int32_t>(id), g_pSongListMgr->GetMode(mode).available);
+        }
     }
     if (song == nullptr) {
         // Not in this client's lists: an empty line rather than the last room's song.

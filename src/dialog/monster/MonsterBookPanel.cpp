@@ -411,9 +411,10 @@ void CMonsterBookPanel::ShowHuntPoints(int32_t points, int32_t next) {
     if (next == 0) {
         BookShow(m_pointsTips, false);
     }
-    // The title is text, never a format.
+    // The title is text, never a format; the server's points may lie anywhere in 32 bits.
     const std::string tip = Gbk("您距离\"") + CMonsterHuntMgr::GetHunterTitle(next) +
-                            Gbk("\"成就还差") + std::to_string(next - points) + Gbk("点狩猎值。");
+                            Gbk("\"成就还差") + std::to_string(int64_t{next} - points) +
+                            Gbk("点狩猎值。");
     BookTip(m_pointsTips, tip, false);
     BookNumber(m_pointsCur, points);
     BookNumber(m_pointsMax, next);

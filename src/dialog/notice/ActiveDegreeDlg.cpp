@@ -497,7 +497,10 @@ void CActiveDegreeDlg::OnOfferState(CMsg& msg) {
     m_offer.phase      = state->phase;
     const uint32_t now = Now();
     if (state->phase <= hub::OFFER_SELLING) {
-        m_countdown      = state->seconds < 0 ? -state->seconds : state->seconds;
+        // The magnitude of the least int32 does not fit back; the widest countdown shown is enough.
+        const int64_t seconds = state->seconds;
+        m_countdown =
+            static_cast<int32_t>(std::min<int64_t>(seconds < 0 ? -seconds : seconds, INT32_MAX));
         m_countdownStart = now;
         m_pollTime       = now;
         m_overdueSent    = 0;

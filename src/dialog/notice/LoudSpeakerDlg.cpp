@@ -19,6 +19,7 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
+#include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
@@ -605,11 +606,12 @@ void CLoudSpeakerDlg::BeginSending() {
 }
 
 void CLoudSpeakerDlg::Charge() {
+    // Balance and prices both come from the server: moved as the balance is elsewhere.
     if (OwnedOfKind() <= 0) {
-        m_money -= m_unitPrice;
+        m_money = AddMoney(m_money, -int64_t{m_unitPrice});
     }
     if (m_pensOwned <= 0) {
-        m_money -= m_penPrice;
+        m_money = AddMoney(m_money, -int64_t{m_penPrice});
     }
     SetSpeakerLabel("RemainPrice", SpeakerNumber(m_money));
 }

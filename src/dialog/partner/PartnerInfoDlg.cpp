@@ -1,6 +1,7 @@
 #include "dialog/partner/PartnerInfoDlg.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
@@ -675,8 +676,13 @@ void CPartnerInfoDlg::ShowPrizes(const CPartnerTeamInfo& team) {
             continue;
         }
         partnerui::Show(partnerui::FindNumbered("btn_tip", j), true);
-        int32_t face           = 0;
-        int32_t requiredEmblem = -1;
+        // The table's code may lie anywhere in 32 bits; -1 names no emblem row.
+        const int64_t emblemRow = int64_t{prize->prizeCode} - PARTNER_FIRST_EMBLEM;
+        const int32_t row  = emblemRow >= 0 && emblemRow < static_cast<int64_t>(PARTNER_EMBLEMS)
+                                 ? static_cast<int32_t>(emblemRow)
+                                 : -1;
+        int32_t       face = 0;
+        int32_t       requiredEmblem = -1;
         for (const int32_t slot : prize->usedSlots) {
             const CPartnerPrizeEntry& need   = prize->slots[static_cast<size_t>(slot)];
             const bool                emblem = need.kind > 1;
@@ -692,7 +698,7 @@ void CPartnerInfoDlg::ShowPrizes(const CPartnerTeamInfo& team) {
             }
             ++face;
         }
-        ShowPrizeTip(j, prize->prizeCode - PARTNER_FIRST_EMBLEM, requiredEmblem);
+        ShowPrizeTip(j, row, requiredEmblem);
         std::array<uint8_t, PARTNER_PRIZE_SLOTS> missing{};
         const bool                               met = prize->CheckRequirements(team, missing);
         PartnerSetColour(partnerui::FindNumbered("tip_tokens_a", j),
@@ -712,7 +718,6 @@ void CPartnerInfoDlg::ShowPrizes(const CPartnerTeamInfo& team) {
         PartnerSetColour(partnerui::FindNumbered("tip_points", j),
                          locked ? kPartnerRed : kPartnerBlack);
         auto* const preview = dynamic_cast<Ctl2D::CCtlAvtShow*>(partnerui::FindNumbered("eft", j));
-        const int32_t row   = prize->prizeCode - PARTNER_FIRST_EMBLEM;
         if (preview != nullptr) {
             if (!locked && row >= 0 && row < static_cast<int32_t>(PARTNER_EMBLEMS)) {
                 preview->ShowEffect(kPartnerPrizeRows[row].effect, kPartnerEmblemScale, false);

@@ -346,7 +346,10 @@ void CPlayerInformationDlg::RefreshAchievementPage() {
         const bool        first = walked < ACHIEVEMENT_CELLS;
         ++walked;
         if (first) {
-            const int32_t cell = entry.position - m_effortFirst;
+            // The table's position may lie anywhere in 32 bits: the difference is taken wide.
+            const int64_t wide = int64_t{entry.position} - m_effortFirst;
+            const auto    cell =
+                static_cast<int32_t>(std::clamp<int64_t>(wide, -1, ACHIEVEMENT_CELLS));
             if (cell >= 0 && cell < ACHIEVEMENT_CELLS) {
                 if (Ctl2D::CCtlEventSink* const holder = EffortControl("AvtEffortTip", cell)) {
                     holder->SetTipText(tip);
@@ -439,7 +442,7 @@ void CPlayerInformationDlg::OnEffortCell(int32_t cell, bool doubleClick) {
             if (index - m_effortFirst > ACHIEVEMENT_CELLS) {
                 break;
             }
-            if (entry.position - m_effortFirst == cell) {
+            if (int64_t{entry.position} - m_effortFirst == cell) {
                 found = &entry;
                 key   = k;
                 break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
@@ -328,11 +329,11 @@ void CShopDlgBase::ShowBalanceAfter(int32_t kind, int32_t amount) {
         return;
     }
     if (kind == 0) {
-        const int32_t g = me->gMoney - amount;
+        const int64_t g = int64_t{me->gMoney} - amount;  // balance and price both from outside
         G_count->SetText(std::to_string(g) + " G");
         G_count->SetTextColour(g < 0 ? G_SHORT : G_COLOUR);
     } else if (kind == 1) {
-        const int32_t m = me->mMoney - amount;
+        const int64_t m = int64_t{me->mMoney} - amount;
         M_count->SetText(std::to_string(m) + " M");
         // From the choice in force, so a cheaper option chosen after a dearer one lifts the
         // refusal again.

@@ -447,7 +447,7 @@ void CStateRoom::OnPlantCareAck(CMsg& msg) {
             SetGardenDialog(GardenSlot::OwnHarvest,
                             std::make_unique<CMyCheckoutDlg>(a, 0, potIndex, b, c));
             if (CPlayerInfo* const local = LocalPlayerRecord()) {
-                local->gMoney -= GARDEN_CARE_GOLD;
+                local->gMoney = AddMoney(local->gMoney, -int64_t{GARDEN_CARE_GOLD});
             }
             if (m_stage != nullptr && known) {
                 m_stage->StampPlantTimer(3, potIndex);

@@ -88,13 +88,13 @@ void CStateWeb::FillRankRow(Ctl2D::CCtlReportList& list, int32_t row, RankKind k
     const std::string name = RankTrim(record.name);
     switch (kind) {
         case RankKind::Integrate: {
-            const int32_t change = record.previous - record.rank;
+            // Both ranks come from the server, so the change is taken wide.
+            const int64_t change = int64_t{record.previous} - record.rank;
             if (change > 0) {
-                RankText(list, row, RANK_CHANGE_COLUMN, Gbk("↑") + RankNumber(change),
+                RankText(list, row, RANK_CHANGE_COLUMN, Gbk("↑") + std::to_string(change),
                          RANK_UP_COLOUR);
             } else if (change < 0) {
-                RankText(list, row, RANK_CHANGE_COLUMN,
-                         Gbk("↓") + std::to_string(-static_cast<int64_t>(change)),
+                RankText(list, row, RANK_CHANGE_COLUMN, Gbk("↓") + std::to_string(-change),
                          RANK_DOWN_COLOUR);
             } else {
                 RankText(list, row, RANK_CHANGE_COLUMN, "-");

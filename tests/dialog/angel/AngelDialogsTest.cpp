@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -237,10 +238,12 @@ TEST_F(AngelDialogs, TheAngelShowsItsLevelAsHeartsWithinTheFiveThereAre) {
         uint8_t     chosen, light, dark;
         int32_t     hearts;
         std::string tip;
+        int32_t     lightDevotion = 40;
     } cases[] = {
         {0, 0, 3, 0, "等级：0（40），升级需要-40"},
         {1, 0, 3, 3, "等级：3（180），升级需要420"},
         {1, 0, 9, 5, "等级：5（180），升级需要1320"},  // past the table: the top level
+        {0, 0, 3, 0, "等级：0（-2147483648），升级需要2147483648", INT32_MIN},  // no wrap
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tip);
@@ -248,7 +251,7 @@ TEST_F(AngelDialogs, TheAngelShowsItsLevelAsHeartsWithinTheFiveThereAre) {
         const auto angel  = Open<CAngelDlg>();
         ASSERT_EQ(SentOf(MSG_ANGEL_INFO_REQUEST).size(), 1u);
         m_sent.clear();
-        CMsg info = Reply(MSG_ANGEL_INFO, AngelInfo(c.light, 40, c.dark, 180, 5, 0));
+        CMsg info = Reply(MSG_ANGEL_INFO, AngelInfo(c.light, c.lightDevotion, c.dark, 180, 5, 0));
         angel->OnMsg(&info);
         for (int32_t i = 0; i < 5; ++i) {
             EXPECT_EQ(Shown("AngelHeart" + std::to_string(i)), i < c.hearts) << i;
@@ -376,6 +379,14 @@ TEST_F(AngelDialogs, ThePoolMarksEachAngelsLevelWithinItsFiveMarks) {
     EXPECT_EQ(Text("wishpointw1"), "(升级还需-40点虔诚度)");
     EXPECT_EQ(Text("wishpointb0"), "(180/1500)");
     EXPECT_EQ(Tip("WishMyMoneyTip"), "天使花束：5");
+
+    RoomWire least;
+    least.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(INT32_MIN).put<uint8_t>(9);
+    least.put<int32_t>(INT32_MAX).put<int32_t>(5);
+    CMsg extremes = Reply(MSG_ANGEL_INFO, least);
+    pool->OnMsg(&extremes);
+    EXPECT_EQ(Text("wishpointw1"), "(升级还需2147483648点虔诚度)") << "no wrap below the least";
+    EXPECT_EQ(Text("wishpointb1"), "(升级还需-2147482147点虔诚度)");
 }
 
 TEST_F(AngelDialogs, ThePoolsChoiceLeadsToTheAngelAndItsListsKeepTheirSide) {
