@@ -141,8 +141,9 @@ public:
     // Checks that the entry's bytes lie in a volume of the archive and how they are stored,
     // reading only the markers. False, logged, when the entry cannot be read.
     static bool LocateEntry(const ArcEntry& entry, ArcEntryLocation& location);
-    // Content bytes from .. from + count - 1 straight into `out`, unscrambled there. Reads use
-    // pread, so threads never share a file position. False, logged, on a failed read.
+    // Content bytes from .. from + count - 1 straight into `out`, unscrambled there: scrambled
+    // bytes in one pass out of the mapped volume, the rest with pread, so threads never share a
+    // file position. False, logged, on a failed read.
     static bool ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void* out,
                             uint32_t count);
     // The whole content of an entry in a buffer of its own.
