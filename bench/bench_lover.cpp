@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -27,7 +28,8 @@ void BM_LoverCouplesFrame(benchmark::State& state) {
     std::array<CHeartWink, PLAY_LOVER_COUPLES> winks{CHeartWink(0, 0), CHeartWink(0, 1),
                                                      CHeartWink(0, 0)};
     CPlayLoverHearts::Frame                    frame;
-    uint32_t                                   now = 0, lit = 0;
+    uint32_t                                   now = 0, lit = 0, exchanges = 0, mostLit = 0;
+    bool                                       strayWink = false;
     for (auto _ : state) {
         now += 16;
         for (uint8_t s = 0; s < PLAY_SEATS; ++s) {
@@ -37,13 +39,25 @@ void BM_LoverCouplesFrame(benchmark::State& state) {
         if (hearts.GlideDone(now))
             hearts.EndGlide();
         hearts.Update(now, 500, partners, {true, true, true}, frame);
+        exchanges += frame.exchangedWith ? 1 : 0;
         for (uint32_t c = 0; c < PLAY_LOVER_COUPLES; ++c) {
+            mostLit = std::max({mostLit, frame.litA[c], frame.litB[c]});
             winks[c].SetLimits(frame.litA[c], frame.litB[c]);
-            winks[c].Highlight([&lit](uint32_t) { ++lit; });
+            winks[c].Highlight([&, c](uint32_t heart) {
+                // A wink shows only over a lit heart of its own couple.
+                const bool     sideB = heart > PLAY_LOVER_SIDE;
+                const uint32_t at    = sideB ? heart - PLAY_LOVER_SIDE : heart;
+                strayWink |= at == 0 || at > (sideB ? frame.litB[c] : frame.litA[c]);
+                ++lit;
+            });
             winks[c].Advance(now);
         }
         benchmark::DoNotOptimize(frame);
         benchmark::DoNotOptimize(lit);
+    }
+    // The first frame already lights hearts, winks over them and sends the best couple forward.
+    if (exchanges == 0 || lit == 0 || mostLit == 0 || mostLit > PLAY_LOVER_SIDE || strayWink) {
+        state.SkipWithError("the couples lit no heart, winked off one or never changed leader");
     }
 }
 BENCHMARK(BM_LoverCouplesFrame);

@@ -43,9 +43,12 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         state.SkipWithError(world.Error().c_str());
         return;
     }
-    PasRecord record;
+    // A song long enough for every frame the benchmark times to be a playing one: a group of two
+    // beats a second, for six hours.
+    constexpr int32_t SONG_SECONDS = 6 * 3600;
+    PasRecord         record;
     record.headerValue = 4;
-    for (int g = 0; g < 64; ++g) {
+    for (int g = 0; g < SONG_SECONDS; ++g) {
         record.groups.push_back({0, 2, {PasStepRecord{"step.mot", 0, 10, 1.0f}}});
     }
     const std::string bytes = EncodePas(record);
@@ -74,8 +77,8 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
     svc.send      = [](CMsg&, int32_t) {};
     svc.loadRound = [&sequence](uint8_t, const MatchRoundData&) {
         MatchRoundSong song;
-        song.chartSeconds = 60;
-        song.measures     = 30;
+        song.chartSeconds = SONG_SECONDS;
+        song.measures     = SONG_SECONDS / 2;
         song.sequence     = &sequence;
         return std::optional<MatchRoundSong>(song);
     };
@@ -103,7 +106,8 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
             return;
         }
     }
-    uint32_t frame = 0;
+    const uint32_t groups = sequence.GetGroupCount();
+    uint32_t       frame  = 0;
     for (auto _ : state) {
         clock += 16;
         ++frame;
@@ -114,6 +118,10 @@ void BM_MatchPlayFrameSixDancers(benchmark::State& state) {
         play.OnMessage(echo);
         play.MainStep();
         world.Recording().ClearCalls();
+        if (play.GetPhase() != MATCH_PHASE_PLAYING || session.groupIndex >= groups) {
+            state.SkipWithError("the song ended while it was measured");
+            break;
+        }
     }
     if (play.GetSlotRanks()[5] == 255 || session.leaders.seats[0] < 0) {
         state.SkipWithError("the six dancers were not ranked or led");

@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "BenchLoopback.h"
@@ -98,15 +100,36 @@ void BM_SealedEchoBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SealedEchoBatch)->Arg(100)->Arg(1000)->UseRealTime();
 
+// An idle link delivers nothing, and stays able to deliver: after the timed pumps one echo
+// must still come back through Pump, or a Pump that did nothing would pass for a fast one.
 void BM_PumpIdle(benchmark::State& state) {
     EchoSetup setup;
     if (!setup.Ready()) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    setup.client->AddHandler([](CMsg&) {});
+    constexpr uint16_t ECHO_ID   = 2100;
+    size_t             delivered = 0;
+    setup.client->AddHandler(
+        [&delivered](CMsg& echoed) { delivered += echoed.GetID() == ECHO_ID ? 1 : 0; });
     for (auto _ : state) {
         setup.client->Pump();
+    }
+    if (delivered != 0 || !setup.client->IsConnected()) {
+        state.SkipWithError("the idle link delivered a message or dropped");
+        return;
+    }
+    CMsg msg(ECHO_ID);
+    msg << "idle";
+    setup.client->Send(msg, 1, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (delivered == 0 && setup.client->IsConnected() &&
+           std::chrono::steady_clock::now() < deadline) {
+        setup.client->Pump();
+        std::this_thread::yield();
+    }
+    if (delivered != 1) {
+        state.SkipWithError("after the idle pumps the link no longer delivers an echo");
     }
 }
 BENCHMARK(BM_PumpIdle);
@@ -130,6 +153,12 @@ void BM_SealAndOpen(benchmark::State& state) {
         got.clear();
         client.Seal(msg, wire);
         server.Receive(wire.data(), wire.size(), none, got);
+        // What was opened is the frame that was sealed, byte for byte.
+        if (got.size() != 1 || got[0].GetSize() != msg.GetSize() ||
+            std::memcmp(got[0].GetBuff(), msg.GetBuff(), msg.GetSize()) != 0) {
+            state.SkipWithError("the opened frame is not the one sealed");
+            break;
+        }
         benchmark::DoNotOptimize(got.data());
     }
     state.SetItemsProcessed(state.iterations());

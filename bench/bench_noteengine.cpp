@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "TestPaths.h"
 #include "ChartCompiler.h"
@@ -130,15 +131,22 @@ void BM_JudgeScriptCall(benchmark::State& state) {
         state.SkipWithError("the judge script does not load");
         return;
     }
-    int32_t distance = 0;
-    int64_t hits     = 0;
+    // The sample script's grades in mode 1 (windows of 20, 16, 10 and 5 ticks): 4 up to 5
+    // ticks, 3 up to 10, 2 up to 16, 1 up to 20, then a miss.
+    constexpr int32_t GRADES[24] = {4, 4, 4, 4, 4, 4, 3, 3, 3, 3, 3, 2,
+                                    2, 2, 2, 2, 2, 1, 1, 1, 1, 0, 0, 0};
+    int32_t           distance   = 0;
     for (auto _ : state) {
-        uint8_t lucky = 0;
-        hits += judge.ChooseJudgeResult(distance, lucky, 2, 0, 0, 0, 1) >= 3 ? 1 : 0;
+        uint8_t       lucky = 0;
+        const int32_t grade = judge.ChooseJudgeResult(distance, lucky, 2, 0, 0, 0, 1);
+        if (grade != GRADES[distance] || lucky != 0) {
+            state.SkipWithError(("a hit " + std::to_string(distance) + " ticks off was graded " +
+                                 std::to_string(grade) + ", not " +
+                                 std::to_string(GRADES[distance]))
+                                    .c_str());
+            break;
+        }
         distance = (distance + 1) % 24;
-    }
-    if (hits == 0) {
-        state.SkipWithError("the judge graded nothing a hit");
     }
 }
 BENCHMARK(BM_JudgeScriptCall);

@@ -1,9 +1,11 @@
 // A replay's frame: FireDueEvents over 10,000 recorded events followed by one PopDueEvent, as
 // the replay state runs each frame, with the playback clock moving one 60 Hz frame each time.
-// A frame should stay under 50 µs. The benchmark fails when playback takes no event at all.
+// A frame should stay under 50 µs. Events fall due faster than one a frame, so every frame
+// takes one, in recorded order; the benchmark fails at the first frame that does not.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "gamedata/ReplayRecorder.h"
 
@@ -26,20 +28,26 @@ void BM_ReplayFrame(benchmark::State& state) {
     recorder.StartPlayback();
     ReplayEvent out;
     uint64_t    taken = 0;
+    uint32_t    next  = 0;  // the event this pass takes next
     for (auto _ : state) {
         clock += kFrame;
         if (clock > 10 * kEvents + 1000) {
             state.PauseTiming();
             clock = 0;
+            next  = 0;
             recorder.RewindPlayback(false);
             state.ResumeTiming();
         }
         recorder.FireDueEvents();
-        taken += recorder.PopDueEvent(&out) ? 1 : 0;
+        if (!recorder.PopDueEvent(&out) || out.p1 != static_cast<int32_t>(next) ||
+            out.seat != next % 6) {
+            state.SkipWithError(
+                ("playback did not take event " + std::to_string(next) + " in its frame").c_str());
+            break;
+        }
+        ++next;
+        ++taken;
         benchmark::DoNotOptimize(out);
-    }
-    if (taken == 0) {
-        state.SkipWithError("playback took no event");
     }
     state.counters["events taken"] = static_cast<double>(taken);
 }

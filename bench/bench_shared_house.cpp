@@ -12,6 +12,7 @@
 #include "2DControl/CtlChatBubble.h"
 #include "BenchAllocations.h"
 #include "SampleBenchWorld.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/MailCache.h"
@@ -96,6 +97,22 @@ void BM_SharedHouseFrame(benchmark::State& state) {
     for (int i = 0; i < 30; ++i) {
         frame();  // the item show's asks, the first labels and motions settle
     }
+    // The frame's work shows in the figures: both residents stay dressed in the house and the
+    // pet keeps playing its motion (residents without a held flag stand still).
+    const auto figuresOut = [&houseState] {
+        for (int32_t i = 0; i < CStateMyCohabitHouse::RESIDENTS; ++i) {
+            const CRoomAvatar* const resident = houseState.GetResident(i);
+            if (resident == nullptr || resident->GetModel() == nullptr) {
+                return false;
+            }
+        }
+        const CAvatarModel* const pet = houseState.GetResident(1)->GetPetModel();
+        return pet != nullptr && (pet->GetMotionFlags() & 1) != 0;
+    };
+    if (!figuresOut()) {
+        state.SkipWithError("the settled house lost a figure or its pet plays no motion");
+        return;
+    }
     uint64_t grown = 0;
     for (auto _ : state) {
         const size_t before = g_benchAllocations.load();
@@ -105,6 +122,8 @@ void BM_SharedHouseFrame(benchmark::State& state) {
     state.counters["allocations"] = static_cast<double>(grown);
     if (grown != 0) {
         state.SkipWithError("a running frame allocated");
+    } else if (houseState.GetScene() == nullptr || !figuresOut()) {
+        state.SkipWithError("after the timed frames a figure is gone or the pet plays no motion");
     }
 }
 BENCHMARK(BM_SharedHouseFrame)->Unit(benchmark::kMicrosecond);

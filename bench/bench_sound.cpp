@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MusicPack.h"
@@ -96,8 +97,9 @@ size_t ReadMemory(void* ptr, size_t size, size_t count, void* source) {
     return n / size;
 }
 
-// What oggdec does inside: a plain libvorbisfile loop over the bytes into a growing buffer.
-bool PlainVorbisfileDecode(const std::vector<uint8_t>& song) {
+// What oggdec does inside: a plain libvorbisfile loop over the bytes into a growing buffer,
+// handed back through `keep` when given.
+bool PlainVorbisfileDecode(const std::vector<uint8_t>& song, std::vector<char>* keep = nullptr) {
     SMemory            memory{&song, 0};
     OggVorbis_File     file;
     const ov_callbacks callbacks = {ReadMemory, nullptr, nullptr, nullptr};
@@ -113,6 +115,10 @@ bool PlainVorbisfileDecode(const std::vector<uint8_t>& song) {
     }
     benchmark::DoNotOptimize(pcm.data());
     ov_clear(&file);
+    if (keep != nullptr) {
+        *keep = std::move(pcm);
+        return got == 0 && !keep->empty();
+    }
     return got == 0 && !pcm.empty();
 }
 
@@ -131,11 +137,31 @@ void BM_DecodeSong(benchmark::State& state) {
         state.SkipWithError("the music tool made no song");
         return;
     }
+    // The plain loop's samples are the answer: ours must match them once, and every timed
+    // decode must come out at the same length and format.
+    std::vector<char> expected;
+    if (!PlainVorbisfileDecode(song, &expected)) {
+        state.SkipWithError("the vorbisfile loop failed");
+        return;
+    }
+    const size_t expectedSamples = expected.size() / sizeof(int16_t);
+    const auto   decodedRight    = [expectedSamples](const std::optional<SDecodedSound>& sound) {
+        return sound && sound->rate == SMusicSpec{}.rate && sound->channels == 2 &&
+               sound->samples.size() == expectedSamples;
+    };
+    {
+        const std::optional<SDecodedSound> sound = DecodeWholeSound(song, "song.ogg");
+        if (!decodedRight(sound) ||
+            std::memcmp(sound->samples.data(), expected.data(), expected.size()) != 0) {
+            state.SkipWithError("our decode differs from the vorbisfile loop's samples");
+            return;
+        }
+    }
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::optional<SDecodedSound> sound = DecodeWholeSound(song, "song.ogg");
-        if (!sound || sound->samples.empty()) {
-            state.SkipWithError("the song did not decode");
+        if (!decodedRight(sound)) {
+            state.SkipWithError("the song did not decode to the vorbisfile loop's length");
             break;
         }
         benchmark::DoNotOptimize(sound->samples.data());

@@ -188,7 +188,6 @@ void CUISpriteBatch::AddText(const DevRect& rect, uint32_t depth, uint32_t font,
     }
     TextRecord record;
     record.rect          = rect;
-    record.text          = text;
     record.font          = font;
     record.length        = length;
     record.flags         = flags;
@@ -198,10 +197,14 @@ void CUISpriteBatch::AddText(const DevRect& rect, uint32_t depth, uint32_t font,
     record.depth         = depth;
     record.world         = world;
     if (!m_deferred) {
-        DrawTextNow(record);
+        DrawTextNow(record, text);
         return;
     }
-    m_texts.push_back(std::move(record));
+    // The caller's text may not outlive the frame; its bytes go into the batch's own buffer,
+    // which keeps its capacity, so queueing text allocates nothing once the screen is built.
+    record.textAt = m_textBytes.size();
+    m_textBytes.insert(m_textBytes.end(), text, text + std::strlen(text) + 1);
+    m_texts.push_back(record);
 }
 
 void CUISpriteBatch::Begin() {
@@ -211,6 +214,7 @@ void CUISpriteBatch::Begin() {
     m_primitives.clear();
     m_viewports.clear();
     m_texts.clear();
+    m_textBytes.clear();
 }
 
 // --- immediate drawing ----------------------------------------------------------------------
@@ -331,7 +335,7 @@ void CUISpriteBatch::EndViewports() {
     m_renderSys->SetViewTransform(MatrixIdentity());
 }
 
-void CUISpriteBatch::DrawTextNow(const TextRecord& record) {
+void CUISpriteBatch::DrawTextNow(const TextRecord& record, const char* text) {
     if (!g_pFontMgr) {
         return;
     }
@@ -341,8 +345,8 @@ void CUISpriteBatch::DrawTextNow(const TextRecord& record) {
     }
     SetWorld(record.world);
     DevRect rect = record.rect;
-    font->DrawText(record.text.c_str(), record.length, &rect, record.flags, record.colour,
-                   TEXT_PLACE_WORLD, record.outlineColour, record.style);
+    font->DrawText(text, record.length, &rect, record.flags, record.colour, TEXT_PLACE_WORLD,
+                   record.outlineColour, record.style);
 }
 
 // --- deferred drawing -----------------------------------------------------------------------
@@ -475,7 +479,7 @@ void CUISpriteBatch::Flush() {
             EndViewports();
         }
         for (; t < m_texts.size() && m_texts[t].depth == key; ++t) {
-            DrawTextNow(m_texts[t]);
+            DrawTextNow(m_texts[t], m_textBytes.data() + m_texts[t].textAt);
         }
     }
 }

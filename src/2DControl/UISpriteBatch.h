@@ -114,7 +114,7 @@ private:
     };
     struct TextRecord {
         DevRect       rect;
-        std::string   text;
+        size_t        textAt        = 0;  // in m_textBytes, NUL-terminated
         uint32_t      font          = 0;
         int32_t       length        = -1;
         uint32_t      flags         = 0;
@@ -130,7 +130,7 @@ private:
     void     BeginViewports();
     void     DrawViewportNow(const ViewportRecord& record);
     void     EndViewports();
-    void     DrawTextNow(const TextRecord& text);
+    void     DrawTextNow(const TextRecord& record, const char* text);
     void     SetWorld(const Matrix* world);
     void     PrepareQuads();
     void     PreparePrimitives();
@@ -144,6 +144,7 @@ private:
     std::vector<PrimitiveRecord> m_primitives;
     std::vector<ViewportRecord>  m_viewports;
     std::vector<TextRecord>      m_texts;
+    std::vector<char>            m_textBytes;  // the queued texts, kept from frame to frame
     CHwVtxBufferD3D*             m_quadBuffer      = nullptr;
     CHwVtxBufferD3D*             m_primitiveBuffer = nullptr;
     uint32_t                     m_quadFirst       = 0;  // first vertex of the prepared quads

@@ -17,7 +17,8 @@ namespace {
 
 struct ArcVolume {
     std::unique_ptr<CDiskFile> file;
-    uint64_t                   size = 0;
+    uint64_t                   size  = 0;
+    const uint8_t*             bytes = nullptr;  // mapped, for scrambled reads; null: pread only
 };
 
 // Built on the main thread before any loading thread starts; read-only afterwards.
@@ -62,20 +63,23 @@ constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKey
 
 // Whole 512-byte chunks from chunk `first` on, each XORed with the table mixed with its own
 // chunk key, made here so that its multiplications overlap the XORs of the chunk before.
+// Reads `in` and writes `out` (which may be `in`), so a copy and its unscrambling are one pass.
 __attribute__((target_clones("avx512f", "avx2", "default"))) void XorWholeChunks(
-    uint8_t* data, const uint64_t* table, uint64_t start, uint64_t first, size_t chunks) {
+    const uint8_t* in, uint8_t* out, const uint64_t* table, uint64_t start, uint64_t first,
+    size_t chunks) {
     ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
     memcpy(keys, table, sizeof(keys));
     for (size_t c = 0; c < chunks; ++c) {
-        const uint64_t     k    = ChunkKeyOf(start, first + c);
-        const ArcKeyVector mask = {k, k, k, k, k, k, k, k};
-        uint8_t* const     at   = data + c * ARC_KEY_CHUNK_BYTES;
+        const uint64_t       k    = ChunkKeyOf(start, first + c);
+        const ArcKeyVector   mask = {k, k, k, k, k, k, k, k};
+        const uint8_t* const from = in + c * ARC_KEY_CHUNK_BYTES;
+        uint8_t* const       to   = out + c * ARC_KEY_CHUNK_BYTES;
 #pragma GCC unroll 8
         for (size_t v = 0; v < ARC_KEY_VECTORS_PER_CHUNK; ++v) {
             ArcKeyVector block;
-            memcpy(&block, at + v * sizeof(block), sizeof(block));
+            memcpy(&block, from + v * sizeof(block), sizeof(block));
             block ^= keys[v] ^ mask;
-            memcpy(at + v * sizeof(block), &block, sizeof(block));
+            memcpy(to + v * sizeof(block), &block, sizeof(block));
         }
     }
 }
@@ -83,25 +87,28 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void XorWholeChunks
 // The lookup form into `key` (ARC_PATH_MAX + 1 bytes); returns where the key starts, or -1 when
 // the path is too long.
 int BuildLookupKey(std::string_view path, char* key, size_t& length) {
-    const size_t end = std::min(path.find('\0'), path.size());
-    if (end > ARC_PATH_MAX) {
-        return -1;
-    }
-    path.copy(key, end);  // an empty view may have no data pointer at all
-    key[end] = '\0';
-    for (size_t at = 0; at < end;) {
-        const char c = key[at];
+    // One pass: each byte is copied already in lookup form, up to the path's end or its NUL.
+    const size_t size = path.size();
+    size_t       end  = 0;
+    while (end < size && path[end] != '\0') {
+        if (end == ARC_PATH_MAX) {
+            return -1;
+        }
+        const char c = path[end];
         if (static_cast<unsigned char>(c) >= 0x80) {
-            at += 2;  // both bytes of a GBK character stay as they are
+            key[end++] = c;  // both bytes of a GBK character stay as they are
+            if (end < size && path[end] != '\0') {
+                if (end == ARC_PATH_MAX) {
+                    return -1;
+                }
+                key[end] = path[end];
+                ++end;
+            }
             continue;
         }
-        if (c >= 'a' && c <= 'z') {
-            key[at] = static_cast<char>(c - 'a' + 'A');
-        } else if (c == '/') {
-            key[at] = '\\';
-        }
-        ++at;
+        key[end++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '/' ? '\\' : c;
     }
+    key[end]        = '\0';
     const int start = end >= 6 && memcmp(key, "DATAS\\", 6) == 0 ? 6 : 0;
     length          = end - static_cast<size_t>(start);
     return start;
@@ -128,7 +135,8 @@ uint64_t CArcKeystream::ChunkKey(uint32_t chunk) const {
     return ChunkKeyOf(m_start, chunk);
 }
 
-void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const {
+void CArcKeystream::ApplyBytes(const uint8_t* in, uint8_t* out, uint32_t from,
+                               uint32_t count) const {
     uint64_t chunkKey = 0;
     uint32_t keyChunk = UINT32_MAX;
     for (uint32_t i = 0; i < count; ++i) {
@@ -140,20 +148,25 @@ void CArcKeystream::ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) con
         const uint64_t word = m_table[(at % ARC_KEY_CHUNK_BYTES) / 8] ^ chunkKey;
         uint8_t        bytes[8];
         memcpy(bytes, &word, 8);
-        data[i] ^= bytes[at % 8];
+        out[i] = in[i] ^ bytes[at % 8];
     }
 }
 
 void CArcKeystream::Apply(uint8_t* data, uint32_t from, uint32_t count) const {
+    ApplyCopy(data, data, from, count);
+}
+
+void CArcKeystream::ApplyCopy(const uint8_t* in, uint8_t* out, uint32_t from,
+                              uint32_t count) const {
     // Up to the first chunk boundary byte by byte, then the whole chunks, then the rest.
     const uint32_t head =
         std::min(count, (ARC_KEY_CHUNK_BYTES - from % ARC_KEY_CHUNK_BYTES) % ARC_KEY_CHUNK_BYTES);
-    ApplyBytes(data, from, head);
+    ApplyBytes(in, out, from, head);
     const uint32_t at     = from + head;
     const uint32_t chunks = (count - head) / ARC_KEY_CHUNK_BYTES;
-    XorWholeChunks(data + head, m_table, m_start, at / ARC_KEY_CHUNK_BYTES, chunks);
+    XorWholeChunks(in + head, out + head, m_table, m_start, at / ARC_KEY_CHUNK_BYTES, chunks);
     const uint32_t tail = at + chunks * ARC_KEY_CHUNK_BYTES;
-    ApplyBytes(data + (tail - from), tail, count - (tail - from));
+    ApplyBytes(in + (tail - from), out + (tail - from), tail, count - (tail - from));
 }
 
 bool DescrambleEntry(const uint8_t* body, uint8_t* out, uint32_t length, uint32_t seed) {
@@ -231,6 +244,15 @@ bool CArcIndex::Parse(const uint8_t* data, size_t size, std::string& error) {
 
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const ArcEntry& a, const ArcEntry& b) { return a.hash < b.hash; });
+    // A damaged row's hash may lie past the modulus: no path hashes there, so no bucket holds it.
+    m_hashStarts.assign(ARC_HASH_MODULUS + 1, 0);
+    uint32_t at = 0;
+    for (uint32_t hash = 0; hash <= ARC_HASH_MODULUS; ++hash) {
+        while (at < m_entries.size() && m_entries[at].hash < hash) {
+            ++at;
+        }
+        m_hashStarts[hash] = at;
+    }
     return true;
 }
 
@@ -245,12 +267,17 @@ const ArcEntry* CArcIndex::FindEntry(std::string_view path) const {
     }
     const std::string_view key(buffer + start, length);
     const uint32_t         hash = CArcFile::HashPath(key);
-    auto                   it =
-        std::lower_bound(m_entries.begin(), m_entries.end(), hash,
-                         [](const ArcEntry& entry, uint32_t value) { return entry.hash < value; });
-    for (; it != m_entries.end() && it->hash == hash; ++it) {
-        if (GetEntryName(*it) == key) {
-            return &*it;
+    if (m_hashStarts.empty()) {
+        return nullptr;  // no index parsed
+    }
+    for (uint32_t i = m_hashStarts[hash]; i < m_hashStarts[hash + 1]; ++i) {
+        // The key's bytes and then the name's end, without measuring the name first; the blob
+        // ends with our own NUL, so a name that runs on stops there.
+        const uint32_t at = m_entries[i].nameOffset;
+        if (at < m_names.size() && m_names.size() - at > key.size() &&
+            memcmp(m_names.data() + at, key.data(), key.size()) == 0 &&
+            m_names[at + key.size()] == '\0') {
+            return &m_entries[i];
         }
     }
     return nullptr;
@@ -329,7 +356,8 @@ void CArcFile::StartArc(std::string_view name) {
             if (!volume.file->Open(path)) {
                 MRV_THROW("Can't open arc file [%s] in %s", path, folder.c_str());
             }
-            volume.size = volume.file->GetSize64();
+            volume.size  = volume.file->GetSize64();
+            volume.bytes = volume.file->MapForReading(volume.size);
         }
         for (const uint32_t number : index.GetPatchNumbers()) {
             snprintf(path, sizeof(path), "Data\\Datas_p%u.sac", number);
@@ -338,7 +366,8 @@ void CArcFile::StartArc(std::string_view name) {
             if (!volume.file->Open(path)) {
                 MRV_THROW("Can't open patcharc file [%s] in %s", path, folder.c_str());
             }
-            volume.size = volume.file->GetSize64();
+            volume.size  = volume.file->GetSize64();
+            volume.bytes = volume.file->MapForReading(volume.size);
         }
         s_index = std::move(index);
         s_open  = true;
@@ -384,6 +413,7 @@ bool CArcFile::LocateEntry(const ArcEntry& entry, ArcEntryLocation& location) {
         return false;
     }
     location.volume = volume->second.file.get();
+    location.mapped = volume->second.bytes;
     location.offset = entry.offset;
     location.length = entry.size;
     if (entry.size < 8) {
@@ -424,6 +454,13 @@ bool CArcFile::ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void
         MRV_LOG_ERROR("Arc entry read of %u bytes at %u outside its %u bytes", count, from,
                       location.length);
         return false;
+    }
+    if (location.scrambled && location.mapped != nullptr) {
+        // One pass: the bytes are unscrambled on their way out of the mapped volume, instead
+        // of a read followed by a second pass over what it wrote.
+        location.keystream.ApplyCopy(location.mapped + location.offset + from,
+                                     static_cast<uint8_t*>(out), from, count);
+        return true;
     }
     if (location.volume->ReadAt(location.offset + from, out, count) != count) {
         MRV_LOG_ERROR("Can't read %u bytes of an arc entry at %" PRIu64, count,

@@ -42,10 +42,12 @@ public:
     void Reset(uint32_t length, uint32_t seed);
     // XORs the keystream of body bytes from .. from + count - 1 into data (which holds them).
     void Apply(uint8_t* data, uint32_t from, uint32_t count) const;
+    // The same from `in` into `out` in one pass, as a copy; `out` may be `in`.
+    void ApplyCopy(const uint8_t* in, uint8_t* out, uint32_t from, uint32_t count) const;
 
 private:
     uint64_t ChunkKey(uint32_t chunk) const;
-    void     ApplyBytes(uint8_t* data, uint32_t from, uint32_t count) const;
+    void     ApplyBytes(const uint8_t* in, uint8_t* out, uint32_t from, uint32_t count) const;
 
     uint64_t m_start = 0;
     uint64_t m_table[ARC_KEY_TABLE_WORDS]{};  // little-endian byte order
@@ -89,6 +91,7 @@ struct ArcEntryContent {
 // Where an entry's content lies and how it is stored: enough to read any part of it.
 struct ArcEntryLocation {
     const CDiskFile* volume    = nullptr;
+    const uint8_t*   mapped    = nullptr;  // the volume's bytes, when it could be mapped
     uint64_t         offset    = 0;  // of the content (after the first marker) in the volume
     uint32_t         length    = 0;  // of the content
     bool             scrambled = false;
@@ -114,6 +117,9 @@ private:
     std::vector<ArcEntry> m_entries;
     std::vector<char>     m_names;  // the blob and one NUL more, so every name ends
     std::vector<uint32_t> m_patchNumbers;
+    // Where each hash's entries start: those of hash h are [m_hashStarts[h], m_hashStarts[h + 1]).
+    // A lookup reads one slot instead of searching the whole table.
+    std::vector<uint32_t> m_hashStarts;
 };
 
 class CArcFile {
@@ -135,8 +141,9 @@ public:
     // Checks that the entry's bytes lie in a volume of the archive and how they are stored,
     // reading only the markers. False, logged, when the entry cannot be read.
     static bool LocateEntry(const ArcEntry& entry, ArcEntryLocation& location);
-    // Content bytes from .. from + count - 1 straight into `out`, unscrambled there. Reads use
-    // pread, so threads never share a file position. False, logged, on a failed read.
+    // Content bytes from .. from + count - 1 straight into `out`, unscrambled there: scrambled
+    // bytes in one pass out of the mapped volume, the rest with pread, so threads never share a
+    // file position. False, logged, on a failed read.
     static bool ReadEntryAt(const ArcEntryLocation& location, uint32_t from, void* out,
                             uint32_t count);
     // The whole content of an entry in a buffer of its own.

@@ -1,10 +1,12 @@
 #include "DiskFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cinttypes>
 #include <climits>
 #include <cstring>
 
@@ -109,6 +111,11 @@ bool CDiskFile::OpenWrite(std::string_view path, WriteMode mode) {
 }
 
 void CDiskFile::Close() {
+    if (m_map != nullptr) {
+        munmap(m_map, m_mapSize);
+        m_map     = nullptr;
+        m_mapSize = 0;
+    }
     if (m_fd < 0) {
         return;
     }
@@ -141,6 +148,23 @@ uint64_t CDiskFile::GetSize64() const {
         return 0;
     }
     return static_cast<uint64_t>(info.st_size);
+}
+
+const uint8_t* CDiskFile::MapForReading(uint64_t size) {
+    if (m_map != nullptr) {
+        return m_mapSize == size ? static_cast<const uint8_t*>(m_map) : nullptr;
+    }
+    if (m_fd < 0 || !m_temp.empty() || size == 0 || static_cast<size_t>(size) != size) {
+        return nullptr;
+    }
+    void* const map = mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_SHARED, m_fd, 0);
+    if (map == MAP_FAILED) {
+        MRV_LOG_WARNING("Can't map %" PRIu64 " bytes of a file: %s", size, strerror(errno));
+        return nullptr;
+    }
+    m_map     = map;
+    m_mapSize = static_cast<size_t>(size);
+    return static_cast<const uint8_t*>(m_map);
 }
 
 uint32_t CDiskFile::Read(void* buffer, uint32_t length) {

@@ -42,9 +42,15 @@ public:
     // threads. Returns the bytes read, fewer at the end of the file or on an error.
     uint32_t ReadAt(uint64_t offset, void* buffer, uint32_t length) const;
     uint64_t GetSize64() const;
+    // The first `size` bytes of a file opened for reading, mapped read-only until Close, for a
+    // reader that changes bytes as it copies them; null when they cannot be mapped. The file
+    // must not shrink while it is mapped.
+    const uint8_t* MapForReading(uint64_t size);
 
 private:
-    int                   m_fd = -1;
+    int                   m_fd      = -1;
+    void*                 m_map     = nullptr;
+    size_t                m_mapSize = 0;
     std::filesystem::path m_target;  // when writing: the file that Close replaces
     std::filesystem::path m_temp;
 };

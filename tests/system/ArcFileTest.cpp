@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -270,6 +271,38 @@ TEST_F(ArchiveTest, DamagedEntriesFailTheirOpenOnly) {
     }
     EXPECT_EQ(ReadPacked("nameoffset"), std::nullopt);  // its name is gone: not found
     EXPECT_EQ(ReadPacked("good.txt"), "good content");
+}
+
+// Scrambled reads come straight out of the mapped volume in one pass; a volume that could not
+// be mapped reads with pread and unscrambles after. Both give the content, wherever a read
+// cuts the 512-byte key chunks.
+TEST_F(ArchiveTest, ScrambledReadsGiveTheContentMappedOrNot) {
+    std::string content(2100, '\0');
+    for (size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<char>(i * 13 + i / 7);
+    }
+    CPackBuilder builder;
+    ASSERT_TRUE(builder.AddFile("s.bin", content, EntryStore::Scrambled));
+    BuildAndStart(builder);
+    const ArcEntry* const entry = CArcFile::FindEntry("s.bin");
+    ASSERT_NE(entry, nullptr);
+    ArcEntryLocation mapped;
+    ASSERT_TRUE(CArcFile::LocateEntry(*entry, mapped));
+    ASSERT_TRUE(mapped.scrambled);
+    EXPECT_NE(mapped.mapped, nullptr);
+    ArcEntryLocation unmapped = mapped;
+    unmapped.mapped           = nullptr;
+
+    const std::pair<uint32_t, uint32_t> reads[] = {{0, 2100},   {0, 1},       {3, 509}, {511, 2},
+                                                   {500, 1100}, {1024, 1076}, {2099, 1}};
+    for (const auto& [from, count] : reads) {
+        SCOPED_TRACE(std::to_string(count) + " bytes from " + std::to_string(from));
+        for (const ArcEntryLocation* location : {&mapped, &unmapped}) {
+            std::string got(count, '\0');
+            ASSERT_TRUE(CArcFile::ReadEntryAt(*location, from, got.data(), count));
+            EXPECT_EQ(got, content.substr(from, count));
+        }
+    }
 }
 
 TEST_F(ArchiveTest, ThreadsReadOneVolumeAtOnce) {

@@ -38,6 +38,17 @@ constexpr int32_t     FLASH_PET_LAST  = 1009999;
 constexpr float       FLASH_ZOOM      = 0.07f;
 constexpr const char* FLASH_NOT_YET   = "该商品的抢购时间未到，请稍候再试";
 
+// The countdown's windows are looked up by name on every frame: the names are made once, so
+// the shop's idle frame allocates nothing.
+const std::string FLASH_BUYING_WIN  = "SpecialBuyingWin";
+const std::string FLASH_WAITING_WIN = "SpecialWaitingWin";
+const std::string FLASH_BEGIN_TIME  = "begintime";
+const std::string FLASH_LEAVE_TIME  = "leavetime";
+
+// The poll is an empty message, made once: a frame that polls allocates nothing either (the
+// link seals into a buffer it keeps).
+const CMsg FLASH_POLL(MSG_FLASH_SALE_POLL);
+
 void SetFlashText(const char* name, const std::string& text) {
     if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
         label->SetText(text);
@@ -279,16 +290,16 @@ void CStateShop::OnFlashSaleState(CMsg& msg) {
 }
 
 void CStateShop::UpdateFlashCountdown(uint32_t now) {
-    hall::Show("SpecialBuyingWin", false);
-    hall::Show("SpecialWaitingWin", false);
+    hall::Show(FLASH_BUYING_WIN, false);
+    hall::Show(FLASH_WAITING_WIN, false);
     if (m_flash.phase < FLASH_SELLING) {
-        hall::Show("SpecialWaitingWin", true);
-        hall::Show("begintime", true);
-        hall::Show("leavetime", false);
+        hall::Show(FLASH_WAITING_WIN, true);
+        hall::Show(FLASH_BEGIN_TIME, true);
+        hall::Show(FLASH_LEAVE_TIME, false);
     } else if (m_flash.phase == FLASH_SELLING) {
-        hall::Show("SpecialBuyingWin", true);
-        hall::Show("leavetime", true);
-        hall::Show("begintime", false);
+        hall::Show(FLASH_BUYING_WIN, true);
+        hall::Show(FLASH_LEAVE_TIME, true);
+        hall::Show(FLASH_BEGIN_TIME, false);
     }
     const uint32_t since = ClockElapsed(m_flash.countdownStart, now);
     if (m_flash.countdownSet != 0 && since > 0) {
@@ -299,7 +310,7 @@ void CStateShop::UpdateFlashCountdown(uint32_t now) {
             if (m_flash.phase <= FLASH_SELLING &&
                 (m_flash.overduePolled == 0 ||
                  ClockElapsed(m_flash.lastOverduePoll, now) >= FLASH_OVERDUE_MS)) {
-                hall::Send(CMsg(MSG_FLASH_SALE_POLL), 0);
+                hall::Send(FLASH_POLL, 0);
                 m_flash.lastOverduePoll = now;
                 m_flash.overduePolled   = 1;
             }
@@ -315,7 +326,7 @@ void CStateShop::UpdateFlashCountdown(uint32_t now) {
         }
     }
     if (ClockElapsed(m_flash.lastPoll, now) > FLASH_POLL_MS) {
-        hall::Send(CMsg(MSG_FLASH_SALE_POLL), 0);
+        hall::Send(FLASH_POLL, 0);
         m_flash.lastPoll = now;
     }
 }
