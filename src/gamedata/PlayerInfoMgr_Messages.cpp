@@ -434,7 +434,7 @@ void CPlayerInfoMgr::OnChannelUsers(CMsg& msg) {
     struct ChannelUser {
         char    nickname[PLAYER_NICKNAME_BYTES];
         int16_t level;
-        uint8_t gender, listPlacement, channelMark;
+        uint8_t gender, inputDevice, channelMark;
         int32_t badge;
         uint8_t state3, state1;
         int32_t channelValue, sortKey;
@@ -463,7 +463,7 @@ void CPlayerInfoMgr::OnChannelUsers(CMsg& msg) {
             SetText(record.nickname, TextOf(user.nickname));
             record.level            = user.level;
             record.gender           = user.gender;
-            record.listPlacement    = user.listPlacement;
+            record.inputDevice      = user.inputDevice;
             record.channelMark      = user.channelMark;
             record.useSlots[1].code = user.badge;
             record.state3           = user.state3;
