@@ -137,22 +137,41 @@ private:
         SDL_Event event;
     };
     void Run(const std::stop_token& stop) {
+        uint32_t last = ClockNowMs();
+        uint32_t step = 1;  // how far the clock moved when it last moved
         while (!stop.stop_requested()) {
             {
                 const std::lock_guard lock(m_lock);
                 const uint32_t        now = ClockNowMs();
+                if (now != last) {
+                    step = ClockElapsed(last, now);
+                    last = now;
+                }
                 for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                    if (ClockIsAfter(it->second.due, now)) {
+                    // A clock driven by hand moves a frame's step at once: the press goes with
+                    // the step nearest its moment, early or late.
+                    if (ClockIsAfter(it->second.due, now + step / 2)) {
                         ++it;
                         continue;
                     }
-                    SDL_PushEvent(&it->second.event);
+                    Push(it->second.event);
                     m_gone.insert(it->first);
                     it = m_waiting.erase(it);
                 }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    // On the real clock SDL stamps the event as it takes it. A clock driven by hand does not
+    // follow real time, so the event's real age would misplace it: it carries a stamp SDL has
+    // not reached, which the platform takes as the moment the frame reads the event.
+    static void Push(SDL_Event event) {
+        if (!ClockIsManual()) {
+            SDL_PushEvent(&event);
+            return;
+        }
+        event.common.timestamp = SDL_GetTicks() + 60000;
+        SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
     }
 
     std::mutex                        m_lock;
