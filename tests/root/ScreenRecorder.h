@@ -23,6 +23,7 @@
 #include "WalkSupport.h"
 #include "platform/Clock.h"
 #include "platform/RenderContextGL.h"
+#include "system/InputMgrDInput.h"
 #include "system/RenderSysD3D.h"
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a
@@ -187,11 +188,16 @@ public:
     CDrivenClock(const CDrivenClock&)            = delete;
     CDrivenClock& operator=(const CDrivenClock&) = delete;
 
+    // SDL's stamps are read on the driven clock too, so the key events the walk's player puts
+    // into SDL's queue with their moment on it (CKeyHands) reach play at that moment.
     void Start() {
         if (!m_driving) {
             ClockSetManual(ClockNowMs());
             m_driving = true;
             m_due     = std::chrono::steady_clock::now();
+            if (g_pInputMgr != nullptr) {
+                g_pInputMgr->SetSdlTicksSource(ClockNowMs);
+            }
         }
     }
     // After a frame: the next frame's time, then the clock a step on unless held.
@@ -222,6 +228,9 @@ public:
     // Real time again, before the client ends: only ever a step forward.
     void Stop() {
         if (m_driving) {
+            if (g_pInputMgr != nullptr) {
+                g_pInputMgr->SetSdlTicksSource(nullptr);
+            }
             ClockSetReal();
             m_driving   = false;
             m_following = false;

@@ -162,10 +162,10 @@ constexpr int SETTLE_FRAMES = 5;
 // The song is captured as its position passes the eighth note, well on the field, once the
 // server has echoed every group the player reported.
 constexpr float SONG_CAPTURE_TICK = 8 * 48;
-// A lover song's clock stands as its position passes its tenth note: the second group's report
-// (notes 6-9) has gone, so every partner has lit hearts on its side, and the third goes only
-// after the settling step below.
-constexpr float LOVER_HOLD_TICK = 9 * 48;
+// A lover song's clock stands just past its tenth note, so that note is always pressed before
+// it: the second group's report (notes 6-9) has gone, so every partner has lit hearts on its
+// side, and the third goes only after the settling step below.
+constexpr float LOVER_HOLD_TICK = 9 * 48 + 6;
 // The first lesson is captured as its position passes its second note.
 constexpr float TUTORIAL_CAPTURE_TICK = 5 * 48;
 

@@ -137,24 +137,16 @@ private:
         SDL_Event event;
     };
     void Run(const std::stop_token& stop) {
-        uint32_t last = ClockNowMs();
-        uint32_t step = 1;  // how far the clock moved when it last moved
         while (!stop.stop_requested()) {
             {
                 const std::lock_guard lock(m_lock);
                 const uint32_t        now = ClockNowMs();
-                if (now != last) {
-                    step = ClockElapsed(last, now);
-                    last = now;
-                }
                 for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                    // A clock driven by hand moves a frame's step at once: the press goes with
-                    // the step nearest its moment, early or late.
-                    if (ClockIsAfter(it->second.due, now + step / 2)) {
+                    if (ClockIsAfter(it->second.due, now)) {
                         ++it;
                         continue;
                     }
-                    Push(it->second.event);
+                    Push(it->second.event, it->second.due);
                     m_gone.insert(it->first);
                     it = m_waiting.erase(it);
                 }
@@ -163,14 +155,14 @@ private:
         }
     }
     // On the real clock SDL stamps the event as it takes it. A clock driven by hand does not
-    // follow real time, so the event's real age would misplace it: it carries a stamp SDL has
-    // not reached, which the platform takes as the moment the frame reads the event.
-    static void Push(SDL_Event event) {
+    // follow real time, and the walk that drives it has SDL's stamps read on it
+    // (CDrivenClock): the event carries its moment on that clock.
+    static void Push(SDL_Event event, uint32_t due) {
         if (!ClockIsManual()) {
             SDL_PushEvent(&event);
             return;
         }
-        event.common.timestamp = SDL_GetTicks() + 60000;
+        event.common.timestamp = due;
         SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
     }
 
