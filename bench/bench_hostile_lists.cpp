@@ -15,6 +15,7 @@
 #include <time.h>
 
 #include "BenchLoopback.h"
+#include "FloodLists.h"
 #include "StateMgr.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/MailCache.h"
@@ -30,44 +31,6 @@ double ThreadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-CMsg ChannelUsers(int32_t first, int32_t count) {
-    const int32_t zero = 0;
-    CMsg          msg(MSG_CHANNEL_USERS);
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        msg << ("user" + std::to_string(first + i));
-        const int16_t level = 12;
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));
-        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));
-        MsgWriteByte(msg, 1);
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4);
-        const int32_t sortKey = first + i;
-        msg.WriteData(&sortKey, 4);
-    }
-    return msg;
-}
-
-CMsg MailList(int32_t first, int32_t count) {
-    CMsg msg(MSG_MAIL_LIST);
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = first + i;
-        msg.WriteData(&id, 4);
-        msg << "sender"
-            << "title"
-            << "2026-12-18";
-        msg.WriteData(&MAIL_NO_ATTACHMENT, 4);
-        MsgWriteByte(msg, 0);
-    }
-    return msg;
 }
 
 // A client connected to a loopback server that reads and drops whatever the client asks, as a

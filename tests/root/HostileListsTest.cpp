@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "FloodLists.h"
 #include "StateTestSupport.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/MailCache.h"
@@ -23,44 +24,6 @@ enum class ListKind { ChannelUsers, Mails, Invitations };
 // messages for 20 ms, so at most three reach the client in one frame.
 constexpr uint32_t WORK_MS            = 8;
 constexpr size_t   MOST_LISTS_A_FRAME = 3;
-constexpr int32_t  USER_ENTRY_ZERO    = 0;
-
-CMsg ChannelUsers(int32_t first, int32_t count) {
-    CMsg msg(MSG_CHANNEL_USERS);
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        msg << ("user" + std::to_string(first + i));
-        const int16_t level = 12;
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));  // gender
-        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));  // placement: 0 places at the front
-        MsgWriteByte(msg, 1);                             // channel mark
-        msg.WriteData(&USER_ENTRY_ZERO, 4);               // badge
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&USER_ENTRY_ZERO, 4);  // channel value
-        const int32_t sortKey = first + i;
-        msg.WriteData(&sortKey, 4);
-    }
-    return msg;
-}
-
-CMsg MailList(int32_t first, int32_t count) {
-    CMsg msg(MSG_MAIL_LIST);
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
-    for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = first + i;
-        msg.WriteData(&id, 4);
-        msg << "sender"
-            << "title"
-            << "2026-12-18";
-        msg.WriteData(&MAIL_NO_ATTACHMENT, 4);
-        MsgWriteByte(msg, 0);
-    }
-    return msg;
-}
 
 CMsg Invitation(int32_t n) {
     CMsg msg(MSG_ROOM_INVITE);
