@@ -377,6 +377,10 @@ TEST_F(LoudSpeakerScript, LinesEchoesAndBannersGoAsTheServerAnswers) {
         m_dlg->OnSubmit();
         EXPECT_TRUE(BoxSays("您本次操作需要总计花费5 M币，是否确定继续？"));
         Answer(NOTICE_YES);
+        // The first line's echo spends the pen before the clock is moved to the second line, as
+        // it does on a server that answers within the interval: a slow echo under load must not
+        // let the second line go while the pen still counts as owned.
+        ASSERT_TRUE(Pump([this] { return Label("PenNum") == "0"; }));
         ASSERT_TRUE(PumpTimed([this] { return m_dlg->GetRepeatCount() == 0; }));
         EXPECT_FALSE(m_dlg->IsSending()) << "the echoes counted the series down";
         EXPECT_EQ(m_dlg->GetMoney(), 95) << "the second line paid for its pen";
