@@ -170,8 +170,10 @@ uint8_t InputDeviceFromWire(uint8_t device) {
     static bool s_logged = false;
     if (!s_logged) {
         s_logged = true;
-        MRV_LOG_WARNING("a player record names input device %d, neither the dance mat (0) nor the "
-                        "keyboard (1); taken as the keyboard", device);
+        MRV_LOG_WARNING(
+            "a player record names input device %d, neither the dance mat (0) nor the "
+            "keyboard (1); taken as the keyboard",
+            device);
     }
     return INPUT_DEVICE_KEYBOARD;
 }

@@ -94,7 +94,8 @@ inline MsgWriter Profile(const ProfileFields& p) {
 }
 
 // The local record as a server's profile leaves it: `nickname` playing on `device`.
-inline void ReceiveOwnProfile(CPlayerInfoMgr& players, const std::string& nickname, uint8_t device) {
+inline void ReceiveOwnProfile(CPlayerInfoMgr& players, const std::string& nickname,
+                              uint8_t device) {
     ProfileFields fields;
     fields.nickname   = nickname;
     fields.device     = device;

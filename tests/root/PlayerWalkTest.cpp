@@ -35,8 +35,8 @@ using Counts = std::array<int, 4>;
 Counts ReportedCounts(const std::string& out) {
     const std::regex report(R"(report (\d+): (\d+) (\d+) (\d+) (\d+), combo)");
     Counts           sums{};
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), report); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), report);
+         it != std::sregex_iterator(); ++it) {
         for (size_t i = 0; i < sums.size(); ++i) {
             sums[i] += std::stoi((*it)[i + 2]);
         }
@@ -54,8 +54,7 @@ bool ResultRowOf(const std::string& nickname, Counts& counts) {
         }
         int i = 0;
         for (const char* column : {"perfect", "cool", "bad", "miss"}) {
-            const auto* const cell =
-                g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(column + n);
+            const auto* const cell = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(column + n);
             counts[static_cast<size_t>(i++)] = cell != nullptr ? cell->GetShownValue() : -1;
         }
         return true;
@@ -133,7 +132,7 @@ protected:
                     break;
                 case Step::Result: {
                     // The rows roll up to their counts; read once they have stood a second.
-                    Counts now{};
+                    Counts     now{};
                     const bool found = ResultRowOf("walker", now);
                     restFrames       = found && now == shown ? restFrames + 1 : 0;
                     shown            = now;
@@ -153,7 +152,7 @@ protected:
             }
             return step == Step::Done;
         });
-        m_out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+        m_out             = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
         return shown;
     }
 
@@ -186,12 +185,11 @@ TEST_P(PlayerDeviceWalk, TheSampleSongIsPlayedAfterTheHall) {
     EXPECT_NE(m_out.find(GetParam().chosen), std::string::npos) << "the device chosen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, PlayerDeviceWalk,
-                         ::testing::Values(DeviceCase{PlayerDevice::Kind::Keyboard, "device 1",
-                                                      "Keyboard"},
-                                           DeviceCase{PlayerDevice::Kind::DanceMat, "device 0",
-                                                      "DanceMat"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PlayerDeviceWalk,
+    ::testing::Values(DeviceCase{PlayerDevice::Kind::Keyboard, "device 1", "Keyboard"},
+                      DeviceCase{PlayerDevice::Kind::DanceMat, "device 0", "DanceMat"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and
 // each of the five rounds' hits reach the server.
@@ -208,7 +206,7 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
     Step               step = Step::Selection;
     CSelectionApproach selection("matcher", "keyboardmode");
     CNotePlayer        player({}, true);
-    const WalkRun      run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+    const WalkRun      run   = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Selection:
                 if (selection.Step(settled)) {
@@ -232,9 +230,9 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
         }
         return step == Step::Done;
     });
-    const std::string out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    const Counts      heard = ReportedCounts(out);
-    const int         notes = heard[0] + heard[1] + heard[2] + heard[3];
+    const std::string  out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const Counts       heard = ReportedCounts(out);
+    const int          notes = heard[0] + heard[1] + heard[2] + heard[3];
     EXPECT_GT(notes, 0) << out;
     ExpectPlayedWell(heard, notes, out);
     EXPECT_NE(out.find("match results"), std::string::npos) << out;

@@ -105,9 +105,9 @@ private:
     }
 
     enum class Leg { Lobby, Create, Confirm, Start, Song };
-    CLobbyApproach m_lobby;
-    Leg            m_leg = Leg::Lobby;
-    const void*    m_helpClosed = nullptr;  // the help whose OK was clicked
+    CLobbyApproach                   m_lobby;
+    Leg                              m_leg        = Leg::Lobby;
+    const void*                      m_helpClosed = nullptr;  // the help whose OK was clicked
     std::function<bool(int settled)> m_roomStep;
 };
 
@@ -166,17 +166,17 @@ private:
         SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
     }
 
-    std::mutex                        m_lock;
-    std::map<uint64_t, Waiting>       m_waiting;
-    std::set<uint64_t>                m_gone;
-    std::jthread                      m_thread;  // last: it stops before the rest goes
+    std::mutex                  m_lock;
+    std::map<uint64_t, Waiting> m_waiting;
+    std::set<uint64_t>          m_gone;
+    std::jthread                m_thread;  // last: it stops before the rest goes
 };
 
 // How the player plays: the keyboard with the player's own four-key layout, or the dance mat
 // whose joystick the walk plugged in.
 struct PlayerDevice {
     enum class Kind { Keyboard, DanceMat } kind = Kind::Keyboard;
-    SDL_JoystickID mat = -1;
+    SDL_JoystickID mat                          = -1;
 };
 
 // The player: each frame it reads the notes coming down the note field, and for each note due
@@ -212,8 +212,8 @@ public:
         }
         m_lastPosition = note->GetPosition();
         // The field's frame: where the chart stood, and when, on the client's clock.
-        const uint32_t now      = ClockNowMs();
-        const uint32_t playNow  = note->PlayClockStamp(now);
+        const uint32_t now       = ClockNowMs();
+        const uint32_t playNow   = note->PlayClockStamp(now);
         const float    msPerTick = 1000.0f / note->GetTicksPerSecond();
         const float    position  = note->GetPosition();
         const uint32_t frameAt   = now - (playNow - note->GetFrameTime());
@@ -238,18 +238,21 @@ public:
                 uint32_t upAt = due + HOLD_MS;
                 if (i + 1 < pending.size() &&
                     NoteEventKind(pending[i + 1].event) == NOTE_KIND_LONG_END) {
-                    upAt = frameAt + static_cast<uint32_t>(std::lround(
-                                         (static_cast<float>(pending[i + 1].AbsoluteTick()) -
-                                          position) * msPerTick));
+                    upAt = frameAt +
+                           static_cast<uint32_t>(std::lround(
+                               (static_cast<float>(pending[i + 1].AbsoluteTick()) - position) *
+                               msPerTick));
                 }
-                const uint64_t key = static_cast<uint64_t>(tick) << 8 | static_cast<uint64_t>(lane) << 1;
+                const uint64_t key = static_cast<uint64_t>(tick) << 8 | static_cast<uint64_t>(lane)
+                                                                            << 1;
                 if (!m_hands->At(key, due, LaneEvent(lane, true))) {
                     continue;  // pressed already
                 }
                 m_hands->At(key | 1, upAt, LaneEvent(lane, false));
                 if (!m_counted.contains(key)) {
                     m_counted.insert(key);
-                    m_latePresses += ahead < -static_cast<float>(note->GetWindow(4)) * msPerTick ? 1 : 0;
+                    m_latePresses +=
+                        ahead < -static_cast<float>(note->GetWindow(4)) * msPerTick ? 1 : 0;
                 }
             }
         }

@@ -64,7 +64,18 @@ void TutorialWalk::PassTheFirstLesson(bool viaHall) {
                        {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}})});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Selection, Hall, Square, HallLeft, Dialog, Lessons, KeyPage, Lesson, Back, Done };
+    enum class Step {
+        Selection,
+        Hall,
+        Square,
+        HallLeft,
+        Dialog,
+        Lessons,
+        KeyPage,
+        Lesson,
+        Back,
+        Done
+    };
     Step                     step = Step::Selection;
     CSelectionApproach       approach;
     CHubCloser               hub;
@@ -103,8 +114,8 @@ void TutorialWalk::PassTheFirstLesson(bool viaHall) {
                 // Back on the square, its exit leaves the hall.
                 const auto* const hall = Current<CStateCommunityHall>();
                 squareFrames = hall != nullptr && hall->GetPage() == HALL_PAGE_SQUARE && settled > 2
-                                   ? squareFrames + 1
-                                   : 0;
+                                       ? squareFrames + 1
+                                       : 0;
                 if (squareFrames > 30) {
                     ClickControl("hallexit");
                     step = Step::HallLeft;

@@ -21,9 +21,9 @@ inline CMsg ChannelUsers(int32_t first, int32_t count) {
         const int16_t level = 12;
         msg.WriteData(&level, 2);
         MsgWriteByte(msg, static_cast<uint32_t>(i % 2));  // gender
-        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));  // placement: 0 places at the front
+        MsgWriteByte(msg, static_cast<uint32_t>(i % 2));  // device: a mat player is listed first
         MsgWriteByte(msg, 1);                             // channel mark
-        msg.WriteData(&FLOOD_ENTRY_ZERO, 4);               // badge
+        msg.WriteData(&FLOOD_ENTRY_ZERO, 4);              // badge
         MsgWriteByte(msg, 0);
         MsgWriteByte(msg, 0);
         msg.WriteData(&FLOOD_ENTRY_ZERO, 4);  // channel value

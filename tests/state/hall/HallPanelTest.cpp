@@ -244,8 +244,8 @@ TEST_F(HallPanel, TheProfilesDeviceChoosesTheKeysThatPlay) {
         SCOPED_TRACE(static_cast<int>(c.device));
         keys.SetSourceFilter(-1);
         ProfileFields fields;
-        fields.nickname = "Ace";
-        fields.device   = c.device;
+        fields.nickname   = "Ace";
+        fields.device     = c.device;
         MsgWriter profile = Profile(fields);
         Deliver(profile.Get());
         EXPECT_EQ(keys.GetSourceFilter(), c.filter);
