@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -35,22 +34,11 @@ double ThreadCpuMs() {
 
 // A client connected to a loopback server that reads and drops whatever the client asks, as a
 // server that only floods does, with the router and the managers the lists go to.
-struct FloodSetup {
-    FloodSetup() : listener(BenchIdentity()), client(CreateWirelink()) {
-        static BenchDataFolder dataFolder;
-        if (!client->Connect("127.0.0.1", listener.GetPort())) {
+struct FloodSetup : CBenchLoopback {
+    FloodSetup() : CBenchLoopback([](CNetPeer&, CMsg&) {}) {
+        if (!Ready()) {
             return;
         }
-        peer = listener.WaitPeer(5000);
-        if (peer == nullptr) {
-            return;
-        }
-        drain = std::thread([this] {
-            CMsg msg;
-            while (!stop.load(std::memory_order_relaxed)) {
-                peer->Receive(msg, 20);
-            }
-        });
         GameLinks links;  // the players' requests go out, as a real client's do
         links.send = [this](const CMsg& msg, int flag) { client->Send(msg, flag); };
         SetGameLinks(std::move(links));
@@ -65,19 +53,9 @@ struct FloodSetup {
     }
     ~FloodSetup() {
         SetGameLinks({});
-        stop = true;
-        if (drain.joinable()) {
-            drain.join();
-        }
-        client->Close();
+        Stop();
     }
-    bool Ready() const { return peer != nullptr; }
 
-    CNetListener                 listener;
-    std::unique_ptr<INetHandler> client;
-    std::unique_ptr<CNetPeer>    peer;
-    std::thread                  drain;
-    std::atomic<bool>            stop{false};
     CStateMgr                    router;
     CPlayerInfoMgr               players;
     CMailCache                   mails;

@@ -1,10 +1,8 @@
 // The wire: sealed small messages over loopback, and the cost of an idle Pump.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "BenchLoopback.h"
 #include "net/NetHandler.h"
@@ -14,39 +12,8 @@
 namespace {
 
 // A client connected to a loopback peer that echoes every message back.
-struct EchoSetup {
-    EchoSetup() : listener(BenchIdentity()), client(CreateWirelink()) {
-        static BenchDataFolder dataFolder;
-        if (!client->Connect("127.0.0.1", listener.GetPort())) {
-            return;
-        }
-        peer = listener.WaitPeer(5000);
-        if (peer == nullptr) {
-            return;
-        }
-        echo = std::thread([this] {
-            CMsg msg;
-            while (!stop.load(std::memory_order_relaxed)) {
-                if (peer->Receive(msg, 50)) {
-                    peer->Send(msg);
-                }
-            }
-        });
-    }
-    ~EchoSetup() {
-        stop = true;
-        if (echo.joinable()) {
-            echo.join();
-        }
-        client->Close();
-    }
-    bool Ready() const { return peer != nullptr; }
-
-    CNetListener                 listener;
-    std::unique_ptr<INetHandler> client;
-    std::unique_ptr<CNetPeer>    peer;
-    std::thread                  echo;
-    std::atomic<bool>            stop{false};
+struct EchoSetup : CBenchLoopback {
+    EchoSetup() : CBenchLoopback([](CNetPeer& peer, CMsg& msg) { peer.Send(msg); }) {}
 };
 
 // Sends `batch` messages and pumps until all are back. Only echoes that arrived count; a link
