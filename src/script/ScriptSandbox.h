@@ -106,6 +106,8 @@ public:
     void SetCallTimeLimit(uint32_t ms) { m_limits.callTimeMs = ms; }
     // Whether the last call ended because it ran past its time.
     bool StoppedForTime() const { return m_stop == Stop::Time; }
+    // Whether the last call ended because the owner's stop flag was raised.
+    bool StoppedByFlag() const { return m_stop == Stop::Signal; }
 
 private:
     enum class Stop { None, Instructions, Time, Signal, Memory, Owner };

@@ -154,7 +154,13 @@ void CServerScriptHost::Run(Session& s, lua_State* L, int nargs, bool resume) {
         resume ? m_sandbox.Resume(L, nargs, error) : m_sandbox.Call(L, nargs, 0, error);
     m_current = nullptr;
     if (status == ScriptStatus::Failed && !s.over) {
-        Fail(s, error);
+        if (m_sandbox.StoppedByFlag()) {
+            // The server is going down: a handler cut short by that is not the script's fault.
+            s.over = true;
+            Say(s, "ended with the server: " + error);
+        } else {
+            Fail(s, error);
+        }
     }
     if (resume && status != ScriptStatus::Yielded) {
         s.mainDone = true;

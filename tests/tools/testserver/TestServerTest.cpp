@@ -579,6 +579,7 @@ TEST_F(TestServer, AStopSignalEndsASortWithAHostileComparator) {
     const std::string out = server.GetOutput();
     EXPECT_EQ(out.find("did not stop in time"), std::string::npos) << out;
     EXPECT_NE(out.find("the script was stopped"), std::string::npos) << out;
+    EXPECT_EQ(out.find("FAIL client"), std::string::npos) << out;
 }
 
 // One session's script busy in C (a loop of copies of a long text) has its own budget and
