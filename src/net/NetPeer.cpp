@@ -348,6 +348,10 @@ std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {
     return peer;
 }
 
+void CNetListener::Wake() {
+    m_impl->news->Post();
+}
+
 std::unique_ptr<CNetPeer> CNetListener::WaitPeerOrNews(uint32_t timeoutMs) {
     const auto takeReady = [this]() -> std::unique_ptr<CNetPeer> {
         const std::lock_guard guard(m_impl->lock);

@@ -69,6 +69,9 @@ public:
     // this listener handed out has frames or has gone. A server that serves its clients on one
     // thread sleeps here between rounds.
     std::unique_ptr<CNetPeer> WaitPeerOrNews(uint32_t timeoutMs);
+    // Ends a WaitPeerOrNews now or the next one at once, as news does (the server's clock
+    // moved).
+    void Wake();
 
     size_t GetAcceptErrors() const;  // accepts that failed, such as with no descriptor left
 

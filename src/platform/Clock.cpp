@@ -14,6 +14,10 @@ uint32_t ClockNowMs() {
     if (s_manual.load(std::memory_order_acquire)) {
         return s_manualNow.load(std::memory_order_acquire);
     }
+    return ClockRealMs();
+}
+
+uint32_t ClockRealMs() {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();
     return static_cast<uint32_t>(
         std::chrono::duration_cast<std::chrono::milliseconds>(since).count());

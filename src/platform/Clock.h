@@ -6,6 +6,9 @@
 #include <cstdint>
 
 uint32_t ClockNowMs();
+// The machine's clock on the same scale, even while a manual time is set: for budgets that
+// guard against work that never ends, which a held clock would never end.
+uint32_t ClockRealMs();
 
 // Wrap-safe: milliseconds from `from` to `to`, taking `to` as the later stamp.
 inline uint32_t ClockElapsed(uint32_t from, uint32_t to) {

@@ -56,7 +56,7 @@ TEST_F(HouseGuideWalk, ANewResidentIsGreetedByTheGuideChainAndHandsInItsFirstTas
                                                          {"house_items", "0"},
                                                          {"house_partner", "0"},
                                                          {"house_social_ms", "0"},
-                                                         {"house_news", "0"}})});
+                                                         {"house_news", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Entering, Houses, House, Accepted, HandIn, Submitted, Next, Done };

@@ -35,7 +35,7 @@ TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame
                                                                       {"level_reward", "0"},
                                                                       {"lobby_mail", "0"},
                                                                       {"visitor_ms", "0"},
-                                                                      {"relations_ms", "0"}}});
+                                                                      {"relations_ms", "0"}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Lobby, Hub, Back, HubAgain, Done };

@@ -87,7 +87,7 @@ void LoginWalk::Walk(HallGoal goal) {
     // No level reward or unread mail: the hub holds their notices back, and an item list that
     // comes after it has gone would open them at a moment of the server's choosing.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}})});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -135,8 +135,10 @@ void LoginWalk::Walk(HallGoal goal) {
     options.root.pacing           = FramePacing::Fixed;
     options.root.fixedRate        = WALK_FRAME_RATE;
     options.reportError           = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame       = [&] {
+    CWalkClock clock(server, WALK_STEP_MS);
+    options.root.afterFrame = [&] {
         g_pSysRoot->SetActive(true);
+        clock.BeforeWalkStep();
         if (device != nullptr) {
             device->ClearCalls();  // the walk draws the 3D hall for many frames
         }
@@ -375,6 +377,7 @@ void LoginWalk::Walk(HallGoal goal) {
             case Step::Done:
                 break;
         }
+        clock.AfterWalkStep();
         // Closing the window here would open the quit prompt; end the run as its OK does.
         if ((step == Step::Done || std::chrono::steady_clock::now() > deadline) &&
             g_pWindowWnd != nullptr) {
@@ -392,7 +395,7 @@ void LoginWalk::Walk(HallGoal goal) {
 // leads back to the hall at the ranking board (code 14).
 TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = {{"notices", "0"}, {"couple_ms", "600000"}}});
+                       {.runTimeoutMs = 0, .params = {{"notices", "0"}, {"couple_ms", "600000"}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step {
         Square,
@@ -433,7 +436,7 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                 break;
             case Step::Wedding: {
                 const auto* const button = g_pMrvUIMgr->FindControl("wedding1");
-                if (hall != nullptr && hall->GetPage() == 2 && button != nullptr &&
+                                if (hall != nullptr && hall->GetPage() == 2 && button != nullptr &&
                     button->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && owns(1421) &&
                     settled > 2) {
                     ClickControl("wedding1");

@@ -20,7 +20,7 @@ TEST_F(MatchLobbyWalk, APartnerChallengesRoomTakesTheLobbyToTheRoom) {
                                                      .params       = {{"invite_ms", "0"},
                                                                       {"visitor_ms", "0"},
                                                                       {"notices", "0"},
-                                                                      {"match_room_ms", "1000"}}});
+                                                                      {"match_room_ms", "1000"}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Lobby, Room, Done };
     Step               step = Step::Selection;

@@ -24,7 +24,7 @@ class PlayLossWalk : public CWalkFixture {};
 
 TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Lost, Login, Done };

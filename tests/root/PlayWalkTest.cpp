@@ -142,7 +142,7 @@ class CResultRest {
 public:
     // True from the frame the check ran on.
     bool Step(const CStatisticDlg* result, const char* screen) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = ClientClock::now();
         if (result == nullptr || m_checked) {
             return m_checked;
         }
@@ -175,7 +175,7 @@ public:
     }
 
 private:
-    std::chrono::steady_clock::time_point m_doneSince{};
+    ClientClock::time_point               m_doneSince{};
     bool                                  m_checked = false;
     std::vector<std::string>              m_problems;
 };
@@ -246,7 +246,7 @@ class PlayLoverWalk : public CWalkFixture {};
 
 TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Closing, Back, Done };
@@ -396,7 +396,7 @@ class PlayPartnerWalk : public CWalkFixture {};
 TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"partner_invite_ms", "3000"}})});
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"partner_invite_ms", "3000"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -465,7 +465,7 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
 TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params = QuietWalkParams({{"game_kind", "5"}, {"strike_ms", "1000"}})});
+                        .params = QuietWalkParams({{"game_kind", "5"}, {"strike_ms", "1000"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
@@ -558,7 +558,7 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
         GTEST_SKIP() << "the sample data has no move-up play screen yet";
     }
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"key_mode", "3"}})});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"key_mode", "3"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Done };
@@ -683,7 +683,7 @@ TEST_F(PlayHuntWalk, TheRoomsArrowChoosesTheSandboxsBallWhichTheHunterCarriesInt
     // room the card is open, the next arrow chooses the first ball (101034), the server's reply
     // shows five left, and the song's hunter holds that ball's weapon.
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}})});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Leg { Arrow, Reply, Start };
@@ -780,8 +780,8 @@ constexpr int ROUND_SETTLE_FRAMES = 5;
 // player's side of men against one of women, and plays every round with the sample song. The
 // player dances round 0 against the right side's first dancer, waits aside in round 1 while the
 // next pair dances, and the finale draws the losers' punishment before the two-sided results;
-// their OK leads back to the room. Where the OpenGL device can draw, round 0 is captured on its
-// driven clock and checked against its reference (screens/song_round.png); only that frame is
+// their OK leads back to the room. Where the OpenGL device can draw, round 0 is captured with the
+// walk's clock held for the echoes and checked against its reference (screens/song_round.png); only that frame is
 // drawn.
 TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAndResults) {
     std::string glError;
@@ -794,7 +794,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
     CTestServer server(
         TestServerScript::Sandbox(),
         {.runTimeoutMs = 0,
-         .params = QuietWalkParams({{"notices", "0"}, {"visitor_ms", "0"}, {"game_kind", "1"}})});
+         .params = QuietWalkParams({{"notices", "0"}, {"visitor_ms", "0"}, {"game_kind", "1"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
@@ -803,7 +803,6 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
     CNotePlayer     player;
     CResultRest     rest;
     CScreenRecorder recorder(UpdatingScreens(), "song_round");
-    CDrivenClock    clock;
     bool            hold = false, captured = false;
     int             echoed = 0;  // frames the held round has shown the other contestant's echo
     bool            swapped = false, notes3d = false;
@@ -825,7 +824,6 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 }
                 const PlayRounds& r = play->GetSession().rounds;
                 if (drawing && !captured && r.count > 0 && r.index == 0 && play->IsChartStarted()) {
-                    clock.Start();
                     hold = play->GetBoard() != nullptr &&
                            play->GetBoard()->GetNote()->GetPosition() >= ROUND_CAPTURE_TICK;
                     // One report is out while the clock stands: the echo gives a score.
@@ -835,7 +833,6 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                         recorder.Capture(ROUND_SHOT);
                         captured = true;
                         hold     = false;
-                        clock.Follow();
                     }
                 }
                 if (!hold) {
@@ -902,10 +899,8 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
             case Step::Done:
                 break;
         }
-        if (step == Step::Done) {
-            clock.Stop();
-        } else {
-            clock.Step(hold);
+        if (hold) {
+            CWalkClock::Current()->Hold();
         }
         return step == Step::Done;
     };
@@ -937,7 +932,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
 TEST_F(PlayLoverWalk, TheCouplesDanceUnderTheirHeartsAndTheSongEndsOnItsResults) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
-                        .params = QuietWalkParams({{"game_kind", "2"}, {"lover_players", "4"}})});
+                        .params = QuietWalkParams({{"game_kind", "2"}, {"lover_players", "4"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };

@@ -82,7 +82,7 @@ protected:
     // result screen's counts of the player's row; the server's output is kept in `m_out`.
     Counts PlayTheSampleSong(PlayerDevice::Kind device) {
         CTestServer server(TestServerScript::Sandbox(),
-                           {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}})});
+                           {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}}), .testClock = true});
         EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
 
         const bool mat = device == PlayerDevice::Kind::DanceMat;
@@ -200,7 +200,7 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
                                                          {"match_room_ms", "1000"},
                                                          {"match_walk_ms", "0"},
                                                          {"match_start_ms", "3000"},
-                                                         {"stage_guest_ms", "0"}})});
+                                                         {"stage_guest_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Match, Done };
     Step               step = Step::Selection;

@@ -115,7 +115,7 @@ void RoomWalk::Walk(RoomGoal goal) {
         params.emplace_back("stage_guest_ms", "1000");
         params.emplace_back("stage_guest_stay_ms", "1500");
     }
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = params});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = params, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -170,8 +170,10 @@ void RoomWalk::Walk(RoomGoal goal) {
     options.root.pacing           = FramePacing::Fixed;
     options.root.fixedRate        = WALK_FRAME_RATE;
     options.reportError           = [&](const std::string& text) { failure = text; };
-    options.root.afterFrame       = [&] {
+    CWalkClock clock(server, WALK_STEP_MS);
+    options.root.afterFrame = [&] {
         g_pSysRoot->SetActive(true);
+        clock.BeforeWalkStep();
         settled = ScreenTakesInput() ? settled + 1 : 0;
         if (room() != nullptr && room()->GetSeatAvatar(STAGE_GUEST_SEAT) != nullptr) {
             guestSeen = true;
@@ -476,6 +478,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::Done:
                 break;
         }
+        clock.AfterWalkStep();
         const bool late = std::chrono::steady_clock::now() > deadline;
         if (late && stalled.empty()) {
             stalled = Scene();

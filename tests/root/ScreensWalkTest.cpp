@@ -225,7 +225,7 @@ protected:
                 where, m_missing);
     }
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = ClientClock;
     // The screen has taken input for a while.
     bool Calm() const { return ScreenTakesInput() && Clock::now() - m_calmSince > REST; }
     // A message box has been open for a while.
@@ -248,7 +248,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                                                                       {"room_notices_ms", "0"},
                                                                       {"relations_ms", "0"},
                                                                       {"level_reward", "0"},
-                                                                      {"outing_ms", "0"}}});
+                                                                      {"outing_ms", "0"}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -347,7 +347,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
 // own room-create dialog.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams()});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };
@@ -376,7 +376,7 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
                                                                       {"match_room_ms", "1000"},
                                                                       {"match_walk_ms", "0"},
                                                                       {"match_start_ms", "0"},
-                                                                      {"stage_guest_ms", "0"}}});
+                                                                      {"stage_guest_ms", "0"}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto standing = [] {
@@ -424,7 +424,7 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
 TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm = [this] { return Calm(); };
@@ -463,7 +463,7 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
 TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -504,7 +504,7 @@ TEST_F(ScreensWalk, TheOwnHouseOpensFromTheHousesAndLeadsBackToTheHall) {
 TEST_F(ScreensWalk, TheStarAgencyVisitsAFriendFromItsBarAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}})});
+        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm   = [this] { return Calm(); };
@@ -559,7 +559,7 @@ TEST_F(ScreensWalk, TheFamilyCentreOpensFromTheSquareAndLeadsBackToTheHall) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = QuietWalkParams(
-                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}})});
+                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm   = [this] { return Calm(); };
@@ -603,7 +603,7 @@ TEST_F(ScreensWalk, TheClubhouseOpensFromTheOwnFamilyAndLeadsBackToTheHall) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
                         .params       = QuietWalkParams(
-                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}})});
+                                  {{"level_reward", "0"}, {"notices", "0"}, {"family_invite_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm     = [this] { return Calm(); };
@@ -681,7 +681,7 @@ TEST_F(ScreensWalk, EachDeveloperScreenIsLaidOutCleanlyAtRest) {
     // clang-format on
     for (const Screen& screen : SCREENS) {
         SCOPED_TRACE(screen.token);
-        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0});
+        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
         ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
         WalkStops(server, screen.stops, {}, {screen.token});
     }

@@ -729,7 +729,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         // The nobles game's servant stays: her flight's notice would come over the monster book
         // on the server's clock.
         {.runTimeoutMs = 0,
-         .params = QuietSandbox({{"guests", std::to_string(guests)}, {"nobles_freed_ms", "0"}})});
+         .params = QuietSandbox({{"guests", std::to_string(guests)}, {"nobles_freed_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -799,7 +799,6 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
     int          still = 0;  // frames the screen to capture has been up and stood still
     CLoginTyping typing;
     CNotePlayer  player;
-    CDrivenClock clock;
     bool         hold    = false;  // the clock stands this frame
     int          echoed  = 0;      // frames the held song has shown every echo
     bool         itemPicked = false;  // the inventory's first slot has been clicked
@@ -1489,12 +1488,6 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             }
             case Step::Playing:
                 if (play != nullptr) {
-                    // Driven from the chart's start: its notes move once the countdown is over,
-                    // and the engine's first step then measures nothing, so every step that
-                    // brings the song to its capture is the driven clock's.
-                    if (play->IsChartStarted()) {
-                        clock.Start();
-                    }
                     // At the capture's position the clock stands until the echoes are in, and
                     // a few frames more for the screen to draw them.
                     hold = play->GetBoard() != nullptr && play->IsChartStarted() &&
@@ -1510,7 +1503,6 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                             break;
                         }
                         capture(SCREEN_SONG, Step::Result);
-                        clock.Follow();
                         // The song panel names the song by its title, not its file.
                         const auto* const name =
                             g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("musicname");
@@ -1531,10 +1523,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
             case Step::Done:
                 break;
         }
-        if (step == Step::Done) {
-            clock.Stop();
-        } else {
-            clock.Step(hold);
+        if (hold) {
+            CWalkClock::Current()->Hold();
         }
         return step == Step::Done;
     };
@@ -1587,7 +1577,7 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
                                    const std::vector<std::string>&                         more,
                                    std::chrono::seconds                                    limit) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietSandbox(params)});
+                       {.runTimeoutMs = 0, .params = QuietSandbox(params), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     CScreenRecorder recorder(UpdatingScreens(), SCREENS[stops.front().screen].name);
@@ -1822,7 +1812,7 @@ TEST_F(MatchRoomWalk, ThreeDancersWalkAndTheCountdownRuns) {
         TestServerScript::Sandbox(),
         {.runTimeoutMs = 0,
          .params       = QuietSandbox(
-                   {{"match_room_ms", "1000"}, {"match_walk_ms", "600"}, {"stage_guest_ms", "0"}})});
+                   {{"match_room_ms", "1000"}, {"match_walk_ms", "600"}, {"stage_guest_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Lobby, Room, Done };
     Step                 step = Step::Selection;
@@ -1895,7 +1885,7 @@ TEST_F(MatchRoomWalk, AStageChannelsRoomStandsThenItsMatchGoesOnAndIsGivenUp) {
                         .params       = QuietSandbox({{"match_room_ms", "1000"},
                                                       {"match_walk_ms", "0"},
                                                       {"match_start_ms", "3000"},
-                                                      {"stage_guest_ms", "0"}})});
+                                                      {"stage_guest_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Room, FirstStage, SecondStage, Leaving, Done };
     Step               step = Step::Selection;
@@ -1964,7 +1954,7 @@ TEST_F(MatchRoomWalk, TheCountdownsEndStartsTheMatchAndAPlayerPlaysItsFiveRounds
                         .params       = QuietSandbox({{"match_room_ms", "1000"},
                                                       {"match_walk_ms", "0"},
                                                       {"match_start_ms", "3000"},
-                                                      {"stage_guest_ms", "0"}})});
+                                                      {"stage_guest_ms", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Room, Match, Results, Ok, Leaving, Done };
     Step                   step = Step::Selection;
@@ -2089,7 +2079,7 @@ TEST_F(ReplayPetShowWalk, TheRecordedPetDancesUntilItsDanceIsOver) {
                                std::filesystem::copy_options::overwrite_existing, ec);
     ASSERT_FALSE(ec) << ec.message();
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietSandbox({})});
+                       {.runTimeoutMs = 0, .params = QuietSandbox({}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     CScreenRecorder recorder(UpdatingScreens(), SCREENS[SCREEN_REPLAY_PET_SHOW].name);
     enum class Step { Selection, Playing, Done };
@@ -2165,7 +2155,7 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
         std::filesystem::remove(old, ec);
 
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietSandbox({})});
+                       {.runTimeoutMs = 0, .params = QuietSandbox({}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Capture, Back, Done };
     Step               step = Step::Selection;
@@ -2507,15 +2497,14 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
                         .params       = QuietSandbox({{"room_notices_ms", "0"},
                                                       {"stage_guest_ms", "0"},
                                                       {"game_kind", "2"},
-                                                      {"lover_players", "6"}})});
+                                                      {"lover_players", "6"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     CScreenRecorder   recorder(UpdatingScreens(), "song_lovers");
     CSongApproach     approach;
     CNotePlayer       player;
-    CDrivenClock      clock;
     // The steps after the hold: a glide's length, rounded up, and one more for the frame that
     // ends it.
-    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / CDrivenClock::STEP_MS + 2;
+    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / WALK_OPENGL_STEP_MS + 2;
     enum class Step { Approach, Playing, Held, Settling, Done };
     Step       step     = Step::Approach;
     int        settling = 0;
@@ -2526,9 +2515,6 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
             step = approach.Step(settled) ? Step::Playing : step;
         } else if (play != nullptr && step != Step::Done) {
             EXPECT_FALSE(play->LoverSetupFailed());
-            if (play->IsChartStarted()) {
-                clock.Start();
-            }
             const CPlaySession& song  = play->GetSession();
             const auto          total = [&] {
                 return std::reduce(song.rules.totals.begin(), song.rules.totals.end(), 0u);
@@ -2559,10 +2545,8 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
                 player.Step(*play);
             }
         }
-        if (step == Step::Done) {
-            clock.Stop();
-        } else {
-            clock.Step(step == Step::Held);
+        if (step == Step::Held) {
+            CWalkClock::Current()->Hold();
         }
         return step == Step::Done;
     };

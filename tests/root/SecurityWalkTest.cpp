@@ -50,7 +50,7 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
                        {.runTimeoutMs = 0,
                         .params       = {{"invite_ms", "0"},
                                          {"notices", "0"},
-                                         {"security_password", SECURITY_PASSWORD}}});
+                                         {"security_password", SECURITY_PASSWORD}}, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {

@@ -112,11 +112,18 @@ private:
 };
 
 // The player's hands: key and dance-mat events put into the platform's queue at the moment each
-// is due, by a thread of their own, so a press carries the moment it was meant for however long
-// the frames are, as a player's key event carries the moment the key went down.
+// is due, so a press carries the moment it was meant for however long the frames are, as a
+// player's key event carries the moment the key went down. On a walk's clock they go in as the
+// clock passes their moment, before the next frame; on the real clock a thread of their own
+// watches for it.
 class CKeyHands {
 public:
-    CKeyHands() : m_thread([this](const std::stop_token& stop) { Run(stop); }) {}
+    CKeyHands() = default;
+    ~CKeyHands() {
+        if (m_listener != 0 && CWalkClock::Current() != nullptr) {
+            CWalkClock::Current()->Forget(m_listener);
+        }
+    }
     CKeyHands(const CKeyHands&)            = delete;
     CKeyHands& operator=(const CKeyHands&) = delete;
 
@@ -128,6 +135,13 @@ public:
             return false;
         }
         m_waiting[key] = {due, event};
+        if (m_listener == 0 && !m_thread.joinable()) {
+            if (CWalkClock* const clock = CWalkClock::Current()) {
+                m_listener = clock->OnMove([this](uint32_t now) { PushDue(now); });
+            } else {
+                m_thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
+            }
+        }
         return true;
     }
 
@@ -138,27 +152,26 @@ private:
     };
     void Run(const std::stop_token& stop) {
         while (!stop.stop_requested()) {
-            {
-                const std::lock_guard lock(m_lock);
-                const uint32_t        now = ClockNowMs();
-                for (auto it = m_waiting.begin(); it != m_waiting.end();) {
-                    if (ClockIsAfter(it->second.due, now)) {
-                        ++it;
-                        continue;
-                    }
-                    Push(it->second.event, it->second.due);
-                    m_gone.insert(it->first);
-                    it = m_waiting.erase(it);
-                }
-            }
+            PushDue(ClockNowMs());
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
-    // On the real clock SDL stamps the event as it takes it. A clock driven by hand does not
-    // follow real time, and the walk that drives it has SDL's stamps read on it
-    // (CDrivenClock): the event carries its moment on that clock.
+    void PushDue(uint32_t now) {
+        const std::lock_guard lock(m_lock);
+        for (auto it = m_waiting.begin(); it != m_waiting.end();) {
+            if (ClockIsAfter(it->second.due, now)) {
+                ++it;
+                continue;
+            }
+            Push(it->second.event, it->second.due);
+            m_gone.insert(it->first);
+            it = m_waiting.erase(it);
+        }
+    }
+    // On the real clock SDL stamps the event as it takes it; on a walk's clock, whose time SDL's
+    // stamps are read on, the event carries its moment.
     static void Push(SDL_Event event, uint32_t due) {
-        if (!ClockIsManual()) {
+        if (CWalkClock::Current() == nullptr) {
             SDL_PushEvent(&event);
             return;
         }
@@ -169,7 +182,8 @@ private:
     std::mutex                  m_lock;
     std::map<uint64_t, Waiting> m_waiting;
     std::set<uint64_t>          m_gone;
-    std::jthread                m_thread;  // last: it stops before the rest goes
+    int                         m_listener = 0;  // on a walk's clock
+    std::jthread                m_thread;        // last: it stops before the rest goes
 };
 
 // How the player plays: the keyboard with the player's own four-key layout, or the dance mat

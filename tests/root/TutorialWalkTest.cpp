@@ -61,7 +61,7 @@ protected:
 
 void TutorialWalk::PassTheFirstLesson(bool viaHall) {
     CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}})});
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -26,6 +27,7 @@
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "TestPaths.h"
+#include "WalkClock.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
@@ -83,7 +85,7 @@ inline void PushMove(WalkPoint to) {
     event.type     = SDL_MOUSEMOTION;
     event.motion.x = to.x;
     event.motion.y = to.y;
-    SDL_PushEvent(&event);
+    PushWalkEvent(event);
 }
 
 // A press and a release of one mouse button where the pointer stands; `clicks` 2 is the second
@@ -97,7 +99,7 @@ inline void PushPress(WalkPoint at, uint8_t which, uint8_t clicks) {
         button.button.clicks = clicks;
         button.button.x      = at.x;
         button.button.y      = at.y;
-        SDL_PushEvent(&button);
+        PushWalkEvent(button);
     }
 }
 
@@ -115,7 +117,7 @@ inline void PushText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
     SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
-    SDL_PushEvent(&event);
+    PushWalkEvent(event);
 }
 
 // The sandbox's timed moments that put a question over whatever screen a walk happens to stand
@@ -314,6 +316,10 @@ inline std::string MissingFilesInTheLog() {
 // frames they may capture (`m_drawFrame`).
 constexpr int WALK_FRAME_RATE        = 60;
 constexpr int WALK_OPENGL_FRAME_RATE = 30;
+// On the server's test clock a frame moves the client's clock by a step instead, drawn as fast as
+// it comes: about the same rates.
+constexpr uint32_t WALK_STEP_MS        = 16;
+constexpr uint32_t WALK_OPENGL_STEP_MS = 33;
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
@@ -424,6 +430,11 @@ protected:
                     WalkDevice drawing = WalkDevice::Recording,
                     const std::vector<std::string>& more = {}) {
         const auto        deadline = std::chrono::steady_clock::now() + limit;
+        std::optional<CWalkClock> clock;
+        if (server.HasTestClock()) {
+            clock.emplace(server, drawing == WalkDevice::Recording ? WALK_STEP_MS
+                                                                   : WALK_OPENGL_STEP_MS);
+        }
         CRecordingDevice* device   = nullptr;
         int               settled  = 0;
         bool              done     = false;
@@ -450,8 +461,14 @@ protected:
                 device->ClearCalls();
             }
             g_pSysRoot->SetActive(true);
+            if (clock) {
+                clock->BeforeWalkStep();
+            }
             settled = ScreenTakesInput() ? settled + 1 : 0;
             done    = done || frame(settled);
+            if (clock) {
+                clock->AfterWalkStep();
+            }
             const bool late = std::chrono::steady_clock::now() > deadline;
             if (late && run.stalled.empty()) {
                 run.stalled = Scene();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
+#include "SharedTestClock.h"
 #include "net/NetPeer.h"
 #include "platform/Clock.h"
 
@@ -16,7 +18,7 @@ constexpr uint32_t POLL_MS = 50;
 // Messages of one client handled in one round of the loop: a client that floods waits its turn.
 constexpr int MESSAGES_PER_ROUND = 64;
 
-uint64_t NowMs() {
+uint64_t RealNowMs() {
     return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
@@ -60,6 +62,15 @@ std::string CScriptServer::GetListenError() const {
     return m_listener->GetListenError();
 }
 
+// The run's time: the machine's, or the walk's clock, which the wire's time answers read too.
+uint64_t CScriptServer::Now() {
+    if (m_options.testClock == nullptr) {
+        return RealNowMs();
+    }
+    m_testNow += ClockNowMs() - static_cast<uint32_t>(m_testNow);
+    return m_testNow;
+}
+
 // The server closes the client: its session hears that it left, and why.
 void CScriptServer::Leave(Client& client, const std::string& why, uint64_t now) {
     client.left = true;
@@ -83,31 +94,50 @@ bool CScriptServer::MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint
 
 int CScriptServer::Run(const std::atomic<bool>& stop) {
     std::vector<std::unique_ptr<Client>> clients;
-    const uint64_t                       start  = NowMs();
+    const uint64_t                       start  = RealNowMs();
     int                                  ended  = 0;
     bool                                 failed = false;
     CMsg                                 msg;
 
     // A script stuck inside one call ends with the run's time or the stop signal, too.
     if (m_options.runTimeoutMs > 0) {
-        m_host.SetDeadline(ClockNowMs() + m_options.runTimeoutMs);
+        m_host.SetDeadline(ClockRealMs() + m_options.runTimeoutMs);
     }
     m_host.SetStopFlag(&stop);
 
+    // On a walk's clock: its every move is taken over at once and wakes the loop, which says
+    // when it has served that moment.
+    CSharedTestClock* const testClock = m_options.testClock;
+    std::jthread            follower;
+    if (testClock != nullptr) {
+        ClockSetManual(testClock->Now());
+        m_testNow = testClock->Now();
+        follower  = std::jthread([this, testClock](const std::stop_token& halt) {
+            uint32_t seen = testClock->Now();
+            while (!halt.stop_requested()) {
+                if (testClock->WaitMoved(seen, POLL_MS)) {
+                    seen = testClock->Now();
+                    ClockSetManual(seen);
+                    m_listener->Wake();
+                }
+            }
+        });
+    }
+
     bool more = false;  // a client's messages were left for the next round
     while (!stop.load()) {
-        uint64_t       now  = NowMs();
+        uint64_t       now  = Now();
         const uint64_t next = m_host.NextDeadline();
         const uint32_t wait =
             more || next <= now ? 0
                                 : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
         more = false;
         if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeerOrNews(wait)) {
-            if (MakeRoom(clients, NowMs())) {
+            if (MakeRoom(clients, Now())) {
                 auto    client = std::make_unique<Client>(std::move(peer));
                 Client& joined = *client;
                 clients.push_back(std::move(client));
-                joined.joinedMs = NowMs();
+                joined.joinedMs = Now();
                 joined.number   = m_host.OpenSession(&joined, joined.joinedMs);
             } else {
                 m_output("a client is refused: " + std::to_string(MAX_CLIENTS) +
@@ -120,7 +150,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             m_output(failure);
         }
 
-        now = NowMs();
+        now = Now();
         for (const std::unique_ptr<Client>& client : clients) {
             const bool connected = client->peer->IsConnected();
             int        handled   = 0;
@@ -163,10 +193,13 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             it = clients.erase(it);
             ++ended;
         }
+        if (testClock != nullptr && !more) {
+            testClock->SetServed(static_cast<uint32_t>(now));
+        }
         if (m_options.clients > 0 && ended >= m_options.clients) {
             break;
         }
-        if (m_options.runTimeoutMs > 0 && NowMs() - start >= m_options.runTimeoutMs) {
+        if (m_options.runTimeoutMs > 0 && RealNowMs() - start >= m_options.runTimeoutMs) {
             char text[160];
             std::snprintf(text, sizeof(text),
                           "FAIL the run did not end within %u ms (%d client sessions ended)",

@@ -14,6 +14,7 @@
 #include "net/WireSession.h"
 
 class CNetListener;
+class CSharedTestClock;
 
 struct ScriptServerOptions {
     uint16_t port         = 0;  // 0: any free port
@@ -22,6 +23,8 @@ struct ScriptServerOptions {
     uint32_t clockOffset  = 0;  // the server's clock runs this far ahead of the machine's
     // A client that has sent nothing this long after its handshake is closed; 0: never.
     uint32_t silentClientMs = 0;
+    // A walk's shared clock to follow instead of the machine's (tests only); null: the machine's.
+    CSharedTestClock* testClock = nullptr;
 };
 
 class CScriptServer {
@@ -48,11 +51,13 @@ public:
 private:
     struct Client;
 
-    void Leave(Client& client, const std::string& why, uint64_t now);
+    uint64_t Now();
+    void     Leave(Client& client, const std::string& why, uint64_t now);
     bool MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now);
 
     CServerScriptHost&            m_host;
     ScriptServerOptions           m_options;
     OutputFn                      m_output;
     std::unique_ptr<CNetListener> m_listener;
+    uint64_t                      m_testNow = 0;  // the shared clock, counted past its wraps
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "ServerScriptHost_local.h"
+#include "platform/Clock.h"
 
 using namespace scripthost;
 
@@ -35,7 +36,7 @@ std::string Format(const char* format, ...) {
 }  // namespace scripthost
 
 CServerScriptHost::CServerScriptHost(OutputFn output, const ScriptLimits& limits)
-    : m_output(std::move(output)), m_sandbox(limits), m_L(m_sandbox.State()) {
+    : m_output(std::move(output)), m_sandbox(limits, ClockRealMs), m_L(m_sandbox.State()) {
     m_sandbox.SetOwner(this);
     if (m_L != nullptr && !CScriptApi::Install(*this)) {
         m_L = nullptr;

@@ -11,11 +11,18 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/Clock.h"
+
 extern char** environ;
 
 namespace {
 
 constexpr uint32_t STOP_GRACE_MS = 5000;
+// Where the server finds the test clock's page.
+constexpr int TEST_CLOCK_FD = 3;
+// A server that has not served a moment in this long has stopped or hangs: the walk goes on, and
+// its own time limit tells.
+constexpr uint32_t SERVE_TIMEOUT_MS = 5000;
 const char* const  PORT_LINE     = "listening on 127.0.0.1 port ";
 const char* const  KEY_LINE      = "server key ";
 
@@ -106,6 +113,16 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
             break;
     }
 
+    if (options.testClock) {
+        std::string error;
+        m_clock = CSharedTestClock::Create(ClockRealMs(), error);
+        if (m_clock == nullptr) {
+            m_output = error;
+            return;
+        }
+        args.insert(args.end(), {"--test-clock-fd", std::to_string(TEST_CLOCK_FD)});
+    }
+
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         m_output = "cannot make a pipe: " + std::string(std::strerror(errno));
@@ -121,6 +138,9 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+    if (m_clock != nullptr) {
+        posix_spawn_file_actions_adddup2(&actions, m_clock->GetFd(), TEST_CLOCK_FD);
+    }
     const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
@@ -139,6 +159,23 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     const std::string port = LineAfter(m_output, PORT_LINE);
     m_keyHex               = LineAfter(m_output, KEY_LINE);
     m_port                 = static_cast<uint16_t>(std::strtoul(port.c_str(), nullptr, 10));
+}
+
+uint32_t CTestServer::GetTestClockNow() const {
+    return m_clock != nullptr ? m_clock->Now() : 0;
+}
+
+bool CTestServer::MoveTestClock(uint32_t now) const {
+    if (m_clock == nullptr) {
+        return false;
+    }
+    m_clock->Move(now);
+    if (m_clockLost) {
+        return false;
+    }
+    // Once a server has missed a moment it is not waited for again: the walk's own limit ends it.
+    m_clockLost = !m_clock->WaitServed(now, SERVE_TIMEOUT_MS);
+    return !m_clockLost;
 }
 
 void CTestServer::ReadOutput() {

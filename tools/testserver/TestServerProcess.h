@@ -16,12 +16,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "testserver/SharedTestClock.h"
 
 struct TestServerScript {
     enum class Kind { Text, File, Sandbox };
@@ -47,6 +50,8 @@ struct TestServerOptions {
     uint16_t              port                              = 0;   // 0: a free one
     uint32_t              clockOffset = 0;  // the server's clock ahead of the machine's, ms
     int64_t               silentCloseMs = -1;  // --silent-close; -1: the server's default
+    // The server follows a clock the test moves (MoveTestClock) instead of the machine's.
+    bool testClock = false;
 };
 
 class CTestServer {
@@ -66,6 +71,12 @@ public:
     void Stop();  // asks the server to end (SIGTERM), kills it if it does not; keeps its code
     bool IsRunning() const { return m_pid > 0 && !m_exited; }
 
+    // On a test clock: its time, and a move of it that returns once the server has served the
+    // new moment (false when it had not within a few seconds).
+    bool     HasTestClock() const { return m_clock != nullptr; }
+    uint32_t GetTestClockNow() const;
+    bool     MoveTestClock(uint32_t now) const;
+
     std::string GetOutput() const;  // standard output and error so far
     bool        WaitForOutput(std::string_view text, uint32_t timeoutMs);
 
@@ -76,7 +87,9 @@ private:
     void ReadOutput();
     bool Reap(bool block);
 
-    std::filesystem::path   m_dir;  // the script and the server's log
+    std::filesystem::path             m_dir;  // the script and the server's log
+    std::unique_ptr<CSharedTestClock> m_clock;
+    mutable bool                      m_clockLost = false;
     pid_t                   m_pid      = -1;
     bool                    m_exited   = false;
     int                     m_exitCode = -1;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "SandboxScript.h"
 #include "ScriptServer.h"
 #include "ServerScriptHost.h"
+#include "SharedTestClock.h"
 #include "platform/LogMgr.h"
 
 namespace {
@@ -63,7 +65,9 @@ int Usage(const char* why) {
         "                       0 never (default: 30000 with --sandbox, 0 with --script)\n"
         "  --data DIR           the server's folder for its key and log\n"
         "                       (default: testserver in the user's data folder)\n"
-        "  --ephemeral-key      a fresh key for this run only; nothing is stored\n",
+        "  --ephemeral-key      a fresh key for this run only; nothing is stored\n"
+        "  --test-clock-fd FD   follow the test clock shared through descriptor FD instead\n"
+        "                       of the machine's (walks start the server with it)\n",
         why != nullptr ? stderr : stdout);
     return why != nullptr ? 2 : 0;
 }
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
     std::string                                      dataDir;
     std::vector<std::pair<std::string, std::string>> params;
     ScriptServerOptions                              options;
+    int                                              testClockFd = -1;
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg  = argv[i];
@@ -177,6 +182,11 @@ int main(int argc, char** argv) {
                 return Usage("--silent-close takes milliseconds");
             }
             silentCloseMs = static_cast<uint32_t>(n);
+        } else if (arg == "--test-clock-fd") {
+            if (!ParseNumber(argv[++i], 0x7FFFFFFFul, n)) {
+                return Usage("--test-clock-fd takes a descriptor");
+            }
+            testClockFd = static_cast<int>(n);
         } else if (arg == "--param") {
             const std::string pair = argv[++i];
             const size_t      eq   = pair.find('=');
@@ -256,6 +266,16 @@ int main(int argc, char** argv) {
     }
     for (const auto& [key, value] : params) {
         host.SetParam(key, value);
+    }
+
+    std::unique_ptr<CSharedTestClock> testClock;
+    if (testClockFd >= 0) {
+        testClock = CSharedTestClock::Attach(testClockFd, error);
+        if (testClock == nullptr) {
+            std::fprintf(stderr, "marivo-testserver: %s\n", error.c_str());
+            return 2;
+        }
+        options.testClock = testClock.get();
     }
 
     CScriptServer server(host, *identity, options, Say);

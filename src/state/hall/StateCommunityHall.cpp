@@ -637,9 +637,11 @@ void CStateCommunityHall::RunAreaTransition() {
             if (c == 3) {
                 hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
             }
+            // The wedding window arrives: its fade-in alone (with its fade-out beside it neither
+            // would end).
             hall::Restart(m_tranHall0);
+            hall::Reset(m_tranWedding2);
             hall::Restart(m_tranWedding1);
-            hall::Restart(m_tranWedding2);
             hall::Show("weddingwin", true);
             SetPage(2);
             break;

@@ -383,7 +383,9 @@ void CStateCommunityHall::PickedArea(int32_t ch) {
         OnBack();
         return;
     }
-    hall::Restart(m_tranHall0);
+    // One window, one fade: run together, the fade-in and the fade-out undo each other's step
+    // every frame and never end on a steady frame rate. The bar leaves as the player walks off.
+    hall::Reset(m_tranHall0);
     hall::Restart(m_tranHall1);
     HideTaskMarkers();
     hall::Show("BnBubble", false);

@@ -1,0 +1,108 @@
+#pragma once
+
+// The clock of a walk: the client's clock held by hand and moved a fixed step after each frame,
+// the server on the same clock and served up to each moment before the next frame, so a walk
+// takes as long as its frames take to draw, and a press, an answer and a timer fall on the same
+// frame in every run however loaded the machine is.
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "system/InputMgrDInput.h"
+#include "platform/Clock.h"
+#include "testserver/TestServerProcess.h"
+
+// The client's clock as a std::chrono clock, for a walk's rests: on a walk's clock they pass as
+// the game's time does.
+struct ClientClock {
+    using rep                       = int64_t;
+    using period                    = std::milli;
+    using duration                  = std::chrono::milliseconds;
+    using time_point                = std::chrono::time_point<ClientClock>;
+    static constexpr bool is_steady = true;
+    static time_point     now() {
+        static const uint32_t s_origin = ClockNowMs();
+        return time_point(duration(ClockElapsed(s_origin, ClockNowMs())));
+    }
+};
+
+class CWalkClock {
+public:
+    // On the server's clock from its present moment, a move of `stepMs` after each frame.
+    CWalkClock(const CTestServer& server, uint32_t stepMs) : m_server(server), m_step(stepMs) {
+        ClockSetManual(server.GetTestClockNow());
+        s_current = this;
+    }
+    ~CWalkClock() {
+        s_current = nullptr;
+        if (g_pInputMgr != nullptr) {
+            g_pInputMgr->SetSdlTicksSource(nullptr);
+        }
+        ClockSetReal();
+    }
+    CWalkClock(const CWalkClock&)            = delete;
+    CWalkClock& operator=(const CWalkClock&) = delete;
+
+    // The running walk's clock, or null.
+    static CWalkClock* Current() { return s_current; }
+
+    uint32_t GetStep() const { return m_step; }
+    // This frame's move is skipped: the screen stays as it is while the server's echoes come.
+    void Hold() { m_hold = true; }
+
+    // `moved` is told the clock's new time after each move, before the next frame takes the
+    // platform's events; until Forget with the returned number.
+    int  OnMove(std::function<void(uint32_t now)> moved) {
+        m_listeners.emplace(++m_lastListener, std::move(moved));
+        return m_lastListener;
+    }
+    void Forget(int listener) { m_listeners.erase(listener); }
+
+    // Before the walk's own look at a frame: SDL's event stamps are read on this clock from now
+    // on, as the walk's events carry it (PushWalkEvent).
+    void BeforeWalkStep() {
+        if (g_pInputMgr != nullptr && !m_stamped) {
+            g_pInputMgr->SetSdlTicksSource(ClockNowMs);
+            m_stamped = true;
+        }
+    }
+    // After the walk's look at a frame: the step (unless held), then the server serves the new
+    // moment.
+    void AfterWalkStep() {
+        if (m_hold) {
+            m_hold = false;
+        } else {
+            ClockAdvanceManual(m_step);
+        }
+        const uint32_t now = ClockNowMs();
+        for (const auto& [number, moved] : m_listeners) {
+            moved(now);
+        }
+        m_server.MoveTestClock(now);
+    }
+
+private:
+    static inline CWalkClock* s_current = nullptr;
+
+    const CTestServer&                                m_server;
+    uint32_t                                          m_step;
+    bool                                              m_hold    = false;
+    bool                                              m_stamped = false;
+    int                                               m_lastListener = 0;
+    std::map<int, std::function<void(uint32_t now)>> m_listeners;
+};
+
+// Puts an event of the walk into the platform's queue as a player's device would. On a walk's
+// clock it carries that clock's time, as SDL's stamps are read on it there.
+inline void PushWalkEvent(SDL_Event event) {
+    if (CWalkClock::Current() == nullptr) {
+        SDL_PushEvent(&event);
+        return;
+    }
+    event.common.timestamp = ClockNowMs();
+    SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
+}
