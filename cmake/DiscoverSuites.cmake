@@ -1,6 +1,6 @@
 # Run after a test program is built: lists its GoogleTest suites and writes the CTest tests that
 # run them, which CTest includes when it runs.
-# -DEXE=program -DOUTPUT=file.cmake -DENVIRONMENT=a=1|b=2 -DSERIAL=TRUE|FALSE -DCOST=n -DTIMEOUT=seconds
+# -DEXE=program -DOUTPUT=file.cmake -DENVIRONMENT=a=1|b=2 -DCOST=n -DTIMEOUT=seconds
 execute_process(COMMAND "${EXE}" --gtest_list_tests
                 OUTPUT_VARIABLE listing RESULT_VARIABLE status TIMEOUT ${TIMEOUT})
 if(NOT status EQUAL 0)
@@ -15,12 +15,6 @@ set(text "")
 # names its test; a group is named after its program and labelled with its suites
 # (`ctest -L Suite`).
 get_filename_component(program "${EXE}" NAME)
-# Tests that play in real time and must have the machine to themselves are labelled RealTime, so
-# that scripts/test.sh can run them while nothing else runs beside (`ctest -L RealTime`).
-set(real_time "")
-if(SERIAL)
-  set(real_time RealTime)
-endif()
 set(groups 0)
 # A process of short suites keeps a core busy and weighs two of CTest's processor slots; a walk,
 # a script or a server suite waits on real time most of its run and weighs one, so that
@@ -31,7 +25,7 @@ function(add_suites cost)
     set(processors 2)
   endif()
   list(LENGTH ARGN count)
-  set(labels ${real_time})
+  set(labels "")
   if(count EQUAL 1)
     set(name "${ARGN}")
   else()
@@ -48,7 +42,7 @@ function(add_suites cost)
   string(APPEND text
          "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
          "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-         " RUN_SERIAL ${SERIAL} COST ${cost} PROCESSORS ${processors}${labels})\n")
+         " COST ${cost} PROCESSORS ${processors}${labels})\n")
   set(text "${text}" PARENT_SCOPE)
 endfunction()
 # Starting a test program (its shared libraries, the sanitizers' set-up and leak check) costs
@@ -67,13 +61,13 @@ function(add_long_suite suite)
   if(count LESS 2 OR NOT suite MATCHES "Walk$")
     add_suites(${long_cost} ${suite})
   else()
-    set(labels ${real_time} ${suite})
+    set(labels ${suite})
     foreach(test IN LISTS ARGN)
       set(name "${suite}.${test}")
       string(APPEND text
              "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${name}]==])\n"
              "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-             " RUN_SERIAL ${SERIAL} COST ${long_cost} LABELS \"${labels}\")\n")
+             " COST ${long_cost} LABELS \"${labels}\")\n")
     endforeach()
   endif()
   set(text "${text}" PARENT_SCOPE)

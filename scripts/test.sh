@@ -172,16 +172,12 @@ stage "release build" build release
 # installation folder is the release build's: the sanitizers would only make its same bytes again,
 # several times slower (the tools' own tests and fuzz targets run under them).
 beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
-# The tests labelled RealTime measure sound against the wall clock: they run when nothing runs
-# beside them, after the work beside each stage has joined.
-stage "release tests" ctest --preset release -j $((jobs * 4)) -LE '^RealTime$'
+stage "release tests" ctest --preset release -j $((jobs * 4))
 join_beside "asan build"
-stage "real-time tests" ctest --preset release -L '^RealTime$'
 # Under the sanitizers a walk's client keeps a core half busy: three slots to two cores, with
 # room for the loading peaks. More starved the clients of processor, slowing them below the test
 # server's wall clock (a walk then missed a count-in it waits for).
 beside fuzzing fuzz
-stage "asan tests" ctest --preset asan -j $(((jobs * 3 + 1) / 2)) -LE '^RealTime$'
+stage "asan tests" ctest --preset asan -j $(((jobs * 3 + 1) / 2))
 join_beside fuzzing
-stage "asan real-time" ctest --preset asan -L '^RealTime$'
 echo "all tests passed"

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <numbers>
@@ -23,6 +24,19 @@ constexpr size_t STREAM_BUFFER_FRAMES = 8192;
 constexpr auto   STREAM_PERIOD        = std::chrono::milliseconds(10);
 constexpr ALCint MONO_SOURCES         = 2560;  // every key-sound slot keeps its own source
 constexpr ALCint STEREO_SOURCES       = 256;
+// A rendered output mixes at most this many frames between refills: far less than the three
+// buffers a refilled stream holds ahead, so no step of the caller's clock runs one dry.
+constexpr uint32_t RENDER_SLICE_FRAMES = 1024;
+constexpr uint32_t RENDER_CHANNELS     = 2;
+
+struct SRenderFormat {
+    ALCint  rate;
+    ALCenum type;
+};
+constexpr SRenderFormat RENDER_FORMATS[] = {{44100, ALC_FLOAT_SOFT},
+                                            {44100, ALC_SHORT_SOFT},
+                                            {48000, ALC_FLOAT_SOFT},
+                                            {48000, ALC_SHORT_SOFT}};
 
 struct SDevice {
     std::mutex            lock;  // users, open and close
@@ -31,6 +45,14 @@ struct SDevice {
     ALCcontext*           context       = nullptr;
     bool                  loggedFailure = false;
     LPALGETSOURCEI64VSOFT getSourcei64v = nullptr;
+
+    // The rendered output: asked for by UseRenderedOutput, in use while `rendered` is set.
+    bool                   wantRendered    = false;
+    bool                   rendered        = false;
+    LPALCRENDERSAMPLESSOFT renderSamples   = nullptr;
+    SRenderFormat          renderFormat    = {0, 0};
+    uint64_t               renderRemainder = 0;  // thousandths of a frame owed to the next Render
+    std::vector<uint8_t>   renderBuffer;
 
     // The streamer refills every playing stream; the stream lock guards the list and each
     // stream's queue against the callers' threads.
@@ -66,6 +88,45 @@ bool AddUserIfOpen() {
     return true;
 }
 void StreamerMain();
+void RenderMixed(uint32_t ms, std::vector<float>* mixed);
+
+void LogFailureOnce(SDevice& d, const char* message) {
+    if (!d.loggedFailure) {
+        d.loggedFailure = true;
+        MRV_LOG_ERROR("%s; the client runs without sound", message);
+    }
+}
+
+// A loopback device in the first format it takes; null (logged) when OpenAL Soft has none.
+ALCdevice* OpenRenderedDevice(SDevice& d) {
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_FALSE) {
+        LogFailureOnce(d, "no rendered sound output (ALC_SOFT_loopback is missing)");
+        return nullptr;
+    }
+    const auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    const auto isSupported = reinterpret_cast<LPALCISRENDERFORMATSUPPORTEDSOFT>(
+        alcGetProcAddress(nullptr, "alcIsRenderFormatSupportedSOFT"));
+    d.renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* const device = open != nullptr ? open(nullptr) : nullptr;
+    if (device == nullptr || isSupported == nullptr || d.renderSamples == nullptr) {
+        if (device != nullptr) {
+            alcCloseDevice(device);
+        }
+        LogFailureOnce(d, "the rendered sound output could not be opened");
+        return nullptr;
+    }
+    for (const SRenderFormat& format : RENDER_FORMATS) {
+        if (isSupported(device, format.rate, ALC_STEREO_SOFT, format.type) == ALC_TRUE) {
+            d.renderFormat = format;
+            return device;
+        }
+    }
+    alcCloseDevice(device);
+    LogFailureOnce(d, "the rendered sound output takes neither 44100 nor 48000 Hz stereo");
+    return nullptr;
+}
 
 }  // namespace
 
@@ -78,35 +139,46 @@ bool CAudioDevice::Open() {
         ++d.users;
         return true;
     }
-    ALCdevice* const device = alcOpenDevice(nullptr);
+    const bool       rendered = d.wantRendered;
+    ALCdevice* const device   = rendered ? OpenRenderedDevice(d) : alcOpenDevice(nullptr);
     if (device == nullptr) {
-        if (!d.loggedFailure) {
-            d.loggedFailure = true;
-            MRV_LOG_ERROR("no sound device could be opened; the client runs without sound");
-        }
+        LogFailureOnce(d, "no sound device could be opened");
         return false;
     }
-    const ALCint attributes[] = {ALC_MONO_SOURCES, MONO_SOURCES, ALC_STEREO_SOURCES, STEREO_SOURCES,
-                                 0};
-    ALCcontext* const context = alcCreateContext(device, attributes);
+    // A rendered output is plain stereo in the format it was opened for, whatever the user's
+    // OpenAL configuration asks of a sound card; the default device keeps its own format.
+    std::vector<ALCint> attributes = {ALC_MONO_SOURCES, MONO_SOURCES, ALC_STEREO_SOURCES,
+                                      STEREO_SOURCES};
+    if (rendered) {
+        attributes.insert(
+            attributes.end(),
+            {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, d.renderFormat.type,
+             ALC_FREQUENCY, d.renderFormat.rate, ALC_HRTF_SOFT, ALC_FALSE});
+    }
+    attributes.push_back(0);
+    ALCcontext* const context = alcCreateContext(device, attributes.data());
     if (context == nullptr || alcMakeContextCurrent(context) == ALC_FALSE) {
         if (context != nullptr) {
             alcDestroyContext(context);
         }
         alcCloseDevice(device);
-        if (!d.loggedFailure) {
-            d.loggedFailure = true;
-            MRV_LOG_ERROR("the sound device gave no context; the client runs without sound");
-        }
+        LogFailureOnce(d, "the sound device gave no context");
         return false;
     }
     d.device        = device;
     d.context       = context;
     d.users         = 1;
+    d.rendered      = rendered;
     d.getSourcei64v = nullptr;
-    if (alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE) {
+    // What a rendered output mixed is out: no latency to take off the sources' offsets.
+    if (!rendered && alIsExtensionPresent("AL_SOFT_source_latency") == AL_TRUE) {
         d.getSourcei64v =
             reinterpret_cast<LPALGETSOURCEI64VSOFT>(alGetProcAddress("alGetSourcei64vSOFT"));
+    }
+    if (rendered) {
+        d.renderRemainder = 0;
+        d.renderBuffer.resize(RENDER_SLICE_FRAMES * RENDER_CHANNELS * sizeof(float));
+        return true;  // Render refills the streams; no thread of its own
     }
     d.stopStreamer = false;
     d.streamer     = std::thread(StreamerMain);
@@ -125,6 +197,26 @@ bool CAudioDevice::IsOpen() {
 
 bool CAudioDevice::HasSourceLatency() {
     return Device().getSourcei64v != nullptr;
+}
+
+void CAudioDevice::UseRenderedOutput(bool rendered) {
+    SDevice&              d = Device();
+    const std::lock_guard guard(d.lock);
+    d.wantRendered = rendered;
+}
+
+uint32_t CAudioDevice::GetRenderedRate() {
+    SDevice&              d = Device();
+    const std::lock_guard guard(d.lock);
+    return d.rendered && d.context != nullptr ? static_cast<uint32_t>(d.renderFormat.rate) : 0;
+}
+
+void CAudioDevice::Render(uint32_t ms) {
+    RenderMixed(ms, nullptr);
+}
+
+void CAudioDevice::RenderInto(uint32_t ms, std::vector<float>& mixed) {
+    RenderMixed(ms, &mixed);
 }
 
 namespace {
@@ -155,6 +247,7 @@ void RemoveUser() {
     d.context       = nullptr;
     d.device        = nullptr;
     d.getSourcei64v = nullptr;
+    d.rendered      = false;
 }
 
 }  // namespace
@@ -345,6 +438,46 @@ void StreamerMain() {
             stream->Refill();
         }
         d.wake.wait_for(guard, STREAM_PERIOD);
+    }
+}
+
+// The frames of `ms` at the output's rate, carrying the fraction over, so that steps of any size
+// add up to the same frames as one render of their sum.
+void RenderMixed(uint32_t ms, std::vector<float>* mixed) {
+    SDevice&              d = Device();
+    const std::lock_guard guard(d.lock);
+    if (!d.rendered || d.context == nullptr) {
+        return;
+    }
+    const uint64_t thousandths =
+        uint64_t{ms} * static_cast<uint64_t>(d.renderFormat.rate) + d.renderRemainder;
+    uint64_t left     = thousandths / 1000;
+    d.renderRemainder = thousandths % 1000;
+    while (left > 0) {
+        const auto slice = static_cast<uint32_t>(std::min<uint64_t>(left, RENDER_SLICE_FRAMES));
+        {
+            const std::lock_guard streams(d.streamLock);
+            for (SAudioStream* const stream : SAudioStream::List()) {
+                stream->Refill();
+            }
+            d.renderSamples(d.device, d.renderBuffer.data(), static_cast<ALCsizei>(slice));
+        }
+        left -= slice;
+        if (mixed == nullptr) {
+            continue;
+        }
+        const size_t samples = size_t{slice} * RENDER_CHANNELS;
+        const size_t first   = mixed->size();
+        mixed->resize(first + samples);
+        if (d.renderFormat.type == ALC_FLOAT_SOFT) {
+            std::memcpy(mixed->data() + first, d.renderBuffer.data(), samples * sizeof(float));
+            continue;
+        }
+        for (size_t i = 0; i < samples; ++i) {
+            int16_t sample = 0;
+            std::memcpy(&sample, d.renderBuffer.data() + i * sizeof(int16_t), sizeof(sample));
+            (*mixed)[first + i] = static_cast<float>(sample) / 32768.0f;
+        }
     }
 }
 

@@ -8,6 +8,10 @@
 // A song's position is taken from the samples the source has played (its sample offset, the
 // buffers it already used up, less the device latency where OpenAL reports it), never from a
 // timer, because the beat-battle mode uses it as its clock.
+//
+// Tests may ask for a rendered output instead of the default device (OpenAL Soft's loopback):
+// it mixes only when Render is called, so sound moves with a clock the test drives, however
+// fast or slow the machine is.
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +33,16 @@ public:
     static void Close();  // one user less; the device closes with its last user and sound
     static bool IsOpen();
     static bool HasSourceLatency();
+
+    // The test clock's output: from the next Open on, the device mixes only when Render is asked,
+    // so songs and key sounds move with the caller's clock. Only code can ask for it.
+    static void UseRenderedOutput(bool rendered);
+    // Mixes `ms` of output and drops it (streams refilled first, so a fast clock never starves
+    // them). Nothing without an open rendered device. Thread: the one that plays sounds.
+    static void Render(uint32_t ms);
+    // Render, appending the mixed frames (stereo, interleaved, full scale 1.0) for a test to read.
+    static void     RenderInto(uint32_t ms, std::vector<float>& mixed);
+    static uint32_t GetRenderedRate();  // frames a second of the rendered output; 0 without one
 };
 
 class CAudioSound {
