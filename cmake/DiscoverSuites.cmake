@@ -16,12 +16,13 @@ set(text "")
 # (`ctest -L Suite`).
 get_filename_component(program "${EXE}" NAME)
 set(groups 0)
-# A process of short suites keeps a core busy and weighs two of CTest's processor slots; a walk,
-# a script or a server suite waits on real time most of its run and weighs one, so that
-# `ctest -j` twice the cores runs four walks, or two processes of short suites, on two cores.
+# A process of short suites or a walk (on its test clock, drawn as fast as it comes) keeps a core
+# busy and weighs two of CTest's processor slots; a script or a server suite waits on real time
+# most of its run and weighs one, so that `ctest -j` twice the cores runs two walks, or one walk
+# and two scripts, on two cores.
 function(add_suites cost)
   set(processors 1)
-  if(cost LESS 100)
+  if(cost LESS 100 OR ARGN MATCHES "Walk$")
     set(processors 2)
   endif()
   list(LENGTH ARGN count)
@@ -67,7 +68,7 @@ function(add_long_suite suite)
       string(APPEND text
              "add_test([==[${name}]==] [==[${EXE}]==] [==[--gtest_filter=${name}]==])\n"
              "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT \"${environment}\""
-             " COST ${long_cost} LABELS \"${labels}\")\n")
+             " COST ${long_cost} PROCESSORS 2 LABELS \"${labels}\")\n")
     endforeach()
   endif()
   set(text "${text}" PARENT_SCOPE)

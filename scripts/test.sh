@@ -167,17 +167,14 @@ fuzz() {
 stage setup scripts/setup.sh
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 stage "release build" build release
-# CTest's slots: a walk weighs one, a process of short suites two (cmake/DiscoverSuites.cmake).
-# The release walks sleep between frames most of their run: four slots a core. The sample
-# installation folder is the release build's: the sanitizers would only make its same bytes again,
-# several times slower (the tools' own tests and fuzz targets run under them).
+# CTest's slots: a walk or a process of short suites keeps a core busy and weighs two, a script
+# waiting on the server's real time one (cmake/DiscoverSuites.cmake): two slots a core. The
+# sample installation folder is the release build's: the sanitizers would only make its same bytes
+# again, several times slower (the tools' own tests and fuzz targets run under them).
 beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
-stage "release tests" ctest --preset release -j $((jobs * 4))
+stage "release tests" ctest --preset release -j $((jobs * 2))
 join_beside "asan build"
-# Under the sanitizers a walk's client keeps a core half busy: three slots to two cores, with
-# room for the loading peaks. More starved the clients of processor, slowing them below the test
-# server's wall clock (a walk then missed a count-in it waits for).
 beside fuzzing fuzz
-stage "asan tests" ctest --preset asan -j $(((jobs * 3 + 1) / 2))
+stage "asan tests" ctest --preset asan -j $((jobs * 2))
 join_beside fuzzing
 echo "all tests passed"

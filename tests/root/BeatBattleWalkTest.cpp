@@ -128,7 +128,7 @@ void PushKxKey(SDL_Scancode key) {
         event.type                = type;
         event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = key;
-        SDL_PushEvent(&event);
+        PushWalkEvent(event);
     }
 }
 
@@ -175,7 +175,8 @@ protected:
                 .params       = QuietWalkParams({{"stage_guest_ms", "0"},
                                                  {"room_kind", "1"},
                                                  {"kx_mode", std::to_string(subMode)},
-                                                 {"kx_gifts", gifts ? "1" : "0"}})};
+                                                 {"kx_gifts", gifts ? "1" : "0"}}),
+                .testClock    = true};
     }
 
     // The player starts the room's song, types an arrow and presses Space once a bar, late in

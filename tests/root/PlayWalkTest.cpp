@@ -605,7 +605,9 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
     // result screen before the player goes back to the room.
     constexpr int32_t FULL_LIFE = 400, STRUCK_LIFE = FULL_LIFE - 3 * FULL_LIFE / 10;
     CTestServer       server(TestServerScript::Sandbox(),
-                             {.runTimeoutMs = 0, .params = QuietWalkParams({{"room_kind", "2"}})});
+                             {.runTimeoutMs = 0,
+                              .params       = QuietWalkParams({{"room_kind", "2"}}),
+                              .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };

@@ -15,15 +15,12 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ScreenChecks.h"
 #include "TestPaths.h"
 #include "WalkSupport.h"
-#include "platform/Clock.h"
 #include "platform/RenderContextGL.h"
-#include "system/InputMgrDInput.h"
 #include "system/RenderSysD3D.h"
 
 // Mesa's rasterizer rounds a little differently from one version or processor to the next: a

@@ -1787,7 +1787,7 @@ TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
                 event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
                 event.key.keysym.scancode = SDL_SCANCODE_SPACE;
                 event.key.keysym.sym      = SDLK_SPACE;
-                SDL_PushEvent(&event);
+                PushWalkEvent(event);
             }
             pressed = true;
             return false;

@@ -1,9 +1,9 @@
 #pragma once
 
 // The clock of a walk: the client's clock held by hand and moved a fixed step after each frame,
-// the server on the same clock and served up to each moment before the next frame, so a walk
-// takes as long as its frames take to draw, and a press, an answer and a timer fall on the same
-// frame in every run however loaded the machine is.
+// the sound mixed as far, the server on the same clock and served up to each moment before the
+// next frame. A walk takes as long as its frames take to draw, and a press, an answer and a timer
+// fall on the same frame in every run however loaded the machine is.
 
 #include <SDL.h>
 
@@ -12,8 +12,9 @@
 #include <functional>
 #include <map>
 
-#include "system/InputMgrDInput.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "system/InputMgrDInput.h"
 #include "testserver/TestServerProcess.h"
 
 // The client's clock as a std::chrono clock, for a walk's rests: on a walk's clock they pass as
@@ -35,10 +36,12 @@ public:
     // On the server's clock from its present moment, a move of `stepMs` after each frame.
     CWalkClock(const CTestServer& server, uint32_t stepMs) : m_server(server), m_step(stepMs) {
         ClockSetManual(server.GetTestClockNow());
+        CAudioDevice::UseRenderedOutput(true);  // for the client about to start
         s_current = this;
     }
     ~CWalkClock() {
         s_current = nullptr;
+        CAudioDevice::UseRenderedOutput(false);
         if (g_pInputMgr != nullptr) {
             g_pInputMgr->SetSdlTicksSource(nullptr);
         }
@@ -77,6 +80,7 @@ public:
             m_hold = false;
         } else {
             ClockAdvanceManual(m_step);
+            CAudioDevice::Render(m_step);  // songs and key sounds play as far as the clock went
         }
         const uint32_t now = ClockNowMs();
         for (const auto& [number, moved] : m_listeners) {

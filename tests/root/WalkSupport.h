@@ -430,6 +430,8 @@ protected:
                     WalkDevice drawing = WalkDevice::Recording,
                     const std::vector<std::string>& more = {}) {
         const auto        deadline = std::chrono::steady_clock::now() + limit;
+        // A walk on the real clock would wait out every song and timer and stall under load.
+        EXPECT_TRUE(server.HasTestClock()) << "the walk's server is started without its test clock";
         std::optional<CWalkClock> clock;
         if (server.HasTestClock()) {
             clock.emplace(server, drawing == WalkDevice::Recording ? WALK_STEP_MS

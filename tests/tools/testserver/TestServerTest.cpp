@@ -145,6 +145,47 @@ TEST_F(TestServer, TheGamesTimerFollowsTheScriptsClock) {
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
 
+// On a test clock the script's time moves only as the test moves it, and each move returns once
+// the server has served that moment: a sleep ends on the move that reaches its end, not before.
+TEST_F(TestServer, OnATestClockTheScriptsTimeMovesOnlyWithTheTest) {
+    CTestServer server(R"(
+        send(42, {"dword", clock()})
+        sleep(1000)
+        send(42, {"dword", clock()})
+        close()
+    )",
+                       {.testClock = true});
+    ASSERT_TRUE(server.HasTestClock()) << server.GetOutput();
+    const uint32_t        start  = server.GetTestClockNow();
+    auto                  client = AnsweringClient();
+    std::vector<uint32_t> stamps;
+    client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 42) {
+            uint32_t stamp = 0;
+            MsgReadDword(msg, stamp);
+            stamps.push_back(stamp);
+        }
+    });
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return stamps.size() == 1; }))
+        << server.GetOutput();
+    EXPECT_EQ(stamps[0], start);
+
+    // Real time passes, the script's does not.
+    const auto idle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    PumpUntil({client.get()}, [&] { return std::chrono::steady_clock::now() > idle; });
+    EXPECT_EQ(stamps.size(), 1u) << "the sleep ended on real time";
+
+    for (uint32_t moved = 250; moved < 1000; moved += 250) {
+        ASSERT_TRUE(server.MoveTestClock(start + moved)) << server.GetOutput();
+    }
+    ASSERT_TRUE(server.MoveTestClock(start + 1000)) << server.GetOutput();
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return stamps.size() == 2; }))
+        << server.GetOutput();
+    EXPECT_EQ(stamps[1], start + 1000);
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+}
+
 TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
     struct Case {
         const char* script;
