@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the release build (what
 # scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target. The tests mostly wait
-# on real time (songs, fades, the server's answers), so the sanitizer build is made beside the
-# release tests and the fuzz targets run beside the sanitizer tests, both at the lowest priority:
-# they take the processor the tests leave idle. The fuzzing has a fixed wall budget,
-# MARIVO_FUZZ_BUDGET seconds (120 by default), shared by the targets: each gets budget x jobs /
-# targets seconds, at least 3 and at most 10; MARIVO_FUZZ_SECONDS sets one figure for every target
-# instead. Warnings are errors here.
+# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target. The walks run on a
+# test clock and keep the processor busy; the sanitizer build is made beside the release tests at
+# the lowest priority, taking what the scripts waiting on their server leave idle. The fuzzing
+# comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default), shared by
+# the targets: each gets budget x jobs / targets seconds, at least 3 and at most 10;
+# MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
 set -euo pipefail
@@ -174,7 +173,6 @@ stage "release build" build release
 beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
 stage "release tests" ctest --preset release -j $((jobs * 2))
 join_beside "asan build"
-beside fuzzing fuzz
 stage "asan tests" ctest --preset asan -j $((jobs * 2))
-join_beside fuzzing
+stage fuzzing fuzz
 echo "all tests passed"
