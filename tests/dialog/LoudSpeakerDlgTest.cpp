@@ -222,6 +222,29 @@ TEST_F(LoudSpeaker, OwnEchoesLowerTheCountAndTheOwnedPens) {
     EXPECT_EQ(Label("littleowntimes"), "8");
 }
 
+// A slow server: the next line waits for the echoes the count is still owed, so the series never
+// sends, nor charges, more lines than were asked for.
+TEST_F(LoudSpeaker, LateEchoesHoldTheSeriesAtTheLinesAskedFor) {
+    SpeakerData(1000, 10, 0);
+    Fill("2", "1", "hello");
+    m_dlg->OnSubmit();
+    Answer(NOTICE_YES);
+    Frame(16);
+    ASSERT_EQ(CountSent(MSG_SMALL_LOUDSPEAKER), 1u);
+    for (int second = 0; second < 5; ++second) {
+        m_now += 1000;
+        Frame(16);
+    }
+    EXPECT_EQ(CountSent(MSG_SMALL_LOUDSPEAKER), 2u) << "no echo came: two lines, no third";
+    EXPECT_EQ(m_dlg->GetMoney(), 980);
+    Echo("Me");
+    Echo("Me");
+    m_now += 5000;
+    Frame(16);
+    EXPECT_EQ(CountSent(MSG_SMALL_LOUDSPEAKER), 2u);
+    EXPECT_FALSE(m_dlg->IsSending()) << "both echoes ended the series";
+}
+
 TEST_F(LoudSpeaker, APaidSeriesWaitsForThePasswordAndCancelStartsNothing) {
     CSecurityPassword&    guard = CSecurityPassword::GetInstance();
     SecurityPasswordHooks hooks;

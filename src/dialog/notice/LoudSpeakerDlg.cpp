@@ -601,6 +601,7 @@ void CLoudSpeakerDlg::StartPaidSeries() {
 void CLoudSpeakerDlg::BeginSending() {
     m_awaitingPassword = false;
     m_sending          = 1;
+    m_unechoed         = 1;  // the series' first line has gone
     Charge();
     m_lastSendTime = Now();
 }
@@ -621,10 +622,13 @@ void CLoudSpeakerDlg::Update() {
         BeginSending();
     }
     const uint32_t now = Now();
-    if (m_sending == 1 && m_repeatCount > 0 &&
+    // The count falls with the echoes: a line whose echo is late still counts, or a slow server
+    // would have the series send, and charge, more lines than were asked for.
+    if (m_sending == 1 && m_repeatCount > m_unechoed &&
         ClockElapsed(m_lastSendTime, now) >= static_cast<uint32_t>(m_repeatInterval) * 1000u) {
         GameSend(MakeLine(), 0);
         Charge();
+        ++m_unechoed;
         m_lastSendTime = now;
     }
     if (m_sending == 0) {
@@ -648,6 +652,7 @@ void CLoudSpeakerDlg::Update() {
 bool CLoudSpeakerDlg::LowerCounters(bool big, int& index, int32_t& current) {
     // A line past the owned ones was paid for: the owned counts stop at 0.
     --m_repeatCount;
+    m_unechoed     = std::max(0, m_unechoed - 1);
     int32_t& owned = big ? m_largeOwned : m_smallOwned;
     owned          = std::max(0, owned - 1);
     if (m_penIndex == 0) {

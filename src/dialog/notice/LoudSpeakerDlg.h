@@ -131,6 +131,7 @@ private:
     int32_t                   m_penIndex       = 0;
     std::string               m_lineText;
     uint32_t                  m_lastSendTime   = 0;
+    int32_t                   m_unechoed       = 0;  // own lines sent, their echo not yet in
     int32_t                   m_lineItemCode   = NO_PEN_CODE;
     uint8_t                   m_sending        = 0;
     int32_t                   m_smallOwned     = 0;
