@@ -21,9 +21,10 @@ foreach(lesson 0 1 2 3)
   endforeach()
 endforeach()
 
-# The screens' background music: one short loop of drums, bass and chords under every name.
+# The screens' background music: one short loop of drums, bass and chords under every name,
+# the random tracks', the ends of songs', the match lobby's and the company's.
 file(MAKE_DIRECTORY ${GAME}/BGM)
 run(${MUSICPACK} song 8 ${GAME}/BGM/BMG_002.ogg)
-foreach(n 3 4 5 6)
-  file(COPY_FILE ${GAME}/BGM/BMG_002.ogg ${GAME}/BGM/BMG_00${n}.ogg)
+foreach(name BMG_003 BMG_004 BMG_005 BMG_006 BMG_000 BMG_001 BMG_Company)
+  file(COPY_FILE ${GAME}/BGM/BMG_002.ogg ${GAME}/BGM/${name}.ogg)
 endforeach()

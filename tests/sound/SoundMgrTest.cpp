@@ -1,7 +1,10 @@
 #include "MusicPack.h"
 #include "SoundFixture.h"
+#include "TestPaths.h"
+#include "platform/AudioDecoder.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundFile.h"
 
 namespace {
 
@@ -166,6 +169,38 @@ TEST(BackgroundMusic, KindsMapToTracks) {
     EXPECT_STREQ(GetBgmTitle(14), "BGM\\BMG_Company");
     EXPECT_EQ(GetBgmFile(20), nullptr);
     EXPECT_EQ(GetSoundEffectFile(353), nullptr);
+}
+
+// Every sound the client plays by name is in the sample installation, found as the client finds
+// it, and decodes: the effect table, the background music and the room avatars' chat-word voices.
+TEST(SampleInstallation, HoldsEverySoundTheClientPlays) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < SOUND_EFFECT_COUNT; ++i) {
+        paths.emplace_back(GetSoundEffectFile(i));
+    }
+    for (int i = 0; i < BGM_TRACK_COUNT; ++i) {
+        paths.emplace_back(GetBgmFile(i));
+    }
+    for (int i = 0; i <= 6; ++i) {
+        paths.push_back("SE\\MAN_" + std::to_string(i) + ".wav");
+        paths.push_back("SE\\WOMAN_" + std::to_string(i) + ".wav");
+    }
+    const CScopedCurrentDir cwd(TestGameDir());
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::optional<std::vector<uint8_t>> bytes = ReadSoundFile(path);
+        if (!bytes) {
+            ADD_FAILURE() << "missing";  // every missing one is named, not only the first
+            continue;
+        }
+        const std::optional<SDecodedSound> sound =
+            DecodeWholeSound(std::move(*bytes), path.c_str());
+        if (!sound) {
+            ADD_FAILURE() << "does not decode";
+            continue;
+        }
+        EXPECT_GE(sound->samples.size(), sound->rate / 50) << "shorter than 20 ms";
+    }
 }
 
 class BackgroundMusicPlay : public CSoundFixture {

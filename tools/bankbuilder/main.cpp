@@ -1,6 +1,8 @@
 // bankbuilder: builds a key-sound bank container from its description.
 //   bankbuilder <bank.txt> <out.gm> [--header <out.hdr>] [--key-a N] [--key-b N]
-//   bankbuilder tone <hz> <ms> <out.wav>    one tone as a 16-bit mono WAV (the sample voices)
+//   bankbuilder tone <hz> <ms> <out.wav> [<hz> <ms> <out.wav>]...
+//                                           tones as 16-bit mono WAVs (the sample's effects),
+//                                           many in one run since the tool is slow to start
 // The bank is written in the server form; --header writes the 84-byte header that the server
 // sends with the game start.
 
@@ -44,8 +46,13 @@ int WriteToneWav(const char* hzText, const char* msText, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::string(argv[1]) == "tone") {
-        return WriteToneWav(argv[2], argv[3], argv[4]);
+    if (argc >= 5 && (argc - 2) % 3 == 0 && std::string(argv[1]) == "tone") {
+        for (int i = 2; i < argc; i += 3) {
+            if (const int rc = WriteToneWav(argv[i], argv[i + 1], argv[i + 2]); rc != 0) {
+                return rc;
+            }
+        }
+        return 0;
     }
     if (argc < 3) {
         std::fprintf(stderr,

@@ -1,5 +1,5 @@
 // musicpack: writes the music the player reads.
-//   musicpack tone SECONDS OUT.ogg            a 440 Hz tone as Ogg Vorbis
+//   musicpack tone SECONDS OUT.ogg [HZ]       a 440 Hz (or HZ) tone as Ogg Vorbis
 //   musicpack song SECONDS OUT.ogg [TEMPO]    drums, bass and chords at 128 beats a minute
 //                                             (or TEMPO), stereo, about 160 kb/s
 //   musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead
@@ -39,7 +39,7 @@ bool ParseKey(const char* hex, MusicKey& key) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: musicpack tone SECONDS OUT.ogg\n"
+                 "usage: musicpack tone SECONDS OUT.ogg [HZ]\n"
                  "       musicpack song SECONDS OUT.ogg [TEMPO]\n"
                  "       musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead\n");
     return 2;
@@ -48,18 +48,21 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool tone = argc == 4 && std::strcmp(argv[1], "tone") == 0;
+    const bool tone = (argc == 4 || argc == 5) && std::strcmp(argv[1], "tone") == 0;
     const bool song = (argc == 4 || argc == 5) && std::strcmp(argv[1], "song") == 0;
     if (tone || song) {
         const double seconds = std::atof(argv[2]);
-        const double tempo   = argc == 5 ? std::atof(argv[4]) : 128.0;
-        if (!(seconds > 0 && seconds <= 3600) || !(tempo >= 30 && tempo <= 300)) {
+        const double tempo   = song && argc == 5 ? std::atof(argv[4]) : 128.0;
+        const double hz      = tone && argc == 5 ? std::atof(argv[4]) : 440.0;
+        if (!(seconds > 0 && seconds <= 3600) || !(tempo >= 30 && tempo <= 300) ||
+            !(hz > 0 && hz < 20000)) {
             return Usage();
         }
         SToneSpec  toneSpec;
         SMusicSpec songSpec;
         toneSpec.seconds = songSpec.seconds = seconds;
-        songSpec.tempo   = tempo;
+        toneSpec.frequency                  = hz;
+        songSpec.tempo                      = tempo;
         const std::vector<uint8_t> ogg = tone ? EncodeToneOgg(toneSpec) : EncodeMusicOgg(songSpec);
         if (ogg.empty() || !WriteFile(argv[3], ogg.data(), ogg.size())) {
             std::fprintf(stderr, "musicpack: cannot write %s\n", argv[3]);
