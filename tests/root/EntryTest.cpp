@@ -200,28 +200,33 @@ protected:
     Entry() : m_gameEnv("MARIVO_GAME_DIR", m_game.Path().string()) {}
 
     // Draws on the recording device and closes the window after `frames` frames.
-    EntryOptions Options(int frames) {
+    // The window's close comes after `frames` frames; `whenReady`: at the first of them the
+    // state has finished loading (a close during a load waits for its end, which a loaded machine
+    // reaches frames later).
+    EntryOptions Options(int frames, bool whenReady = false) {
         EntryOptions options;
         options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
         options.root.pacing           = FramePacing::None;
         options.root.lifetime         = [this](const char* event, const char* name) {
             (std::string(event) == "create" ? m_created : m_deleted).push_back(name);
         };
-        options.root.afterFrame = [this, frames] {
+        options.root.afterFrame = [this, frames, whenReady] {
             if (++m_frames == 1) {
                 g_pSysRoot->SetActive(true);
                 m_logDuringRun      = std::filesystem::exists(CLogMgr::DefaultPath());
                 m_stateMgrDuringRun = g_pStateMgr != nullptr && g_pBackgroundMgr != nullptr &&
                                       g_pBackgroundMgr->GetCurrentId() == STATE_LOGIN;
             }
-            if (m_frames == frames) {
+            const bool ready = !whenReady || (g_pStateMgr != nullptr && !g_pStateMgr->IsStateBusy());
+            if (m_closeFrame == 0 && m_frames >= frames && ready) {
+                m_closeFrame = m_frames;
                 SDL_Event close{};
                 close.type            = SDL_WINDOWEVENT;
                 close.window.event    = SDL_WINDOWEVENT_CLOSE;
                 close.window.windowID = g_pWindowWnd->GetPlatformWindow()->GetId();
                 SDL_PushEvent(&close);
             }
-            if (m_frames > frames + 100) {
+            if (m_frames > frames + 1000) {
                 MRV_THROW("the window did not close");
             }
         };
@@ -235,6 +240,7 @@ protected:
     std::vector<std::string> m_deleted;
     std::vector<std::string> m_errors;
     int                      m_frames            = 0;
+    int                      m_closeFrame        = 0;  // the frame the close was pushed after
     bool                     m_logDuringRun      = false;
     bool                     m_stateMgrDuringRun = false;
 };
@@ -392,10 +398,10 @@ TEST_F(Entry, AReplayTokenAsksOnceForTheStateOfItsFile) {
 
 TEST_F(Entry, ACleanRunCreatesAndDeletesTheManagersInOrderAndDeletesTheLogAndLock) {
     MakePack(m_game.Path());
-    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3)), ENTRY_EXIT_CLEAN);
+    EXPECT_EQ(RunEntry({"127.0.0.1", "9000", "0", "1"}, Options(3, true)), ENTRY_EXIT_CLEAN);
     // The close on the login screen asks the quit prompt, which without its layout in this
     // pack cannot be answered and quits in the next frame.
-    EXPECT_EQ(m_frames, 4);
+    EXPECT_EQ(m_frames, m_closeFrame + 1);
     EXPECT_TRUE(m_errors.empty()) << m_errors.front();
     EXPECT_TRUE(m_logDuringRun);
     EXPECT_TRUE(m_stateMgrDuringRun) << "the game manager came up with the state manager";
@@ -420,6 +426,7 @@ TEST_F(Entry, ASignalEndsTheRunCleanlyWithoutAsking) {
     for (const int signo : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signo);
         m_frames                = 0;
+        m_closeFrame = 0;
         EntryOptions options    = Options(1000);
         options.root.afterFrame = [this, signo] {
             if (++m_frames == 3) {
@@ -475,6 +482,7 @@ TEST_F(Entry, ADamagedSettingsFileIsKeptAsBadAndSaidOnStderr) {
         EXPECT_EQ(settings.Get("exit_page"), c.exitPage);
         EXPECT_EQ(settings.Get("Path"), m_game.Path().string() + "/");
         m_frames = 0;
+        m_closeFrame = 0;
     }
 }
 
@@ -520,6 +528,7 @@ TEST_F(Entry, AFailedRunReleasesWhatItMadeKeepsTheLogAndReportsTheText) {
         m_deleted.clear();
         m_errors.clear();
         m_frames             = 0;
+        m_closeFrame = 0;
         EntryOptions options = Options(1000);
         if (c.noDevice) {
             options.root.makeRenderDevice = [] { return std::unique_ptr<CRenderDevice>(); };
@@ -567,6 +576,7 @@ TEST_F(Entry, ASecondClientLeavesTheFirstClientsLogAlone) {
         SCOPED_TRACE(c.name);
         WriteWholeFile(CLogMgr::DefaultPath(), firstLog);
         m_frames             = 0;
+        m_closeFrame = 0;
         EntryOptions options = Options(2);
         if (c.failure != FrameFailure::None) {
             options.root.afterFrame = [&c] { ThrowFrameFailure(c.failure); };

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/Clock.h"
 
 extern char** environ;
 
@@ -20,6 +19,9 @@ namespace {
 constexpr uint32_t STOP_GRACE_MS = 5000;
 // Where the server finds the test clock's page.
 constexpr int TEST_CLOCK_FD = 3;
+// Where a test clock starts: the same moment in every run, so what the client draws from it (its
+// random seed) is the same too.
+constexpr uint32_t TEST_CLOCK_START_MS = 100000;
 // A server that has not served a moment in this long has stopped or hangs: the walk goes on, and
 // its own time limit tells.
 constexpr uint32_t SERVE_TIMEOUT_MS = 5000;
@@ -115,7 +117,7 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
 
     if (options.testClock) {
         std::string error;
-        m_clock = CSharedTestClock::Create(ClockRealMs(), error);
+        m_clock = CSharedTestClock::Create(TEST_CLOCK_START_MS, error);
         if (m_clock == nullptr) {
             m_output = error;
             return;
