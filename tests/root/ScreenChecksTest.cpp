@@ -33,11 +33,12 @@ TEST(ScreenChecks, TheFilesALogNamesMissingAreListed) {
              LogEvent("cannot read Cursor\\cs.an"),
          "picture DATAS\\UI\\login\\panel.png is missing\n"
          "layout DATAS\\UI\\login\\MrvLogin.xml is missing\ncannot read Cursor\\cs.an\n"},
-        {"motions and sounds, which the sample data holds few of",
+        {"motions, which the sample data holds few of",
          LogEvent("motion DATAS\\MOTION\\mwin0404.mot is missing") +
-             LogEvent("motion library: 1173 of 1207 motions are missing from their packs") +
-             LogEvent("sound file SE\\click.wav is missing"),
+             LogEvent("motion library: 1173 of 1207 motions are missing from their packs"),
          ""},
+        {"a sound, which the sample data holds all of",
+         LogEvent("sound file SE\\click.wav is missing"), "sound file SE\\click.wav is missing\n"},
         {"no log", "", ""},
     };
     for (const auto& c : CASES) {

@@ -296,7 +296,7 @@ inline std::string MissingFilesIn(const std::string& text) {
         const std::string message = text.substr(at + open.size(), end - at - open.size());
         const bool        gap     = has(message, " is missing") || has(message, " are missing") ||
                          has(message, "cannot read") || has(message, "Fail to Load");
-        const bool known = message.starts_with("sound file ") || message.starts_with("motion");
+        const bool known = message.starts_with("motion");
         if (gap && !known) {
             missing += message + "\n";
         }
@@ -309,17 +309,14 @@ inline std::string MissingFilesInTheLog() {
     return MissingFilesIn(ReadWholeFile(CLogMgr::DefaultPath()));
 }
 
-// A walk's frames come as a player's display would give them: the client sleeps between them
-// instead of spinning a core, so the walks leave room for the tests beside them. A frame the
-// OpenGL device draws costs the software rasterizer about 50 ms of processor time: those walks
-// take half the rate, which their real-time waits never notice, and put on the screen only the
-// frames they may capture (`m_drawFrame`).
-constexpr int WALK_FRAME_RATE        = 60;
-constexpr int WALK_OPENGL_FRAME_RATE = 30;
-// On the server's test clock a frame moves the client's clock by a step instead, drawn as fast as
-// it comes: about the same rates.
-constexpr uint32_t WALK_STEP_MS        = 16;
-constexpr uint32_t WALK_OPENGL_STEP_MS = 33;
+// A walk's frames: each moves the test clock by a step and is drawn as fast as it comes (the
+// pacer's rate is what it would keep on the real clock). A frame the OpenGL device draws costs the
+// software rasterizer about 50 ms of processor time: those walks take a longer step and put on
+// the screen only the frames they may capture (`m_drawFrame`).
+constexpr int      WALK_FRAME_RATE        = 60;
+constexpr int      WALK_OPENGL_FRAME_RATE = 30;
+constexpr uint32_t WALK_STEP_MS           = 16;
+constexpr uint32_t WALK_OPENGL_STEP_MS    = 33;
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
