@@ -5,8 +5,8 @@
 // on the calling thread, in arrival order.
 
 #include <cstdint>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,10 @@ class INormalTimer;
 // The connection's handlers, called in the order they were added, each with the message
 // rewound to the start of its body; a handler that passes it on rewinds it again.
 using CNetHandlerList = CDelegateList<CMsg&>;
+
+// Game frames the client's links have received in this process, time frames aside (a test on a
+// shared test clock waits for its server's frames with it).
+uint64_t NetClientFramesReceived();
 
 class INetHandler {
 public:
@@ -32,7 +36,7 @@ public:
     // GetLastError set, unconnected. Close ends it. The attempt has a generous bound of its
     // own; callers that wait on a person keep their own, shorter time-out.
     virtual bool ConnectAsync(const std::string& host, uint16_t port) = 0;
-    virtual bool IsConnectPending() const                              = 0;
+    virtual bool IsConnectPending() const                             = 0;
     // Sealed, its key accepted: the login request may go.
     virtual bool IsReadyForLogin() const = 0;
     // The login state marks the time from its connect to its request; nothing else reads it.

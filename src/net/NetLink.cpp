@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
+#include "NetHandler.h"
 #include "NetLink_local.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
@@ -20,8 +22,8 @@ size_t FramesHeapCost(const std::vector<CMsg>& frames) {
     constexpr size_t BLOCK_LEAST  = 32;
     size_t           cost         = 0;
     for (const CMsg& msg : frames) {
-        const size_t block = (msg.GetCapacity() + BLOCK_HEADER + BLOCK_ALIGN - 1) / BLOCK_ALIGN *
-                             BLOCK_ALIGN;
+        const size_t block =
+            (msg.GetCapacity() + BLOCK_HEADER + BLOCK_ALIGN - 1) / BLOCK_ALIGN * BLOCK_ALIGN;
         cost += std::max(block, BLOCK_LEAST);
     }
     return cost;
@@ -59,6 +61,7 @@ CWireLink::CWireLink(const asio::ip::tcp& protocol, asio::ip::tcp::socket::nativ
         ec = {};
     }
     KeepTimeFrames(m_received, ClockNowMs());
+    CountClientFrames(m_received.size());
     m_receivedHeap = FramesHeapCost(m_received);
     m_hasReceived.store(!m_received.empty(), std::memory_order_release);
     if (ec) {
@@ -103,6 +106,7 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
     const uint32_t receivedAt = ClockNowMs();
     const bool     ok         = m_session->Receive(m_readBuf.data(), size, m_answer, m_opened);
     KeepTimeFrames(m_opened, receivedAt);
+    CountClientFrames(m_opened.size());
     const bool opened = !m_opened.empty();
     bool       pause  = false;
     {
@@ -125,6 +129,20 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
     WatchFrame(opened);
     if (!pause) {
         StartRead();
+    }
+}
+
+namespace {
+std::atomic<uint64_t> s_clientFramesReceived{0};
+}  // namespace
+
+uint64_t NetClientFramesReceived() {
+    return s_clientFramesReceived.load(std::memory_order_acquire);
+}
+
+void CWireLink::CountClientFrames(size_t count) {
+    if (!m_session->IsServer() && count > 0) {
+        s_clientFramesReceived.fetch_add(count, std::memory_order_release);
     }
 }
 
@@ -162,10 +180,10 @@ void CWireLink::KeepTimeFrames(std::vector<CMsg>& frames, uint32_t receivedAt) {
         }
         if (!sound && !m_badTimeLogged) {
             m_badTimeLogged = true;
-            MRV_LOG_WARNING("%s: time frame %u with %zu body bytes ignored (further ones are not "
-                            "logged)",
-                            m_label.c_str(), static_cast<unsigned>(frame.GetID()),
-                            frame.GetBodySize());
+            MRV_LOG_WARNING(
+                "%s: time frame %u with %zu body bytes ignored (further ones are not "
+                "logged)",
+                m_label.c_str(), static_cast<unsigned>(frame.GetID()), frame.GetBodySize());
         }
     }
     frames.resize(kept);

@@ -81,6 +81,7 @@ public:
 
 private:
     void StartRead();
+    void CountClientFrames(size_t count);
     void KeepTimeFrames(std::vector<CMsg>& frames, uint32_t receivedAt);
     void PingLater(uint32_t delayMs);  // I/O thread
     void OnRead(const asio::error_code& ec, size_t size);

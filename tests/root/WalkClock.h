@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <thread>
 
+#include "net/NetHandler.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "system/InputMgrDInput.h"
@@ -26,8 +28,8 @@ struct ClientClock {
     using time_point                = std::chrono::time_point<ClientClock>;
     static constexpr bool is_steady = true;
     static time_point     now() {
-        static const uint32_t s_origin = ClockNowMs();
-        return time_point(duration(ClockElapsed(s_origin, ClockNowMs())));
+            static const uint32_t s_origin = ClockNowMs();
+            return time_point(duration(ClockElapsed(s_origin, ClockNowMs())));
     }
 };
 
@@ -59,7 +61,7 @@ public:
 
     // `moved` is told the clock's new time after each move, before the next frame takes the
     // platform's events; until Forget with the returned number.
-    int  OnMove(std::function<void(uint32_t now)> moved) {
+    int OnMove(std::function<void(uint32_t now)> moved) {
         m_listeners.emplace(++m_lastListener, std::move(moved));
         return m_lastListener;
     }
@@ -86,17 +88,37 @@ public:
         for (const auto& [number, moved] : m_listeners) {
             moved(now);
         }
-        m_server.MoveTestClock(now);
+        if (m_server.MoveTestClock(now)) {
+            AwaitServersFrames();
+        }
     }
 
 private:
+    // What the server sent up to the moment it served is in before the next frame, so an answer
+    // or a push falls on the same frame in every run. Frames that never come (a connection closed
+    // with frames on their way) are waited for once, for a moment, then given up.
+    void AwaitServersFrames() {
+        constexpr auto GIVE_UP = std::chrono::milliseconds(200);
+        const uint64_t wanted  = m_framesBefore + m_server.GetTestFramesSent() - m_framesLost;
+        const auto     until   = std::chrono::steady_clock::now() + GIVE_UP;
+        while (NetClientFramesReceived() < wanted) {
+            if (std::chrono::steady_clock::now() > until) {
+                m_framesLost += wanted - NetClientFramesReceived();
+                return;
+            }
+            std::this_thread::yield();
+        }
+    }
+
     static inline CWalkClock* s_current = nullptr;
 
-    const CTestServer&                                m_server;
-    uint32_t                                          m_step;
-    bool                                              m_hold    = false;
-    bool                                              m_stamped = false;
-    int                                               m_lastListener = 0;
+    const CTestServer& m_server;
+    uint32_t           m_step;
+    bool               m_hold         = false;
+    bool               m_stamped      = false;
+    int                m_lastListener = 0;
+    uint64_t           m_framesLost   = 0;
+    const uint64_t m_framesBefore = NetClientFramesReceived();  // an earlier walk's in this process
     std::map<int, std::function<void(uint32_t now)>> m_listeners;
 };
 

@@ -27,8 +27,11 @@ uint64_t RealNowMs() {
 }  // namespace
 
 struct CScriptServer::Client final : IScriptClient {
-    explicit Client(std::unique_ptr<CNetPeer> p) : peer(std::move(p)) {}
-    void   Send(const CMsg& msg) override { peer->Send(msg); }
+    Client(std::unique_ptr<CNetPeer> p, uint64_t& sent) : peer(std::move(p)), framesSent(sent) {}
+    void Send(const CMsg& msg) override {
+        peer->Send(msg);
+        ++framesSent;
+    }
     size_t GetPendingBytes() const override { return peer->GetPendingSendBytes(); }
 
     std::unique_ptr<CNetPeer> peer;
@@ -36,6 +39,7 @@ struct CScriptServer::Client final : IScriptClient {
     bool                      left     = false;
     bool                      heard    = false;  // it has sent a message
     uint64_t                  joinedMs = 0;
+    uint64_t&                 framesSent;  // the server's count, for a test clock's client
 };
 
 CScriptServer::CScriptServer(CServerScriptHost& host, const ServerIdentity& identity,
@@ -128,13 +132,13 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
         uint64_t       now  = Now();
         const uint64_t next = m_host.NextDeadline();
-        const uint32_t wait =
-            more || next <= now ? 0
-                                : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
-        more = false;
+        const uint32_t wait = more || next <= now
+                                  ? 0
+                                  : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
+        more                = false;
         if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeerOrNews(wait)) {
             if (MakeRoom(clients, Now())) {
-                auto    client = std::make_unique<Client>(std::move(peer));
+                auto    client = std::make_unique<Client>(std::move(peer), m_framesSent);
                 Client& joined = *client;
                 clients.push_back(std::move(client));
                 joined.joinedMs = Now();
@@ -169,8 +173,8 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             }
             if (m_options.silentClientMs > 0 && !client->heard && !client->left &&
                 now - client->joinedMs >= m_options.silentClientMs) {
-                Leave(*client, "it sent nothing within " +
-                                   std::to_string(m_options.silentClientMs) + " ms",
+                Leave(*client,
+                      "it sent nothing within " + std::to_string(m_options.silentClientMs) + " ms",
                       now);
                 continue;
             }
@@ -194,7 +198,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             ++ended;
         }
         if (testClock != nullptr && !more) {
-            testClock->SetServed(static_cast<uint32_t>(now));
+            testClock->SetServed(static_cast<uint32_t>(now), m_framesSent);
         }
         if (m_options.clients > 0 && ended >= m_options.clients) {
             break;

@@ -53,11 +53,12 @@ private:
 
     uint64_t Now();
     void     Leave(Client& client, const std::string& why, uint64_t now);
-    bool MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now);
+    bool     MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now);
 
     CServerScriptHost&            m_host;
     ScriptServerOptions           m_options;
     OutputFn                      m_output;
     std::unique_ptr<CNetListener> m_listener;
-    uint64_t                      m_testNow = 0;  // the shared clock, counted past its wraps
+    uint64_t                      m_testNow    = 0;  // the shared clock, counted past its wraps
+    uint64_t                      m_framesSent = 0;  // game frames sent to every client
 };

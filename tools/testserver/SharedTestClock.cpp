@@ -100,7 +100,12 @@ bool CSharedTestClock::WaitMoved(uint32_t from, uint32_t timeoutMs) const {
     return WaitWord(m_page->now, timeoutMs, [from](uint32_t seen) { return seen != from; });
 }
 
-void CSharedTestClock::SetServed(uint32_t now) {
+uint64_t CSharedTestClock::FramesSent() const {
+    return m_page->framesSent.load(std::memory_order_acquire);
+}
+
+void CSharedTestClock::SetServed(uint32_t now, uint64_t framesSent) {
+    m_page->framesSent.store(framesSent, std::memory_order_release);
     m_page->served.store(now, std::memory_order_release);
     FutexWakeAll(m_page->served);
 }

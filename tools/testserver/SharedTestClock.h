@@ -34,15 +34,20 @@ public:
     // The server's side: until the time is no longer `from`; false after `timeoutMs` of real
     // time.
     bool WaitMoved(uint32_t from, uint32_t timeoutMs) const;
-    // The server's side: it has run everything due up to `now`.
-    void SetServed(uint32_t now);
+    // The server's side: it has run everything due up to `now`, having sent `framesSent` game
+    // frames in all.
+    void SetServed(uint32_t now, uint64_t framesSent);
+    // Game frames the server had sent when it last said what it has served.
+    uint64_t FramesSent() const;
 
 private:
     struct Page {
         std::atomic<uint32_t> now;
         std::atomic<uint32_t> served;
+        std::atomic<uint64_t> framesSent;
     };
-    static_assert(std::atomic<uint32_t>::is_always_lock_free);
+    static_assert(std::atomic<uint32_t>::is_always_lock_free &&
+                  std::atomic<uint64_t>::is_always_lock_free);
 
     CSharedTestClock(int fd, Page* page) : m_fd(fd), m_page(page) {}
 

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fstream>
 
-
 extern char** environ;
 
 namespace {
@@ -25,8 +24,8 @@ constexpr uint32_t TEST_CLOCK_START_MS = 100000;
 // A server that has not served a moment in this long has stopped or hangs: the walk goes on, and
 // its own time limit tells.
 constexpr uint32_t SERVE_TIMEOUT_MS = 5000;
-const char* const  PORT_LINE     = "listening on 127.0.0.1 port ";
-const char* const  KEY_LINE      = "server key ";
+const char* const  PORT_LINE        = "listening on 127.0.0.1 port ";
+const char* const  KEY_LINE         = "server key ";
 
 std::string LineAfter(const std::string& text, const char* prefix) {
     const size_t at = text.find(prefix);

@@ -48,7 +48,7 @@ struct TestServerOptions {
     std::vector<std::pair<std::string, std::string>> params = {};  // the script's `params`
     std::filesystem::path dataDir                           = {};  // empty: a key for this run only
     uint16_t              port                              = 0;   // 0: a free one
-    uint32_t              clockOffset = 0;  // the server's clock ahead of the machine's, ms
+    uint32_t              clockOffset   = 0;   // the server's clock ahead of the machine's, ms
     int64_t               silentCloseMs = -1;  // --silent-close; -1: the server's default
     // The server follows a clock the test moves (MoveTestClock) instead of the machine's.
     bool testClock = false;
@@ -76,6 +76,8 @@ public:
     bool     HasTestClock() const { return m_clock != nullptr; }
     uint32_t GetTestClockNow() const;
     bool     MoveTestClock(uint32_t now) const;
+    // Game frames the server had sent when it had served the last moment moved to.
+    uint64_t GetTestFramesSent() const { return m_clock != nullptr ? m_clock->FramesSent() : 0; }
 
     std::string GetOutput() const;  // standard output and error so far
     bool        WaitForOutput(std::string_view text, uint32_t timeoutMs);
@@ -90,15 +92,15 @@ private:
     std::filesystem::path             m_dir;  // the script and the server's log
     std::unique_ptr<CSharedTestClock> m_clock;
     mutable bool                      m_clockLost = false;
-    pid_t                   m_pid      = -1;
-    bool                    m_exited   = false;
-    int                     m_exitCode = -1;
-    uint16_t                m_port     = 0;
-    std::string             m_keyHex;
-    int                     m_outFd = -1;
-    std::thread             m_reader;
-    mutable std::mutex      m_lock;
-    std::condition_variable m_changed;
-    std::string             m_output;
-    bool                    m_outputEnded = false;
+    pid_t                             m_pid       = -1;
+    bool                              m_exited    = false;
+    int                               m_exitCode  = -1;
+    uint16_t                          m_port      = 0;
+    std::string                       m_keyHex;
+    int                               m_outFd = -1;
+    std::thread                       m_reader;
+    mutable std::mutex                m_lock;
+    std::condition_variable           m_changed;
+    std::string                       m_output;
+    bool                              m_outputEnded = false;
 };
