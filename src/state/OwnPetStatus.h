@@ -1,7 +1,7 @@
 #pragma once
 
-// The own pet's status (11019) as the waiting room and the match room take it: the carried
-// pet's record keeps the numbers and the figure at the own seat shows the pet's mood.
+// The own pet's status (11019) as the waiting room, the match room and the shared house take it:
+// the carried pet's record keeps the numbers and the figure at the own seat shows the pet's mood.
 
 class CMsg;
 class CRoomAvatar;
