@@ -18,13 +18,13 @@ constexpr int32_t GARDEN_BOX_ACCEPT    = 6;
 constexpr int32_t GARDEN_ANSWER_CANCEL = 2;
 constexpr int32_t GARDEN_ANSWER_ACCEPT = 3;
 
+}  // namespace
+
 void GardenSend(const CMsg& msg, int flag) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
         g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
     }
 }
-
-}  // namespace
 
 bool GardenWhole(const CMsg& msg) {
     if (msg.IsBad()) {

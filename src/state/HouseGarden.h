@@ -23,6 +23,8 @@ T GardenRead(CMsg& msg) {
 
 // False, logged, when the reply came short.
 bool GardenWhole(const CMsg& msg);
+// A garden request to the server, when there is a connection.
+void GardenSend(const CMsg& msg, int flag);
 
 // 13083: the reward's value when the result is 0; nothing for a refusal or a short reply.
 std::optional<int32_t> ReadGardenReward(CMsg& msg);

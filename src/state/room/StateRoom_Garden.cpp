@@ -14,7 +14,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/garden/GardenRequests.h"
@@ -50,12 +49,6 @@ constexpr uint32_t GARDEN_WATER_LINE_COLOUR = 0xffffff00;
 constexpr int32_t  GARDEN_ANSWER_YES        = 3;
 constexpr uint8_t  GARDEN_NEWBIE_PEACH      = 9;
 constexpr int32_t  GARDEN_CARE_GOLD         = 500;
-
-void GardenSend(const CMsg& msg, int flag) {
-    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-    }
-}
 
 std::string GardenOwnName() {
     const CPlayerInfo* const local = LocalPlayerRecord();
