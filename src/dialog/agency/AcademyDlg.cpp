@@ -24,6 +24,10 @@ namespace {
 constexpr int32_t ACADEMY_STATE_ORDER[] = {1, 0, 3, 2};
 constexpr size_t  ACADEMY_NAME_BYTES    = 19;
 
+constexpr CAgencyFacility ACADEMY_FACILITY = {CAcademyDlg::FACILITY, CAcademyDlg::UPGRADES,
+                                              &CStarCompanyInfo::academyLevel, "the academy",
+                                              "星币升级明星学院，是否升级？"};
+
 std::string AcademyOwner() {
     const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr ? std::string(TextOf(local->nickname)) : std::string();
@@ -72,19 +76,6 @@ AcademyLevel AcademyLevelOf(int32_t v) {
         level.hourEfficient = row[3];
     }
     return level;
-}
-
-const char* AcademyUpgradeFailure(int32_t result) {
-    switch (result) {
-        case 1:
-            return "星币不足！";
-        case 2:
-            return "经纪公司等级不够！";
-        case 3:
-            return "升级尚未完成，请稍后";
-        default:
-            return nullptr;
-    }
 }
 
 bool ReadStopEntry(CMsg& msg, CStudyStopEntry& entry) {
@@ -615,42 +606,11 @@ void CAcademyDlg::OnStoppedAllAck(CMsg* msg) {
 // --- the upgrade -------------------------------------------------------------------------------
 
 void CAcademyDlg::OnUpgrade() {
-    const CStarCompanyInfo* const company = AcademyCompany();
-    if (company == nullptr) {
-        return;
-    }
-    const int32_t a = company->academyLevel;
-    if (a < 0 || static_cast<size_t>(a) >= m_table.size()) {
-        MRV_LOG_WARNING("the academy's level %d has no upgrade row; nothing asked", a);
-        return;
-    }
-    m_ownBox = AskFacilityUpgrade(*this,
-                                  AcademyText("需要花费", m_table[static_cast<size_t>(a)].cost,
-                                              "星币升级明星学院，是否升级？"),
-                                  FACILITY, UPGRADES);
+    OnFacilityUpgrade(*this, ACADEMY_FACILITY, m_table, m_ownBox);
 }
 
 void CAcademyDlg::OnUpgradeAck(CMsg* msg) {
-    uint32_t values[2] = {};
-    if (!ReadAgencyReply(*msg, values, "the academy upgrade reply")) {
-        return;
-    }
-    if (values[0] != 0) {
-        if (const char* const text = AcademyUpgradeFailure(static_cast<int32_t>(values[0]))) {
-            m_ownBox = ShowAgencyNotice(Gbk(text));
-        }
-        return;
-    }
-    CStarCompanyInfo* const company = AcademyCompany();
-    if (company == nullptr || company->academyLevel < 0 ||
-        static_cast<size_t>(company->academyLevel) >= m_table.size()) {
-        MRV_LOG_WARNING("the academy upgrade has no row for its level; not counted down");
-        return;
-    }
-    BookFacilityUpgrade(*company, values[1], UPGRADES,
-                        academy::UpgradeSeconds(
-                            m_table[static_cast<size_t>(company->academyLevel)].seconds,
-                            AcademyTech(3, 0)));
+    OnFacilityUpgradeAck(*msg, ACADEMY_FACILITY, m_table, m_ownBox);
 }
 
 void CAcademyDlg::OnUpgradeSpeedUp() {

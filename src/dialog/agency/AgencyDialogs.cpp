@@ -9,6 +9,7 @@
 #include "dialog/NetDialogBase.h"
 #include "dialog/agency/AcademyDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/AgencyWorkTables.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -32,6 +33,33 @@ constexpr std::array<AgencyStarState, 4> AGENCY_STAR_STATES = {{
     {"录制", 0xffff5a00},
     {"show", 0xffff69fa},
 }};
+
+const char* FacilityUpgradeFailure(int32_t result) {
+    switch (result) {
+        case 1:
+            return "星币不足！";
+        case 2:
+            return "经纪公司等级不够！";
+        case 3:
+            return "升级尚未完成，请稍后";
+        default:
+            return nullptr;
+    }
+}
+
+CStarCompanyInfo* FacilityCompany() {
+    return g_pVevivStarCompany != nullptr ? g_pVevivStarCompany->CurrentCompany() : nullptr;
+}
+
+// The table's row for the company's level of the facility; null outside the table.
+template <class Row>
+const Row* FacilityRow(const CStarCompanyInfo& company, const CAgencyFacility& facility,
+                       const std::vector<Row>& table) {
+    const int32_t level = company.*facility.level;
+    return level >= 0 && static_cast<size_t>(level) < table.size()
+               ? &table[static_cast<size_t>(level)]
+               : nullptr;
+}
 
 std::weak_ptr<CDialogBase*> AgencyBox(int32_t kind, const std::string& gbk) {
     if (g_pMrvUIMgr == nullptr) {
@@ -134,6 +162,60 @@ void BookFacilityUpgrade(CStarCompanyInfo& company, uint32_t price, int32_t coun
     ShowUIControl("Upgrade", false);
     ShowUpgradeTimerControls(true);
 }
+
+template <class Row>
+void OnFacilityUpgrade(CNetDialogBase& dialog, const CAgencyFacility& facility,
+                       const std::vector<Row>& table, std::weak_ptr<CDialogBase*>& box) {
+    const CStarCompanyInfo* const company = FacilityCompany();
+    if (company == nullptr) {
+        return;
+    }
+    const Row* const row = FacilityRow(*company, facility, table);
+    if (row == nullptr) {
+        MRV_LOG_WARNING("%s's level %d has no upgrade row; nothing asked", facility.name,
+                        company->*facility.level);
+        return;
+    }
+    box = AskFacilityUpgrade(
+        dialog, Gbk("需要花费") + std::to_string(row->cost) + Gbk(facility.question),
+        facility.kind, facility.countdownGroup);
+}
+
+template <class Row>
+void OnFacilityUpgradeAck(CMsg& msg, const CAgencyFacility& facility,
+                          const std::vector<Row>& table, std::weak_ptr<CDialogBase*>& box) {
+    uint32_t          values[2] = {};
+    const std::string what      = std::string(facility.name) + " upgrade reply";
+    if (!ReadAgencyReply(msg, values, what.c_str())) {
+        return;
+    }
+    if (values[0] != 0) {
+        if (const char* const text = FacilityUpgradeFailure(static_cast<int32_t>(values[0]))) {
+            box = ShowAgencyNotice(Gbk(text));
+        }
+        return;
+    }
+    CStarCompanyInfo* const company = FacilityCompany();
+    const Row* const        row = company != nullptr ? FacilityRow(*company, facility, table) : nullptr;
+    if (row == nullptr) {
+        MRV_LOG_WARNING("%s upgrade has no row for its level; not counted down", facility.name);
+        return;
+    }
+    BookFacilityUpgrade(*company, values[1], facility.countdownGroup,
+                        academy::UpgradeSeconds(row->seconds,
+                                                g_pVevivStarCompany->GetTechEffectValue(3, 0)));
+}
+
+template void OnFacilityUpgrade(CNetDialogBase&, const CAgencyFacility&,
+                                const std::vector<CAcademyLevelRow>&, std::weak_ptr<CDialogBase*>&);
+template void OnFacilityUpgrade(CNetDialogBase&, const CAgencyFacility&,
+                                const std::vector<CResearchRoomRow>&, std::weak_ptr<CDialogBase*>&);
+template void OnFacilityUpgradeAck(CMsg&, const CAgencyFacility&,
+                                   const std::vector<CAcademyLevelRow>&,
+                                   std::weak_ptr<CDialogBase*>&);
+template void OnFacilityUpgradeAck(CMsg&, const CAgencyFacility&,
+                                   const std::vector<CResearchRoomRow>&,
+                                   std::weak_ptr<CDialogBase*>&);
 
 bool TakeUpgradeSpeedUp(const uint32_t (&values)[3], int32_t countdownGroup,
                         std::weak_ptr<CDialogBase*>& box) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class CDialogBase;
 class CMsg;
@@ -56,6 +57,25 @@ std::weak_ptr<CDialogBase*> AskFacilityUpgrade(CNetDialogBase& dialog, const std
 // full seconds less what passed since the Yes, and the timer takes the Upgrade button's place.
 void BookFacilityUpgrade(CStarCompanyInfo& company, uint32_t price, int32_t countdownGroup,
                          int64_t fullSeconds);
+// A facility that upgrades on a table row per level (the academy, the research room): what
+// tells one from the other in the upgrade's question and reply.
+struct CAgencyFacility {
+    int32_t                     kind;            // what the upgrade message names
+    int32_t                     countdownGroup;  // the upgrade's countdown
+    int32_t CStarCompanyInfo::* level;           // the company's level of the facility
+    const char*                 name;            // in the log: "the academy"
+    const char*                 question;        // UTF-8, after the cost
+};
+// The Upgrade click: asks the upgrade at the price of the facility's row for its level; nothing
+// is asked without a company or a row.
+template <class Row>
+void OnFacilityUpgrade(CNetDialogBase& dialog, const CAgencyFacility& facility,
+                       const std::vector<Row>& table, std::weak_ptr<CDialogBase*>& box);
+// The upgrade's reply (result, then the price): a refusal's notice, or the upgrade booked on the
+// row's time less the technology's reduction.
+template <class Row>
+void OnFacilityUpgradeAck(CMsg& msg, const CAgencyFacility& facility,
+                          const std::vector<Row>& table, std::weak_ptr<CDialogBase*>& box);
 // A facility upgrade's speed-up reply (result, M coins now, seconds left): the coins and the
 // countdown taken, a notice for the results that name one; true when the upgrade is done now.
 bool TakeUpgradeSpeedUp(const uint32_t (&values)[3], int32_t countdownGroup,

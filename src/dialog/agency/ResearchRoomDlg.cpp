@@ -23,6 +23,10 @@
 
 namespace {
 
+constexpr CAgencyFacility RESEARCH_FACILITY = {CResearchRoomDlg::FACILITY, CResearchRoomDlg::UPGRADES,
+                                               &CStarCompanyInfo::researchLevel, "the research room",
+                                               "星币升级研发室，是否升级？"};
+
 CStarCompanyInfo* ResearchCompany() {
     return g_pVevivStarCompany != nullptr ? g_pVevivStarCompany->CurrentCompany() : nullptr;
 }
@@ -66,19 +70,6 @@ const char* ResearchStartFailure(int32_t result) {
             return "不能越级";
         case 5:
             return "研发尚未完成，不能再研发";
-        default:
-            return nullptr;
-    }
-}
-
-const char* ResearchUpgradeFailure(int32_t result) {
-    switch (result) {
-        case 1:
-            return "星币不足！";
-        case 2:
-            return "经纪公司等级不够！";
-        case 3:
-            return "升级尚未完成，请稍后";
         default:
             return nullptr;
     }
@@ -487,42 +478,11 @@ void CResearchRoomDlg::RefreshUpgradeTip() {
 }
 
 void CResearchRoomDlg::OnUpgrade() {
-    const CStarCompanyInfo* const company = ResearchCompany();
-    if (company == nullptr) {
-        return;
-    }
-    const int32_t r = company->researchLevel;
-    if (r < 0 || static_cast<size_t>(r) >= m_rooms.size()) {
-        MRV_LOG_WARNING("the research room's level %d has no upgrade row; nothing asked", r);
-        return;
-    }
-    m_ownBox = AskFacilityUpgrade(*this,
-                                  ResearchText("需要花费", m_rooms[static_cast<size_t>(r)].cost,
-                                               "星币升级研发室，是否升级？"),
-                                  FACILITY, UPGRADES);
+    OnFacilityUpgrade(*this, RESEARCH_FACILITY, m_rooms, m_ownBox);
 }
 
 void CResearchRoomDlg::OnUpgradeAck(CMsg* msg) {
-    uint32_t values[2] = {};
-    if (!ReadAgencyReply(*msg, values, "the research room upgrade reply")) {
-        return;
-    }
-    if (values[0] != 0) {
-        if (const char* const text = ResearchUpgradeFailure(static_cast<int32_t>(values[0]))) {
-            m_ownBox = ShowAgencyNotice(Gbk(text));
-        }
-        return;
-    }
-    CStarCompanyInfo* const company = ResearchCompany();
-    if (company == nullptr || company->researchLevel < 0 ||
-        static_cast<size_t>(company->researchLevel) >= m_rooms.size()) {
-        MRV_LOG_WARNING("the research room upgrade has no row for its level; not counted down");
-        return;
-    }
-    BookFacilityUpgrade(*company, values[1], UPGRADES,
-                        academy::UpgradeSeconds(
-                            m_rooms[static_cast<size_t>(company->researchLevel)].seconds,
-                            g_pVevivStarCompany->GetTechEffectValue(3, 0)));
+    OnFacilityUpgradeAck(*msg, RESEARCH_FACILITY, m_rooms, m_ownBox);
 }
 
 void CResearchRoomDlg::OnUpgradeSpeedUpAck(CMsg* msg) {

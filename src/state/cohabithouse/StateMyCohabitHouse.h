@@ -25,6 +25,7 @@
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/MrvMath.h"
+#include "state/HouseGarden.h"
 #include "state/RoomChatLink.h"
 #include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"
@@ -290,7 +291,7 @@ public:
     // The scene's pick of a pot object (0 on); other indexes are furniture and ask nothing.
     void                          OnPotClicked(int32_t potIndex);
     int32_t                       GetSelectedPot() const { return m_selectedPot; }
-    const std::array<uint8_t, 2>& GetCoCultivateBytes() const { return m_coCultivateBytes; }
+    const std::array<uint8_t, 2>& GetCoCultivateBytes() const { return m_coCare.GetInvite(); }
 
 private:
     HousePot* GardenPot(int32_t pot);  // pots 1..the house's; null (logged) for another
@@ -309,11 +310,9 @@ private:
     void      OnPotGradeChanged(CMsg& msg);        // 13086
     void      OnPlantStages(CMsg& msg);            // 13089
     void      OnHarvestConfirm(int32_t button);
-    void      OnCoCultivateCancel(int32_t button);
-    void      OnCoCultivateAnswer(int32_t button);
     void      OpenCareGame(uint8_t game, int32_t pot, uint8_t together);
 
-    std::array<uint8_t, 2> m_coCultivateBytes{};
+    CGardenCoCare m_coCare{[this] { OpenDialog(HouseDialog::PlantDo, nullptr); }};
     // --- Social: friends, blacklist, stage invitations, rings, couple requests, dissolving and
     // the rainbow task (topic file _Social); pets, baby, fairy, poses and emotes (_Pets) ---
 public:

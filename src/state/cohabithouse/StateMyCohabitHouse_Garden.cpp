@@ -34,6 +34,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/HouseGarden.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
 #include "world/StageScene.h"
@@ -41,30 +42,13 @@
 namespace {
 
 constexpr int32_t HOUSE_GARDEN_BOX_NOTICE    = 1;
-constexpr int32_t HOUSE_GARDEN_BOX_OK_CANCEL = 3;
 constexpr int32_t HOUSE_GARDEN_BOX_ACCEPT    = 6;
-constexpr int32_t HOUSE_GARDEN_ANSWER_CANCEL = 2;
 constexpr int32_t HOUSE_GARDEN_ANSWER_ACCEPT = 3;
 constexpr uint8_t HOUSE_GARDEN_MATURE        = 3;
 constexpr uint8_t HOUSE_GARDEN_PEACH         = 9;  // the beginner's peach gives experience, no item
 constexpr int32_t HOUSE_GARDEN_FERTILISE_G   = 500;
 constexpr uint8_t HOUSE_GARDEN_GAME_WORM     = 1;
 constexpr uint8_t HOUSE_GARDEN_GAME_POTS     = 2;
-
-template <class T>
-T HouseGardenRead(CMsg& msg) {
-    T value{};
-    msg.ReadData(&value, sizeof value);
-    return value;
-}
-
-bool HouseGardenWhole(const CMsg& msg) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("the shared house's garden reply %u came short; ignored", msg.GetID());
-        return false;
-    }
-    return true;
-}
 
 void HouseGardenBox(int32_t kind, const char* utf8) {
     if (g_pMrvUIMgr != nullptr) {
@@ -406,59 +390,24 @@ void CStateMyCohabitHouse::OnHarvestAck(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnGardenRewardAck(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    const int32_t value  = result == 0 ? HouseGardenRead<int32_t>(msg) : 0;
-    if (!HouseGardenWhole(msg) || result != 0) {
-        return;
+    if (const std::optional<int32_t> value = ReadGardenReward(msg)) {
+        OpenDialog(HouseDialog::GetPlant, nullptr);
+        OpenDialog(HouseDialog::Lingqu, std::make_unique<CLingquDlg>(*value));
     }
-    OpenDialog(HouseDialog::GetPlant, nullptr);
-    OpenDialog(HouseDialog::Lingqu, std::make_unique<CLingquDlg>(value));
 }
 
 // --- co-cultivation
 // -----------------------------------------------------------------------------
 
 void CStateMyCohabitHouse::OnCoCultivateInviteSent(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
-    if (!HouseGardenWhole(msg) || result != 0) {
-        return;
-    }
-    OpenDialog(HouseDialog::PlantDo, nullptr);
-    HouseGardenBox(HOUSE_GARDEN_BOX_OK_CANCEL, "您的邀请已发出，请等待,\n单击“取消”取消邀请");
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
-            NewDelegate(this, &CStateMyCohabitHouse::OnCoCultivateCancel));
-    }
+    m_coCare.OnInviteSentAck(msg);
 }
 
-void CStateMyCohabitHouse::OnCoCultivateCancel(int32_t button) {
-    if (button == HOUSE_GARDEN_ANSWER_CANCEL) {
-        SendHouseEmpty(MSG_GARDEN_CO_CANCEL, 1);
-    }
-}
 
 void CStateMyCohabitHouse::OnCoCultivateInvite(CMsg& msg) {
-    std::array<uint8_t, 2> bytes{};
-    msg.ReadData(bytes.data(), bytes.size());
-    if (!HouseGardenWhole(msg)) {
-        return;
-    }
-    m_coCultivateBytes = bytes;
-    OpenDialog(HouseDialog::PlantDo, nullptr);
-    HouseGardenBox(HOUSE_GARDEN_BOX_ACCEPT, "愿意一起培育吗？");
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
-            NewDelegate(this, &CStateMyCohabitHouse::OnCoCultivateAnswer));
-    }
+    m_coCare.OnInvite(msg);
 }
 
-void CStateMyCohabitHouse::OnCoCultivateAnswer(int32_t button) {
-    CMsg answer(MSG_GARDEN_CO_ANSWER);
-    MsgWriteByte(answer, button == HOUSE_GARDEN_ANSWER_ACCEPT ? 1 : 0);
-    MsgWriteByte(answer, m_coCultivateBytes[0]);
-    MsgWriteByte(answer, m_coCultivateBytes[1]);
-    SendHouse(answer, 1);
-}
 
 void CStateMyCohabitHouse::OnCoCultivateStart(CMsg& msg) {
     CoCareStart reply;
@@ -502,13 +451,13 @@ void CStateMyCohabitHouse::OnPlantUpdate(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnPlantRemoved(CMsg& msg) {
-    const int32_t result = HouseGardenRead<int32_t>(msg);
+    const int32_t result = GardenRead<int32_t>(msg);
     uint8_t       pot    = 0;
     if (result == 0) {
-        pot = HouseGardenRead<uint8_t>(msg);
-        HouseGardenRead<uint8_t>(msg);
+        pot = GardenRead<uint8_t>(msg);
+        GardenRead<uint8_t>(msg);
     }
-    if (!HouseGardenWhole(msg)) {
+    if (!GardenWhole(msg)) {
         return;
     }
     if (result != 0) {
@@ -530,8 +479,8 @@ void CStateMyCohabitHouse::OnPlantRemoved(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnPotGradeChanged(CMsg& msg) {
-    const int32_t item = HouseGardenRead<int32_t>(msg);
-    if (!HouseGardenWhole(msg)) {
+    const int32_t item = GardenRead<int32_t>(msg);
+    if (!GardenWhole(msg)) {
         return;
     }
     const std::optional<uint8_t> grade = HousePotGrade(item);
@@ -552,7 +501,7 @@ void CStateMyCohabitHouse::OnPotGradeChanged(CMsg& msg) {
 }
 
 void CStateMyCohabitHouse::OnPlantStages(CMsg& msg) {
-    const uint8_t count = HouseGardenRead<uint8_t>(msg);
+    const uint8_t count = GardenRead<uint8_t>(msg);
     if (msg.IsBad() || size_t{count} * 2 > msg.GetRemaining()) {
         MRV_LOG_WARNING("the plant stages promise %u pots in %zu bytes; ignored", count,
                         msg.GetRemaining());
@@ -560,10 +509,10 @@ void CStateMyCohabitHouse::OnPlantStages(CMsg& msg) {
     }
     std::vector<std::pair<uint8_t, uint8_t>> stages(count);
     for (auto& [pot, stage] : stages) {
-        pot   = HouseGardenRead<uint8_t>(msg);
-        stage = HouseGardenRead<uint8_t>(msg);
+        pot   = GardenRead<uint8_t>(msg);
+        stage = GardenRead<uint8_t>(msg);
     }
-    if (!HouseGardenWhole(msg)) {
+    if (!GardenWhole(msg)) {
         return;
     }
     for (const auto& [pot, stage] : stages) {

@@ -23,6 +23,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/OwnPetStatus.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -136,18 +137,7 @@ void CStateMyCohabitHouse::OnPetAdventureAck(CMsg& msg) {
 // --- the pet's values, level and commands --------------------------------------------------------
 
 void CStateMyCohabitHouse::OnOwnPetValues(CMsg& msg) {
-    const std::optional<PetStatus> status = ReadPetStatus(msg);
-    if (!status) {
-        return;
-    }
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
-        ApplyPetStatus(*status, *pet);
-    }
-    // Over the head: the mood (the second value), then the fullness (the first).
-    if (CRoomAvatar* const own = GetResident(OwnSeat())) {
-        own->ShowPetMood(status->mood, status->hunger);
-    }
+    OnOwnPetStatusAck(msg, GetResident(OwnSeat()));
 }
 
 void CStateMyCohabitHouse::OnPetValuesBC(CMsg& msg) {

@@ -27,6 +27,7 @@
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
+#include "world/StageScene.h"
 
 using namespace gameplaymatch;
 

@@ -23,6 +23,9 @@
 #include "state/PlayerTexts.h"
 
 class CMsg;
+namespace relations {
+struct RelationLists;
+}  // namespace relations
 class CPlayerInfo;
 class CAvatarInfo;
 class CRoomCreateDlg;
@@ -285,6 +288,7 @@ private:
     void OnDelBlackListAck(CMsg& msg);     // 2064
     // A full row for a present player, else a grey one; at the top or appended.
     void PutRelationRow(Ctl2D::CCtlReportList& list, const std::string& name, bool onTop);
+    relations::RelationLists Relations();
     // StateLobby_Items.cpp
     void OnOwnItemsAck(CMsg& msg);         // 7018
     void OnPrizeNoticeAnswer(int32_t answer);

@@ -18,16 +18,10 @@
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
 #include "state/PlayerListCells.h"
+#include "state/RelationReplies.h"
 #include "state/lobby/StateLobby.h"
 
 namespace {
-
-void LobbyRelationBox(uint16_t id, const PlayerNameResult& reply) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(RelationReplyText(id, reply));
-    }
-}
 
 void SocialSend(const CMsg& msg, int32_t flag) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
@@ -69,13 +63,16 @@ void CStateLobby::PutRelationRow(Ctl2D::CCtlReportList& list, const std::string&
     }
 }
 
+relations::RelationLists CStateLobby::Relations() {
+    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+                PutRelationRow(list, name, false);
+            }};
+}
+
 void CStateLobby::OnFriendListAck(CMsg& msg) {
-    const std::optional<PlayerNameList> list = ReadFriendNames(msg);
-    if (!list || list->result != 0) {
+    const std::optional<PlayerNameList> list = relations::OnFriendListAck(msg);
+    if (!list) {
         return;
-    }
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(list->names.size());
     }
     if (m_friends != nullptr) {
         m_friends->DeleteAllItems();
@@ -90,76 +87,40 @@ void CStateLobby::OnFriendListAck(CMsg& msg) {
 }
 
 void CStateLobby::OnBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameList> list = ReadBlacklistNames(msg);
-    if (!list || list->result != 0 || m_blacklist == nullptr) {
-        return;
-    }
-    m_blacklist->DeleteAllItems();
-    for (const std::string& name : list->names) {
-        PutRelationRow(*m_blacklist, name, false);
-    }
-    m_blacklist->UpdateScrollRange();
+    relations::OnBlackListAck(msg, Relations());
 }
 
 void CStateLobby::OnAddFriendAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    LobbyRelationBox(MSG_FRIEND_ADDED, *reply);
-    if (reply->result != 0) {
+    const std::optional<std::string> name = relations::OnAddFriendAck(msg, Relations());
+    if (!name) {
         return;
     }
     if (g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
     if (m_friends != nullptr) {
-        PutRelationRow(*m_friends, reply->name, true);
+        PutRelationRow(*m_friends, *name, true);
         m_friends->UpdateScrollRange();
     }
-    RemovePlayerRow(m_blacklist, reply->name);
 }
 
 void CStateLobby::OnDelFriendAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    LobbyRelationBox(MSG_FRIEND_REMOVED, *reply);
-    if (reply->result != 0) {
+    const std::optional<std::string> name = relations::OnDelFriendAck(msg);
+    if (!name) {
         return;
     }
     if (g_pPlayerInfoMgr != nullptr) {
         --g_pPlayerInfoMgr->m_friendCount;
     }
-    RemovePlayerRow(m_friends, reply->name);
+    RemovePlayerRow(m_friends, *name);
 }
 
 void CStateLobby::OnAddBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadBlacklistAdded(msg);
-    if (!reply) {
-        return;
-    }
-    LobbyRelationBox(MSG_BLACKLIST_ADDED, *reply);
-    if (reply->result != 0) {
-        return;
-    }
-    if (m_blacklist != nullptr) {
-        PutRelationRow(*m_blacklist, reply->name, false);
-        m_blacklist->UpdateScrollRange();
-    }
-    RemovePlayerRow(m_friends, reply->name);
+    relations::OnAddBlackListAck(msg, Relations());
 }
 
 void CStateLobby::OnDelBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    LobbyRelationBox(MSG_BLACKLIST_REMOVED, *reply);
-    if (reply->result == 0) {
-        RemovePlayerRow(m_blacklist, reply->name);
-    }
+    relations::OnDelBlackListAck(msg, Relations());
 }
 
 // --- couples, rings and intimate friends ---------------------------------------------------------

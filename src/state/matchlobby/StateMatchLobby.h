@@ -33,6 +33,9 @@ class CCohabitHouseInfoDlg;
 class COptionDlg;
 class CMailDlg;
 class CFriendNoticeDlg;
+namespace relations {
+struct RelationLists;
+}  // namespace relations
 class CAddFriendDlg;
 class CItemDlg;
 class CPartnerInfoDlg;
@@ -191,6 +194,7 @@ private:
     void FillUserRow(Ctl2D::CCtlReportList& list, int32_t row, const CPlayerInfo& player,
                      bool allUsers) const;
     void PutRelationRow(Ctl2D::CCtlReportList& list, const std::string& name, uint32_t away);
+    relations::RelationLists Relations();
     void Whisper(const std::string& name);
     void OnChatLineClick(Ctl2D::CCtlEventSink* sender, int32_t row);
     Ctl2D::CCtlReportList* ShownList() const;

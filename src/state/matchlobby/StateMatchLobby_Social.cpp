@@ -28,6 +28,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "state/PlayerListCells.h"
+#include "state/RelationReplies.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchlobby/StateMatchLobby_local.h"
 #include "system/PackFile.h"
@@ -74,10 +75,6 @@ void SendNamed(uint16_t id, const std::string& name) {
     CMsg msg(id);
     msg << name;
     Send(msg);
-}
-
-void RelationBox(uint16_t id, const PlayerNameResult& reply) {
-    BoxGbk(BOX_OK, RelationReplyText(id, reply));
 }
 
 Ctl2D::CCtl3StateButton* MatchTab(int32_t tab) {
@@ -343,14 +340,17 @@ void CStateMatchLobby::RefreshFamilyList() {
 // --- friends and the blacklist
 // ---------------------------------------------------------------------
 
+relations::RelationLists CStateMatchLobby::Relations() {
+    return {m_friends, m_blacklist, [this](Ctl2D::CCtlReportList& list, const std::string& name) {
+                PutRelationRow(list, name, COLOUR_AWAY);
+            }};
+}
+
 void CStateMatchLobby::OnFriendListAck(CMsg& msg) {
     Send(CMsg(MSG_FRIEND_LIST_SEEN));
-    const std::optional<PlayerNameList> list = ReadFriendNames(msg);
-    if (!list || list->result != 0) {
+    const std::optional<PlayerNameList> list = relations::OnFriendListAck(msg);
+    if (!list) {
         return;
-    }
-    if (g_pPlayerInfoMgr != nullptr) {
-        g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(list->names.size());
     }
     if (m_friends != nullptr) {
         m_friends->DeleteAllItems();
@@ -362,65 +362,27 @@ void CStateMatchLobby::OnFriendListAck(CMsg& msg) {
 }
 
 void CStateMatchLobby::OnBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameList> list = ReadBlacklistNames(msg);
-    if (!list || list->result != 0 || m_blacklist == nullptr) {
-        return;
-    }
-    m_blacklist->DeleteAllItems();
-    for (const std::string& name : list->names) {
-        PutRelationRow(*m_blacklist, name, COLOUR_AWAY);
-    }
-    m_blacklist->UpdateScrollRange();
+    relations::OnBlackListAck(msg, Relations());
 }
 
 void CStateMatchLobby::OnAddFriendAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    RelationBox(MSG_FRIEND_ADDED, *reply);
-    if (reply->result == 0) {
+    if (relations::OnAddFriendAck(msg, Relations())) {
         Send(CMsg(MSG_FRIEND_LIST_REQUEST));
-        RemovePlayerRow(m_blacklist, reply->name);
     }
 }
 
 void CStateMatchLobby::OnDelFriendAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    RelationBox(MSG_FRIEND_REMOVED, *reply);
-    if (reply->result == 0) {
+    if (relations::OnDelFriendAck(msg)) {
         Send(CMsg(MSG_FRIEND_LIST_REQUEST));
     }
 }
 
 void CStateMatchLobby::OnAddBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadBlacklistAdded(msg);
-    if (!reply) {
-        return;
-    }
-    RelationBox(MSG_BLACKLIST_ADDED, *reply);
-    if (reply->result != 0) {
-        return;
-    }
-    if (m_blacklist != nullptr && FindPlayerRow(m_blacklist, reply->name) < 0) {
-        PutRelationRow(*m_blacklist, reply->name, COLOUR_AWAY);
-        m_blacklist->UpdateScrollRange();
-    }
-    RemovePlayerRow(m_friends, reply->name);
+    relations::OnAddBlackListAck(msg, Relations());
 }
 
 void CStateMatchLobby::OnDelBlackListAck(CMsg& msg) {
-    const std::optional<PlayerNameResult> reply = ReadNameThenResult(msg);
-    if (!reply) {
-        return;
-    }
-    RelationBox(MSG_BLACKLIST_REMOVED, *reply);
-    if (reply->result == 0) {
-        RemovePlayerRow(m_blacklist, reply->name);
-    }
+    relations::OnDelBlackListAck(msg, Relations());
 }
 
 // --- tabs, selection and the pop menu

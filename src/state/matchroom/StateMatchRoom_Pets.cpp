@@ -30,6 +30,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/OwnPetStatus.h"
 #include "state/RoomPicks.h"
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/matchroom/StateMatchRoom_local.h"
@@ -164,18 +165,7 @@ void CStateMatchRoom::OnSeatPetStatsAck(CMsg& msg) {
 // --- the own pet ---------------------------------------------------------------------------------
 
 void CStateMatchRoom::OnMyPetStatsAck(CMsg& msg) {
-    const std::optional<PetStatus> status = ReadPetStatus(msg);
-    if (!status) {
-        return;
-    }
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
-        ApplyPetStatus(*status, *pet);
-    }
-    if (CRoomAvatar* const avatar =
-            g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr) {
-        avatar->ShowPetMood(status->mood, status->hunger);
-    }
+    OnOwnPetStatusAck(msg, g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr);
 }
 
 void CStateMatchRoom::OnMyPetLookAck(CMsg& msg) {

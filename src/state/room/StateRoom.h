@@ -23,6 +23,7 @@
 #include "dialog/room/FreeModePanel.h"
 #include "gamedata/PetNotices.h"
 #include "platform/MrvMath.h"
+#include "state/HouseGarden.h"
 #include "state/PlayerTexts.h"
 #include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"
@@ -817,8 +818,6 @@ public:
     void    OnPotPicked(int32_t objectIndex);  // a house object the pointer clicked
     void    OnWaterConfirm(int32_t button);
     void    OnHarvestConfirm(int32_t button);
-    void    OnCoCultivateAnswer(int32_t button);
-    void    OnCoCultivateCancel(int32_t button);
     int32_t GetSelectedPot() const { return m_selectedPot; }
     // The garden's dialog slots, each empty or holding its one dialog.
     enum class GardenSlot {
@@ -854,7 +853,7 @@ private:
     uint8_t GardenScene() const;
 
     int32_t                                     m_selectedPot = 0;  // 1-6, 0 none
-    std::array<uint8_t, 2>                      m_coInvite{};
+    CGardenCoCare m_coCare{[this] { SetGardenDialog(GardenSlot::Care, nullptr); }};
     std::array<std::unique_ptr<CDialogBase>, 8> m_gardenDialogs;
 
     // --- a house room's furniture, baby, fairy and task board (StateRoom_House.cpp); the seats'

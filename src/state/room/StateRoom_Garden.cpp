@@ -14,7 +14,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/garden/GardenRequests.h"
@@ -39,6 +38,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/HouseGarden.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "world/StageScene.h"
@@ -46,31 +46,9 @@
 namespace {
 
 constexpr uint32_t GARDEN_WATER_LINE_COLOUR = 0xffffff00;
-constexpr int32_t  GARDEN_ANSWER_CANCEL     = 2;
 constexpr int32_t  GARDEN_ANSWER_YES        = 3;
 constexpr uint8_t  GARDEN_NEWBIE_PEACH      = 9;
 constexpr int32_t  GARDEN_CARE_GOLD         = 500;
-
-template <class T>
-T GardenRead(CMsg& msg) {
-    T value{};
-    msg.ReadData(&value, sizeof value);
-    return value;
-}
-
-bool GardenWhole(const CMsg& msg) {
-    if (msg.IsBad()) {
-        MRV_LOG_WARNING("garden message %u came short; ignored", msg.GetID());
-        return false;
-    }
-    return true;
-}
-
-void GardenSend(const CMsg& msg, int flag) {
-    if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
-        g_pInstanceMgr->GetNetHandler()->Send(msg, flag);
-    }
-}
 
 std::string GardenOwnName() {
     const CPlayerInfo* const local = LocalPlayerRecord();
@@ -504,52 +482,24 @@ void CStateRoom::OnHarvestAck(CMsg& msg) {
 }
 
 void CStateRoom::OnPlantRewardAck(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    const int32_t value  = result == 0 ? GardenRead<int32_t>(msg) : 0;
-    if (!GardenWhole(msg) || result != 0) {
-        return;
+    if (const std::optional<int32_t> value = ReadGardenReward(msg)) {
+        SetGardenDialog(GardenSlot::GetPlant, nullptr);
+        SetGardenDialog(GardenSlot::Reward, std::make_unique<CLingquDlg>(*value));
     }
-    SetGardenDialog(GardenSlot::GetPlant, nullptr);
-    SetGardenDialog(GardenSlot::Reward, std::make_unique<CLingquDlg>(value));
 }
 
 // --- co-cultivation
 // -------------------------------------------------------------------------------
 
 void CStateRoom::OnCoCultivateInviteAck(CMsg& msg) {
-    const int32_t result = GardenRead<int32_t>(msg);
-    if (!GardenWhole(msg) || result != 0) {
-        return;
-    }
-    SetGardenDialog(GardenSlot::Care, nullptr);
-    GardenAsk(3, "您的邀请已发出，请等待,\n单击“取消”取消邀请", this,
-              &CStateRoom::OnCoCultivateCancel);
+    m_coCare.OnInviteSentAck(msg);
 }
 
-void CStateRoom::OnCoCultivateCancel(int32_t button) {
-    if (button == GARDEN_ANSWER_CANCEL) {
-        GardenSend(CMsg(MSG_GARDEN_CO_CANCEL), 1);
-    }
-}
 
 void CStateRoom::OnCoCultivateInvite(CMsg& msg) {
-    std::array<uint8_t, 2> bytes{};
-    msg.ReadData(bytes.data(), bytes.size());
-    if (!GardenWhole(msg)) {
-        return;
-    }
-    m_coInvite = bytes;
-    SetGardenDialog(GardenSlot::Care, nullptr);
-    GardenAsk(6, "愿意一起培育吗？", this, &CStateRoom::OnCoCultivateAnswer);
+    m_coCare.OnInvite(msg);
 }
 
-void CStateRoom::OnCoCultivateAnswer(int32_t button) {
-    CMsg answer(MSG_GARDEN_CO_ANSWER);
-    MsgWriteByte(answer, button == GARDEN_ANSWER_YES ? 1 : 0);
-    MsgWriteByte(answer, m_coInvite[0]);
-    MsgWriteByte(answer, m_coInvite[1]);
-    GardenSend(answer, 1);
-}
 
 void CStateRoom::OnCoCultivateStart(CMsg& msg) {
     CoCareStart reply;

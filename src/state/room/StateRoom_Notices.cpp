@@ -30,6 +30,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/OwnPetStatus.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "system/PackFile.h"
@@ -212,18 +213,7 @@ void CStateRoom::ShowAdventureResult() {
 }
 
 void CStateRoom::OnPetStatusAck(CMsg& msg) {
-    const std::optional<PetStatus> status = ReadPetStatus(msg);
-    if (!status) {
-        return;
-    }
-    const CPlayerInfo* const local = LocalPlayerRecord();
-    if (CAvatarInfo* const pet = local != nullptr ? local->GetCarriedPet() : nullptr) {
-        ApplyPetStatus(*status, *pet);
-    }
-    if (CRoomAvatar* const avatar =
-            g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr) {
-        avatar->ShowPetMood(status->mood, status->hunger);
-    }
+    OnOwnPetStatusAck(msg, g_pRoomData != nullptr ? GetSeatAvatar(g_pRoomData->m_ownSeat) : nullptr);
 }
 
 void CStateRoom::OnPetLevelAck(CMsg& msg) {

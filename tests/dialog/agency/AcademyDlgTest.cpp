@@ -295,6 +295,28 @@ TEST_F(AcademyDlgTest, TheTopAcademyCannotUpgradeAndAnEmptyChoiceSendsZero) {
     EXPECT_EQ(m_players.GetLocalPlayer()->mMoney, 40);
 }
 
+TEST_F(AcademyDlgTest, TheUpgradeIsAskedAtItsRowsPriceAndARefusalBooksNothing) {
+    m_company.CurrentCompany()->academyLevel = 1;
+    Open();
+    Click("Upgrade");
+    EXPECT_EQ(BoxText(), "需要花费2000星币升级明星学院，是否升级？");
+    ASSERT_NE(m_ui.GetMessageBox(), nullptr);
+    m_ui.GetMessageBox()->Answer(NOTICE_YES);
+    m_ui.CloseMessageBox();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].GetID(), MSG_AGENCY_UPGRADE);
+
+    Deliver(MSG_AGENCY_UPGRADE_RESULT, {2});
+    EXPECT_EQ(BoxText(), "经纪公司等级不够！");
+    EXPECT_EQ(m_company.CurrentCompany()->starCoins, 10000);
+    EXPECT_TRUE(Shown("Upgrade"));
+    Deliver(MSG_AGENCY_UPGRADE_RESULT, {0, 2000});
+    EXPECT_EQ(m_company.CurrentCompany()->starCoins, 8000);
+    EXPECT_EQ(m_timers.GetDefaultTimerSeconds(CAcademyDlg::UPGRADES), 90u);
+    EXPECT_FALSE(Shown("Upgrade"));
+    EXPECT_TRUE(Shown("UpgradeTimer"));
+}
+
 TEST_F(AcademyDlgTest, StoppedStudiesAreReadWholeBeforeAnyIsApplied) {
     AddStar("A", 1, 100).studyHours = 2;
     AddStar("B", 1, 100).studyHours = 2;

@@ -1161,6 +1161,8 @@ TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
     EXPECT_EQ(BoxText(), "已将Bob添加到黑名单");
     EXPECT_EQ(Rows("FriendList"), std::vector<std::string>{});
     EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Hid", "Gone", "Bob"}));
+    Deliver(BlacklistAdded(0, "Bob"));  // told twice, still one row
+    EXPECT_EQ(Rows("BlackList"), (std::vector<std::string>{"Hid", "Gone", "Bob"}));
 
     Deliver(BlacklistAdded(-1, ""));
     EXPECT_EQ(BoxText(), "对不起，无法将结婚伴侣加入黑名单！");

@@ -1,0 +1,90 @@
+#include "state/RelationReplies.h"
+
+#include "2DControl/CtlListCtrl.h"
+#include "MrvUIMgr.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
+#include "state/PlayerListCells.h"
+
+namespace relations {
+
+namespace {
+
+// The outcome in an OK box, whatever the result.
+void RelationBox(uint16_t id, const PlayerNameResult& reply) {
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        g_pMrvUIMgr->SetMessageString(RelationReplyText(id, reply));
+    }
+}
+
+// The reply read and told; its name when the server took the change.
+std::optional<std::string> TakenName(const std::optional<PlayerNameResult>& reply, uint16_t id) {
+    if (!reply) {
+        return std::nullopt;
+    }
+    RelationBox(id, *reply);
+    if (reply->result != 0) {
+        return std::nullopt;
+    }
+    return reply->name;
+}
+
+}  // namespace
+
+std::optional<PlayerNameList> OnFriendListAck(CMsg& msg) {
+    std::optional<PlayerNameList> list = ReadFriendNames(msg);
+    if (!list || list->result != 0) {
+        return std::nullopt;
+    }
+    if (g_pPlayerInfoMgr != nullptr) {
+        g_pPlayerInfoMgr->m_friendCount = static_cast<int32_t>(list->names.size());
+    }
+    return list;
+}
+
+void OnBlackListAck(CMsg& msg, const RelationLists& lists) {
+    const std::optional<PlayerNameList> list = ReadBlacklistNames(msg);
+    if (!list || list->result != 0 || lists.blacklist == nullptr) {
+        return;
+    }
+    lists.blacklist->DeleteAllItems();
+    for (const std::string& name : list->names) {
+        lists.putBlacklistRow(*lists.blacklist, name);
+    }
+    lists.blacklist->UpdateScrollRange();
+}
+
+std::optional<std::string> OnAddFriendAck(CMsg& msg, const RelationLists& lists) {
+    std::optional<std::string> name = TakenName(ReadNameThenResult(msg), MSG_FRIEND_ADDED);
+    if (name) {
+        RemovePlayerRow(lists.blacklist, *name);
+    }
+    return name;
+}
+
+std::optional<std::string> OnDelFriendAck(CMsg& msg) {
+    return TakenName(ReadNameThenResult(msg), MSG_FRIEND_REMOVED);
+}
+
+void OnAddBlackListAck(CMsg& msg, const RelationLists& lists) {
+    const std::optional<std::string> name = TakenName(ReadBlacklistAdded(msg), MSG_BLACKLIST_ADDED);
+    if (!name) {
+        return;
+    }
+    if (lists.blacklist != nullptr && FindPlayerRow(lists.blacklist, *name) < 0) {
+        lists.putBlacklistRow(*lists.blacklist, *name);
+        lists.blacklist->UpdateScrollRange();
+    }
+    RemovePlayerRow(lists.friends, *name);
+}
+
+void OnDelBlackListAck(CMsg& msg, const RelationLists& lists) {
+    if (const std::optional<std::string> name =
+            TakenName(ReadNameThenResult(msg), MSG_BLACKLIST_REMOVED)) {
+        RemovePlayerRow(lists.blacklist, *name);
+    }
+}
+
+}  // namespace relations

@@ -1,0 +1,44 @@
+#pragma once
+
+// The friend and blacklist replies as the room-list lobby and the match lobby take them: each
+// outcome (2034, 2036, 2062, 2064) told in a box, the blacklist kept in step, and a name moved
+// out of the other list when it joins one. What each lobby does with its friend rows and its
+// friend count is its own; these say when.
+//
+// The one rule: no list ever holds two rows of one name.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "gamedata/PlayerNotices.h"
+
+class CMsg;
+namespace Ctl2D {
+class CCtlReportList;
+}  // namespace Ctl2D
+
+namespace relations {
+
+// A lobby's two relation lists (either may be missing from its layout) and how it lays out a
+// blacklisted name's row.
+struct RelationLists {
+    Ctl2D::CCtlReportList*                                          friends   = nullptr;
+    Ctl2D::CCtlReportList*                                          blacklist = nullptr;
+    std::function<void(Ctl2D::CCtlReportList&, const std::string&)> putBlacklistRow;
+};
+
+// 2032: the list when its result is 0, the player manager's friend count set from it.
+std::optional<PlayerNameList> OnFriendListAck(CMsg& msg);
+// 2060: the blacklist's rows rebuilt.
+void OnBlackListAck(CMsg& msg, const RelationLists& lists);
+// 2034: the new friend's name when the server took it; the name leaves the blacklist.
+std::optional<std::string> OnAddFriendAck(CMsg& msg, const RelationLists& lists);
+// 2036: the former friend's name when the server took it.
+std::optional<std::string> OnDelFriendAck(CMsg& msg);
+// 2062: the name joins the blacklist and leaves the friends.
+void OnAddBlackListAck(CMsg& msg, const RelationLists& lists);
+// 2064: the name leaves the blacklist.
+void OnDelBlackListAck(CMsg& msg, const RelationLists& lists);
+
+}  // namespace relations
