@@ -27,11 +27,13 @@ struct ClientClock {
     using duration                  = std::chrono::milliseconds;
     using time_point                = std::chrono::time_point<ClientClock>;
     static constexpr bool is_steady = true;
-    static time_point     now() {
-            static const uint32_t s_origin = ClockNowMs();
-            return time_point(duration(ClockElapsed(s_origin, ClockNowMs())));
-    }
+    static time_point     now();
 };
+
+inline ClientClock::time_point ClientClock::now() {
+    static const uint32_t s_origin = ClockNowMs();
+    return time_point(duration(ClockElapsed(s_origin, ClockNowMs())));
+}
 
 class CWalkClock {
 public:
@@ -118,7 +120,8 @@ private:
     bool               m_stamped      = false;
     int                m_lastListener = 0;
     uint64_t           m_framesLost   = 0;
-    const uint64_t m_framesBefore = NetClientFramesReceived();  // an earlier walk's in this process
+    // Frames an earlier walk of this process received.
+    const uint64_t                                   m_framesBefore = NetClientFramesReceived();
     std::map<int, std::function<void(uint32_t now)>> m_listeners;
 };
 
