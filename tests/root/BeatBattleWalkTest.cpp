@@ -49,7 +49,7 @@ constexpr auto KX_WALK_LIMIT         = std::chrono::seconds(180 * WALK_BUDGET_SC
 constexpr int  KX_RESULT_READ_FRAMES = 30;  // the player reads the rows before pressing
 // How long the player watches the replay, and a frame of the walk's clock.
 constexpr uint32_t KX_REPLAY_WATCH_MS = 16000;
-constexpr uint32_t KX_FRAME_MS        = 1000 / WALK_FRAME_RATE + 1;
+constexpr uint32_t KX_FRAME_MS        = WALK_STEP_MS + 1;
 
 // What the saved file says the replay shows of a seat once `elapsed` ms have passed since its
 // music started: the grades of every seat's judgements (MISS aside) and the seat's score, which

@@ -132,8 +132,7 @@ void LoginWalk::Walk(HallGoal goal) {
         return made;
     };
     std::string where;  // the hall's page, code and walk step at the end
-    options.root.pacing           = FramePacing::Fixed;
-    options.root.fixedRate        = WALK_FRAME_RATE;
+    options.root.pacing           = FramePacing::None;
     options.reportError           = [&](const std::string& text) { failure = text; };
     CWalkClock clock(server, WALK_STEP_MS);
     options.root.afterFrame = [&] {

@@ -167,8 +167,7 @@ void RoomWalk::Walk(RoomGoal goal) {
 
     EntryOptions options;
     options.root.makeRenderDevice = [] { return std::make_unique<CRecordingDevice>(); };
-    options.root.pacing           = FramePacing::Fixed;
-    options.root.fixedRate        = WALK_FRAME_RATE;
+    options.root.pacing           = FramePacing::None;
     options.reportError           = [&](const std::string& text) { failure = text; };
     CWalkClock clock(server, WALK_STEP_MS);
     options.root.afterFrame = [&] {

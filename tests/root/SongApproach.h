@@ -6,14 +6,11 @@
 #include <SDL.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include "2DControl/CtlEffect.h"
@@ -113,9 +110,8 @@ private:
 
 // The player's hands: key and dance-mat events put into the platform's queue at the moment each
 // is due, so a press carries the moment it was meant for however long the frames are, as a
-// player's key event carries the moment the key went down. On a walk's clock they go in as the
-// clock passes their moment, before the next frame; on the real clock a thread of their own
-// watches for it.
+// player's key event carries the moment the key went down. They go in as the walk's clock passes
+// their moment, before the next frame.
 class CKeyHands {
 public:
     CKeyHands() = default;
@@ -130,16 +126,15 @@ public:
     // Puts `event` in the queue once the client clock reaches `due`; a later call with the same
     // key moves an event that still waits. False once that key's event has gone.
     bool At(uint64_t key, uint32_t due, const SDL_Event& event) {
-        const std::lock_guard lock(m_lock);
         if (m_gone.contains(key)) {
             return false;
         }
         m_waiting[key] = {due, event};
-        if (m_listener == 0 && !m_thread.joinable()) {
-            if (CWalkClock* const clock = CWalkClock::Current()) {
+        if (m_listener == 0) {
+            CWalkClock* const clock = CWalkClock::Current();
+            EXPECT_NE(clock, nullptr) << "the player's hands need a walk's clock";
+            if (clock != nullptr) {
                 m_listener = clock->OnMove([this](uint32_t now) { PushDue(now); });
-            } else {
-                m_thread = std::jthread([this](const std::stop_token& stop) { Run(stop); });
             }
         }
         return true;
@@ -150,40 +145,21 @@ private:
         uint32_t  due;
         SDL_Event event;
     };
-    void Run(const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            PushDue(ClockNowMs());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
     void PushDue(uint32_t now) {
-        const std::lock_guard lock(m_lock);
         for (auto it = m_waiting.begin(); it != m_waiting.end();) {
             if (ClockIsAfter(it->second.due, now)) {
                 ++it;
                 continue;
             }
-            Push(it->second.event, it->second.due);
+            PushWalkEvent(it->second.event, it->second.due);
             m_gone.insert(it->first);
             it = m_waiting.erase(it);
         }
     }
-    // On the real clock SDL stamps the event as it takes it; on a walk's clock, whose time SDL's
-    // stamps are read on, the event carries its moment.
-    static void Push(SDL_Event event, uint32_t due) {
-        if (CWalkClock::Current() == nullptr) {
-            SDL_PushEvent(&event);
-            return;
-        }
-        event.common.timestamp = due;
-        SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
-    }
 
-    std::mutex                  m_lock;
     std::map<uint64_t, Waiting> m_waiting;
     std::set<uint64_t>          m_gone;
-    int                         m_listener = 0;  // on a walk's clock
-    std::jthread                m_thread;        // last: it stops before the rest goes
+    int                         m_listener = 0;  // on the walk's clock
 };
 
 // How the player plays: the keyboard with the player's own four-key layout, or the dance mat

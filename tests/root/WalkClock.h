@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <thread>
 
 #include "net/NetHandler.h"
@@ -57,7 +58,6 @@ public:
     // The running walk's clock, or null.
     static CWalkClock* Current() { return s_current; }
 
-    uint32_t GetStep() const { return m_step; }
     // This frame's move is skipped: the screen stays as it is while the server's echoes come.
     void Hold() { m_hold = true; }
 
@@ -126,12 +126,12 @@ private:
 };
 
 // Puts an event of the walk into the platform's queue as a player's device would. On a walk's
-// clock it carries that clock's time, as SDL's stamps are read on it there.
-inline void PushWalkEvent(SDL_Event event) {
+// clock it carries that clock's time, or `at` on it, as SDL's stamps are read on it there.
+inline void PushWalkEvent(SDL_Event event, std::optional<uint32_t> at = std::nullopt) {
     if (CWalkClock::Current() == nullptr) {
         SDL_PushEvent(&event);
         return;
     }
-    event.common.timestamp = ClockNowMs();
+    event.common.timestamp = at.value_or(ClockNowMs());
     SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0);
 }

@@ -309,14 +309,12 @@ inline std::string MissingFilesInTheLog() {
     return MissingFilesIn(ReadWholeFile(CLogMgr::DefaultPath()));
 }
 
-// A walk's frames: each moves the test clock by a step and is drawn as fast as it comes (the
-// pacer's rate is what it would keep on the real clock). A frame the OpenGL device draws costs the
-// software rasterizer about 50 ms of processor time: those walks take a longer step and put on
-// the screen only the frames they may capture (`m_drawFrame`).
-constexpr int      WALK_FRAME_RATE        = 60;
-constexpr int      WALK_OPENGL_FRAME_RATE = 30;
-constexpr uint32_t WALK_STEP_MS           = 16;
-constexpr uint32_t WALK_OPENGL_STEP_MS    = 33;
+// A walk's frames: each moves the test clock by a step and is drawn as fast as it comes, as the
+// pacer leaves a held clock alone. A frame the OpenGL device draws costs the software rasterizer
+// about 50 ms of processor time: those walks take a longer step and put on the screen only the
+// frames they may capture (`m_drawFrame`).
+constexpr uint32_t WALK_STEP_MS        = 16;
+constexpr uint32_t WALK_OPENGL_STEP_MS = 33;
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
@@ -449,9 +447,7 @@ protected:
         if (drawing == WalkDevice::OpenGL) {
             options.root.drawFrame = m_drawFrame;
         }
-        options.root.pacing     = FramePacing::Fixed;
-        options.root.fixedRate  = drawing == WalkDevice::Recording ? WALK_FRAME_RATE
-                                                                   : WALK_OPENGL_FRAME_RATE;
+        options.root.pacing     = FramePacing::None;
         options.reportError     = [&run](const std::string& text) { run.failure = text; };
         options.root.afterFrame = [&] {
             // The 3D hall and the song draw for many frames: the recording is dropped after

@@ -1,7 +1,6 @@
 #include "ScriptServer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <thread>
 #include <vector>
@@ -17,12 +16,6 @@ namespace {
 constexpr uint32_t POLL_MS = 50;
 // Messages of one client handled in one round of the loop: a client that floods waits its turn.
 constexpr int MESSAGES_PER_ROUND = 64;
-
-uint64_t RealNowMs() {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
-}
 
 }  // namespace
 
@@ -66,13 +59,11 @@ std::string CScriptServer::GetListenError() const {
     return m_listener->GetListenError();
 }
 
-// The run's time: the machine's, or the walk's clock, which the wire's time answers read too.
+// The run's time, counted past the clock's wraps: the machine's, or on a walk's clock that one,
+// which the wire's time answers read too.
 uint64_t CScriptServer::Now() {
-    if (m_options.testClock == nullptr) {
-        return RealNowMs();
-    }
-    m_testNow += ClockNowMs() - static_cast<uint32_t>(m_testNow);
-    return m_testNow;
+    m_now += ClockNowMs() - static_cast<uint32_t>(m_now);
+    return m_now;
 }
 
 // The server closes the client: its session hears that it left, and why.
@@ -98,7 +89,7 @@ bool CScriptServer::MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint
 
 int CScriptServer::Run(const std::atomic<bool>& stop) {
     std::vector<std::unique_ptr<Client>> clients;
-    const uint64_t                       start  = RealNowMs();
+    const uint32_t                       start  = ClockRealMs();
     int                                  ended  = 0;
     bool                                 failed = false;
     CMsg                                 msg;
@@ -115,8 +106,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
     std::jthread            follower;
     if (testClock != nullptr) {
         ClockSetManual(testClock->Now());
-        m_testNow = testClock->Now();
-        follower  = std::jthread([this, testClock](const std::stop_token& halt) {
+        follower = std::jthread([this, testClock](const std::stop_token& halt) {
             uint32_t seen = testClock->Now();
             while (!halt.stop_requested()) {
                 if (testClock->WaitMoved(seen, POLL_MS)) {
@@ -203,7 +193,8 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
         if (m_options.clients > 0 && ended >= m_options.clients) {
             break;
         }
-        if (m_options.runTimeoutMs > 0 && RealNowMs() - start >= m_options.runTimeoutMs) {
+        if (m_options.runTimeoutMs > 0 &&
+            ClockElapsed(start, ClockRealMs()) >= m_options.runTimeoutMs) {
             char text[160];
             std::snprintf(text, sizeof(text),
                           "FAIL the run did not end within %u ms (%d client sessions ended)",

@@ -59,6 +59,6 @@ private:
     ScriptServerOptions           m_options;
     OutputFn                      m_output;
     std::unique_ptr<CNetListener> m_listener;
-    uint64_t                      m_testNow    = 0;  // the shared clock, counted past its wraps
+    uint64_t                      m_now        = 0;  // the run's clock, counted past its wraps
     uint64_t                      m_framesSent = 0;  // game frames sent to every client
 };
