@@ -16,6 +16,7 @@
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -372,11 +373,17 @@ void CStateCommunityHall::PickedArea(int32_t ch) {
             return;
         }
     }
-    if (ch >= 32 && ch <= 42 && ch != 39 && ch != 40) {
-        MRV_LOG_INFO("task marker %d: the daily tasks do not exist yet", ch);
+    const bool taskMarker = ch >= 32 && ch <= 42 && ch != 39 && ch != 40;
+    if (!taskMarker && (ch < 0 || ch > 7)) {
         return;
     }
-    if (ch < 0 || ch > 7) {
+    // A player signed up for a partner contest waits here to be matched.
+    if (g_pPartnerMgr != nullptr && g_pPartnerMgr->IsSignedUp() != 0) {
+        hall::Box(1, "您正处于报名状态，请在大厅等候自动匹配对手。");
+        return;
+    }
+    if (taskMarker) {
+        AcceptTask(ch);
         return;
     }
     if (ch == 7) {

@@ -21,7 +21,9 @@
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/MyItemList.h"
+#include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -351,6 +353,38 @@ TEST_F(StateCommunityHall, AWalkFromTheSquareArrivesAtTheDanceRooms) {
     EXPECT_EQ(m_states.m_hallAction, 0);
     EXPECT_EQ(m_hall->GetTransitionRunning(), 0u);
     EXPECT_EQ(SentCount(MSG_CHANNEL_USERS_REQUEST), 2u) << "the start, and the first lobby entry";
+}
+
+// A marker on the square opens the daily task of its slot; a player signed up for a partner
+// contest is told to wait, and neither a marker nor an area takes them off the square.
+TEST_F(StateCommunityHall, ATaskMarkerOpensItsTaskUnlessThePlayerWaitsForAContest) {
+    Install("DailyTaskDlg/DailyTaskDlg.xml");
+    CPartnerMgr partner;
+    m_players.GetMissionSlot(0).code = 5;
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return m_hall->GetScene()->m_walkStep == 1; }));
+
+    const int signedUp = 1;
+    partner.SetSignedUp(&signedUp);
+    for (const int32_t pick : {32, 4}) {
+        SCOPED_TRACE(pick);
+        m_hall->PickedArea(pick);
+        EXPECT_EQ(BoxText(), "您正处于报名状态，请在大厅等候自动匹配对手。");
+        EXPECT_EQ(m_hall->GetDialog(HallDialog::DailyTask), nullptr);
+        EXPECT_EQ(m_states.m_hallAction, 0);
+        m_ui.CloseMessageBox();
+    }
+    m_hall->PickedArea(39);  // a spot between the markers: no box
+    EXPECT_EQ(BoxKind(), -1);
+
+    const int notSignedUp = 0;
+    partner.SetSignedUp(&notSignedUp);
+    m_hall->PickedArea(32);
+    const auto* const task =
+        dynamic_cast<const CDailyTaskDlg*>(m_hall->GetDialog(HallDialog::DailyTask));
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(task->GetTaskId(), 5);
+    EXPECT_EQ(m_hall->GetScene()->m_walkStep, 1) << "the player stays on the square";
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
