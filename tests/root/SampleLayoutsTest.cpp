@@ -229,6 +229,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"My3dHouse\\Plant_PopMenu.xml", Rest::AsLoaded},
     // The daily task's card and its notice, the stars and the accept and hand-in buttons share
     // their places, and the exchange's term lists drop over their cards: shown by code.
+    {"DailyTaskDlg\\DailyTaskDlg.xml", Rest::ScreensWalk},
     {"DailyTaskDlg\\", Rest::NotYet},
     // The activity list and an activity's view share one place, its banners and the
     // exchange and prize panels lie over them: shown by code.

@@ -29,6 +29,7 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/VevivStarCompany.h"
 #include "note/NoteBoard.h"
 #include "platform/Gbk.h"
@@ -61,6 +62,17 @@ constexpr const char* LAYER_NAMES[UI_LAYER_COUNT] = {
 
 bool DialogOpen(const CDialogBase* dialog) {
     return dialog != nullptr && dialog->IsOpened();
+}
+
+bool Shown(const char* control) {
+    const Ctl2D::CCtlEventSink* const found = g_pMrvUIMgr->FindControl(control);
+    return found != nullptr && found->IsShownFlag();
+}
+
+// The open message box says `utf8`.
+bool BoxSays(const char* utf8) {
+    const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    return box != nullptr && GbkToUtf8(box->GetText()) == utf8;
 }
 
 struct FigureTag {
@@ -291,7 +303,23 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     selection->GetHelpDialog() == nullptr && selection->IsListComplete() && calm();
          },
          {click("EnterRoom")}},
-        {"the hall's square", [&] { return HallSquareArrived() && calm(); }, {click("hallrank")}},
+        // The sandbox offers task 5 in the first slot: its marker opens it.
+        {"the hall's square", [&] { return HallSquareArrived() && calm(); }, {click("task0")}},
+        {"the daily task",
+         [&] {
+             return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::DailyTask)) &&
+                    calm();
+         },
+         {click("AcceptTask")}},
+        {"the daily task taken", [&] { return boxed() && BoxSays("任务已接受"); },
+         {click("Dialog-Close")}},
+        // Taken, the task's marker gives way to the marker of a task under way.
+        {nullptr,
+         [&] {
+             return hall() != nullptr && hall()->GetDialog(HallDialog::DailyTask) == nullptr &&
+                    Shown("task1") && !Shown("task0") && calm();
+         },
+         {click("hallrank")}},
         {"the hall's places menu",
          [&] {
              const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);

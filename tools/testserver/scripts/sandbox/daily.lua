@@ -1,11 +1,12 @@
--- The daily loop: a task accepted or handed in is taken (a hand-in earns a heart token), an
--- exchange is mailed, and the rank reward's weekly and monthly lists hold six items; drawing a
--- pack answers each result in turn (taken, already taken, too early, out of the ranking, out
--- of the first 500, out of the first 100).
+-- The daily loop: a task is accepted once (again, the answer says it was taken already), a task
+-- handed in is taken (a hand-in earns a heart token), an exchange is mailed, and the rank
+-- reward's weekly and monthly lists hold six items; drawing a pack answers each result in turn
+-- (taken, already taken, too early, out of the ranking, out of the first 500, out of the first
+-- 100).
 on(MSG.TASK_ACCEPT, function(m)
-  m:int("task")
+  local task = m:int("task")
   m:done()
-  send(MSG.TASK_ACCEPT_ACK, {"int", 0})
+  send(MSG.TASK_ACCEPT_ACK, {"int", accept_daily_task(task)})  -- sandbox/hall.lua
 end)
 on(MSG.TASK_SUBMIT, function(m)
   m:int("task")

@@ -243,21 +243,37 @@ on(MSG.TASK_LIST_REQUEST, function(m)
   m:done()
   send(MSG.TASK_LIST, {"int", 5, "int", 117, "int", 402, "byte", 1})
 end)
--- The open task (117) is finished by the player's next song: the server says so at once.
-local open_task_progress = 0
+-- The accepted tasks in the order taken, with their progress (0 open, 1 finished, 2 handed in):
+-- 117 is open, and the player's next song finishes it (the server says so at once); 402 has
+-- been handed in; 5 waits on its marker.
+local accepted_tasks = {{117, 0}, {402, 2}}
 local function send_mission_states()
-  send(MSG.MISSION_STATES, {"byte", 2, "int", 117, "byte", open_task_progress, "int", 402,
-                            "byte", 2})
+  send(MSG.MISSION_STATES, function(w)
+    w:byte(#accepted_tasks)
+    for _, task in ipairs(accepted_tasks) do w:int(task[1]):byte(task[2]) end
+  end)
+end
+local function accepted_task(id)
+  for _, task in ipairs(accepted_tasks) do
+    if task[1] == id then return task end
+  end
 end
 on(MSG.TASK_MARKS_REQUEST, function(m)
   m:done()
   send_mission_states()
 end)
 function finish_open_task()
-  if open_task_progress == 0 then
-    open_task_progress = 1
+  local task = accepted_task(117)
+  if task[2] == 0 then
+    task[2] = 1
     send_mission_states()
   end
+end
+-- The daily task dialog's accept (sandbox/daily.lua): a task not yet taken is taken, open.
+function accept_daily_task(id)
+  if accepted_task(id) ~= nil then return 1 end
+  accepted_tasks[#accepted_tasks + 1] = {id, 0}
+  return 0
 end
 local OUTING_MS = tonumber(params.outing_ms) or 60000
 if OUTING_MS > 0 and params.notices ~= "0" then
