@@ -17,6 +17,8 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/PromoterRefusal.h"
+#include "dialog/baby/BabyInfoDlg.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/InterMotionTable.h"
@@ -194,8 +196,13 @@ void CStateRoom::OnPopEntry(int32_t entry) {
                 g_pDialogRequest->action = 11;
             }
             break;
-        case BabyInfo: MRV_LOG_INFO("the baby information dialog does not exist yet"); break;
-        case SendMail: MRV_LOG_INFO("the mail dialog does not exist yet"); break;
+        case BabyInfo: OpenDialog(RoomDialog::BabyInfo, std::make_unique<CBabyInfoDlg>()); break;
+        case SendMail: {
+            auto mail = std::make_unique<CMailDlg>();
+            mail->SetRecipient(m_popTarget.c_str());
+            OpenDialog(RoomDialog::Mail, std::move(mail));
+            break;
+        }
         default: break;
     }
 }

@@ -20,6 +20,8 @@
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/PromoterRefusal.h"
+#include "dialog/baby/BabyInfoDlg.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "gamedata/InterMotionTable.h"
@@ -686,6 +688,25 @@ TEST_F(RoomInteract, MenuEntriesActOnTheTargetAndAWhisperToOneselfDoesNothing) {
     m_state->OnPopEntry(6);
     Answer(1);
     EXPECT_EQ(m_net->SentIds(), (std::vector<uint16_t>{MSG_FRIEND_ADD, MSG_BLACKLIST_ADD}));
+}
+
+TEST_F(RoomInteract, TheMenuOpensAMailToTheTargetAndTheOwnBabies) {
+    Install("MailDlg/MailDlg.xml");
+    Sit(0);
+    Sit(1);
+    Enter();
+    m_state->OpenPlayerPopMenu(0);
+    m_state->OnPopEntry(5);
+    ASSERT_NE(dynamic_cast<CMailDlg*>(m_state->GetDialog(RoomDialog::Mail)), nullptr);
+    Step();  // the dialog runs from the next frame, and is made on its first
+    Step();
+    const auto* const to = m_ui.FindControlAs<Ctl2D::CCtlEdit>("EditMailAddress");
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->GetTextEngine()->GetText(), "p0");
+
+    m_state->OpenPlayerPopMenu(1);
+    m_state->OnPopEntry(1);
+    EXPECT_NE(dynamic_cast<CBabyInfoDlg*>(m_state->GetDialog(RoomDialog::BabyInfo)), nullptr);
 }
 
 TEST_F(RoomInteract, TheMastersDoubleClickKicksAndASingleClickOpensTheInformationLater) {
