@@ -10,7 +10,9 @@
 #include "MrvUIMgr.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
+#include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/refine/RefineDlg.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
@@ -59,10 +61,11 @@ void CStateCommunityHall::OnPlayerInfoClosed(CDialogBase& dialog) {
             }
             break;
         case PlayerInfoAction::Alchemy:
+            OpenDialog(HallDialog::Refine, std::make_unique<CRefineDlg>());
+            break;
         case PlayerInfoAction::HouseInfo:
-            // Their dialogs come with their own work; the panel goes either way.
-            MRV_LOG_INFO("the player panel asked for dialog %d on \"%s\", which does not exist yet",
-                         static_cast<int>(request.action), request.name.c_str());
+            OpenDialog(HallDialog::CohabitHouseInfo,
+                       std::make_unique<CCohabitHouseInfoDlg>(request.name));
             break;
         default:
             break;

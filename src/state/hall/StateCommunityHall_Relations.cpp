@@ -19,6 +19,7 @@
 #include "2DControl/CtlStatic.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
 #include "dialog/cohabit/SearchRoommateDlg.h"
@@ -296,9 +297,7 @@ void CStateCommunityHall::OnPopBtnInfo() {
 }
 
 void CStateCommunityHall::OnPopBabyInfo() {
-    // The baby information dialog comes with the couples' screens; its slot stays empty.
-    OpenDialog(HallDialog::BabyInfo, nullptr);
-    MRV_LOG_INFO("the baby information dialog does not exist yet");
+    OpenDialog(HallDialog::BabyInfo, std::make_unique<CBabyInfoDlg>());
 }
 
 void CStateCommunityHall::OnPopBtnPrivateChat() {

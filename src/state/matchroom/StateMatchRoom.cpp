@@ -24,6 +24,7 @@
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/refine/RefineDlg.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ChatViews.h"
@@ -73,11 +74,12 @@ constexpr int32_t     LOADING_BOTTOM = 8;
 // The frame order of the sub-dialogs, and the order Escape closes them in.
 constexpr MatchDialog ESCAPE_ORDER[] = {
     MatchDialog::Song, MatchDialog::PlayerInfo, MatchDialog::HouseInfo, MatchDialog::Option,
-    MatchDialog::Item, MatchDialog::PetInfo,    MatchDialog::Adventure};
+    MatchDialog::Item, MatchDialog::PetInfo,    MatchDialog::Adventure, MatchDialog::Refine};
 // The dialogs that hear the room's messages, in order; the adventure result hears none.
 constexpr MatchDialog FORWARD_ORDER[] = {MatchDialog::Song,      MatchDialog::PlayerInfo,
                                          MatchDialog::HouseInfo, MatchDialog::Item,
-                                         MatchDialog::PetInfo,   MatchDialog::Option};
+                                         MatchDialog::PetInfo,   MatchDialog::Option,
+                                         MatchDialog::Refine};
 
 }  // namespace
 
@@ -660,7 +662,7 @@ void CStateMatchRoom::CloseDialogs() {
 
 void CStateMatchRoom::RunDialogs() {
     for (const MatchDialog slot : {MatchDialog::Song, MatchDialog::PetInfo, MatchDialog::Adventure,
-                                   MatchDialog::Option, MatchDialog::Item}) {
+                                   MatchDialog::Option, MatchDialog::Item, MatchDialog::Refine}) {
         auto& dialog = m_dialogs[static_cast<size_t>(slot)];
         if (dialog == nullptr) {
             continue;
@@ -705,9 +707,9 @@ void CStateMatchRoom::RunInformationDlg() {
         }
     }
     if (info->IsClosed()) {
-        if (info->IsAlchemyRequested()) {
+        if (!m_stage && info->IsAlchemyRequested()) {
             info->ClearAlchemyRequest();
-            MRV_LOG_INFO("the alchemy dialog does not exist yet");
+            OpenDialog(MatchDialog::Refine, std::make_unique<CRefineDlg>());
         }
         std::string recipient;
         if (info->TakeMailRequest(recipient)) {

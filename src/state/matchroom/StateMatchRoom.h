@@ -104,6 +104,7 @@ enum class MatchDialog : int32_t {
     Item,
     PlayerInfo,
     HouseInfo,
+    Refine,  // the alchemy the own panel asks for; not in the stage room
     Count
 };
 

@@ -870,6 +870,51 @@ TEST_F(HallRelations, ThePanelsBangleButtonOpensThatPlayersShowBox) {
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANGLE_OTHER_COUNTS});
 }
 
+// The own panel's alchemy button and a panel's shared-house button close the panel and open
+// their dialogs in the hall.
+TEST_F(HallRelations, ThePanelsAlchemyAndHouseButtonsOpenTheirDialogs) {
+    Install("RefineDlg/RefineDlg.xml");
+    Install("CohabitDlg/CohabitHouseInfoDlg/MyCohabitHouseInfo.xml");
+    const struct {
+        const char* player;
+        const char* button;
+        HallDialog  opens;
+    } cases[] = {
+        {"Me", "hechengshu", HallDialog::Refine},
+        {"Ann", "CohabitInfo", HallDialog::CohabitHouseInfo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Enter();
+        const auto frames = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 60 && !done(); ++i) {
+                Frame(20);
+                m_hall->MainStep();
+            }
+            return done();
+        };
+        m_hall->OpenDialog(HallDialog::PlayerInformation,
+                           std::make_unique<CPlayerInformationDlg>(c.player, 1));
+        ASSERT_TRUE(frames([&] {
+            const CDialogBase* const panel = m_hall->GetDialog(HallDialog::PlayerInformation);
+            return panel != nullptr && panel->IsCreated();
+        }));
+        auto* const panel =
+            dynamic_cast<CPlayerInformationDlg*>(m_hall->GetDialog(HallDialog::PlayerInformation));
+        ASSERT_NE(panel, nullptr);
+        panel->ShownPlayer().sharedHouseId = 77;  // a house to look at
+        Ctl2D::CCtlEventSink* const button = m_ui.FindControl(c.button);
+        ASSERT_NE(button, nullptr);
+        button->m_onCommand.Invoke(0, button, 0);
+        EXPECT_TRUE(frames([&] {
+            const CDialogBase* const opened = m_hall->GetDialog(c.opens);
+            return opened != nullptr && opened->IsCreated();
+        }));
+        EXPECT_EQ(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
+        m_hall.reset();
+    }
+}
+
 TEST_F(HallRelations, NoblesResultsShowTheirTexts) {
     Enter();
     const struct {

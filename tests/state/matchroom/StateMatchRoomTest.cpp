@@ -25,6 +25,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/refine/RefineDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -327,6 +328,33 @@ TEST_F(MatchRoom, APlayerPanelsMailRequestIsRefused) {
     EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
     EXPECT_EQ(BoxText(), "游戏等待房间禁止发送短信");
     EXPECT_EQ(BoxKind(), 1);
+}
+
+// The own panel's alchemy button opens the alchemy in the match room; the stage room does not
+// look at it.
+TEST_F(MatchRoom, TheOwnPanelsAlchemyOpensOutsideTheStageRoom) {
+    for (const char* layout : {"PlayerInformationDlg/PlayerInformationDlg_man.xml",
+                               "PlayerInformationDlg/PopMenu.xml", "RefineDlg/RefineDlg.xml"}) {
+        Install(layout);
+    }
+    for (const bool stage : {false, true}) {
+        SCOPED_TRACE(stage ? "stage room" : "match room");
+        Enter(stage);
+        m_state->OpenDialog(MatchDialog::PlayerInfo,
+                            std::make_unique<CPlayerInformationDlg>("p1", 1));
+        for (int i = 0; i < 10; ++i) {
+            Step();
+        }
+        ASSERT_TRUE(m_state->GetDialog(MatchDialog::PlayerInfo)->IsCreated());
+        Click("hechengshu");
+        for (int i = 0; i < 40 && m_state->GetDialog(MatchDialog::PlayerInfo) != nullptr; ++i) {
+            Step(50);
+        }
+        EXPECT_EQ(m_state->GetDialog(MatchDialog::PlayerInfo), nullptr);
+        EXPECT_EQ(dynamic_cast<CRefineDlg*>(m_state->GetDialog(MatchDialog::Refine)) != nullptr,
+                  !stage);
+        m_state.reset();
+    }
 }
 
 TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
