@@ -531,10 +531,9 @@ void CStateMatchLobby::CloseDialogs() {
 
 // A dialog still open is deleted before its successor is made.
 void CStateMatchLobby::OpenMail(const std::string& recipient) {
-    OpenMailDialog(std::make_unique<CMailDlg>());
-    if (!recipient.empty()) {
-        MRV_LOG_INFO("mail to %s: the mail dialog takes no recipient yet", recipient.c_str());
-    }
+    auto mail = std::make_unique<CMailDlg>();
+    mail->SetRecipient(recipient.c_str());  // an empty name leaves the address open
+    OpenMailDialog(std::move(mail));
 }
 
 void CStateMatchLobby::OpenMailDialog(std::unique_ptr<CDialogBase> dialog) {

@@ -14,6 +14,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
@@ -159,7 +160,7 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
 
 void CStateRoom::OnNewMailAnswer(int32_t answer) {
     if (answer == NOTICE_YES) {
-        MRV_LOG_INFO("the mail dialog does not exist yet; the mail waits in the mailbox");
+        OpenDialog(RoomDialog::Mail, std::make_unique<CMailDlg>());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
@@ -287,6 +288,18 @@ TEST_F(MatchLobby, EscapeClosesTheInformationThenTheMailThenLeaves) {
     Step();
     EXPECT_EQ(m_lobby->GetInformationDlg(), nullptr);
     EXPECT_FALSE(m_lobby->IsLeaving());
+}
+
+TEST_F(MatchLobby, AMailToAPlayerIsAddressedToThem) {
+    Install("MailDlg/MailDlg.xml");
+    Enter(CHANNEL_KIND_MATCH);
+    m_lobby->OpenMail("Ann");
+    for (int i = 0; i < 3; ++i) {
+        Step();
+    }
+    const auto* const to = m_ui.FindControlAs<Ctl2D::CCtlEdit>("EditMailAddress");
+    ASSERT_NE(to, nullptr);
+    EXPECT_EQ(to->GetTextEngine()->GetText(), "Ann");
 }
 
 TEST_F(MatchLobby, TheStageChannelHidesTheBonusAndCallsTheContest) {

@@ -1613,6 +1613,9 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
     EXPECT_EQ(BoxKind(), 6);
     EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
     EXPECT_EQ(Local().genderItemCount, 0);
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_YES);
+    EXPECT_NE(dynamic_cast<CMailDlg*>(m_state->GetDialog(RoomDialog::Mail)), nullptr)
+        << "yes opens the mailbox";
 }
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
