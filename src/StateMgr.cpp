@@ -167,7 +167,7 @@ void CStateMgr::RequestState(int32_t id) {
     const bool    fromLoginToWeb = id == STATE_WEB && m_currentId == STATE_LOGIN;
     const int32_t built = !fromLoginToWeb && m_redirectToHall != 0 ? STATE_COMMUNITY_HALL : id;
     if (!IsStateAvailable(built)) {
-        MRV_LOG_WARNING("state %d (%s) does not exist yet; request ignored", built,
+        MRV_LOG_WARNING("state %d (%s) has no factory; request ignored", built,
                         m_table[static_cast<size_t>(built)].className);
         return;
     }
@@ -241,7 +241,7 @@ void CStateMgr::RegisterRouter() {
         if (IsStateAvailable(g_pGameConfig->m_startState)) {
             start = g_pGameConfig->m_startState;
         } else {
-            MRV_LOG_WARNING("state %d (%s) does not exist yet; the login state starts instead",
+            MRV_LOG_WARNING("state %d (%s) has no factory; the login state starts instead",
                             g_pGameConfig->m_startState,
                             m_table[static_cast<size_t>(g_pGameConfig->m_startState)].className);
         }
@@ -253,7 +253,7 @@ void CStateMgr::RegisterRouter() {
             m_heldId = start;
         }
     } else {
-        MRV_LOG_WARNING("state %d (%s) does not exist yet; the client starts without a state",
+        MRV_LOG_WARNING("state %d (%s) has no factory; the client starts without a state",
                         built, m_table[static_cast<size_t>(built)].className);
     }
     CleanUpUI();

@@ -135,7 +135,7 @@ private:
 
     struct StateRow {
         const char*  className = nullptr;  // null: no state for this id
-        StateFactory factory;              // null while the class does not exist yet
+        StateFactory factory;              // null: none (a test may take one away)
     };
 
     std::unique_ptr<CStageScene>                          m_hallScene;

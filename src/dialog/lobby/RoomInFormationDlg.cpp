@@ -277,8 +277,10 @@ void CRoomInFormationDlg::UsePopItem(int32_t item) {
             }
             break;
         case 1:
+            // The owner opens the panel: one dialog holds the dialog layer at a time.
             if (!m_selected.empty()) {
-                MRV_LOG_INFO("the player information dialog does not exist yet");
+                m_infoRequest = 1;
+                Close();
             }
             break;
         case 2: m_whisperRequest = 1; break;
@@ -317,6 +319,11 @@ bool CRoomInFormationDlg::TakeWhisperRequest(std::string& out) {
     out              = "[" + m_selected + "] ";
     m_whisperRequest = 0;
     return true;
+}
+
+bool CRoomInFormationDlg::TakeInfoRequest(std::string& out) const {
+    out = m_infoRequest != 0 ? m_selected : std::string();
+    return m_infoRequest != 0;
 }
 
 bool CRoomInFormationDlg::TakeMailRequest(std::string& out) const {

@@ -61,6 +61,8 @@ public:
     bool    TakeWhisperRequest(std::string& out);
     // The selected name while the mail item was used; the flag stays.
     bool    TakeMailRequest(std::string& out) const;
+    // The selected name once the player information item has closed the dialog.
+    bool    TakeInfoRequest(std::string& out) const;
 
     void FillRoomInfo(const RoomInfoReply& reply);
 
@@ -83,6 +85,7 @@ private:
     std::string            m_selected;
     uint8_t                m_whisperRequest = 0;
     uint8_t                m_mailRequest    = 0;
+    uint8_t                m_infoRequest    = 0;
     uint8_t                m_enterRequest   = 0;
     uint8_t                m_room           = 0;
 };

@@ -275,9 +275,7 @@ private:
     void BindLobbyControls();
     void BindRoomCards();
     void BindRoomControls();
-    // The button's work, or a log line while the screen behind it does not exist.
-    void BindClick(Ctl2D::CCtlEventSink* button, const char* name,
-                   void (CStateCommunityHall::*click)());
+    void BindClick(Ctl2D::CCtlEventSink* button, void (CStateCommunityHall::*click)());
 
     // The frame's parts.
     void SendStartRequests();
@@ -460,6 +458,9 @@ public:
     void OnActivityButton();
     void OnBossButton();
     void OnRainbowButton();
+    void OnRightsGameButton();
+    void OnTreasureHouseButton();
+    void OnPiecesButton();
     void OnWebShopButton();
     void OnShopButton();  // the shop street's mall door
     void OnMyHouseButton();  // the houses area's door to the own house (state 15)
@@ -485,9 +486,6 @@ public:
     int32_t                     GetOnlineReward() const { return m_onlineReward; }
     bool                        HasNewMail() const { return m_newMail != 0; }
     bool                        IsAnnouncePending() const { return m_announcePending != 0; }
-    // What the mail, item, pet and daily task buttons would open while their dialogs do not
-    // exist: the last such request, logged.
-    const std::string&          GetLastStandInRequest() const { return m_standInRequest; }
 
 private:
     void OnMoneyAck(CMsg& msg);
@@ -515,14 +513,12 @@ private:
     bool AnyDialogHoldsPrompt() const;
     bool AnyDialogHoldsLoot() const;
     void RunLootCheck();
-    void StandIn(const char* dialog);
 
     LootResult               m_loot;
     uint8_t                  m_lootPending     = 0;
     uint8_t                  m_announcePending = 0;
     std::vector<int32_t>     m_familyItems;
     int32_t                  m_musicShown = -1;  // the track the banner last showed
-    std::string              m_standInRequest;
     std::unique_ptr<CChatTextList> m_allChat;
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"

@@ -605,7 +605,7 @@ void CStateCommunityHall::OnMenuItem(int32_t, Ctl2D::CCtlEventSink* sender, uint
             if (action != nullptr) {
                 (this->*action)();
             } else {
-                MRV_LOG_INFO("menu item %zu: its dialog does not exist yet", item);
+                MRV_LOG_INFO("menu item %zu does nothing on this page", item);
             }
             return;
         }

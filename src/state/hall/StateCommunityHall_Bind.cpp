@@ -57,18 +57,10 @@ bool IsLimitedChannel() {
 
 // --- the area part ----------------------------------------------------------------------------
 
-void CStateCommunityHall::BindClick(Ctl2D::CCtlEventSink* button, const char* name,
+void CStateCommunityHall::BindClick(Ctl2D::CCtlEventSink* button,
                                     void (CStateCommunityHall::*click)()) {
-    if (click != nullptr) {
-        button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [this, click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*click)(); }));
-        return;
-    }
-    const std::string which = name;
     button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-        [which](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-            MRV_LOG_INFO("the hall's %s button: its screen does not exist yet", which.c_str());
-        }));
+        [this, click](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*click)(); }));
 }
 
 void CStateCommunityHall::BindAreaControls() {
@@ -126,8 +118,8 @@ void CStateCommunityHall::BindAreaControls() {
         {"hallset", "赛事查询", 0, &CStateCommunityHall::OnEventInquiryButton},
         {"hallwedding", "消息盒子", 1, &CStateCommunityHall::GoToWeddingArea},
         {"hallRainbow", "七彩任务", 0, &CStateCommunityHall::OnRainbowButton},
-        {"lobbyrightsgame", "权利的游戏", 0, nullptr},
-        {"lobbyTHouse", "藏宝屋", 0, nullptr},
+        {"lobbyrightsgame", "权利的游戏", 0, &CStateCommunityHall::OnRightsGameButton},
+        {"lobbyTHouse", "藏宝屋", 0, &CStateCommunityHall::OnTreasureHouseButton},
         {"hallexit", "返回", 1, &CStateCommunityHall::OnBack},
         {"shop1", nullptr, 1, &CStateCommunityHall::OnShopButton},
         {"shop2", nullptr, 0, &CStateCommunityHall::OnWebShopButton},
@@ -147,7 +139,7 @@ void CStateCommunityHall::BindAreaControls() {
         if (b.shown >= 0) {
             button->Show(b.shown != 0);
         }
-        BindClick(button, b.name, b.click);
+        BindClick(button, b.click);
         SetButtonSounds(b.name, true, false);
     }
     // The wedding area's message box button waits for the family items.
@@ -332,7 +324,7 @@ void CStateCommunityHall::BindLobbyControls() {
         {"lobbyhouse", "信息咨询", &CStateCommunityHall::OpenLobbyInfoMenu},
         {"lobbyrank", "娱乐场所", &CStateCommunityHall::OpenLobbyPlacesMenu},
         {"lobbywedding", "消息盒子", &CStateCommunityHall::OnActivityHubButton},
-        {"lobbypieces", "碎片系统", nullptr},
+        {"lobbypieces", "碎片系统", &CStateCommunityHall::OnPiecesButton},
         {"partner", nullptr, &CStateCommunityHall::OnPartnerButton},
         {"createroom", nullptr, &CStateCommunityHall::OpenRoomCreate},
     };
@@ -344,7 +336,7 @@ void CStateCommunityHall::BindLobbyControls() {
         if (b.tip != nullptr) {
             SetControlTip(button, b.tip);
         }
-        BindClick(button, b.name, b.click);
+        BindClick(button, b.click);
         if (limited) {
             button->Enable(false);
         }
@@ -352,17 +344,17 @@ void CStateCommunityHall::BindLobbyControls() {
     hall::Show("lobbypieces", false);
     hall::Show("partner", false);
     if (Ctl2D::CCtlEventSink* const button = hall::Find("AddFriend")) {
-        BindClick(button, "AddFriend", &CStateCommunityHall::OnAddFriendButton);
+        BindClick(button, &CStateCommunityHall::OnAddFriendButton);
     }
     if (Ctl2D::CCtlEventSink* const button = hall::Find("3dentermyhouse")) {
-        BindClick(button, "3dentermyhouse", nullptr);
+        BindClick(button, &CStateCommunityHall::OnMyHouseButton);  // its own screen is the house
     }
     if (Ctl2D::CCtlEventSink* const button = hall::Find("setting")) {
-        BindClick(button, "setting", &CStateCommunityHall::OnEventInquiryButton);
+        BindClick(button, &CStateCommunityHall::OnEventInquiryButton);
     }
     BindPanelControls();
     if (Ctl2D::CCtlEventSink* const nobles = hall::Find("hallnobles")) {
-        BindClick(nobles, "hallnobles", &CStateCommunityHall::OnNoblesButton);
+        BindClick(nobles, &CStateCommunityHall::OnNoblesButton);
         SetControlTip(nobles, "贵族与仆人");
     }
     if (auto* const music = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("MusicName"))) {

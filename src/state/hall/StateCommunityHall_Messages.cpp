@@ -1,10 +1,7 @@
 // The hall's message dispatch. Which ids the hall answers depends on its page: every page
 // answers a common set, the lobby page (4) its lists, rooms and chat, the other pages a smaller
 // set. Messages then go on to the open dialogs, each rewound to the start of its body.
-// Handlers of screens that do not exist yet are named in tables and logged.
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "2DControl/CtlLabel.h"
@@ -21,38 +18,6 @@
 #include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
-
-namespace {
-
-struct LoggedRoute {
-    uint16_t    id;
-    const char* handler;
-};
-
-// Answered on the lobby page by screens that are not built yet.
-constexpr LoggedRoute HALL_LATER_LOBBY[] = {
-    {2072, "OnServerConfigAck"},
-};
-
-// Answered on the other pages by screens that are not built yet.
-constexpr LoggedRoute HALL_LATER_OTHER[] = {
-    {2072, "OnServerConfigAck"},
-};
-
-// Finds the id's handler among those of screens not built yet: logged and noted as the route.
-template <size_t N>
-bool RouteLater(const LoggedRoute (&table)[N], uint16_t id, const char*& route) {
-    const auto it = std::find_if(std::begin(table), std::end(table),
-                                 [id](const LoggedRoute& r) { return r.id == id; });
-    if (it == std::end(table)) {
-        return false;
-    }
-    route = it->handler;
-    MRV_LOG_INFO("hall message %u (%s) waits for its screen", id, it->handler);
-    return true;
-}
-
-}  // namespace
 
 void CStateCommunityHall::OnMessage(CMsg& msg) {
     m_lastRoute = "";
@@ -222,7 +187,7 @@ bool CStateCommunityHall::RouteLobbyPage(CMsg& msg) {
     if (RoutePanel(msg, true)) {
         return true;
     }
-    return RouteLater(HALL_LATER_LOBBY, id, m_lastRoute);
+    return false;
 }
 
 bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
@@ -249,7 +214,7 @@ bool CStateCommunityHall::RouteOtherPage(CMsg& msg) {
     if (RoutePanel(msg, false)) {
         return true;
     }
-    return RouteLater(HALL_LATER_OTHER, id, m_lastRoute);
+    return false;
 }
 
 // --- handlers of every page ---------------------------------------------------------------

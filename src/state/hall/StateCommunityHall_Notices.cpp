@@ -16,9 +16,12 @@
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/pieces/PiecesDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "dialog/rights/RightsGameDlg.h"
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
+#include "dialog/treasure/TreasureHouseDlg.h"
 #include "gamedata/AngelBadgeMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FamilyMgr.h"
@@ -373,14 +376,9 @@ void CStateCommunityHall::BindPanelControls() {
     };
     for (const PanelButton& b : BUTTONS) {
         if (Ctl2D::CCtlEventSink* const button = hall::Find(b.name)) {
-            BindClick(button, b.name, b.click);
+            BindClick(button, b.click);
         }
     }
-}
-
-void CStateCommunityHall::StandIn(const char* dialog) {
-    m_standInRequest = dialog;
-    MRV_LOG_INFO("the hall would open %s, which does not exist yet", dialog);
 }
 
 void CStateCommunityHall::OnMailButton() {
@@ -439,6 +437,18 @@ void CStateCommunityHall::OpenExchangeAwardDialog() {
 
 void CStateCommunityHall::OnBossButton() {
     hall::SendEmpty(MSG_BOSS_NOTICE_REQUEST);
+}
+
+void CStateCommunityHall::OnRightsGameButton() {
+    OpenDialog(HallDialog::RightsGame, std::make_unique<CRightsGameDlg>());
+}
+
+void CStateCommunityHall::OnTreasureHouseButton() {
+    OpenDialog(HallDialog::TreasureHouse, std::make_unique<CTreasureHouseDlg>());
+}
+
+void CStateCommunityHall::OnPiecesButton() {
+    OpenDialog(HallDialog::Pieces, std::make_unique<CPiecesDlg>());
 }
 
 void CStateCommunityHall::OnRainbowButton() {

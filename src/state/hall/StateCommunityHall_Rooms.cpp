@@ -626,6 +626,8 @@ void CStateCommunityHall::OnRoomDialogClosed(HallDialog slot, CDialogBase& dialo
         }
         if (info->TakeMailRequest(recipient)) {
             OpenMail(recipient);
+        } else if (std::string player; info->TakeInfoRequest(player)) {
+            OpenPlayerInfo(player);
         } else if (info->IsEnterRequested() && m_joinSent == 0 && m_leaveFlag == 0) {
             m_chosenRoom = info->GetRoomNumber();
             JoinChosenRoom();

@@ -269,6 +269,29 @@ TEST_F(RoomInFormationDlgTest, AddFriendNeedsARowAndSendsItsNameCut) {
     }
 }
 
+// The player information item hands the chosen player to the owner, which opens the panel once
+// this dialog has made way for it.
+TEST_F(RoomInFormationDlgTest, ThePlayerInformationItemClosesForTheChosenPlayer) {
+    Open();
+    InfoRoom room;
+    room.players = Players(2);
+    Reply(room);
+    std::string out = "kept";
+    m_dlg->UsePopItem(1);  // nobody chosen yet
+    EXPECT_FALSE(m_dlg->TakeInfoRequest(out));
+    EXPECT_EQ(out, "");
+    m_dlg->ClickRow(1);
+    m_dlg->UsePopItem(1);
+    EXPECT_TRUE(m_dlg->TakeInfoRequest(out));
+    EXPECT_EQ(out, "p1");
+    for (int i = 0; i < 10 && !m_dlg->IsClosed(); ++i) {
+        Frame(50);
+        m_dlg->Run();
+    }
+    EXPECT_TRUE(m_dlg->IsClosed());
+    EXPECT_FALSE(m_dlg->TakeMailRequest(out));
+}
+
 TEST_F(RoomInFormationDlgTest, WhisperIsTakenOnceMailClosesAndEnterIsKept) {
     Open();
     InfoRoom room;
