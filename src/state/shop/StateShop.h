@@ -250,6 +250,7 @@ public:
 
     void OnTryOnSet(Ctl2D::CCtlEventSink* sender);
     void OnTryOnFeatured(Ctl2D::CCtlEventSink* sender);
+    void OnTryOnFlashProduct(Ctl2D::CCtlEventSink* sender);
     void OnUndoChange();
     void ResetPreview();  // the shown gender's preview from the player or the default body
     void ShowGender(uint8_t gender);
@@ -265,6 +266,7 @@ public:
     // Tries an item on as a cell's try-on button does; the catalogue record stays the
     // catalogue's.
     void TryOnItem(const CItemInfo& item);
+    void TryOnAction(int32_t code);  // its motion on the preview
     // The part a featured item of the home page goes to.
     static int32_t FeaturedSlotOf(int32_t code);
 
@@ -457,7 +459,6 @@ private:
     void BindFlashSale();
     void BindStar();
     void BindCells();
-    void BindLaterHandler(const std::string& name, const char* handler);
     void Bind(const std::string& name, std::function<void(Ctl2D::CCtlEventSink*)> click);
     void BindClick(const std::string& name, void (CStateShop::*handler)(Ctl2D::CCtlEventSink*));
     void OnCosmetologyPage(Ctl2D::CCtlEventSink* sender);

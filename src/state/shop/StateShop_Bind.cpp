@@ -70,9 +70,6 @@ void CStateShop::Bind(const std::string& name, std::function<void(Ctl2D::CCtlEve
     }
 }
 
-void CStateShop::BindLaterHandler(const std::string& name, const char* handler) {
-    Bind(name, [this, handler](Ctl2D::CCtlEventSink*) { LaterHandler(handler); });
-}
 
 void CStateShop::BindControls() {
     BindHeader();
@@ -143,7 +140,7 @@ void CStateShop::BindFlashSale() {
     Bind("SpecialBuy", [this](Ctl2D::CCtlEventSink*) { OnFlashBuy(); });
     Bind("SpecialSend", [this](Ctl2D::CCtlEventSink*) { OnFlashGift(); });
     for (const char* product : {"SpecialProduct", "NextSpecialProduct"}) {
-        BindLaterHandler(product, "OnTryOnFlashProduct");
+        Bind(product, [this](Ctl2D::CCtlEventSink* sender) { OnTryOnFlashProduct(sender); });
         if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find(product))) {
             button->m_onHover.Add(NewDelegate(this, &CStateShop::OnFlashProductHover));
         }

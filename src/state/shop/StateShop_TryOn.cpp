@@ -201,20 +201,24 @@ void CStateShop::OnTryOn(Ctl2D::CCtlEventSink* sender) {
     }
 }
 
+void CStateShop::TryOnAction(int32_t code) {
+    int32_t index = 0;
+    if (m_catalogue != nullptr && m_catalogue->GetSpecialToolIndex(code, index)) {
+        m_lastActionMotion = index;
+        if (m_currentShow != nullptr && m_currentShow->mainModel != nullptr &&
+            g_pMotionLib != nullptr) {
+            m_currentShow->mainModel->PlayMotion(
+                g_pMotionLib->GetMotion(ACTION_MOTIONS, static_cast<uint32_t>(index),
+                                        m_shownGender != 0),
+                0, 1, 0, 0, -1, -1);
+        }
+    }
+}
+
 void CStateShop::TryOnItem(const CItemInfo& item) {
     const int32_t code = item.code;
     if (ShopIsActionCode(code)) {
-        int32_t index = 0;
-        if (m_catalogue != nullptr && m_catalogue->GetSpecialToolIndex(code, index)) {
-            m_lastActionMotion = index;
-            if (m_currentShow != nullptr && m_currentShow->mainModel != nullptr &&
-                g_pMotionLib != nullptr) {
-                m_currentShow->mainModel->PlayMotion(
-                    g_pMotionLib->GetMotion(ACTION_MOTIONS, static_cast<uint32_t>(index),
-                                            m_shownGender != 0),
-                    0, 1, 0, 0, -1, -1);
-            }
-        }
+        TryOnAction(code);
         return;
     }
     // A try-on from the strip keeps the strip as it is.
@@ -233,6 +237,34 @@ void CStateShop::TryOnItem(const CItemInfo& item) {
         return;
     }
     TryOnClothes(item, true);
+}
+
+// The flash sale's product on the preview, neither recommended for nor kept among the recent.
+void CStateShop::OnTryOnFlashProduct(Ctl2D::CCtlEventSink* sender) {
+    hall::PlaySE(SHOP_SOUND_TRY_ON);
+    const uint32_t product =
+        shop::Is(sender, "SpecialProduct") ? m_flash.product : m_flash.nextProduct;
+    const CItemInfo* const item =
+        m_catalogue != nullptr ? m_catalogue->FindProduct(static_cast<int32_t>(product)) : nullptr;
+    if (item == nullptr) {
+        return;
+    }
+    const int32_t code = item->code;
+    if (ShopIsActionCode(code)) {
+        TryOnAction(code);
+        return;
+    }
+    if (code >= 1030000 && code <= 1099999) {
+        TryOnPetGoods(*item);  // on the pet's preview, which stays
+        return;
+    }
+    if (code >= 1000000 && code <= 1009999) {
+        TryOnPet(code);
+        return;
+    }
+    hall::Show("AvtPet", false);
+    ShowGender(item->gender);
+    TryOnClothes(*item, true);
 }
 
 void CStateShop::TryOnPetGoods(const CItemInfo& item) {

@@ -243,6 +243,37 @@ TEST_F(ShopFlash, APetIsGivenThroughThePetGiftDialog) {
     EXPECT_EQ(m_shop->GetDialog(ShopDialog::Gift), nullptr);
 }
 
+// A click on a product of the sale tries it on: clothes on the figure of their gender, with the
+// pet's preview put away; a pet on the pet's preview.
+TEST_F(ShopFlash, AClickOnAProductTriesItOn) {
+    OpenWith();
+    Deliver(SaleState(0, 7));
+    const struct {
+        const char* button;
+        int32_t     product, code;
+    } cases[] = {{"SpecialProduct", PRODUCT, 30002}, {"NextSpecialProduct", NEXT_PRODUCT, 30001}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClickOn(c.button);
+        const CItemInfo* const item = m_catalogue.FindProduct(c.product);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(m_shop->GetShownGender(), item->gender & 1);
+        EXPECT_FALSE(m_ui.FindControl("AvtPet")->IsShownFlag());
+        bool worn = false;
+        for (size_t slot = 0; slot < 21; ++slot) {
+            worn = worn || m_shop->GetWorn(item->gender & 1, slot) == static_cast<uint32_t>(c.code);
+        }
+        EXPECT_TRUE(worn);
+    }
+    m_shop.reset();
+
+    OpenWith(1000001);
+    Deliver(SaleState(0, 7));
+    ClickOn("SpecialProduct");
+    ASSERT_NE(m_shop->GetPreviewPet(), nullptr);
+    EXPECT_EQ(m_shop->GetPreviewPet()->kind, 1000001);
+}
+
 TEST_F(ShopFlash, AProductsViewGrowsAndTurnsUnderThePointerOnlyForAKnownProduct) {
     OpenWith();
     Deliver(SaleState(0, 7));
