@@ -70,7 +70,6 @@ void CStateShop::Bind(const std::string& name, std::function<void(Ctl2D::CCtlEve
     }
 }
 
-
 void CStateShop::BindControls() {
     BindHeader();
     BindCatalogueButtons();
