@@ -77,6 +77,8 @@ public:
     // --- exchange ---
     void    OnMsg(CMsg& msg);  // 5011, 5013, 5015; 5001 and the rest are ignored
     void    CheckItemCache();  // once per manager: loads the caches and sends 5012
+    // The check, unless one has started or the lists are built; true when it started one.
+    bool    CheckItemCacheOnce();
     bool    IsCheckStarted() const { return m_checkStarted != 0; }
     bool    AreListsBuilt() const { return m_listsBuilt != 0; }
     int32_t GetStamp() const { return m_stamp; }

@@ -213,6 +213,14 @@ void CItemInfoMgr::DropCacheFile(const char* name, const std::string& why) const
     std::filesystem::remove(path, ec);
 }
 
+bool CItemInfoMgr::CheckItemCacheOnce() {
+    if (m_checkStarted != 0 || m_listsBuilt != 0) {
+        return false;
+    }
+    CheckItemCache();
+    return true;
+}
+
 void CItemInfoMgr::CheckItemCache() {
     m_checkStarted           = 1;
     bool              exists = false;

@@ -3001,7 +3001,8 @@ TEST_F(ScreenshotSharedHouseWalk, TheHouseAccountEntersItsHouseWithBothResidents
             g_pMrvUIMgr->CloseMessageBox();
             return false;
         }
-        return dlg != nullptr && dlg->IsCreated() && !dlg->IsWaitingForCatalogue() &&
+        // Opened: with the catalogue in before the booth, its opening spin is still to end.
+        return dlg != nullptr && dlg->IsOpened() && !dlg->IsWaitingForCatalogue() &&
                box == nullptr && house->GetDialog(HouseDialog::Task) == nullptr;
     };
     // The booth's preview drawn: its window holds the booth, so the walk counts its own frames.

@@ -166,8 +166,8 @@ void CPhotoStickerDlg::Create() {
         m_ownBox  = cohabit::OpenBox(0, Gbk("请稍候……"));
         m_waiting = 1;
         // Nobody may have asked for the catalogue yet this login (the shop asks on entry).
-        if (m_catalogue != nullptr && !m_catalogue->IsCheckStarted()) {
-            m_catalogue->CheckItemCache();
+        if (m_catalogue != nullptr) {
+            m_catalogue->CheckItemCacheOnce();
         }
     }
     ShowBackground(m_background);

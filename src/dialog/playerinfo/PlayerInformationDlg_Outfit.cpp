@@ -137,8 +137,7 @@ void CPlayerInformationDlg::OnBuyOtherEquipedClick(int32_t, Ctl2D::CCtlEventSink
     // Outside the shop the catalogue may not be in yet: ask for it, and the rows fill once it
     // is (Update).
     if (g_pItemInfoMgr != nullptr && g_pItemInfoMgr->GetAllItems().empty() &&
-        !g_pItemInfoMgr->IsCheckStarted()) {
-        g_pItemInfoMgr->CheckItemCache();
+        g_pItemInfoMgr->CheckItemCacheOnce()) {
         m_outfitAwaitsCatalogue = 1;
     }
     m_outfitWorn.clear();

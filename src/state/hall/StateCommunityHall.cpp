@@ -10,6 +10,7 @@
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/HouseRoomData.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
@@ -179,6 +180,10 @@ void CStateCommunityHall::Initialize() {
 
     ResetHallData();
     LoadLobbyInterface();
+    // The lists and panels name items from the first visit on, not only once the mall is seen.
+    if (g_pItemInfoMgr != nullptr) {
+        g_pItemInfoMgr->CheckItemCacheOnce();
+    }
     SendStartRequests();
 
     if (previous != 2 && previous != 23 && previous != 24 && g_pMrvUIMgr != nullptr) {

@@ -27,6 +27,7 @@
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/FriendAddedQueue.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -276,6 +277,9 @@ void CStateLobby::Initialize() {
     }
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
+    }
+    if (g_pItemInfoMgr != nullptr) {
+        g_pItemInfoMgr->CheckItemCacheOnce();  // the item names the lobby shows
     }
     SendEntryRequests();
     LobbyBox(LOBBY_BOX_WAIT, "与服务器连接中……");

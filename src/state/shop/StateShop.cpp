@@ -153,9 +153,9 @@ void CStateShop::Load2DInterface() {
     BindControls();
     SelectMainTab();
     m_suppressCells = 0;
-    // The mall is the first screen that needs the catalogue: its check starts here once.
-    if (m_catalogue != nullptr && !m_catalogue->IsCheckStarted() && !m_catalogue->AreListsBuilt()) {
-        m_catalogue->CheckItemCache();
+    // Entered straight from a login, the mall may be the first screen that needs the catalogue.
+    if (m_catalogue != nullptr) {
+        m_catalogue->CheckItemCacheOnce();
     }
     if (m_catalogue == nullptr || !m_catalogue->AreListsBuilt()) {
         hall::Box(0, "请稍候……");

@@ -22,6 +22,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
+#include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
@@ -385,6 +386,19 @@ TEST_F(StateCommunityHall, ATaskMarkerOpensItsTaskUnlessThePlayerWaitsForAContes
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->GetTaskId(), 5);
     EXPECT_EQ(m_hall->GetScene()->m_walkStep, 1) << "the player stays on the square";
+}
+
+// The hall asks for the item catalogue on the first entry of a login, so names show before the
+// mall is ever opened; later entries do not ask again.
+TEST_F(StateCommunityHall, TheFirstEntryChecksTheItemCatalogueOnce) {
+    CItemInfoMgr catalogue;
+    catalogue.SetCacheDir(m_dir.Path());
+    for (const size_t asked : {size_t{1}, size_t{0}}) {
+        m_net->sent.clear();
+        Enter();
+        EXPECT_EQ(SentCount(MSG_CATALOGUE_STAMP_CHECK), asked);
+        m_hall.reset();
+    }
 }
 
 TEST_F(StateCommunityHall, AServerThatClosesAsTheLeaveArrivesStillLetsThePlayerGo) {
