@@ -16,6 +16,7 @@
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
 #include "PicSetCompiler.h"
+#include "StagedPicSets.h"
 #include "dialog/notice/NoticePainter.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
@@ -108,20 +109,17 @@ protected:
             WriteWholeFile(full, bytes);
         }
     }
-    // A sample set, built once a process: its pictures' compression is most of a test's time,
-    // and a suite's tests run in one process.
+    // A sample set as the build made it, read once a process.
     static const std::map<std::string, std::string>& BuiltSet(const std::string& set) {
         static std::map<std::string, std::map<std::string, std::string>> built;
         auto it = built.find(set);
         if (it == built.end()) {
-            std::string  error;
-            PicSetSource source;
-            if (!ParsePicSetSource(
-                    ReadWholeFile(Content() / "picsets" / "Datas" / "UI" / set / "set.picset"),
-                    &source, &error)) {
+            std::map<std::string, std::string> files;
+            std::string                        error;
+            if (!ReadStagedPicSet("Datas/UI/" + set, &files, &error)) {
                 ADD_FAILURE() << set << ": " << error;
             }
-            it = built.emplace(set, BuildPicSetFiles(source)).first;
+            it = built.emplace(set, std::move(files)).first;
         }
         return it->second;
     }

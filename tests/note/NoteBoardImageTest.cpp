@@ -17,7 +17,7 @@
 #include "2DControl/UISpriteBatch.h"
 #include "CaptureDevice.h"
 #include "NoteFixture.h"
-#include "PicSetCompiler.h"
+#include "StagedPicSets.h"
 #include "PlayFixture.h"
 #include "TestSupport.h"
 #include "note/NoteBoard.h"
@@ -33,7 +33,6 @@
 namespace {
 
 constexpr uint32_t IMAGE_W = 800, IMAGE_H = 600;
-const std::filesystem::path NOTE_CONTENT = TestSourcePath("content");
 
 struct SPlaced {
     std::string picture;
@@ -67,8 +66,8 @@ void ComposeClipped(std::vector<uint8_t>& image, const DecodedImage& picture, in
     }
 }
 
-// The note pictures' set built once for the suite: the files as the picture-set tool writes
-// them, and each picture decoded for the reference (building it is most of a test's time).
+// The note pictures' set read once for the suite: the files as the picture-set tool wrote
+// them for the sample pack, and each picture decoded for the reference.
 struct SNoteImageSet {
     std::map<std::string, std::string>  files;
     std::map<std::string, DecodedImage> pictures;
@@ -78,13 +77,9 @@ struct SNoteImageSet {
 const SNoteImageSet& NoteImageSet() {
     static const SNoteImageSet built = [] {
         SNoteImageSet set;
-        PicSetSource  source;
-        if (!ParsePicSetSource(
-                ReadWholeFile(NOTE_CONTENT / "picsets" / "Datas" / "NoteImage" / "set.picset"),
-                &source, &set.error)) {
+        if (!ReadStagedPicSet("Datas/NoteImage", &set.files, &set.error)) {
             return set;
         }
-        set.files = BuildPicSetFiles(source);
         for (const auto& [name, bytes] : set.files) {
             if (name.ends_with(".png") &&
                 !DecodeImage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),

@@ -373,11 +373,30 @@ public:
 
 class SampleLayouts : public ::testing::Test {
 protected:
-    SampleLayouts() : m_cwd(TestGameDir()) {
-        CaptureStartDirectory();
-        CArcFile::StartArc("Datas");
-        m_render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
-        m_textures = std::make_unique<CTextureMgr>(&m_render);
+    // The installation, the render system and the texture manager, kept for the suite: the
+    // texture manager keeps every picture it has decoded (the picture managers never release
+    // theirs), so only the first test decodes the UI pack's pictures. Each test still loads
+    // every set into a picture manager and a UI manager of its own.
+    struct Installation {
+        Installation() : cwd(TestGameDir()) {
+            CaptureStartDirectory();
+            CArcFile::StartArc("Datas");
+            render.InitializeWithDevice(std::make_unique<CCaptureDevice>());
+            textures = std::make_unique<CTextureMgr>(&render);
+        }
+        ~Installation() {
+            textures.reset();
+            CArcFile::EndArc();
+            ResetCurrentPack();
+        }
+        CScopedCwd                   cwd;
+        CRenderSysD3D                render;
+        std::unique_ptr<CTextureMgr> textures;
+    };
+    static void SetUpTestSuite() { s_installation = std::make_unique<Installation>(); }
+    static void TearDownTestSuite() { s_installation.reset(); }
+
+    SampleLayouts() {
         m_fonts.CreateDefaultFont();
         m_ui.Initialize();
         LoadEverySet();
@@ -387,8 +406,6 @@ protected:
         m_ui.onRegister = nullptr;
         m_ui.Shutdown();
         m_fonts.Shutdown();
-        m_textures.reset();
-        CArcFile::EndArc();
         ResetCurrentPack();
     }
 
@@ -511,10 +528,9 @@ protected:
 
     const Ctl2D::CCtlStatic& Screen() const { return *m_ui.GetLayerRoot(UI_LAYER_SCREEN); }
 
-    CScopedCwd                        m_cwd;
+    static inline std::unique_ptr<Installation> s_installation;
+
     CHandClock                        m_clock;
-    CRenderSysD3D                     m_render;
-    std::unique_ptr<CTextureMgr>      m_textures;
     CUIPicMgr                         m_pictures;
     CFontMgr                          m_fonts;
     CWatchedUIMgr                     m_ui;

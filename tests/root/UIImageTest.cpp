@@ -15,7 +15,7 @@
 
 #include "TestPaths.h"
 #include "MrvUIMgr.h"
-#include "PicSetCompiler.h"
+#include "StagedPicSets.h"
 #include "TestSupport.h"
 #include "platform/ImageDecode.h"
 #include "platform/RenderContextGL.h"
@@ -69,12 +69,10 @@ void Compose(std::vector<uint8_t>& image, const DecodedImage& picture, uint32_t 
 // loose files of the UI pack below `ui`; the pictures also decoded, by file name.
 void PrepareSet(const std::filesystem::path& ui, const char* set,
                 std::map<std::string, DecodedImage>* pictures) {
-    std::string  error;
-    PicSetSource source;
-    ASSERT_TRUE(ParsePicSetSource(
-        ReadWholeFile(CONTENT / "picsets" / "Datas" / "UI" / set / "set.picset"), &source, &error))
-        << error;
-    for (const auto& [name, bytes] : BuildPicSetFiles(source)) {
+    std::string                        error;
+    std::map<std::string, std::string> files;
+    ASSERT_TRUE(ReadStagedPicSet(std::string("Datas/UI/") + set, &files, &error)) << error;
+    for (const auto& [name, bytes] : files) {
         const bool  setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
         std::string file    = setFile ? std::string(set) + "/" + name : name;
         std::replace(file.begin(), file.end(), '\\', '/');

@@ -37,9 +37,22 @@ CScopedEnv::~CScopedEnv() {
     }
 }
 
+// In one read: a character at a time is slow under the sanitizers, and fixtures read a lot.
 std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return {};
+    }
+    const std::streamoff size = in.tellg();
+    if (size <= 0) {  // a file whose size the system does not tell is read as it comes
+        in.seekg(0);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    return bytes;
 }
 
 void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {

@@ -15,7 +15,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
-#include "PicSetCompiler.h"
+#include "StagedPicSets.h"
 #include "StateScreenFixture.h"
 #include "UITestSupport.h"
 #include "dialog/DialogBase.h"
@@ -152,15 +152,10 @@ protected:
     ~StateWebRankings() override { m_web.reset(); }
 
     void InstallPictures(const std::string& set) {
-        static std::map<std::string, std::string> built;  // built once a process
+        static std::map<std::string, std::string> built;  // read once a process
         if (built.empty()) {
-            std::string  error;
-            PicSetSource source;
-            ASSERT_TRUE(ParsePicSetSource(ReadWholeFile(TestSourcePath("content") / "picsets" /
-                                                        "Datas" / "UI" / set / "set.picset"),
-                                          &source, &error))
-                << error;
-            built = BuildPicSetFiles(source);
+            std::string error;
+            ASSERT_TRUE(ReadStagedPicSet("Datas/UI/" + set, &built, &error)) << error;
         }
         for (const auto& [name, bytes] : built) {
             const bool  setFile = name == "pid.dat" || name == "ani.dat" || name == "ann.dat";
