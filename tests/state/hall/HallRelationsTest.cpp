@@ -90,6 +90,40 @@ protected:
         StageHouseData() = StageHouseInfo{};
     }
 
+    // A player's panel opened in the hall, built, and one of its buttons pressed; true once the
+    // dialog of `slot` the button leads to is built. The panel builds on the first hall frame
+    // and closes with its opening effect over.
+    bool PressOnPanel(const char* player, const char* button, HallDialog slot) {
+        const auto frames = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 60 && !done(); ++i) {
+                Frame(20);
+                m_hall->MainStep();
+            }
+            return done();
+        };
+        const auto built = [&](HallDialog which) {
+            return [this, which] {
+                const CDialogBase* const dialog = m_hall->GetDialog(which);
+                return dialog != nullptr && dialog->IsCreated();
+            };
+        };
+        m_hall->OpenDialog(HallDialog::PlayerInformation,
+                           std::make_unique<CPlayerInformationDlg>(player, 1));
+        if (!frames(built(HallDialog::PlayerInformation))) {
+            return false;
+        }
+        auto* const panel = dynamic_cast<CPlayerInformationDlg*>(
+            m_hall->GetDialog(HallDialog::PlayerInformation));
+        panel->ShownPlayer().sharedHouseId = 77;  // a house to look at
+        m_net->sent.clear();
+        Ctl2D::CCtlEventSink* const pressed = m_ui.FindControl(button);
+        if (pressed == nullptr) {
+            return false;
+        }
+        pressed->m_onCommand.Invoke(0, pressed, 0);
+        return frames(built(slot));
+    }
+
     void Enter(int32_t hallAction = 5) {
         m_hall = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
@@ -841,28 +875,7 @@ TEST_F(HallRelations, ThePanelsBangleButtonOpensThatPlayersShowBox) {
     Install("BangleSystem/BangleSystemShow.xml");
     const CDialogRequest asked;  // where the panel leaves what its owner opens next
     Enter();
-    // A few hall frames: the panel builds on the first, closes with its opening effect over.
-    const auto frames = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 60 && !done(); ++i) {
-            Frame(20);
-            m_hall->MainStep();
-        }
-        return done();
-    };
-    m_hall->OpenDialog(HallDialog::PlayerInformation,
-                       std::make_unique<CPlayerInformationDlg>("Ann", 1));
-    ASSERT_TRUE(frames([&] {
-        const CDialogBase* const panel = m_hall->GetDialog(HallDialog::PlayerInformation);
-        return panel != nullptr && panel->IsCreated();
-    }));
-    m_net->sent.clear();
-    Ctl2D::CCtlEventSink* const button = m_ui.FindControl("BtnBangleDlg");
-    ASSERT_NE(button, nullptr);
-    button->m_onCommand.Invoke(0, button, 0);
-    ASSERT_TRUE(frames([&] {
-        const CDialogBase* const show = m_hall->GetDialog(HallDialog::BangleShow);
-        return show != nullptr && show->IsCreated();
-    }));
+    ASSERT_TRUE(PressOnPanel("Ann", "BtnBangleDlg", HallDialog::BangleShow));
     const auto* const show =
         dynamic_cast<const CBangleSystemShowDlg*>(m_hall->GetDialog(HallDialog::BangleShow));
     ASSERT_NE(show, nullptr);
@@ -886,30 +899,7 @@ TEST_F(HallRelations, ThePanelsAlchemyAndHouseButtonsOpenTheirDialogs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         Enter();
-        const auto frames = [&](const std::function<bool()>& done) {
-            for (int i = 0; i < 60 && !done(); ++i) {
-                Frame(20);
-                m_hall->MainStep();
-            }
-            return done();
-        };
-        m_hall->OpenDialog(HallDialog::PlayerInformation,
-                           std::make_unique<CPlayerInformationDlg>(c.player, 1));
-        ASSERT_TRUE(frames([&] {
-            const CDialogBase* const panel = m_hall->GetDialog(HallDialog::PlayerInformation);
-            return panel != nullptr && panel->IsCreated();
-        }));
-        auto* const panel =
-            dynamic_cast<CPlayerInformationDlg*>(m_hall->GetDialog(HallDialog::PlayerInformation));
-        ASSERT_NE(panel, nullptr);
-        panel->ShownPlayer().sharedHouseId = 77;  // a house to look at
-        Ctl2D::CCtlEventSink* const button = m_ui.FindControl(c.button);
-        ASSERT_NE(button, nullptr);
-        button->m_onCommand.Invoke(0, button, 0);
-        EXPECT_TRUE(frames([&] {
-            const CDialogBase* const opened = m_hall->GetDialog(c.opens);
-            return opened != nullptr && opened->IsCreated();
-        }));
+        EXPECT_TRUE(PressOnPanel(c.player, c.button, c.opens));
         EXPECT_EQ(m_hall->GetDialog(HallDialog::PlayerInformation), nullptr);
         m_hall.reset();
     }
