@@ -329,7 +329,9 @@ bool CNetConnection::Connect(const std::string& host, uint16_t port) {
     if (!StartChecks(host, port)) {
         return false;
     }
+    NetCountClientConnect(+1);
     LinkResult result = EstablishLink(host, port, m_timeoutMs, nullptr);
+    NetCountClientConnect(-1);
     m_link            = std::move(result.link);
     m_lastError       = std::move(result.error);
     if (m_link != nullptr && s_normalTimer != nullptr) {
@@ -344,9 +346,11 @@ bool CNetConnection::ConnectAsync(const std::string& host, uint16_t port) {
     }
     m_attempt                    = std::make_unique<ConnectAttempt>();
     ConnectAttempt* const attempt = m_attempt.get();
+    NetCountClientConnect(+1);  // underway from this call on, not from the thread's start
     attempt->thread               = std::thread([attempt, host, port] {
         attempt->result = EstablishLink(host, port, ASYNC_CONNECT_TIMEOUT_MS, &attempt->cancel);
         attempt->done.store(true, std::memory_order_release);
+        NetCountClientConnect(-1);
     });
     return true;
 }

@@ -349,7 +349,11 @@ std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {
 }
 
 void CNetListener::Wake() {
-    m_impl->news->Post();
+    m_impl->news->Wake();
+}
+
+void CNetListener::CountNewsIn(std::atomic<uint32_t>* counter) {
+    m_impl->news->counter.store(counter, std::memory_order_release);
 }
 
 std::unique_ptr<CNetPeer> CNetListener::WaitPeerOrNews(uint32_t timeoutMs) {
