@@ -19,6 +19,7 @@
 namespace {
 
 constexpr uint32_t LOADING_FRAME_PAUSE_MS = 50;
+constexpr uint32_t LOADING_HELD_WAIT_MS   = 10000;
 constexpr float    SCREEN_WIDTH           = 800.0f;
 constexpr float    SCREEN_HEIGHT          = 600.0f;
 
@@ -44,9 +45,15 @@ std::string GetStateLoadError() {
     return s_loadError;
 }
 
-void LoadingFramePause() {
+void LoadingFramePause(const std::atomic<bool>& done) {
     if (ClockIsManual()) {
-        std::this_thread::yield();
+        // A held clock moves by frames, not by the machine's time: a frame waits for the loader
+        // here, so that a load lasts the same frames, and the same time, in every run.
+        const uint32_t start = ClockRealMs();
+        while (!done.load(std::memory_order_acquire) &&
+               ClockElapsed(start, ClockRealMs()) < LOADING_HELD_WAIT_MS) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         return;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(LOADING_FRAME_PAUSE_MS));
@@ -57,7 +64,7 @@ int32_t PollSideLoader(std::thread& loader, const std::atomic<bool>& done, const
         return 0;
     }
     if (!done.load()) {
-        LoadingFramePause();
+        LoadingFramePause(done);
         return 1;
     }
     loader.join();
@@ -158,7 +165,7 @@ void IState::UpdateLoading() {
         return;
     }
     if (!m_loaderDone.load(std::memory_order_acquire)) {
-        LoadingFramePause();
+        LoadingFramePause(m_loaderDone);
         return;
     }
     m_loadingThread.join();

@@ -102,8 +102,9 @@ LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_
 void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad);
 
 // The main thread's pause in each frame a state spends loading: 50 ms, which leaves the
-// processor to the loader; no pause under the manual clock, so tests never sleep.
-void LoadingFramePause();
+// processor to the loader; under the manual clock, until the loader is `done` (at most a few
+// seconds), so that a load takes the same frames in every run.
+void LoadingFramePause(const std::atomic<bool>& done);
 
 // A state's own second loader (a song, a lesson): 1 while it runs, 0 once it has ended or none
 // runs. A load error it stored is raised here, once, on the main thread; `where` names the

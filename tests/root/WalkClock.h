@@ -86,6 +86,7 @@ public:
             ClockAdvanceManual(m_step);
             CAudioDevice::Render(m_step);  // songs and key sounds play as far as the clock went
         }
+        AwaitConnects();
         const uint32_t now = ClockNowMs();
         for (const auto& [number, moved] : m_listeners) {
             moved(now);
@@ -112,6 +113,24 @@ private:
         }
     }
 
+    // A connect runs on real time: it ends within the frame that began it, however fast the
+    // frames come, so that the screens after it come at the same moment in every run. One that
+    // does not end for long is left to the client's own time-out.
+    void AwaitConnects() {
+        constexpr auto GIVE_UP = std::chrono::seconds(10);
+        if (NetClientConnectsUnderway() == 0 || m_connectsLate) {
+            return;
+        }
+        const auto until = std::chrono::steady_clock::now() + GIVE_UP;
+        while (NetClientConnectsUnderway() > 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                m_connectsLate = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+
     static inline CWalkClock* s_current = nullptr;
 
     const CTestServer& m_server;
@@ -120,6 +139,7 @@ private:
     bool               m_stamped      = false;
     int                m_lastListener = 0;
     uint64_t           m_framesLost   = 0;
+    bool               m_connectsLate = false;
     // Frames an earlier walk of this process received.
     const uint64_t                                   m_framesBefore = NetClientFramesReceived();
     std::map<int, std::function<void(uint32_t now)>> m_listeners;
