@@ -2,9 +2,35 @@
 // whose ids carry a generation, so a released id never finds the slot's next tenant; the data
 // stays in memory, and the owner thread uploads what other threads finished.
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/RenderDevice.h"
+
+namespace {
+
+// From this size a zeroed level gets pages of its own: fresh pages read as zero without being
+// written, where calloc clears a recycled block byte by byte. Smaller levels share the heap.
+constexpr size_t TEX_OWN_PAGES_FROM = 64 * 1024;
+
+// AddressSanitizer's calloc hands out large blocks as fresh pages already, and keeps red zones
+// around them that pages of our own would lose.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool TEX_OWN_PAGES = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool TEX_OWN_PAGES = false;
+#else
+constexpr bool TEX_OWN_PAGES = true;
+#endif
+#else
+constexpr bool TEX_OWN_PAGES = true;
+#endif
+
+}  // namespace
 
 template <class T>
 T* CRenderDevice::FindIn(const std::vector<Slot<T>>& slots, uint32_t id) {
@@ -47,6 +73,39 @@ CRenderDevice::BufferObj* CRenderDevice::FindBuffer(BufferId buffer) const {
 
 // --- textures -------------------------------------------------------------------------------
 
+CRenderDevice::TexBytes::TexBytes(size_t size, Start start) : m_size(size) {
+    const size_t bytes = std::max<size_t>(size, 1);
+    if (start == Start::Zero && TEX_OWN_PAGES && bytes >= TEX_OWN_PAGES_FROM) {
+        void* const pages =
+            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        m_bytes  = static_cast<uint8_t*>(pages);
+        m_mapped = true;
+        return;
+    }
+    m_bytes =
+        static_cast<uint8_t*>(start == Start::Zero ? std::calloc(bytes, 1) : std::malloc(bytes));
+    if (!m_bytes) {
+        throw std::bad_alloc();
+    }
+}
+
+CRenderDevice::TexBytes::TexBytes(TexBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size), m_mapped(other.m_mapped) {
+    other.m_bytes = nullptr;
+    other.m_size  = 0;
+}
+
+CRenderDevice::TexBytes::~TexBytes() {
+    if (m_mapped) {
+        munmap(m_bytes, std::max<size_t>(m_size, 1));
+    } else {
+        std::free(m_bytes);
+    }
+}
+
 TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     if (desc.width == 0 || desc.height == 0 || desc.width > m_caps.maxTextureWidth ||
         desc.height > m_caps.maxTextureHeight) {
@@ -63,14 +122,13 @@ TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     if (desc.usage & DevUsage::RenderTarget) {
         texture->desc.levels = 1;
     }
+    texture->levels.reserve(texture->desc.levels);
     for (uint32_t level = 0; level < texture->desc.levels; ++level) {
         const uint32_t w = std::max(1u, desc.width >> level);
         const uint32_t h = std::max(1u, desc.height >> level);
-        if (desc.usage & DevUsage::FilledWhole) {
-            texture->levels.emplace_back(TexLevelSize(desc.format, w, h));
-        } else {
-            texture->levels.emplace_back(TexLevelSize(desc.format, w, h), 0);
-        }
+        texture->levels.emplace_back(
+            TexLevelSize(desc.format, w, h),
+            (desc.usage & DevUsage::FilledWhole) ? TexBytes::Start::Unset : TexBytes::Start::Zero);
     }
     texture->pending = !IsOwnerThread();
     texture->dirty   = !texture->pending;
