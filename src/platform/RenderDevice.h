@@ -487,8 +487,8 @@ protected:
     virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
                                    uint8_t* bgra)                                        = 0;
 
-    // A level's bytes: zero unless its creator fills the level whole. Large zeroed levels are
-    // fresh pages from the system, so the padding around a picture costs nothing until written.
+    // A level's bytes: zero unless its creator fills the level whole, so a picture need not
+    // write the padding around it.
     class TexBytes {
     public:
         enum class Start { Zero, Unset };
@@ -504,9 +504,8 @@ protected:
         size_t         size() const { return m_size; }
 
     private:
-        uint8_t* m_bytes  = nullptr;
-        size_t   m_size   = 0;
-        bool     m_mapped = false;  // pages of its own, returned with munmap
+        uint8_t* m_bytes = nullptr;
+        size_t   m_size  = 0;
     };
     struct TextureObj {
         TextureDesc           desc;

@@ -2,35 +2,11 @@
 // whose ids carry a generation, so a released id never finds the slot's next tenant; the data
 // stays in memory, and the owner thread uploads what other threads finished.
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <new>
 
 #include "platform/RenderDevice.h"
-
-namespace {
-
-// From this size a zeroed level gets pages of its own: fresh pages read as zero without being
-// written, where calloc clears a recycled block byte by byte. Smaller levels share the heap.
-constexpr size_t TEX_OWN_PAGES_FROM = 64 * 1024;
-
-// AddressSanitizer's calloc hands out large blocks as fresh pages already, and keeps red zones
-// around them that pages of our own would lose.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool TEX_OWN_PAGES = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool TEX_OWN_PAGES = false;
-#else
-constexpr bool TEX_OWN_PAGES = true;
-#endif
-#else
-constexpr bool TEX_OWN_PAGES = true;
-#endif
-
-}  // namespace
 
 template <class T>
 T* CRenderDevice::FindIn(const std::vector<Slot<T>>& slots, uint32_t id) {
@@ -73,18 +49,10 @@ CRenderDevice::BufferObj* CRenderDevice::FindBuffer(BufferId buffer) const {
 
 // --- textures -------------------------------------------------------------------------------
 
+// calloc rather than fresh pages of our own: page faults cost far more than clearing memory
+// the heap already holds, and calloc skips the clearing where its block is fresh anyway.
 CRenderDevice::TexBytes::TexBytes(size_t size, Start start) : m_size(size) {
     const size_t bytes = std::max<size_t>(size, 1);
-    if (start == Start::Zero && TEX_OWN_PAGES && bytes >= TEX_OWN_PAGES_FROM) {
-        void* const pages =
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages == MAP_FAILED) {
-            throw std::bad_alloc();
-        }
-        m_bytes  = static_cast<uint8_t*>(pages);
-        m_mapped = true;
-        return;
-    }
     m_bytes =
         static_cast<uint8_t*>(start == Start::Zero ? std::calloc(bytes, 1) : std::malloc(bytes));
     if (!m_bytes) {
@@ -93,17 +61,13 @@ CRenderDevice::TexBytes::TexBytes(size_t size, Start start) : m_size(size) {
 }
 
 CRenderDevice::TexBytes::TexBytes(TexBytes&& other) noexcept
-    : m_bytes(other.m_bytes), m_size(other.m_size), m_mapped(other.m_mapped) {
+    : m_bytes(other.m_bytes), m_size(other.m_size) {
     other.m_bytes = nullptr;
     other.m_size  = 0;
 }
 
 CRenderDevice::TexBytes::~TexBytes() {
-    if (m_mapped) {
-        munmap(m_bytes, std::max<size_t>(m_size, 1));
-    } else {
-        std::free(m_bytes);
-    }
+    std::free(m_bytes);
 }
 
 TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {

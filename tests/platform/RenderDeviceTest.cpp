@@ -54,8 +54,7 @@ TEST(RenderDevice, HandlesGoStaleWhenReleased) {
 }
 
 // A texture made without FilledWhole reads as zero in every level, even where its storage
-// held another texture's pixels: pictures rely on it for their padding. Small levels come from
-// the heap, large ones as pages of their own.
+// held another texture's pixels: pictures rely on it for their padding.
 TEST(RenderDevice, TexturesNotFilledWholeReadAsZero) {
     CRecordingDevice device;
     for (const uint32_t side : {4u, 64u, 128u, 512u}) {
