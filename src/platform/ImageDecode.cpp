@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
@@ -87,6 +89,26 @@ bool JpegHuffmanTablesFit(const uint8_t* data, size_t size) {
     return true;
 }
 
+// Device order from the decoder's: R and B change places in every pixel. Four pixels a step as
+// one 16-byte vector (gcc's and clang's vector extension, so it is SIMD at any optimisation).
+void SwapRedAndBlue(const uint8_t* from, uint8_t* to, size_t pixels) {
+    using Pixels4 = uint32_t __attribute__((vector_size(16)));
+    size_t at     = 0;
+    for (; at + 4 <= pixels; at += 4) {
+        Pixels4 rgba;
+        std::memcpy(&rgba, from + at * 4, sizeof rgba);
+        const Pixels4 bgra = (rgba & 0xFF00FF00u) | (rgba << 16 & 0xFF0000u) | (rgba >> 16 & 0xFFu);
+        std::memcpy(to + at * 4, &bgra, sizeof bgra);
+    }
+    for (; at < pixels; ++at) {
+        uint32_t rgba;
+        std::memcpy(&rgba, from + at * 4, 4);
+        const uint32_t bgra =
+            (rgba & 0xFF00FF00u) | (rgba << 16 & 0xFF0000u) | (rgba >> 16 & 0xFFu);
+        std::memcpy(to + at * 4, &bgra, 4);
+    }
+}
+
 }  // namespace
 
 bool CDecodedPicture::Decode(const uint8_t* data, size_t size, std::string* error) {
@@ -141,35 +163,93 @@ bool CDecodedPicture::Decode(const uint8_t* data, size_t size, std::string* erro
         }
         return false;
     }
-    m_pixels.reset(pixels);
+    m_pixels.reset(pixels, stbi_image_free);
     m_width  = static_cast<uint32_t>(w);
     m_height = static_cast<uint32_t>(h);
     return true;
 }
 
-void CDecodedPicture::FreePixels::operator()(uint8_t* pixels) const {
-    stbi_image_free(pixels);
-}
-
-void CDecodedPicture::CopyPadded(uint8_t* out, uint32_t width, uint32_t height,
-                                 size_t pitch) const {
+void CDecodedPicture::CopyPadded(uint8_t* out, uint32_t width, uint32_t height, size_t pitch,
+                                 PadArea pad) const {
     const uint32_t rows    = std::min(m_height, height);
     const uint32_t columns = std::min(m_width, width);
     for (uint32_t y = 0; y < rows; ++y) {
-        const uint8_t* from = m_pixels.get() + static_cast<size_t>(y) * m_width * 4;
-        uint8_t*       to   = out + y * pitch;
-        for (uint32_t x = 0; x < columns; ++x, from += 4, to += 4) {
-            uint32_t rgba;  // R, G, B, A in memory: swap R and B
-            std::memcpy(&rgba, from, 4);
-            const uint32_t bgra =
-                (rgba & 0xFF00FF00u) | (rgba & 0xFFu) << 16 | (rgba >> 16 & 0xFFu);
-            std::memcpy(to, &bgra, 4);
+        uint8_t* const to = out + y * pitch;
+        SwapRedAndBlue(m_pixels.get() + static_cast<size_t>(y) * m_width * 4, to, columns);
+        if (pad == PadArea::Clear) {
+            std::memset(to + size_t{columns} * 4, 0, static_cast<size_t>(width - columns) * 4);
         }
-        std::memset(to, 0, static_cast<size_t>(width - columns) * 4);
     }
-    for (uint32_t y = rows; y < height; ++y) {
+    for (uint32_t y = rows; y < height && pad == PadArea::Clear; ++y) {
         std::memset(out + y * pitch, 0, static_cast<size_t>(width) * 4);
     }
+}
+
+CPictureCache& CPictureCache::Shared() {
+    static CPictureCache cache(64u << 20);
+    return cache;
+}
+
+bool CPictureCache::Decode(const std::string& name, const uint8_t* data, size_t size,
+                           CDecodedPicture* picture, std::string* error) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
+    const uint64_t         identity[2] = {size, std::hash<std::string_view>{}(bytes)};
+    std::string            key         = name;
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(identity), sizeof identity);
+    {
+        const std::lock_guard guard(m_lock);
+        const auto            it = m_index.find(key);
+        if (it != m_index.end()) {
+            m_entries.splice(m_entries.begin(), m_entries, it->second);
+            *picture = it->second->picture;
+            return true;
+        }
+    }
+    // Decoded outside the lock so that loading threads decode side by side.
+    if (!picture->Decode(data, size, error)) {
+        return false;
+    }
+    const std::lock_guard guard(m_lock);
+    ++m_decodes;
+    const size_t bytesNeeded = picture->ByteSize();
+    if (bytesNeeded > m_byteLimit) {
+        return true;
+    }
+    if (m_index.count(key) != 0) {
+        return true;  // another thread decoded it meanwhile
+    }
+    while (m_bytes + bytesNeeded > m_byteLimit) {
+        m_bytes -= m_entries.back().picture.ByteSize();
+        m_index.erase(m_entries.back().key);
+        m_entries.pop_back();
+    }
+    m_entries.push_front({key, *picture});
+    m_index.emplace(std::move(key), m_entries.begin());
+    m_bytes += bytesNeeded;
+    return true;
+}
+
+size_t CPictureCache::Bytes() const {
+    const std::lock_guard guard(m_lock);
+    return m_bytes;
+}
+
+size_t CPictureCache::Count() const {
+    const std::lock_guard guard(m_lock);
+    return m_entries.size();
+}
+
+uint64_t CPictureCache::Decodes() const {
+    const std::lock_guard guard(m_lock);
+    return m_decodes;
+}
+
+void CPictureCache::Clear() {
+    const std::lock_guard guard(m_lock);
+    m_index.clear();
+    m_entries.clear();
+    m_bytes = 0;
 }
 
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage* image, std::string* error) {

@@ -15,7 +15,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "platform/MrvMath.h"
@@ -224,7 +223,7 @@ uint32_t TexLevelSize(TexFormat format, uint32_t width, uint32_t height);
 
 namespace DevUsage {
 // FilledWhole: the creator writes every level whole before the texture is drawn, so its storage
-// is not cleared first.
+// is not cleared first. Without it a texture's storage reads as zero.
 enum : uint32_t { RenderTarget = 1, Dynamic = 2, WriteOnly = 4, FilledWhole = 8 };
 }
 namespace DevLock {
@@ -488,25 +487,26 @@ protected:
     virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
                                    uint8_t* bgra)                                        = 0;
 
-    // Bytes whose new elements are left as they come (a texture's creator may fill them all).
-    // The vector builds its elements through the allocator it rebinds to: a rebind to plain
-    // std::allocator zero-filled every texture.
-    template <class T>
-    struct UninitAllocator : std::allocator<T> {
-        template <class U>
-        struct rebind {
-            using other = UninitAllocator<U>;
-        };
-        UninitAllocator() = default;
-        template <class U>
-        UninitAllocator(const UninitAllocator<U>& /*other*/) noexcept {}
-        void construct(T* at) { ::new (static_cast<void*>(at)) T; }
-        void construct(T* at, const T& value) { ::new (static_cast<void*>(at)) T(value); }
+    // A level's bytes: zero unless its creator fills the level whole, so a picture need not
+    // write the padding around it.
+    class TexBytes {
+    public:
+        enum class Start { Zero, Unset };
+        TexBytes(size_t size, Start start);
+        TexBytes(TexBytes&& other) noexcept;
+        TexBytes(const TexBytes&)            = delete;
+        TexBytes& operator=(const TexBytes&) = delete;
+        TexBytes& operator=(TexBytes&&)      = delete;
+        ~TexBytes();
+
+        uint8_t*       data() { return m_bytes; }
+        const uint8_t* data() const { return m_bytes; }
+        size_t         size() const { return m_size; }
+
+    private:
+        uint8_t* m_bytes = nullptr;
+        size_t   m_size  = 0;
     };
-    using TexBytes = std::vector<uint8_t, UninitAllocator<uint8_t>>;
-    static_assert(std::is_same_v<TexBytes::allocator_type, UninitAllocator<uint8_t>> &&
-                  std::is_same_v<std::allocator_traits<UninitAllocator<uint8_t>>::rebind_alloc<uint8_t>,
-                                 UninitAllocator<uint8_t>>);
     struct TextureObj {
         TextureDesc           desc;
         std::vector<TexBytes> levels;

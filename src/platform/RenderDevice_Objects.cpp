@@ -3,6 +3,8 @@
 // stays in memory, and the owner thread uploads what other threads finished.
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "platform/RenderDevice.h"
 
@@ -47,6 +49,27 @@ CRenderDevice::BufferObj* CRenderDevice::FindBuffer(BufferId buffer) const {
 
 // --- textures -------------------------------------------------------------------------------
 
+// calloc rather than fresh pages of our own: page faults cost far more than clearing memory
+// the heap already holds, and calloc skips the clearing where its block is fresh anyway.
+CRenderDevice::TexBytes::TexBytes(size_t size, Start start) : m_size(size) {
+    const size_t bytes = std::max<size_t>(size, 1);
+    m_bytes =
+        static_cast<uint8_t*>(start == Start::Zero ? std::calloc(bytes, 1) : std::malloc(bytes));
+    if (!m_bytes) {
+        throw std::bad_alloc();
+    }
+}
+
+CRenderDevice::TexBytes::TexBytes(TexBytes&& other) noexcept
+    : m_bytes(other.m_bytes), m_size(other.m_size) {
+    other.m_bytes = nullptr;
+    other.m_size  = 0;
+}
+
+CRenderDevice::TexBytes::~TexBytes() {
+    std::free(m_bytes);
+}
+
 TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     if (desc.width == 0 || desc.height == 0 || desc.width > m_caps.maxTextureWidth ||
         desc.height > m_caps.maxTextureHeight) {
@@ -63,14 +86,13 @@ TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
     if (desc.usage & DevUsage::RenderTarget) {
         texture->desc.levels = 1;
     }
+    texture->levels.reserve(texture->desc.levels);
     for (uint32_t level = 0; level < texture->desc.levels; ++level) {
         const uint32_t w = std::max(1u, desc.width >> level);
         const uint32_t h = std::max(1u, desc.height >> level);
-        if (desc.usage & DevUsage::FilledWhole) {
-            texture->levels.emplace_back(TexLevelSize(desc.format, w, h));
-        } else {
-            texture->levels.emplace_back(TexLevelSize(desc.format, w, h), 0);
-        }
+        texture->levels.emplace_back(
+            TexLevelSize(desc.format, w, h),
+            (desc.usage & DevUsage::FilledWhole) ? TexBytes::Start::Unset : TexBytes::Start::Zero);
     }
     texture->pending = !IsOwnerThread();
     texture->dirty   = !texture->pending;

@@ -122,23 +122,24 @@ bool CTexture::LoadFromMemory(const uint8_t* data, size_t size, uint32_t mipLeve
         m_surfaceHeight = dds.height;
     } else {
         CDecodedPicture image;
-        if (!image.Decode(data, size, &error)) {
+        if (!CPictureCache::Shared().Decode(nameForLog, data, size, &image, &error)) {
             MRV_LOG_ERROR("bad picture %s: %s", nameForLog.c_str(), error.c_str());
             return false;
         }
         // The engine's texture coordinates expect power-of-two surfaces with the picture at
-        // the top left.
+        // the top left. The surface comes zeroed, so only the picture's pixels are written:
+        // the padding is often larger than the picture.
         const uint32_t width  = PowerOfTwoAtLeast(image.Width());
         const uint32_t height = PowerOfTwoAtLeast(image.Height());
-        m_texture = m_device->CreateTexture(
-            {width, height, 1, TexFormat::A8R8G8B8, DevUsage::FilledWhole});
+        m_texture = m_device->CreateTexture({width, height, 1, TexFormat::A8R8G8B8, 0});
         if (m_texture == 0) {
             MRV_LOG_ERROR("no texture of %ux%u for %s", width, height, nameForLog.c_str());
             return false;
         }
         const LockedRect locked = m_device->LockTexture(m_texture, 0, 0);
         if (locked.bits) {
-            image.CopyPadded(static_cast<uint8_t*>(locked.bits), width, height, locked.pitch);
+            image.CopyPadded(static_cast<uint8_t*>(locked.bits), width, height, locked.pitch,
+                             PadArea::ZeroAlready);
             m_device->UnlockTexture(m_texture, 0);
         }
         m_format        = TexFormat::A8R8G8B8;

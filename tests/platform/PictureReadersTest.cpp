@@ -10,7 +10,9 @@
 #pragma GCC diagnostic pop
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
 #include "PicSetCompiler.h"
 #include "platform/DdsReader.h"
@@ -101,14 +103,127 @@ TEST(ImageDecode, DecodesToDeviceOrderAndPads) {
     std::vector<uint8_t> surface(4 * 20, 0xEE);  // 4 rows of 4 pixels, 20 bytes a row
     picture.CopyPadded(surface.data(), 4, 4, 20);
     EXPECT_TRUE(std::equal(surface.begin(), surface.begin() + 12, image.bgra.begin()));
-    EXPECT_EQ(surface[12], 0);                                   // beyond the picture's columns
-    EXPECT_EQ(surface[16], 0xEE);                                // past the row's pixels
+    EXPECT_EQ(surface[12], 0);     // beyond the picture's columns
+    EXPECT_EQ(surface[16], 0xEE);  // past the row's pixels
     EXPECT_TRUE(std::equal(surface.begin() + 20, surface.begin() + 32, image.bgra.begin() + 12));
     EXPECT_EQ(std::count(surface.begin() + 40, surface.end(), 0), 32);  // rows 2 and 3
     EXPECT_EQ(PowerOfTwoAtLeast(3), 4u);
     EXPECT_EQ(PowerOfTwoAtLeast(64), 64u);
     EXPECT_FALSE(DecodeImage(Bytes(png), png.size() / 2, &image, &error));
     EXPECT_FALSE(DecodeImage(nullptr, 0, &image, &error));
+}
+
+// A PNG of `width` x `height` pixels, each with bytes of its own (R, G, B, A in the file).
+std::string PatternPng(uint32_t width, uint32_t height, uint8_t seed) {
+    std::vector<uint8_t> rgba(size_t{width} * height * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) {
+        rgba[i] = static_cast<uint8_t>(i * 7 + i / 4 * 13 + seed);
+    }
+    std::string png;
+    const auto  sink = [](void* context, void* bytes, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(bytes),
+                                                    static_cast<size_t>(size));
+    };
+    EXPECT_NE(stbi_write_png_to_func(sink, &png, static_cast<int>(width), static_cast<int>(height),
+                                     4, rgba.data(), static_cast<int>(width * 4)),
+              0);
+    return png;
+}
+
+// The pattern's pixel at (x, y) in device order: B, G, R, A.
+std::array<uint8_t, 4> PatternBgra(uint32_t width, uint32_t x, uint32_t y, uint8_t seed) {
+    const size_t first = (size_t{y} * width + x) * 4;
+    const auto   byte  = [&](size_t i) { return static_cast<uint8_t>(i * 7 + i / 4 * 13 + seed); };
+    return {byte(first + 2), byte(first + 1), byte(first), byte(first + 3)};
+}
+
+// Pixels go over four at a time with the rest one by one: every width must come out whole, in
+// device order, and the area around the picture cleared or left alone as asked.
+TEST(ImageDecode, EveryWidthIsCopiedInDeviceOrder) {
+    for (const uint32_t width : {1u, 3u, 4u, 5u, 8u, 9u, 17u, 64u}) {
+        for (const PadArea pad : {PadArea::Clear, PadArea::ZeroAlready}) {
+            SCOPED_TRACE("width " + std::to_string(width) +
+                         (pad == PadArea::Clear ? ", padding cleared" : ", padding left"));
+            const uint32_t    height = 3;
+            const std::string png    = PatternPng(width, height, 5);
+            CDecodedPicture   picture;
+            std::string       error;
+            ASSERT_TRUE(picture.Decode(Bytes(png), png.size(), &error)) << error;
+            const uint32_t       areaWidth = PowerOfTwoAtLeast(width + 1);
+            const size_t         pitch     = size_t{areaWidth} * 4 + 8;
+            std::vector<uint8_t> area(pitch * 4, 0xEE);
+            picture.CopyPadded(area.data(), areaWidth, 4, pitch, pad);
+            const uint8_t around = pad == PadArea::Clear ? 0 : 0xEE;
+            for (uint32_t y = 0; y < 4; ++y) {
+                for (uint32_t x = 0; x < areaWidth; ++x) {
+                    const uint8_t* const at = area.data() + y * pitch + x * 4;
+                    if (x < width && y < height) {
+                        const auto expected = PatternBgra(width, x, y, 5);
+                        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), at))
+                            << "pixel " << x << "," << y;
+                    } else {
+                        ASSERT_EQ(std::count(at, at + 4, around), 4) << "pixel " << x << "," << y;
+                    }
+                }
+                EXPECT_EQ(std::count(area.data() + y * pitch + areaWidth * 4,
+                                     area.data() + (y + 1) * pitch, 0xEE),
+                          8)
+                    << "past row " << y << "'s pixels";
+            }
+        }
+    }
+}
+
+// The cache hands back what decoding gives, decodes again when the bytes under a name change
+// (same size, other pixels), and beyond its limit lets the least recently used picture go.
+TEST(PictureCache, HitsChangedBytesAndTheLimit) {
+    const std::string a1 = PatternPng(8, 8, 1), a2 = PatternPng(8, 8, 2), b = PatternPng(8, 8, 3);
+    ASSERT_EQ(a1.size(), a2.size());
+    CPictureCache cache(2 * 8 * 8 * 4);  // two of them
+    const auto    decode = [&](const std::string& name, const std::string& bytes, uint8_t seed) {
+        CDecodedPicture picture;
+        std::string     error;
+        EXPECT_TRUE(cache.Decode(name, Bytes(bytes), bytes.size(), &picture, &error)) << error;
+        std::vector<uint8_t> bgra(8 * 8 * 4);
+        picture.CopyPadded(bgra.data(), 8, 8, 8 * 4);
+        EXPECT_TRUE(std::equal(bgra.begin(), bgra.begin() + 4, PatternBgra(8, 0, 0, seed).begin()));
+        EXPECT_TRUE(std::equal(bgra.end() - 4, bgra.end(), PatternBgra(8, 7, 7, seed).begin()));
+        return cache.Decodes();
+    };
+    const struct {
+        const char*        what;
+        const char*        name;
+        const std::string& bytes;
+        uint8_t            seed;
+        uint64_t           decodes;
+    } steps[] = {
+        {"first load", "ui\\a.png", a1, 1, 1},
+        {"loaded again", "ui\\a.png", a1, 1, 1},
+        {"the file changed", "ui\\a.png", a2, 2, 2},
+        {"the old bytes are still kept", "ui\\a.png", a1, 1, 2},
+        {"a third picture drops the least recent", "ui\\b.png", b, 3, 3},
+        {"the more recent stays", "ui\\a.png", a1, 1, 3},
+        {"the least recent went", "ui\\a.png", a2, 2, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(decode(step.name, step.bytes, step.seed), step.decodes);
+        EXPECT_EQ(cache.Count(), std::min<size_t>(step.decodes, 2));
+        EXPECT_LE(cache.Bytes(), 2u * 8 * 8 * 4);
+    }
+
+    // Damaged pictures are not kept, nor one beyond the whole limit.
+    CDecodedPicture picture;
+    std::string     error;
+    EXPECT_FALSE(cache.Decode("ui\\cut.png", Bytes(b), b.size() / 2, &picture, &error));
+    EXPECT_FALSE(error.empty());
+    const std::string big = PatternPng(32, 32, 4);
+    EXPECT_TRUE(cache.Decode("ui\\big.png", Bytes(big), big.size(), &picture, &error));
+    EXPECT_EQ(picture.Width(), 32u);
+    EXPECT_EQ(cache.Count(), 2u);
+    cache.Clear();
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.Bytes(), 0u);
 }
 
 // A picture's header may promise far more pixels than its bytes hold (stb_image fills what is

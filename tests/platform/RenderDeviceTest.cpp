@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/RenderDeviceRecording.h"
@@ -49,6 +51,38 @@ TEST(RenderDevice, HandlesGoStaleWhenReleased) {
     EXPECT_FALSE(device.GetTextureDesc(first, &desc));
     EXPECT_TRUE(device.GetTextureDesc(second, &desc));
     EXPECT_EQ(device.LockTexture(first, 0, 0).bits, nullptr);
+}
+
+// A texture made without FilledWhole reads as zero in every level, even where its storage
+// held another texture's pixels: pictures rely on it for their padding.
+TEST(RenderDevice, TexturesNotFilledWholeReadAsZero) {
+    CRecordingDevice device;
+    for (const uint32_t side : {4u, 64u, 128u, 512u}) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        for (int round = 0; round < 2; ++round) {
+            const TextureId filled =
+                device.CreateTexture({side, side, 1, TexFormat::A8R8G8B8, DevUsage::FilledWhole});
+            const LockedRect dirty = device.LockTexture(filled, 0, 0);
+            ASSERT_NE(dirty.bits, nullptr);
+            std::memset(dirty.bits, 0xAB, size_t{dirty.pitch} * side);
+            device.UnlockTexture(filled, 0);
+            device.ReleaseTexture(filled);
+
+            const TextureId clear = device.CreateTexture({side, side, 0, TexFormat::A8R8G8B8, 0});
+            TextureDesc     desc;
+            ASSERT_TRUE(device.GetTextureDesc(clear, &desc));
+            for (uint32_t level = 0; level < desc.levels; ++level) {
+                const LockedRect locked = device.LockTexture(clear, level, DevLock::ReadOnly);
+                ASSERT_NE(locked.bits, nullptr);
+                const auto*  bytes = static_cast<const uint8_t*>(locked.bits);
+                const size_t size  = size_t{locked.pitch} * std::max(1u, side >> level);
+                EXPECT_EQ(std::count(bytes, bytes + size, 0), static_cast<ptrdiff_t>(size))
+                    << "level " << level;
+                device.UnlockTexture(clear, level);
+            }
+            device.ReleaseTexture(clear);
+        }
+    }
 }
 
 TEST(RenderDevice, BufferLocksStayInsideTheBuffer) {

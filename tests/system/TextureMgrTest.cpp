@@ -2,16 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
 #include "Gfx2dFixture.h"
+#include "platform/ImageDecode.h"
 #include "system/PackFile.h"
 
 namespace {
 
 class TextureMgr : public Gfx2dTest {
 protected:
+    // On a surface of 256 x 128, pages of their own.
+    static std::string BigPng() { return MakePlaceholderPng(130, 70, 0xC0336699); }
+
     void SetUp() override {
         CPackBuilder builder;
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\a.png", MakePlaceholderPng(20, 10, 0xFF336699),
@@ -30,6 +35,7 @@ protected:
                                     EntryStore::Plain));
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\list.an",
                                     "a.png\r\nmissing.png\r\n\r\nc.dds\r\n", EntryStore::Plain));
+        ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\big.png", BigPng(), EntryStore::Plain));
         std::string png = MakePlaceholderPng(16, 16, 0xFF000000);
         ASSERT_TRUE(builder.AddFile("Datas\\UI\\pic\\cut.png", png.substr(0, png.size() / 2),
                                     EntryStore::Plain));
@@ -117,6 +123,50 @@ TEST_F(TextureMgr, PicturesKeepTheirSizeAndThePaddedSurface) {
     EXPECT_EQ(frame.bottom, 10);
     EXPECT_EQ(frame.flag, 1);
     EXPECT_EQ(m_textures->GetLoadedCount(), 1u);
+}
+
+// Every byte of a large surface: the picture as decoded at the top left, zero elsewhere, when
+// the picture is decoded and when it is found decoded, and however the memory was used before.
+TEST_F(TextureMgr, ALargeSurfaceHoldsThePictureAndZeroAroundIt) {
+    const std::string png = BigPng();
+    DecodedImage      image;
+    std::string       error;
+    ASSERT_TRUE(
+        DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &image, &error))
+        << error;
+    for (const char* load : {"first", "again"}) {
+        SCOPED_TRACE(load);
+        const TextureId dirty =
+            m_device->CreateTexture({256, 128, 1, TexFormat::A8R8G8B8, DevUsage::FilledWhole});
+        const LockedRect scribble = m_device->LockTexture(dirty, 0, 0);
+        ASSERT_NE(scribble.bits, nullptr);
+        std::memset(scribble.bits, 0x5A, size_t{scribble.pitch} * 128);
+        m_device->UnlockTexture(dirty, 0);
+        m_device->ReleaseTexture(dirty);
+
+        const uint32_t handle = m_textures->Load("pic\\big.png");
+        ASSERT_NE(handle, 0u);
+        ASSERT_EQ(m_textures->GetSurfaceWidth(handle), 256u);
+        ASSERT_EQ(m_textures->GetSurfaceHeight(handle), 128u);
+        const TextureId  id     = m_textures->GetD3DTexture(handle);
+        const LockedRect locked = m_device->LockTexture(id, 0, DevLock::ReadOnly);
+        ASSERT_NE(locked.bits, nullptr);
+        const auto* const bytes = static_cast<const uint8_t*>(locked.bits);
+        for (uint32_t y = 0; y < 128; ++y) {
+            const uint8_t* const row     = bytes + size_t{y} * locked.pitch;
+            const size_t         picture = y < 70 ? 130 * 4 : 0;
+            if (picture != 0) {
+                EXPECT_TRUE(std::equal(row, row + picture, image.bgra.data() + y * picture))
+                    << "row " << y;
+            }
+            EXPECT_EQ(std::count(row + picture, row + 256 * 4, 0),
+                      static_cast<ptrdiff_t>(256 * 4 - picture))
+                << "row " << y;
+        }
+        m_device->UnlockTexture(id, 0);
+        m_textures->Release(handle);
+        EXPECT_FALSE(m_textures->IsValid(handle));
+    }
 }
 
 TEST_F(TextureMgr, PngRequestServedByTheDdsTwin) {
