@@ -20,6 +20,7 @@ pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)            # PkgConfig::
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)          # PkgConfig::OPENAL
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)  # PkgConfig::VORBISFILE
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)    # PkgConfig::VORBISENC
+pkg_check_modules(VORBIS_OGG REQUIRED IMPORTED_TARGET vorbis ogg)    # PkgConfig::VORBIS_OGG
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)     # PkgConfig::FREETYPE
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)  # PkgConfig::FONTCONFIG
 # The captured replay's video (MPEG-4 in AVI, PCM sound).

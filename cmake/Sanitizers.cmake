@@ -1,6 +1,6 @@
 # MARIVO_SANITIZE: AddressSanitizer and UndefinedBehaviorSanitizer on every target.
-# MARIVO_FUZZ: also libFuzzer's coverage on every target, so that the same build runs the tests
-# and links the fuzz targets (tests/CMakeLists.txt adds the fuzzer main to those only).
+# MARIVO_FUZZ: the same build also links the fuzz program, whose code and copies of the libraries
+# carry libFuzzer's coverage (cmake/FuzzCoverage.cmake); the tests' libraries do not.
 if(MARIVO_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "MARIVO_FUZZ needs clang (libFuzzer)")
@@ -8,7 +8,7 @@ if(MARIVO_FUZZ)
   if(NOT MARIVO_SANITIZE)
     message(FATAL_ERROR "MARIVO_FUZZ needs MARIVO_SANITIZE, through which fuzzing finds faults")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  include(${CMAKE_CURRENT_LIST_DIR}/FuzzCoverage.cmake)
 endif()
 
 if(MARIVO_SANITIZE)
