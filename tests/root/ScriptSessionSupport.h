@@ -47,7 +47,12 @@ inline bool PumpClientUntil(INetHandler& client, const std::function<bool()>& do
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // A link that has seen its close may still hold the messages before it: they are read, and
+    // acted on, like any other.
     client.Pump();
+    if (eachPump) {
+        eachPump();
+    }
     return done();
 }
 
