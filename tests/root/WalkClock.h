@@ -2,9 +2,8 @@
 
 // The clock of a walk: the client's clock held by hand and moved a fixed step after each frame,
 // the sound mixed as far, the server on the same clock and served up to each moment before the
-// next frame (woken only for a moment it has work in: a timer, or input to take). A walk takes
-// as long as its frames take to draw, and a press, an answer and a timer fall on the same frame
-// in every run however loaded the machine is.
+// next frame. A walk takes as long as its frames take to draw, and a press, an answer and a timer
+// fall on the same frame in every run however loaded the machine is.
 
 #include <SDL.h>
 
@@ -92,9 +91,7 @@ public:
         for (const auto& [number, moved] : m_listeners) {
             moved(now);
         }
-        // The server is woken only for a moment it has work in; what it sent by its last round
-        // is in before the next frame either way.
-        if (m_server.StepTestClock(now, NetClientSends())) {
+        if (m_server.MoveTestClock(now)) {
             AwaitServersFrames();
         }
     }

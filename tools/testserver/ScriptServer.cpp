@@ -43,20 +43,9 @@ CScriptServer::CScriptServer(CServerScriptHost& host, const ServerIdentity& iden
       m_listener(std::make_unique<CNetListener>(identity, "127.0.0.1", options.port,
                                                 options.clockOffset)) {
     m_host.SetClockOffset(options.clockOffset);
-    // On a walk's clock the server's time is the walk's, read straight from the page by the
-    // loop and by the wire's time answers alike, moved or not handed over.
-    if (CSharedTestClock* const testClock = m_options.testClock) {
-        ClockFollow(&testClock->NowWord());
-        m_listener->CountNewsIn(testClock->NewsCounter());
-    }
 }
 
-CScriptServer::~CScriptServer() {
-    if (m_options.testClock != nullptr) {
-        m_listener->CountNewsIn(nullptr);
-        ClockSetReal();
-    }
-}
+CScriptServer::~CScriptServer() = default;
 
 bool CScriptServer::IsListening() const {
     return m_listener->IsListening();
@@ -75,20 +64,6 @@ std::string CScriptServer::GetListenError() const {
 uint64_t CScriptServer::Now() {
     m_now += ClockNowMs() - static_cast<uint32_t>(m_now);
     return m_now;
-}
-
-// The moment before which nothing of the server falls due: a script's timer or time limit, or
-// a silent client's end. Far ahead at the most, so that the walk's clock compares it wrap-safe.
-uint32_t CScriptServer::QuietUntil(const std::vector<std::unique_ptr<Client>>& clients,
-                                   uint64_t now) const {
-    constexpr uint64_t FAR_AHEAD_MS = uint64_t{1} << 30;
-    uint64_t           next         = std::min(m_host.NextDeadline(), now + FAR_AHEAD_MS);
-    for (const std::unique_ptr<Client>& client : clients) {
-        if (m_options.silentClientMs > 0 && !client->heard && !client->left) {
-            next = std::min(next, client->joinedMs + m_options.silentClientMs);
-        }
-    }
-    return static_cast<uint32_t>(std::max(next, now));
 }
 
 // The server closes the client: its session hears that it left, and why.
@@ -125,16 +100,18 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
     }
     m_host.SetStopFlag(&stop);
 
-    // On a walk's clock: a moment handed over wakes the loop, which says when it has served it,
-    // and what it has left to do, so that the walk wakes it again only when it must.
+    // On a walk's clock: its every move is taken over at once and wakes the loop, which says
+    // when it has served that moment.
     CSharedTestClock* const testClock = m_options.testClock;
     std::jthread            follower;
     if (testClock != nullptr) {
+        ClockSetManual(testClock->Now());
         follower = std::jthread([this, testClock](const std::stop_token& halt) {
-            uint32_t seen = 0;
+            uint32_t seen = testClock->Now();
             while (!halt.stop_requested()) {
-                if (testClock->WaitHandedOver(seen, POLL_MS)) {
-                    seen = testClock->HandOvers();
+                if (testClock->WaitMoved(seen, POLL_MS)) {
+                    seen = testClock->Now();
+                    ClockSetManual(seen);
                     m_listener->Wake();
                 }
             }
@@ -149,16 +126,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
                                   ? 0
                                   : static_cast<uint32_t>(std::min<uint64_t>(next - now, POLL_MS));
         more                = false;
-        // News that comes during the wait is not counted as taken: at worst one more hand-over.
-        CSharedTestClock::Round round;
-        if (testClock != nullptr) {
-            round.news = testClock->News();
-        }
-        std::unique_ptr<CNetPeer> peer = m_listener->WaitPeerOrNews(wait);
-        if (testClock != nullptr) {
-            round.handOvers = testClock->HandOvers();
-        }
-        if (peer != nullptr) {
+        if (std::unique_ptr<CNetPeer> peer = m_listener->WaitPeerOrNews(wait)) {
             if (MakeRoom(clients, Now())) {
                 auto    client = std::make_unique<Client>(std::move(peer), m_framesSent);
                 Client& joined = *client;
@@ -220,10 +188,7 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             ++ended;
         }
         if (testClock != nullptr && !more) {
-            round.now        = static_cast<uint32_t>(now);
-            round.quietUntil = QuietUntil(clients, now);
-            round.framesSent = m_framesSent;
-            testClock->SetServed(round);
+            testClock->SetServed(static_cast<uint32_t>(now), m_framesSent);
         }
         if (m_options.clients > 0 && ended >= m_options.clients) {
             break;

@@ -52,7 +52,6 @@ private:
     struct Client;
 
     uint64_t Now();
-    uint32_t QuietUntil(const std::vector<std::unique_ptr<Client>>& clients, uint64_t now) const;
     void     Leave(Client& client, const std::string& why, uint64_t now);
     bool     MakeRoom(std::vector<std::unique_ptr<Client>>& clients, uint64_t now);
 

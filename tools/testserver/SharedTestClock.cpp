@@ -57,10 +57,8 @@ std::unique_ptr<CSharedTestClock> CSharedTestClock::Create(uint32_t now, std::st
     }
     std::unique_ptr<CSharedTestClock> clock = Attach(fd, error);
     if (clock != nullptr) {
-        // Until the server's first round says otherwise, every moment is handed over.
         clock->m_page->now.store(now, std::memory_order_release);
         clock->m_page->served.store(now, std::memory_order_release);
-        clock->m_page->quietUntil.store(now, std::memory_order_release);
     }
     return clock;
 }
@@ -72,7 +70,7 @@ std::unique_ptr<CSharedTestClock> CSharedTestClock::Attach(int fd, std::string& 
         close(fd);
         return nullptr;
     }
-    // A fresh page is zeros, which the atomics read as 0.
+    // A fresh page is zeros, which both atomics read as 0.
     return std::unique_ptr<CSharedTestClock>(new CSharedTestClock(fd, static_cast<Page*>(mapped)));
 }
 
@@ -91,49 +89,23 @@ uint32_t CSharedTestClock::Served() const {
 
 void CSharedTestClock::Move(uint32_t now) {
     m_page->now.store(now, std::memory_order_release);
+    FutexWakeAll(m_page->now);
 }
 
-bool CSharedTestClock::IsQuietUntil(uint32_t now) const {
-    // newsTaken is stored after quietUntil: a round's new news taken comes with its new timers.
-    const uint32_t taken = m_page->newsTaken.load(std::memory_order_acquire);
-    const uint32_t quiet = m_page->quietUntil.load(std::memory_order_acquire);
-    // Wrap-safe, as the client's clock compares: `quiet` lies after `now`.
-    return m_page->news.load(std::memory_order_acquire) == taken &&
-           static_cast<int32_t>(quiet - now) > 0;
+bool CSharedTestClock::WaitServed(uint32_t now, uint32_t timeoutMs) const {
+    return WaitWord(m_page->served, timeoutMs, [now](uint32_t seen) { return seen == now; });
 }
 
-bool CSharedTestClock::HandOver(uint32_t timeoutMs) {
-    const uint32_t handed = m_page->handOvers.fetch_add(1, std::memory_order_acq_rel) + 1;
-    FutexWakeAll(m_page->handOvers);
-    return WaitWord(m_page->roundsDone, timeoutMs, [handed](uint32_t seen) {
-        return static_cast<int32_t>(seen - handed) >= 0;
-    });
-}
-
-uint32_t CSharedTestClock::HandOvers() const {
-    return m_page->handOvers.load(std::memory_order_acquire);
-}
-
-bool CSharedTestClock::WaitHandedOver(uint32_t seen, uint32_t timeoutMs) const {
-    return WaitWord(m_page->handOvers, timeoutMs, [seen](uint32_t now) { return now != seen; });
-}
-
-uint32_t CSharedTestClock::News() const {
-    return m_page->news.load(std::memory_order_acquire);
+bool CSharedTestClock::WaitMoved(uint32_t from, uint32_t timeoutMs) const {
+    return WaitWord(m_page->now, timeoutMs, [from](uint32_t seen) { return seen != from; });
 }
 
 uint64_t CSharedTestClock::FramesSent() const {
     return m_page->framesSent.load(std::memory_order_acquire);
 }
 
-void CSharedTestClock::SetServed(const Round& round) {
-    m_page->framesSent.store(round.framesSent, std::memory_order_release);
-    m_page->quietUntil.store(round.quietUntil, std::memory_order_release);
-    m_page->newsTaken.store(round.news, std::memory_order_release);
-    m_page->served.store(round.now, std::memory_order_release);
-    // A round nobody handed over (news, or the loop's own time-out) has nobody to wake.
-    if (m_page->roundsDone.exchange(round.handOvers, std::memory_order_acq_rel) !=
-        round.handOvers) {
-        FutexWakeAll(m_page->roundsDone);
-    }
+void CSharedTestClock::SetServed(uint32_t now, uint64_t framesSent) {
+    m_page->framesSent.store(framesSent, std::memory_order_release);
+    m_page->served.store(now, std::memory_order_release);
+    FutexWakeAll(m_page->served);
 }

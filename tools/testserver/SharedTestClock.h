@@ -1,11 +1,9 @@
 #pragma once
 
 // The clock a walk shares with its test server: one page of shared memory holding the walk's
-// time, which the server reads as its own, and what the server has left to do. The walk moves
-// its time after each frame; when the server has something to do by then (a timer due, input
-// the walk sent or the server has not taken) the walk hands the moment over and waits until the
-// server has run it, so a song lasts as long as its frames take to draw and the server never
-// falls behind the client. A quiet moment costs neither side a wake.
+// time and the last moment the server has served. The walk moves its time after each frame and
+// waits until the server has run that moment (its due timers, the messages that had come), so
+// a song lasts as long as its frames take to draw and the server never falls behind the client.
 // Only tests make one; the server follows it when started with its descriptor.
 
 #include <atomic>
@@ -26,38 +24,19 @@ public:
     int GetFd() const { return m_fd; }
 
     uint32_t Now() const;
-    uint32_t Served() const;  // the moment of the server's last whole round
-    // The walk's time as a word the server's clock reads straight (ClockFollow).
-    const std::atomic<uint32_t>& NowWord() const { return m_page->now; }
+    uint32_t Served() const;
 
-    // The walk's side: moves the time, waking nobody.
+    // The walk's side: moves the time and wakes the server.
     void Move(uint32_t now);
-    // The walk's side: true when the server may be left asleep up to `now`: nothing of its
-    // falls due by then and it has taken all its input.
-    bool IsQuietUntil(uint32_t now) const;
-    // The walk's side: wakes the server and waits until a whole round of it has begun after
-    // this call and ended (its due timers run, the messages that had come taken); false after
-    // `timeoutMs` of real time.
-    bool HandOver(uint32_t timeoutMs);
+    // The walk's side: until the server has served `now`; false after `timeoutMs` of real time.
+    bool WaitServed(uint32_t now, uint32_t timeoutMs) const;
 
-    // The server's side: until the walk hands a moment over after `seen` (HandOvers); false
-    // after `timeoutMs` of real time.
-    uint32_t HandOvers() const;
-    bool     WaitHandedOver(uint32_t seen, uint32_t timeoutMs) const;
-    // The server's side: the word its input counts news into (CNetListener::CountNewsIn).
-    std::atomic<uint32_t>* NewsCounter() { return &m_page->news; }
-    uint32_t               News() const;
-
-    // What one whole round of the server did, read at its start (handOvers, news) and end.
-    struct Round {
-        uint32_t now        = 0;
-        uint32_t handOvers  = 0;  // HandOvers() when the round began, after its wait
-        uint32_t news       = 0;  // News() before the round's wait for news
-        uint32_t quietUntil = 0;  // nothing falls due before this moment
-        uint64_t framesSent = 0;  // game frames sent in all
-    };
-    // The server's side: tells the walk a round has ended.
-    void SetServed(const Round& round);
+    // The server's side: until the time is no longer `from`; false after `timeoutMs` of real
+    // time.
+    bool WaitMoved(uint32_t from, uint32_t timeoutMs) const;
+    // The server's side: it has run everything due up to `now`, having sent `framesSent` game
+    // frames in all.
+    void SetServed(uint32_t now, uint64_t framesSent);
     // Game frames the server had sent when it last said what it has served.
     uint64_t FramesSent() const;
 
@@ -65,11 +44,6 @@ private:
     struct Page {
         std::atomic<uint32_t> now;
         std::atomic<uint32_t> served;
-        std::atomic<uint32_t> handOvers;   // moments handed over; the server waits on it
-        std::atomic<uint32_t> roundsDone;  // handOvers the last whole round began after
-        std::atomic<uint32_t> news;        // input that came to the server
-        std::atomic<uint32_t> newsTaken;   // news the last whole round began with
-        std::atomic<uint32_t> quietUntil;
         std::atomic<uint64_t> framesSent;
     };
     static_assert(std::atomic<uint32_t>::is_always_lock_free &&

@@ -171,27 +171,11 @@ bool CTestServer::MoveTestClock(uint32_t now) const {
         return false;
     }
     m_clock->Move(now);
-    return HandOverTestClock();
-}
-
-bool CTestServer::StepTestClock(uint32_t now, uint64_t clientSends) const {
-    if (m_clock == nullptr) {
-        return false;
-    }
-    m_clock->Move(now);
-    if (clientSends == m_clientSendsHanded && m_clock->IsQuietUntil(now) && !m_clockLost) {
-        return true;
-    }
-    m_clientSendsHanded = clientSends;
-    return HandOverTestClock();
-}
-
-bool CTestServer::HandOverTestClock() const {
     if (m_clockLost) {
         return false;
     }
     // Once a server has missed a moment it is not waited for again: the walk's own limit ends it.
-    m_clockLost = !m_clock->HandOver(SERVE_TIMEOUT_MS);
+    m_clockLost = !m_clock->WaitServed(now, SERVE_TIMEOUT_MS);
     return !m_clockLost;
 }
 

@@ -76,11 +76,7 @@ public:
     bool     HasTestClock() const { return m_clock != nullptr; }
     uint32_t GetTestClockNow() const;
     bool     MoveTestClock(uint32_t now) const;
-    // The same for a walk's step: the server is woken only when it has something to do by
-    // `now` or `clientSends` (NetClientSends) has moved since the last hand-over; a quiet
-    // moment returns at once.
-    bool StepTestClock(uint32_t now, uint64_t clientSends) const;
-    // Game frames the server had sent when it last said what it has served.
+    // Game frames the server had sent when it had served the last moment moved to.
     uint64_t GetTestFramesSent() const { return m_clock != nullptr ? m_clock->FramesSent() : 0; }
 
     std::string GetOutput() const;  // standard output and error so far
@@ -92,12 +88,10 @@ private:
     void Start(const TestServerScript& script, const TestServerOptions& options);
     void ReadOutput();
     bool Reap(bool block);
-    bool HandOverTestClock() const;
 
     std::filesystem::path             m_dir;  // the script and the server's log
     std::unique_ptr<CSharedTestClock> m_clock;
     mutable bool                      m_clockLost = false;
-    mutable uint64_t                  m_clientSendsHanded = 0;
     pid_t                             m_pid       = -1;
     bool                              m_exited    = false;
     int                               m_exitCode  = -1;
