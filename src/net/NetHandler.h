@@ -22,10 +22,6 @@ using CNetHandlerList = CDelegateList<CMsg&>;
 // Game frames the client's links have received in this process, time frames aside (a test on a
 // shared test clock waits for its server's frames with it).
 uint64_t NetClientFramesReceived();
-// What the client's links of this process have given a server to take: frames sent (time
-// frames too), connects and closes, one each. A test on a shared test clock wakes its server
-// only when this has moved or the server has something of its own to do.
-uint64_t NetClientSends();
 // Connects of this process's clients that have not ended yet (each runs on real time).
 int NetClientConnectsUnderway();
 

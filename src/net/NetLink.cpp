@@ -134,20 +134,11 @@ void CWireLink::OnRead(const asio::error_code& ec, size_t size) {
 
 namespace {
 std::atomic<uint64_t> s_clientFramesReceived{0};
-std::atomic<uint64_t> s_clientSends{0};
 std::atomic<int>      s_clientConnects{0};
 }  // namespace
 
 uint64_t NetClientFramesReceived() {
     return s_clientFramesReceived.load(std::memory_order_acquire);
-}
-
-uint64_t NetClientSends() {
-    return s_clientSends.load(std::memory_order_acquire);
-}
-
-void NetCountClientSend() {
-    s_clientSends.fetch_add(1, std::memory_order_acq_rel);
 }
 
 int NetClientConnectsUnderway() {
@@ -156,7 +147,6 @@ int NetClientConnectsUnderway() {
 
 void NetCountClientConnect(int change) {
     s_clientConnects.fetch_add(change, std::memory_order_acq_rel);
-    NetCountClientSend();
 }
 
 void CWireLink::CountClientFrames(size_t count) {
@@ -280,9 +270,6 @@ bool CWireLink::MarkClosed(const std::string& why, bool isError) {
         return false;
     }
     m_error = why;
-    if (!m_session->IsServer()) {
-        NetCountClientSend();
-    }
     if (isError) {
         MRV_LOG_ERROR("%s: connection closed: %s", m_label.c_str(), why.c_str());
     } else {
@@ -338,9 +325,6 @@ bool CWireLink::SendRaw(const uint8_t* data, size_t size) {
 }
 
 bool CWireLink::QueueBytesLocked(size_t before) {
-    if (!m_session->IsServer()) {
-        NetCountClientSend();
-    }
     const size_t queued =
         m_sendQueued.fetch_add(m_sendPending.size() - before, std::memory_order_acq_rel) +
         (m_sendPending.size() - before);
@@ -460,9 +444,6 @@ std::string CWireLink::GetError() const {
 void CWireLink::Close(uint32_t flushMs) {
     if (!m_thread.joinable()) {
         return;
-    }
-    if (!m_session->IsServer()) {
-        NetCountClientSend();
     }
     asio::post(m_io, [this] {
         m_closing = true;

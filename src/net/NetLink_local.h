@@ -33,11 +33,7 @@ constexpr size_t   LINK_SEND_CAP          = size_t{8} << 20;
 constexpr uint32_t LINK_FRAME_DEADLINE_MS = 60000;
 constexpr size_t   LINK_TIME_SAMPLE_CAP   = 64;  // samples nobody took; the oldest go first
 
-// Counts one more for NetClientSends: a client's frame or close.
-void NetCountClientSend();
-// A client's connect begins (+1) or ends, its result ready (-1): the connect and its hello
-// give the server something to take, and so does its end (the server hands the client over,
-// or hears it leave). One more for NetClientSends either way.
+// A client's connect begins (+1) or ends, its result ready (-1), for NetClientConnectsUnderway.
 void NetCountClientConnect(int change);
 
 // Wakes one thread that serves many links when any of them has news (frames, or its end), so
@@ -46,16 +42,8 @@ struct LinkNews {
     std::mutex              lock;
     std::condition_variable cv;
     bool                    pending = false;
-    // Bumped with every news from a link (not with a wake alone), for a test clock's walk.
-    std::atomic<std::atomic<uint32_t>*> counter{nullptr};
 
     void Post() {
-        if (std::atomic<uint32_t>* const count = counter.load(std::memory_order_acquire)) {
-            count->fetch_add(1, std::memory_order_acq_rel);
-        }
-        Wake();
-    }
-    void Wake() {
         {
             const std::lock_guard guard(lock);
             pending = true;

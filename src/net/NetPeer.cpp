@@ -349,11 +349,7 @@ std::unique_ptr<CNetPeer> CNetListener::WaitPeer(uint32_t timeoutMs) {
 }
 
 void CNetListener::Wake() {
-    m_impl->news->Wake();
-}
-
-void CNetListener::CountNewsIn(std::atomic<uint32_t>* counter) {
-    m_impl->news->counter.store(counter, std::memory_order_release);
+    m_impl->news->Post();
 }
 
 std::unique_ptr<CNetPeer> CNetListener::WaitPeerOrNews(uint32_t timeoutMs) {

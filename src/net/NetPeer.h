@@ -3,7 +3,6 @@
 // The server side of the wire, for the test server and the tests: a listener that answers each
 // client's handshake with the server's long-term key, and the sealed session of one client.
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -73,9 +72,6 @@ public:
     // Ends a WaitPeerOrNews now or the next one at once, as news does (the server's clock
     // moved).
     void Wake();
-    // Every news from now on (a client handed over or gone, frames, a failed handshake; not a
-    // Wake) also adds one to `counter`, which must outlive the listener's links; null: none.
-    void CountNewsIn(std::atomic<uint32_t>* counter);
 
     size_t GetAcceptErrors() const;  // accepts that failed, such as with no descriptor left
 

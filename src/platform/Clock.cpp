@@ -7,14 +7,12 @@ namespace {
 
 std::atomic<bool>     s_manual{false};
 std::atomic<uint32_t> s_manualNow{0};
-// What a manual clock reads: its own time, or a word another process moves (ClockFollow).
-std::atomic<const std::atomic<uint32_t>*> s_manualSource{&s_manualNow};
 
 }  // namespace
 
 uint32_t ClockNowMs() {
     if (s_manual.load(std::memory_order_acquire)) {
-        return s_manualSource.load(std::memory_order_acquire)->load(std::memory_order_acquire);
+        return s_manualNow.load(std::memory_order_acquire);
     }
     return ClockRealMs();
 }
@@ -27,12 +25,6 @@ uint32_t ClockRealMs() {
 
 void ClockSetManual(uint32_t nowMs) {
     s_manualNow.store(nowMs, std::memory_order_release);
-    s_manualSource.store(&s_manualNow, std::memory_order_release);
-    s_manual.store(true, std::memory_order_release);
-}
-
-void ClockFollow(const std::atomic<uint32_t>* source) {
-    s_manualSource.store(source, std::memory_order_release);
     s_manual.store(true, std::memory_order_release);
 }
 
@@ -42,7 +34,6 @@ void ClockAdvanceManual(uint32_t deltaMs) {
 
 void ClockSetReal() {
     s_manual.store(false, std::memory_order_release);
-    s_manualSource.store(&s_manualNow, std::memory_order_release);
 }
 
 bool ClockIsManual() {

@@ -3,7 +3,6 @@
 // The one millisecond clock of the client: monotonic, 32 bits, wrapping after about 49.7 days
 // like the multimedia clock the game was built on. Compare stamps only with the helpers below.
 
-#include <atomic>
 #include <cstdint>
 
 uint32_t ClockNowMs();
@@ -25,9 +24,6 @@ void ClockSetManual(uint32_t nowMs);
 void ClockAdvanceManual(uint32_t deltaMs);
 void ClockSetReal();
 bool ClockIsManual();
-// Test hook: a manual clock that reads this word, which another process moves (a test server
-// on a walk's shared clock), until ClockSetManual or ClockSetReal; the word must outlive it.
-void ClockFollow(const std::atomic<uint32_t>* source);
 
 // Holds the clock in manual mode for a scope.
 class CManualClockScope {

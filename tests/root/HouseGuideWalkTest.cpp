@@ -33,15 +33,6 @@ CCohabitTaskDlg* StandingTasks() {
                                                                                         : nullptr;
 }
 
-// The open message box when its text holds `utf8`; else null.
-CNoticeDlg* BoxSaying(const char* utf8) {
-    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
-    if (box == nullptr || !box->IsOpened() || box->IsAnswered()) {
-        return nullptr;
-    }
-    return GbkToUtf8(box->GetText()).find(utf8) != std::string::npos ? box : nullptr;
-}
-
 uint8_t GuideState(int32_t task) {
     const CCohabitTaskRecord* const record =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindHouseTask(task) : nullptr;

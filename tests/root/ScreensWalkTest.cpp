@@ -29,7 +29,6 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/VevivStarCompany.h"
 #include "note/NoteBoard.h"
 #include "platform/Gbk.h"
@@ -67,12 +66,6 @@ bool DialogOpen(const CDialogBase* dialog) {
 bool Shown(const char* control) {
     const Ctl2D::CCtlEventSink* const found = g_pMrvUIMgr->FindControl(control);
     return found != nullptr && found->IsShownFlag();
-}
-
-// The open message box says `utf8`.
-bool BoxSays(const char* utf8) {
-    const CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
-    return box != nullptr && GbkToUtf8(box->GetText()) == utf8;
 }
 
 struct FigureTag {
@@ -311,7 +304,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     calm();
          },
          {click("AcceptTask")}},
-        {"the daily task taken", [&] { return boxed() && BoxSays("任务已接受"); },
+        {"the daily task taken", [&] { return boxed() && BoxSaying("任务已接受") != nullptr; },
          {click("Dialog-Close")}},
         // Taken, the task's marker gives way to the marker of a task under way.
         {nullptr,
