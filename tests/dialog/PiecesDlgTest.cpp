@@ -129,16 +129,19 @@ TEST_F(PiecesDlgTest, AcceptingIsFreeForFiveThenAsksTheDaysPrice) {
         int32_t     count;
         bool        sentAtOnce;
         const char* question;  // empty: none
+        const char* counted;   // the count shown once the server took it
     };
     const AcceptCase cases[] = {
-        {4, true, ""},
+        {4, true, "", "5"},
         {5, false,
          "今日免费任务已全部完成，要接受第6个任务，需要花费10M币，但获得碎片的机率有所提高，是否接"
-         "受任务"},
+         "受任务", ""},
         {9, false,
          "今日免费任务已全部完成，要接受第10个任务，需要花费50M币，但获得碎片的机率有所提高，是否接"
-         "受任务"},
-        {11, false, ""},  // past the prices: nothing asked or sent
+         "受任务", ""},
+        {11, false, "", ""},  // past the prices: nothing asked or sent
+        // A count no day holds wraps as the server's byte does, and the shown count stays put.
+        {INT32_MAX, true, "", "2147483647"},
     };
     Open();
     for (const AcceptCase& c : cases) {
@@ -153,7 +156,7 @@ TEST_F(PiecesDlgTest, AcceptingIsFreeForFiveThenAsksTheDaysPrice) {
         if (c.sentAtOnce) {
             EXPECT_EQ(m_sent[0].GetID(), MSG_PIECE_TASK_ACCEPT);
             Deliver(MSG_PIECE_TASK_ACCEPT_ACK, {0});
-            EXPECT_EQ(Text("NumAccept"), "5");
+            EXPECT_EQ(Text("NumAccept"), c.counted);
             EXPECT_FALSE(Shown("Accept"));
             EXPECT_TRUE(Enabled("Abandon"));
         }

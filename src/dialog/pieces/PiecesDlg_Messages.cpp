@@ -1,5 +1,6 @@
 // The puzzle-piece dialog's task block, requests and replies.
 
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -181,7 +182,8 @@ void CPiecesDlg::ShowTaskInfo(CMsg& msg, bool withCount) {
 // --- requests ----------------------------------------------------------------------------------
 
 void CPiecesDlg::OnAccept() {
-    const int32_t n = static_cast<uint8_t>(m_accepted + 1);
+    // The day's count is a byte to the server; any count the server sends wraps the same way.
+    const int32_t n = static_cast<uint8_t>(static_cast<uint32_t>(m_accepted) + 1u);
     if (n <= PIECES_FREE_TASKS) {
         // One of the day's free tasks: plain, the guard knows this form.
         CMsg msg(MSG_PIECE_TASK_ACCEPT);
@@ -296,7 +298,7 @@ void CPiecesDlg::OnAcceptAck(CMsg* msg) {
         return;
     }
     if (result == 0) {
-        ShowAcceptCount(m_accepted + 1);
+        ShowAcceptCount(m_accepted < INT32_MAX ? m_accepted + 1 : m_accepted);
         dailyui::Show("Accept", false);
         dailyui::Show("Submit", true);
         dailyui::Enable("Abandon", true);
