@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the release build (what
-# scripts/play.sh ships) and its tests, then one clang build with AddressSanitizer and
-# UndefinedBehaviorSanitizer that runs the same tests and every fuzz target. The walks run on a
-# test clock and keep the processor busy; the sanitizer build is made beside the release tests at
-# the lowest priority, taking what the scripts waiting on their server leave idle. The fuzzing
-# comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default), shared by
-# the targets: each gets budget x jobs / targets seconds, at least 3 and at most 10;
+# Installs what is missing, then builds and runs every test: the release build of what
+# scripts/play.sh ships (the client, the test server, the sample data) and the benchmarks, then
+# one clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs every test and
+# every fuzz target. The tests run once, under the sanitizers: they catch all the release run
+# would and more, and a second run would double the time on a small machine.
+# MARIVO_RELEASE_TESTS=1 also builds the release tests and runs them, beside the sanitizer build.
+# The fuzzing comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default),
+# shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at most 10;
 # MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
@@ -15,6 +16,7 @@ cd "$(dirname "$0")/.."
 jobs=${MARIVO_JOBS:-$(nproc)}  # nproc follows taskset
 fuzz_budget=${MARIVO_FUZZ_BUDGET:-120}
 fuzz_seconds=${MARIVO_FUZZ_SECONDS:-}
+release_tests=${MARIVO_RELEASE_TESTS:-0}
 
 stage_names=()
 stage_times=()
@@ -98,12 +100,17 @@ stop_beside() {
     return 0
 }
 
-# build PRESET [CMAKE_OPTION...]
+# build PRESET [CMAKE_OPTION...] [-- TARGET...]: every target of the preset without targets.
 build() {
-    local preset=$1
+    local preset=$1 options=() targets=()
     shift
-    cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@" >/dev/null &&
-        cmake --build --preset "$preset" -j "$jobs"
+    while (($#)) && [[ $1 != -- ]]; do
+        options+=("$1")
+        shift
+    done
+    (($#)) && shift && targets=(--target "$@")
+    cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "${options[@]}" >/dev/null &&
+        cmake --build --preset "$preset" -j "$jobs" "${targets[@]}"
 }
 
 # Every fuzz target of the build, $jobs at a time, each from its own working corpus and the
@@ -165,14 +172,22 @@ fuzz() {
 
 stage setup scripts/setup.sh
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
-stage "release build" build release
+# The sample installation folder is the release build's: the sanitizers would only make its same
+# bytes again, several times slower (the tools' own tests and fuzz targets run under them).
+shipped=(marivo marivo-testserver game_data sample_replays marivo-bench)
 # CTest's slots: a walk or a process of short suites keeps a core busy and weighs two, a script
-# waiting on the server's real time one (cmake/DiscoverSuites.cmake): two slots a core. The
-# sample installation folder is the release build's: the sanitizers would only make its same bytes
-# again, several times slower (the tools' own tests and fuzz targets run under them).
-beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
-stage "release tests" ctest --preset release -j $((jobs * 2))
-join_beside "asan build"
+# waiting on the server's real time one (cmake/DiscoverSuites.cmake): two slots a core.
+if ((release_tests)); then
+    stage "release build" build release
+    # The sanitizer build beside the release tests at the lowest priority, taking what the
+    # scripts waiting on their server leave idle.
+    beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
+    stage "release tests" ctest --preset release -j $((jobs * 2))
+    join_beside "asan build"
+else
+    stage "release build" build release -- "${shipped[@]}"
+    stage "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
+fi
 stage "asan tests" ctest --preset asan -j $((jobs * 2))
 stage fuzzing fuzz
 echo "all tests passed"
