@@ -514,11 +514,6 @@ private:
     static constexpr size_t LOG_TAIL = 4000;
 };
 
-// The hall has run its walk from the server selection: the camera set has played and the
-// square takes the pointer.
-// The square has arrived once the notice of the hall's first entry of a run is out of the way:
-// while it is open this closes it with its OK, as a player does (it opens without effects,
-// so it takes input from its first frame).
 // The open message box when its text holds `utf8`; else null.
 inline CNoticeDlg* BoxSaying(const char* utf8) {
     CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
@@ -528,6 +523,11 @@ inline CNoticeDlg* BoxSaying(const char* utf8) {
     return GbkToUtf8(box->GetText()).find(utf8) != std::string::npos ? box : nullptr;
 }
 
+// The hall has run its walk from the server selection: the camera set has played and the
+// square takes the pointer.
+// The square has arrived once the notice of the hall's first entry of a run is out of the way:
+// while it is open this closes it with its OK, as a player does (it opens without effects,
+// so it takes input from its first frame).
 inline bool HallSquareArrived() {
     const auto* const hall = Current<CStateCommunityHall>();
     if (!Running(STATE_COMMUNITY_HALL) || hall == nullptr || hall->GetPage() != HALL_PAGE_SQUARE ||
