@@ -111,12 +111,6 @@ std::vector<ReplayKXMoveBytes> KxRecordBytes(const std::vector<KXMoveRecord>& re
     return bytes;
 }
 
-bool KxControlTakesClicks(const char* name) {
-    const auto* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
-    return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
-}
-
 CStateGamePlay_KX* BeatBattleState() {
     return dynamic_cast<CStateGamePlay_KX*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                    : nullptr);
@@ -273,7 +267,7 @@ protected:
                     // replay; the gifts, if any, come before it presses OK.
                     const CStatisticDlg_KX* const result =
                         kx != nullptr ? kx->GetResultDialog() : nullptr;
-                    if (result == nullptr || !KxControlTakesClicks("ok")) {
+                    if (result == nullptr || !ControlTakesClicks("ok")) {
                         break;
                     }
                     ++resultFrames;

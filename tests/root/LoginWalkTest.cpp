@@ -36,6 +36,7 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/couple/MerryDlg.h"
+#include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -519,6 +520,34 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
     };
     const WalkRun run = RunWalk(server, WALK_LIMIT, frame);
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+// A slow channel list keeps the selection's wait box over the first run's help after the help
+// has opened: its OK takes no click until the box has gone, and then closes the help, so the
+// selection takes a click.
+TEST_F(LoginWalk, TheHelpThatOpensUnderTheWaitBoxClosesOnceTheListHasCome) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params = QuietWalkParams({{"notices", "0"}, {"channel_list_ms", "1500"}}),
+                        .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection;
+    bool               boxOverHelp = false;
+    const WalkRun      run         = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        const auto* const             lobbySel = Current<CStateLobbySel>();
+        const CLobbySelHelpDlg* const help =
+            lobbySel != nullptr ? lobbySel->GetHelpDialog() : nullptr;
+        boxOverHelp = boxOverHelp || (help != nullptr && help->IsOpened() &&
+                                      g_pMrvUIMgr->GetMessageBox() != nullptr);
+        if (selection.Step(settled)) {
+            step = Step::Done;
+        }
+        return step == Step::Done;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(boxOverHelp) << "the help had opened while the wait box was up";
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

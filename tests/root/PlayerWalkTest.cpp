@@ -62,11 +62,6 @@ bool ResultRowOf(const std::string& nickname, Counts& counts) {
     return false;
 }
 
-bool ControlTakesClicks(const char* name) {
-    const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
-    return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
-}
-
 class PlayerWalk : public CWalkFixture {
 protected:
     // A dance mat on the machine, as SDL's virtual joystick: plugged in once the client's input

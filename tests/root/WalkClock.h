@@ -2,8 +2,9 @@
 
 // The clock of a walk: the client's clock held by hand and moved a fixed step after each frame,
 // the sound mixed as far, the server on the same clock and served up to each moment before the
-// next frame. A walk takes as long as its frames take to draw, and a press, an answer and a timer
-// fall on the same frame in every run however loaded the machine is.
+// next frame. A walk takes as long as its frames take to draw, and a press and a timer fall on the
+// same frame in every run however loaded the machine is; a request reaches the server on real
+// time, so on a busy machine its answer may come some frames later.
 
 #include <SDL.h>
 

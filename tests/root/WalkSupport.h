@@ -183,13 +183,30 @@ inline void ClickControl(const std::string& name) {
     }
 }
 
-// The help a run's first server selection shows: its OK is clicked once it has opened, once
-// for each help, as a player reads and closes it.
+// Whether a click on the control reaches it: the interface hands a click down from the layer's
+// root only through windows that are shown and enabled. A box over a dialog disables the
+// dialog's layer, not the dialog's own controls, so the control's own state is not enough.
+inline bool ControlTakesClicks(const std::string& name) {
+    const auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
+    for (const Ctl2D::CCtlWindow* window = control; window != nullptr;
+         window                          = window->GetParent()) {
+        if (!window->CanTakeInput()) {
+            return false;
+        }
+    }
+    return control != nullptr;
+}
+
+// The help a run's first server selection shows: its OK is clicked once it takes the click, once
+// for each help, as a player reads and closes it. The help may open before the channel list has
+// come, under the wait box, whose layer holds the clicks until the list closes it.
 inline void CloseSelectionHelp() {
     static std::weak_ptr<CDialogBase*> clicked;
-    const auto* const selection = Current<CStateLobbySel>();
+    const auto* const                  selection = Current<CStateLobbySel>();
     CLobbySelHelpDlg* const help = selection != nullptr ? selection->GetHelpDialog() : nullptr;
-    if (help == nullptr || !help->IsOpened() || help->IsClosed()) {
+    if (help == nullptr || !help->IsOpened() || help->IsClosed() ||
+        !ControlTakesClicks("ButtonOK")) {
         return;
     }
     const auto done = clicked.lock();
@@ -497,11 +514,6 @@ private:
     static constexpr size_t LOG_TAIL = 4000;
 };
 
-// The hall has run its walk from the server selection: the camera set has played and the
-// square takes the pointer.
-// The square has arrived once the notice of the hall's first entry of a run is out of the way:
-// while it is open this closes it with its OK, as a player does (it opens without effects,
-// so it takes input from its first frame).
 // The open message box when its text holds `utf8`; else null.
 inline CNoticeDlg* BoxSaying(const char* utf8) {
     CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
@@ -511,6 +523,11 @@ inline CNoticeDlg* BoxSaying(const char* utf8) {
     return GbkToUtf8(box->GetText()).find(utf8) != std::string::npos ? box : nullptr;
 }
 
+// The hall has run its walk from the server selection: the camera set has played and the
+// square takes the pointer.
+// The square has arrived once the notice of the hall's first entry of a run is out of the way:
+// while it is open this closes it with its OK, as a player does (it opens without effects,
+// so it takes input from its first frame).
 inline bool HallSquareArrived() {
     const auto* const hall = Current<CStateCommunityHall>();
     if (!Running(STATE_COMMUNITY_HALL) || hall == nullptr || hall->GetPage() != HALL_PAGE_SQUARE ||

@@ -144,8 +144,10 @@ for _, part in ipairs(CHANNEL_PARTS) do
   end
 end
 
-on(MSG.CHANNEL_LIST_REQUEST, function(m)
-  m:done()
+-- params.channel_list_ms: how long the list takes (0, at once, by default), so that a walk can
+-- meet the selection's first screen while its wait box is still up.
+local CHANNEL_LIST_MS = tonumber(params.channel_list_ms) or 0
+local function send_channel_list()
   for i, part in ipairs(CHANNEL_PARTS) do
     send(MSG.CHANNEL_LIST, function(w)
       w:int(#part):byte(i < #CHANNEL_PARTS and 1 or 0)
@@ -155,6 +157,14 @@ on(MSG.CHANNEL_LIST_REQUEST, function(m)
       end
       w:string(gbk("沙盒区"))
     end)
+  end
+end
+on(MSG.CHANNEL_LIST_REQUEST, function(m)
+  m:done()
+  if CHANNEL_LIST_MS > 0 then
+    after(CHANNEL_LIST_MS, send_channel_list)
+  else
+    send_channel_list()
   end
 end)
 
