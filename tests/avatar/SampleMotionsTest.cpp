@@ -51,6 +51,25 @@ TEST_F(SampleMotionsTest, EveryListedMotionIsInItsPack) {
     }
 }
 
+// Every motion the sandbox's monsters (the hunt's and the monster book's) are asked to play by
+// name is in the pet motion pack. An action without a motion names the kind's prefix alone.
+TEST_F(SampleMotionsTest, EveryMonsterMotionIsInThePetPack) {
+    SetCurrentPack("Datas\\petmotion.bin");
+    for (const uint32_t kind : {1000145u, 1000146u, 1000147u}) {
+        for (uint8_t action = 0; action <= 28; ++action) {
+            const std::string name = m_lib.GetPetMotionName(action, kind, 1, false);
+            if (name.empty() || name.back() == '_') {
+                continue;
+            }
+            CMotionResource* const motion = m_resources.GetMotion(name);
+            EXPECT_NE(motion, nullptr) << name << " (action " << int{action} << ")";
+            if (motion != nullptr) {
+                motion->Release();
+            }
+        }
+    }
+}
+
 // How far a bone's tip turns between two instants of a motion, in degrees.
 class BoneSwing {
 public:

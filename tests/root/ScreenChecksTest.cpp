@@ -33,10 +33,13 @@ TEST(ScreenChecks, TheFilesALogNamesMissingAreListed) {
              LogEvent("cannot read Cursor\\cs.an"),
          "picture DATAS\\UI\\login\\panel.png is missing\n"
          "layout DATAS\\UI\\login\\MrvLogin.xml is missing\ncannot read Cursor\\cs.an\n"},
-        {"motions, which the sample data holds few of",
-         LogEvent("motion DATAS\\MOTION\\mwin0404.mot is missing") +
-             LogEvent("motion library: 1173 of 1207 motions are missing from their packs"),
-         ""},
+        {"motions, a pet's and the library's",
+         LogEvent("motion DATAS\\PETMOTION\\1000146_move.mot is missing") +
+             LogEvent("motion library: 3 of 1207 motions are missing from their packs"),
+         "motion DATAS\\PETMOTION\\1000146_move.mot is missing\n"
+         "motion library: 3 of 1207 motions are missing from their packs\n"},
+        {"a model built without its mesh", LogEvent("a model node needs a mesh"),
+         "a model node needs a mesh\n"},
         {"a sound, which the sample data holds all of",
          LogEvent("sound file SE\\click.wav is missing"), "sound file SE\\click.wav is missing\n"},
         {"no log", "", ""},

@@ -300,8 +300,7 @@ inline void PushDoubleClick(WalkPoint at) {
 }
 
 // What a runtime log's text names as missing or unreadable, a line each: the files a walk
-// asked for and the sample installation lacks. Sounds and motions are left out, as the sample
-// data holds few of either yet.
+// asked for and the sample installation lacks, and the models built without their mesh.
 inline std::string MissingFilesIn(const std::string& text) {
     const auto has = [](const std::string& message, const char* part) {
         return message.find(part) != std::string::npos;
@@ -312,9 +311,9 @@ inline std::string MissingFilesIn(const std::string& text) {
         const size_t      end     = text.find(close, at);
         const std::string message = text.substr(at + open.size(), end - at - open.size());
         const bool        gap     = has(message, " is missing") || has(message, " are missing") ||
-                         has(message, "cannot read") || has(message, "Fail to Load");
-        const bool known = message.starts_with("motion");
-        if (gap && !known) {
+                         has(message, "cannot read") || has(message, "Fail to Load") ||
+                         has(message, "needs a mesh");
+        if (gap) {
             missing += message + "\n";
         }
     }

@@ -54,4 +54,16 @@ TEST_F(SampleScene, TheSampleCameraSetsLoadAndPlay) {
     EXPECT_FALSE(m_log.Holds("camera"));
 }
 
+// The beat battle loads the set of its room option (76 on): each is in the pack, whole.
+TEST_F(SampleScene, TheBeatBattlesCameraSetsAreInThePack) {
+    CCameraMgr cameras;
+    for (const int32_t set : {76, 77, 78}) {
+        SCOPED_TRACE(CCameraMgr::GetCameraSetName(set));
+        cameras.ClearCameraLists();
+        cameras.LoadCameraSet(set);
+        EXPECT_GE(cameras.GetListCount(CameraList::C), 2u);
+    }
+    EXPECT_FALSE(m_log.Holds("camera")) << m_log.Text();
+}
+
 }  // namespace

@@ -238,11 +238,11 @@ TEST_F(SampleStage, TheHallSquareHasItsAreasAndEveryWalkItsCameraSet) {
     }
 }
 
-// The stages on the way from the hall to a song: every map object has its mesh, and every
-// texture a list names is in the pack the stage loads it from, so no animated object stops on
-// a missing frame. The seaside's stage object shows a lens flare from the scene's own pack.
+// The stages on the way from the hall to a song and the houses: every map object has its mesh,
+// and every texture a list names is in the pack the stage loads it from, so no animated object
+// stops on a missing frame. The seaside's stage object shows a lens flare from the scene's own pack.
 TEST_F(SampleStage, TheMainRoadsStagesHaveEveryObjectAndEveryFrame) {
-    for (const int32_t id : {49, 52, 4}) {
+    for (const int32_t id : {49, 52, 4, 39, 40, 41, 50, 55, 56, 57, 58, 59}) {
         SCOPED_TRACE(id);
         const StageContents contents = StageContentsOf(id);
         const CStageScene   scene(id);

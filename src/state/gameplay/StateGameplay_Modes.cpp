@@ -25,6 +25,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/PackFile.h"
 
 namespace {
 
@@ -577,6 +578,7 @@ void CStateGameplay::LinkModes() {
     // runs on the messages alone.
     h.monsterMotion = [this](uint8_t motion) {
         if (m_monster != nullptr && m_monster->GetCompanion() != nullptr && m_room.monster) {
+            const CScopedPack pets("Datas\\petmotion.bin");  // wherever the frame left the pack
             m_monster->GetCompanion()->PlayPetMotion(
                 motion, static_cast<uint32_t>(m_room.monster->kind), m_room.monster->level, 0, 1,
                 false);

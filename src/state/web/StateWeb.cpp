@@ -23,6 +23,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
@@ -265,9 +266,15 @@ void CStateWeb::MakeBrowser() {
     m_noBrowser = m_pageKind == WEB_PAGE_RANKINGS ? 1 : 0;
     if (m_frame != nullptr && m_noBrowser == 0) {
         if (m_pageAddress.empty()) {
-            // A missing page must not end the client: the frame stays empty.
-            MRV_LOG_WARNING("web page %d has no address (setting %s); its frame stays empty",
-                            m_pageKind, WebPageSettingKey(m_pageKind).c_str());
+            // A missing page must not end the client; the frame says why it is empty, so a
+            // player is not left before a blank page.
+            const std::string key = WebPageSettingKey(m_pageKind);
+            MRV_LOG_WARNING("web page %d has no address (setting %s)", m_pageKind, key.c_str());
+            if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
+                ShowPageNotice(*frame, Gbk(base.empty() ? "此网页的地址尚未设置,请在设置文件中填写 "
+                                                        : "此网页的地址无法打开,请检查设置文件中的 ") +
+                                           key);
+            }
         } else if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
             auto* const page = new Ctl2D::CCtlWebBrowse();  // the frame owns it
             DevRect     rect{0, 0, frame->GetWidth(), frame->GetHeight()};
@@ -292,6 +299,20 @@ void CStateWeb::MakeBrowser() {
             g_pSoundMgr->SetChangeTrack(true);
         }
     }
+}
+
+void CStateWeb::ShowPageNotice(Ctl2D::CCtlWindow& frame, const std::string& text) {
+    auto* const   notice = new Ctl2D::CCtlLabel();  // the frame owns it
+    const DevRect rect{0, 0, frame.GetWidth(), frame.GetHeight()};
+    notice->Create(nullptr, &rect, &frame);
+    notice->SetSingleLine(false);
+    notice->SetFontHeight(14);
+    notice->SetTextColour(0xFF404040u);
+    notice->SetText(text);
+    m_pageNotice = notice;
+    // Nothing to click open.
+    hall::Show("NormalHint", false);
+    hall::Show("MatchHint", false);
 }
 
 void CStateWeb::HideBrowserUntilBoxCloses() {

@@ -22,7 +22,9 @@ class CDialogBase;
 class CMsg;
 namespace Ctl2D {
 class CCtlEventSink;
+class CCtlLabel;
 class CCtlReportList;
+class CCtlWindow;
 }  // namespace Ctl2D
 
 constexpr int32_t WEB_PAGE_KINDS       = 13;
@@ -121,6 +123,7 @@ public:
     const std::string&       GetPageAddress() const { return m_pageAddress; }
     Ctl2D::CCtlWebBrowse*    GetBrowser() const { return m_browser; }
     Ctl2D::CCtlEventSink*    GetBrowserFrame() const { return m_frame; }
+    Ctl2D::CCtlLabel*        GetPageNotice() const { return m_pageNotice; }  // no address
     int32_t                  GetRankTotal() const { return m_rankTotal; }
     CDialogBase*             GetRankReward() const { return m_rankReward.get(); }
     CDialogBase*             GetEventInquiry() const { return m_eventInquiry.get(); }
@@ -141,6 +144,7 @@ private:
     void LeaveToward(int32_t hallCode, int32_t next, bool redirect);
     void MakeBrowser();
     void HideBrowserUntilBoxCloses();
+    void ShowPageNotice(Ctl2D::CCtlWindow& frame, const std::string& text);  // GBK
     void RunDialogs();
     void PassToDialogs(CMsg& msg);
 
@@ -184,6 +188,7 @@ private:
     std::string                       m_pageAddress;
     Ctl2D::CCtlEventSink*             m_frame   = nullptr;
     Ctl2D::CCtlWebBrowse*             m_browser = nullptr;  // the frame owns it
+    Ctl2D::CCtlLabel*                 m_pageNotice = nullptr;  // the frame owns it
     std::unique_ptr<CDialogBase>      m_rankReward;
     std::unique_ptr<CDialogBase>      m_playerInfo;
     std::unique_ptr<CDialogBase>      m_mail;

@@ -275,17 +275,39 @@ TEST_F(StateWebTest, ThePageOpensInTheBrowserOnlyOnAClickWithItsAreaOrItsQueryUs
         << "the query is used once";
 }
 
-TEST_F(StateWebTest, AnEmptyOrRefusedAddressLeavesTheFrameEmpty) {
+// Without a page the frame says why, naming the setting, and no hint offers a click; a page
+// with its address has no such words over it.
+TEST_F(StateWebTest, AnEmptyOrRefusedAddressSaysSoInTheFrame) {
     CSettingsStore settings;
     settings.Load();
     settings.Set(WebPageSettingKey(5), "");
     settings.Set(WebPageSettingKey(9), "https://" + std::string(WEB_ADDRESS_MAX, 'a'));
     settings.Save();
-    for (const int32_t kind : {5, 9}) {
-        Open(kind, 16);
+    const struct {
+        int32_t     kind;
+        const char* notice;  // empty: none
+    } cases[] = {
+        {5, "此网页的地址尚未设置,请在设置文件中填写 web_page_5"},
+        {9, "此网页的地址无法打开,请检查设置文件中的 web_page_9"},
+        {6, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Open(c.kind, 16);
         Step();
-        EXPECT_EQ(m_web->GetBrowser(), nullptr) << kind;
         EXPECT_FALSE(m_web->IsLeaving());
+        const Ctl2D::CCtlLabel* const notice = m_web->GetPageNotice();
+        if (*c.notice == '\0') {
+            EXPECT_NE(m_web->GetBrowser(), nullptr);
+            EXPECT_EQ(notice, nullptr);
+            continue;
+        }
+        EXPECT_EQ(m_web->GetBrowser(), nullptr);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(GbkToUtf8(notice->GetText()), c.notice);
+        EXPECT_TRUE(notice->IsShownFlag());
+        EXPECT_EQ(notice->GetParent(), m_web->GetBrowserFrame()) << "on the page's frame";
+        EXPECT_FALSE(Shown("NormalHint") || Shown("MatchHint")) << "no page to click open";
     }
 }
 
