@@ -325,6 +325,13 @@ void CMrvGameMgr::Draw() {
             g_pMrvUIMgr->RenderLayer10();
         }
     }
+    // Between frames the device holds the scene camera's view again, not the interface's flat
+    // one: a click on the 3D view (a house's pots and furniture) is picked against the device's
+    // transforms.
+    if (g_pCameraMgr != nullptr) {
+        render->SetViewTransform(g_pCameraMgr->GetView());
+        render->SetProjectionTransform(&g_pCameraMgr->GetProjection());
+    }
     render->EndScene();
     CheckPrintScreen();
 }

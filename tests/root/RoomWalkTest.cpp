@@ -56,7 +56,7 @@
 
 namespace {
 
-constexpr WalkPoint ROOM_ROW_0  = {300, 102};
+constexpr WalkPoint ROOM_ROW_0       = {300, 102};
 constexpr WalkPoint ROOM_SONG_SELECT = {605, 229};
 
 enum class RoomGoal { Create, Join, Team, Pair, Garden, KeyMusic, Hunt };
@@ -115,7 +115,8 @@ void RoomWalk::Walk(RoomGoal goal) {
         params.emplace_back("stage_guest_ms", "1000");
         params.emplace_back("stage_guest_stay_ms", "1500");
     }
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .params = params, .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = params, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step {
@@ -144,25 +145,25 @@ void RoomWalk::Walk(RoomGoal goal) {
         Done
     };
     bool           guestSeen = false;
-    std::string befriended;
-    std::string toldFriend;
+    std::string    befriended;
+    std::string    toldFriend;
     CLobbyApproach approach;
-    int32_t     picked    = -1;
-    float       walkFrom  = 0.0f;
-    int         stayed    = 0;
-    Step        step      = Step::Approach;
-    int         settled   = 0;
-    uint32_t    listsBeforeRoom = 0;  // the own item lists begun before the room came
-    const auto  deadline  = std::chrono::steady_clock::now() + WALK_LIMIT;
-    std::string failure;
-    std::string stalled;
-    const auto  lobby = [] {
+    int32_t        picked          = -1;
+    float          walkFrom        = 0.0f;
+    int            stayed          = 0;
+    Step           step            = Step::Approach;
+    int            settled         = 0;
+    uint32_t       listsBeforeRoom = 0;  // the own item lists begun before the room came
+    const auto     deadline        = std::chrono::steady_clock::now() + WALK_LIMIT;
+    std::string    failure;
+    std::string    stalled;
+    const auto     lobby = [] {
         return dynamic_cast<CStateLobby*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
-                                                                  : nullptr);
+                                                                     : nullptr);
     };
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
-                                                                 : nullptr);
+                                                                : nullptr);
     };
 
     EntryOptions options;
@@ -193,10 +194,10 @@ void RoomWalk::Walk(RoomGoal goal) {
                         goal == RoomGoal::Hunt) {
                         // The shared house's, the key-music and the hunting room sit on the
                         // list's second page.
-                        const uint8_t wanted = goal == RoomGoal::Garden     ? SANDBOX_HOUSE_ROOM
-                                               : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
-                                                                            : SANDBOX_HUNT_ROOM;
-                        const CLobbyRoomList& rooms = lobby()->GetRooms();
+                        const uint8_t         wanted = goal == RoomGoal::Garden ? SANDBOX_HOUSE_ROOM
+                                                       : goal == RoomGoal::KeyMusic ? SANDBOX_KEY_MUSIC_ROOM
+                                                                                    : SANDBOX_HUNT_ROOM;
+                        const CLobbyRoomList& rooms  = lobby()->GetRooms();
                         for (int32_t i = 0; i < rooms.GetViewSize(); ++i) {
                             if (rooms.GetViewEntry(i)->number == wanted) {
                                 lobby()->ScrollTo(i);
@@ -233,7 +234,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                               : goal == RoomGoal::Hunt     ? SANDBOX_HUNT_ROOM
                               : goal == RoomGoal::Join || goal == RoomGoal::Pair ? 3
                                                                                  : 20);
-                    const CPlayerInfo* const own = g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
+                    const CPlayerInfo* const own =
+                        g_pRoomData->GetSeatPlayer(g_pRoomData->m_ownSeat);
                     ASSERT_NE(own, nullptr);
                     EXPECT_EQ(TextOf(own->nickname), "walker");
                     step = Step::InRoom;
@@ -242,12 +244,17 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::InRoom:
                 if (Running(STATE_ROOM) && room() != nullptr && settled > 2) {
                     if (goal == RoomGoal::Garden) {
-                        // The house stage of the room's set; the pot's click is the pick its
-                        // first pot would give.
+                        // The house stage of the room's set; the player clicks where its first
+                        // pot shows on the screen.
                         EXPECT_EQ(g_pRoomData->m_houseRoom, 1);
                         ASSERT_NE(room()->GetStage(), nullptr);
                         EXPECT_EQ(room()->GetStage()->GetSceneId(), 40);
-                        room()->OnPotPicked(0);
+                        const std::optional<WalkPoint> pot =
+                            MapObjectOnScreen(*room()->GetStage(), 0, "shortcut");
+                        if (!pot.has_value()) {
+                            break;  // the camera has not come to the room yet
+                        }
+                        PushClick(*pot);
                         step = Step::Watering;
                         break;
                     }
@@ -298,7 +305,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                         step = Step::AwaitingItems;
                     } else {
                         // The figure walks up on the room's floor while the key is held.
-                        const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
+                        const CRoomAvatar* const own =
+                            room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
                         ASSERT_NE(own, nullptr);
                         walkFrom = own->position.z;
                         room()->OnKeyDown(KC_UP);
@@ -307,8 +315,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                 }
                 break;
             case Step::Choosing: {
-                auto* const dialog =
-                    room() != nullptr ? dynamic_cast<CMusicSelDlg*>(room()->GetRoomDialog()) : nullptr;
+                auto* const dialog = room() != nullptr
+                                         ? dynamic_cast<CMusicSelDlg*>(room()->GetRoomDialog())
+                                         : nullptr;
                 if (dialog != nullptr && dialog->IsOpened()) {
                     dialog->OnSongClick(0);
                     picked = dialog->GetSelectedSong();
@@ -367,7 +376,8 @@ void RoomWalk::Walk(RoomGoal goal) {
             case Step::AwaitingItems:
                 // The room's first mail list asks for the own items again; the cards the
                 // interaction dialog offers are among them once the list is back whole.
-                if (room()->HasAskedOwnItems() && g_pMyItemList->GetListsStarted() > listsBeforeRoom &&
+                if (room()->HasAskedOwnItems() &&
+                    g_pMyItemList->GetListsStarted() > listsBeforeRoom &&
                     g_pMyItemList->IsWhole()) {
                     // The room master's menu, then its interaction motion entry.
                     room()->OpenPlayerPopMenu(0);
@@ -407,8 +417,9 @@ void RoomWalk::Walk(RoomGoal goal) {
                 // The growing apple tree asks for water; Yes waters it.
                 if (g_pMrvUIMgr->GetMessageBox() != nullptr &&
                     GbkToUtf8(g_pMrvUIMgr->GetMessageBox()->GetText()) ==
-                        "你确定为所选植物浇水吗？") {
-                    g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Invoke(3);
+                        "你确定为所选植物浇水吗？" &&
+                    ControlTakesClicks("Dialog-Yes")) {
+                    ClickControl("Dialog-Yes");
                     step = Step::Watered;
                 }
                 break;
@@ -419,14 +430,24 @@ void RoomWalk::Walk(RoomGoal goal) {
                 if (chat != nullptr && chat->GetItemCount() > 0 &&
                     chat->GetCellText(chat->GetItemCount() - 1, 0, &line) &&
                     GbkToUtf8(line) == "小美给植物“苹果树”浇水，增加了1点成长度") {
-                    room()->OnHouseObjectPicked(7);  // the sofa of scene 40
+                    // The player closes the plant's panel and clicks the sofa of scene 40.
+                    if (ControlTakesClicks("btn_OK")) {
+                        ClickControl("btn_OK");
+                        break;
+                    }
+                    const std::optional<WalkPoint> sofa =
+                        MapObjectOnScreen(*room()->GetStage(), 7, "shortcut");
+                    if (!sofa.has_value()) {
+                        break;
+                    }
+                    PushClick(*sofa);
                     step = Step::Sitting;
                 }
                 break;
             }
             case Step::Sitting: {
                 // The sandbox gives the sofa's first place; the figure sits there.
-                Vec3 place{};
+                Vec3                     place{};
                 const CRoomAvatar* const own = room()->GetSeatAvatar(g_pRoomData->m_ownSeat);
                 if (RoomFurniturePoint(40, 3, false, &place) && own != nullptr &&
                     own->position.x == place.x && own->position.z == place.z) {
@@ -467,7 +488,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                 // Nothing asked the room to be left: the player stays in it.
                 if (!Running(STATE_ROOM) || room()->GetNextState() != -1) {
                     ADD_FAILURE() << "the room is left after the team request, for state "
-                                  << g_pStateMgr->GetCurrentId() << "\n" << Scene();
+                                  << g_pStateMgr->GetCurrentId() << "\n"
+                                  << Scene();
                     step = Step::Done;
                 } else if (step == Step::Staying && ++stayed >= 300 && guestSeen &&
                            room()->GetSeatAvatar(STAGE_GUEST_SEAT) == nullptr) {
@@ -486,8 +508,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             EndClient();
         }
     };
-    const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+    const int code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EndWalk(server, code, failure, step, stalled, m_missing);
     if (goal == RoomGoal::Create) {
         // The entry's requests in their order, as the sandbox saw them.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,8 @@
 #include "state/hall/StateCommunityHall.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
+#include "system/MeshInstance.h"
+#include "system/ModelNode.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
 #include "world/StageScene.h"
@@ -68,13 +71,13 @@ constexpr auto WALK_LIMIT = std::chrono::seconds(60 * WALK_BUDGET_SCALE);
 struct WalkPoint {
     int32_t x, y;
 };
-constexpr WalkPoint ACCOUNT_BOX  = {432, 245};
-constexpr WalkPoint PASSWORD_BOX = {432, 285};
-constexpr WalkPoint LOGIN_OK     = {372, 366};
-constexpr WalkPoint ENTER_ROOM   = {690, 354};
-constexpr WalkPoint CREATE_OK    = {350, 400};  // the room-create dialog's OK
-constexpr WalkPoint CREATE_ROOM    = {690, 98};   // the room-list lobby's create button
-constexpr WalkPoint ROOM_START     = {720, 528};  // the waiting room's start
+constexpr WalkPoint ACCOUNT_BOX      = {432, 245};
+constexpr WalkPoint PASSWORD_BOX     = {432, 285};
+constexpr WalkPoint LOGIN_OK         = {372, 366};
+constexpr WalkPoint ENTER_ROOM       = {690, 354};
+constexpr WalkPoint CREATE_OK        = {350, 400};  // the room-create dialog's OK
+constexpr WalkPoint CREATE_ROOM      = {690, 98};   // the room-list lobby's create button
+constexpr WalkPoint ROOM_START       = {720, 528};  // the waiting room's start
 constexpr WalkPoint DANCE_ROOMS      = {400, 336};  // the middle building of the hall's square
 constexpr WalkPoint HALL_CREATE_ROOM = {521, 332};  // the hall's lobby page's create button
 constexpr WalkPoint HALL_ROOM_CARD_0 = {131, 134};
@@ -198,6 +201,89 @@ inline bool ControlTakesClicks(const std::string& name) {
     return control != nullptr;
 }
 
+// Whether a click at the point reaches the screen's pointer surface (e.g. "shortcut", the
+// surface over the 3D view): no other shown panel of its screen, nor anything on a layer over
+// it, lies over the point.
+inline bool SurfaceTakesPoint(const std::string& surface, WalkPoint at) {
+    const auto* const control =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(surface) : nullptr;
+    if (control == nullptr || control->GetParent() == nullptr || !ControlTakesClicks(surface)) {
+        return false;
+    }
+    for (const Ctl2D::CCtlWindow* panel = control->GetParent()->GetFirstChild(); panel != nullptr;
+         panel                          = panel->GetNextSibling()) {
+        if (panel != control && panel->HitTestTree(at.x, at.y)) {
+            return false;
+        }
+    }
+    // Nor a dialog, a box or a menu on a layer over the surface's.
+    bool above = false;
+    for (int32_t layer = UI_LAYER_SCREEN; layer <= UI_LAYER_TOOLTIP; ++layer) {
+        const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
+        if (root == nullptr) {
+            continue;
+        }
+        if (root == control->GetParent()) {
+            above = true;
+            continue;
+        }
+        for (const Ctl2D::CCtlWindow* window = root->GetFirstChild(); above && window != nullptr;
+             window                          = window->GetNextSibling()) {
+            if (window->HitTestTree(at.x, at.y)) {
+                return false;
+            }
+        }
+    }
+    return control->HitTest(at.x, at.y);
+}
+
+// Where a map object of the stage shows on the 800x600 screen where the pointer surface takes
+// a click and no object before it lies over it (a house picks its objects in order), as a
+// player sees it: of those points, the one nearest their middle; none when it is out of sight.
+inline std::optional<WalkPoint> MapObjectOnScreen(const CStageScene& stage, size_t index,
+                                                  const std::string& surface) {
+    const CModelNode* const node = stage.GetMapObject(index);
+    if (node == nullptr || node->GetInstance() == nullptr) {
+        return std::nullopt;
+    }
+    const auto earlierHit = [&](int32_t x, int32_t y) {
+        for (size_t before = 0; before < index; ++before) {
+            const CModelNode* const other = stage.GetMapObject(before);
+            if (other != nullptr && other->GetParent() != nullptr &&
+                other->GetInstance() != nullptr && other->GetInstance()->HitTest(x, y)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    constexpr int32_t      STEP = 4;
+    std::vector<WalkPoint> covered;
+    for (int32_t y = STEP / 2; y < 600; y += STEP) {
+        for (int32_t x = STEP / 2; x < 800; x += STEP) {
+            if (node->GetInstance()->HitTest(x, y) && SurfaceTakesPoint(surface, {x, y}) &&
+                !earlierHit(x, y)) {
+                covered.push_back({x, y});
+            }
+        }
+    }
+    if (covered.empty()) {
+        return std::nullopt;
+    }
+    int64_t sumX = 0, sumY = 0;
+    for (const WalkPoint& at : covered) {
+        sumX += at.x;
+        sumY += at.y;
+    }
+    const auto    count   = static_cast<int64_t>(covered.size());
+    const int64_t middleX = sumX / count, middleY = sumY / count;
+    const auto    distance = [&](const WalkPoint& at) {
+        return (at.x - middleX) * (at.x - middleX) + (at.y - middleY) * (at.y - middleY);
+    };
+    return *std::min_element(
+        covered.begin(), covered.end(),
+        [&](const WalkPoint& a, const WalkPoint& b) { return distance(a) < distance(b); });
+}
+
 // The help a run's first server selection shows: its OK is clicked once it takes the click, once
 // for each help, as a player reads and closes it. The help may open before the channel list has
 // come, under the wait box, whose layer holds the clicks until the list closes it.
@@ -227,14 +313,16 @@ inline bool SelectionReady(int settled) {
 }
 
 // The sandbox's listed player whose information panel has a background of its own (12).
-inline std::string PanelPlayer() { return Gbk("小白"); }
+inline std::string PanelPlayer() {
+    return Gbk("小白");
+}
 
 // A right click on the user list's row of that player.
 // The control of that name in the current screen's layer: a dialog's control of the same name
 // takes the name's entry while it is open and leaves none when it goes.
 inline Ctl2D::CCtlWindow* FindScreenControl(Ctl2D::CCtlWindow* under, const std::string& name) {
     for (Ctl2D::CCtlWindow* child = under != nullptr ? under->GetFirstChild() : nullptr;
-         child != nullptr; child = child->GetNextSibling()) {
+         child != nullptr; child  = child->GetNextSibling()) {
         if (child->GetName() == name) {
             return child;
         }
@@ -254,9 +342,9 @@ inline void RightClickUserRow(const std::string& name) {
         if (users->GetCellText(row, 0, &key) && key == name) {
             float xy[2] = {0, 0};
             users->GetScreenPos(xy);
-            PushRightClick({static_cast<int32_t>(xy[0]) + 100,
-                       static_cast<int32_t>(xy[1]) + row * users->GetRowHeight() +
-                           users->GetRowHeight() / 2});
+            PushRightClick({static_cast<int32_t>(xy[0]) + 100, static_cast<int32_t>(xy[1]) +
+                                                                   row * users->GetRowHeight() +
+                                                                   users->GetRowHeight() / 2});
             return;
         }
     }
@@ -280,11 +368,21 @@ public:
     // One input a frame; true in the frame the OK is clicked.
     bool Step() {
         switch (m_next++) {
-            case 0: PushClick(ACCOUNT_BOX); return false;
-            case 1: PushText(m_account); return false;
-            case 2: PushClick(PASSWORD_BOX); return false;
-            case 3: PushText("walk-pw"); return false;
-            default: PushClick(LOGIN_OK); return true;
+            case 0:
+                PushClick(ACCOUNT_BOX);
+                return false;
+            case 1:
+                PushText(m_account);
+                return false;
+            case 2:
+                PushClick(PASSWORD_BOX);
+                return false;
+            case 3:
+                PushText("walk-pw");
+                return false;
+            default:
+                PushClick(LOGIN_OK);
+                return true;
         }
     }
 
@@ -344,7 +442,8 @@ protected:
             << ", own team " << OwnTeam() << ", screen takes input " << ScreenTakesInput() << "\n"
             << RoomLeave() << MatchResults() << InterfaceScene() << "the client's log ends:\n";
         std::ifstream     log(CLogMgr::DefaultPath());
-        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        const std::string text((std::istreambuf_iterator<char>(log)),
+                               std::istreambuf_iterator<char>());
         out << text.substr(text.size() > LOG_TAIL ? text.size() - LOG_TAIL : 0);
         return out.str();
     }
@@ -438,19 +537,19 @@ protected:
     // has passed. `more` follows the launcher's tokens ("-state=30").
     WalkRun RunWalk(const CTestServer& server, std::chrono::seconds limit,
                     const std::function<bool(int settled)>& frame,
-                    WalkDevice drawing = WalkDevice::Recording,
-                    const std::vector<std::string>& more = {}) {
-        const auto        deadline = std::chrono::steady_clock::now() + limit;
+                    WalkDevice                              drawing = WalkDevice::Recording,
+                    const std::vector<std::string>&         more    = {}) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
         // A walk on the real clock would wait out every song and timer and stall under load.
         EXPECT_TRUE(server.HasTestClock()) << "the walk's server is started without its test clock";
         std::optional<CWalkClock> clock;
         if (server.HasTestClock()) {
-            clock.emplace(server, drawing == WalkDevice::Recording ? WALK_STEP_MS
-                                                                   : WALK_OPENGL_STEP_MS);
+            clock.emplace(server,
+                          drawing == WalkDevice::Recording ? WALK_STEP_MS : WALK_OPENGL_STEP_MS);
         }
-        CRecordingDevice* device   = nullptr;
-        int               settled  = 0;
-        bool              done     = false;
+        CRecordingDevice* device  = nullptr;
+        int               settled = 0;
+        bool              done    = false;
         WalkRun           run;
         EntryOptions      options;
         if (drawing == WalkDevice::Recording) {
