@@ -2,10 +2,12 @@
 // starts it, and the play state loads the sample song, sets it up, waits for the server's start,
 // plays the chart with keys pressed at each note's time (all but notes 53 and 54, which are
 // let go), reports every group, ends the song with 4129 and opens the result screen on the
-// server's 4018; its OK leads back to the room, and the server hears 3013. The sandbox's log
-// shows what it received. The walk presses what a player presses: the room it creates starts
-// as it is, and the results end with a click on their OK. Before that click the layout check
-// looks at the result screen at rest, as the screens walk looks at the screens before the song.
+// server's 4018; its OK leads back to the room, and the server hears 3013. Before the song and
+// back in the room the player's seat shows the name, level and gender of the login. The
+// sandbox's log shows what it received. The walk presses what a player presses: the room it
+// creates starts as it is, and the results end with a click on their OK. Before that click the
+// layout check looks at the result screen at rest, as the screens walk looks at the screens
+// before the song.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@
 #include <functional>
 #include <iterator>
 #include <numeric>
+#include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -40,11 +44,13 @@
 #include "TestPaths.h"
 #include "WalkSupport.h"
 #include "avatar/Dancer.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"
 #include "gamedata/RoomData.h"
 #include "note/CtlNotesShow.h"
@@ -236,6 +242,53 @@ private:
     bool m_failed = false;
 };
 
+// The player as the profile of the login describes it, and as its seat in the room shows it:
+// the name and level over the figure, and the figure's gender.
+struct PlayerIdentity {
+    std::string name, level;
+    int         gender = -1;
+
+    bool operator==(const PlayerIdentity&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayerIdentity& who) {
+    return out << who.name << ", " << who.level << ", gender " << who.gender;
+}
+
+class CIdentityCheck {
+public:
+    // Every frame: the local record as it stands in the first frame it exists, the frame the
+    // login's profile came in.
+    void Step() {
+        const CPlayerInfo* const local =
+            g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+        if (!m_login && local != nullptr) {
+            m_login = PlayerIdentity{std::string(TextOf(local->nickname)),
+                                     RoomSeatLevelView(local->level, false).text, local->gender};
+        }
+    }
+    // The own seat shows the player as the login did.
+    void ExpectSeatShowsLogin(const CStateRoom& room, const char* when) const {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(m_login.has_value()) << "no profile came";
+        const int32_t                 seat   = g_pRoomData->m_ownSeat;
+        const Ctl2D::CCtlLabel* const name   = room.GetOverheadLabel(seat, 0);
+        const Ctl2D::CCtlLabel* const level  = room.GetOverheadLabel(seat, 1);
+        const CRoomAvatar* const      figure = room.GetSeatAvatar(seat);
+        ASSERT_TRUE(name != nullptr && level != nullptr && figure != nullptr &&
+                    figure->GetPlayer() != nullptr);
+        EXPECT_EQ((PlayerIdentity{std::string(name->GetText()), std::string(level->GetText()),
+                                  figure->GetPlayer()->gender}),
+                  *m_login);
+        const CPlayerInfo* const local = g_pPlayerInfoMgr->GetLocalPlayer();
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(figure->GetPlayer(), local) << "the seat's figure is not the player's record";
+    }
+
+private:
+    std::optional<PlayerIdentity> m_login;
+};
+
 class PlayWalk : public CWalkFixture {};
 // The modes' songs: suites of their own, so that CTest runs them beside the plain song's walk.
 class PlayModeWalk : public CWalkFixture {};
@@ -256,12 +309,21 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
     CNotePlayer   player;
     CResultRest                           rest;
     CSeatEchoCheck echoes;
+    CIdentityCheck identity;
     bool          danced = false, chatEchoed = false;
+    int           backFrames = 0;
     const auto room = [] {
         return dynamic_cast<CStateRoom*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr);
     };
+    approach.SetRoomStep([&](int settled) {
+        if (settled > 2) {
+            identity.ExpectSeatShowsLogin(*room(), "in the room before the song");
+        }
+        return settled > 2;
+    });
 
     const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        identity.Step();
         switch (step) {
             case Step::Approach:
                 if (approach.Step(settled)) {
@@ -322,10 +384,11 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                 // The room again, with the player back in its seat from the server's snapshot,
                 // and staying there.
                 if (Running(STATE_ROOM) && g_pRoomData->m_ownSeat == 0 &&
-                    g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                    g_pRoomData->GetSeatPlayer(0) != nullptr && ++backFrames > 30) {
                     EXPECT_EQ(g_pStateMgr->GetPreviousId(), PLAY_STATE_ID);
                     EXPECT_EQ(room()->GetNextState(), -1) << "the room is left again";
                     EXPECT_NE(room()->GetSeatAvatar(0), nullptr);
+                    identity.ExpectSeatShowsLogin(*room(), "back in the room after the song");
                     step = Step::Done;
                 }
                 break;

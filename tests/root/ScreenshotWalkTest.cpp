@@ -2229,8 +2229,9 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // The mall, opened as a player does: the hall's menu to the shop street, then the mall's door,
 // then the clothing tab with its page of coats filled, and the first coat tried on the player's
 // own preview (the pointer then leaves the cell, so its view stops turning and shrinks back);
-// then the first coat's buy button opens the buy dialog over the mall; cancelled, three coats go
-// into the bag, which opens; cancelled, the buy-all dialog lists what the preview wears.
+// then the second coat's buy button opens the buy dialog over the mall (the first is on sale,
+// which has a dialog of its own); cancelled, three coats go into the bag, which opens;
+// cancelled, the buy-all dialog lists what the preview wears.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2297,7 +2298,7 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n == 0; }) &&
                settled > 4;
     };
-    const auto buy    = [] { ClickControl("buynormal_1"); };
+    const auto buy    = [] { ClickControl("buynormal_2"); };
     const auto opened = [](ShopDialog slot) {
         const auto* const        shop = Current<CStateShop>();
         const CDialogBase* const open = shop != nullptr ? shop->GetDialog(slot) : nullptr;

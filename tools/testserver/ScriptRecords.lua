@@ -185,7 +185,8 @@ end
 
 -- A player's full record (2038), as the player panel and the shared house read it: `r` names
 -- what differs from a plain one (result, name, male, couple, partner2, title, experience, age,
--- city, sends, angel, worn codes, pets {id, name, kind, shown, level}, baby {name, kind}).
+-- city, sends, angel, base parts (hair, coat, pants, shoes), worn codes, pets {id, name, kind,
+-- shown, level}, baby {name, kind}).
 -- `partner` stops where a partner's reply stops.
 function player_record(w, r, partner)
   w:int(r.result or 0):string(r.name)
@@ -196,7 +197,7 @@ function player_record(w, r, partner)
   w:int(0):byte(0):int(0):byte(0):byte(0)
   for _ = 1, 10 do w:int(1) end
   w:byte(0):byte(0):int(0):int(0):int(0):word(0)
-  w:int(900002):int(900003):int(900004):int(900006)
+  for _, part in ipairs(r.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
   local worn = r.worn or {}
   w:int(#worn)
   for _, code in ipairs(worn) do w:int(code) end

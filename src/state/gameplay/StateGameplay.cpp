@@ -24,6 +24,7 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
@@ -490,7 +491,8 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
     }
     seats.ownSeat     = m_room.ownSeat;
     seats.dancerCount = static_cast<int32_t>(m_session->dancerCount);
-    seats.local       = g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(m_room.ownSeat) : nullptr;
+    // The player's own record, whoever the room holds on the own seat by now.
+    seats.local       = LocalPlayerRecord();
     const auto players = static_cast<int32_t>(m_session->rules.playerCount);
     if (m_result->TakeResultMsg(msg, shape, seats, players)) {
         // Results without a single placed row leave no cup game to play: the result screen

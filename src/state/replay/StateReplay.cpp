@@ -280,7 +280,11 @@ void CStateReplay::Exit() {
     }
     m_exitButton  = nullptr;
     m_shortcutWin = nullptr;
-    // The sub-layers take the tags along with the screen.
+    // The tags live in the UI manager's sub-layers, which outlive every screen: they go with
+    // the replay, or they float over whatever state comes next.
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->ClearSubLayers();
+    }
     m_tagPanels.fill(nullptr);
     m_nameLabels.fill(nullptr);
     m_arrows.fill(nullptr);

@@ -16,6 +16,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -405,6 +406,45 @@ TEST_F(PlayPhases, ShowTimeStartsTheChartAfterItsIntro) {
     m_server += 1;
     m_play->StepNormalPlay();
     EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
+}
+
+// A certification's results change the player's own record, even when the room holds another
+// player's record on the own seat by the time they come (a seat changed during the song).
+TEST_F(PlayPhases, ACertificationsResultsChangeThePlayersOwnRecord) {
+    CPlayerInfoMgr players;
+    CRoomData      record;
+    CPlayerInfo    me, other;
+    SetText(me.nickname, "me");
+    SetText(other.nickname, "other");
+    players.AddPlayer(me, true, true);
+    players.AddPlayer(other, false, true);
+    CPlayerInfo* const local = players.GetLocalPlayer();
+    CPlayerInfo* const held  = players.FindPlayer("other");
+    ASSERT_TRUE(local != nullptr && held != nullptr);
+    record.m_seatPlayers[0] = held;
+    record.m_ownSeat        = 0;
+    PlayStateRoom room      = SoloRoom();
+    room.bytes.gameKind     = 9;
+    room.ownSeat            = 0;
+    Make(room);
+    m_play->OpenResultDialog();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+
+    CMsg results(MSG_PLAY_RESULTS);
+    const auto b = [&](uint8_t v) { results.WriteData(&v, 1); };
+    const auto w = [&](uint16_t v) { results.WriteData(&v, 2); };
+    const auto d = [&](uint32_t v) { results.WriteData(&v, 4); };
+    d(1);
+    b(0), b(1), d(60), d(0), d(0), d(0), d(60), d(6000), b(1), w(0), w(0);  // seat 0 passed
+    d(300), d(50), b(0), d(0), b(0);
+    results.Clear();
+    m_play->OnMessage(results);
+    m_play->StepNormalPlay();
+
+    EXPECT_EQ(local->certificationPassed, 1);
+    EXPECT_EQ(local->degreeLevel, 1);
+    EXPECT_EQ(held->certificationPassed, 0) << "another player's record took the results";
+    EXPECT_EQ(held->degreeLevel, 0);
 }
 
 // --- song end and exit -----------------------------------------------------------------------

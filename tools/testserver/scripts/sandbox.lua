@@ -53,6 +53,25 @@ local KEEPALIVE_MS = tonumber(params.keepalive) or 20000
 -- The player's nickname is the account name the client logged in with, once the login is
 -- served; until then a fixed one.
 PROFILE_NICKNAME = params.nickname or gbk("舞者")
+-- The player as every reply describes it: the profile (2001), the channel's users, the seat
+-- records, the player's record and the family's lists name one gender, one level and one look.
+-- The level is the one the profile's experience makes (12,000: level 11).
+PROFILE_EXPERIENCE = 12000
+PROFILE_LEVEL = 11
+PROFILE_GENDER = 0  -- a woman, as the newbie's first look is
+PROFILE_WORN = {1101, 1201, 1301}  -- the sample dress table's clothes
+PROFILE_PARTS = {900008, 900009, 900010, 900012}  -- hair, coat, pants, shoes
+-- The player's look: a new player's chosen one (sandbox/login.lua), else the sample player's.
+function profile_look()
+  local look = NEW_PLAYER_LOOK
+  if look then
+    return {body = look.body, tone = look.tone, parts = look.parts, worn = {}}
+  end
+  return {body = 0, tone = 2, parts = PROFILE_PARTS, worn = PROFILE_WORN}
+end
+-- The sample players' levels, the same in every list and seat record that names them.
+SAMPLE_LEVELS = {[gbk("小美")] = 23, [gbk("阿强")] = 88, [gbk("小白")] = 196,
+                 [gbk("阿杰")] = 12, [gbk("小丽")] = 150, [gbk("阿星")] = 45, [gbk("小蓝")] = 193}
 -- Every room plays the play state's sample song (4, "play01"), or in move-up rooms the move-up
 -- one (5, "moveup01"): its chart's header is what the start hands out as the note settings.
 PLAY_STYLE = tonumber(params.key_mode) or 0
@@ -91,15 +110,21 @@ function sample_outfit(seat, nickname)
     for _, code in ipairs(worn) do w:int(code) end
   end)
 end
+-- The player's own record is written as its profile describes it, whatever `male` says.
 function seat_record(w, nickname, team, male, snapshot, fame)
   local with = SAMPLE_COMPANIONS[nickname] or {}
-  local device = nickname == PROFILE_NICKNAME and PLAYER_DEVICE or 1
-  w:string(nickname):short(20):byte(0):byte(male):byte(device):byte(team):byte(0):byte(0):byte(1):byte(255)
+  local own = nickname == PROFILE_NICKNAME
+  local device = own and PLAYER_DEVICE or 1
+  local level = own and PROFILE_LEVEL or SAMPLE_LEVELS[nickname] or 20
+  local look = own and profile_look() or nil
+  if own then male = PROFILE_GENDER end
+  w:string(nickname):short(level):byte(0):byte(male):byte(device):byte(team):byte(0)
+  w:byte(look and look.body or 0):byte(look and look.tone or 1):byte(255)
   room_position(w, 1)
   w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
-  w:int(900002):int(900003):int(900004):int(900006)
-  local worn = with.worn or {}
+  for _, part in ipairs(look and look.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
+  local worn = look and look.worn or with.worn or {}
   w:int(#worn)
   for _, code in ipairs(worn) do w:int(code) end
   if with.pet then

@@ -118,8 +118,9 @@ on(MSG.FAMILY_MEMBERS, function(m)
         local chief = i == 1
         local name = chief and PROFILE_NICKNAME or gbk(MEMBER_NAMES[i])
         local duty = chief and 255 or (i == 2 and 2 or (i <= 4 and 1 or 0))
-        w:string(name):int(i == 3 and 196 or (i == 12 and -1 or 20 + i * 3)):int(i * 11)
-        w:byte(i % 2):byte(duty):string(chief and gbk("家族长") or "")
+        local level = chief and PROFILE_LEVEL or (i == 3 and 196 or (i == 12 and -1 or 20 + i * 3))
+        w:string(name):int(level):int(i * 11)
+        w:byte(chief and PROFILE_GENDER or i % 2):byte(duty):string(chief and gbk("家族长") or "")
       end
       w:byte(part == 1 and 1 or 0)
     end)
@@ -315,7 +316,7 @@ on(MSG.FAMILY_ROOM_LEAVE, function(m) m:int("family") m:done() end)
 
 on(MSG.FAMILY_ROOM_PLAYERS_REQUEST, function(m)
   m:done()
-  local present = {{OWN_FAMILY_ID, 255, PROFILE_NICKNAME, 40, 1},
+  local present = {{OWN_FAMILY_ID, 255, PROFILE_NICKNAME, 40, PROFILE_GENDER},
                    {OWN_FAMILY_ID, 2, gbk("小月"), 196, 0}, {OWN_FAMILY_ID, 1, gbk("小林"), 195, 1},
                    {OWN_FAMILY_ID, 0, gbk("小红"), 0xFFFF, 0}, {105, 0, gbk("路人甲"), 33, 1}}
   send(MSG.FAMILY_ROOM_PLAYERS, function(w)

@@ -31,10 +31,10 @@ on(MSG.CHANNEL_USERS_REQUEST, function(m)
   m:done()
   send(MSG.CHANNEL_USERS, function(w)
     w:int(4):byte(0)
-    hall_user(w, PROFILE_NICKNAME, 23, 1, PLAYER_DEVICE, 255, 320)
-    hall_user(w, gbk("小白"), 196, 0, 1, 255, 1200)
-    hall_user(w, gbk("小蓝"), 193, 1, 0, 7, 60)
-    hall_user(w, gbk("阿星"), 45, 1, 1, 255, 3500)
+    hall_user(w, PROFILE_NICKNAME, PROFILE_LEVEL, PROFILE_GENDER, PLAYER_DEVICE, 255, 320)
+    hall_user(w, gbk("小白"), SAMPLE_LEVELS[gbk("小白")], 0, 1, 255, 1200)
+    hall_user(w, gbk("小蓝"), SAMPLE_LEVELS[gbk("小蓝")], 1, 0, 7, 60)
+    hall_user(w, gbk("阿星"), SAMPLE_LEVELS[gbk("阿星")], 1, 1, 255, 3500)
   end)
   if not visitor_scheduled then
     visitor_scheduled = true
@@ -194,8 +194,8 @@ on(MSG.ROOMMATE_POST_CREATE, function(m)
     send(MSG.ROOMMATE_POST_CREATED, {"int", 1})
     return
   end
-  own_post = {id = 50, name = PROFILE_NICKNAME, male = 1, date = "2026-12-17", title = title,
-              text = text}
+  own_post = {id = 50, name = PROFILE_NICKNAME, male = PROFILE_GENDER, date = "2026-12-17",
+              title = title, text = text}
   board[#board + 1] = own_post
   send(MSG.ROOMMATE_POST_CREATED, {"int", 0, "int", own_post.id, "string", own_post.date,
                                    "string", title})

@@ -34,6 +34,11 @@ on(MSG.PARTNER_RECORD_REQUEST, function(m)
   local name = m:string("nickname")
   m:done()
   local r = {name = name, male = 1}
+  if name == PROFILE_NICKNAME then
+    local look = profile_look()
+    r = {name = name, male = PROFILE_GENDER, experience = PROFILE_EXPERIENCE, parts = look.parts,
+         worn = look.worn}
+  end
   for k, v in pairs(RECORDS[name] or {}) do r[k] = v end
   send(MSG.PLAYER_RECORD, function(w) player_record(w, r) end)
 end)

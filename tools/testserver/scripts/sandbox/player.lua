@@ -77,21 +77,18 @@ end
 function send_profile()
   send(MSG.PLAYER_INFO, function(w)
     w:int(0):int(10001):string(PROFILE_NICKNAME)
-    w:byte(0):byte(0):string(""):byte(0):string(""):int(0):byte(PLAYER_DEVICE):int(12000)
+    w:byte(PROFILE_GENDER):byte(0):string(""):byte(0):string(""):int(0):byte(PLAYER_DEVICE)
+    w:int(PROFILE_EXPERIENCE)
     for _ = 1, 4 do w:int(0) end
     w:byte(0):byte(0)
     for _ = 1, 4 do w:int(0) end
     -- A new player's chosen look (sandbox/login.lua), else the sample player's clothes.
-    local look = NEW_PLAYER_LOOK
-    w:int(8800):int(120):short(0):short(0):int(0):byte(look and look.body or 0)
-    w:byte(look and look.tone or 2):int(0)
+    local look = profile_look()
+    w:int(8800):int(120):short(0):short(0):int(0):byte(look.body):byte(look.tone):int(0)
     w:byte(0)
-    for i, part in ipairs(look and look.parts or {900008, 900009, 900010, 900012}) do w:int(part) end
-    if look then
-      w:int(0)
-    else
-      w:int(3):int(1101):int(1201):int(1301)
-    end
+    for _, part in ipairs(look.parts) do w:int(part) end
+    w:int(#look.worn)
+    for _, code in ipairs(look.worn) do w:int(code) end
     profile_family(w)  -- sandbox/family.lua
     w:int(2100):int(0):short(0):int(0):short(0)
     for _ = 1, 7 do w:short(0) end

@@ -111,7 +111,7 @@ end
 -- client counts its own PERFECTs as pressed, the others' as echoed). Its start (4037) is
 -- answered as a song's.
 local LOVER_PLAYERS = tonumber(params.lover_players) == 4 and 4 or 6
-local LOVER_GUESTS = {{1, gbk("小美"), 1, 0}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1},
+local LOVER_GUESTS = {{1, gbk("阿杰"), 1, 1}, {2, gbk("小丽"), 2, 0}, {3, gbk("阿星"), 2, 1},
                       {4, gbk("小雪"), 3, 0}, {5, gbk("阿明"), 3, 1}}
 function seat_lovers()
   if current_room == nil or current_room.game_kind ~= 2 or #current_room.seats ~= 1 then

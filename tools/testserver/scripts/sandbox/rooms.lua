@@ -125,14 +125,14 @@ function seat_item_rival()
 end
 
 -- A PK (game kind 1) or family battle (7) needs two even sides: sample players take the seats
--- after the player's, the player's side in team 1 (men, as the player), the other in team 2
--- (women), so that a PK's sides are each of one gender and its losers draw a punishment.
+-- after the player's, the player's side in team 1 (women, as the player), the other in team 2
+-- (men), so that a PK's sides are each of one gender and its losers draw a punishment.
 -- params.round_players: 4 (default) or 6 dancers in all.
 local ROUND_PLAYERS = tonumber(params.round_players) == 6 and 6 or 4
 local ROUND_RIVALS = {
-  [4] = {{gbk("阿强"), 1, 1}, {gbk("小美"), 2, 0}, {gbk("小白"), 2, 0}},
-  [6] = {{gbk("阿强"), 1, 1}, {gbk("阿杰"), 1, 1}, {gbk("小美"), 2, 0}, {gbk("小白"), 2, 0},
-         {gbk("小丽"), 2, 0}},
+  [4] = {{gbk("小美"), 1, 0}, {gbk("阿强"), 2, 1}, {gbk("阿杰"), 2, 1}},
+  [6] = {{gbk("小美"), 1, 0}, {gbk("小白"), 1, 0}, {gbk("阿强"), 2, 1}, {gbk("阿杰"), 2, 1},
+         {gbk("阿星"), 2, 1}},
 }
 function seat_round_rivals()
   if current_room == nil or play_seat ~= 0 or #current_room.seats ~= 1 then return end

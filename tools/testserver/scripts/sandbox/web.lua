@@ -43,6 +43,7 @@ local function rank_row(w, kind, rank)
     w:int(rank):int(rank == 5 and 9 or math.max(1, rank + (rank % 7) - 3))
   elseif kind == 1 then
     local experience = RANK_TOP_EXPERIENCE[rank] or math.max(0, 39000000 - rank * 75000)
+    if name == PROFILE_NICKNAME then experience = PROFILE_EXPERIENCE end
     w:int(rank):bytes(name17(name)):byte(head):bytes("\0\0"):int(experience):int(1)
   elseif kind == 8 then
     w:int(rank):string(name):string(gbk(RANK_NAMES[rank % #RANK_NAMES + 1]))
