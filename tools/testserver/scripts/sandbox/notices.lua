@@ -2,20 +2,25 @@
 -- call), and the lobby's as it starts (the activity, the moneys, the activity prize file, the
 -- mail list), with the answers that end the lobby's start-up wait.
 
--- Server notices, early in every session: a system text across the strip, a bulletin with a
--- link, a banner and a call. The end of the player's own banner (2056) and the storage
--- expansions of the message box (7008; the profile request follows) are taken.
+-- Server notices, early in every session: a system text across the strip, a call, a banner and
+-- a bulletin with a link. The strip, the banner and the bulletin share the top of the screen,
+-- so each comes once the one before has run out, as a server's notices do: the strip's text
+-- crosses the screen in about 21 s, the banner makes its three passes in about 40 s. The end
+-- of the player's own banner (2056) and the storage expansions of the message box (7008; the
+-- profile request follows) are taken.
 if params.notices ~= "0" then
   after(2000, function()
     send(MSG.SYSTEM_TEXT, {"byte", 0, "string", gbk("欢迎来到玛利沃沙盒，祝你玩得开心！")})
-    send(MSG.BANNER, {"int", 0, "int", 2, "string", gbk("小白"), "string", gbk("小蓝"),
-                      "string", gbk("我们结婚啦！")})
   end)
   after(5000, function()
     send(MSG.CALL, {"int", 0, "string", gbk("小白"), "string", PROFILE_NICKNAME, "byte", 1,
                     "byte", 0, "string", gbk("一起跳舞吧")})
   end)
-  after(9000, function()
+  after(25000, function()
+    send(MSG.BANNER, {"int", 0, "int", 2, "string", gbk("小白"), "string", gbk("小蓝"),
+                      "string", gbk("我们结婚啦！")})
+  end)
+  after(66000, function()
     send(MSG.SYSTEM_TEXT, {"byte", 1, "string", gbk("新歌上线  www.marivo.example  快来试试")})
   end)
 end
