@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
@@ -657,6 +658,18 @@ TEST_F(SampleLayouts, ListsOfLongTextsKeepTheirColumnsInsideTheirRows) {
     }
 }
 
+// A control and everything below it.
+std::vector<const Ctl2D::CCtlWindow*> AllBelow(const Ctl2D::CCtlWindow& root) {
+    std::vector<const Ctl2D::CCtlWindow*> all{&root};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (const Ctl2D::CCtlWindow* child = all[i]->GetFirstChild(); child != nullptr;
+             child                          = child->GetNextSibling()) {
+            all.push_back(child);
+        }
+    }
+    return all;
+}
+
 // Where a control lies on the screen.
 DevRect ScreenRect(const Ctl2D::CCtlWindow& control) {
     DevRect rect{0, 0, control.GetWidth(), control.GetHeight()};
@@ -684,14 +697,7 @@ TEST_F(SampleLayouts, HeadersKeepTheirTextsClearOfTheBanner) {
         const auto* const header =
             dynamic_cast<const Ctl2D::CCtlWindow*>(m_ui.FindControl(one.header));
         ASSERT_NE(header, nullptr);
-        std::vector<const Ctl2D::CCtlWindow*> pending{header};
-        while (!pending.empty()) {
-            const Ctl2D::CCtlWindow* const window = pending.back();
-            pending.pop_back();
-            for (const Ctl2D::CCtlWindow* child = window->GetFirstChild(); child != nullptr;
-                 child                          = child->GetNextSibling()) {
-                pending.push_back(child);
-            }
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(*header)) {
             if (dynamic_cast<const Ctl2D::CCtlLabel*>(window) == nullptr) {
                 continue;
             }
@@ -700,6 +706,23 @@ TEST_F(SampleLayouts, HeadersKeepTheirTextsClearOfTheBanner) {
             EXPECT_FALSE(Meet(rect, CBroadcastBanner::BACK_AREA)) << "under the banner";
             EXPECT_FALSE(Meet(rect, CBroadcastBanner::DECORATION_AREA))
                 << "under the banner's decoration";
+        }
+    }
+}
+
+// The beat-battle screens' captions lie on their own pictures, as the play and its replay show
+// them: a button drawn smaller than its place leaves its caption beside it.
+TEST_F(SampleLayouts, TheBeatBattleScreensCaptionsLieOnTheirOwnPictures) {
+    for (const std::string& layout : PackPathsBelow(LAYOUTS / "GamePlay_KX", ".xml")) {
+        SCOPED_TRACE(layout);
+        std::vector<Named> named;
+        if (!Load("GamePlay_KX\\" + layout, &named)) {
+            continue;
+        }
+        for (const std::string& problem : LayoutCheck::FindOverlaps(Screen(), layout)) {
+            if (problem.find("off its own picture") != std::string::npos) {
+                ADD_FAILURE() << problem;
+            }
         }
     }
 }
@@ -768,15 +791,8 @@ TEST_F(SampleLayouts, EveryMatchResultColumnHasAHeading) {
     for (const auto& screen : screens) {
         std::vector<Named> named;
         ASSERT_TRUE(Load(screen.layout, &named));
-        std::vector<const Ctl2D::CCtlLabel*>  headings;
-        std::vector<const Ctl2D::CCtlWindow*> pending{&Screen()};
-        while (!pending.empty()) {
-            const Ctl2D::CCtlWindow* const window = pending.back();
-            pending.pop_back();
-            for (const Ctl2D::CCtlWindow* child = window->GetFirstChild(); child != nullptr;
-                 child                          = child->GetNextSibling()) {
-                pending.push_back(child);
-            }
+        std::vector<const Ctl2D::CCtlLabel*> headings;
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(Screen())) {
             const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(window);
             if (label != nullptr && !label->GetText().empty()) {
                 headings.push_back(label);
