@@ -727,6 +727,38 @@ TEST_F(SampleLayouts, TheBeatBattleScreensCaptionsLieOnTheirOwnPictures) {
     }
 }
 
+// The call popup's title runs as a marquee in the client's font, whose spaces are narrower than
+// half a Chinese character: every display of the run is no wider than the blank line it starts
+// from, so the popup at the screen's right edge never cuts its title.
+TEST_F(SampleLayouts, TheCallPopupsMarqueeTitleStaysInsideItsPlace) {
+    std::vector<Named> named;
+    ASSERT_TRUE(Load("VevivCallDlg\\VevivCallDlg.xml", &named));
+    auto* const title = dynamic_cast<Ctl2D::CCtlLabel*>(m_ui.FindControl("MessageTitle"));
+    ASSERT_NE(title, nullptr);
+    for (const char* text : {"小白对walker说:", "小白对一二三四五六七八说:", "GM对walker说:"}) {
+        SCOPED_TRACE(text);
+        title->SetLayoutMode(Ctl2D::CCtlLabel::EFFECT_NONE);
+        title->SetText(Gbk(text));
+        title->SetLayoutMode(Ctl2D::CCtlLabel::EFFECT_MARQUEE);
+        // The blank line the run starts from: as many spaces as reach the place's width.
+        const int32_t blank = Ctl2D::MeasureText(title->GetFont(), title->GetText());
+        ASSERT_LT(blank, title->GetWidth() + 8);
+        bool whole = false;  // the whole title was seen at once
+        for (int step = 0; step < 200; ++step) {
+            m_clock.Frame(Ctl2D::CCtlLabel::EFFECT_STEP_MS);
+            title->Tick();
+            const std::string& shown = title->GetText();
+            ASSERT_LE(Ctl2D::MeasureText(title->GetFont(), shown), blank)
+                << "step " << step << ": \"" << GbkToUtf8(shown) << "\"";
+            // The run sets a Latin letter beside a Chinese character apart by a space.
+            std::string letters = shown;
+            letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+            whole = whole || letters.find(Gbk(text)) != std::string::npos;
+        }
+        EXPECT_TRUE(whole);
+    }
+}
+
 // What a number label shows, a space for each hidden digit.
 std::string ShownDigits(const Ctl2D::CCtlNumLabel& label) {
     std::string shown;
