@@ -759,6 +759,42 @@ TEST_F(SampleLayouts, TheCallPopupsMarqueeTitleStaysInsideItsPlace) {
     }
 }
 
+// Code restarts tranwin52 when a track starts, to slide the music title in: in every layout
+// that has it, the effect moves the title (the label or a window holding it) and nothing else,
+// so no control waits unseen, though it takes clicks, for a track to start.
+TEST_F(SampleLayouts, TheMusicTitlesSlideMovesOnlyTheTitle) {
+    int32_t checked = 0;
+    for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
+        SCOPED_TRACE(layout);
+        std::vector<Named> named;
+        if (!Load(layout, &named)) {
+            continue;
+        }
+        const auto* const slide = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwin52"));
+        if (slide == nullptr) {
+            continue;
+        }
+        const auto* const title =
+            dynamic_cast<const Ctl2D::CCtlWindow*>(m_ui.FindControl("MusicName"));
+        ASSERT_NE(title, nullptr) << "tranwin52 slides no music title";
+        const auto* const target = dynamic_cast<const Ctl2D::CCtlWindow*>(slide->GetTarget());
+        ASSERT_NE(target, nullptr);
+        bool holds = false;
+        for (const Ctl2D::CCtlWindow* up = title; up != nullptr && !holds; up = up->GetParent()) {
+            holds = up == target;
+        }
+        EXPECT_TRUE(holds) << "tranwin52 moves " << LayoutCheck::Describe(*target);
+        // What it moves holds nothing but the title.
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(*target)) {
+            const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(window);
+            EXPECT_TRUE(label == nullptr || window == title)
+                << "tranwin52 also moves " << LayoutCheck::Describe(*window);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 2);
+}
+
 // What a number label shows, a space for each hidden digit.
 std::string ShownDigits(const Ctl2D::CCtlNumLabel& label) {
     std::string shown;
