@@ -212,10 +212,20 @@ void CCtlLabel::SetLayoutMode(uint8_t mode) {
     while (MeasureText(m_font, m_marqueeBlank) < GetWidth()) {
         m_marqueeBlank.insert(m_marqueeBlank.begin(), ' ');
     }
-    m_text        = m_marqueeBlank;
-    m_marqueePos  = 0;
-    m_marqueePad  = 0;
-    m_marqueeHalf = false;
+    m_text         = m_marqueeBlank;
+    m_marqueeWidth = MeasureText(m_font, m_marqueeBlank);
+    m_marqueePos   = 0;
+    m_marqueePad   = 0;
+    m_marqueeHalf  = false;
+}
+
+// The run counts a double-byte character as two spaces, as a font with half-width Latin
+// letters draws them; in a font whose spaces are narrower the display would grow past the
+// label's right edge. Its leftmost characters leave early instead.
+void CCtlLabel::MarqueeKeepWidth() {
+    while (m_text.size() > 2 && MeasureText(m_font, m_text) > m_marqueeWidth) {
+        m_text.erase(0, std::min(CharBytes(m_text, 0), m_text.size()));
+    }
 }
 
 // One character cell to the left: the display keeps its length in bytes and never holds half
@@ -309,6 +319,7 @@ void CCtlLabel::Tick() {
             break;
         case EFFECT_MARQUEE:
             MarqueeStep();
+            MarqueeKeepWidth();
             break;
         case EFFECT_BLACK:
             m_textColour = 0xFF000000u;

@@ -127,9 +127,11 @@ protected:
 private:
     void LayOutExpressions(std::string_view text);
     void MarqueeStep();
+    void MarqueeKeepWidth();
 
     std::string              m_marqueeSource;
     std::string              m_marqueeBlank;
+    int32_t                  m_marqueeWidth = 0;  // the blank line's, which the run keeps
     int32_t                  m_marqueePad  = 0;
     int32_t                  m_marqueePos  = 0;
     bool                     m_marqueeHalf = false;

@@ -148,13 +148,13 @@ TEST_F(HouseMediaTest, TelevisionPagesTwentyThreeReplaysNewestFirst) {
     EXPECT_EQ(fs::current_path(), cwd);  // listed by path, the working folder untouched
     EXPECT_EQ(Rows(), 23);               // the first view holds them all
     EXPECT_EQ(Text("lblPage"), "1 / 3");
-    EXPECT_EQ(Cell(0), "2013年05月01日 10:22:0");
-    EXPECT_EQ(Cell(22), "2013年05月01日 10:0:0");
+    EXPECT_EQ(Cell(0), "2013年05月01日 10:22:00");
+    EXPECT_EQ(Cell(22), "2013年05月01日 10:00:00");
 
     tv.OnPage(true);
     EXPECT_EQ(Text("lblPage"), "2 / 3");
     EXPECT_EQ(Rows(), 10);
-    EXPECT_EQ(Cell(0), "2013年05月01日 10:12:0");  // entry 11
+    EXPECT_EQ(Cell(0), "2013年05月01日 10:12:00");  // entry 11
     EXPECT_EQ(tv.GetSelectedReplay(), 10);
 
     tv.OnPage(true);
@@ -192,7 +192,7 @@ TEST_F(HouseMediaTest, TelevisionReadsDatesAndKindsFromTheHeaderAndLeavesShortFi
     auto& tv = Open(std::make_unique<CHouseTvDlg>());
     ASSERT_EQ(tv.GetReplays().size(), 2u);
     EXPECT_EQ(Cell(0), "2013年12月31日 23:59:59");
-    EXPECT_EQ(Cell(1), "2008年01月02日 3:4:5");  // the two-digit year after a literal 20
+    EXPECT_EQ(Cell(1), "2008年01月02日 03:04:05");  // the two-digit year after a literal 20
     EXPECT_FALSE(Enabled("Avi"));                // the newest is a beat-battle replay
     SelectRow(1);
     tv.OnListSelect();
@@ -255,7 +255,7 @@ TEST_F(HouseMediaTest, ScreenshotsAreDatedByTheirNamesNewestFirst) {
     EXPECT_EQ(shots[2].name, "holiday.bmp");  // no date: the oldest
     auto& tv = Open(std::make_unique<CHouseTvDlg>());
     tv.FillListFromTab(CHouseTvDlg::LIST_SCREENSHOTS);
-    EXPECT_EQ(Cell(1), "2008年01月02日 3:4:5");
+    EXPECT_EQ(Cell(1), "2008年01月02日 03:04:05");
     EXPECT_FALSE(Enabled("Play"));
     EXPECT_FALSE(Enabled("Avi"));
     EXPECT_TRUE(Shown("WinPhoto"));

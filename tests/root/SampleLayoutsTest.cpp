@@ -9,6 +9,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,7 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
@@ -26,6 +30,7 @@
 #include "MrvUIMgr.h"
 #include "TestPaths.h"
 #include "UITestSupport.h"
+#include "dialog/notice/BroadcastBanner.h"
 #include "dialog/wings/ChinbangDlg.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
@@ -624,6 +629,255 @@ TEST_F(SampleLayouts, EveryWingsTaskTextFitsItsRow) {
                     ADD_FAILURE() << problem;
                 }
             }
+        }
+    }
+}
+
+// Lists whose last column holds a long text (a mail's subject) draw their columns inside their
+// rows: a column past the rows' right edge puts its text over the scroll bar and the frame.
+TEST_F(SampleLayouts, ListsOfLongTextsKeepTheirColumnsInsideTheirRows) {
+    const struct {
+        const char* layout;
+        const char* list;
+    } lists[] = {
+        {"MailDlg\\MailDlg.xml", "MailShowList"},
+    };
+    for (const auto& one : lists) {
+        SCOPED_TRACE(std::string(one.layout) + ": " + one.list);
+        std::vector<Named> named;
+        ASSERT_TRUE(Load(one.layout, &named));
+        const auto* const list =
+            dynamic_cast<const Ctl2D::CCtlReportList*>(m_ui.FindControl(one.list));
+        ASSERT_NE(list, nullptr);
+        int32_t columns = 0;
+        for (const Ctl2D::ListColumn& column : list->GetColumns()) {
+            columns += column.width;
+        }
+        const DevRect& rows = list->GetItemRect();
+        EXPECT_LE(columns, rows.right - rows.left);
+    }
+}
+
+// A control and everything below it.
+std::vector<const Ctl2D::CCtlWindow*> AllBelow(const Ctl2D::CCtlWindow& root) {
+    std::vector<const Ctl2D::CCtlWindow*> all{&root};
+    for (size_t i = 0; i < all.size(); ++i) {
+        for (const Ctl2D::CCtlWindow* child = all[i]->GetFirstChild(); child != nullptr;
+             child                          = child->GetNextSibling()) {
+            all.push_back(child);
+        }
+    }
+    return all;
+}
+
+// Where a control lies on the screen.
+DevRect ScreenRect(const Ctl2D::CCtlWindow& control) {
+    DevRect rect{0, 0, control.GetWidth(), control.GetHeight()};
+    control.RectToScreen(rect);
+    return rect;
+}
+
+bool Meet(const DevRect& a, const DevRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The players' banners run over the top-left corner of every screen but play: a header that
+// no walk checks with the banner keeps its texts (and the places code writes texts into) out
+// of the corner, so a banner never hides a screen's title.
+TEST_F(SampleLayouts, HeadersKeepTheirTextsClearOfTheBanner) {
+    const struct {
+        const char* layout;
+        const char* header;
+    } headers[] = {
+        {"StateWeb\\StateWeb.xml", "header"},
+    };
+    for (const auto& one : headers) {
+        std::vector<Named> named;
+        ASSERT_TRUE(Load(one.layout, &named));
+        const auto* const header =
+            dynamic_cast<const Ctl2D::CCtlWindow*>(m_ui.FindControl(one.header));
+        ASSERT_NE(header, nullptr);
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(*header)) {
+            if (dynamic_cast<const Ctl2D::CCtlLabel*>(window) == nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(one.layout) + ": " + LayoutCheck::Describe(*window));
+            const DevRect rect = ScreenRect(*window);
+            EXPECT_FALSE(Meet(rect, CBroadcastBanner::BACK_AREA)) << "under the banner";
+            EXPECT_FALSE(Meet(rect, CBroadcastBanner::DECORATION_AREA))
+                << "under the banner's decoration";
+        }
+    }
+}
+
+// The beat-battle screens' captions lie on their own pictures, as the play and its replay show
+// them: a button drawn smaller than its place leaves its caption beside it.
+TEST_F(SampleLayouts, TheBeatBattleScreensCaptionsLieOnTheirOwnPictures) {
+    for (const std::string& layout : PackPathsBelow(LAYOUTS / "GamePlay_KX", ".xml")) {
+        SCOPED_TRACE(layout);
+        std::vector<Named> named;
+        if (!Load("GamePlay_KX\\" + layout, &named)) {
+            continue;
+        }
+        for (const std::string& problem : LayoutCheck::FindOverlaps(Screen(), layout)) {
+            if (problem.find("off its own picture") != std::string::npos) {
+                ADD_FAILURE() << problem;
+            }
+        }
+    }
+}
+
+// The call popup's title runs as a marquee in the client's font, whose spaces are narrower than
+// half a Chinese character: every display of the run is no wider than the blank line it starts
+// from, so the popup at the screen's right edge never cuts its title.
+TEST_F(SampleLayouts, TheCallPopupsMarqueeTitleStaysInsideItsPlace) {
+    std::vector<Named> named;
+    ASSERT_TRUE(Load("VevivCallDlg\\VevivCallDlg.xml", &named));
+    auto* const title = dynamic_cast<Ctl2D::CCtlLabel*>(m_ui.FindControl("MessageTitle"));
+    ASSERT_NE(title, nullptr);
+    for (const char* text : {"小白对walker说:", "小白对一二三四五六七八说:", "GM对walker说:"}) {
+        SCOPED_TRACE(text);
+        title->SetLayoutMode(Ctl2D::CCtlLabel::EFFECT_NONE);
+        title->SetText(Gbk(text));
+        title->SetLayoutMode(Ctl2D::CCtlLabel::EFFECT_MARQUEE);
+        // The blank line the run starts from: as many spaces as reach the place's width.
+        const int32_t blank = Ctl2D::MeasureText(title->GetFont(), title->GetText());
+        ASSERT_LT(blank, title->GetWidth() + 8);
+        bool whole = false;  // the whole title was seen at once
+        for (int step = 0; step < 200; ++step) {
+            m_clock.Frame(Ctl2D::CCtlLabel::EFFECT_STEP_MS);
+            title->Tick();
+            const std::string& shown = title->GetText();
+            ASSERT_LE(Ctl2D::MeasureText(title->GetFont(), shown), blank)
+                << "step " << step << ": \"" << GbkToUtf8(shown) << "\"";
+            // The run sets a Latin letter beside a Chinese character apart by a space.
+            std::string letters = shown;
+            letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+            whole = whole || letters.find(Gbk(text)) != std::string::npos;
+        }
+        EXPECT_TRUE(whole);
+    }
+}
+
+// Code restarts tranwin52 when a track starts, to slide the music title in: in every layout
+// that has it, the effect moves the title (the label or a window holding it) and nothing else,
+// so no control waits unseen, though it takes clicks, for a track to start.
+TEST_F(SampleLayouts, TheMusicTitlesSlideMovesOnlyTheTitle) {
+    int32_t checked = 0;
+    for (const std::string& layout : PackPathsBelow(LAYOUTS, ".xml")) {
+        SCOPED_TRACE(layout);
+        std::vector<Named> named;
+        if (!Load(layout, &named)) {
+            continue;
+        }
+        const auto* const slide = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("tranwin52"));
+        if (slide == nullptr) {
+            continue;
+        }
+        const auto* const title =
+            dynamic_cast<const Ctl2D::CCtlWindow*>(m_ui.FindControl("MusicName"));
+        ASSERT_NE(title, nullptr) << "tranwin52 slides no music title";
+        const auto* const target = dynamic_cast<const Ctl2D::CCtlWindow*>(slide->GetTarget());
+        ASSERT_NE(target, nullptr);
+        bool holds = false;
+        for (const Ctl2D::CCtlWindow* up = title; up != nullptr && !holds; up = up->GetParent()) {
+            holds = up == target;
+        }
+        EXPECT_TRUE(holds) << "tranwin52 moves " << LayoutCheck::Describe(*target);
+        // What it moves holds nothing but the title.
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(*target)) {
+            const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(window);
+            EXPECT_TRUE(label == nullptr || window == title)
+                << "tranwin52 also moves " << LayoutCheck::Describe(*window);
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 2);
+}
+
+// What a number label shows, a space for each hidden digit.
+std::string ShownDigits(const Ctl2D::CCtlNumLabel& label) {
+    std::string shown;
+    for (uint32_t i = 0; i < label.GetDigitCount(); ++i) {
+        const int32_t frame = label.GetDigitFrame(i);
+        shown += frame < 0                                   ? ' '
+                 : frame == Ctl2D::CCtlNumLabel::FRAME_MINUS ? '-'
+                                                             : char('0' + frame);
+    }
+    return shown;
+}
+
+// Counts and shares read as numbers, not zero-padded codes: "25 %", never "025 %". The sign
+// stands right after the last digit.
+TEST_F(SampleLayouts, CountsAndSharesShowNoLeadingZeros) {
+    const struct {
+        const char* layout;
+        const char* label;
+        uint32_t    value;
+        const char* shown;
+        const char* after;  // the text right after the digits, or null
+    } cases[] = {
+        {"CheckInDlg\\CheckInDlg.xml", "NumLabelScale", 25, " 25", "percentSn"},
+        {"CheckInDlg\\CheckInDlg.xml", "NumLabelScale", 0, "  0", "percentSn"},
+        {"MatchStatis\\MrvStatistic.xml", "cool1", 20, " 20", nullptr},
+        {"MatchStatis\\MrvStatistic.xml", "score1", 89000, " 89000", nullptr},
+        {"MatchStatis\\MrvShowTimeStatistic.xml", "combo1", 90, "  90", nullptr},
+        {"MatchStatis\\MrvShowTimeStatistic.xml", "bonus1", 300, "  300", nullptr},
+    };
+    for (const auto& one : cases) {
+        SCOPED_TRACE(std::string(one.layout) + ": " + one.label + " " + std::to_string(one.value));
+        std::vector<Named> named;
+        ASSERT_TRUE(Load(one.layout, &named));
+        auto* const label = dynamic_cast<Ctl2D::CCtlNumLabel*>(m_ui.FindControl(one.label));
+        ASSERT_NE(label, nullptr);
+        label->SetNumber(one.value);
+        EXPECT_EQ(ShownDigits(*label), one.shown);
+        if (one.after != nullptr) {
+            const auto* const after =
+                dynamic_cast<const Ctl2D::CCtlLabel*>(m_ui.FindControl(one.after));
+            ASSERT_NE(after, nullptr);
+            const Ctl2D::CCtlLabel& last = *label->GetDigit(label->GetDigitCount() - 1);
+            const int32_t           gap  = ScreenRect(*after).left - ScreenRect(last).right;
+            EXPECT_TRUE(gap >= 0 && gap <= 3)
+                << one.after << " stands " << gap << " pixels after the last digit";
+        }
+    }
+}
+
+// The match results' digit columns each stand under a heading whose right edge is the
+// column's, above the first row; no column is a row of bare digits.
+TEST_F(SampleLayouts, EveryMatchResultColumnHasAHeading) {
+    const struct {
+        const char*              layout;
+        std::vector<const char*> columns;
+    } screens[] = {
+        {"MatchStatis\\MrvStatistic.xml",
+         {"perfect1", "cool1", "bad1", "miss1", "combo1", "score1"}},
+        {"MatchStatis\\MrvShowTimeStatistic.xml",
+         {"perfect1", "cool1", "bad1", "miss1", "combo1", "bonus1", "score1"}},
+    };
+    for (const auto& screen : screens) {
+        std::vector<Named> named;
+        ASSERT_TRUE(Load(screen.layout, &named));
+        std::vector<const Ctl2D::CCtlLabel*> headings;
+        for (const Ctl2D::CCtlWindow* const window : AllBelow(Screen())) {
+            const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(window);
+            if (label != nullptr && !label->GetText().empty()) {
+                headings.push_back(label);
+            }
+        }
+        for (const char* name : screen.columns) {
+            SCOPED_TRACE(std::string(screen.layout) + ": " + name);
+            const auto* const column =
+                dynamic_cast<const Ctl2D::CCtlNumLabel*>(m_ui.FindControl(name));
+            ASSERT_NE(column, nullptr);
+            const DevRect digits = ScreenRect(*column->GetDigit(column->GetDigitCount() - 1));
+            const bool headed = std::any_of(headings.begin(), headings.end(), [&](const auto* h) {
+                const DevRect rect = ScreenRect(*h);
+                return rect.bottom <= digits.top && digits.top - rect.bottom <= 12 &&
+                       std::abs(rect.right - digits.right) <= 2;
+            });
+            EXPECT_TRUE(headed) << "no heading ends over the column at x " << digits.right;
         }
     }
 }

@@ -278,8 +278,9 @@ std::string CHouseTvDlg::DateText(const CTvListEntry& e, bool replay) {
         std::snprintf(text, sizeof text, "%02d", value);
         return std::string(text);
     };
+    // Two digits a place, so a list of times reads as a clock and lines up.
     char time[48];
-    std::snprintf(time, sizeof time, " %d:%d:%d", e.hour, e.minute, e.second);
+    std::snprintf(time, sizeof time, " %02d:%02d:%02d", e.hour, e.minute, e.second);
     return (replay ? "20" : "") + two(e.year) + Gbk("年") + two(e.month) + Gbk("月") + two(e.day) +
            Gbk("日") + time;
 }

@@ -186,6 +186,65 @@ TEST_F(TestServer, OnATestClockTheScriptsTimeMovesOnlyWithTheTest) {
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
 
+// The strip, the banner and the bulletin share the top of the screen: the sandbox sends each
+// once the one before has run out, so a player never sees them over each other. Runs are
+// reckoned as the client draws them, one pixel per 20 ms across the screen (or the banner's
+// 336 pixels, three times), with a text at most 8 pixels a byte.
+TEST_F(TestServer, TheSandboxsTopNoticesComeOneAfterTheOther) {
+    CTestServer server(TestServerScript::Sandbox(), {.testClock = true});
+    ASSERT_TRUE(server.HasTestClock()) << server.GetOutput();
+    const uint32_t start  = server.GetTestClockNow();
+    auto           client = AnsweringClient();
+    struct Notice {
+        const char* name;
+        uint32_t    at  = 0;  // ms after the session's start; 0 until it came
+        uint32_t    run = 0;  // ms it stays at the top
+    };
+    Notice   strip{"the strip"}, banner{"the banner"}, bulletin{"the bulletin"};
+    uint32_t now = 0;
+    client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == MSG_SYSTEM_TEXT) {
+            uint8_t     board = 0;
+            std::string text;
+            MsgReadByte(msg, board);
+            msg >> text;
+            Notice& notice = board == 0 ? strip : bulletin;
+            notice.at      = now;
+            notice.run     = (static_cast<uint32_t>(text.size()) * 8 + 800) * 20;
+        } else if (msg.GetID() == MSG_BANNER) {
+            uint32_t    result = 0, type = 0;
+            std::string sender, receiver, message;
+            MsgReadDword(msg, result);
+            MsgReadDword(msg, type);
+            msg >> sender >> receiver >> message;
+            // The client adds at most 20 bytes of its own to the names and the message.
+            const auto bytes = sender.size() + receiver.size() + message.size() + 20;
+            banner.at        = now;
+            banner.run       = 3 * (static_cast<uint32_t>(bytes) * 8 + 336) * 20;
+        } else if (msg.GetID() == 10000) {
+            client->Send(CMsg(10001), 0);
+        }
+    });
+    Connect(*client, server);
+    for (now = 1000; now <= 120000 && bulletin.at == 0; now += 1000) {
+        ASSERT_TRUE(server.MoveTestClock(start + now)) << server.GetOutput();
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        PumpUntil({client.get()}, [&] { return std::chrono::steady_clock::now() > settle; });
+    }
+    const Notice* const order[] = {&strip, &banner, &bulletin};
+    for (size_t i = 0; i < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]->name);
+        ASSERT_NE(order[i]->at, 0u) << "it never came";
+        if (i > 0) {
+            EXPECT_GE(order[i]->at, order[i - 1]->at + order[i - 1]->run)
+                << "it comes while " << order[i - 1]->name << " still runs";
+        }
+    }
+    client->Close();
+    server.Stop();
+    server.Wait();
+}
+
 TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
     struct Case {
         const char* script;

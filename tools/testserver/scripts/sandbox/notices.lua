@@ -2,20 +2,25 @@
 -- call), and the lobby's as it starts (the activity, the moneys, the activity prize file, the
 -- mail list), with the answers that end the lobby's start-up wait.
 
--- Server notices, early in every session: a system text across the strip, a bulletin with a
--- link, a banner and a call. The end of the player's own banner (2056) and the storage
--- expansions of the message box (7008; the profile request follows) are taken.
+-- Server notices, early in every session: a system text across the strip, a call, a banner and
+-- a bulletin with a link. The strip, the banner and the bulletin share the top of the screen,
+-- so each comes once the one before has run out, as a server's notices do: the strip's text
+-- crosses the screen in about 21 s, the banner makes its three passes in about 40 s. The end
+-- of the player's own banner (2056) and the storage expansions of the message box (7008; the
+-- profile request follows) are taken.
 if params.notices ~= "0" then
   after(2000, function()
     send(MSG.SYSTEM_TEXT, {"byte", 0, "string", gbk("欢迎来到玛利沃沙盒，祝你玩得开心！")})
-    send(MSG.BANNER, {"int", 0, "int", 2, "string", gbk("小白"), "string", gbk("小蓝"),
-                      "string", gbk("我们结婚啦！")})
   end)
   after(5000, function()
     send(MSG.CALL, {"int", 0, "string", gbk("小白"), "string", PROFILE_NICKNAME, "byte", 1,
                     "byte", 0, "string", gbk("一起跳舞吧")})
   end)
-  after(9000, function()
+  after(25000, function()
+    send(MSG.BANNER, {"int", 0, "int", 2, "string", gbk("小白"), "string", gbk("小蓝"),
+                      "string", gbk("我们结婚啦！")})
+  end)
+  after(66000, function()
     send(MSG.SYSTEM_TEXT, {"byte", 1, "string", gbk("新歌上线  www.marivo.example  快来试试")})
   end)
 end
@@ -90,18 +95,18 @@ LOBBY_MAIL_READ = params.lobby_mail == "0" and 1 or 0
 -- The list request's body differs by screen; only a house's own-mail byte is read.
 local NO_ATTACHMENT = 0x7fffffff
 local MAILS = {
-  {id = 1, from = "GM", title = gbk("欢迎来到玛利沃沙盒"), date = "2026-12-01 09:00", read = 1,
+  {id = 1, from = "GM", title = gbk("欢迎来到玛利沃沙盒"), date = "12-01 09:00", read = 1,
    text = gbk("祝你在玛利沃玩得开心！"), code = NO_ATTACHMENT, kind = 0},
-  {id = 2, from = gbk("小白"), title = gbk("今晚八点钻石舞台见"), date = "2026-12-14 18:30",
+  {id = 2, from = gbk("小白"), title = gbk("今晚八点钻石舞台见"), date = "12-14 18:30",
    read = LOBBY_MAIL_READ, text = gbk("记得穿上新买的舞鞋。"), code = NO_ATTACHMENT, kind = 5},
-  {id = 3, from = gbk("小蓝"), title = gbk("送你一张贺卡"), date = "2026-12-15 12:00", read = 1,
+  {id = 3, from = gbk("小蓝"), title = gbk("送你一张贺卡"), date = "12-15 12:00", read = 1,
    text = gbk("生日快乐！"), code = 100725, name = gbk("生日贺卡"), level = 1, kind = 8},
-  {id = 4, from = gbk("商城"), title = gbk("帐单：小白请你付款"), date = "2026-12-15 20:00",
+  {id = 4, from = gbk("商城"), title = gbk("帐单：小白请你付款"), date = "12-15 20:00",
    read = 1, text = gbk("小白为你挑了一件礼物，请支付 200 M币。"), code = NO_ATTACHMENT,
    kind = 200},
-  {id = 5, from = gbk("系统"), title = gbk("阿星的情侣的宣言"), date = "2026-12-16 08:00",
+  {id = 5, from = gbk("系统"), title = gbk("阿星的情侣的宣言"), date = "12-16 08:00",
    read = 1, text = gbk("愿意和我一起跳每一支舞吗？"), code = NO_ATTACHMENT, kind = 100},
-  {id = 6, from = gbk("系统"), title = gbk("阿星想更换戒指"), date = "2026-12-16 09:00", read = 1,
+  {id = 6, from = gbk("系统"), title = gbk("阿星想更换戒指"), date = "12-16 09:00", read = 1,
    text = gbk("换一对新的戒指好吗？"), code = NO_ATTACHMENT, kind = 125},
 }
 local function find_mail(id)
