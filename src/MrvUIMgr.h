@@ -160,6 +160,7 @@ public:
     void         PopDialog(CDialogBase* dialog) override;  // that dialog, wherever it is
     CDialogBase* GetTopDialog() const { return m_dialogs.empty() ? nullptr : m_dialogs.back(); }
     size_t       GetDialogCount() const { return m_dialogs.size(); }
+    const std::vector<CDialogBase*>& GetDialogs() const { return m_dialogs; }  // bottom first
     virtual void OnDialogDestroyed() {}
     void         SetDialogFlag(uint8_t flag) { m_dialogFlag = flag; }
 

@@ -305,6 +305,7 @@ void CStateMgr::Update() {
     if (m_state != nullptr) {
         m_state->Update();  // a new state starts loading in the frame of its switch
     }
+    m_unasked.Update();  // after the state has reaped what closed this frame
 }
 
 void CStateMgr::RunPopups() {
@@ -341,6 +342,7 @@ void CStateMgr::Switch() {
     m_currentId   = m_requestedId;
     m_requestedId = STATE_NONE;
     m_leaving     = std::move(m_state);
+    m_unasked.Clear();  // its openers reach into the state that leaves
     m_state       = BuildState(m_currentId);
 }
 

@@ -9,8 +9,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "IState.h"
+#include "dialog/UnaskedDialogs.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -94,6 +96,8 @@ public:
     int32_t      GetRequestedId() const { return m_requestedId; }
     CDialogBase* GetPopup(size_t slot) const;
     void         SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog);
+    // The current screen's dialogs nobody asked for; emptied when the state changes.
+    CUnaskedDialogs& GetUnasked() { return m_unasked; }
 
     uint32_t m_loginTime        = 0;  // written by the login state with its login request
     uint8_t  m_partnerChallenge = 0;  // the server sent the client into a partner challenge
@@ -148,9 +152,21 @@ private:
     std::array<StateRow, STATE_ID_MAX + 1>                m_table{};
     bool                                                  m_routerRegistered = false;
     std::deque<CMsg>                                      m_waitingInvitations;
+    CUnaskedDialogs                                       m_unasked;
     uint64_t                                              m_updates            = 0;
     uint64_t                                              m_invitationFrame    = UINT64_MAX;
     bool                                                  m_invitationsDropped = false;
 
     static uint32_t s_heartbeatStamp;
 };
+
+// A dialog the player did not ask for: in line behind the one shown, or at once without a state
+// manager.
+inline void ShowUnasked(CUnaskedDialogs::Opener  open,
+                        CUnaskedDialogs::Over over = CUnaskedDialogs::Over::FreeScreen) {
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->GetUnasked().Push(std::move(open), over);
+    } else if (open != nullptr) {
+        open();
+    }
+}

@@ -4,6 +4,7 @@
 
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -66,9 +67,14 @@ void CGardenCoCare::OnInvite(CMsg& msg) {
     if (!GardenWhole(msg)) {
         return;
     }
-    m_invite = bytes;
-    m_closeCare();
-    Ask(GARDEN_BOX_ACCEPT, "愿意一起培育吗？", &CGardenCoCare::OnAnswer);
+    // Another player's question: in line with the screen's other unasked ones.
+    AskUnasked<CGardenCoCare>(
+        m_alive, GARDEN_BOX_ACCEPT, Gbk("愿意一起培育吗？"),
+        [bytes](CGardenCoCare& care) {
+            care.m_invite = bytes;
+            care.m_closeCare();
+        },
+        &CGardenCoCare::OnAnswer);
 }
 
 void CGardenCoCare::OnAnswer(int32_t button) {

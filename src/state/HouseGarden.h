@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "net/Msg.h"
@@ -50,4 +51,6 @@ private:
 
     std::function<void()>  m_closeCare;
     std::array<uint8_t, 2> m_invite{};
+    // A queued question reaches the invitation only while it stands.
+    std::shared_ptr<CGardenCoCare* const> m_alive = std::make_shared<CGardenCoCare* const>(this);
 };

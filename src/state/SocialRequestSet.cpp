@@ -157,11 +157,12 @@ void CSocialRequestSet::OnCohabitInvite(CMsg& msg) {
     if (!invite) {
         return;
     }
-    m_record.invite = *invite;
-    hall::BoxGbk(6,
-                 invite->inviter + Gbk("邀请您与他一起同住爱的小屋，您是否愿意呢？如果您愿意的话，"
-                                       "你们将会直接进入你们的新家哦"));
-    ListenToBox(&CSocialRequestSet::OnCohabitInviteAnswer);
+    AskUnasked<CSocialRequestSet>(
+        m_alive, 6,
+        invite->inviter + Gbk("邀请您与他一起同住爱的小屋，您是否愿意呢？如果您愿意的话，"
+                              "你们将会直接进入你们的新家哦"),
+        [asked = *invite](CSocialRequestSet& set) { set.m_record.invite = asked; },
+        &CSocialRequestSet::OnCohabitInviteAnswer);
 }
 
 void CSocialRequestSet::OnCohabitInviteAnswer(int32_t answer) {
@@ -235,13 +236,14 @@ void CSocialRequestSet::OnCoupleRequest(CMsg& msg) {
     if (apply.code != 1) {
         return;
     }
-    m_record.couple        = apply;
     const std::string text = CoupleApplyQuestion(apply);
     if (text.empty()) {
+        m_record.couple = apply;
         return;
     }
-    hall::BoxGbk(6, text);
-    ListenToBox(&CSocialRequestSet::OnCoupleRequestAnswer);
+    AskUnasked<CSocialRequestSet>(
+        m_alive, 6, text, [apply](CSocialRequestSet& set) { set.m_record.couple = apply; },
+        &CSocialRequestSet::OnCoupleRequestAnswer);
 }
 
 void CSocialRequestSet::OnCoupleRequestAnswer(int32_t answer) {
@@ -269,10 +271,11 @@ void CSocialRequestSet::OnRingChangeRequest(CMsg& msg) {
     if (!ReadRingChangeApply(msg, apply) || apply.code != 1) {
         return;
     }
-    m_record.ring        = apply;
     m_record.couple.kind = apply.kind;
-    hall::BoxGbk(6, RingChangeQuestion(apply));
-    ListenToBox(&CSocialRequestSet::OnRingChangeAnswer);
+    AskUnasked<CSocialRequestSet>(
+        m_alive, 6, RingChangeQuestion(apply),
+        [apply](CSocialRequestSet& set) { set.m_record.ring = apply; },
+        &CSocialRequestSet::OnRingChangeAnswer);
 }
 
 void CSocialRequestSet::OnRingChangeAnswer(int32_t answer) {
@@ -311,10 +314,13 @@ void CSocialRequestSet::OnRoomInvite(CMsg& msg) {
     if (!invitation) {
         return;
     }
-    m_record.room      = invitation->room;
-    m_record.roomExtra = invitation->invitation;
-    hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
-    ListenToBox(&CSocialRequestSet::OnRoomInviteAnswer);
+    AskUnasked<CSocialRequestSet>(
+        m_alive, 3, RoomInvitationQuestion(*invitation),
+        [asked = *invitation](CSocialRequestSet& set) {
+            set.m_record.room      = asked.room;
+            set.m_record.roomExtra = asked.invitation;
+        },
+        &CSocialRequestSet::OnRoomInviteAnswer);
 }
 
 void CSocialRequestSet::OnRoomInviteAnswer(int32_t answer) {

@@ -50,27 +50,16 @@ TEST_F(HouseGuideWalk, ANewResidentIsGreetedByTheGuideChainAndHandsInItsFirstTas
                                                          {"house_news", "0"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    enum class Step { Entering, Houses, House, Accepted, HandIn, Submitted, Next, Done };
-    Step          step = Step::Entering;
-    CHallApproach approach(CHallApproach::Goal::Square, "newhouse");
-    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+    enum class Step { Entering, House, Accepted, HandIn, Submitted, Next, Done };
+    Step                 step = Step::Entering;
+    CSharedHouseApproach approach("newhouse");
+    const WalkRun        run = RunWalk(server, WALK_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Entering:
                 if (approach.Step(settled)) {
-                    Current<CStateCommunityHall>()->PickedArea(6);  // the houses
-                    step = Step::Houses;
-                }
-                return false;
-            case Step::Houses: {
-                const auto* const hall = Current<CStateCommunityHall>();
-                const auto* const into = g_pMrvUIMgr->FindControl("Intohouse");
-                if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && into != nullptr &&
-                    into->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
-                    ClickControl("Intohouse");
                     step = Step::House;
                 }
                 return false;
-            }
             case Step::House:
                 // The dialog holds the screen: its own state is waited on, not `settled`.
                 if (CCohabitTaskDlg* const tasks = StandingTasks()) {

@@ -319,16 +319,16 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
              return menu->IsShownFlag() && menu->HasChildren() && calm();
          },
          {click("Apply_Pop0")}},
-        // The invitation comes soon after the room list: the page may be under its question.
+        // The invitation comes soon after the room list, in line behind the hub the page's
+        // entry brought: the hub is sent away once it stands, and the question follows.
         {"the hall's lobby page",
          [&] {
              return hall() != nullptr && hall()->GetPage() == HALL_PAGE_LOBBY &&
                     hall()->GetRooms().IsComplete() && (calm() || boxed());
          },
          {}},
-        {"the invitation", [&] { return boxed(); }, {click("Dialog-No")}},
-        // The hub the page's entry brought, sent away once it stands.
         {nullptr, [&] { return hubCloser.Step(); }, {}},
+        {"the invitation", [&] { return boxed(); }, {click("Dialog-No")}},
         // The first card's room with its dancers, as the sandbox tells it; the card takes the
         // pointer before the right click, as under a player's hand.
         {nullptr, [&] { return hall() != nullptr && calm(); },

@@ -786,6 +786,39 @@ private:
     CHubCloser         m_hub;
 };
 
+// The way into a shared house: the hall's square, its houses, then "Intohouse" once the page
+// shows it, as a player clicks it.
+class CSharedHouseApproach {
+public:
+    explicit CSharedHouseApproach(const char* account) : m_hall(CHallApproach::Goal::Square, account) {}
+    // One frame of the way; true from the frame "Intohouse" is clicked.
+    bool Step(int settled) {
+        if (m_clicked) {
+            return true;
+        }
+        if (!m_houses) {
+            if (m_hall.Step(settled)) {
+                Current<CStateCommunityHall>()->PickedArea(6);  // the houses
+                m_houses = true;
+            }
+            return false;
+        }
+        const auto* const hall = Current<CStateCommunityHall>();
+        const auto* const into = g_pMrvUIMgr->FindControl("Intohouse");
+        if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && into != nullptr &&
+            into->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
+            ClickControl("Intohouse");
+            m_clicked = true;
+        }
+        return m_clicked;
+    }
+
+private:
+    CHallApproach m_hall;
+    bool          m_houses  = false;
+    bool          m_clicked = false;
+};
+
 // The way of the walks that begin in the room-list lobby: the server selection's first server,
 // the hall, then the lobby by request.
 class CLobbyApproach {

@@ -106,7 +106,8 @@ TEST_F(SocialRequestSetTest, EachPlaceOffersItsOwnMenuItems) {
     EXPECT_EQ(centre.leaves.size(), 1u) << "a disabled item does nothing";
 }
 
-TEST_F(SocialRequestSetTest, AHouseInvitationIsAnsweredWithTheLatestInviterAsTyped) {
+// Two invitations in a row are asked in turn; each answer names its own inviter, as typed.
+TEST_F(SocialRequestSetTest, EachHouseInvitationIsAskedInTurnAndAnsweredWithItsInviterAsTyped) {
     CRecordingCarrier centre(SocialCarrierKind::FamilyCenter);
     CSocialRequestSet set(centre);
     MsgWriter         first(MSG_COHABIT_INVITE);
@@ -115,6 +116,12 @@ TEST_F(SocialRequestSetTest, AHouseInvitationIsAnsweredWithTheLatestInviterAsTyp
     MsgWriter second(MSG_COHABIT_INVITE);
     second.str("%s%n").u8(2);
     Deliver(set, second);
+    EXPECT_EQ(BoxText().rfind("Ann", 0), 0u) << "the first is asked first";
+    Answer(NOTICE_YES);
+    ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_COHABIT_INVITE_ANSWER});
+    EXPECT_EQ(SentString(0, 1), "Ann");
+    m_net->sent.clear();
+    m_states.GetUnasked().Update();  // the frame's end brings the next in line
     EXPECT_EQ(BoxKind(), 6);
     EXPECT_EQ(BoxText().rfind("%s%n", 0), 0u) << "the name is text, not a format";
     Answer(NOTICE_YES);

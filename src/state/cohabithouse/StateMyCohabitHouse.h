@@ -39,6 +39,7 @@ class CLightNode;
 class CStageScene;
 class CBillboardAnim;
 struct HousePot;
+struct PetAdventureResult;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlChatBubble;
@@ -359,6 +360,7 @@ private:
     void OnOwnRecord(CMsg& msg);                // 2001
     void OnPetItemList(CMsg& msg);              // 11015
     void OnPetAdventureAck(CMsg& msg);          // 11013
+    std::weak_ptr<CDialogBase*> OpenPetLoot(const PetAdventureResult& result);
     void OnOwnPetValues(CMsg& msg);             // 11019
     void OnPetValuesBC(CMsg& msg);              // 13059
     void OnPetStateAck(CMsg& msg);              // 11025

@@ -19,6 +19,7 @@
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/room/InterMotionDlg.h"
@@ -412,11 +413,17 @@ void CStateMyCohabitHouse::OnInterMotionInvite(CMsg& msg) {
     const std::string question = inviter + Gbk("邀请您播放") +
                                  Gbk(InterKindOf(card, sub) ? InterKindName(m_interKind) : "") +
                                  Gbk("交互动作,您是否愿意？");
-    hall::BoxGbk(6, question);
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
-            NewDelegate(this, &CStateMyCohabitHouse::OnInterMotionReply));
-    }
+    // In line with the house's other unasked questions; its answer names this invitation.
+    AskUnasked<CStateMyCohabitHouse>(
+        m_socialAlive, 6, question,
+        [inviter, tag, card, sub, kind = m_interKind](CStateMyCohabitHouse& house) {
+            house.m_interInviter = inviter;
+            house.m_interTag     = tag;
+            house.m_interCard    = card;
+            house.m_interSub     = sub;
+            house.m_interKind    = kind;
+        },
+        &CStateMyCohabitHouse::OnInterMotionReply);
 }
 
 void CStateMyCohabitHouse::OnInterMotionReply(int32_t button) {

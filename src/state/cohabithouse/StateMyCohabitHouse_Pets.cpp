@@ -12,6 +12,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/InterMotionTable.h"
@@ -112,26 +113,35 @@ void CStateMyCohabitHouse::OnPetAdventureAck(CMsg& msg) {
     }
     const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
     if (notice.box != nullptr) {
-        hall::Box(1, notice.box);
+        AskUnasked<CStateMyCohabitHouse>(m_socialAlive, 1, Gbk(notice.box), nullptr,
+                                         [](CStateMyCohabitHouse&, int32_t) {});
     }
     if (notice.result) {
-        m_riskResult[0] = notice.result->count;
-        std::copy(notice.result->items.begin(), notice.result->items.end(),
-                  m_riskResult.begin() + 1);
-        if (AnyOpen({HouseDialog::Cabinet, HouseDialog::MusicPlayer, HouseDialog::PetInfo,
-                     HouseDialog::RiskResult, HouseDialog::MailBox, HouseDialog::Tv,
-                     HouseDialog::Item, HouseDialog::ExchangeAward, HouseDialog::PlayerInfo,
-                     HouseDialog::Mail, HouseDialog::BabyInfo, HouseDialog::Refine,
-                     HouseDialog::Treasure, HouseDialog::RightsGame, HouseDialog::LoveTree,
-                     HouseDialog::Rainbow})) {
-            m_riskResultPending = 1;
-        } else {
-            m_riskResultPending = 0;
-            OpenDialog(HouseDialog::RiskResult, std::make_unique<CRiskResultDlg>(
-                                                    notice.result->count, notice.result->items));
-        }
+        ShowUnasked([alive = std::weak_ptr<CStateMyCohabitHouse* const>(m_socialAlive),
+                     result = *notice.result]() -> std::weak_ptr<CDialogBase*> {
+            const auto house = alive.lock();
+            return house != nullptr ? (*house)->OpenPetLoot(result) : std::weak_ptr<CDialogBase*>();
+        });
     }
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
+}
+
+// The loot waits for the house's own dialogs to close (the frame's check) as well as in line.
+std::weak_ptr<CDialogBase*> CStateMyCohabitHouse::OpenPetLoot(const PetAdventureResult& result) {
+    m_riskResult[0] = result.count;
+    std::copy(result.items.begin(), result.items.end(), m_riskResult.begin() + 1);
+    if (AnyOpen({HouseDialog::Cabinet, HouseDialog::MusicPlayer, HouseDialog::PetInfo,
+                 HouseDialog::RiskResult, HouseDialog::MailBox, HouseDialog::Tv, HouseDialog::Item,
+                 HouseDialog::ExchangeAward, HouseDialog::PlayerInfo, HouseDialog::Mail,
+                 HouseDialog::BabyInfo, HouseDialog::Refine, HouseDialog::Treasure,
+                 HouseDialog::RightsGame, HouseDialog::LoveTree, HouseDialog::Rainbow})) {
+        m_riskResultPending = 1;
+        return {};
+    }
+    m_riskResultPending = 0;
+    OpenDialog(HouseDialog::RiskResult, std::make_unique<CRiskResultDlg>(result.count, result.items));
+    const CDialogBase* const shown = GetDialog(HouseDialog::RiskResult);
+    return shown != nullptr ? shown->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
 // --- the pet's values, level and commands --------------------------------------------------------

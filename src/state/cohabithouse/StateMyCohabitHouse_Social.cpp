@@ -131,7 +131,9 @@ void CStateMyCohabitHouse::OnAddFriendAck(CMsg& msg) {
     if (reply->result == 0 && g_pPlayerInfoMgr != nullptr) {
         ++g_pPlayerInfoMgr->m_friendCount;
     }
-    SocialRelationBox(MSG_FRIEND_ADDED, *reply);
+    // It also comes unasked, when another resident takes the player as a friend.
+    AskUnasked<CStateMyCohabitHouse>(m_socialAlive, 1, RelationReplyText(MSG_FRIEND_ADDED, *reply),
+                                     nullptr, [](CStateMyCohabitHouse&, int32_t) {});
 }
 
 void CStateMyCohabitHouse::OnDelFriendAck(CMsg& msg) {
@@ -169,10 +171,13 @@ void CStateMyCohabitHouse::OnStageInvite(CMsg& msg) {
     if (!invitation) {
         return;
     }
-    m_inviteRoom  = invitation->room;
-    m_inviteExtra = invitation->invitation;
-    hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
-    ListenToSocialBox(&CStateMyCohabitHouse::OnEnterRoomConfirm);
+    AskUnasked<CStateMyCohabitHouse>(
+        m_socialAlive, 3, RoomInvitationQuestion(*invitation),
+        [asked = *invitation](CStateMyCohabitHouse& house) {
+            house.m_inviteRoom  = asked.room;
+            house.m_inviteExtra = asked.invitation;
+        },
+        &CStateMyCohabitHouse::OnEnterRoomConfirm);
 }
 
 // --- rings and couples ---------------------------------------------------------------------------
@@ -182,9 +187,10 @@ void CStateMyCohabitHouse::OnRingChangeRequest(CMsg& msg) {
     if (!ReadRingChangeApply(msg, apply) || apply.code != 1) {
         return;
     }
-    m_ringRequest = apply;
-    hall::BoxGbk(6, RingChangeQuestion(apply));
-    ListenToSocialBox(&CStateMyCohabitHouse::OnRingChangeAnswer);
+    AskUnasked<CStateMyCohabitHouse>(
+        m_socialAlive, 6, RingChangeQuestion(apply),
+        [apply](CStateMyCohabitHouse& house) { house.m_ringRequest = apply; },
+        &CStateMyCohabitHouse::OnRingChangeAnswer);
 }
 
 // Accept and refuse carry the request; any other button tells the server only that it closed.
@@ -225,9 +231,10 @@ void CStateMyCohabitHouse::OnCoupleRequest(CMsg& msg) {
     if (text.empty()) {
         return;
     }
-    m_coupleRequest = apply;
-    hall::BoxGbk(6, text);
-    ListenToSocialBox(&CStateMyCohabitHouse::OnCoupleRequestReply);
+    AskUnasked<CStateMyCohabitHouse>(
+        m_socialAlive, 6, text,
+        [apply](CStateMyCohabitHouse& house) { house.m_coupleRequest = apply; },
+        &CStateMyCohabitHouse::OnCoupleRequestReply);
 }
 
 void CStateMyCohabitHouse::OnCoupleRequestReply(int32_t answer) {

@@ -292,13 +292,18 @@ void CStateCommunityHall::EnterLobbyPage() {
         hall::Box(0, "与服务器连接中……");
         hall::PlaySE(SOUND_ENTER);
         hall::EnableScreen(false);
+        // Entering the hall greets with the activity hub, in line with whatever else came
+        // unasked; coming back to the page within a visit does not. The limited channel keeps a
+        // held one.
+        if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
+            ShowUnasked([]() -> std::weak_ptr<CDialogBase*> {
+                const CDialogBase* const hub =
+                    OpenActivityHub() ? g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT) : nullptr;
+                return hub != nullptr ? hub->GetLife() : std::weak_ptr<CDialogBase*>();
+            }, CUnaskedDialogs::Over::AnyBox);
+        }
     }
     m_firstLobbyEntry = 0;
-    // Every entry greets with the activity hub, except on the limited channel, where a held one
-    // stays.
-    if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
-        OpenActivityHub();
-    }
 }
 
 void CStateCommunityHall::SendLobbyRequests() {

@@ -513,6 +513,7 @@ private:
     bool AnyDialogHoldsPrompt() const;
     bool AnyDialogHoldsLoot() const;
     void RunLootCheck();
+    std::weak_ptr<CDialogBase*> OpenLoot(const LootResult& loot);  // null: it waits or none
 
     LootResult               m_loot;
     uint8_t                  m_lootPending     = 0;

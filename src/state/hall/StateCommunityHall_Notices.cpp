@@ -13,6 +13,7 @@
 #include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/activity/ActDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -175,15 +176,9 @@ void CStateCommunityHall::RunItemListNotices() {
     if (m_newMail == 0 || GetDialog(HallDialog::Mail) != nullptr) {
         return;
     }
-    hall::Box(6, "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
-            [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](int32_t answer) {
-                if (const auto hall = alive.lock()) {
-                    (*hall)->OnMailDialogRequest(answer);
-                }
-            }));
-    }
+    AskUnasked<CStateCommunityHall>(m_alive, 6,
+                                    Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"),
+                                    nullptr, &CStateCommunityHall::OnMailDialogRequest);
 }
 
 // --- the music title and the family items -----------------------------------------------------

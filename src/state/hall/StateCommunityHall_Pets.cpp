@@ -6,6 +6,7 @@
 #include "dialog/partner/PartnerDlg.h"
 #include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/task/DailyTaskDlg.h"
 #include "gamedata/DailyTaskTable.h"
@@ -51,20 +52,32 @@ void CStateCommunityHall::OnPartnerOutingAck(CMsg& msg) {
     if (const std::optional<PetAdventure> adventure = ReadPetAdventure(msg)) {
         const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
         if (notice.box != nullptr) {
-            hall::Box(1, notice.box);
+            AskUnasked<CStateCommunityHall>(m_alive, 1, Gbk(notice.box), nullptr,
+                                            [](CStateCommunityHall&, int32_t) {});
         }
         if (notice.result && notice.result->count > 0) {
-            m_loot.count = notice.result->count;
-            m_loot.codes = notice.result->items;
-            if (AnyDialogHoldsLoot()) {
-                m_lootPending = 1;
-            } else {
-                OpenDialog(HallDialog::PetAdventureResult,
-                           std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
-            }
+            const LootResult loot{notice.result->count, notice.result->items};
+            ShowUnasked([alive = std::weak_ptr<CStateCommunityHall* const>(m_alive),
+                         loot]() -> std::weak_ptr<CDialogBase*> {
+                const auto hall = alive.lock();
+                return hall != nullptr ? (*hall)->OpenLoot(loot) : std::weak_ptr<CDialogBase*>();
+            });
         }
     }
     hall::Send(CMsg(MSG_PLAYER_INFO_REQUEST));  // the record, whatever the outing said
+}
+
+// The loot waits for the hall's own dialogs to close (RunLootCheck) as well as in line.
+std::weak_ptr<CDialogBase*> CStateCommunityHall::OpenLoot(const LootResult& loot) {
+    m_loot = loot;
+    if (AnyDialogHoldsLoot()) {
+        m_lootPending = 1;
+        return {};
+    }
+    OpenDialog(HallDialog::PetAdventureResult,
+               std::make_unique<CRiskResultDlg>(m_loot.count, m_loot.codes));
+    const CDialogBase* const shown = GetDialog(HallDialog::PetAdventureResult);
+    return shown != nullptr ? shown->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
 void CStateCommunityHall::RunLootCheck() {

@@ -6,6 +6,7 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/PromoterRefusal.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -61,10 +62,13 @@ void CStateCommunityHall::OnPromoterInvite(CMsg& msg) {
     if (!invitation) {
         return;
     }
-    m_promoterInviter = invitation->promoter;
-    m_inviteValue     = invitation->value;
-    hall::BoxGbk(6, PromoterInvitationQuestion(*invitation));
-    ListenToBox(&CStateCommunityHall::OnPromoterInviteAnswer);
+    AskUnasked<CStateCommunityHall>(
+        m_alive, 6, PromoterInvitationQuestion(*invitation),
+        [asked = *invitation](CStateCommunityHall& hall) {
+            hall.m_promoterInviter = asked.promoter;
+            hall.m_inviteValue     = asked.value;
+        },
+        &CStateCommunityHall::OnPromoterInviteAnswer);
 }
 
 void CStateCommunityHall::OnPromoterInviteAnswer(int32_t answer) {

@@ -541,9 +541,8 @@ void CStateCommunityHall::OnNoblesResult(CMsg& msg, bool confuse) {
 
 void CStateCommunityHall::OnCoupleApply(CMsg& msg) {
     m_lastRoute = "OnCoupleApply";
-    if (AskInBox(msg, ReadCoupleApply, CoupleApplyQuestion, m_coupleApply)) {
-        ListenToBox(&CStateCommunityHall::OnCoupleApplyAnswer);
-    }
+    AskUnaskedInBox(m_alive, msg, ReadCoupleApply, CoupleApplyQuestion,
+                    &CStateCommunityHall::m_coupleApply, &CStateCommunityHall::OnCoupleApplyAnswer);
 }
 
 void CStateCommunityHall::OnCoupleApplyAnswer(int32_t answer) {
@@ -564,9 +563,8 @@ void CStateCommunityHall::OnCoupleApplyResult(CMsg& msg) {
 
 void CStateCommunityHall::OnRingChangeApply(CMsg& msg) {
     m_lastRoute = "OnRingChangeApply";
-    if (AskInBox(msg, ReadRingChangeApply, RingChangeQuestion, m_ringChange)) {
-        ListenToBox(&CStateCommunityHall::OnRingChangeAnswer);
-    }
+    AskUnaskedInBox(m_alive, msg, ReadRingChangeApply, RingChangeQuestion,
+                    &CStateCommunityHall::m_ringChange, &CStateCommunityHall::OnRingChangeAnswer);
 }
 
 void CStateCommunityHall::OnRingChangeAnswer(int32_t answer) {
@@ -658,13 +656,16 @@ void CStateCommunityHall::OnCohabitInvite(CMsg& msg) {
     if (!invite) {
         return;
     }
-    m_cohabitInviter = invite->inviter;
-    m_cohabitByte    = invite->byte;
-    hall::BoxGbk(6, GbkTruncate(m_cohabitInviter +
-                                    Gbk("邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，"
-                                        "你们将会直接进入你们的新家哦"),
-                                COUPLE_QUESTION_BYTES - 1));
-    ListenToBox(&CStateCommunityHall::OnCohabitInviteAnswer);
+    AskUnasked<CStateCommunityHall>(
+        m_alive, 6,
+        GbkTruncate(invite->inviter + Gbk("邀请您与他同住爱的小屋，您是否愿意呢？如果您愿意的话，"
+                                          "你们将会直接进入你们的新家哦"),
+                    COUPLE_QUESTION_BYTES - 1),
+        [asked = *invite](CStateCommunityHall& hall) {
+            hall.m_cohabitInviter = asked.inviter;
+            hall.m_cohabitByte    = asked.byte;
+        },
+        &CStateCommunityHall::OnCohabitInviteAnswer);
 }
 
 void CStateCommunityHall::OnCohabitInviteAnswer(int32_t answer) {

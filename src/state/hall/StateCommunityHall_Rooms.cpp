@@ -29,6 +29,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "net/MsgIds.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "platform/Delegate.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
@@ -309,18 +310,13 @@ void CStateCommunityHall::OnStageInvite(CMsg& msg) {
     if (!invitation) {
         return;
     }
-    m_invitedRoom = invitation->room;
-    m_invitedMode = invitation->invitation;
-    hall::BoxGbk(3, RoomInvitationQuestion(*invitation));
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        // The box may outlive the hall: its answer reaches the hall only while it exists.
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegateFn<int32_t>(
-            [alive = std::weak_ptr<CStateCommunityHall* const>(m_alive)](int32_t answer) {
-                if (const auto hall = alive.lock()) {
-                    (*hall)->OnStageInviteAnswer(answer);
-                }
-            }));
-    }
+    AskUnasked<CStateCommunityHall>(
+        m_alive, 3, RoomInvitationQuestion(*invitation),
+        [asked = *invitation](CStateCommunityHall& hall) {
+            hall.m_invitedRoom = asked.room;
+            hall.m_invitedMode = asked.invitation;
+        },
+        &CStateCommunityHall::OnStageInviteAnswer);
 }
 
 void CStateCommunityHall::OnStageInviteAnswer(int32_t answer) {

@@ -15,6 +15,7 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatSysMgr.h"
@@ -248,19 +249,13 @@ void CStateLobby::OnRoomInvite(CMsg& msg) {
     if (!invitation || g_pMrvUIMgr == nullptr) {
         return;
     }
-    m_inviteRoom = invitation->room;
-    m_inviteByte = invitation->invitation;
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(RoomInvitationQuestion(*invitation));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
-        // The box may outlive the lobby: its answer reaches the lobby only while it exists.
-        box->m_onAnswer.Add(NewDelegateFn<int32_t>(
-            [alive = std::weak_ptr<CStateLobby* const>(m_alive)](int32_t answer) {
-                if (const auto lobby = alive.lock()) {
-                    (*lobby)->OnInviteAnswer(answer);
-                }
-            }));
-    }
+    AskUnasked<CStateLobby>(
+        m_alive, 3, RoomInvitationQuestion(*invitation),
+        [asked = *invitation](CStateLobby& lobby) {
+            lobby.m_inviteRoom = asked.room;
+            lobby.m_inviteByte = asked.invitation;
+        },
+        &CStateLobby::OnInviteAnswer);
 }
 
 void CStateLobby::OnInviteAnswer(int32_t answer) {

@@ -130,9 +130,8 @@ void CStateLobby::ListenToBox(void (CStateLobby::*answer)(int32_t)) {
 }
 
 void CStateLobby::OnCoupleRequest(CMsg& msg) {
-    if (AskInBox(msg, ReadCoupleApply, CoupleApplyQuestion, m_coupleRequest)) {
-        ListenToBox(&CStateLobby::OnCoupleRequestAnswer);
-    }
+    AskUnaskedInBox(m_alive, msg, ReadCoupleApply, CoupleApplyQuestion,
+                    &CStateLobby::m_coupleRequest, &CStateLobby::OnCoupleRequestAnswer);
 }
 
 void CStateLobby::OnCoupleRequestAnswer(int32_t answer) {
@@ -157,9 +156,8 @@ void CStateLobby::OnCoupleRequestAck(CMsg& msg) {
 }
 
 void CStateLobby::OnRingChangeRequest(CMsg& msg) {
-    if (AskInBox(msg, ReadRingChangeApply, RingChangeQuestion, m_ringRequest)) {
-        ListenToBox(&CStateLobby::OnRingChangeAnswer);
-    }
+    AskUnaskedInBox(m_alive, msg, ReadRingChangeApply, RingChangeQuestion,
+                    &CStateLobby::m_ringRequest, &CStateLobby::OnRingChangeAnswer);
 }
 
 void CStateLobby::OnRingChangeAnswer(int32_t answer) {

@@ -395,6 +395,7 @@ public:
 
     int32_t  GetNextState() const { return m_nextState; }
     bool     IsLeaveNow() const { return m_leaveNow != 0; }
+    bool     IsStartAsked() const { return m_startAsked != 0; }  // a start or ready was sent
     bool     HasRequestedNext() const { return m_nextRequested != 0; }  // the leave was carried out
     bool     IsCountdownFired() const { return m_countdownFired != 0; }
     int32_t  GetCountdownTicks() const { return m_countdownTicks; }
@@ -616,6 +617,7 @@ private:
     // The leave request.
     int32_t m_nextState         = -1;
     uint8_t m_leaveNow          = 0;
+    uint8_t m_startAsked        = 0;
     uint8_t m_nextRequested     = 0;
     uint8_t m_backgroundRequest = 0;
     uint8_t m_partnerChannel    = 0;

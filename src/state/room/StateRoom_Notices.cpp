@@ -15,6 +15,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
@@ -142,18 +143,20 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
         m_newMail = 1;
         ShowAndEnableInRoom("NotesButtonFlash", true);
         ShowAndEnableInRoom("NotesButton", false);
-        if (g_pMrvUIMgr != nullptr) {
+        // The question waits in line, and a start the player has asked for goes first: once
+        // one is under way the flashing button alone tells of the mail.
+        ShowUnasked([alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]()
+                        -> std::weak_ptr<CDialogBase*> {
+            const auto room = alive.lock();
+            if (room == nullptr || (*room)->IsStartAsked() || g_pMrvUIMgr == nullptr) {
+                return {};
+            }
             g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
             g_pMrvUIMgr->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
-            if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
-                box->m_onAnswer.Add(NewDelegateFn<int32_t>(
-                    [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)](int32_t answer) {
-                        if (const auto room = alive.lock()) {
-                            (*room)->OnNewMailAnswer(answer);
-                        }
-                    }));
-            }
-        }
+            ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
+            CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+            return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+        });
     }
     RedressOwnSeat();
 }

@@ -499,6 +499,7 @@ void CStateRoom::SendStartRequest(const RoomStartPlan& plan) {
         MsgWriteByte(msg, room.m_levelRange);
     }
     hall::Send(msg);
+    m_startAsked = 1;
 }
 
 void CStateRoom::OnReadyButtonClick(Ctl2D::CCtlEventSink* /*sender*/) {
@@ -510,6 +511,7 @@ void CStateRoom::OnReadyButtonClick(Ctl2D::CCtlEventSink* /*sender*/) {
     MsgWriteByte(msg, static_cast<uint32_t>(m_dropItemKind));
     MsgWriteByte(msg, CurrencyCode(true));
     hall::Send(msg);
+    m_startAsked = 1;
 }
 
 void CStateRoom::OnKeyDown(int32_t key) {
@@ -689,6 +691,7 @@ bool CStateRoom::StartGoesOn(CMsg& msg, const char* what, bool beginOnRefusal) {
         return false;
     }
     if (result != 0) {
+        m_startAsked = 0;  // the player stays in the room
         if (beginOnRefusal) {
             g_pRoomData->BeginGame();
         }

@@ -496,10 +496,11 @@ TEST_F(SharedHouseSocial, ThePetsOutingShowsItsFindsOrWaitsAndAlwaysAsksForTheRe
     }
     Deliver(seven.i32(50));
     EXPECT_FALSE(life.expired()) << "an open result is never replaced";
-    EXPECT_TRUE(m_state->IsRiskResultPending());
+    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), 1u) << "the next waits in line";
     EXPECT_EQ(local.gMoney, 1200);
     m_state->OpenDialog(HouseDialog::RiskResult, nullptr);
     m_state->MainStep();
+    m_states.GetUnasked().Update();  // the frame's end brings the next in line
     auto* const waited = dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(HouseDialog::RiskResult));
     ASSERT_NE(waited, nullptr);
     EXPECT_EQ(waited->GetCount(), 5);
@@ -768,6 +769,7 @@ protected:
             if (m_state != nullptr) {
                 m_state->MainStep();
             }
+            m_states.GetUnasked().Update();  // as the state manager ends its frame
         });
     }
     // Waits for the box with that text (UTF-8), then presses the button.
@@ -794,6 +796,8 @@ TEST_F(SharedHouseSocialScript, EveryQuestionIsAnsweredAndTheDissolveWaitsForThe
     m_state->SetClock([this] { return m_now; });
     m_state->Initialize();
 
+    // Ann's friendship is told first; the questions wait in line behind it, one at a time.
+    AnswerWhenAsked("已将Ann添加到好友列表", BUTTON_OK);
     AnswerWhenAsked("玩家Cid邀请你进入舞台7游戏，是否同意？", BUTTON_OK);
     AnswerWhenAsked("您的另一半希望把戒指换为ZazarEradu戒指", BUTTON_ACCEPT);
     AnswerWhenAsked("玩家Ann向你申请密友:\n一起跳舞\n你愿意吗？", BUTTON_ACCEPT);

@@ -17,6 +17,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CreateCohabitionDlg.h"
@@ -134,6 +135,7 @@ protected:
         local.gender = 1;
         m_players.AddPlayer(local, true, true);
         m_ui.CloseMessageBox();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);  // the entry's hub, sent away
         m_net->sent.clear();
         m_net->flags.clear();
     }
@@ -493,11 +495,18 @@ TEST_F(HallRelations, ARecruitedPlayersAnswerShowsItsTextAndRefreshesAnOpenPanel
     }
 }
 
-TEST_F(HallRelations, AnInvitationIsAnsweredWithTheLastPromotersNameAndValue) {
+// Two invitations come in a row: each is asked in turn, the second once the first is answered,
+// and each answer names its own promoter.
+TEST_F(HallRelations, EachInvitationIsAskedInTurnAndAnsweredWithItsPromotersNameAndValue) {
     Enter();
     Deliver(MSG_PROMOTER_INVITE, {S("First"), I(1)});
     Deliver(MSG_PROMOTER_INVITE, {S("Second"), I(22)});
     EXPECT_EQ(BoxKind(), 6);
+    EXPECT_EQ(BoxText(),
+              "推广员First邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)");
+    Answer(NOTICE_NO);
+    m_net->sent.clear();
+    m_states.GetUnasked().Update();  // the frame's end brings the next in line
     EXPECT_EQ(BoxText(),
               "推广员Second邀请您成为其学员,是否同意\n(学员可以从推广员处获得学习点数以强化属性)");
     Answer(NOTICE_NO);
@@ -984,6 +993,7 @@ protected:
         m_hall->Initialize();
         m_states.m_hallAction = 5;
         m_hall->RunAreaTransition();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);  // the entry's hub, sent away
         CPlayerInfo local;
         SetText(local.nickname, "player");
         m_players.AddPlayer(local, true, true);
@@ -993,6 +1003,7 @@ protected:
         return RunFramesUntil(m_instance, HALL_RELATIONS_WAIT_MS, done, [&] {
             Frame(20);
             m_hall->MainStep();
+            m_states.GetUnasked().Update();  // as the state manager ends its frame
         });
     }
     // Waits for the box with that text and answers it.

@@ -21,6 +21,7 @@
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
@@ -163,6 +164,7 @@ protected:
         local.level = level;
         m_players.AddPlayer(local, true, true);
         m_ui.CloseMessageBox();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);  // the entry's hub, sent away
         Step();
         if (m_net != nullptr) {
             m_net->sent.clear();
@@ -666,7 +668,10 @@ protected:
             << m_server->GetOutput();
     }
     bool RunUntil(const std::function<bool()>& done) {
-        return RunFramesUntil(m_instance, HALL_ROOMS_WAIT_MS, done, [&] { Step(20); });
+        return RunFramesUntil(m_instance, HALL_ROOMS_WAIT_MS, done, [&] {
+            Step(20);
+            m_states.GetUnasked().Update();  // as the state manager ends its frame
+        });
     }
     // In the room: the page has closed, the room state is asked for, the record holds the room.
     void ExpectEntered(int32_t room, int32_t ownSeat) {

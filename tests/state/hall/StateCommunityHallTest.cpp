@@ -537,9 +537,10 @@ TEST_F(StateCommunityHall, AClosedActivityHubWithNowhereToGoRequestsNothing) {
     EXPECT_EQ(SentCount(MSG_SERVER_LEAVE), 0u);
 }
 
-// Each entry of the lobby page greets with a new hub in the first pop-up slot, the held one
-// deleted first; on the limited channel the held one stays.
-TEST_F(StateCommunityHall, EachLobbyEntryBringsANewHubExceptOnTheLimitedChannel) {
+// The hall's first entry of the lobby page greets with a new hub in the first pop-up slot, the
+// held one deleted first; coming back to the page within the visit brings none, and on the
+// limited channel the held one stays.
+TEST_F(StateCommunityHall, TheHallsEntryBringsANewHubOnceExceptOnTheLimitedChannel) {
     for (const uint16_t kind : {uint16_t{0}, uint16_t{8}}) {
         SCOPED_TRACE(kind);
         m_room.m_channelKind = kind;
@@ -551,7 +552,7 @@ TEST_F(StateCommunityHall, EachLobbyEntryBringsANewHubExceptOnTheLimitedChannel)
             m_net->sent.clear();
             RunCode(entry == 0 ? 5 : 22);  // from the square, then back from another area
             ASSERT_EQ(m_hall->GetPage(), HALL_PAGE_LOBBY);
-            if (kind == 8) {
+            if (kind == 8 || entry == 1) {
                 EXPECT_EQ(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT), h);
                 EXPECT_EQ(SentCount(MSG_ACTIVE_DEGREE_REQUEST), 0u);
             } else {

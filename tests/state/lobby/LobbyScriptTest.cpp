@@ -82,6 +82,7 @@ protected:
             Frame(5);
             m_ui.RenderFade();
             m_lobby->MainStep();
+            m_states.GetUnasked().Update();  // as the state manager ends its frame
         });
     }
     void ExpectPassed() {

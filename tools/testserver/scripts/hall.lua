@@ -64,10 +64,9 @@ if case == "room" then
   end)
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
   expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Dancer") m:done() end)
-  -- Nothing more is asked for: a second page-4 entry sends nothing of the page's own, only its
-  -- new hub's summary request, and the client's leave (1009, on its way back to the server
-  -- selection) is the next message.
-  empty(MSG.ACTIVE_DEGREE_REQUEST)
+  -- Nothing more is asked for: a second page-4 entry within the visit sends nothing, brings no
+  -- new hub, and the client's leave (1009, on its way back to the server selection) is the next
+  -- message.
   empty(MSG.SERVER_LEAVE)
   if hub_asked ~= #HUB_ASKS then
     fail("the hub asked " .. hub_asked .. " of its " .. #HUB_ASKS .. " requests")

@@ -111,9 +111,9 @@ end
 -- Players acting on each other from the hall's player menu. The nobles game: the player is a
 -- commoner with potions of both kinds, 阿星 a commoner who can be confused and 小蓝 a servant who
 -- can be rescued, and both actions succeed. Friend and blacklist removals and the promoter
--- requests are taken; the shared house is not ready (-1, "没有爱的小屋"). A minute in
--- (params.relations_ms; 0 never) a sample promoter invites the player as a student, and a
--- little later another player asks the player to be a couple; their answers are taken.
+-- requests are taken; the shared house is not ready (-1, "没有爱的小屋"). A minute and a
+-- half in (params.relations_ms; 0 never) a sample promoter invites the player as a student, and
+-- a minute later another player asks the player to be a couple; their answers are taken.
 on(MSG.NOBLES_TARGET_REQUEST, function(m)
   local name = m:string("nickname")
   m:done()
@@ -217,12 +217,12 @@ on(MSG.COHABIT_INVITE_SEND, function(m)
   m:done()
   send(MSG.COHABIT_INVITE_RESULT, {"int", 1, "string", nick})
 end)
-local RELATIONS_MS = tonumber(params.relations_ms) or 60000
+local RELATIONS_MS = tonumber(params.relations_ms) or 90000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
     send(MSG.PROMOTER_INVITE, {"string", gbk("推广员小林"), "int", 7})
   end)
-  after(RELATIONS_MS + 20000, function()
+  after(RELATIONS_MS + 60000, function()
     send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
                                 "string", gbk("愿意和我一起跳每一支舞吗？")})
   end)
@@ -231,7 +231,7 @@ end
 -- next item list shows before the mail prompt (not with params.level_reward = "0" or without
 -- notices). The daily tasks are three (the first offered, the second open until a song ends, the
 -- third done); the boss button's query (2167) is answered with the boss's state, an hour and a
--- bit away; the partner pet comes back from its outing a minute in (params.outing_ms) with two
+-- bit away; the partner pet comes back from its outing three minutes in (params.outing_ms) with two
 -- items and 150 coins, and the settings texts are two lines of the hall.
 on(MSG.REWARD_CHECK, function(m)
   m:done()
@@ -275,7 +275,7 @@ function accept_daily_task(id)
   accepted_tasks[#accepted_tasks + 1] = {id, 0}
   return 0
 end
-local OUTING_MS = tonumber(params.outing_ms) or 60000
+local OUTING_MS = tonumber(params.outing_ms) or 180000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()
     send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090100, "int", 1090101,

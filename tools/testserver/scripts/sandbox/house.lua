@@ -120,12 +120,12 @@ function shared_house_enter()
   shared_house_items_and_tasks()
   return true
 end
--- The shared house's social life (params.house_social_ms after the entry; 0 never): 小美 is
--- added as a friend, 阿明 invites the player onto stage 3, 小美 asks for close-friend ring 6 and
+-- The shared house's social life (params.house_social_ms after the entry; 0 never), spread over
+-- two minutes as a real server's pushes are: 小美 is added as a friend, 阿明 invites the player onto stage 3, 小美 asks for close-friend ring 6 and
 -- then to become close friends, her pet's mood, her baby, her angel fairy and an emote follow,
 -- and the player's pet comes home from its outing with a coin bag. Dissolving the house (13008,
 -- after the password when one is set) and withdrawing that (13010) are both accepted.
-local HOUSE_SOCIAL_MS = tonumber(params.house_social_ms) or 5000
+local HOUSE_SOCIAL_MS = tonumber(params.house_social_ms) or 20000
 local house_social_armed = false
 
 local function shared_house_social()
@@ -137,24 +137,24 @@ local function shared_house_social()
   after(HOUSE_SOCIAL_MS, function()
     send(MSG.FRIEND_ADDED, {"string", girl, "int", 0})
   end)
-  after(HOUSE_SOCIAL_MS + 4000, function()
+  after(HOUSE_SOCIAL_MS + 30000, function()
     send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0})
   end)
-  after(HOUSE_SOCIAL_MS + 10000, function()
+  after(HOUSE_SOCIAL_MS + 60000, function()
     send(MSG.RING_CHANGE_ASK, {"int", 1, "byte", 1, "byte", 6})
   end)
-  after(HOUSE_SOCIAL_MS + 16000, function()
+  after(HOUSE_SOCIAL_MS + 90000, function()
     send(MSG.COUPLE_APPLY_ASK, {"byte", 1, "int", 1, "string", girl, "byte", 6,
                                 "string", gbk("一起跳舞吧")})
   end)
-  after(HOUSE_SOCIAL_MS + 20000, function()
+  after(HOUSE_SOCIAL_MS + 100000, function()
     send(MSG.HOUSE_PET_VALUES, {"byte", 1, "short", 80, "short", 60})
     send(MSG.HOUSE_RESIDENT_BABY, {"byte", 1, "int", 503, "string", gbk("朵朵"), "int", 1100001,
                                    "byte", 1, "short", 120, "byte", 60, "byte", 70})
     send(MSG.SEAT_FAIRY_STATE, {"byte", 1, "byte", 12})
     send(MSG.HOUSE_EMOTE, {"byte", 1, "byte", 3})
   end)
-  after(HOUSE_SOCIAL_MS + 24000, function()
+  after(HOUSE_SOCIAL_MS + 120000, function()
     send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 100729, "int", 150})
   end)
 end

@@ -12,10 +12,10 @@
 --     the first card),
 --   - `house_items` later (default 2500; 0: none), as in the shared house, a gift pack shown over
 --     the head (14006),
---   - `invite_ms` later (default 8000; 0: none), 阿明's invitation into the diamond room (2058),
+--   - `invite_ms` later (default 40000; 0: none), 阿明's invitation into the diamond room (2058),
 --     whose Yes the rooms answer (sandbox/rooms.lua).
 
-local INVITE_MS = tonumber(params.invite_ms) or 8000
+local INVITE_MS = tonumber(params.invite_ms) or 40000
 local PACK_MS = tonumber(params.house_items) or 2500
 local WINGS = 21023
 local PACK = 101314

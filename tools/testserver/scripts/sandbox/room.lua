@@ -155,7 +155,7 @@ on(MSG.ROOM_START, function(m)
   end
   seat_guests()
   local header = PLAY_STYLE == 3 and SONG_HEADERS.moveup01 or SONG_HEADERS.play01
-  send(MSG.ROOM_START_ACK, function(w)
+  local function answer(w)
     w:int(0)
     if PLAY_STYLE == 3 then  -- move-up: one block of note settings, no flag
       w:bytes(header)
@@ -173,7 +173,15 @@ on(MSG.ROOM_START, function(m)
     if current_room and current_room.game_kind == 5 then
       w:byte(0):byte(0)  -- the item battle's item table: empty, rows and columns 0
     end
-  end)
+  end
+  -- params.mail_on_start 1: a mail comes in as the song starts (the item list's end with the
+  -- new-mail hint), half a second before the start's answer.
+  if params.mail_on_start == "1" and send_bag then
+    send_bag(1)
+    after(500, function() send(MSG.ROOM_START_ACK, answer) end)
+    return
+  end
+  send(MSG.ROOM_START_ACK, answer)
 end)
 
 -- The start of a PK or family battle (4012): the sandbox plays the short round songs (6, 7, 8,
@@ -308,9 +316,9 @@ end)
 -- answer to each ask of the room (58003 → 58004). Once a session, a while after the first room
 -- entry, a mail arrives (the item list's end with the new-mail hint), the pet comes back from
 -- an outing with a ribbon and 120 G, and levels up. A pet action (11028) is answered (11029).
--- params.room_notices_ms: milliseconds from the first room entry to the mail (default 20000;
+-- params.room_notices_ms: milliseconds from the first room entry to the mail (default 60000;
 -- 0: none, for walks whose clicks a question would catch).
-local ROOM_NOTICES_MS = tonumber(params.room_notices_ms) or 20000
+local ROOM_NOTICES_MS = tonumber(params.room_notices_ms) or 60000
 local room_friends = {}
 local room_notices_armed = false
 function room_friend_added(name)
@@ -336,10 +344,10 @@ function room_entered()
       send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 1, "int", 0})
     end
   end)
-  after(ROOM_NOTICES_MS + 6000, function()
+  after(ROOM_NOTICES_MS + 30000, function()
     send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1040001, "int", 120})
   end)
-  after(ROOM_NOTICES_MS + 9000, function()
+  after(ROOM_NOTICES_MS + 60000, function()
     send(MSG.PET_LEVEL, {"int", 0, "int", 1, "byte", 2})  -- the player's pet, 小白
   end)
 end

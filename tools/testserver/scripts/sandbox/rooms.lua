@@ -1,8 +1,9 @@
 -- The sandbox's lobby side of the rooms: the room list, an invitation once a session a while
--- after it (params.invite_ms), creating a room and joining one. Both seat the player: they set
+-- after it (params.invite_ms, default 40 s: a real server's pushes come minutes apart, not on
+-- entry), creating a room and joining one. Both seat the player: they set
 -- play_seat and current_room, which the room and play areas read.
 
-local INVITE_MS = tonumber(params.invite_ms) or 8000
+local INVITE_MS = tonumber(params.invite_ms) or 40000
 
 -- Rooms of the channel, for the room-list lobby and the hall: open rooms with sample dancers, a
 -- locked one (password "1234"), a full one and one playing. A created room takes the next free

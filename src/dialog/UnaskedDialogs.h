@@ -1,0 +1,52 @@
+#pragma once
+
+// The dialogs a player did not ask for: what the server pushes (invitations, requests, a pet
+// back from its outing, the new-mail question) and what a screen opens by itself as it is
+// entered (the activity hub). The one rule: at most one of them over the screen; the others wait
+// in the order they came and the next opens once the shown one has closed. A dialog the player
+// opens goes straight to its owner and never waits here.
+//
+// The queue holds openers, not dialogs: a dialog is on the UI manager's stack from its
+// construction, so one that waits must not exist yet. The screen that queued them leaves with
+// its openers (Clear), as they reach into it.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class CDialogBase;
+
+class CUnaskedDialogs {
+public:
+    // Opens the dialog and hands back its life; an empty one when nothing opened (the moment
+    // has passed), and the next in line goes on.
+    using Opener = std::function<std::weak_ptr<CDialogBase*>()>;
+
+    // A message box holds the screen for its question: one of these opened over it would take
+    // its place, so most wait for it. The greeting a screen opens as it is entered need not.
+    enum class Over { FreeScreen, AnyBox };
+
+    // Opens at once when none is shown, none waits and the screen is free for it.
+    void   Push(Opener open, Over over = Over::FreeScreen);
+    void   Update();  // once a frame: the next opens when the shown one has gone
+    // Whether a message box is up; none is taken for up without it.
+    void   SetBoxCheck(std::function<bool()> boxUp) { m_boxUp = std::move(boxUp); }
+    void   Clear();            // forgets the shown one and drops those waiting
+    bool   IsShowing() const;  // one is shown and not closed
+    size_t GetWaiting() const { return m_waiting.size(); }
+
+private:
+    void ShowNext();
+
+    struct Waiting {
+        Opener open;
+        Over   over = Over::FreeScreen;
+    };
+
+    std::weak_ptr<CDialogBase*> m_shown;
+    std::deque<Waiting>         m_waiting;
+    std::function<bool()>       m_boxUp;
+    bool                        m_opening = false;  // an opener that pushes only queues
+};
