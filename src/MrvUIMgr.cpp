@@ -1002,6 +1002,15 @@ void CMrvUIMgr::EnableScreen(bool enable) {
     }
 }
 
+void CMrvUIMgr::EnableScreenAfterBox() {
+    const CCtlStatic* const box = m_layers[UI_LAYER_MESSAGE].get();
+    if (box == nullptr || !box->HasChildren()) {
+        EnableScreen(true);
+        return;
+    }
+    m_screenEnabledUnderBox = true;
+}
+
 void CMrvUIMgr::EnableDialogLayer(bool enable) {
     if (m_layers[UI_LAYER_DIALOG] != nullptr) {
         m_layers[UI_LAYER_DIALOG]->Enable(enable);

@@ -211,6 +211,9 @@ public:
     int32_t            GetActiveLayerIndex() const;
     bool               IsDialogOpen() const override;
     void               EnableScreen(bool enable);
+    // The screen a message box holds disabled comes back enabled when the box closes, even over
+    // a dialog: for a screen that became ready for input while the box stood.
+    void               EnableScreenAfterBox();
     void               EnableDialogLayer(bool enable);
     void               ShowScreen(bool show);
     const Matrix&      GetProjection() const { return m_projection; }

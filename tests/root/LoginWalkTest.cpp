@@ -523,8 +523,9 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
 }
 
 // A slow channel list keeps the selection's wait box over the first run's help after the help
-// has opened: its OK takes no click until the box has gone, and then closes the help, so the
-// selection takes a click.
+// has opened and the screen's opening has ended: its OK takes no click until the box has gone,
+// the screen beside the help takes input again once it has, and the OK then closes the help, so
+// the selection takes a click.
 TEST_F(LoginWalk, TheHelpThatOpensUnderTheWaitBoxClosesOnceTheListHasCome) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -534,13 +535,16 @@ TEST_F(LoginWalk, TheHelpThatOpensUnderTheWaitBoxClosesOnceTheListHasCome) {
     enum class Step { Selection, Done };
     Step               step = Step::Selection;
     CSelectionApproach selection;
-    bool               boxOverHelp = false;
-    const WalkRun      run         = RunWalk(server, WALK_LIMIT, [&](int settled) {
+    bool               boxOverHelp      = false;
+    bool               screenBesideHelp = false;
+    const WalkRun      run              = RunWalk(server, WALK_LIMIT, [&](int settled) {
         const auto* const             lobbySel = Current<CStateLobbySel>();
         const CLobbySelHelpDlg* const help =
             lobbySel != nullptr ? lobbySel->GetHelpDialog() : nullptr;
         boxOverHelp = boxOverHelp || (help != nullptr && help->IsOpened() &&
                                       g_pMrvUIMgr->GetMessageBox() != nullptr);
+        screenBesideHelp = screenBesideHelp || (boxOverHelp && help != nullptr &&
+                                                help->IsOpened() && ScreenTakesInput());
         if (selection.Step(settled)) {
             step = Step::Done;
         }
@@ -548,6 +552,7 @@ TEST_F(LoginWalk, TheHelpThatOpensUnderTheWaitBoxClosesOnceTheListHasCome) {
     });
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     EXPECT_TRUE(boxOverHelp) << "the help had opened while the wait box was up";
+    EXPECT_TRUE(screenBesideHelp) << "the server list beside the help took input once the box went";
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

@@ -798,8 +798,10 @@ void CStateLobbySel::MainStep() {
 
 void CStateLobbySel::OpenDone() {
     m_openEnded = 1;
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == nullptr) {
-        SelectionEnableScreen(true);
+    // A box still up (the wait for the channel list) keeps the screen until it goes; then the
+    // screen takes input whether or not the first run's help stands over it.
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->EnableScreenAfterBox();
     }
     if (m_matMode != nullptr && m_matMode->IsChecked()) {
         ChooseDanceMat();
