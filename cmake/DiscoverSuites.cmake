@@ -7,8 +7,9 @@ if(NOT status EQUAL 0)
   file(REMOVE "${OUTPUT}")
   message(FATAL_ERROR "${EXE} --gtest_list_tests failed (${status}):\n${listing}")
 endif()
+# A list: in the quoted property value below each entry is a variable of its own (an escaped
+# semicolon would make the first variable hold all the others).
 string(REPLACE "|" ";" environment "${ENVIRONMENT}")
-string(REPLACE ";" "\\;" environment "${environment}")
 string(REPLACE "\n" ";" lines "${listing}")
 set(text "")
 # add_suites(COST SUITE...): one CTest test that runs the suites in one process. A suite alone

@@ -1,10 +1,12 @@
 #include "platform/UserDirs.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TestPaths.h"
 #include "TestSupport.h"
 
 namespace {
@@ -137,6 +139,28 @@ TEST(UserDirs, PlainFileNames) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << c.name;
+    }
+}
+
+// Under CTest every test runs in the build's own folders, so none writes to the real home and
+// no two builds share a pinned key, a setting or a cache.
+TEST(UserDirs, TestsRunInTheBuildsOwnFolders) {
+    if (std::getenv("XDG_CONFIG_HOME") == nullptr) {
+        GTEST_SKIP() << "started outside CTest, which sets the folders";
+    }
+    const std::filesystem::path home = TestBuildPath("testhome");
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = {{"XDG_CONFIG_HOME", "config"},
+                   {"XDG_DATA_HOME", "data"},
+                   {"XDG_STATE_HOME", "state"},
+                   {"XDG_CACHE_HOME", "cache"}};
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.variable);
+        const char* const value = std::getenv(f.variable);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(std::filesystem::path(value), home / f.folder);
     }
 }
 

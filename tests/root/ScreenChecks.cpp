@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "TestSupport.h"
 #include "platform/Gbk.h"
@@ -15,20 +16,24 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+// Both checks run on every captured screen of every screenshot walk, under the sanitizers too:
+// they walk raw rows rather than calling a helper a pixel.
 bool IsOneColour(const DecodedImage& frame) {
-    const size_t pixels = frame.bgra.size() / 4;
-    const auto   colour = [&](size_t pixel) {
-        return static_cast<uint32_t>(frame.bgra[pixel * 4] | frame.bgra[pixel * 4 + 1] << 8 |
-                                     frame.bgra[pixel * 4 + 2] << 16);
+    const size_t         pixels = frame.bgra.size() / 4;
+    const uint8_t* const bgra   = frame.bgra.data();
+    const auto           colour = [bgra](size_t pixel) {
+        const uint8_t* const p = bgra + pixel * 4;
+        return static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
     };
     // A colour that most pixels share is the one the majority vote ends on.
     uint32_t candidate = 0;
     size_t   votes     = 0;
     for (size_t p = 0; p < pixels; ++p) {
+        const uint32_t c = colour(p);
         if (votes == 0) {
-            candidate = colour(p);
+            candidate = c;
         }
-        votes = colour(p) == candidate ? votes + 1 : votes - 1;
+        votes = c == candidate ? votes + 1 : votes - 1;
     }
     size_t others = 0;
     for (size_t p = 0; p < pixels; ++p) {
@@ -42,31 +47,41 @@ FrameDifference CompareFrames(const DecodedImage& captured, const DecodedImage& 
     FrameDifference result;
     result.picture = captured;
     if (captured.width != reference.width || captured.height != reference.height ||
-        captured.bgra.size() != reference.bgra.size()) {
+        captured.bgra.size() != reference.bgra.size() ||
+        captured.bgra.size() != static_cast<size_t>(captured.width) * captured.height * 4) {
         result.differing = static_cast<size_t>(captured.width) * captured.height;
         return result;
     }
+    const int32_t        width = static_cast<int32_t>(captured.width);
+    std::vector<uint8_t> masked(captured.width);  // the masks' cover of one row
     for (uint32_t y = 0; y < captured.height; ++y) {
-        for (uint32_t x = 0; x < captured.width; ++x) {
-            const size_t i      = (static_cast<size_t>(y) * captured.width + x) * 4;
-            uint8_t*     shown  = &result.picture.bgra[i];
-            const bool   masked = std::any_of(masks.begin(), masks.end(), [&](const DevRect& r) {
-                return static_cast<int32_t>(x) >= r.left && static_cast<int32_t>(x) < r.right &&
-                       static_cast<int32_t>(y) >= r.top && static_cast<int32_t>(y) < r.bottom;
-            });
-            if (masked) {
-                shown[0] = 0xFF;
-                shown[1] = shown[2] = shown[1] / 4;
-            } else if (PixelOff(&captured.bgra[i], &reference.bgra[i], channelTolerance)) {
-                ++result.differing;
-                shown[0] = shown[1] = 0;
-                shown[2]            = 0xFF;
-            } else {
-                shown[0] /= 4;
-                shown[1] /= 4;
-                shown[2] /= 4;
+        std::fill(masked.begin(), masked.end(), uint8_t{0});
+        for (const DevRect& r : masks) {
+            if (static_cast<int32_t>(y) >= r.top && static_cast<int32_t>(y) < r.bottom) {
+                const int32_t left  = std::clamp(r.left, 0, width);
+                const int32_t right = std::clamp(r.right, left, width);
+                std::fill(masked.begin() + left, masked.begin() + right, uint8_t{1});
             }
-            shown[3] = 0xFF;
+        }
+        const size_t         row   = static_cast<size_t>(y) * captured.width * 4;
+        const uint8_t* const drawn = captured.bgra.data() + row;
+        const uint8_t* const want  = reference.bgra.data() + row;
+        uint8_t* const       shown = result.picture.bgra.data() + row;
+        for (int32_t x = 0; x < width; ++x) {
+            uint8_t* const out = shown + x * 4;
+            if (masked[x] != 0) {
+                out[0] = 0xFF;
+                out[1] = out[2] = out[1] / 4;
+            } else if (PixelOff(drawn + x * 4, want + x * 4, channelTolerance)) {
+                ++result.differing;
+                out[0] = out[1] = 0;
+                out[2]          = 0xFF;
+            } else {
+                out[0] /= 4;
+                out[1] /= 4;
+                out[2] /= 4;
+            }
+            out[3] = 0xFF;
         }
     }
     return result;
