@@ -68,14 +68,20 @@ std::string Describe(const CDialogBase* dialog) {
 // Watches a screen the player stands still on for `watchMs` of the game's time: never two
 // dialogs to answer at once, and none put in the place of one the player has not answered,
 // so all the player meets standing still is the first (the rest wait in line). True once the
-// time is over.
+// time is over. While it watches, the frames come as on a machine that draws ten a second:
+// minutes of standing still take a few thousand frames.
 class CRestWatch {
 public:
     explicit CRestWatch(uint32_t watchMs) : m_watch(watchMs) {}
     bool Step() {
+        CWalkClock* const clock = CWalkClock::Current();
         if (!m_started) {
             m_started = true;
             m_from    = ClockNowMs();
+            if (clock != nullptr) {
+                m_walkStep = clock->GetStep();
+                clock->SetStep(WATCH_STEP_MS);
+            }
         }
         const std::vector<const CDialogBase*> standing = StandingDialogs();
         std::string                           names;
@@ -94,13 +100,21 @@ public:
             ADD_FAILURE() << standing.size() << " dialogs at once at "
                           << ClockElapsed(m_from, ClockNowMs()) << " ms: " << names;
         }
-        return ClockElapsed(m_from, ClockNowMs()) >= m_watch;
+        const bool over = ClockElapsed(m_from, ClockNowMs()) >= m_watch;
+        if (over && clock != nullptr && m_walkStep != 0) {
+            clock->SetStep(m_walkStep);
+            m_walkStep = 0;
+        }
+        return over;
     }
     size_t             GetSeen() const { return m_seen.size(); }
     const std::string& GetSeenNames() const { return m_seenNames; }
 
 private:
+    static constexpr uint32_t WATCH_STEP_MS = 100;
+
     uint32_t                                 m_watch;
+    uint32_t                                 m_walkStep = 0;  // the walk's own step, while watching
     uint32_t                                 m_from     = 0;
     bool                                     m_started  = false;
     int                                      m_reported = 0;

@@ -62,6 +62,11 @@ public:
     // This frame's move is skipped: the screen stays as it is while the server's echoes come.
     void Hold() { m_hold = true; }
 
+    // The move after each frame from now on: a walk that only stands and watches moves as a slow
+    // machine's frames would, to reach minutes of the game's time in fewer frames.
+    void     SetStep(uint32_t stepMs) { m_step = stepMs; }
+    uint32_t GetStep() const { return m_step; }
+
     // `moved` is told the clock's new time after each move, before the next frame takes the
     // platform's events; until Forget with the returned number.
     int OnMove(std::function<void(uint32_t now)> moved) {
