@@ -174,6 +174,7 @@ enum Screen : size_t {
     SCREEN_SERVERS,
     SCREEN_QUIT,
     SCREEN_TUTORIAL_LESSONS,
+    SCREEN_TUTORIAL_LOADING,  // the lesson's loading picture, alone, before the teacher's intro
     SCREEN_TUTORIAL,
     SCREEN_HALL,
     SCREEN_FAMILY_CENTRE,  // a step from the square and back
@@ -287,6 +288,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"server_selection", {}},
     {"quit_prompt", {}},
     {"tutorial_lessons", {}},
+    {"tutorial_loading", {}},
     // Only the song bar's name and the leave button are compared: the teacher dances, the notes
     // scroll and the time counts on the clock.
     {"tutorial", MaskAllBut({{474, 10, 590, 36}, {700, 556, 788, 584}})},
@@ -740,6 +742,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Unprompt,
         Lessons,
         KeyPage,
+        TutorialLoading,
         Tutorial,
         Returned,
         Hall,
@@ -879,7 +882,18 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const Ctl2D::CCtlEventSink* const keys = g_pMrvUIMgr->FindControl("WinKeySelect");
                 if (keys != nullptr && keys->IsShownFlag() && settled > 2) {
                     ClickControl("next");
-                    step = Step::Tutorial;
+                    step = Step::TutorialLoading;
+                }
+                break;
+            }
+            case Step::TutorialLoading: {
+                // The lesson is set up behind its loading picture, which stands for its first
+                // ten seconds.
+                const auto* const tutorial = Current<CStateTeaching>();
+                if (settledOn(tutorial != nullptr && tutorial->GetStage() != nullptr &&
+                              tutorial->GetPhase() == TEACH_PHASE_INTRO_WAIT &&
+                              tutorial->ShowsLoadingPicture())) {
+                    capture(SCREEN_TUTORIAL_LOADING, Step::Tutorial);
                 }
                 break;
             }
