@@ -242,10 +242,30 @@ void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertic
     }
 }
 
+void IState::CoverFrameWithLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {
+    CRenderDevice* const device = g_pRenderSys != nullptr ? g_pRenderSys->GetDevice() : nullptr;
+    if (index >= m_loadingPics.size() || g_pTextureMgr == nullptr || device == nullptr) {
+        return;
+    }
+    const uint32_t    handle = m_loadingPics[index];
+    const LoadingQuad quad   = LayLoadingPicture(
+          g_pTextureMgr->GetImageWidth(handle), g_pTextureMgr->GetImageHeight(handle),
+          g_pTextureMgr->GetSurfaceWidth(handle), g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
+          vertical);
+    device->Clear(DevClear::Target | DevClear::ZBuffer, 0xFF000000u, 1.0f, 0);
+    DrawLoadingQuad(*device, g_pTextureMgr->GetD3DTexture(handle), quad);
+}
+
 void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad) {
     if (device.BeginScene() != DevResult::Ok) {
         return;  // a lost device shows nothing until it is back
     }
+    DrawLoadingQuad(device, texture, quad);
+    device.EndScene();
+    device.Present();
+}
+
+void DrawLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad) {
     // Pre-transformed corners, half a pixel back so texels meet pixels.
     const float             l        = quad.left - 0.5f;
     const float             t        = quad.top - 0.5f;
@@ -260,6 +280,4 @@ void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQ
     device.SetTexture(0, texture);
     device.SetFvf(VertexFormatTable.rows[VtxFmtScreenColorTex].fvf);
     device.DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, strip, sizeof(VtxScreenColorTex));
-    device.EndScene();
-    device.Present();
 }

@@ -54,6 +54,9 @@ public:
 
     // Draws one loading picture full screen at once; nothing for an index past the end.
     void DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical);
+    // The same picture as all the frame being drawn shows, on black: for a state whose loading
+    // screen still stands once its scene and screen are built.
+    void CoverFrameWithLoadingPicture(size_t index, int32_t horizontal, int32_t vertical);
 
     // Waits for the loading thread, if one runs; its error, if any, stays in the error text.
     void JoinLoader();
@@ -100,6 +103,8 @@ LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_
 // Puts the picture on the screen at once, in a frame of its own: a state shows it from its
 // constructor or a loading step, before the frames that would draw it.
 void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad);
+// Draws the picture into the scene under way.
+void DrawLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad);
 
 // The main thread's pause in each frame a state spends loading: 50 ms, which leaves the
 // processor to the loader; under the manual clock, until the loader is `done` (at most a few

@@ -195,6 +195,9 @@ TEST_F(StatisticDlgTest, ALevelBoxFromEarlyResultsLeavesTheDialogItsOwnWindow) {
     const Ctl2D::CCtlEventSink* const panel = m_ui.FindControl("winUpgrate");
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->IsDisabled()) << "the box's OK can be clicked";
+    // Level 12 earns the mall's 9.5 offer, and the panel says so rather than standing empty.
+    const std::string offer = Text("LB_Content_Upgrate");
+    EXPECT_NE(offer.find(Gbk("玛利沃商城为您提供一次9.5折购物优惠")), std::string::npos) << offer;
 }
 
 TEST_F(StatisticDlgTest, HitRateDigitsAndGradePictureFollowTheCounts) {

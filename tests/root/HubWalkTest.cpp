@@ -95,4 +95,59 @@ TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
+// A menu of the lobby page that stands open as the hub comes (here by the window's close) goes
+// with the screen the hub covers: it is neither drawn over the hub nor clicked through it.
+TEST_F(HubWalk, AMenuOpenAsTheHubComesGoesUnderIt) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"invite_ms", "0"},
+                                                                      {"notices", "0"},
+                                                                      {"level_reward", "0"},
+                                                                      {"lobby_mail", "0"},
+                                                                      {"visitor_ms", "0"},
+                                                                      {"relations_ms", "0"}}, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Lobby, Menu, Hub, Done };
+    Step          step   = Step::Lobby;
+    int           frames = 0;
+    CHallApproach approach(CHallApproach::Goal::LobbyPage);
+    const auto    menuDrawn = [] {
+        const Ctl2D::CCtlStatic* const layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+        const auto* const menu = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("Formal_Pop_Menu");
+        return layer != nullptr && layer->IsShown() && menu != nullptr && menu->IsShown();
+    };
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Lobby:
+                if (approach.Step(settled)) {
+                    ClickControl("lobbyhouse");  // 信息咨询
+                    step = Step::Menu;
+                }
+                return false;
+            case Step::Menu:
+                if (menuDrawn() && settled > 2) {
+                    PushWindowClose();
+                    step = Step::Hub;
+                }
+                return false;
+            case Step::Hub: {
+                const CActiveDegreeDlg* const hub = ShownHub();
+                frames = hub != nullptr && hub->IsCreated() && !g_pMrvUIMgr->IsAnyEffectUnderway()
+                             ? frames + 1
+                             : 0;
+                if (frames > 2) {
+                    EXPECT_FALSE(menuDrawn()) << "the lobby page's menu stands over the hub";
+                    EXPECT_FALSE(ControlTakesClicks("Formal_Pop0")) << "its items take clicks";
+                    step = Step::Done;
+                }
+                return step == Step::Done;
+            }
+            case Step::Done:
+                return true;
+        }
+        return false;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 }  // namespace

@@ -174,6 +174,7 @@ enum Screen : size_t {
     SCREEN_SERVERS,
     SCREEN_QUIT,
     SCREEN_TUTORIAL_LESSONS,
+    SCREEN_TUTORIAL_LOADING,  // the lesson's loading picture, alone, before the teacher's intro
     SCREEN_TUTORIAL,
     SCREEN_HALL,
     SCREEN_FAMILY_CENTRE,  // a step from the square and back
@@ -287,6 +288,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"server_selection", {}},
     {"quit_prompt", {}},
     {"tutorial_lessons", {}},
+    {"tutorial_loading", {}},
     // Only the song bar's name and the leave button are compared: the teacher dances, the notes
     // scroll and the time counts on the clock.
     {"tutorial", MaskAllBut({{474, 10, 590, 36}, {700, 556, 788, 584}})},
@@ -668,6 +670,28 @@ void ExpectGuestsOnStage(CStateGameplay& play, int guests) {
     }
 }
 
+// The pixels of the frame just drawn, inside `area`, that are not `colour` (ARGB): what stands
+// on a plain picture there.
+int32_t PixelsOffColour(const DevRect& area, uint32_t colour) {
+    DecodedImage frame;
+    if (g_pRenderSys->GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &frame.bgra, &frame.width,
+                                              &frame.height) != DevResult::Ok) {
+        ADD_FAILURE() << "the frame cannot be read back";
+        return 0;
+    }
+    int32_t off = 0;
+    for (int32_t y = area.top; y < area.bottom && y < static_cast<int32_t>(frame.height); ++y) {
+        for (int32_t x = area.left; x < area.right && x < static_cast<int32_t>(frame.width); ++x) {
+            const uint8_t* const p = &frame.bgra[(static_cast<size_t>(y) * frame.width + x) * 4];
+            const int32_t        d = std::abs(p[0] - int32_t(colour & 0xFF)) +
+                              std::abs(p[1] - int32_t((colour >> 8) & 0xFF)) +
+                              std::abs(p[2] - int32_t((colour >> 16) & 0xFF));
+            off += d > 24 ? 1 : 0;
+        }
+    }
+    return off;
+}
+
 // The own seat shows the plate the room starts with, the angel plate, not yet the name plate.
 bool OwnPlateUnflipped() {
     const Ctl2D::CCtlEventSink* const plate =
@@ -740,6 +764,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         Unprompt,
         Lessons,
         KeyPage,
+        TutorialLoading,
         Tutorial,
         Returned,
         Hall,
@@ -879,7 +904,18 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const Ctl2D::CCtlEventSink* const keys = g_pMrvUIMgr->FindControl("WinKeySelect");
                 if (keys != nullptr && keys->IsShownFlag() && settled > 2) {
                     ClickControl("next");
-                    step = Step::Tutorial;
+                    step = Step::TutorialLoading;
+                }
+                break;
+            }
+            case Step::TutorialLoading: {
+                // The lesson is set up behind its loading picture, which stands for its first
+                // ten seconds.
+                const auto* const tutorial = Current<CStateTeaching>();
+                if (settledOn(tutorial != nullptr && tutorial->GetStage() != nullptr &&
+                              tutorial->GetPhase() == TEACH_PHASE_INTRO_WAIT &&
+                              tutorial->ShowsLoadingPicture())) {
+                    capture(SCREEN_TUTORIAL_LOADING, Step::Tutorial);
                 }
                 break;
             }
@@ -1155,6 +1191,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
                               pets->GetAllItems().size() == 6) &&
                     capture(SCREEN_PETS, Step::PetsOutingAsked)) {
+                    // The carried pet stands on its lilac stage in the preview.
+                    constexpr uint32_t PET_STAGE = 0xFFE8E0F6;
+                    EXPECT_GT(PixelsOffColour({70, 104, 270, 280}, PET_STAGE), 100)
+                        << "the pet's preview shows only its stage";
                     ClickControl("goRisk");  // the carried pet goes out
                 }
                 break;

@@ -161,6 +161,59 @@ TEST_F(UnaskedWalk, OnTheLobbyPageTheUnaskedDialogsComeOneAtATime) {
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 
+// The pet the sandbox brings back from its outing while the player stands on the lobby page
+// shows each thing it brought, a biscuit, another and the coin bag, by picture and name.
+TEST_F(UnaskedWalk, ThePetBackFromItsOutingShowsEachThingItBrought) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"invite_ms", "0"}, {"lobby_mail", "0"},
+                                         {"relations_ms", "0"}, {"visitor_ms", "0"},
+                                         {"level_reward", "0"}, {"rank_invite_ms", "0"},
+                                         {"family_invite_ms", "0"}, {"friend_added_ms", "0"},
+                                         {"outing_ms", "90000"}},
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Lobby, Loot, Done };
+    Step                     step = Step::Lobby;
+    CHallApproach            approach(CHallApproach::Goal::LobbyPage);
+    std::vector<std::string> names;  // as each item stood
+    int                      still = 0;
+    const WalkRun run = RunWalk(server, WALK_LIMIT * 2, [&](int settled) {
+        switch (step) {
+            case Step::Lobby:
+                if (approach.Step(settled)) {
+                    step = Step::Loot;
+                }
+                return false;
+            case Step::Loot: {
+                const auto* const name = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("ItemName");
+                const auto* const caption = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("RiskResult_Text");
+                const bool up = name != nullptr && caption != nullptr && ControlTakesClicks("ok") !=
+                                ControlTakesClicks("next") && !g_pMrvUIMgr->IsAnyEffectUnderway();
+                still = up && settled > 2 ? still + 1 : 0;
+                if (still < 3) {
+                    return false;
+                }
+                still = 0;
+                names.push_back(GbkToUtf8(name->GetText()));
+                if (ControlTakesClicks("next")) {
+                    ClickControl("next");
+                    return false;
+                }
+                ClickControl("ok");
+                step = Step::Done;
+                return false;
+            }
+            case Step::Done:
+                return g_pMrvUIMgr->FindControl("ItemName") == nullptr;
+        }
+        return false;
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"普通饼干!", "营养饼干!", "大钱夹!"}));
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 // The room at rest, then its 开始; the sandbox's mail comes with the start's answer.
 TEST_F(UnaskedWalk, AMailArrivingAsTheStartIsPressedAsksNothingBeforeTheSong) {
     CTestServer server(TestServerScript::Sandbox(),

@@ -258,6 +258,8 @@ void CActiveDegreeDlg::Create() {
         MarkClosed();
         return;
     }
+    // The hub covers the screen and takes its input: a menu the screen had open goes with it.
+    g_pMrvUIMgr->HidePopMenu();
     try {
         SetCurrentPack("Datas\\UI.bin");
         g_pMrvUIMgr->LoadDialogLayout(LAYOUT, true);

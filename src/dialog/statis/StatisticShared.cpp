@@ -308,6 +308,8 @@ bool StatisOpenLevelBox(int32_t level) {
         return false;
     }
     g_pMrvUIMgr->OpenMessageBoxEx(LEVEL_BOX_KIND, level, 0, 0, 0);
+    // The mall's offer for the level reached is the box's whole text.
+    g_pMrvUIMgr->ShowMessageDiscount(static_cast<uint16_t>(level));
     return true;
 }
 

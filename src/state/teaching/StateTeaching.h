@@ -115,7 +115,7 @@ public:
     void MainStep() override;
     void OnMessage(CMsg& msg) override;
     void Render3D() override;
-    void RenderOverUI() override {}
+    void RenderOverUI() override;
     void WaitLoading() override;
 
     // Replacements for tests: where messages go, the loading thread's work and the scene.
@@ -135,6 +135,7 @@ public:
     uint8_t               GetLesson() const { return m_lesson; }
     const TeachingCounts& GetCounts() const { return m_counts; }
     bool                  IsPassed() const { return m_passed != 0; }
+    bool                  ShowsLoadingPicture() const { return m_loadingScreen != 0; }
     int32_t               GetNextState() const { return m_nextState; }
     uint32_t              GetGroupIndex() const { return m_groupIndex; }
     float                 GetLastHitRatio() const { return m_lastHitRatio; }
@@ -186,6 +187,7 @@ private:
     uint8_t        m_passed        = 0;
     uint8_t        m_songStarted   = 0;
     uint8_t        m_awaitingRecord = 0;
+    uint8_t        m_loadingScreen = 0;  // the loading picture covers the frame
     uint8_t        m_leaving       = 0;
     uint8_t        m_exited        = 0;
     uint8_t        m_noteSettingsKept = 0;

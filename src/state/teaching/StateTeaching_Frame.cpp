@@ -78,15 +78,15 @@ void CStateTeaching::MainStep() {
     }
     if (m_phase == TEACH_PHASE_LOADING) {
         if (PollLessonLoading() != 0) {
-            DrawLoadingPicture(0, 1, 4);
+            m_loadingScreen = 1;
             return;
         }
         SetUpLesson(now);
     }
     if (m_phase == TEACH_PHASE_INTRO_WAIT) {
-        if (ClockElapsed(m_constructed, now) < TEACHING_INTRO_MS) {
-            DrawLoadingPicture(0, 1, 4);
-        } else if (m_stage != nullptr) {
+        const bool picture = ClockElapsed(m_constructed, now) < TEACHING_INTRO_MS;
+        m_loadingScreen    = picture ? 1 : 0;
+        if (!picture && m_stage != nullptr) {
             m_stage->Narrate(TEACHING_NARRATION + 3 * m_lesson);
             m_stage->TeacherPlay(TEACHING_CATEGORY_INTRO, m_lesson >= 2 ? 1 : 0);
             m_phase = TEACH_PHASE_INTRO;
@@ -162,7 +162,15 @@ void CStateTeaching::MainStep() {
 }
 
 void CStateTeaching::Render3D() {
-    if (m_stage != nullptr && m_phase >= TEACH_PHASE_INTRO_WAIT) {
+    if (m_stage != nullptr && m_phase >= TEACH_PHASE_INTRO_WAIT && m_loadingScreen == 0) {
         m_stage->RenderChart();
+    }
+}
+
+// The loading picture is the whole frame while it stands: the teacher, the note field and the
+// screen, already built behind it, wait for the intro.
+void CStateTeaching::RenderOverUI() {
+    if (m_loadingScreen != 0) {
+        CoverFrameWithLoadingPicture(0, 1, 4);
     }
 }

@@ -232,7 +232,8 @@ end
 -- notices). The daily tasks are three (the first offered, the second open until a song ends, the
 -- third done); the boss button's query (2167) is answered with the boss's state, an hour and a
 -- bit away; the partner pet comes back from its outing three minutes in (params.outing_ms) with two
--- items and 150 coins, and the settings texts are two lines of the hall.
+-- biscuits and 150 coins, loot the pet's table names, and the settings texts are two lines of
+-- the hall.
 on(MSG.REWARD_CHECK, function(m)
   m:done()
   if params.level_reward ~= "0" and params.notices ~= "0" then
@@ -278,7 +279,7 @@ end
 local OUTING_MS = tonumber(params.outing_ms) or 180000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090100, "int", 1090101,
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000, "int", 1090002,
                               "int", 150})
   end)
 end

@@ -155,7 +155,7 @@ local function shared_house_social()
     send(MSG.HOUSE_EMOTE, {"byte", 1, "byte", 3})
   end)
   after(HOUSE_SOCIAL_MS + 120000, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 100729, "int", 150})
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1090001, "int", 150})
   end)
 end
 

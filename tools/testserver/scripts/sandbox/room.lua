@@ -345,7 +345,7 @@ function room_entered()
     end
   end)
   after(ROOM_NOTICES_MS + 30000, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1040001, "int", 120})
+    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1090004, "int", 120})
   end)
   after(ROOM_NOTICES_MS + 60000, function()
     send(MSG.PET_LEVEL, {"int", 0, "int", 1, "byte", 2})  -- the player's pet, 小白
