@@ -490,6 +490,7 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
         }
     }
     o.ownMarker->Show(g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat);
+    ShowSeatShownItems(*player, seat);
     LayOutOverhead(seat);
 }
 
