@@ -132,4 +132,44 @@ TEST_F(RoomHonoursWalk, APortraitOpensItsPlayersHonoursWhichScrollAndGoWithThePo
     EXPECT_EQ(MissingFilesInTheLog(), "");
 }
 
+// Three achievements the server names for her seat stand over her head in a row, centred, and
+// her title gives them its place.
+TEST_F(RoomHonoursWalk, AchievementsShownOnASeatStandOverTheHeadInPlaceOfTheTitle) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams({{"room_achievements", "1"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    bool          seen = false;
+    CSongApproach approach;
+    approach.SetRoomStep([&](int settled) {
+        const CStateRoom* const r = Current<CStateRoom>();
+        if (r == nullptr || settled <= 2 || g_pRoomData == nullptr || seen) {
+            return false;
+        }
+        const int32_t            own  = g_pRoomData->m_ownSeat;
+        const Ctl2D::CCtlStatic* head = r->GetHeadPicture(own, 2);
+        if (head == nullptr || head->GetWidth() != 24) {
+            return false;  // the third picture has not come yet
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << "achievement " << k);
+            const Ctl2D::CCtlStatic* const picture = r->GetHeadPicture(own, k);
+            EXPECT_EQ(picture->GetWidth(), 24) << "its picture";
+            EXPECT_EQ(picture->m_x, static_cast<float>(25 * (static_cast<int32_t>(k) - 1) - 12));
+        }
+        EXPECT_EQ(r->GetOverheadLabel(own, 2)->GetText(), "") << "the title gives way";
+        seen = true;
+        return false;
+    });
+    const WalkRun run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        approach.Step(settled);
+        return seen;
+    });
+    EXPECT_EQ(run.failure, "");
+    EXPECT_TRUE(seen) << run.stalled;
+    EXPECT_EQ(MissingFilesInTheLog(), "");
+}
+
 }  // namespace

@@ -605,6 +605,7 @@ private:
         Ctl2D::CCtlStatic* levelPic  = nullptr;
         Ctl2D::CCtlStatic* ownMarker = nullptr;
         Ctl2D::CCtlStatic* emblem    = nullptr;
+        std::array<Ctl2D::CCtlStatic*, 6> heads{};  // the shown achievements' pictures
     };
     std::array<SeatOverhead, SEATS> m_overheads;
     uint32_t m_plateToggleTime = 0;
@@ -995,6 +996,8 @@ public:
     void OnHonourScroll(int32_t value);
     void RefreshSeatHonours(const CPlayerInfo& player, int32_t seat);
     const std::string& GetHonourPanelPlayer() const { return m_honourPlayer; }
+    // A seat's six achievement pictures over the head; null outside the seats.
+    Ctl2D::CCtlStatic* GetHeadPicture(int32_t seat, size_t index) const;
     int32_t            GetHonourScrollStart() const { return m_honourScrollStart; }
     Ctl2D::CCtlAvtShow* GetHonourPanelView(size_t index) const {
         return index < m_honourViews.size() ? m_honourViews[index] : nullptr;
@@ -1006,6 +1009,7 @@ private:
     void FillHonourPanel(const std::string& name);
     void ClearHonourPanel();
     void ShowSeatShownItems(const CPlayerInfo& player, int32_t seat);
+    void ShowSeatHeadEffects(const CPlayerInfo& player, int32_t seat);
     void StepSeatHonours();  // the pointer's moves and the badge book's changes
 
     std::string m_honourPlayer;

@@ -9,10 +9,15 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
+#include "2DControl/UIPicFolder.h"
+#include "gamedata/DressTables.h"
+#include "gamedata/HeadEffort.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "state/hall/StateCommunityHall_local.h"
+#include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "state/room/StateRoom.h"
 #include "system/InputMgrDInput.h"
 
@@ -28,6 +33,17 @@ std::string HonourNickname(const CPlayerInfo& player) {
 
 bool StrictlyInside(const DevRect& rect, int32_t x, int32_t y) {
     return x > rect.left && x < rect.right && y > rect.top && y < rect.bottom;
+}
+
+// A head picture of the badges' folder; one the pack lacks leaves the control empty.
+void ShowHeadBadge(Ctl2D::CCtlStatic* control, const char* picture) {
+    const CPicFolderScope folder("PlayerInformationDlg\\");
+    try {
+        control->SetBackground(picture, nullptr);
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the achievement picture %s cannot be shown: %s", picture, e.what());
+        control->SetBackground(nullptr, nullptr);
+    }
 }
 
 DevRect ScreenRectOf(const Ctl2D::CCtlWindow& window) {
@@ -226,8 +242,59 @@ void CStateRoom::ShowSeatShownItems(const CPlayerInfo& player, int32_t seat) {
     }
 }
 
+// The six achievements a player shows stand in a row over the head, in place of the title;
+// badges worn over the head take their place.
+void CStateRoom::ShowSeatHeadEffects(const CPlayerInfo& player, int32_t seat) {
+    if (!IsSeat(seat) || m_overheads[seat].heads[0] == nullptr) {
+        return;
+    }
+    SeatOverhead& o = m_overheads[seat];
+    for (Ctl2D::CCtlStatic* const head : o.heads) {
+        ShowHeadBadge(head, "empty.an");
+    }
+    int32_t worn = 0, progress = 0;
+    if (g_pPlayerInfoMgr != nullptr &&
+        g_pPlayerInfoMgr->GetBadgeCounts(HonourNickname(player), worn, progress) && worn != 0) {
+        return;  // the title stays as it is
+    }
+    const HeadEffortTable& effects = LoadHeadEffortTable();
+    int32_t                n       = 0;
+    for (int32_t k = 0; k < static_cast<int32_t>(PLAYER_BADGE_IDS) && k < 6; ++k) {
+        const int32_t value = player.badgeIds[k];
+        if (value == -1) {
+            continue;
+        }
+        n              = k + 1;
+        const auto row = effects.find(value);
+        if (row == effects.end()) {
+            continue;  // a value without a head effect shows nothing
+        }
+        const std::string& picture = FindDressInfo(row->second.ItemCode()).pictureName;
+        if (!picture.empty()) {
+            ShowHeadBadge(o.heads[static_cast<size_t>(k)], picture.c_str());
+        }
+    }
+    const float y = o.heads[0]->m_y;
+    for (int32_t k = 0; k < n; ++k) {
+        Ctl2D::CCtlStatic* const head = o.heads[static_cast<size_t>(k)];
+        head->m_x = static_cast<float>(25 * (k - n / 2) - (n % 2 != 0 ? 12 : 0));
+        head->m_y = y;
+    }
+    if (n > 0) {
+        o.title->SetText("");
+    } else {
+        ShowSeatTitle(player, seat);
+    }
+}
+
+Ctl2D::CCtlStatic* CStateRoom::GetHeadPicture(int32_t seat, size_t index) const {
+    return IsSeat(seat) && index < m_overheads[seat].heads.size() ? m_overheads[seat].heads[index]
+                                                                  : nullptr;
+}
+
 void CStateRoom::RefreshSeatHonours(const CPlayerInfo& player, int32_t seat) {
     ShowSeatShownItems(player, seat);
+    ShowSeatHeadEffects(player, seat);
     if (seat < PLAY_SEATS && HonourNickname(player) == m_honourPlayer) {
         FillHonourPanel(m_honourPlayer);  // the open panel follows the book too
     }

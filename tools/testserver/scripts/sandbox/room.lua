@@ -342,8 +342,17 @@ local function send_room_badges()
     w:int(100140):int(10):byte(1):int(10)
   end)
 end
+-- params.room_achievements=1: the player shows three achievements over her head as she enters
+-- her room (3060: head effects 1 to 3 of HeadEffort.txt in places 1 to 3).
+local function send_room_achievements()
+  send(MSG.ROOM_ACHIEVEMENTS, function(w)
+    w:byte(play_seat):int(3)
+    for place = 1, 3 do w:int(place):string(""):byte(place) end
+  end)
+end
 function room_entered()
   if params.room_badges == "1" then send_room_badges() end
+  if params.room_achievements == "1" then send_room_achievements() end
   send(MSG.FRIEND_INTIMACY, function(w)
     w:byte(#room_friends)
     for i, name in ipairs(room_friends) do w:string(name):int(40 * i) end
