@@ -4,6 +4,7 @@
 // server fills by nickname; a player without an entry shows nothing new.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "2DControl/CtlAvtShow.h"
@@ -15,11 +16,13 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
-#include "state/hall/StateCommunityHall_local.h"
+#include "platform/Delegate.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "system/InputMgrDInput.h"
+#include "system/PackFile.h"
 
 namespace {
 
