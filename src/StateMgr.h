@@ -68,8 +68,9 @@ public:
 
     // Asks for a switch at the next update. Callers also tell the background manager.
     void RequestState(int32_t id);
-    // A screen's way out: false, and nothing asked, while the state it leads to (the hall under
-    // a redirect) is not built yet; else the switch, the background manager told when asked.
+    // A screen's way out: false, and nothing asked, when the state table holds no state it
+    // leads to (the hall under a redirect); else the switch, the background manager told when
+    // asked.
     bool RequestWayOut(int32_t id, bool background);
     // The router joins the connection; the login state is requested, or the developer state
     // the command line asked for.

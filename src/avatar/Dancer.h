@@ -166,10 +166,10 @@ public:
     void HideCompanionEffect152();
     void ShowCompanionEffect151();
     void HideCompanionEffect151();
-    void ShowCompanionEffect153();
-    void HideCompanionEffect153();
-    void ShowCompanionMark(int32_t mark);
-    void HideCompanionMark(int32_t mark);
+    void ShowHuntEffect();  // a hunt monster's glow, shown again on every catch
+    void HideHuntEffect();
+    void ShowSeatHuntEffect(int32_t seat);  // the mark a seat's hit leaves on the monster
+    void HideSeatHuntEffect(int32_t seat);
     void ShowEffect155();
     void HideEffect155();
     void ResetItemEffects();
@@ -181,16 +181,16 @@ public:
     void UpdateEffects();
 
     // The hunt marks over a monster with a model of its own (the companion): a panel on the
-    // layer that follows its spine, the catch's success or failure mark and the critical mark of
+    // layer that follows its spine, the catch's success or failure mark and the strike mark of
     // a heavy strike. A shown mark grows in, holds a second and hides; one shown while another
     // of its kind still grows or holds is dropped.
     void CreateJudgeMarks(Ctl2D::CCtlWindow* layer);
-    void CreateCriticalMark();
+    void CreateStrikeMark();
     void ShowJudgeMark(int32_t which);  // 0 success, 1 failure
-    void ShowCriticalMark();
+    void ShowStrikeMark();
     Ctl2D::CCtlWindow* GetHuntPanel() const;
     Ctl2D::CCtlWindow* GetJudgeMark(int32_t which) const;  // nullptr outside 0-1
-    Ctl2D::CCtlWindow* GetCriticalMark() const;
+    Ctl2D::CCtlWindow* GetStrikeMark() const;
 
     CAvatarModel*         GetModel() const { return m_model; }
     CAvatarModel*         GetCompanion() const { return m_companion; }

@@ -110,10 +110,10 @@ void CDancer::ShowCompanionEffect151() {
 void CDancer::HideCompanionEffect151() {
     Hide(m_effect151, m_effect151Shown);
 }
-void CDancer::ShowCompanionEffect153() {
+void CDancer::ShowHuntEffect() {
     Show(m_effect153, m_effect153Shown, 153, 2, 0);
 }
-void CDancer::HideCompanionEffect153() {
+void CDancer::HideHuntEffect() {
     Hide(m_effect153, m_effect153Shown);
 }
 void CDancer::ShowEffect155() {
@@ -123,13 +123,13 @@ void CDancer::HideEffect155() {
     Hide(m_effect155, m_effect155Shown);
 }
 
-void CDancer::ShowCompanionMark(int32_t mark) {
+void CDancer::ShowSeatHuntEffect(int32_t mark) {
     if (mark >= 0 && mark < DANCER_MARKS) {
         Show(m_marks[mark], m_markShown[mark], 153, 2, 0);
     }
 }
 
-void CDancer::HideCompanionMark(int32_t mark) {
+void CDancer::HideSeatHuntEffect(int32_t mark) {
     if (mark >= 0 && mark < DANCER_MARKS) {
         Hide(m_marks[mark], m_markShown[mark]);
     }

@@ -90,7 +90,7 @@ void CDancer::CreateJudgeMarks(Ctl2D::CCtlWindow* layer) {
     m_huntMarks = std::move(marks);
 }
 
-void CDancer::CreateCriticalMark() {
+void CDancer::CreateStrikeMark() {
     if (m_huntMarks == nullptr || m_huntMarks->critical.control != nullptr) {
         return;
     }
@@ -115,7 +115,7 @@ void CDancer::ShowJudgeMark(int32_t which) {
     marks.judgeStep = shown.stamp;
 }
 
-void CDancer::ShowCriticalMark() {
+void CDancer::ShowStrikeMark() {
     if (m_huntMarks == nullptr || m_huntMarks->critical.control == nullptr ||
         m_huntMarks->critical.Busy()) {
         return;
@@ -168,6 +168,6 @@ Ctl2D::CCtlWindow* CDancer::GetJudgeMark(int32_t which) const {
     return (which == 0 ? m_huntMarks->success : m_huntMarks->failure).control;
 }
 
-Ctl2D::CCtlWindow* CDancer::GetCriticalMark() const {
+Ctl2D::CCtlWindow* CDancer::GetStrikeMark() const {
     return m_huntMarks != nullptr ? m_huntMarks->critical.control : nullptr;
 }

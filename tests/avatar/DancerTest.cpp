@@ -440,7 +440,7 @@ protected:
         const DevRect rect{0, 0, 800, 600};
         m_layer.Create(nullptr, &rect, nullptr);
         m_dancer->CreateJudgeMarks(&m_layer);
-        m_dancer->CreateCriticalMark();
+        m_dancer->CreateStrikeMark();
     }
     bool Shown(Ctl2D::CCtlWindow* mark) const { return mark != nullptr && mark->IsShown(); }
     // Frames of 5 ms until the clock has moved `ms` on.
@@ -461,24 +461,24 @@ TEST_F(DancerHuntMarksTest, MarksAreMadeOnceAndOnlyForAMonsterWithItsOwnModel) {
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsShown());
     for (Ctl2D::CCtlWindow* const mark :
-         {m_dancer->GetJudgeMark(0), m_dancer->GetJudgeMark(1), m_dancer->GetCriticalMark()}) {
+         {m_dancer->GetJudgeMark(0), m_dancer->GetJudgeMark(1), m_dancer->GetStrikeMark()}) {
         ASSERT_NE(mark, nullptr);
         EXPECT_FALSE(mark->IsShown());
     }
     EXPECT_EQ(m_dancer->GetJudgeMark(2), nullptr);
     m_dancer->CreateJudgeMarks(&m_layer);
-    m_dancer->CreateCriticalMark();
+    m_dancer->CreateStrikeMark();
     EXPECT_EQ(m_dancer->GetHuntPanel(), panel) << "a second call makes nothing";
 
     CHierarchyResource* skeleton = MakeSkeleton(DancerBones());
     CDancer             alone(0, CreateAvatarModel(skeleton));
     skeleton->Release();
     alone.CreateJudgeMarks(&m_layer);
-    alone.CreateCriticalMark();
+    alone.CreateStrikeMark();
     EXPECT_EQ(alone.GetHuntPanel(), nullptr) << "no companion, no panel";
-    EXPECT_EQ(alone.GetCriticalMark(), nullptr);
+    EXPECT_EQ(alone.GetStrikeMark(), nullptr);
     alone.ShowJudgeMark(0);
-    alone.ShowCriticalMark();  // nothing to show: no fault
+    alone.ShowStrikeMark();  // nothing to show: no fault
 }
 
 TEST_F(DancerHuntMarksTest, AJudgeMarkGrowsInFiftyMillisecondsHoldsASecondAndDropsOverlaps) {
@@ -508,9 +508,9 @@ TEST_F(DancerHuntMarksTest, AJudgeMarkGrowsInFiftyMillisecondsHoldsASecondAndDro
     EXPECT_FALSE(Shown(failure));
 }
 
-TEST_F(DancerHuntMarksTest, TheCriticalMarkGrowsByFrameAndHidesASecondAfterItWasShown) {
-    Ctl2D::CCtlWindow* const critical = m_dancer->GetCriticalMark();
-    m_dancer->ShowCriticalMark();
+TEST_F(DancerHuntMarksTest, TheStrikeMarkGrowsByFrameAndHidesASecondAfterItWasShown) {
+    Ctl2D::CCtlWindow* const critical = m_dancer->GetStrikeMark();
+    m_dancer->ShowStrikeMark();
     EXPECT_TRUE(Shown(critical));
     for (int frame = 1; frame <= 3; ++frame) {
         m_dancer->UpdateEffects();  // the clock stands still: it grows by frame, not by time
@@ -518,12 +518,12 @@ TEST_F(DancerHuntMarksTest, TheCriticalMarkGrowsByFrameAndHidesASecondAfterItWas
     EXPECT_NEAR(critical->m_scaleX, 0.3f, 1e-4f);
     Run(35);
     EXPECT_NEAR(critical->m_scaleX, 1.0f, 1e-4f);
-    m_dancer->ShowCriticalMark();
+    m_dancer->ShowStrikeMark();
     Run(955);
     EXPECT_TRUE(Shown(critical)) << "a second show while it holds does not restamp it";
     Run(10);
     EXPECT_FALSE(Shown(critical));
-    m_dancer->ShowCriticalMark();
+    m_dancer->ShowStrikeMark();
     EXPECT_TRUE(Shown(critical)) << "shown again once idle";
 }
 

@@ -92,7 +92,7 @@ TEST_F(SampleTables, EveryTableLoads) {
     ASSERT_TRUE(players.GetHonourText(100160, title, text));
     EXPECT_EQ(title, IconvGbk("心心相印"));
     EXPECT_EQ(text, "");
-    EXPECT_EQ(players.GetHonourSeries().size(), 7u);
+    EXPECT_EQ(players.GetHonourSeries().size(), 12u);
     // The couples' lines are written as the room reads them: tabs, then two blanks.
     ASSERT_TRUE(players.GetHonourText(700, title, text));
     EXPECT_EQ(title, IconvGbk("甜蜜恋人"));

@@ -692,8 +692,8 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                     break;
                 }
                 // The critical mark shows for a second: seen on some frame of it.
-                critical = critical || (monster->GetCriticalMark() != nullptr &&
-                                        monster->GetCriticalMark()->IsShown());
+                critical = critical || (monster->GetStrikeMark() != nullptr &&
+                                        monster->GetStrikeMark()->IsShown());
                 if (play->GetSession().rules.monsterLife <= STRUCK_LIFE && critical) {
                     EXPECT_EQ(play->GetSession().rules.room.subKind, 2);
                     EXPECT_EQ(monster->lifeMax, FULL_LIFE) << "the start's life";

@@ -31,6 +31,8 @@
 #include "dialog/notice/BroadcastBanner.h"
 #include "gamedata/VevivStarCompany.h"
 #include "note/NoteBoard.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/RoomData.h"
 #include "platform/Gbk.h"
 #include "state/developer/StateAvatarShow.h"
 #include "state/developer/StateNote.h"
@@ -427,8 +429,27 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
         }
         return figures;
     };
+    // 小美 wears the sample photo sticker on her plate; the others wear none.
+    const auto stickers = [] {
+        for (int32_t seat = 0; seat < 6; ++seat) {
+            const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+            const Ctl2D::CCtlEventSink* const sticker =
+                g_pMrvUIMgr->FindControl("AvatarDatoutie" + std::to_string(seat + 1));
+            ASSERT_NE(sticker, nullptr);
+            const bool worn = player != nullptr && GbkToUtf8(player->nickname) == "小美";
+            EXPECT_EQ(sticker->IsShownFlag(), worn) << "seat " << seat;
+        }
+    };
     const std::vector<Stop> STOPS = {
-        {"the match room", [&] { return standing() && Calm(); }, {}, {}, tags},
+        {"the match room",
+         [&] {
+             const bool still = standing() && Calm();
+             if (still) {
+                 stickers();
+             }
+             return still;
+         },
+         {}, {}, tags},
     };
     CSelectionApproach selection("matcher");
     WalkStops(server, STOPS, [&selection](int settled) {

@@ -279,6 +279,7 @@ enum Screen : size_t {
     SCREEN_AGENCY_DAILY_GRADE,
     SCREEN_AGENCY_SCOUTS,
     SCREEN_AGENCY_RECORD,
+    SCREEN_ROOM_HONOURS,  // the honour panel over the player's portrait in her own room
     SCREEN_COUNT
 };
 
@@ -617,6 +618,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"agency_scouts", MaskAllBut({{80, 80, 720, 520}}, {{184, 462, 274, 482}})},
     // The star's figure idles in its view.
     {"agency_record", MaskAllBut({{60, 60, 740, 540}}, {{132, 102, 308, 328}})},
+    // Only the honour panel is compared, not the room around it, whose figures breathe.
+    {"room_honours", MaskAllBut({{39, 94, 339, 250}})},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3826,6 +3829,58 @@ TEST_F(ScreenshotAgencyWalk, TheStreetCustomersGradesScoutsAndRecordCardLookAsRe
                     }},
                    {SCREEN_AGENCY_RECORD, record, [&] { checked(SCREEN_AGENCY_RECORD); }}},
                   {{"room_notices_ms", "0"}, {"outing_ms", "0"}});
+}
+
+// The player's own room with her badge book: the pointer over her seat's portrait opens the
+// panel of her eleven honours, the first ten shown and the scroll bar for the eleventh.
+class ScreenshotRoomHonoursWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotRoomHonoursWalk, APortraitsHonourPanelLooksAsReviewed) {
+    enum class Leg { Hall, Lobby, Confirm, Room, Panel };
+    Leg        leg     = Leg::Hall;
+    const auto toPanel = [&](int settled) {
+        auto* const lobby = Current<CStateLobby>();
+        switch (leg) {
+            case Leg::Hall:
+                if (HallSquareArrived() && settled > 2) {
+                    g_pStateMgr->RequestState(STATE_LOBBY);
+                    leg = Leg::Lobby;
+                }
+                return false;
+            case Leg::Lobby:
+                if (Running(STATE_LOBBY) && lobby != nullptr && lobby->GetRooms().IsComplete() &&
+                    settled > 2) {
+                    PushClick(CREATE_ROOM);
+                    leg = Leg::Confirm;
+                }
+                return false;
+            case Leg::Confirm:
+                if (lobby != nullptr && lobby->GetCreateDlg() != nullptr &&
+                    lobby->GetCreateDlg()->IsOpened()) {
+                    PushClick(CREATE_OK);
+                    leg = Leg::Room;
+                }
+                return false;
+            case Leg::Room:
+                if (Running(STATE_ROOM) && Current<CStateRoom>() != nullptr && settled > 2) {
+                    PushMove(ControlCentre("AvatarView1"));  // the creator's seat is the first
+                    leg = Leg::Panel;
+                }
+                return false;
+            case Leg::Panel: {
+                const CStateRoom* const   room  = Current<CStateRoom>();
+                const Ctl2D::CCtlEventSink* const panel =
+                    g_pMrvUIMgr->FindControl("Win_HonourPanel");
+                const Ctl2D::CCtlAvtShow* const last =
+                    room != nullptr ? room->GetHonourPanelView(9) : nullptr;
+                return panel != nullptr && panel->IsShownFlag() && last != nullptr &&
+                       last->IsShown() && settled > 2;
+            }
+        }
+        return false;
+    };
+    WalkToScreens("walker", {{SCREEN_ROOM_HONOURS, toPanel, {}}},
+                  {{"room_notices_ms", "0"}, {"stage_guest_ms", "0"}, {"room_badges", "1"}});
 }
 
 }  // namespace

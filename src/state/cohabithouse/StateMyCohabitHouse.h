@@ -190,7 +190,7 @@ private:
     using Handler = void (CStateMyCohabitHouse::*)(CMsg& msg);
     struct Route {
         uint16_t    id;
-        Handler     handler;  // null: routed to work not built yet, logged
+        Handler     handler;  // null: no handler here, logged
         const char* what;
     };
     static const Route s_routes[];

@@ -122,7 +122,7 @@ void CStateMyCohabitHouse::OnMessage(CMsg& msg) {
         if (route.handler != nullptr) {
             (this->*route.handler)(msg);
         } else {
-            MRV_LOG_INFO("the shared house routes %u to the %s, not built yet",
+            MRV_LOG_INFO("the shared house has no handler for %u of the %s",
                          static_cast<unsigned>(id), route.what);
         }
         break;

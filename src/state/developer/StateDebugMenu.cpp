@@ -73,8 +73,8 @@ void CStateDebugMenu::MainStep() {
     if (!g_pInputMgr->IsKeyPressed(KC_RETURN)) {
         return;
     }
-    // The scene entry, and a screen not built yet, open nothing: the menu stays instead of
-    // leaving a screen without a state.
+    // The scene entry, and a state the table does not hold, open nothing: the menu stays
+    // instead of leaving a screen without a state.
     const int32_t target = TargetOf(m_selection);
     if (target == 0 || (g_pStateMgr != nullptr && !g_pStateMgr->IsStateAvailable(target))) {
         MRV_LOG_INFO("developer menu entry %d opens nothing", m_selection);

@@ -507,7 +507,7 @@ void CStateFamilyCenter::RequestNextState() {
         m_switchRequested = 1;
         return;
     }
-    // A way to a screen that is not built yet leaves the player here.
+    // A way to a state the table does not hold leaves the player here.
     MRV_LOG_INFO("the family centre's way to state %d leads nowhere yet", m_nextState);
     m_leaveFlag = 0;
     hall::EnableScreen(true);

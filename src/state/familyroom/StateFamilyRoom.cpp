@@ -392,7 +392,7 @@ void CStateFamilyRoom::RequestNextState() {
         m_switchRequested = 1;
         return;
     }
-    // A way to a screen that is not built yet leaves the player here.
+    // A way to a state the table does not hold leaves the player here.
     MRV_LOG_INFO("the clubhouse's way to state %d leads nowhere yet", m_nextState);
     m_leaving = 0;
     hall::EnableScreen(true);

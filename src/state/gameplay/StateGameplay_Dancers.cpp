@@ -862,8 +862,8 @@ void CStateGameplay::ShowHunterHit(uint8_t seat) {
         m_screen->ShowSeatHit(seat);
     }
     if (m_monster != nullptr && seat != m_room.masterSeat) {
-        m_monster->HideCompanionMark(seat);
-        m_monster->ShowCompanionMark(seat);
+        m_monster->HideSeatHuntEffect(seat);
+        m_monster->ShowSeatHuntEffect(seat);
     }
 }
 
@@ -882,7 +882,7 @@ void CStateGameplay::CreateMonster() {
     m_monster->basePosition = kMonsterStand;
     m_monster->Update();
     m_monster->CreateJudgeMarks(g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(0) : nullptr);
-    m_monster->CreateCriticalMark();
+    m_monster->CreateStrikeMark();
     m_monsterShadow = std::make_unique<CDancer>(0, build(), build());
     m_monsterShadow->FindBodyBones();
     m_monsterShadow->basePosition = kMonsterStand;

@@ -595,7 +595,7 @@ void CStateGameplay::LinkModes() {
     };
     h.monsterStrikeMark = [this] {
         if (m_monster != nullptr) {
-            m_monster->ShowCriticalMark();
+            m_monster->ShowStrikeMark();
         }
     };
     h.catchOutcome = [this](bool caught) {
@@ -612,8 +612,8 @@ void CStateGameplay::LinkModes() {
     // A catch replays the monster's effect over it, whatever its outcome.
     h.catchEffectReset = [this] {
         if (m_monster != nullptr) {
-            m_monster->HideCompanionEffect153();
-            m_monster->ShowCompanionEffect153();
+            m_monster->HideHuntEffect();
+            m_monster->ShowHuntEffect();
         }
     };
     if (g_pMonsterHuntMgr != nullptr) {

@@ -137,7 +137,7 @@ void CPlayScreen::OnEffectFinished(Ctl2D::ICtlEffect* effect) {
 void CPlayScreen::OnFriendPeriod(bool start) {
     const CPlayRules& rules = m_session.rules;
     if (start) {
-        CCtlEventSink* const panel = Control("winFriendStart");
+        Ctl2D::CCtlEventSink* const panel = Control("winFriendStart");
         if (m_setup.notePadPos == 0) {
             Move(panel, -200, 0);
         }
@@ -150,7 +150,7 @@ void CPlayScreen::OnFriendPeriod(bool start) {
         }
         return;
     }
-    CCtlEventSink* const panel = Control("winFriendEnd");
+    Ctl2D::CCtlEventSink* const panel = Control("winFriendEnd");
     if (m_setup.notePadPos == 0) {
         Move(panel, -265, 26);
     }
@@ -170,7 +170,7 @@ void CPlayScreen::OnLeanPeriodStart(int32_t lane) {
     if (m_setup.keyMode != 7) {
         return;
     }
-    CCtlEventSink* const   sign  = Control("Key_shift");
+    Ctl2D::CCtlEventSink* const   sign  = Control("Key_shift");
     static constexpr float kX[5] = {100, 190, 0, 490, 580};
     if (lane < 0 || lane > 4) {
         Show(sign, false);
@@ -184,7 +184,7 @@ void CPlayScreen::OnLeanPeriodStart(int32_t lane) {
 }
 
 void CPlayScreen::OnLeanPeriodEffect(int32_t position) {
-    CCtlEventSink* const sign = Control("Key_shift");
+    Ctl2D::CCtlEventSink* const sign = Control("Key_shift");
     if (position < 0 || position > 6) {
         Show(sign, false);
         return;

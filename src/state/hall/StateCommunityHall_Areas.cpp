@@ -79,8 +79,8 @@ bool IsLimited() {
     return g_pRoomData != nullptr && g_pRoomData->m_channelKind == HALL_LIMITED_KIND;
 }
 
-// What the items of the two menus do, on the square and on the lobby page; null: a dialog
-// not built yet.
+// What the items of the two menus do, on the square and on the lobby page; null: the item
+// does nothing there.
 using HallAction                                   = CStateCommunityHall::HallAction;
 const CStateCommunityHall::HallMenu HALL_INFO_MENU = {
     &CStateCommunityHall::GoToFamilyCentre, &CStateCommunityHall::OpenExchangeAwardDialog,

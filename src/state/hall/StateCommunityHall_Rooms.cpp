@@ -171,7 +171,7 @@ bool CStateCommunityHall::RouteRooms(CMsg& msg, bool lobbyPage) {
             OnRoomChangeAck(msg, "OnRoomReplaceAck");
             return true;
         case MSG_ROOM_GONE:
-            // The room information dialog that would close with its room is not built yet.
+            // The room information dialog closes with its room (OnRoomChangeAck).
             OnRoomChangeAck(msg, "OnRoomRemoveAck");
             return true;
         case MSG_ROOM_COUNTS:

@@ -213,7 +213,7 @@ void CStateLobby::BindControls() {
         ShowControl(ui.FindControl(hidden), false);
     }
     // The avatar view, the other user and chat lists, the mail flash and the radio's close
-    // start hidden; the panels that drive them are not built yet.
+    // start hidden; the panels that use them show them when asked.
     for (const char* hidden :
          {"win3", "AvtShow", "FriendChatList", "FamilyChatList", "FriendList", "FamilyList",
           "BlackList", "NotesButtonFlash", "FriendNotice", "Bubble", "charY"}) {

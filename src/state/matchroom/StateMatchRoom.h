@@ -275,6 +275,7 @@ private:
     void RemoveSeat(int32_t seat);
     void RefreshSeatMarks();
     void RefreshSeatNames();
+    void RefreshSeatStickers();
     void ShowSeatMarker(int32_t seat, bool show);
     void PlaceAtRecord(int32_t seat);
     void OnPlayerEnterStage(CMsg& msg);  // 3004

@@ -11,12 +11,14 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/DressTables.h"
 #include "gamedata/HonourTitle.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -413,9 +415,32 @@ void CStateMatchRoom::RefreshSeatNames() {
                              teams, player->teamByte);
         }
     }
-    // A worn photo sticker would show on the seat; the sample has no sticker pictures.
+    RefreshSeatStickers();
+}
+
+// A play seat whose player wears a photo sticker shows its picture beside the name.
+void CStateMatchRoom::RefreshSeatStickers() {
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        Show(Named("AvatarDatoutie%d", seat + 1), false);
+        auto* const sticker =
+            dynamic_cast<Ctl2D::CCtlStatic*>(Find(Named("AvatarDatoutie%d", seat + 1)));
+        if (sticker == nullptr) {
+            continue;
+        }
+        const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
+        if (player == nullptr || player->photoStickerCode == ITEM_CODE_EMPTY) {
+            sticker->Show(false);
+            continue;
+        }
+        const std::string&    picture = FindDressInfo(player->photoStickerCode).pictureName;
+        const CPicFolderScope folder("Item2D_Pack\\");
+        try {
+            sticker->SetBackground(picture.empty() ? nullptr : picture.c_str(), nullptr);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("seat %d: the photo sticker %d cannot be shown: %s", seat,
+                            player->photoStickerCode, e.what());
+            sticker->SetBackground(nullptr, nullptr);
+        }
+        sticker->Show(true);
     }
 }
 

@@ -374,6 +374,7 @@ void CStateRoom::MainStep() {
         PanSpectatorCamera();
     }
     FlipNamePlates();
+    StepSeatHonours();
     StepRoomControls();
     StepRoomSounds();
     StepTransformation();

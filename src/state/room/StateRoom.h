@@ -605,6 +605,7 @@ private:
         Ctl2D::CCtlStatic* levelPic  = nullptr;
         Ctl2D::CCtlStatic* ownMarker = nullptr;
         Ctl2D::CCtlStatic* emblem    = nullptr;
+        std::array<Ctl2D::CCtlStatic*, 6> heads{};  // the shown achievements' pictures
     };
     std::array<SeatOverhead, SEATS> m_overheads;
     uint32_t m_plateToggleTime = 0;
@@ -976,7 +977,6 @@ private:
     uint8_t m_entered          = 0;
     uint8_t m_babyNoticeShown  = 0;
     uint8_t m_antiIdleLogged   = 0;
-    uint8_t m_honourMenuLogged = 0;
     // The honour panel's views found, owned by the screen; the seats' overlays, owned by the
     // plates' trees.
     std::vector<Ctl2D::CCtlAvtShow*>                                       m_honourViews;
@@ -986,6 +986,35 @@ private:
     std::array<std::vector<Ctl2D::CCtlWindow*>, SEATS>                     m_seatOverlays;
     std::array<Ctl2D::CCtlLabel*, PLAY_SEATS>                              m_portraitBadges{};
     std::vector<std::pair<std::string, std::vector<TexFrame>>>             m_frameLists;
+
+    // --- the seats' honours: the badges worn over a head and the panel of a seat's earned
+    // ones under the pointer (StateRoom_Honours.cpp) --------------------------------------------
+public:
+    // A pointer over a play seat's portrait fills the panel with that player's honours; over
+    // the open panel it stays; anywhere else it goes.
+    void OnSeatViewHover(int32_t x, int32_t y);
+    void OnHonourScroll(int32_t value);
+    void RefreshSeatHonours(const CPlayerInfo& player, int32_t seat);
+    const std::string& GetHonourPanelPlayer() const { return m_honourPlayer; }
+    // A seat's six achievement pictures over the head; null outside the seats.
+    Ctl2D::CCtlStatic* GetHeadPicture(int32_t seat, size_t index) const;
+    int32_t            GetHonourScrollStart() const { return m_honourScrollStart; }
+    Ctl2D::CCtlAvtShow* GetHonourPanelView(size_t index) const {
+        return index < m_honourViews.size() ? m_honourViews[index] : nullptr;
+    }
+
+private:
+    bool HitTestSeatViews(int32_t x, int32_t y, int32_t& centreX, int32_t& centreY,
+                          std::string& name) const;
+    void FillHonourPanel(const std::string& name);
+    void ClearHonourPanel();
+    void ShowSeatShownItems(const CPlayerInfo& player, int32_t seat);
+    void ShowSeatHeadEffects(const CPlayerInfo& player, int32_t seat);
+    void StepSeatHonours();  // the pointer's moves and the badge book's changes
+
+    std::string m_honourPlayer;
+    int32_t     m_honourScrollStart = 0;
+    int32_t     m_hoverX = -1, m_hoverY = -1;
 
     // --- the cheer band and the hunting panel (StateRoom_Panels.cpp) ---------------------------
 public:

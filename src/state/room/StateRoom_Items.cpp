@@ -538,6 +538,7 @@ void CStateRoom::OnTitleChanged(CMsg& msg) {
     if (player->titleHidden == 0) {
         ShowSeatTitle(*player, seat);
     }
+    RefreshSeatHonours(*player, seat);
 }
 
 void CStateRoom::OnShownAchievements(CMsg& msg) {
@@ -576,6 +577,7 @@ void CStateRoom::OnShownAchievements(CMsg& msg) {
             player->badgeIds[entry.slot - 1] = entry.value;
         }
     }
+    RefreshSeatHonours(*player, seat);
 }
 
 void CStateRoom::OnAntiIdleReward(CMsg& msg) {

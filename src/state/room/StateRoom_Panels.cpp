@@ -207,32 +207,6 @@ void CStateRoom::LoadHonourInfo() {
     }
 }
 
-// The honour panel stays hidden until a seat's honours are asked for; a layout without its list
-// or some of its ten views still enters, the missing ones skipped.
-void CStateRoom::BuildHonourPanel() {
-    LoadHonourInfo();
-    SetCurrentPack("Datas\\UI.bin");  // the table came from the data pack
-    hall::Show("Win_HonourPanel", false);
-    if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(hall::Find("Scr_HonourFullList"))) {
-        list->m_onRowRightDown.Add(
-            NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([this](Ctl2D::CCtlEventSink*, int32_t) {
-                if (m_honourMenuLogged == 0) {
-                    m_honourMenuLogged = 1;
-                    MRV_LOG_INFO("the honour list's menu is not built yet");
-                }
-            }));
-    }
-    m_honourViews.clear();
-    for (int32_t i = 0; i < 10; ++i) {
-        if (auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(
-                hall::Find(hall::Named("Avt_HonourFull_%d", i)))) {
-            view->Clear();
-            view->Show(false);
-            m_honourViews.push_back(view);
-        }
-    }
-}
-
 // --- the cheer band ---------------------------------------------------------------------------
 
 namespace {

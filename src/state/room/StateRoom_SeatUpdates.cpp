@@ -346,9 +346,9 @@ void CStateRoom::OnOwnTitleAck(CMsg& msg) {
     if (label == nullptr) {
         return;
     }
-    // A head effect stands where the title's text would: the plate takes the colours only.
+    // A shown achievement stands where the title's text would: the plate takes the colours only.
     const bool headEffect =
-        std::any_of(std::begin(player->headEffects), std::end(player->headEffects),
+        std::any_of(std::begin(player->badgeIds), std::end(player->badgeIds),
                     [](int32_t effect) { return effect != -1; });
     const std::string keptText = label->GetText();
     const float       keptX = label->m_x, keptY = label->m_y;

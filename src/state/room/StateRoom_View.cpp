@@ -227,6 +227,9 @@ void CStateRoom::CreateOverheads() {
         o.levelPic  = MakePicture(o.panel.get(), {0, 0, 40, 16}, "empty.an");
         o.ownMarker = MakePicture(o.panel.get(), {-8, -65, 8, -53}, "own.an");
         o.ownMarker->Show(false);
+        for (Ctl2D::CCtlStatic*& head : o.heads) {
+            head = MakePicture(o.panel.get(), {0, 0, 24, 24}, "empty.an");
+        }
         o.panel->Show(false);
     }
     CreateOverlayGroups();
@@ -490,6 +493,12 @@ void CStateRoom::SetUpOverhead(int32_t seat) {
         }
     }
     o.ownMarker->Show(g_pRoomData != nullptr && seat == g_pRoomData->m_ownSeat);
+    // The achievements stand over a family's name, or where it would be.
+    for (Ctl2D::CCtlStatic* const head : o.heads) {
+        head->m_y = HasFamilyEmblem(*player) ? -70.0f : -45.0f;
+    }
+    ShowSeatShownItems(*player, seat);
+    ShowSeatHeadEffects(*player, seat);
     LayOutOverhead(seat);
 }
 

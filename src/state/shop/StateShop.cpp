@@ -245,7 +245,7 @@ void CStateShop::CarryOutExit() {
         m_switchRequested = 1;
         return;
     }
-    // A way out to a screen that is not built yet leaves the player in the shop.
+    // A way out to a state the table does not hold leaves the player in the shop.
     MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
     m_nextState = -1;
     m_leaving   = 0;

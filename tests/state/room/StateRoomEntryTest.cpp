@@ -434,16 +434,20 @@ TEST_F(RoomEntry, WatchersGetTheOverlaysButNoPortraitBadge) {
     EXPECT_TRUE(m_state->GetSeatOverlays(16).empty());
 }
 
-// A layout that lacks a seat button, the honour list and one honour view still enters: the
+// A layout that lacks a seat button, the honour scroll bar and one honour view still enters: the
 // other seat buttons are bound and the missing ones skipped.
 TEST_F(RoomEntry, ALayoutWithoutSomeControlsStillEntersAndBindsTheOthers) {
     std::string layout = ReadWholeFile(TestSourcePath("content/pack/Datas/UI/Room/MrvRoom.xml"));
     for (const char* name : {"AvatarCtl3", "Scr_HonourFullList", "Avt_HonourFull_4"}) {
         const size_t at = layout.find(std::string("name=\"") + name + "\"");
         ASSERT_NE(at, std::string::npos) << name;
-        const size_t open  = layout.rfind('<', at);
-        const size_t close = layout.find("/>", at);
-        layout.erase(open, close + 2 - open);
+        const size_t open = layout.rfind('<', at);
+        const size_t tag  = layout.find('>', at);
+        // An element with children (the scroll bar's arrows) ends with its closing tag.
+        const size_t close = layout[tag - 1] == '/'
+                                 ? tag + 1
+                                 : layout.find('>', layout.find("</", tag)) + 1;
+        layout.erase(open, close - open);
     }
     const std::optional<std::string> gbk = Utf8ToGbk(layout);
     ASSERT_TRUE(gbk.has_value());
@@ -451,6 +455,7 @@ TEST_F(RoomEntry, ALayoutWithoutSomeControlsStillEntersAndBindsTheOthers) {
     Enter();
     EXPECT_TRUE(m_state->HasEntered());
     EXPECT_EQ(m_ui.FindControl("AvatarCtl3"), nullptr);
+    EXPECT_EQ(m_ui.FindControl("Scr_HonourFullList"), nullptr);
     for (int seat : {1, 2, 4, 5, 6}) {
         SCOPED_TRACE(seat);
         auto* const button = m_ui.FindControlAs<Ctl2D::CCtlButton>("AvatarCtl" + std::to_string(seat));

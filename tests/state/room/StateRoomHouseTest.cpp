@@ -428,7 +428,7 @@ TEST_F(RoomHouse, TheOwnTitleTakesTheColoursAndOnlyWithoutAHeadEffectTheText) {
     ASSERT_NE(three.text, nullptr);
     EXPECT_EQ(title->GetText(), Gbk(three.text));
 
-    m_local->headEffects[2] = 7;
+    m_local->badgeIds[2] = 7;
     Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(5));
     EXPECT_EQ(m_local->titleByte, 5);
     EXPECT_EQ(title->GetText(), Gbk(three.text)) << "the head effect keeps the text";

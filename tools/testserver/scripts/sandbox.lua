@@ -91,8 +91,10 @@ current_room = nil
 -- (sample_outfit), which the seat record has no room for.
 local SAMPLE_PET = {kind = 1000005, level = 0, bow = 1040001}  -- the puppy with a bow
 local SAMPLE_WINGS = 21023  -- wings a dancer keeps on the stage
+local SAMPLE_STICKER = 100350  -- a photo sticker on her seat's plate
+local NO_ITEM = 2147483647
 local SAMPLE_COMPANIONS = {
-  [gbk("小美")] = {baby = 1100000, trail = 100922},
+  [gbk("小美")] = {baby = 1100000, trail = 100922, sticker = SAMPLE_STICKER},
   [gbk("小白")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100955},  -- bubbles
   [gbk("阿强")] = {pet = SAMPLE_PET, baby = 1100000, trail = 100954},  -- dances beside the baby
   [gbk("阿杰")] = {pet = SAMPLE_PET, worn = {SAMPLE_WINGS}, trail = 100953},
@@ -105,7 +107,7 @@ function sample_outfit(seat, nickname)
   local worn = with.worn or {}
   send(MSG.ROOM_OUTFIT, function(w)
     w:byte(seat):byte(1):byte(0)
-    w:int(with.trail):int(0):int(0):int(0)
+    w:int(with.trail):int(with.sticker or NO_ITEM):int(0):int(0)
     w:int(#worn)
     for _, code in ipairs(worn) do w:int(code) end
   end)
@@ -121,7 +123,7 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   w:string(nickname):short(level):byte(0):byte(male):byte(device):byte(team):byte(0)
   w:byte(look and look.body or 0):byte(look and look.tone or 1):byte(255)
   room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(0):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
+  w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   for _, part in ipairs(look and look.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
   local worn = look and look.worn or with.worn or {}

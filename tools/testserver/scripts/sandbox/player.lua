@@ -124,13 +124,14 @@ on(MSG.ITEM_LIST_NEXT, function(m)
 end)
 
 -- A player's badges: 14000 names the player, 14001 lists the series progress of the sample
--- honour table (content/pack/Datas/HonourInfo.txt).
+-- honour table (content/pack/Datas/HonourInfo.txt). None is worn: a badge still under way
+-- cannot be, and a worn one would stand over the player's head in every room.
 on(MSG.BADGE_REQUEST, function(m)
   local nickname = m:string("nickname")
   m:done()
   send(MSG.BADGE_LIST, function(w)
     w:int(0):string(nickname):byte(0):int(3)
-    w:int(100120):int(3):byte(1):int(10)
+    w:int(100120):int(3):byte(0):int(10)
     w:int(100121):int(10):byte(0):int(10)
     w:int(100130):int(1):byte(0):int(4)
   end)

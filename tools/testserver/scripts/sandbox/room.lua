@@ -327,7 +327,32 @@ function room_friend_added(name)
   end
   room_friends[#room_friends + 1] = name
 end
+-- params.room_badges=1: the player's badge book comes with the room, eleven honours earned
+-- (the honour panel over her portrait scrolls) and two of them worn over her head.
+local ROOM_HONOURS = {100120, 100121, 100130, 100140, 100160, 100161,
+                      100180, 100181, 100182, 100183, 100184}
+local function send_room_badges()
+  send(MSG.BADGE_LIST, function(w)
+    w:int(0):string(PROFILE_NICKNAME):byte(0):int(#ROOM_HONOURS)
+    for _, code in ipairs(ROOM_HONOURS) do w:int(code):int(10):byte(0):int(10) end
+  end)
+  send(MSG.WORN_BADGES, function(w)
+    w:string(PROFILE_NICKNAME):byte(0):int(2)
+    w:int(100121):int(10):byte(1):int(10)
+    w:int(100140):int(10):byte(1):int(10)
+  end)
+end
+-- params.room_achievements=1: the player shows three achievements over her head as she enters
+-- her room (3060: head effects 1 to 3 of HeadEffort.txt in places 1 to 3).
+local function send_room_achievements()
+  send(MSG.ROOM_ACHIEVEMENTS, function(w)
+    w:byte(play_seat):int(3)
+    for place = 1, 3 do w:int(place):string(""):byte(place) end
+  end)
+end
 function room_entered()
+  if params.room_badges == "1" then send_room_badges() end
+  if params.room_achievements == "1" then send_room_achievements() end
   send(MSG.FRIEND_INTIMACY, function(w)
     w:byte(#room_friends)
     for i, name in ipairs(room_friends) do w:string(name):int(40 * i) end
