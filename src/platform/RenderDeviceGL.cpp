@@ -198,6 +198,16 @@ CRenderDeviceGL::~CRenderDeviceGL() {
         return;
     }
     UploadPending();  // deletes names of objects released meanwhile
+    DoStatsOff();
+    for (StatsFrame& frame : m_statsFrames) {
+        if (frame.start != 0) {
+            glDeleteQueries(1, &frame.start);
+        }
+        for (StatsSegment& segment : frame.segments) {
+            glDeleteQueries(1, &segment.samples);
+            glDeleteQueries(1, &segment.stamp);
+        }
+    }
     for (const auto& program : m_programs) {
         if (program) {
             glDeleteProgram(program->id);
@@ -222,6 +232,9 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     m_caps.maxTextureWidth = m_caps.maxTextureHeight = static_cast<uint32_t>(maxSize);
     m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    GLint timerBits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timerBits);
+    m_timerQueries = timerBits > 0;
     // The blend palette takes three vec4 rows a matrix from what the other uniforms leave.
     GLint uniformComponents = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &uniformComponents);
@@ -271,6 +284,122 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
 
 void CRenderDeviceGL::Finish() {
     glFinish();
+}
+
+// --- frame statistics -----------------------------------------------------------------------
+
+void CRenderDeviceGL::OpenSegment(FramePass pass) {
+    StatsFrame& frame = m_statsFrames[m_statsSlot];
+    if (frame.used == frame.segments.size()) {
+        StatsSegment segment;
+        glGenQueries(1, &segment.samples);
+        glGenQueries(1, &segment.stamp);
+        frame.segments.push_back(segment);
+    }
+    StatsSegment& segment = frame.segments[frame.used++];
+    segment.pass          = pass;
+    glBeginQuery(GL_SAMPLES_PASSED, segment.samples);
+    m_segmentOpen = true;
+}
+
+void CRenderDeviceGL::CloseSegment() {
+    if (!m_segmentOpen) {
+        return;
+    }
+    StatsFrame& frame = m_statsFrames[m_statsSlot];
+    glEndQuery(GL_SAMPLES_PASSED);
+    if (m_timerQueries) {
+        glQueryCounter(frame.segments[frame.used - 1].stamp, GL_TIMESTAMP);
+    }
+    m_segmentOpen = false;
+}
+
+bool CRenderDeviceGL::ResolveStats(size_t slot, bool wait) {
+    StatsFrame& frame = m_statsFrames[slot];
+    if (!frame.pending || frame.used == 0) {
+        frame.pending = false;
+        return true;
+    }
+    const StatsSegment& last      = frame.segments[frame.used - 1];
+    GLuint              available = 0;
+    glGetQueryObjectuiv(m_timerQueries ? last.stamp : last.samples, GL_QUERY_RESULT_AVAILABLE,
+                        &available);
+    if (available == 0 && !wait) {
+        return false;
+    }
+    FrameStats results;
+    results.frame    = frame.frame;
+    results.gpuFrame = frame.frame;
+    results.gpuTimed = m_timerQueries;
+    GLuint64 before  = 0;
+    if (m_timerQueries) {
+        glGetQueryObjectui64v(frame.start, GL_QUERY_RESULT, &before);
+    }
+    for (size_t i = 0; i < frame.used; ++i) {
+        const StatsSegment& segment = frame.segments[i];
+        FramePassStats&     pass    = results.passes[static_cast<size_t>(segment.pass)];
+        GLuint64            samples = 0;
+        glGetQueryObjectui64v(segment.samples, GL_QUERY_RESULT, &samples);
+        pass.pixels += samples;
+        if (m_timerQueries) {
+            GLuint64 stamp = 0;
+            glGetQueryObjectui64v(segment.stamp, GL_QUERY_RESULT, &stamp);
+            pass.gpuMs += stamp > before ? static_cast<double>(stamp - before) / 1e6 : 0.0;
+            before = std::max(before, stamp);
+        }
+    }
+    m_gpuResults  = results;
+    frame.pending = false;
+    return true;
+}
+
+void CRenderDeviceGL::DoStatsBegin(uint64_t frame, FramePass pass) {
+    m_statsSlot       = static_cast<size_t>(frame % STATS_FRAMES);
+    StatsFrame& slot  = m_statsFrames[m_statsSlot];
+    ResolveStats(m_statsSlot, true);  // a frame three back: long done
+    slot.frame = frame;
+    slot.used  = 0;
+    if (m_timerQueries) {
+        if (slot.start == 0) {
+            glGenQueries(1, &slot.start);
+        }
+        glQueryCounter(slot.start, GL_TIMESTAMP);
+    }
+    OpenSegment(pass);
+}
+
+void CRenderDeviceGL::DoStatsPass(FramePass pass) {
+    CloseSegment();
+    OpenSegment(pass);
+}
+
+void CRenderDeviceGL::DoStatsEnd(FrameStats* stats) {
+    CloseSegment();
+    m_statsFrames[m_statsSlot].pending = true;
+    // The oldest frame first, then the next, as far as the GL has got.
+    for (size_t back = STATS_FRAMES - 1; back >= 1; --back) {
+        const size_t slot = (m_statsSlot + STATS_FRAMES - back) % STATS_FRAMES;
+        if (!ResolveStats(slot, false)) {
+            break;
+        }
+    }
+    if (m_gpuResults.gpuFrame == 0) {
+        return;
+    }
+    stats->gpuFrame = m_gpuResults.gpuFrame;
+    stats->gpuTimed = m_gpuResults.gpuTimed;
+    for (size_t i = 0; i < FRAME_PASS_COUNT; ++i) {
+        stats->passes[i].gpuMs  = m_gpuResults.passes[i].gpuMs;
+        stats->passes[i].pixels = m_gpuResults.passes[i].pixels;
+    }
+}
+
+void CRenderDeviceGL::DoStatsOff() {
+    CloseSegment();
+    for (StatsFrame& frame : m_statsFrames) {
+        frame.pending = false;
+    }
+    m_gpuResults = FrameStats{};
 }
 
 CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, bool blend) {

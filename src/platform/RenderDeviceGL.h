@@ -48,6 +48,37 @@ private:
     // Attaches a surface to the scratch framebuffer for reading or blitting.
     bool AttachForRead(SurfaceId surface, uint32_t framebuffer);
 
+    // Statistics: each frame's passes as segments, a samples query each and a timestamp at its
+    // end; read a few frames later, when the GL has them, so that no frame waits for its own.
+    void DoStatsBegin(uint64_t frame, FramePass pass) override;
+    void DoStatsPass(FramePass pass) override;
+    void DoStatsEnd(FrameStats* stats) override;
+    void DoStatsOff() override;
+    void OpenSegment(FramePass pass);
+    void CloseSegment();
+    // Takes a finished frame's results into m_gpuResults; false when they have not come and
+    // `wait` is false.
+    bool ResolveStats(size_t slot, bool wait);
+
+    struct StatsSegment {
+        FramePass pass    = FramePass::Other;
+        uint32_t  samples = 0;  // query names, made once and reused
+        uint32_t  stamp   = 0;
+    };
+    struct StatsFrame {
+        uint64_t                  frame   = 0;
+        uint32_t                  start   = 0;  // timestamp query
+        std::vector<StatsSegment> segments;
+        size_t                    used    = 0;
+        bool                      pending = false;
+    };
+    static constexpr size_t STATS_FRAMES = 3;
+    StatsFrame              m_statsFrames[STATS_FRAMES];
+    size_t                  m_statsSlot   = 0;
+    bool                    m_segmentOpen = false;
+    bool                    m_timerQueries = false;
+    FrameStats              m_gpuResults;  // gpu times and pixels of the latest frame read
+
     IGLContext&                           m_context;
     uint32_t                              m_backFbo                  = 0;
     uint32_t                              m_backColor                = 0;

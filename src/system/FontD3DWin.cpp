@@ -424,6 +424,7 @@ int32_t CFontD3DWin::DrawText(const char* text, int32_t count, DevRect* rect, ui
     if (!text || (!rect && (flags & TEXT_CALCRECT)) || !m_face) {
         return 0;
     }
+    const CFramePassScope pass(flags & TEXT_CALCRECT ? nullptr : m_device, FramePass::Text);
     const size_t   length = std::strlen(text);
     const uint32_t n      = count >= 0 && static_cast<size_t>(count) <= length
                                 ? static_cast<uint32_t>(count)

@@ -418,3 +418,67 @@ TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
 }
 
 }  // namespace
+
+// The statistics of a frame by pass: draws, triangles and texture changes counted where they
+// were made, the pixels each pass's quads cover from the GL's queries a few frames later.
+TEST_F(RenderDeviceGL, FrameStatisticsCountEachPassAndItsPixels) {
+    const TextureId texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    m_device->SetFrameStatsEnabled(true);
+    FrameStats stats;
+    for (int frame = 0; frame < 6; ++frame) {
+        Begin(0xFF000000);
+        {
+            const CFramePassScope pass(m_device.get(), FramePass::Scene);
+            DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);  // 256 pixels
+        }
+        {
+            const CFramePassScope pass(m_device.get(), FramePass::Layers);
+            m_device->SetTexture(0, texture);
+            DrawQuad(0, 0, 32, 8, 0xFFFFFFFF);  // 256
+            {
+                const CFramePassScope text(m_device.get(), FramePass::Text);
+                DrawQuad(0, 0, 4, 4, 0xFFFFFFFF);  // 16
+            }
+            DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);  // 64
+            m_device->SetTexture(0, texture);  // no change
+            m_device->SetTexture(0, 0);
+        }
+        m_device->EndScene();
+        stats = m_device->GetFrameStats();
+        EXPECT_EQ(m_device->GetFramePass(), FramePass::Other);
+    }
+    const auto& scene  = stats.passes[static_cast<size_t>(FramePass::Scene)];
+    const auto& layers = stats.passes[static_cast<size_t>(FramePass::Layers)];
+    const auto& text   = stats.passes[static_cast<size_t>(FramePass::Text)];
+    EXPECT_EQ(scene.draws, 1u);
+    EXPECT_EQ(layers.draws, 2u);
+    EXPECT_EQ(text.draws, 1u);
+    EXPECT_EQ(stats.total.draws, 4u);
+    EXPECT_EQ(stats.total.triangles, 8u);
+    EXPECT_EQ(layers.textureChanges, 2u);
+    EXPECT_EQ(stats.total.textureChanges, 2u);
+    ASSERT_GT(stats.gpuFrame, 0u) << "no query results came in six frames";
+    EXPECT_LT(stats.gpuFrame, stats.frame);
+    EXPECT_EQ(scene.pixels, 256u);
+    EXPECT_EQ(layers.pixels, 320u);
+    EXPECT_EQ(text.pixels, 16u);
+    EXPECT_EQ(stats.total.pixels, 592u);
+    EXPECT_GE(stats.total.cpuMs, 0.0);
+    char line[512];
+    const std::string written = FormatFrameStats(stats, line, sizeof(line));
+    EXPECT_NE(written.find("4 draws"), std::string::npos) << written;
+    EXPECT_NE(written.find("; text "), std::string::npos) << written;
+
+    // Switched off: counts go on, no time is taken and the results are forgotten.
+    m_device->SetFrameStatsEnabled(false);
+    Begin(0xFF000000);
+    DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    EXPECT_EQ(m_device->GetFrameStats().gpuFrame, 0u);
+    EXPECT_EQ(m_device->GetFrameStats().total.cpuMs, 0.0);
+    // A short line buffer is cut, not overrun.
+    char small[16];
+    FormatFrameStats(stats, small, sizeof(small));
+    EXPECT_EQ(std::strlen(small), sizeof(small) - 1);
+}
