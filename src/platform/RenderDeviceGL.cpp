@@ -171,11 +171,16 @@ struct CRenderDeviceGL::Program {
     GLint    clipPlane, clipMask, lightCount, lightDiffuse, lightSpecular, lightAmbient;
     GLint    lightPos, lightDir, lightAtt, lightCone, matDiffuse, matAmbient, matSpecular;
     GLint    matEmissive, matPower, globalAmbient, eyePos, normalize, specularEnable;
-    GLint    diffuseSource, ambientSource, hasDiffuse, hasTex, colorStage, alphaStage;
-    GLint    tfactor, alphaFunc, alphaRef, specularAdd;
+    GLint    diffuseSource, ambientSource, hasDiffuse;
+    GLint    tfactor, alphaRef;
     GLint    palette = -1, blendCount = -1, blendIndexed = -1;
-    int32_t  hasTexValue[DEV_MAX_STAGES] = {-1, -1};
 };
+
+size_t CRenderDeviceGL::ProgramKeyHash::operator()(const ProgramKey& key) const {
+    static_assert(sizeof(ProgramKey) == 1 + 6 * DEV_MAX_STAGES + DEV_MAX_STAGES + 2);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(&key), sizeof(key)));
+}
 
 std::unique_ptr<CRenderDeviceGL> CRenderDeviceGL::Create(IGLContext&  context,
                                                          uint32_t     backBufferWidth,
@@ -208,7 +213,7 @@ CRenderDeviceGL::~CRenderDeviceGL() {
             glDeleteQueries(1, &segment.stamp);
         }
     }
-    for (const auto& program : m_programs) {
+    for (const auto& [key, program] : m_programs) {
         if (program) {
             glDeleteProgram(program->id);
         }
@@ -274,7 +279,9 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glFrontFace(GL_CCW);
-    if (!GetProgram(false, false) || !GetProgram(true, false) || !GetProgram(false, true)) {
+    if (!GetProgram(MakeProgramKey(false, false, false, nullptr)) ||
+        !GetProgram(MakeProgramKey(true, false, false, nullptr)) ||
+        !GetProgram(MakeProgramKey(false, true, false, nullptr))) {
         *error = "the fixed-function shaders do not compile";
         return false;
     }
@@ -402,34 +409,77 @@ void CRenderDeviceGL::DoStatsOff() {
     m_gpuResults = FrameStats{};
 }
 
-CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, bool blend) {
-    blend            = blend && !rhw && m_paletteSize > 0;
-    const size_t key = (rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0) | (blend ? 4 : 0);
-    if (m_programs.size() <= key) {
-        m_programs.resize(8);
+CRenderDeviceGL::ProgramKey CRenderDeviceGL::MakeProgramKey(bool rhw, bool lighting, bool blend,
+                                                            const DrawCall* draw) const {
+    const DeviceState& s = m_state;
+    auto rs = [&s](RenderState state) { return s.renderStates[static_cast<size_t>(state)]; };
+    blend   = blend && !rhw && m_paletteSize > 0;
+    ProgramKey key;
+    key.vertex = static_cast<uint8_t>((rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0) | (blend ? 4 : 0));
+    for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+        const uint32_t* ts = s.stageStates[stage];
+        const auto      at = [ts](TextureStageState state) {
+            return static_cast<uint8_t>(std::min<uint32_t>(ts[static_cast<size_t>(state)], 0xFF));
+        };
+        key.colorStage[stage][0] = at(TextureStageState::ColorOp);
+        if (key.colorStage[stage][0] == DevTexOp::Disable) {
+            break;  // the stages after a disabled one do not count
+        }
+        key.colorStage[stage][1] = at(TextureStageState::ColorArg1);
+        key.colorStage[stage][2] = at(TextureStageState::ColorArg2);
+        key.alphaStage[stage][0] = at(TextureStageState::AlphaOp);
+        key.alphaStage[stage][1] = at(TextureStageState::AlphaArg1);
+        key.alphaStage[stage][2] = at(TextureStageState::AlphaArg2);
+        key.hasTex[stage]        = draw != nullptr && draw->textureNames[stage] != 0 ? 1 : 0;
     }
-    if (m_programs[key]) {
-        return m_programs[key].get();
+    key.alphaFunc = rs(RenderState::AlphaTestEnable)
+                        ? static_cast<uint8_t>(std::min<uint32_t>(rs(RenderState::AlphaFunc), 0xFF))
+                        : static_cast<uint8_t>(DevCmp::Always);
+    key.specularAdd = rs(RenderState::SpecularEnable) ? 1 : 0;
+    return key;
+}
+
+CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(const ProgramKey& key) {
+    if (const auto found = m_programs.find(key); found != m_programs.end()) {
+        return found->second.get();
     }
-    std::string header = "#version 330 core\n";
+    const bool  rhw      = (key.vertex & 1) != 0;
+    const bool  lighting = (key.vertex & 2) != 0;
+    const bool  blend    = (key.vertex & 4) != 0;
+    std::string header   = "#version 330 core\n";
     if (rhw) {
         header += "#define RHW\n";
     }
-    if (lighting && !rhw) {
+    if (lighting) {
         header += "#define LIGHTING\n";
     }
     if (blend) {
         header += "#define BLEND\n#define PALETTE " + std::to_string(m_paletteSize) + "\n";
     }
+    const auto stages = [](const uint8_t (&values)[DEV_MAX_STAGES][3]) {
+        std::string text = "ivec3[2](";
+        for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+            text += (stage > 0 ? ", ivec3(" : "ivec3(") + std::to_string(values[stage][0]) + ", " +
+                    std::to_string(values[stage][1]) + ", " + std::to_string(values[stage][2]) +
+                    ")";
+        }
+        return text + ")";
+    };
+    const std::string fragmentHeader =
+        "#version 330 core\nconst int uHasTex[2] = int[2](" + std::to_string(key.hasTex[0]) +
+        ", " + std::to_string(key.hasTex[1]) + ");\nconst ivec3 uColorStage[2] = " +
+        stages(key.colorStage) + ";\nconst ivec3 uAlphaStage[2] = " + stages(key.alphaStage) +
+        ";\nconst int uAlphaFunc = " + std::to_string(key.alphaFunc) +
+        ";\nconst int uSpecularAdd = " + std::to_string(key.specularAdd) + ";\n";
     std::string  error;
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + g_glVertexShaderSource, &error);
     const GLuint fs =
-        vs ? CompileShader(GL_FRAGMENT_SHADER,
-                           std::string("#version 330 core\n") + g_glFragmentShaderSource, &error)
+        vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentHeader + g_glFragmentShaderSource, &error)
            : 0;
     if (!vs || !fs) {
         MRV_LOG_ERROR("shader compile failed: %s", error.c_str());
         glDeleteShader(vs);
+        m_programs.emplace(key, nullptr);  // asked again, it fails again: once in the log
         return nullptr;
     }
     auto program = std::make_unique<Program>();
@@ -446,6 +496,7 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
         glGetProgramInfoLog(program->id, sizeof(log) - 1, nullptr, log);
         MRV_LOG_ERROR("shader link failed: %s", log);
         glDeleteProgram(program->id);
+        m_programs.emplace(key, nullptr);
         return nullptr;
     }
     Program&     p   = *program;
@@ -480,13 +531,8 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
     p.diffuseSource  = at("uDiffuseSource");
     p.ambientSource  = at("uAmbientSource");
     p.hasDiffuse     = at("uHasDiffuse");
-    p.hasTex         = at("uHasTex");
-    p.colorStage     = at("uColorStage");
-    p.alphaStage     = at("uAlphaStage");
     p.tfactor        = at("uTFactor");
-    p.alphaFunc      = at("uAlphaFunc");
     p.alphaRef       = at("uAlphaRef");
-    p.specularAdd    = at("uSpecularAdd");
     p.palette        = at("uPalette");
     p.blendCount     = at("uBlendCount");
     p.blendIndexed   = at("uBlendIndexed");
@@ -494,8 +540,7 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
     glUniform1i(at("uTex0"), 0);
     glUniform1i(at("uTex1"), 1);
     m_currentProgram = &p;
-    m_programs[key]  = std::move(program);
-    return m_programs[key].get();
+    return m_programs.emplace(key, std::move(program)).first->second.get();
 }
 
 void CRenderDeviceGL::BindTarget() {
@@ -591,7 +636,6 @@ void CRenderDeviceGL::ApplyState(Program& p) {
 
     GLfloat texMats[2 * 16];
     GLint   texTransform[2], texCoordIndex[2];
-    GLint   colorStage[2 * 3], alphaStage[2 * 3];
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
         const auto type = static_cast<size_t>(TransformType::Texture0) + stage;
         std::memcpy(&texMats[stage * 16], s.transforms[type].Data(), sizeof(float) * 16);
@@ -600,24 +644,10 @@ void CRenderDeviceGL::ApplyState(Program& p) {
             ts[static_cast<size_t>(TextureStageState::TextureTransformFlags)] != 0 ? 1 : 0;
         texCoordIndex[stage] =
             static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] & 0xFFFF);
-        colorStage[stage * 3 + 0] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorOp)]);
-        colorStage[stage * 3 + 1] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg1)]);
-        colorStage[stage * 3 + 2] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg2)]);
-        alphaStage[stage * 3 + 0] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaOp)]);
-        alphaStage[stage * 3 + 1] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg1)]);
-        alphaStage[stage * 3 + 2] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg2)]);
     }
     glUniformMatrix4fv(p.texMat, 2, GL_FALSE, texMats);
     glUniform1iv(p.texTransform, 2, texTransform);
     glUniform1iv(p.texCoordIndex, 2, texCoordIndex);
-    glUniform3iv(p.colorStage, 2, colorStage);
-    glUniform3iv(p.alphaStage, 2, alphaStage);
 
     GLfloat planes[DEV_MAX_CLIP_PLANES * 4];
     for (uint32_t i = 0; i < DEV_MAX_CLIP_PLANES; ++i) {
@@ -632,11 +662,7 @@ void CRenderDeviceGL::ApplyState(Program& p) {
 
     const ColorValue tf = ColorFromArgb(rs(RenderState::TextureFactor));
     glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
-    glUniform1i(p.alphaFunc, rs(RenderState::AlphaTestEnable)
-                                 ? static_cast<GLint>(rs(RenderState::AlphaFunc))
-                                 : static_cast<GLint>(DevCmp::Always));
     glUniform1f(p.alphaRef, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
-    glUniform1i(p.specularAdd, rs(RenderState::SpecularEnable) ? 1 : 0);
     glUniform1i(p.hasDiffuse, (s.fvf & DevFvf::Diffuse) ? 1 : 0);
     if (p.palette >= 0) {
         // Matrices go up as their first three columns: row-vector affine transforms.
@@ -783,7 +809,7 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
         betas > 0 &&
         (m_state.renderStates[static_cast<size_t>(RenderState::VertexBlend)] != 0 ||
          m_state.renderStates[static_cast<size_t>(RenderState::IndexedVertexBlendEnable)] != 0);
-    Program* program = GetProgram(rhw, lighting, blend);
+    Program* program = GetProgram(MakeProgramKey(rhw, lighting, blend, &draw));
     if (!program) {
         return;
     }
@@ -800,12 +826,6 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
         glActiveTexture(GL_TEXTURE0 + stage);
         glBindTexture(GL_TEXTURE_2D, draw.textureNames[stage]);
-        const int32_t has = draw.textureNames[stage] != 0 ? 1 : 0;
-        if (program->hasTexValue[stage] != has) {
-            program->hasTexValue[stage] = has;
-            const GLint values[2] = {program->hasTexValue[0] == 1, program->hasTexValue[1] == 1};
-            glUniform1iv(program->hasTex, 2, values);
-        }
     }
 
     const uint32_t stride = draw.userVertices           ? draw.userStride

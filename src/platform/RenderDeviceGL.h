@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/RenderContextGL.h"
@@ -25,10 +26,27 @@ public:
 
 private:
     struct Program;
+    // What a draw's fragments are made of: the stages' operations and arguments, which stages
+    // have a texture, the alpha test's function and the specular sum. Each takes a program whose
+    // fragment shader holds them as constants, so that a software rasterizer runs only what the
+    // draw uses instead of every operation behind uniform switches.
+    struct ProgramKey {
+        uint8_t vertex = 0;  // rhw | lighting << 1 | blend << 2
+        uint8_t colorStage[DEV_MAX_STAGES][3] = {};
+        uint8_t alphaStage[DEV_MAX_STAGES][3] = {};
+        uint8_t hasTex[DEV_MAX_STAGES]        = {};
+        uint8_t alphaFunc                     = 0;
+        uint8_t specularAdd                   = 0;
+        bool    operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        size_t operator()(const ProgramKey& key) const;
+    };
 
     CRenderDeviceGL(IGLContext& context, uint32_t backBufferWidth, uint32_t backBufferHeight);
     bool     Initialize(std::string* error);
-    Program* GetProgram(bool rhw, bool lighting, bool blend = false);
+    ProgramKey MakeProgramKey(bool rhw, bool lighting, bool blend, const DrawCall* draw) const;
+    Program*   GetProgram(const ProgramKey& key);
     void     ApplyState(Program& program);
     void     ApplyFixedState();
     void     BindTarget();
@@ -89,7 +107,7 @@ private:
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
-    std::vector<std::unique_ptr<Program>> m_programs;         // by rhw | lighting << 1 | blend << 2
+    std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
     uint32_t                              m_paletteSize = 0;  // blend matrices the shader holds
     std::vector<float>                    m_paletteRows;      // upload scratch, 12 per matrix
     Program*                              m_currentProgram = nullptr;
