@@ -761,9 +761,12 @@ DevResult CRenderDeviceGL::DoPresent() {
         const int   x     = (width - w) / 2;
         const int   y     = (height - h) / 2;
         // Our rows are stored top first; the window's are bottom first.
+        // At the game's own size a pixel is copied as it is, without filtering.
+        const bool same = static_cast<uint32_t>(w) == m_backBufferWidth &&
+                          static_cast<uint32_t>(h) == m_backBufferHeight;
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBufferWidth),
                           static_cast<GLint>(m_backBufferHeight), x, y + h, x + w, y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         m_fixedVersion = 0;
     }
     m_context.SwapWindow();

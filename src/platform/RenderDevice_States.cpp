@@ -158,8 +158,8 @@ void CRenderDevice::SetTexture(uint32_t stage, TextureId texture) {
     if (m_state.textures[stage] != texture) {
         ++PassCounts().textureChanges;
     }
+    // Each draw binds its textures itself: a texture alone leaves the uploaded state as it is.
     m_state.textures[stage] = texture;
-    ++m_stateVersion;
 }
 
 TextureId CRenderDevice::GetTexture(uint32_t stage) const {
