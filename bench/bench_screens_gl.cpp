@@ -4,7 +4,10 @@
 // Each screen is measured once it stands: frames with the statistics on (draws, state and
 // texture changes, triangles, pixels and the passes' times), then frames with them off, each
 // timed from the end of one frame's walk step to the start of the next with the GL finished, so
-// the walk's clock and the server's answers are left out.
+// the walk's clock and the server's answers are left out; then the same frames left off the
+// screen, for what the update alone costs (update_ms). Besides the real time (fps, ratio) each
+// reports the processor time of a frame, the rasterizer's threads with it (cpu_ms, cpu_ratio),
+// which a busy machine shifts less.
 //
 // The yardstick is the renderer's own limit on the same device: the minimal frame of the same
 // screen, one full-screen textured quad for each layer of pixels the screen covers and its
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +39,14 @@
 #include "system/VertexFormat.h"
 
 namespace {
+
+// The processor time of the whole process, the rasterizer's threads with it: on a busy machine
+// steadier than the frames' real time.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 constexpr int WARM_FRAMES      = 10;  // pictures loaded, effects begun
 constexpr int STATS_FRAMES     = 40;
@@ -51,6 +63,8 @@ struct ScreenFrames {
     FrameStats          stats;         // the mean of the statistics frames
     double              yardstickSeconds = 0;  // a minimal frame, mean
     double              undrawnSeconds   = 0;  // a frame left off the screen, mean
+    double              cpuSeconds       = 0;  // processor time of a timed frame, mean
+    double              yardstickCpuSeconds = 0;
     uint32_t            layers           = 0;
     uint64_t            triangles        = 0;
     std::string         failure;
@@ -151,8 +165,9 @@ public:
             {799.5f, 599.5f, 0, 1, 0xFFFFFFFF, 1, 1},
         };
         gl.Finish();
-        bool       drew  = true;
-        const auto start = std::chrono::steady_clock::now();
+        bool       drew     = true;
+        const auto start    = std::chrono::steady_clock::now();
+        const double cpu0   = ProcessSeconds();
         for (int frame = 0; frame < YARDSTICK_FRAMES; ++frame) {
             render->SwapBuffers();
             if (!render->BeginScene()) {
@@ -183,6 +198,7 @@ public:
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        m_cpuSeconds = (ProcessSeconds() - cpu0) / YARDSTICK_FRAMES;
         d->SetTexture(0, saved.textures[0]);
         for (const SamplerState sampler : {SamplerState::MinFilter, SamplerState::MagFilter}) {
             d->SetSamplerState(0, sampler, saved.samplerStates[0][static_cast<size_t>(sampler)]);
@@ -200,7 +216,10 @@ public:
         return drew ? seconds / YARDSTICK_FRAMES : 0;
     }
 
+    double CpuSeconds() const { return m_cpuSeconds; }
+
 private:
+    double                   m_cpuSeconds = 0;
     TextureId                m_texture = 0;
     std::vector<VtxPosColor> m_degenerate;
 };
@@ -313,10 +332,13 @@ private:
                 m_frames = 0;
             }
         } else if (m_phase == Phase::Timed) {
-            if (m_frames > 1) {
+            if (m_frames == 1) {
+                m_cpuStart = ProcessSeconds() - m_hookCpu;
+            } else {
                 screen.frameSeconds.push_back(m_lastFrameSeconds);
             }
             if (m_frames > TIMED_FRAMES) {
+                screen.cpuSeconds = (ProcessSeconds() - m_hookCpu - m_cpuStart) / TIMED_FRAMES;
                 // The same frames left off the screen: what the update alone costs.
                 m_phase   = Phase::Undrawn;
                 m_frames  = 0;
@@ -347,6 +369,7 @@ private:
         }
         auto* const gl = dynamic_cast<CRenderDeviceGL*>(g_pRenderSys->GetDevice());
         screen.yardstickSeconds = gl != nullptr ? m_yardstick.Measure(*gl, screen.layers, screen.triangles) : 0;
+        screen.yardstickCpuSeconds = m_yardstick.CpuSeconds();
         if (screen.yardstickSeconds == 0 && screen.failure.empty()) {
             screen.failure = "the minimal frame drew nothing";
         }
@@ -373,7 +396,8 @@ private:
                     gl->Finish();
                 }
             }
-            const auto stepStart = std::chrono::steady_clock::now();
+            const auto   stepStart = std::chrono::steady_clock::now();
+            const double hookStart = ProcessSeconds();
             m_lastFrameSeconds   = std::chrono::duration<double>(stepStart - stepEnd).count();
             g_pSysRoot->SetActive(true);
             clock->BeforeWalkStep();
@@ -387,6 +411,9 @@ private:
             if ((done || late) && g_pWindowWnd != nullptr) {
                 EndClient();
             }
+            // The walk's own step (its clock, the sound it mixes, the wait for the server) is
+            // not the frame's.
+            m_hookCpu += ProcessSeconds() - hookStart;
             stepEnd = std::chrono::steady_clock::now();
         };
         return RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
@@ -401,6 +428,8 @@ private:
     Phase         m_phase            = Phase::Warm;
     int           m_frames           = 0;
     double        m_lastFrameSeconds = 0;
+    double        m_cpuStart         = 0;
+    double        m_hookCpu          = 0;  // processor time of the walk's steps so far
     std::string   m_failure;
     std::string   m_stalled;
 };
@@ -434,6 +463,9 @@ void ScreenFramesGL(benchmark::State& state, ScreenIndex index) {
     state.counters["minimal_fps"]   = 1.0 / screen.yardstickSeconds;
     state.counters["ratio"]         = mean / screen.yardstickSeconds;
     state.counters["layers"]        = screen.layers;
+    state.counters["cpu_ms"]        = screen.cpuSeconds * 1000;
+    state.counters["minimal_cpu_ms"] = screen.yardstickCpuSeconds * 1000;
+    state.counters["cpu_ratio"]     = screen.cpuSeconds / screen.yardstickCpuSeconds;
     state.counters["update_ms"]     = screen.undrawnSeconds * 1000;
     state.counters["draws"]         = s.total.draws;
     state.counters["states"]        = s.total.stateChanges;
