@@ -44,7 +44,7 @@ void CFrameStatsView::Draw(CRenderDevice* device) {
         MRV_LOG_INFO("%s", FormatFrameStats(stats, m_line, sizeof(m_line)));
         device->SetFrameStatsEnabled(m_shown);
     }
-    if (!m_shown || g_pFontMgr == nullptr || g_pRenderSys == nullptr) {
+    if (!m_shown || g_pRenderSys == nullptr) {
         return;
     }
     // A line for the frame, one for each pass that drew or took time.
@@ -52,8 +52,10 @@ void CFrameStatsView::Draw(CRenderDevice* device) {
     int32_t               y = TOP;
     const auto            line = [&](const char* text) {
         DevRect rect{LEFT, y, LEFT + WIDTH, y + LINE};
-        g_pFontMgr->DrawText(0, text, -1, &rect, TEXT_SINGLELINE, TEXT, 0xFF000000u,
-                                        TEXT_OUTLINE_SHADOW);
+        if (g_pFontMgr != nullptr) {
+            g_pFontMgr->DrawText(0, text, -1, &rect, TEXT_SINGLELINE, TEXT, 0xFF000000u,
+                                 TEXT_OUTLINE_SHADOW);
+        }
         y += LINE;
     };
     uint32_t rows = 2;
