@@ -782,10 +782,25 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         bits |= GL_COLOR_BUFFER_BIT;
     }
+    const Viewport& vp = m_state.viewport;
     if ((flags & DevClear::ZBuffer) && m_depthSurface != SURFACE_NONE) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
-        bits |= GL_DEPTH_BUFFER_BIT;
+        // A depth buffer nothing has written since it was cleared to the same value over this
+        // area is left as it is: the frame clears it between passes that draw without depth.
+        const bool within = m_depthClean && z == m_depthCleanZ && vp.x >= m_depthCleanRect[0] &&
+                            vp.y >= m_depthCleanRect[1] &&
+                            vp.x + vp.width <= m_depthCleanRect[2] &&
+                            vp.y + vp.height <= m_depthCleanRect[3];
+        if (!within || (flags & DevClear::Stencil)) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+            m_depthClean     = true;
+            m_depthCleanZ    = z;
+            m_depthCleanRect[0] = vp.x;
+            m_depthCleanRect[1] = vp.y;
+            m_depthCleanRect[2] = vp.x + vp.width;
+            m_depthCleanRect[3] = vp.y + vp.height;
+        }
     }
     if ((flags & DevClear::Stencil) && m_depthSurface != SURFACE_NONE) {
         glClearStencil(static_cast<GLint>(stencil));
@@ -794,7 +809,6 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
     if (bits == 0) {
         return;
     }
-    const Viewport& vp = m_state.viewport;
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
               static_cast<GLsizei>(vp.height));
@@ -822,6 +836,10 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     }
     if (m_fixedVersion != m_stateVersion) {
         ApplyFixedState();
+    }
+    if (m_state.renderStates[static_cast<size_t>(RenderState::ZEnable)] != 0 &&
+        m_state.renderStates[static_cast<size_t>(RenderState::ZWriteEnable)] != 0) {
+        m_depthClean = false;
     }
     if (program->version != m_stateVersion) {
         ApplyState(*program);
@@ -985,6 +1003,7 @@ void CRenderDeviceGL::DoDeleteObject(uint32_t kind, uint32_t name) {
 }
 
 DevResult CRenderDeviceGL::DoSetRenderTarget(SurfaceId color, SurfaceId depth) {
+    m_depthClean = false;
     const GLuint depthName = depth == SURFACE_AUTODEPTH ? m_depth : 0;
     if (color == SURFACE_BACKBUFFER) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
@@ -1032,6 +1051,7 @@ bool CRenderDeviceGL::AttachForRead(SurfaceId surface, uint32_t framebuffer) {
 
 DevResult CRenderDeviceGL::DoStretchRect(SurfaceId source, const DevRect& sourceRect,
                                          SurfaceId dest, const DevRect& destRect, bool linear) {
+    m_depthClean = false;
     const GLuint readFbo = source == SURFACE_BACKBUFFER ? m_backFbo : m_scratchFbo[0];
     const GLuint drawFbo = dest == SURFACE_BACKBUFFER ? m_backFbo : m_scratchFbo[1];
     if ((source != SURFACE_BACKBUFFER && !AttachForRead(source, readFbo)) ||

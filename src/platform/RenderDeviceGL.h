@@ -113,4 +113,8 @@ private:
     Program*                              m_currentProgram = nullptr;
     uint64_t                              m_fixedVersion   = 0;  // state applied to GL
     bool                                  m_s3tc           = false;
+    // The depth buffer as its last clear left it: nothing has written it since.
+    bool                                  m_depthClean        = false;
+    float                                 m_depthCleanZ       = 0;
+    uint32_t                              m_depthCleanRect[4] = {};  // left, top, right, bottom
 };

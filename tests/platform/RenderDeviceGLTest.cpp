@@ -370,6 +370,41 @@ TEST_F(RenderDeviceGL, DepthTestKeepsTheNearerQuad) {
     ExpectBox(pixels, {16, 16, 24, 24}, 0x00FF00, "farther quad where alone", 0);
 }
 
+// A depth clear after passes that wrote no depth may be left out, but one after a depth write,
+// into another target or over a wider area, or to another value, clears.
+TEST_F(RenderDeviceGL, DepthClearsTakeEffectWheneverDepthWasWritten) {
+    const auto quadAt = [this](int x0, int x1, float z, uint32_t color) {
+        ScreenVertex quad[4];
+        ScreenQuad(quad, x0, 0, x1, 16, color);
+        for (ScreenVertex& v : quad) {
+            v.z = z;
+        }
+        m_device->DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+    };
+    Begin(0xFF000000);
+    m_device->SetRenderState(RenderState::ZEnable, 1);
+    m_device->SetRenderState(RenderState::ZWriteEnable, 1);
+    quadAt(0, 64, 0.25f, 0xFF0000FF);  // writes depth 0.25 everywhere
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    m_device->SetRenderState(RenderState::ZWriteEnable, 0);
+    quadAt(0, 8, 0.5f, 0xFF00FF00);  // tested, writes nothing
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);  // may be left out
+    m_device->SetRenderState(RenderState::ZWriteEnable, 1);
+    quadAt(8, 16, 0.5f, 0xFF00FF00);                 // writes 0.5
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);  // must clear
+    quadAt(8, 24, 0.75f, 0xFFFF0000);                // passes where the 0.5 was
+    // Cleared over a part, then over the whole again: the whole is cleared.
+    m_device->SetViewport({0, 0, 32, 16, 0, 1});
+    m_device->Clear(DevClear::ZBuffer, 0, 0.1f, 0);
+    m_device->SetViewport({0, 0, W, H, 0, 1});
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    quadAt(24, 40, 0.9f, 0xFFFFFF00);  // passes over both halves
+    const std::vector<uint32_t> pixels = Pixels();
+    ExpectBox(pixels, {0, 0, 8, 16}, 0x00FF00, "tested against the first clear", 0);
+    ExpectBox(pixels, {8, 0, 24, 16}, 0xFF0000, "drawn over the cleared 0.5", 0);
+    ExpectBox(pixels, {24, 0, 40, 16}, 0xFFFF00, "cleared again over the whole", 0);
+}
+
 TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
     if (m_device->GetCaps().maxVertexBlendMatrices < 8) {
         GTEST_SKIP() << "this OpenGL holds no blend palette";
