@@ -478,6 +478,7 @@ void ScreenFramesGL(benchmark::State& state, ScreenIndex index) {
         state.counters[name + "_cpu_ms"] = p.cpuMs;
         state.counters[name + "_gpu_ms"] = p.gpuMs;
         state.counters[name + "_draws"]  = p.draws;
+        state.counters[name + "_pixels"] = static_cast<double>(p.pixels);
     }
 }
 
