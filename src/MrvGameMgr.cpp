@@ -261,6 +261,11 @@ void CMrvGameMgr::Draw() {
     if (render == nullptr || render->GetDevice() == nullptr) {
         return;
     }
+    if (g_pInputMgr != nullptr && g_pInputMgr->IsKeyPressed(KC_F11)) {
+        const bool ctrl = g_pInputMgr->IsKeyDown(KC_LCONTROL) || g_pInputMgr->IsKeyDown(KC_RCONTROL);
+        m_frameStats.OnKeys(!ctrl, ctrl, render->GetDevice());
+    }
+    CRenderDevice* const device = render->GetDevice();
     render->SwapBuffers();
     if (!render->BeginScene()) {
         return;  // the device is lost: nothing is drawn and no picture is saved this frame
@@ -270,6 +275,7 @@ void CMrvGameMgr::Draw() {
         render->SetRecordRenderTarget();
     }
     if (g_pMrvUIMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Layers);
         g_pMrvUIMgr->RenderBackLayer();
     }
     if (g_pCameraMgr != nullptr) {
@@ -277,27 +283,33 @@ void CMrvGameMgr::Draw() {
         render->SetProjectionTransform(&g_pCameraMgr->GetProjection());
     }
     if (m_sceneMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Scene);
         m_sceneMgr->Render();
     }
     render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     render->SetAlphaTest(CompareFunc::Always, 0);
     if (g_pEffectMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Effects);
         g_pEffectMgr->Render(0, nullptr);
     }
     if (g_pMrvUIMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Layers);
         g_pMrvUIMgr->RenderLayer1();
     }
     render->PresentStandIn();
 
     CStateMgr* const states = g_pStateMgr;
     if (states != nullptr) {
+        const CFramePassScope pass(device, FramePass::Scene);
         states->Render3DHook();
     }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     if (g_pMrvUIMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Layers);
         g_pMrvUIMgr->RenderMainLayers();
     }
     if (states != nullptr) {
+        const CFramePassScope pass(device, FramePass::Layers);
         states->RenderHook();
     }
     if (m_blur != nullptr) {
@@ -312,10 +324,12 @@ void CMrvGameMgr::Draw() {
         render->SetProjectionTransform(&projection);
         render->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
         render->SetAlphaTest(CompareFunc::Always, 0);
+        const CFramePassScope pass(device, FramePass::Effects);
         g_pEffectMgr->Render(2, nullptr);
     }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     if (g_pMrvUIMgr != nullptr) {
+        const CFramePassScope pass(device, FramePass::Layers);
         g_pMrvUIMgr->RenderFade();
         g_pMrvUIMgr->RenderTopLayer();
     }
@@ -325,6 +339,7 @@ void CMrvGameMgr::Draw() {
             g_pMrvUIMgr->RenderLayer10();
         }
     }
+    m_frameStats.Draw(device);
     // Between frames the device holds the scene camera's view again, not the interface's flat
     // one: a click on the 3D view (a house's pots and furniture) is picked against the device's
     // transforms.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "system/FrameStatsView.h"
+
 class CActPrizeMgr;
 class CBackgroundMgr;
 class CDialogBase;
@@ -91,6 +93,7 @@ private:
     uint8_t                          m_lostLink    = 0;
     std::weak_ptr<CDialogBase*>      m_lostLinkBox;  // the box that says so
     uint8_t                          m_captureMode = 0;
+    CFrameStatsView                  m_frameStats;
     std::tm (*m_localTime)();
 };
 

@@ -141,6 +141,7 @@ DevResult CRenderDevice::BeginScene() {
     const DevResult result = DoBeginScene();
     if (result == DevResult::Ok) {
         m_inScene = true;
+        BeginFrameStats();
     }
     return result;
 }
@@ -150,6 +151,7 @@ DevResult CRenderDevice::EndScene() {
     if (!m_inScene) {
         return DevResult::InvalidCall;
     }
+    EndFrameStats();
     m_inScene = false;
     return DoEndScene();
 }

@@ -349,6 +349,37 @@ enum class DevCall : uint32_t {
 };
 const char* DevCallName(DevCall call);
 
+// What a frame costs, pass by pass. The frame loop names the pass it is in; every draw, state
+// and texture change counts to that pass. Counting is always on and costs a few additions;
+// times (the processor's between pass changes, the GL's from timer queries) and pixels (from
+// occlusion queries) are taken only while the statistics are switched on.
+enum class FramePass : uint32_t { Other, Scene, Effects, Layers, Text, Count };
+constexpr size_t FRAME_PASS_COUNT = static_cast<size_t>(FramePass::Count);
+const char* FramePassName(FramePass pass);
+
+struct FramePassStats {
+    double   cpuMs          = 0;
+    double   gpuMs          = 0;
+    uint32_t draws          = 0;
+    uint32_t stateChanges   = 0;
+    uint32_t textureChanges = 0;
+    uint64_t triangles      = 0;
+    uint64_t pixels         = 0;  // samples that passed; 0 where they are not counted
+};
+
+struct FrameStats {
+    FramePassStats passes[FRAME_PASS_COUNT];
+    FramePassStats total;
+    uint64_t       frame = 0;  // scenes begun since the device was made
+    // The GL's results come a few frames late: `gpuFrame` is the frame its times and pixels
+    // belong to, 0 while none has come (or the device counts no pixels, as the recording one).
+    uint64_t gpuFrame = 0;
+    bool     gpuTimed = false;  // the driver has timer queries
+};
+// One line of the statistics for the log or the overlay: "frame 12: 3.1 ms, 140 draws, ...".
+// Writes into `out` (no allocation) and returns it.
+const char* FormatFrameStats(const FrameStats& stats, char* out, size_t size);
+
 class CRenderDevice {
 public:
     CRenderDevice(uint32_t backBufferWidth, uint32_t backBufferHeight);
@@ -371,6 +402,25 @@ public:
     // A frame nobody will look at: its clears and draws into the back buffer and its present
     // are left out, while the frame's work (uploads, other targets, read-backs) goes on.
     void SetScreenDiscarded(bool discarded) { m_screenDiscarded = discarded; }
+
+    // --- frame statistics -------------------------------------------------------------
+    void SetFrameStatsEnabled(bool enabled);
+    bool FrameStatsEnabled() const { return m_statsOn; }
+    // The pass the frame is in from now on; returns the one it was in.
+    FramePass SetFramePass(FramePass pass) {
+        const FramePass was = m_pass;
+        if (pass != was) {
+            if (m_statsOn && m_inScene) {
+                ChangePass(pass);
+            }
+            m_pass = pass;
+        }
+        return was;
+    }
+    FramePass GetFramePass() const { return m_pass; }
+    // The last frame ended: its counts and processor times, and the GL's results of the latest
+    // frame they have come for.
+    const FrameStats& GetFrameStats() const { return m_lastStats; }
 
     // --- state ------------------------------------------------------------------------
     void            SetTransform(TransformType type, const Matrix& matrix);
@@ -486,6 +536,15 @@ protected:
                                     const DevRect& destRect, bool linear)                = 0;
     virtual DevResult DoReadPixels(SurfaceId surface, uint32_t width, uint32_t height,
                                    uint8_t* bgra)                                        = 0;
+    // Statistics hooks, while they are on: the scene began in `pass`; the pass changes; the
+    // scene ended. A backend with queries fills `stats` with the results of an earlier frame
+    // (times in gpuMs and pixels by pass, gpuFrame) when they have come.
+    virtual void DoStatsBegin(uint64_t /*frame*/, FramePass /*pass*/) {}
+    virtual void DoStatsPass(FramePass /*pass*/) {}
+    virtual void DoStatsEnd(FrameStats* /*stats*/) {}
+    virtual void DoStatsOff() {}
+    // Counts toward the current pass.
+    FramePassStats& PassCounts() { return m_stats.passes[static_cast<size_t>(m_pass)]; }
 
     // A level's bytes: zero unless its creator fills the level whole, so a picture need not
     // write the padding around it.
@@ -569,6 +628,16 @@ private:
                           std::unique_ptr<T> object);
     void            NoteState(uint32_t key);
     bool            PrepareDraw(DrawCall* draw);
+    void            ChangePass(FramePass pass);
+    void            CountDraw(PrimitiveType type, uint32_t primitiveCount);
+    void            BeginFrameStats();
+    void            EndFrameStats();
+
+    FramePass  m_pass    = FramePass::Other;
+    bool       m_statsOn = false;
+    FrameStats m_stats;      // the frame under way
+    FrameStats m_lastStats;  // the last one ended
+    uint64_t   m_passStart = 0;  // nanoseconds on the steady clock, while on
 
     std::vector<Slot<TextureObj>>              m_textures;
     std::vector<uint32_t>                      m_freeTextures;
@@ -578,6 +647,24 @@ private:
     std::vector<std::unique_ptr<StateBlock>>   m_stateBlocks;  // index + 1 = id
     StateBlock*                                m_recording = nullptr;
     std::vector<uint8_t>                       m_readBack;
+};
+
+// The frame is in `pass` while the scope lasts, then in the pass it was in before.
+class CFramePassScope {
+public:
+    CFramePassScope(CRenderDevice* device, FramePass pass)
+        : m_device(device), m_was(device != nullptr ? device->SetFramePass(pass) : pass) {}
+    ~CFramePassScope() {
+        if (m_device != nullptr) {
+            m_device->SetFramePass(m_was);
+        }
+    }
+    CFramePassScope(const CFramePassScope&)            = delete;
+    CFramePassScope& operator=(const CFramePassScope&) = delete;
+
+private:
+    CRenderDevice* m_device;
+    FramePass      m_was;
 };
 
 constexpr uint32_t DEV_OBJECT_TEXTURE = 1;

@@ -171,11 +171,16 @@ struct CRenderDeviceGL::Program {
     GLint    clipPlane, clipMask, lightCount, lightDiffuse, lightSpecular, lightAmbient;
     GLint    lightPos, lightDir, lightAtt, lightCone, matDiffuse, matAmbient, matSpecular;
     GLint    matEmissive, matPower, globalAmbient, eyePos, normalize, specularEnable;
-    GLint    diffuseSource, ambientSource, hasDiffuse, hasTex, colorStage, alphaStage;
-    GLint    tfactor, alphaFunc, alphaRef, specularAdd;
+    GLint    diffuseSource, ambientSource, hasDiffuse;
+    GLint    tfactor, alphaRef;
     GLint    palette = -1, blendCount = -1, blendIndexed = -1;
-    int32_t  hasTexValue[DEV_MAX_STAGES] = {-1, -1};
 };
+
+size_t CRenderDeviceGL::ProgramKeyHash::operator()(const ProgramKey& key) const {
+    static_assert(sizeof(ProgramKey) == 1 + 6 * DEV_MAX_STAGES + DEV_MAX_STAGES + 2);
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(&key), sizeof(key)));
+}
 
 std::unique_ptr<CRenderDeviceGL> CRenderDeviceGL::Create(IGLContext&  context,
                                                          uint32_t     backBufferWidth,
@@ -198,7 +203,17 @@ CRenderDeviceGL::~CRenderDeviceGL() {
         return;
     }
     UploadPending();  // deletes names of objects released meanwhile
-    for (const auto& program : m_programs) {
+    DoStatsOff();
+    for (StatsFrame& frame : m_statsFrames) {
+        if (frame.start != 0) {
+            glDeleteQueries(1, &frame.start);
+        }
+        for (StatsSegment& segment : frame.segments) {
+            glDeleteQueries(1, &segment.samples);
+            glDeleteQueries(1, &segment.stamp);
+        }
+    }
+    for (const auto& [key, program] : m_programs) {
         if (program) {
             glDeleteProgram(program->id);
         }
@@ -222,6 +237,9 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     m_caps.maxTextureWidth = m_caps.maxTextureHeight = static_cast<uint32_t>(maxSize);
     m_s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+    GLint timerBits = 0;
+    glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timerBits);
+    m_timerQueries = timerBits > 0;
     // The blend palette takes three vec4 rows a matrix from what the other uniforms leave.
     GLint uniformComponents = 0;
     glGetIntegerv(GL_MAX_VERTEX_UNIFORM_COMPONENTS, &uniformComponents);
@@ -261,7 +279,9 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glFrontFace(GL_CCW);
-    if (!GetProgram(false, false) || !GetProgram(true, false) || !GetProgram(false, true)) {
+    if (!GetProgram(MakeProgramKey(false, false, false, nullptr)) ||
+        !GetProgram(MakeProgramKey(true, false, false, nullptr)) ||
+        !GetProgram(MakeProgramKey(false, true, false, nullptr))) {
         *error = "the fixed-function shaders do not compile";
         return false;
     }
@@ -273,34 +293,193 @@ void CRenderDeviceGL::Finish() {
     glFinish();
 }
 
-CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, bool blend) {
-    blend            = blend && !rhw && m_paletteSize > 0;
-    const size_t key = (rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0) | (blend ? 4 : 0);
-    if (m_programs.size() <= key) {
-        m_programs.resize(8);
+// --- frame statistics -----------------------------------------------------------------------
+
+void CRenderDeviceGL::OpenSegment(FramePass pass) {
+    StatsFrame& frame = m_statsFrames[m_statsSlot];
+    if (frame.used == frame.segments.size()) {
+        StatsSegment segment;
+        glGenQueries(1, &segment.samples);
+        glGenQueries(1, &segment.stamp);
+        frame.segments.push_back(segment);
     }
-    if (m_programs[key]) {
-        return m_programs[key].get();
+    StatsSegment& segment = frame.segments[frame.used++];
+    segment.pass          = pass;
+    glBeginQuery(GL_SAMPLES_PASSED, segment.samples);
+    m_segmentOpen = true;
+}
+
+void CRenderDeviceGL::CloseSegment() {
+    if (!m_segmentOpen) {
+        return;
     }
-    std::string header = "#version 330 core\n";
+    StatsFrame& frame = m_statsFrames[m_statsSlot];
+    glEndQuery(GL_SAMPLES_PASSED);
+    if (m_timerQueries) {
+        glQueryCounter(frame.segments[frame.used - 1].stamp, GL_TIMESTAMP);
+    }
+    m_segmentOpen = false;
+}
+
+bool CRenderDeviceGL::ResolveStats(size_t slot, bool wait) {
+    StatsFrame& frame = m_statsFrames[slot];
+    if (!frame.pending || frame.used == 0) {
+        frame.pending = false;
+        return true;
+    }
+    const StatsSegment& last      = frame.segments[frame.used - 1];
+    GLuint              available = 0;
+    glGetQueryObjectuiv(m_timerQueries ? last.stamp : last.samples, GL_QUERY_RESULT_AVAILABLE,
+                        &available);
+    if (available == 0 && !wait) {
+        return false;
+    }
+    FrameStats results;
+    results.frame    = frame.frame;
+    results.gpuFrame = frame.frame;
+    results.gpuTimed = m_timerQueries;
+    GLuint64 before  = 0;
+    if (m_timerQueries) {
+        glGetQueryObjectui64v(frame.start, GL_QUERY_RESULT, &before);
+    }
+    for (size_t i = 0; i < frame.used; ++i) {
+        const StatsSegment& segment = frame.segments[i];
+        FramePassStats&     pass    = results.passes[static_cast<size_t>(segment.pass)];
+        GLuint64            samples = 0;
+        glGetQueryObjectui64v(segment.samples, GL_QUERY_RESULT, &samples);
+        pass.pixels += samples;
+        if (m_timerQueries) {
+            GLuint64 stamp = 0;
+            glGetQueryObjectui64v(segment.stamp, GL_QUERY_RESULT, &stamp);
+            pass.gpuMs += stamp > before ? static_cast<double>(stamp - before) / 1e6 : 0.0;
+            before = std::max(before, stamp);
+        }
+    }
+    m_gpuResults  = results;
+    frame.pending = false;
+    return true;
+}
+
+void CRenderDeviceGL::DoStatsBegin(uint64_t frame, FramePass pass) {
+    m_statsSlot       = static_cast<size_t>(frame % STATS_FRAMES);
+    StatsFrame& slot  = m_statsFrames[m_statsSlot];
+    ResolveStats(m_statsSlot, true);  // a frame three back: long done
+    slot.frame = frame;
+    slot.used  = 0;
+    if (m_timerQueries) {
+        if (slot.start == 0) {
+            glGenQueries(1, &slot.start);
+        }
+        glQueryCounter(slot.start, GL_TIMESTAMP);
+    }
+    OpenSegment(pass);
+}
+
+void CRenderDeviceGL::DoStatsPass(FramePass pass) {
+    CloseSegment();
+    OpenSegment(pass);
+}
+
+void CRenderDeviceGL::DoStatsEnd(FrameStats* stats) {
+    CloseSegment();
+    m_statsFrames[m_statsSlot].pending = true;
+    // The oldest frame first, then the next, as far as the GL has got.
+    for (size_t back = STATS_FRAMES - 1; back >= 1; --back) {
+        const size_t slot = (m_statsSlot + STATS_FRAMES - back) % STATS_FRAMES;
+        if (!ResolveStats(slot, false)) {
+            break;
+        }
+    }
+    if (m_gpuResults.gpuFrame == 0) {
+        return;
+    }
+    stats->gpuFrame = m_gpuResults.gpuFrame;
+    stats->gpuTimed = m_gpuResults.gpuTimed;
+    for (size_t i = 0; i < FRAME_PASS_COUNT; ++i) {
+        stats->passes[i].gpuMs  = m_gpuResults.passes[i].gpuMs;
+        stats->passes[i].pixels = m_gpuResults.passes[i].pixels;
+    }
+}
+
+void CRenderDeviceGL::DoStatsOff() {
+    CloseSegment();
+    for (StatsFrame& frame : m_statsFrames) {
+        frame.pending = false;
+    }
+    m_gpuResults = FrameStats{};
+}
+
+CRenderDeviceGL::ProgramKey CRenderDeviceGL::MakeProgramKey(bool rhw, bool lighting, bool blend,
+                                                            const DrawCall* draw) const {
+    const DeviceState& s = m_state;
+    auto rs = [&s](RenderState state) { return s.renderStates[static_cast<size_t>(state)]; };
+    blend   = blend && !rhw && m_paletteSize > 0;
+    ProgramKey key;
+    key.vertex = static_cast<uint8_t>((rhw ? 1 : 0) | (lighting && !rhw ? 2 : 0) | (blend ? 4 : 0));
+    for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+        const uint32_t* ts = s.stageStates[stage];
+        const auto      at = [ts](TextureStageState state) {
+            return static_cast<uint8_t>(std::min<uint32_t>(ts[static_cast<size_t>(state)], 0xFF));
+        };
+        key.colorStage[stage][0] = at(TextureStageState::ColorOp);
+        if (key.colorStage[stage][0] == DevTexOp::Disable) {
+            break;  // the stages after a disabled one do not count
+        }
+        key.colorStage[stage][1] = at(TextureStageState::ColorArg1);
+        key.colorStage[stage][2] = at(TextureStageState::ColorArg2);
+        key.alphaStage[stage][0] = at(TextureStageState::AlphaOp);
+        key.alphaStage[stage][1] = at(TextureStageState::AlphaArg1);
+        key.alphaStage[stage][2] = at(TextureStageState::AlphaArg2);
+        key.hasTex[stage]        = draw != nullptr && draw->textureNames[stage] != 0 ? 1 : 0;
+    }
+    key.alphaFunc = rs(RenderState::AlphaTestEnable)
+                        ? static_cast<uint8_t>(std::min<uint32_t>(rs(RenderState::AlphaFunc), 0xFF))
+                        : static_cast<uint8_t>(DevCmp::Always);
+    key.specularAdd = rs(RenderState::SpecularEnable) ? 1 : 0;
+    return key;
+}
+
+CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(const ProgramKey& key) {
+    if (const auto found = m_programs.find(key); found != m_programs.end()) {
+        return found->second.get();
+    }
+    const bool  rhw      = (key.vertex & 1) != 0;
+    const bool  lighting = (key.vertex & 2) != 0;
+    const bool  blend    = (key.vertex & 4) != 0;
+    std::string header   = "#version 330 core\n";
     if (rhw) {
         header += "#define RHW\n";
     }
-    if (lighting && !rhw) {
+    if (lighting) {
         header += "#define LIGHTING\n";
     }
     if (blend) {
         header += "#define BLEND\n#define PALETTE " + std::to_string(m_paletteSize) + "\n";
     }
+    const auto stages = [](const uint8_t (&values)[DEV_MAX_STAGES][3]) {
+        std::string text = "ivec3[2](";
+        for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
+            text += (stage > 0 ? ", ivec3(" : "ivec3(") + std::to_string(values[stage][0]) + ", " +
+                    std::to_string(values[stage][1]) + ", " + std::to_string(values[stage][2]) +
+                    ")";
+        }
+        return text + ")";
+    };
+    const std::string fragmentHeader =
+        "#version 330 core\nconst int uHasTex[2] = int[2](" + std::to_string(key.hasTex[0]) +
+        ", " + std::to_string(key.hasTex[1]) + ");\nconst ivec3 uColorStage[2] = " +
+        stages(key.colorStage) + ";\nconst ivec3 uAlphaStage[2] = " + stages(key.alphaStage) +
+        ";\nconst int uAlphaFunc = " + std::to_string(key.alphaFunc) +
+        ";\nconst int uSpecularAdd = " + std::to_string(key.specularAdd) + ";\n";
     std::string  error;
     const GLuint vs = CompileShader(GL_VERTEX_SHADER, header + g_glVertexShaderSource, &error);
     const GLuint fs =
-        vs ? CompileShader(GL_FRAGMENT_SHADER,
-                           std::string("#version 330 core\n") + g_glFragmentShaderSource, &error)
+        vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentHeader + g_glFragmentShaderSource, &error)
            : 0;
     if (!vs || !fs) {
         MRV_LOG_ERROR("shader compile failed: %s", error.c_str());
         glDeleteShader(vs);
+        m_programs.emplace(key, nullptr);  // asked again, it fails again: once in the log
         return nullptr;
     }
     auto program = std::make_unique<Program>();
@@ -317,6 +496,7 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
         glGetProgramInfoLog(program->id, sizeof(log) - 1, nullptr, log);
         MRV_LOG_ERROR("shader link failed: %s", log);
         glDeleteProgram(program->id);
+        m_programs.emplace(key, nullptr);
         return nullptr;
     }
     Program&     p   = *program;
@@ -351,13 +531,8 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
     p.diffuseSource  = at("uDiffuseSource");
     p.ambientSource  = at("uAmbientSource");
     p.hasDiffuse     = at("uHasDiffuse");
-    p.hasTex         = at("uHasTex");
-    p.colorStage     = at("uColorStage");
-    p.alphaStage     = at("uAlphaStage");
     p.tfactor        = at("uTFactor");
-    p.alphaFunc      = at("uAlphaFunc");
     p.alphaRef       = at("uAlphaRef");
-    p.specularAdd    = at("uSpecularAdd");
     p.palette        = at("uPalette");
     p.blendCount     = at("uBlendCount");
     p.blendIndexed   = at("uBlendIndexed");
@@ -365,8 +540,7 @@ CRenderDeviceGL::Program* CRenderDeviceGL::GetProgram(bool rhw, bool lighting, b
     glUniform1i(at("uTex0"), 0);
     glUniform1i(at("uTex1"), 1);
     m_currentProgram = &p;
-    m_programs[key]  = std::move(program);
-    return m_programs[key].get();
+    return m_programs.emplace(key, std::move(program)).first->second.get();
 }
 
 void CRenderDeviceGL::BindTarget() {
@@ -462,7 +636,6 @@ void CRenderDeviceGL::ApplyState(Program& p) {
 
     GLfloat texMats[2 * 16];
     GLint   texTransform[2], texCoordIndex[2];
-    GLint   colorStage[2 * 3], alphaStage[2 * 3];
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
         const auto type = static_cast<size_t>(TransformType::Texture0) + stage;
         std::memcpy(&texMats[stage * 16], s.transforms[type].Data(), sizeof(float) * 16);
@@ -471,24 +644,10 @@ void CRenderDeviceGL::ApplyState(Program& p) {
             ts[static_cast<size_t>(TextureStageState::TextureTransformFlags)] != 0 ? 1 : 0;
         texCoordIndex[stage] =
             static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] & 0xFFFF);
-        colorStage[stage * 3 + 0] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorOp)]);
-        colorStage[stage * 3 + 1] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg1)]);
-        colorStage[stage * 3 + 2] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::ColorArg2)]);
-        alphaStage[stage * 3 + 0] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaOp)]);
-        alphaStage[stage * 3 + 1] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg1)]);
-        alphaStage[stage * 3 + 2] =
-            static_cast<GLint>(ts[static_cast<size_t>(TextureStageState::AlphaArg2)]);
     }
     glUniformMatrix4fv(p.texMat, 2, GL_FALSE, texMats);
     glUniform1iv(p.texTransform, 2, texTransform);
     glUniform1iv(p.texCoordIndex, 2, texCoordIndex);
-    glUniform3iv(p.colorStage, 2, colorStage);
-    glUniform3iv(p.alphaStage, 2, alphaStage);
 
     GLfloat planes[DEV_MAX_CLIP_PLANES * 4];
     for (uint32_t i = 0; i < DEV_MAX_CLIP_PLANES; ++i) {
@@ -503,11 +662,7 @@ void CRenderDeviceGL::ApplyState(Program& p) {
 
     const ColorValue tf = ColorFromArgb(rs(RenderState::TextureFactor));
     glUniform4f(p.tfactor, tf.r, tf.g, tf.b, tf.a);
-    glUniform1i(p.alphaFunc, rs(RenderState::AlphaTestEnable)
-                                 ? static_cast<GLint>(rs(RenderState::AlphaFunc))
-                                 : static_cast<GLint>(DevCmp::Always));
     glUniform1f(p.alphaRef, static_cast<float>(rs(RenderState::AlphaRef) & 0xFF));
-    glUniform1i(p.specularAdd, rs(RenderState::SpecularEnable) ? 1 : 0);
     glUniform1i(p.hasDiffuse, (s.fvf & DevFvf::Diffuse) ? 1 : 0);
     if (p.palette >= 0) {
         // Matrices go up as their first three columns: row-vector affine transforms.
@@ -606,9 +761,12 @@ DevResult CRenderDeviceGL::DoPresent() {
         const int   x     = (width - w) / 2;
         const int   y     = (height - h) / 2;
         // Our rows are stored top first; the window's are bottom first.
+        // At the game's own size a pixel is copied as it is, without filtering.
+        const bool same = static_cast<uint32_t>(w) == m_backBufferWidth &&
+                          static_cast<uint32_t>(h) == m_backBufferHeight;
         glBlitFramebuffer(0, 0, static_cast<GLint>(m_backBufferWidth),
                           static_cast<GLint>(m_backBufferHeight), x, y + h, x + w, y,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
         m_fixedVersion = 0;
     }
     m_context.SwapWindow();
@@ -624,10 +782,25 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         bits |= GL_COLOR_BUFFER_BIT;
     }
+    const Viewport& vp = m_state.viewport;
     if ((flags & DevClear::ZBuffer) && m_depthSurface != SURFACE_NONE) {
-        glClearDepth(z);
-        glDepthMask(GL_TRUE);
-        bits |= GL_DEPTH_BUFFER_BIT;
+        // A depth buffer nothing has written since it was cleared to the same value over this
+        // area is left as it is: the frame clears it between passes that draw without depth.
+        const bool within = m_depthClean && z == m_depthCleanZ && vp.x >= m_depthCleanRect[0] &&
+                            vp.y >= m_depthCleanRect[1] &&
+                            vp.x + vp.width <= m_depthCleanRect[2] &&
+                            vp.y + vp.height <= m_depthCleanRect[3];
+        if (!within || (flags & DevClear::Stencil)) {
+            glClearDepth(z);
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+            m_depthClean     = true;
+            m_depthCleanZ    = z;
+            m_depthCleanRect[0] = vp.x;
+            m_depthCleanRect[1] = vp.y;
+            m_depthCleanRect[2] = vp.x + vp.width;
+            m_depthCleanRect[3] = vp.y + vp.height;
+        }
     }
     if ((flags & DevClear::Stencil) && m_depthSurface != SURFACE_NONE) {
         glClearStencil(static_cast<GLint>(stencil));
@@ -636,7 +809,6 @@ void CRenderDeviceGL::DoClear(uint32_t flags, uint32_t color, float z, uint32_t 
     if (bits == 0) {
         return;
     }
-    const Viewport& vp = m_state.viewport;
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(vp.x), static_cast<GLint>(vp.y), static_cast<GLsizei>(vp.width),
               static_cast<GLsizei>(vp.height));
@@ -654,7 +826,7 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
         betas > 0 &&
         (m_state.renderStates[static_cast<size_t>(RenderState::VertexBlend)] != 0 ||
          m_state.renderStates[static_cast<size_t>(RenderState::IndexedVertexBlendEnable)] != 0);
-    Program* program = GetProgram(rhw, lighting, blend);
+    Program* program = GetProgram(MakeProgramKey(rhw, lighting, blend, &draw));
     if (!program) {
         return;
     }
@@ -665,18 +837,16 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     if (m_fixedVersion != m_stateVersion) {
         ApplyFixedState();
     }
+    if (m_state.renderStates[static_cast<size_t>(RenderState::ZEnable)] != 0 &&
+        m_state.renderStates[static_cast<size_t>(RenderState::ZWriteEnable)] != 0) {
+        m_depthClean = false;
+    }
     if (program->version != m_stateVersion) {
         ApplyState(*program);
     }
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
         glActiveTexture(GL_TEXTURE0 + stage);
         glBindTexture(GL_TEXTURE_2D, draw.textureNames[stage]);
-        const int32_t has = draw.textureNames[stage] != 0 ? 1 : 0;
-        if (program->hasTexValue[stage] != has) {
-            program->hasTexValue[stage] = has;
-            const GLint values[2] = {program->hasTexValue[0] == 1, program->hasTexValue[1] == 1};
-            glUniform1iv(program->hasTex, 2, values);
-        }
     }
 
     const uint32_t stride = draw.userVertices           ? draw.userStride
@@ -833,6 +1003,7 @@ void CRenderDeviceGL::DoDeleteObject(uint32_t kind, uint32_t name) {
 }
 
 DevResult CRenderDeviceGL::DoSetRenderTarget(SurfaceId color, SurfaceId depth) {
+    m_depthClean = false;
     const GLuint depthName = depth == SURFACE_AUTODEPTH ? m_depth : 0;
     if (color == SURFACE_BACKBUFFER) {
         glBindFramebuffer(GL_FRAMEBUFFER, m_backFbo);
@@ -880,6 +1051,7 @@ bool CRenderDeviceGL::AttachForRead(SurfaceId surface, uint32_t framebuffer) {
 
 DevResult CRenderDeviceGL::DoStretchRect(SurfaceId source, const DevRect& sourceRect,
                                          SurfaceId dest, const DevRect& destRect, bool linear) {
+    m_depthClean = false;
     const GLuint readFbo = source == SURFACE_BACKBUFFER ? m_backFbo : m_scratchFbo[0];
     const GLuint drawFbo = dest == SURFACE_BACKBUFFER ? m_backFbo : m_scratchFbo[1];
     if ((source != SURFACE_BACKBUFFER && !AttachForRead(source, readFbo)) ||

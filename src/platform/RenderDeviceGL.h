@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/RenderContextGL.h"
@@ -25,10 +26,27 @@ public:
 
 private:
     struct Program;
+    // What a draw's fragments are made of: the stages' operations and arguments, which stages
+    // have a texture, the alpha test's function and the specular sum. Each takes a program whose
+    // fragment shader holds them as constants, so that a software rasterizer runs only what the
+    // draw uses instead of every operation behind uniform switches.
+    struct ProgramKey {
+        uint8_t vertex = 0;  // rhw | lighting << 1 | blend << 2
+        uint8_t colorStage[DEV_MAX_STAGES][3] = {};
+        uint8_t alphaStage[DEV_MAX_STAGES][3] = {};
+        uint8_t hasTex[DEV_MAX_STAGES]        = {};
+        uint8_t alphaFunc                     = 0;
+        uint8_t specularAdd                   = 0;
+        bool    operator==(const ProgramKey&) const = default;
+    };
+    struct ProgramKeyHash {
+        size_t operator()(const ProgramKey& key) const;
+    };
 
     CRenderDeviceGL(IGLContext& context, uint32_t backBufferWidth, uint32_t backBufferHeight);
     bool     Initialize(std::string* error);
-    Program* GetProgram(bool rhw, bool lighting, bool blend = false);
+    ProgramKey MakeProgramKey(bool rhw, bool lighting, bool blend, const DrawCall* draw) const;
+    Program*   GetProgram(const ProgramKey& key);
     void     ApplyState(Program& program);
     void     ApplyFixedState();
     void     BindTarget();
@@ -48,6 +66,37 @@ private:
     // Attaches a surface to the scratch framebuffer for reading or blitting.
     bool AttachForRead(SurfaceId surface, uint32_t framebuffer);
 
+    // Statistics: each frame's passes as segments, a samples query each and a timestamp at its
+    // end; read a few frames later, when the GL has them, so that no frame waits for its own.
+    void DoStatsBegin(uint64_t frame, FramePass pass) override;
+    void DoStatsPass(FramePass pass) override;
+    void DoStatsEnd(FrameStats* stats) override;
+    void DoStatsOff() override;
+    void OpenSegment(FramePass pass);
+    void CloseSegment();
+    // Takes a finished frame's results into m_gpuResults; false when they have not come and
+    // `wait` is false.
+    bool ResolveStats(size_t slot, bool wait);
+
+    struct StatsSegment {
+        FramePass pass    = FramePass::Other;
+        uint32_t  samples = 0;  // query names, made once and reused
+        uint32_t  stamp   = 0;
+    };
+    struct StatsFrame {
+        uint64_t                  frame   = 0;
+        uint32_t                  start   = 0;  // timestamp query
+        std::vector<StatsSegment> segments;
+        size_t                    used    = 0;
+        bool                      pending = false;
+    };
+    static constexpr size_t STATS_FRAMES = 3;
+    StatsFrame              m_statsFrames[STATS_FRAMES];
+    size_t                  m_statsSlot   = 0;
+    bool                    m_segmentOpen = false;
+    bool                    m_timerQueries = false;
+    FrameStats              m_gpuResults;  // gpu times and pixels of the latest frame read
+
     IGLContext&                           m_context;
     uint32_t                              m_backFbo                  = 0;
     uint32_t                              m_backColor                = 0;
@@ -58,10 +107,14 @@ private:
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
-    std::vector<std::unique_ptr<Program>> m_programs;         // by rhw | lighting << 1 | blend << 2
+    std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
     uint32_t                              m_paletteSize = 0;  // blend matrices the shader holds
     std::vector<float>                    m_paletteRows;      // upload scratch, 12 per matrix
     Program*                              m_currentProgram = nullptr;
     uint64_t                              m_fixedVersion   = 0;  // state applied to GL
     bool                                  m_s3tc           = false;
+    // The depth buffer as its last clear left it: nothing has written it since.
+    bool                                  m_depthClean        = false;
+    float                                 m_depthCleanZ       = 0;
+    uint32_t                              m_depthCleanRect[4] = {};  // left, top, right, bottom
 };

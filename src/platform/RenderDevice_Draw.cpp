@@ -78,6 +78,7 @@ void CRenderDevice::DrawPrimitive(PrimitiveType type, uint32_t startVertex,
     draw.vertexCount = PrimitiveVertexCount(type, primitiveCount);
     if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
+        CountDraw(type, primitiveCount);
     }
 }
 
@@ -94,6 +95,7 @@ void CRenderDevice::DrawIndexedPrimitive(PrimitiveType type, int32_t baseVertex,
     draw.indexed     = true;
     if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
+        CountDraw(type, primitiveCount);
     }
 }
 
@@ -110,6 +112,7 @@ void CRenderDevice::DrawPrimitiveUp(PrimitiveType type, uint32_t primitiveCount,
     draw.userStride   = stride;
     if (PrepareDraw(&draw) && !ScreenSkipped()) {
         DoDraw(draw);
+        CountDraw(type, primitiveCount);
     }
     // Direct3D forgets the stream after a draw from memory.
     m_state.streamSource = 0;

@@ -55,6 +55,7 @@ void CRenderDevice::SetTransform(TransformType type, const Matrix& matrix) {
     Record(DevCall::SetTransform, index);
     m_state.transforms[index] = matrix;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 const Matrix& CRenderDevice::GetTransform(TransformType type) const {
@@ -72,6 +73,7 @@ void CRenderDevice::SetViewport(const Viewport& viewport) {
     Record(DevCall::SetViewport, viewport.width, viewport.height);
     m_state.viewport = viewport;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetRenderState(RenderState state, uint32_t value) {
@@ -87,6 +89,7 @@ void CRenderDevice::SetRenderState(RenderState state, uint32_t value) {
     Record(DevCall::SetRenderState, index, value);
     m_state.renderStates[index] = value;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetRenderState(RenderState state) const {
@@ -107,6 +110,7 @@ void CRenderDevice::SetTextureStageState(uint32_t stage, TextureStageState state
     Record(DevCall::SetTextureStageState, stage, index, value);
     m_state.stageStates[stage][index] = value;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetTextureStageState(uint32_t stage, TextureStageState state) const {
@@ -130,6 +134,7 @@ void CRenderDevice::SetSamplerState(uint32_t sampler, SamplerState state, uint32
     Record(DevCall::SetSamplerState, sampler, index, value);
     m_state.samplerStates[sampler][index] = value;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetSamplerState(uint32_t sampler, SamplerState state) const {
@@ -150,8 +155,11 @@ void CRenderDevice::SetTexture(uint32_t stage, TextureId texture) {
         return;
     }
     Record(DevCall::SetTexture, stage, texture);
+    if (m_state.textures[stage] != texture) {
+        ++PassCounts().textureChanges;
+    }
+    // Each draw binds its textures itself: a texture alone leaves the uploaded state as it is.
     m_state.textures[stage] = texture;
-    ++m_stateVersion;
 }
 
 TextureId CRenderDevice::GetTexture(uint32_t stage) const {
@@ -170,6 +178,7 @@ void CRenderDevice::SetLight(uint32_t index, const Light& light) {
     Record(DevCall::SetLight, index, static_cast<uint32_t>(light.type));
     m_state.lights[index] = light;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::LightEnable(uint32_t index, bool enable) {
@@ -184,6 +193,7 @@ void CRenderDevice::LightEnable(uint32_t index, bool enable) {
     Record(DevCall::LightEnable, index, enable ? 1 : 0);
     m_state.lightEnabled[index] = enable;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetMaterial(const Material& material) {
@@ -195,6 +205,7 @@ void CRenderDevice::SetMaterial(const Material& material) {
     Record(DevCall::SetMaterial);
     m_state.material = material;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetClipPlane(uint32_t index, const Plane& plane) {
@@ -209,6 +220,7 @@ void CRenderDevice::SetClipPlane(uint32_t index, const Plane& plane) {
     Record(DevCall::SetClipPlane, index);
     m_state.clipPlanes[index] = plane;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetFvf(uint32_t fvf) {
@@ -220,6 +232,7 @@ void CRenderDevice::SetFvf(uint32_t fvf) {
     Record(DevCall::SetFvf, fvf);
     m_state.fvf = fvf;
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride) {
@@ -234,6 +247,7 @@ void CRenderDevice::SetStreamSource(BufferId buffer, uint32_t offset, uint32_t s
     m_state.streamSource = buffer;
     m_state.streamOffset = offset;
     m_state.streamStride = stride;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetIndices(BufferId buffer) {
@@ -244,6 +258,7 @@ void CRenderDevice::SetIndices(BufferId buffer) {
     }
     Record(DevCall::SetIndices, buffer);
     m_state.indices = buffer;
+    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetWorldMatrix(uint32_t index, const Matrix& matrix) {
@@ -258,6 +273,7 @@ void CRenderDevice::SetWorldMatrix(uint32_t index, const Matrix& matrix) {
     m_worldMatrices[index] = matrix;
     m_worldMatrixCount     = std::max(m_worldMatrixCount, index + 1);
     ++m_stateVersion;
+    ++PassCounts().stateChanges;
 }
 
 const Matrix& CRenderDevice::GetWorldMatrix(uint32_t index) const {

@@ -168,15 +168,13 @@ in vec4 vSpecular;
 in vec2 vTex0;
 in vec2 vTex1;
 
+// The program's header gives the draw's structure as constants: uHasTex[2], uColorStage[2] and
+// uAlphaStage[2] (op, arg 1, arg 2), uAlphaFunc (Direct3D's compare values; 8, always, when the
+// test is off) and uSpecularAdd.
 uniform sampler2D uTex0;
 uniform sampler2D uTex1;
-uniform int   uHasTex[2];
-uniform ivec3 uColorStage[2];  // op, arg 1, arg 2
-uniform ivec3 uAlphaStage[2];
 uniform vec4  uTFactor;
-uniform int   uAlphaFunc;      // Direct3D's compare values; 8 (always) when the test is off
 uniform float uAlphaRef;
-uniform int   uSpecularAdd;
 
 out vec4 oColor;
 

@@ -424,6 +424,7 @@ int32_t CFontD3DWin::DrawText(const char* text, int32_t count, DevRect* rect, ui
     if (!text || (!rect && (flags & TEXT_CALCRECT)) || !m_face) {
         return 0;
     }
+    const CFramePassScope pass(flags & TEXT_CALCRECT ? nullptr : m_device, FramePass::Text);
     const size_t   length = std::strlen(text);
     const uint32_t n      = count >= 0 && static_cast<size_t>(count) <= length
                                 ? static_cast<uint32_t>(count)
@@ -452,42 +453,47 @@ int32_t CFontD3DWin::DrawText(const char* text, int32_t count, DevRect* rect, ui
     if (placement != TEXT_PLACE_WORLD_MIRRORED) {
         g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MagFilter, TextureFilter::Point);
     }
+    // The outline's passes and the text's own go in one draw, in that order, as the
+    // rasterizer keeps a draw's order.
+    size_t passes = 0;
     if (outline == TEXT_OUTLINE_SHADOW) {
         for (const Offset& o : SHADOW_PASSES) {
-            DrawPass(placement, outlineColour, o.dx, o.dy);
+            AddPass(placement, outlineColour, o.dx, o.dy, passes++);
         }
     } else if (outline == TEXT_OUTLINE_ONE || outline == TEXT_OUTLINE_TWO) {
-        const size_t passes = outline == TEXT_OUTLINE_ONE ? 8 : 20;
-        for (size_t p = 0; p < passes; ++p) {
-            DrawPass(placement, outlineColour, OUTLINE_PASSES[p].dx, OUTLINE_PASSES[p].dy);
+        const size_t count = outline == TEXT_OUTLINE_ONE ? 8 : 20;
+        for (size_t p = 0; p < count; ++p) {
+            AddPass(placement, outlineColour, OUTLINE_PASSES[p].dx, OUTLINE_PASSES[p].dy, passes++);
         }
     }
-    DrawPass(placement, colour, 0, 0);
+    AddPass(placement, colour, 0, 0, passes++);
+    g_pRenderSys->DrawQuads(static_cast<uint32_t>(placement == TEXT_PLACE_SCREEN
+                                                      ? VtxFmtScreenColorTex
+                                                      : VtxFmtPosColorTex),
+                            m_vertices.data(), static_cast<uint32_t>(m_quads.size() * passes));
     if (placement != TEXT_PLACE_WORLD_MIRRORED) {
         g_pRenderSys->SetSamplerFilter(0, SamplerStateKind::MagFilter, TextureFilter::Linear);
     }
     return visible;
 }
 
-void CFontD3DWin::DrawPass(int32_t placement, uint32_t colour, float dx, float dy) {
+void CFontD3DWin::AddPass(int32_t placement, uint32_t colour, float dx, float dy, size_t pass) {
     const size_t quads  = m_quads.size();
     const bool   screen = placement == TEXT_PLACE_SCREEN;
     if (screen) {
-        m_vertices.resize(quads * 4 * sizeof(VtxScreenColorTex));
-        auto* v = reinterpret_cast<VtxScreenColorTex*>(m_vertices.data());
+        m_vertices.resize((pass + 1) * quads * 4 * sizeof(VtxScreenColorTex));
+        auto* v = reinterpret_cast<VtxScreenColorTex*>(m_vertices.data()) + pass * quads * 4;
         for (const GlyphQuad& q : m_quads) {
             *v++ = {q.left + dx, q.top + dy, 0, 1, colour, q.tu0, q.tv0};
             *v++ = {q.right + dx, q.top + dy, 0, 1, colour, q.tu1, q.tv0};
             *v++ = {q.left + dx, q.bottom + dy, 0, 1, colour, q.tu0, q.tv1};
             *v++ = {q.right + dx, q.bottom + dy, 0, 1, colour, q.tu1, q.tv1};
         }
-        g_pRenderSys->DrawQuads(static_cast<uint32_t>(VtxFmtScreenColorTex), m_vertices.data(),
-                                static_cast<uint32_t>(quads));
         return;
     }
     const bool mirrored = placement == TEXT_PLACE_WORLD_MIRRORED;
-    m_vertices.resize(quads * 4 * sizeof(VtxPosColorTex));
-    auto* v = reinterpret_cast<VtxPosColorTex*>(m_vertices.data());
+    m_vertices.resize((pass + 1) * quads * 4 * sizeof(VtxPosColorTex));
+    auto* v = reinterpret_cast<VtxPosColorTex*>(m_vertices.data()) + pass * quads * 4;
     for (const GlyphQuad& q : m_quads) {
         const float upper = mirrored ? q.bottom - dy : q.top + dy;
         const float lower = mirrored ? q.top - dy : q.bottom + dy;
@@ -496,6 +502,4 @@ void CFontD3DWin::DrawPass(int32_t placement, uint32_t colour, float dx, float d
         *v++              = {q.left + dx, lower, 0, colour, q.tu0, q.tv1};
         *v++              = {q.right + dx, lower, 0, colour, q.tu1, q.tv1};
     }
-    g_pRenderSys->DrawQuads(static_cast<uint32_t>(VtxFmtPosColorTex), m_vertices.data(),
-                            static_cast<uint32_t>(quads));
 }

@@ -113,7 +113,8 @@ public:
 
 private:
     void BuildGlyphs(const char* text, const DevRect& rect, uint32_t flags, const TextSize& size);
-    void DrawPass(int32_t placement, uint32_t colour, float dx, float dy);
+    // One pass of the glyph quads, offset and coloured, as the `pass`th run of m_vertices.
+    void AddPass(int32_t placement, uint32_t colour, float dx, float dy, size_t pass);
     void RasterizeGlyph(uint16_t code, uint16_t cell);
     void FinishGlyphUploads();
 
@@ -132,7 +133,7 @@ private:
     uint16_t                   m_lineWidths[FONT_MAX_LINES] = {};
     uint32_t                   m_layoutEnd                  = 0;  // bytes laid out
     std::vector<GlyphQuad>     m_quads;
-    std::vector<uint8_t>       m_vertices;               // one pass, reused
+    std::vector<uint8_t>       m_vertices;               // every pass of a text, reused
     std::vector<uint8_t>       m_coverage;               // one cell of glyph coverage
     uint16_t*                  m_locked      = nullptr;  // glyph texture while cells are written
     uint32_t                   m_lockedPitch = 0;

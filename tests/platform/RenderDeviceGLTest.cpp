@@ -370,6 +370,41 @@ TEST_F(RenderDeviceGL, DepthTestKeepsTheNearerQuad) {
     ExpectBox(pixels, {16, 16, 24, 24}, 0x00FF00, "farther quad where alone", 0);
 }
 
+// A depth clear after passes that wrote no depth may be left out, but one after a depth write,
+// into another target or over a wider area, or to another value, clears.
+TEST_F(RenderDeviceGL, DepthClearsTakeEffectWheneverDepthWasWritten) {
+    const auto quadAt = [this](int x0, int x1, float z, uint32_t color) {
+        ScreenVertex quad[4];
+        ScreenQuad(quad, x0, 0, x1, 16, color);
+        for (ScreenVertex& v : quad) {
+            v.z = z;
+        }
+        m_device->DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, quad, sizeof(ScreenVertex));
+    };
+    Begin(0xFF000000);
+    m_device->SetRenderState(RenderState::ZEnable, 1);
+    m_device->SetRenderState(RenderState::ZWriteEnable, 1);
+    quadAt(0, 64, 0.25f, 0xFF0000FF);  // writes depth 0.25 everywhere
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    m_device->SetRenderState(RenderState::ZWriteEnable, 0);
+    quadAt(0, 8, 0.5f, 0xFF00FF00);  // tested, writes nothing
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);  // may be left out
+    m_device->SetRenderState(RenderState::ZWriteEnable, 1);
+    quadAt(8, 16, 0.5f, 0xFF00FF00);                 // writes 0.5
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);  // must clear
+    quadAt(8, 24, 0.75f, 0xFFFF0000);                // passes where the 0.5 was
+    // Cleared over a part, then over the whole again: the whole is cleared.
+    m_device->SetViewport({0, 0, 32, 16, 0, 1});
+    m_device->Clear(DevClear::ZBuffer, 0, 0.1f, 0);
+    m_device->SetViewport({0, 0, W, H, 0, 1});
+    m_device->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
+    quadAt(24, 40, 0.9f, 0xFFFFFF00);  // passes over both halves
+    const std::vector<uint32_t> pixels = Pixels();
+    ExpectBox(pixels, {0, 0, 8, 16}, 0x00FF00, "tested against the first clear", 0);
+    ExpectBox(pixels, {8, 0, 24, 16}, 0xFF0000, "drawn over the cleared 0.5", 0);
+    ExpectBox(pixels, {24, 0, 40, 16}, 0xFFFF00, "cleared again over the whole", 0);
+}
+
 TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
     if (m_device->GetCaps().maxVertexBlendMatrices < 8) {
         GTEST_SKIP() << "this OpenGL holds no blend palette";
@@ -418,3 +453,67 @@ TEST_F(RenderDeviceGL, IndexedBlendingMovesVerticesByTheirPaletteMatrices) {
 }
 
 }  // namespace
+
+// The statistics of a frame by pass: draws, triangles and texture changes counted where they
+// were made, the pixels each pass's quads cover from the GL's queries a few frames later.
+TEST_F(RenderDeviceGL, FrameStatisticsCountEachPassAndItsPixels) {
+    const TextureId texture = MakeTexture(1, 1, {0xFFFFFFFF});
+    m_device->SetFrameStatsEnabled(true);
+    FrameStats stats;
+    for (int frame = 0; frame < 6; ++frame) {
+        Begin(0xFF000000);
+        {
+            const CFramePassScope pass(m_device.get(), FramePass::Scene);
+            DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);  // 256 pixels
+        }
+        {
+            const CFramePassScope pass(m_device.get(), FramePass::Layers);
+            m_device->SetTexture(0, texture);
+            DrawQuad(0, 0, 32, 8, 0xFFFFFFFF);  // 256
+            {
+                const CFramePassScope text(m_device.get(), FramePass::Text);
+                DrawQuad(0, 0, 4, 4, 0xFFFFFFFF);  // 16
+            }
+            DrawQuad(0, 0, 8, 8, 0xFFFFFFFF);  // 64
+            m_device->SetTexture(0, texture);  // no change
+            m_device->SetTexture(0, 0);
+        }
+        m_device->EndScene();
+        stats = m_device->GetFrameStats();
+        EXPECT_EQ(m_device->GetFramePass(), FramePass::Other);
+    }
+    const auto& scene  = stats.passes[static_cast<size_t>(FramePass::Scene)];
+    const auto& layers = stats.passes[static_cast<size_t>(FramePass::Layers)];
+    const auto& text   = stats.passes[static_cast<size_t>(FramePass::Text)];
+    EXPECT_EQ(scene.draws, 1u);
+    EXPECT_EQ(layers.draws, 2u);
+    EXPECT_EQ(text.draws, 1u);
+    EXPECT_EQ(stats.total.draws, 4u);
+    EXPECT_EQ(stats.total.triangles, 8u);
+    EXPECT_EQ(layers.textureChanges, 2u);
+    EXPECT_EQ(stats.total.textureChanges, 2u);
+    ASSERT_GT(stats.gpuFrame, 0u) << "no query results came in six frames";
+    EXPECT_LT(stats.gpuFrame, stats.frame);
+    EXPECT_EQ(scene.pixels, 256u);
+    EXPECT_EQ(layers.pixels, 320u);
+    EXPECT_EQ(text.pixels, 16u);
+    EXPECT_EQ(stats.total.pixels, 592u);
+    EXPECT_GE(stats.total.cpuMs, 0.0);
+    char line[512];
+    const std::string written = FormatFrameStats(stats, line, sizeof(line));
+    EXPECT_NE(written.find("4 draws"), std::string::npos) << written;
+    EXPECT_NE(written.find("; text "), std::string::npos) << written;
+
+    // Switched off: counts go on, no time is taken and the results are forgotten.
+    m_device->SetFrameStatsEnabled(false);
+    Begin(0xFF000000);
+    DrawQuad(0, 0, 16, 16, 0xFFFFFFFF);
+    m_device->EndScene();
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    EXPECT_EQ(m_device->GetFrameStats().gpuFrame, 0u);
+    EXPECT_EQ(m_device->GetFrameStats().total.cpuMs, 0.0);
+    // A short line buffer is cut, not overrun.
+    char small[16];
+    FormatFrameStats(stats, small, sizeof(small));
+    EXPECT_EQ(std::strlen(small), sizeof(small) - 1);
+}

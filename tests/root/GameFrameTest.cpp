@@ -180,6 +180,16 @@ protected:
         m_input.Update();
     }
 
+    // A key pressed and let go, as one frame's input.
+    void PressKey(SDL_Scancode scancode, bool down = true) {
+        SDL_Event key{};
+        key.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
+        key.key.timestamp       = SDL_GetTicks();
+        key.key.keysym.scancode = scancode;
+        key.key.state           = down ? SDL_PRESSED : SDL_RELEASED;
+        m_input.HandleSdlEvent(key);
+    }
+
     void EnterHallWithoutConnection();
 
     std::filesystem::path ScreenshotFolder() const {
@@ -237,6 +247,45 @@ TEST_F(GameFrame, CaptureModeRunsTheClockInFiftyMillisecondStepsAndDrawsTheVideo
     EXPECT_EQ(clock->GetTime() - start, 2 * CMrvGameMgr::CAPTURE_FRAME_MS);
     const std::vector<std::string> frame = m_timeline.Take();
     EXPECT_EQ(std::count(frame.begin(), frame.end(), "layer 10"), 2);
+}
+
+// F11 lays the frame's statistics over the screen and takes them away again; Ctrl+F11 writes one
+// line of them to the log, a few frames later, when the GL's counts of that frame have come.
+TEST_F(GameFrame, F11ShowsTheFrameStatisticsAndCtrlF11LogsThem) {
+    ASSERT_NE(EnterDrawingState(), nullptr);
+    m_root.SetActive(true);
+    m_game.Update();
+    const uint32_t plain = m_device->GetFrameStats().total.draws;
+    EXPECT_FALSE(m_device->FrameStatsEnabled()) << "no timing while nobody asks";
+
+    PressKey(SDL_SCANCODE_F11);
+    m_input.Update();
+    m_game.Update();
+    EXPECT_TRUE(m_device->FrameStatsEnabled());
+    EXPECT_GT(m_device->GetFrameStats().total.draws, plain) << "the overlay is drawn";
+    PressKey(SDL_SCANCODE_F11, false);
+    m_input.Update();
+    m_game.Update();
+    EXPECT_GT(m_device->GetFrameStats().total.draws, plain) << "it stays without the key";
+
+    PressKey(SDL_SCANCODE_F11);
+    m_input.Update();
+    m_game.Update();
+    EXPECT_FALSE(m_device->FrameStatsEnabled());
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, plain);
+    PressKey(SDL_SCANCODE_F11, false);
+
+    PressKey(SDL_SCANCODE_LCTRL);
+    PressKey(SDL_SCANCODE_F11);
+    m_input.Update();
+    for (int frame = 0; frame < 6; ++frame) {
+        m_game.Update();
+        m_input.Update();
+    }
+    EXPECT_FALSE(m_device->FrameStatsEnabled()) << "on for the line only";
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, plain) << "no overlay for a log line";
+    const std::string log = ReadWholeFile(m_home / "log.xml");
+    EXPECT_NE(log.find(" draws, "), std::string::npos) << log.substr(log.size() > 2000 ? log.size() - 2000 : 0);
 }
 
 TEST_F(GameFrame, PrintScreenSavesAPictureNamedByTheTimeWhileActive) {

@@ -152,7 +152,7 @@ TEST_F(Font, GlyphQuadsFollowTheLinesAndAlignment) {
     m_device->EndScene();
 }
 
-TEST_F(Font, OutlineKindsDrawTheirPassesFirst) {
+TEST_F(Font, OutlineKindsDrawTheirPassesFirstInOneDraw) {
     m_device->BeginScene();
     const struct {
         int32_t outline;
@@ -165,14 +165,18 @@ TEST_F(Font, OutlineKindsDrawTheirPassesFirst) {
         m_device->draws.clear();
         DevRect rect{0, 0, 300, 40};
         m_font->DrawText("Ab", -1, &rect, 0, 0xFF00FF00, TEXT_PLACE_WORLD, 0xFFFF0000, c.outline);
-        ASSERT_EQ(m_device->draws.size(), c.passes) << c.outline;
+        ASSERT_EQ(m_device->draws.size(), 1u) << c.outline;
+        // The capture follows the indices: six vertices a quad.
+        const size_t perPass = m_font->GetGlyphQuads().size() * 6;
+        ASSERT_EQ(m_device->draws[0].VertexCount(), perPass * c.passes);
+        // The passes in their order: the outline's, then the text's own.
         for (size_t p = 0; p < c.passes; ++p) {
-            const auto v = m_device->draws[p].Vertex<VtxPosColorTex>(0);
+            const auto v = m_device->draws[0].Vertex<VtxPosColorTex>(p * perPass);
             EXPECT_EQ(v.color, p + 1 == c.passes ? 0xFF00FF00u : 0xFFFF0000u);
         }
         if (c.outline == TEXT_OUTLINE_SHADOW) {
             const auto shadow = m_device->draws[0].Vertex<VtxPosColorTex>(0);
-            const auto main   = m_device->draws[1].Vertex<VtxPosColorTex>(0);
+            const auto main   = m_device->draws[0].Vertex<VtxPosColorTex>(perPass);
             EXPECT_FLOAT_EQ(shadow.x - main.x, 1.0f);
             EXPECT_FLOAT_EQ(shadow.y - main.y, 1.0f);
         }
