@@ -2,8 +2,8 @@
 // gender, with the star face and the gender's hands.
 
 #include "2DControl/CtlAvtShow.h"
-#include "PlayerInfo.h"
-#include "VevivStarData.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/VevivStarData.h"
 #include "avatar/AvatarBuilder.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
