@@ -25,7 +25,6 @@ set(MRV_LAYERS
 # "from -> to: why". Each is a loop of the code that is yet to be cut; one that the code no
 # longer needs is refused too, so that the list only shrinks.
 set(MRV_UPWARD_LINKS
-  "mrv_gamedata -> mrv_2DControl: the angel badge manager and the chat's expression parser make controls, the star data builds an avatar show"
   "mrv_gamedata -> mrv_world: angel tasks and partner records own effect emitters, the house room record builds its stage"
   "mrv_avatar -> mrv_2DControl: the room avatar's chat bubble and name tags and the dancer's hunt marks are controls"
   "mrv_dialog -> mrv_state: the mall's, the star agency's and the hall's dialogs and the photo booth call their state"
