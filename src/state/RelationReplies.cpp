@@ -5,7 +5,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 
 namespace relations {
 

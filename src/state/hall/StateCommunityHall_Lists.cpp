@@ -15,7 +15,7 @@
 #include "gamedata/PlayerNotices.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 

@@ -17,7 +17,7 @@
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/RelationReplies.h"
 #include "state/lobby/StateLobby.h"
 

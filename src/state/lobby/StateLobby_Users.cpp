@@ -23,7 +23,7 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/lobby/StateLobby.h"
 #include "system/PackFile.h"
 

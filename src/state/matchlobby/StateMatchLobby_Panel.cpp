@@ -24,7 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/PlayerPanel.h"
 #include "state/PlayerTexts.h"
 #include "state/matchlobby/StateMatchLobby.h"

@@ -27,7 +27,7 @@
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/RelationReplies.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchlobby/StateMatchLobby_local.h"

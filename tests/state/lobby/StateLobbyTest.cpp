@@ -39,7 +39,7 @@
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "state/LobbyRoomList.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "platform/MrvException.h"
 #include "sound/SysMusic.h"
 #include "state/MusicTitle.h"
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 #include "state/PlayerTexts.h"
 
 namespace {
