@@ -6,12 +6,14 @@
 #
 # Used two ways: the top CMakeLists.txt calls mrv_check_layers() once every target exists, and
 # tests/docs/LayerCheckTest.cmake runs mrv_layer_errors() and mrv_layer_loops() in script mode,
-# on graphs of its own and on the links the configuration wrote.
+# on graphs of its own, on the links the configuration wrote and on what the sources include
+# (mrv_include_edges()), which may go up no more than the links.
 
 set(MRV_LAYERS
   "platform_core: mrv_platform_core"
   "platform: mrv_platform"
-  "engine: mrv_net mrv_system mrv_script"
+  "engine: mrv_net mrv_system"
+  "script: mrv_script"
   "sound: mrv_sound"
   "gamedata: mrv_gamedata"
   "world: mrv_world"
@@ -136,6 +138,48 @@ function(mrv_layer_loops out)
     endforeach()
   endwhile()
   set(${out} "${left}" PARENT_SCOPE)
+endfunction()
+
+# mrv_include_edges(<out> <src folder>): what the files of each library of src/ include of the
+# others, as "a -> b" between their libraries: a file of src/<folder>/ belongs to mrv_<folder>
+# (src/platform/ to mrv_platform), a file of src/ itself to mrv_root. A quoted include is read
+# as the compiler does: beside the including file first, then from src/.
+function(mrv_include_edges out src)
+  file(GLOB_RECURSE files RELATIVE ${src} ${src}/*.h ${src}/*.cpp)
+  set(edges)
+  foreach(file IN LISTS files)
+    string(REGEX MATCH "^[^/]+/" top "${file}")
+    if(top)
+      string(REGEX REPLACE "/$" "" folder "${top}")
+      set(from mrv_${folder})
+    else()
+      set(folder "")
+      set(from mrv_root)
+    endif()
+    get_filename_component(dir ${src}/${file} DIRECTORY)
+    file(STRINGS ${src}/${file} lines REGEX "^#include \"")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "^#include \"([^\"]+)\"" match "${line}")
+      set(name ${CMAKE_MATCH_1})
+      if(EXISTS ${dir}/${name})
+        continue()  # beside the file: its own library
+      endif()
+      string(REGEX MATCH "^[^/]+/" first "${name}")
+      if(first AND IS_DIRECTORY ${src}/${first})
+        string(REGEX REPLACE "/$" "" to_folder "${first}")
+        set(to mrv_${to_folder})
+      elseif(NOT first AND EXISTS ${src}/${name})
+        set(to mrv_root)
+      else()
+        continue()  # a library's own or an outside header
+      endif()
+      if(NOT to STREQUAL from)
+        list(APPEND edges "${from} -> ${to}")
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES edges)
+  set(${out} "${edges}" PARENT_SCOPE)
 endfunction()
 
 # The links between the libraries of the map as "a -> b", from the targets as they stand.

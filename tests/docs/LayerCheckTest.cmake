@@ -1,6 +1,7 @@
-# The layer check of cmake/Layers.cmake on small graphs of its own, and on the build's real
-# links (LINKS, the file the configuration writes). Run as
-#   cmake -DLINKS=<build>/layers/links.txt -P LayerCheckTest.cmake
+# The layer check of cmake/Layers.cmake on small graphs of its own, on the build's real links
+# (LINKS, the file the configuration writes) and on what the files of src/ include (SOURCES).
+# Run as
+#   cmake -DLINKS=<build>/layers/links.txt -DSOURCES=<checkout>/src -P LayerCheckTest.cmake
 # and fails with the cases that came out wrong.
 
 cmake_minimum_required(VERSION 3.25)  # script mode: the policies of the build
@@ -83,6 +84,20 @@ if(DEFINED LINKS)
   if(NOT MRV_UPWARD_LINKS)
     expect_loops("the build's links" none EDGES ${real})
   endif()
+endif()
+
+# The includes: a header of a higher layer would tie the libraries as a link does, only unseen by
+# the linker.
+if(DEFINED SOURCES)
+  mrv_include_edges(included ${SOURCES})
+  list(LENGTH included count)
+  if(count LESS 20)
+    list(APPEND failures "the sources under ${SOURCES} include across ${count} pairs of libraries; expected the whole graph")
+  endif()
+  mrv_layer_errors(errors LAYERS ${MRV_LAYERS} UPWARD ${MRV_UPWARD_LINKS} EDGES ${included})
+  foreach(error IN LISTS errors)
+    list(APPEND failures "the includes: ${error}")
+  endforeach()
 endif()
 
 if(failures)
