@@ -27,9 +27,9 @@ set(MRV_LAYERS
 # "from -> to: why". Each is a loop of the code that is yet to be cut; one that the code no
 # longer needs is refused too, so that the list only shrinks.
 set(MRV_UPWARD_LINKS
-  "mrv_gamedata -> mrv_world: angel tasks and partner records own effect emitters, the house room record builds its stage"
+  "mrv_gamedata -> mrv_world: an angel task owns its pass effect, the partner manager creates and places the team emblem's effect"
   "mrv_avatar -> mrv_2DControl: the room avatar's chat bubble and name tags and the dancer's hunt marks are controls"
-  "mrv_dialog -> mrv_state: the mall's, the star agency's and the hall's dialogs and the photo booth call their state"
+  "mrv_dialog -> mrv_state: the star agency's customer dialog reads its reply with the agency state's readers"
   "mrv_dialog -> mrv_root: dialogs reach the UI manager, the state manager and the settings record through their globals"
   "mrv_state -> mrv_root: states derive from IState and reach the state manager, the UI manager and the settings record")
 
