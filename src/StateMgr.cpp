@@ -13,31 +13,7 @@
 #include "gamedata/PartnerMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
-#include "state/cohabithouse/StateMyCohabitHouse.h"
-#include "state/developer/StateAvatarShow.h"
-#include "state/developer/StateDebugMenu.h"
-#include "state/developer/StateNote.h"
-#include "state/developer/StateSceneViewer.h"
-#include "state/familycenter/StateFamilyCenter.h"
-#include "state/familyroom/StateFamilyRoom.h"
-#include "state/familyshop/StateFamilyShop.h"
-#include "state/gameplay/StateGameplay.h"
-#include "state/gameplay_kx/StateGamePlay_KX.h"
-#include "state/gameplaymatch/StateGameplayMatch.h"
-#include "state/hall/StateCommunityHall.h"
-#include "state/lobby/StateLobby.h"
-#include "state/login/StateLogin.h"
-#include "state/matchlobby/StateMatchLobby.h"
-#include "state/matchroom/StateMatchRoom.h"
-#include "state/myhouse/StateMyHouse.h"
-#include "state/replay/StateReplay.h"
-#include "state/replay_kx/StateReplay_KX.h"
-#include "state/room/StateRoom.h"
-#include "state/serversel/StateLobbySel.h"
-#include "state/shop/StateShop.h"
-#include "state/teaching/StateTeaching.h"
-#include "state/vevivstar/StateVevivStar.h"
-#include "state/web/StateWeb.h"
+#include "state/StateTable.h"
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
 
@@ -49,11 +25,6 @@ namespace {
 // The heartbeat runs from the server selection up to the star agency.
 constexpr int32_t HEARTBEAT_FIRST_STATE = 2;
 constexpr int32_t HEARTBEAT_LAST_STATE  = 27;
-
-template <class T>
-std::unique_ptr<IState> MakeState() {
-    return std::make_unique<T>();
-}
 
 }  // namespace
 
@@ -80,38 +51,11 @@ CStateMgr::CStateMgr() {
         }
     };
 
-    // The class each id builds. A row whose class has not been written yet names it and builds
-    // nothing, and a request for it is logged and ignored; a state that lands becomes
-    // `m_table[id] = {"CStateX", MakeState<CStateX>};`. Ids without a row (5, 21, 22, 28) have
-    // no state: switching there leaves the client without a state object.
-    m_table[1]  = {"CStateLogin", MakeState<CStateLogin>};
-    m_table[2]  = {"CStateLobbySel", MakeState<CStateLobbySel>};
-    m_table[3]  = {"CStateLobby", MakeState<CStateLobby>};
-    m_table[4]  = {"CStateMatchLobby", MakeState<CStateMatchLobby>};
-    m_table[6]  = {"CStateRoom", MakeState<CStateRoom>};
-    m_table[7]  = {"CStateMatchRoom", MakeState<CStateMatchRoom>};
-    m_table[8]  = {"CStateMatchRoom_Stage", MakeState<CStateMatchRoom_Stage>};
-    m_table[9]  = {"CStateTeaching", MakeState<CStateTeaching>};
-    m_table[10] = {"CStateGameplay", MakeState<CStateGameplay>};
-    m_table[11] = {"CStateGameplayMatch", MakeState<CStateGameplayMatch>};
-    m_table[12] = {"CStateGameplayMatch_Stage", MakeState<CStateGameplayMatch_Stage>};
-    m_table[13] = {"CStateGamePlay_KX", MakeState<CStateGamePlay_KX>};
-    m_table[14] = {"CStateShop", MakeState<CStateShop>};
-    m_table[15] = {"CStateMyHouse", MakeState<CStateMyHouse>};
-    m_table[16] = {"CStateCommunityHall", MakeState<CStateCommunityHall>};
-    m_table[17] = {"CStateWeb", MakeState<CStateWeb>};
-    m_table[18] = {"CStateReplay", MakeState<CStateReplay>};
-    m_table[19] = {"CStateReplay_KX", MakeState<CStateReplay_KX>};
-    m_table[20] = {"CStateShop", MakeState<CStateShop>};
-    m_table[23] = {"CStateFamilyCenter", MakeState<CStateFamilyCenter>};
-    m_table[24] = {"CStateFamilyRoom", MakeState<CStateFamilyRoom>};
-    m_table[25] = {"CStateFamilyShop", MakeState<CStateFamilyShop>};
-    m_table[26] = {"CStateMyCohabitHouse", MakeState<CStateMyCohabitHouse>};
-    m_table[27] = {"CStateVevivStar", MakeState<CStateVevivStar>};
-    m_table[29] = {"CStateDebugMenu", MakeState<CStateDebugMenu>};
-    m_table[30] = {"CStateAvatarShow", MakeState<CStateAvatarShow>};
-    m_table[31] = {"CStateNote", MakeState<CStateNote>};
-    m_table[32] = {"CStateSceneView", MakeState<CStateSceneViewer>};
+    // The class each id builds, from the states' own table (src/state/StateTable.cpp). A request
+    // for an id without a factory is logged and ignored.
+    for (const GameStateRow& row : GameStateTable()) {
+        m_table[static_cast<size_t>(row.id)] = {row.className, row.make};
+    }
 }
 
 CStateMgr::~CStateMgr() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "2DControl/CtlStatic.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -207,16 +206,11 @@ bool CAngelBadgeMgr::LoadBadgePictures() {
     return m_small.size() == BADGE_COUNT && m_big.size() == BADGE_COUNT;
 }
 
-bool CAngelBadgeMgr::SetSmallBadge(uint8_t rank, Ctl2D::CCtlStatic* control) {
+const TexFrame* CAngelBadgeMgr::GetSmallBadge(uint8_t rank) {
     if (rank < 1 || rank > TOP_RANK || !LoadBadgePictures()) {
-        return false;
+        return nullptr;
     }
-    const TexFrame& frame = m_small[rank - 1u];
-    if (control != nullptr) {
-        const DevRect rect{frame.left, frame.top, frame.right, frame.bottom};
-        control->SetPicture(frame.texture, &rect, frame.flag != 0);
-    }
-    return true;
+    return &m_small[rank - 1u];
 }
 
 void CAngelBadgeMgr::EndStep() {

@@ -14,9 +14,6 @@
 #include "world/EffectEmitter.h"
 
 class CMsg;
-namespace Ctl2D {
-class CCtlStatic;
-}
 
 class CAngelBadgeMgr;
 inline CAngelBadgeMgr* g_pAngelBadgeMgr = nullptr;
@@ -135,8 +132,8 @@ public:
     bool TestCondition(uint8_t kind, int32_t value, int32_t second) const;
     // Empties and refills both lists from the UI pack; true when both hold sixteen frames.
     bool LoadBadgePictures();
-    // The small badge of ranks 1..10 on the control; false (nothing set) otherwise.
-    bool SetSmallBadge(uint8_t rank, Ctl2D::CCtlStatic* control);
+    // The small badge's frame of ranks 1..10, for a control to show; null otherwise.
+    const TexFrame* GetSmallBadge(uint8_t rank);
     void Initialize() {}
     void EndStep();
     // Replaces the current group with a new one for the step.

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "2DControl/CtlStatic.h"
 #include "ExpressionTable.h"
 #include "PlayerInfo.h"
 #include "platform/Clock.h"
@@ -41,17 +40,6 @@ uint8_t MatchFixed(std::string_view line, const char* prefix, int count) {
 
 }  // namespace
 
-CChatExprHit::CChatExprHit() = default;
-
-CChatExprHit::~CChatExprHit() {
-    ReleaseSprite();
-}
-
-void CChatExprHit::ReleaseSprite() {
-    delete sprite;
-    sprite = nullptr;
-}
-
 CChatExprParser::CChatExprParser() : m_now(ClockNowMs) {
     g_pChatExprParser = this;
 }
@@ -62,8 +50,7 @@ CChatExprParser::~CChatExprParser() {
     }
 }
 
-void CChatExprParser::FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out,
-                                   bool withSprites) const {
+void CChatExprParser::FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out) const {
     if (out == nullptr) {
         return;
     }
@@ -87,9 +74,6 @@ void CChatExprParser::FindKeywords(std::string_view line, std::vector<CChatExprH
             hit->start      = static_cast<int32_t>(p);
             hit->end        = static_cast<int32_t>(p + keyword.size() - 1);
             hit->frameDelay = row.delay;
-            if (withSprites) {
-                hit->sprite = new Ctl2D::CCtlStatic;
-            }
             out->push_back(hit);
         }
     }

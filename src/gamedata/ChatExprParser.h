@@ -11,22 +11,15 @@
 #include <string_view>
 #include <vector>
 
-namespace Ctl2D {
-class CCtlStatic;
-}
 class CPlayerInfo;
 
-// One keyword occurrence in a line; the label or text list that asked for it owns it.
+// One keyword occurrence in a line; the caller that asked for it owns it. The controls that
+// draw a keyword make their own picture for it.
 struct CChatExprHit {
-    CChatExprHit();
-    ~CChatExprHit();
-    void ReleaseSprite();
-
-    char               name[252]  = {};       // small animation file name
-    int32_t            start      = 0;        // first byte of the keyword in the line
-    int32_t            end        = 0;        // last byte of the keyword in the line
-    Ctl2D::CCtlStatic* sprite     = nullptr;  // owned; the list gives it the picture
-    int32_t            frameDelay = 50;
+    char    name[252]  = {};  // small animation file name
+    int32_t start      = 0;   // first byte of the keyword in the line
+    int32_t end        = 0;   // last byte of the keyword in the line
+    int32_t frameDelay = 50;
 };
 
 // One keyword a label, list or bubble draws as a picture: the bytes [start, end) it covers.
@@ -60,9 +53,7 @@ public:
     void SetClock(std::function<uint32_t()> now) { m_now = std::move(now); }
 
     // Every keyword occurrence, sorted by start; the caller owns the hits. Null out: nothing.
-    // withSprites false leaves the hits without sprites (for callers that draw no pictures).
-    void               FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out,
-                                    bool withSprites = true) const;
+    void               FindKeywords(std::string_view line, std::vector<CChatExprHit*>* out) const;
     static int32_t     GetKeywordCount();
     static void        GetKeywordText(int index, std::string& out);    // empty outside 0..47
     static std::string GetMonkeyKeyword(int index);                    // "/yo01".."/yo24"

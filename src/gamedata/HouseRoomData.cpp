@@ -16,7 +16,6 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "world/StageScene.h"
 
 namespace {
 
@@ -355,26 +354,4 @@ void CHouseRoomData::ForgetResident(const CPlayerInfo* player) {
             resident = nullptr;
         }
     }
-}
-
-void CHouseRoomData::FillStageHouseData(StageHouseInfo& stage, const CRoomData* room) const {
-    for (size_t p = 0; p < HOUSE_POTS && p < stage.plants.size(); ++p) {
-        stage.plants[p] = {m_pots[p].kind, m_pots[p].stage};
-    }
-    stage.potLevel     = m_potLevel <= 2 ? m_potLevel : 0;
-    stage.houseId      = m_info.m_houseId;
-    stage.inHouseState = true;
-    if (room != nullptr && room->m_houseRoom != 0) {
-        // A house's waiting room shows the room's set and look.
-        stage.layout = room->m_houseRoomSet >= 1 && room->m_houseRoomSet <= 3 ? room->m_houseRoomSet
-                                                                              : uint8_t{1};
-        stage.wallpaperItem   = room->m_houseWallpaper;
-        stage.houseEffectItem = room->m_houseDecoration;
-        stage.roomHouseId     = room->m_houseId;
-        return;
-    }
-    stage.layout          = m_sceneKind >= 1 && m_sceneKind <= 3 ? m_sceneKind : uint8_t{1};
-    stage.wallpaperItem   = m_wallpaper;
-    stage.houseEffectItem = m_decoration;
-    stage.roomHouseId     = m_info.m_houseId;
 }

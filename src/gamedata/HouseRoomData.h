@@ -21,7 +21,6 @@
 class CMsg;
 class CPlayerInfo;
 class CRoomData;
-struct StageHouseInfo;
 
 constexpr size_t  HOUSE_POTS             = 6;
 constexpr size_t  HOUSE_RESIDENTS        = 2;
@@ -129,8 +128,6 @@ public:
     CPlayerInfo* GetResident(size_t index) const {
         return index < HOUSE_RESIDENTS ? m_residents[index] : nullptr;
     }
-    // What the house scenes read; `room` (may be null) gives the room's house id and look.
-    void FillStageHouseData(StageHouseInfo& stage, const CRoomData* room) const;
     // Forgets a resident whose player record is going away.
     void ForgetResident(const CPlayerInfo* player);
 

@@ -18,9 +18,6 @@
 
 class CMsg;
 class CPlayerInfo;
-namespace Ctl2D {
-class CCtlAvtShow;
-}
 
 // An item bought for a star: kind (the part is kind % 100: 0 head, 1 coat, 2 pants, 3 shoes,
 // 4 hand, 5 expression, 6 glasses, 7 wings, 8 necklace), code, worn (1) and days left.
@@ -107,8 +104,6 @@ public:
     bool            GetStarExpProgress(int32_t index, uint32_t& exp, uint32_t& needed) const;
     static int32_t  GetStarNameColorIndex(float growthSum);        // 0..5
     static uint32_t GetStarNameColor(const CVevivStarInfo& star);  // ARGB
-    // Dresses a star figure and hands it to the control; false when it could not be built.
-    static bool BuildStarAvatarShow(Ctl2D::CCtlAvtShow& show, const CVevivStarInfo& star);
     void        ClearAgencies();  // every agency and star; the player data was cleared
 
     // --- star items (own stars) ---

@@ -18,11 +18,11 @@
 #include "note/NoteChart.h"
 #include "note/NoteContainer.h"
 #include "note/NoteEffectLayer.h"
-#include "note/NoteJudge.h"
 #include "note/NotePackage.h"
 #include "note/NotePlay.h"
 #include "platform/Delegate.h"
 #include "platform/RenderDevice.h"
+#include "script/NoteJudge.h"
 
 class CMsg;
 class CMtRandom;

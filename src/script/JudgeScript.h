@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "note/NoteJudge.h"
+#include "script/NoteJudge.h"
 #include "script/ScriptRegistry.h"
 
 constexpr int32_t  JUDGE_MOVE_ARROWS  = 22;

@@ -2,10 +2,10 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
+#include "dialog/PlayerListCells.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/PlayerListCells.h"
 
 namespace relations {
 

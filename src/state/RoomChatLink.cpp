@@ -3,7 +3,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlTextList.h"
 #include "MrvUIMgr.h"
-#include "state/ChatListView.h"
+#include "dialog/ChatListView.h"
 
 namespace {
 

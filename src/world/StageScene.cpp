@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gamedata/HouseRoomData.h"
 #include "gamedata/RoomData.h"
 #include "platform/LogMgr.h"
 #include "system/BillboardSet.h"
@@ -170,6 +171,29 @@ bool StageHasWalkMask(int32_t id) {
 StageHouseInfo& StageHouseData() {
     static StageHouseInfo house;
     return house;
+}
+
+void FillStageHouseData(StageHouseInfo& stage, const CHouseRoomData& house, const CRoomData* room) {
+    for (size_t p = 0; p < HOUSE_POTS && p < stage.plants.size(); ++p) {
+        stage.plants[p] = {house.m_pots[p].kind, house.m_pots[p].stage};
+    }
+    stage.potLevel     = house.m_potLevel <= 2 ? house.m_potLevel : 0;
+    stage.houseId      = house.m_info.m_houseId;
+    stage.inHouseState = true;
+    if (room != nullptr && room->m_houseRoom != 0) {
+        // A house's waiting room shows the room's set and look.
+        stage.layout = room->m_houseRoomSet >= 1 && room->m_houseRoomSet <= 3 ? room->m_houseRoomSet
+                                                                              : uint8_t{1};
+        stage.wallpaperItem   = room->m_houseWallpaper;
+        stage.houseEffectItem = room->m_houseDecoration;
+        stage.roomHouseId     = room->m_houseId;
+        return;
+    }
+    stage.layout =
+        house.m_sceneKind >= 1 && house.m_sceneKind <= 3 ? house.m_sceneKind : uint8_t{1};
+    stage.wallpaperItem   = house.m_wallpaper;
+    stage.houseEffectItem = house.m_decoration;
+    stage.roomHouseId     = house.m_info.m_houseId;
 }
 
 CStageScene::CStageScene(int32_t sceneId) {

@@ -21,9 +21,11 @@
 
 class CBillboardSet;
 class CHierarchyResource;
+class CHouseRoomData;
 class CMeshResource;
 class CModelNode;
 class CMotionResource;
+class CRoomData;
 class CStageObject;
 struct Billboard;
 
@@ -92,6 +94,8 @@ struct StageHouseInfo {
 
 // The house data the stages read; the owning states fill it before building a house scene.
 StageHouseInfo& StageHouseData();
+// Fills `stage` from the house record; `room` (may be null) gives the room's house id and look.
+void FillStageHouseData(StageHouseInfo& stage, const CHouseRoomData& house, const CRoomData* room);
 
 // The mesh entry of a plant record in a pot table (-1: keep the previous mesh); `myHouse` for
 // the own-house tables with their entries 30-37. Types without meshes of their own show the

@@ -103,9 +103,9 @@ TEST(AngelBadgeMgr, TheNextStepNeedsItsTp) {
 
 TEST(AngelBadgeMgr, SmallBadgesNeedRanksOneToTen) {
     CAngelBadgeMgr angels;
-    // Without pictures nothing is set, whatever the rank.
+    // Without pictures there is no badge, whatever the rank.
     for (uint8_t rank : {0, 1, 10, 11}) {
-        EXPECT_FALSE(angels.SetSmallBadge(rank, nullptr)) << int(rank);
+        EXPECT_EQ(angels.GetSmallBadge(rank), nullptr) << int(rank);
     }
 }
 

@@ -85,7 +85,7 @@ TEST(ChatExprParser, ParseTargetReadsFamilyAndWhisperPrefixes) {
 TEST(ChatExprParser, KeywordHitsAreSortedByStartAndMatchAnyLetterCase) {
     CChatExprParser             parser;
     std::vector<CChatExprHit*> hits;
-    parser.FindKeywords("/go/GO", &hits, false);
+    parser.FindKeywords("/go/GO", &hits);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[0]->start, 0);
     EXPECT_EQ(hits[0]->end, 2);
@@ -97,14 +97,14 @@ TEST(ChatExprParser, KeywordHitsAreSortedByStartAndMatchAnyLetterCase) {
         delete hit;
     }
     // Table order puts "/开始" first; the line order puts "/心" first.
-    parser.FindKeywords(IconvGbk("/心/开始"), &hits, false);
+    parser.FindKeywords(IconvGbk("/心/开始"), &hits);
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_STREQ(hits[0]->name, "S_Expression26.an");
     EXPECT_EQ(hits[1]->start, 3);
     for (CChatExprHit* hit : hits) {
         delete hit;
     }
-    parser.FindKeywords("/", &hits, false);
+    parser.FindKeywords("/", &hits);
     EXPECT_TRUE(hits.empty());
     parser.FindKeywords("/go", nullptr);  // nothing to fill
 }

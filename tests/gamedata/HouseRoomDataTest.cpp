@@ -381,7 +381,7 @@ TEST_F(HouseRoomDataTest, GardenListDecorationsAndTheStagesHouseData) {
     m_house.m_potLevel       = 1;
     m_house.m_info.m_houseId = 77;
     StageHouseInfo stage;
-    m_house.FillStageHouseData(stage, nullptr);
+    FillStageHouseData(stage, m_house, nullptr);
     EXPECT_EQ(stage.plants[2].type, 3);
     EXPECT_EQ(stage.plants[2].stage, 2);
     EXPECT_EQ(stage.potLevel, 1);

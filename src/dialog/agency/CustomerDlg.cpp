@@ -17,6 +17,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/agency/AgencyDialogs.h"
+#include "dialog/agency/CustomerKinds.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -26,8 +27,6 @@
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
-#include "state/vevivstar/StateVevivStar.h"
-#include "state/vevivstar/StateVevivStar_local.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
 

@@ -17,6 +17,7 @@
 #include "dialog/LayerControls.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "dialog/agency/SpeedUpPanel.h"
+#include "dialog/agency/StarAvatarShow.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
@@ -376,7 +377,7 @@ void CDetectorDlg::RefreshCandidates() {
         if (auto* const show =
                 layerctl::Find<Ctl2D::CCtlAvtShow>(layerctl::Named("Show_%d", slot))) {
             // The figure takes the candidate's own gender, as its clothes and size do.
-            if (CVevivStarData::BuildStarAvatarShow(*show, *candidate)) {
+            if (BuildStarAvatarShow(*show, *candidate)) {
                 show->SetModelOffset(0.0f, -190.0f, 0.0f);
                 show->rootScale  = 9.0f;
                 show->viewOffset = {0, DETECTOR_BUST_LIFT, 0};  // the hair inside the card

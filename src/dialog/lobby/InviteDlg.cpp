@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlTab.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FriendNameList.h"
@@ -11,7 +12,6 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/hall/StateCommunityHall.h"
 
 namespace {
 
@@ -233,7 +233,7 @@ void CInviteDlg::AddRow(Ctl2D::CCtlReportList& list, const std::string& name,
     } else if (user.gender == 0) {
         SetLobbyCellPicture(list, row, 2, "InviteDlg\\LabWoman.an");
     }
-    CStateCommunityHall::SetLevelCell(user.level, user.level == 0xFFFF, row, 4, list);
+    SetLevelCell(user.level, user.level == 0xFFFF, row, 4, list);
     SetStarNameCell(list, row, 5, name, user.level, STAR_COLOUR);
     list.SetCellBold(row, 4, true);
     list.SetCellBold(row, 5, true);

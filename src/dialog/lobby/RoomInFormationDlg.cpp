@@ -5,13 +5,13 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/hall/StateCommunityHall.h"
 
 namespace {
 
@@ -214,8 +214,7 @@ void CRoomInFormationDlg::FillRoomInfo(const RoomInfoReply& reply) {
                 SetLobbyCellPicture(*m_list, row, 1, "StateCommunityHall\\RoomInfoFemale.an");
             }
             SetStarNameCell(*m_list, row, 4, player.name, player.level, STAR_COLOUR);
-            CStateCommunityHall::SetLevelCell(player.level, player.level == 0xFFFF, row, 3,
-                                              *m_list);
+            SetLevelCell(player.level, player.level == 0xFFFF, row, 3, *m_list);
         }
     }
     if (const char* const mode = ModeText(reply.subKind, reply.teamMode, reply.noteMode)) {

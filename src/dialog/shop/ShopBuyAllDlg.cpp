@@ -8,6 +8,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
+#include "dialog/shop/ShopHost.h"
 #include "dialog/shop/ShopResultTexts.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/PlayerInfo.h"
@@ -16,10 +17,9 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "state/shop/StateShop.h"
 
 CShopBuyAllDlg::CShopBuyAllDlg(const CSetInfo*                            triedSet,
-                               const std::array<const CItemInfo*, TRIED>& tried, CStateShop* shop)
+                               const std::array<const CItemInfo*, TRIED>& tried, IShopHost* shop)
     : CShopBuyAllDlg(shop) {
     m_pPack = triedSet;
     for (const CItemInfo* const item : tried) {
@@ -27,7 +27,7 @@ CShopBuyAllDlg::CShopBuyAllDlg(const CSetInfo*                            triedS
     }
 }
 
-CShopBuyAllDlg::CShopBuyAllDlg(CStateShop* shop) {
+CShopBuyAllDlg::CShopBuyAllDlg(IShopHost* shop) {
     m_pShop = shop;
 }
 

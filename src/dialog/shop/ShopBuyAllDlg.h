@@ -21,7 +21,7 @@ public:
     static constexpr size_t TRIED = 21;
 
     CShopBuyAllDlg(const CSetInfo* triedSet, const std::array<const CItemInfo*, TRIED>& tried,
-                   CStateShop* shop);
+                   IShopHost* shop);
 
     void Create() override;
     void OnMsg(CMsg* msg) override;
@@ -62,7 +62,7 @@ protected:
 
     // --- rows ---------------------------------------------------------------------------------
     // The bag makes its rows itself.
-    explicit CShopBuyAllDlg(CStateShop* shop);
+    explicit CShopBuyAllDlg(IShopHost* shop);
     void AddRow(const CItemInfo* item);
     // What the bag does differently as the layout is taken up.
     virtual bool IsBag() const { return false; }

@@ -10,6 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "GameConfig.h"
+#include "dialog/shop/ShopHost.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/ItemInfo.h"
 #include "gamedata/PlayerInfo.h"
@@ -18,7 +19,6 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "state/shop/StateShop.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ bool HasIllegalNameCharacter(const std::string& gbk) {
 
 }  // namespace
 
-CShopDlg::CShopDlg(bool pet, const CItemInfo* item, CStateShop* shop, bool goldLeaf,
-                   int32_t buyMode, int32_t fixedPrice) {
+CShopDlg::CShopDlg(bool pet, const CItemInfo* item, IShopHost* shop, bool goldLeaf, int32_t buyMode,
+                   int32_t fixedPrice) {
     m_bPet        = pet ? 1 : 0;
     m_pItem       = item;
     m_pShop       = shop;

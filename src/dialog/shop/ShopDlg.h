@@ -13,7 +13,7 @@ class CShopDlg : public CShopDlgBase {
 public:
     static constexpr int32_t PET_CATEGORY = 41000;
 
-    CShopDlg(bool pet, const CItemInfo* item, CStateShop* shop, bool goldLeaf, int32_t buyMode,
+    CShopDlg(bool pet, const CItemInfo* item, IShopHost* shop, bool goldLeaf, int32_t buyMode,
              int32_t fixedPrice);
 
     void Create() override;

@@ -13,6 +13,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/shop/ShopHost.h"
 #include "dialog/shop/ShopResultTexts.h"
 #include "gamedata/FriendNameList.h"
 #include "gamedata/GameLinks.h"
@@ -25,7 +26,6 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
-#include "state/shop/StateShop.h"
 
 uint8_t g_bShopGiftMode       = 0;
 int32_t g_nLastBoughtItemCode = 0;
@@ -551,17 +551,17 @@ ShopPriceInputs CShopDlgBase::ReadPriceInputs() const {
 }
 
 ShopPriceList CShopDlgBase::ChoosePriceList(bool knowsGoldLeaf, bool knowsHome) const {
-    const int32_t mode = m_pShop != nullptr ? m_pShop->GetListMode() : CStateShop::LIST_MODE_M;
-    if (mode == CStateShop::LIST_MODE_P) {
+    const int32_t mode = m_pShop != nullptr ? m_pShop->GetListMode() : IShopHost::LIST_MODE_M;
+    if (mode == IShopHost::LIST_MODE_P) {
         return ShopPriceList::Points;
     }
-    if (mode == CStateShop::LIST_MODE_JJ && knowsGoldLeaf) {
+    if (mode == IShopHost::LIST_MODE_JJ && knowsGoldLeaf) {
         return ShopPriceList::GoldLeaf;
     }
-    if (knowsHome && m_pShop != nullptr && m_pShop->GetCategory() == CStateShop::HOME_CATEGORY) {
+    if (knowsHome && m_pShop != nullptr && m_pShop->GetCategory() == IShopHost::HOME_CATEGORY) {
         return ShopPriceList::Home;
     }
-    return mode == CStateShop::LIST_MODE_M ? ShopPriceList::M : ShopPriceList::G;
+    return mode == IShopHost::LIST_MODE_M ? ShopPriceList::M : ShopPriceList::G;
 }
 
 const std::vector<CItemPriceOption>& CShopDlgBase::OptionsOf(const CItemInfo& item,
@@ -667,7 +667,7 @@ void CShopDlgBase::ShowPackContents(const CSetInfo& pack) {
     if (pack.category == PACKAGE_CATEGORY) {
         for (size_t k = 0; k < CSetInfo::SLOTS; ++k) {
             const CItemInfo& slot = pack.slots[k];
-            if (slot.code == CStateShop::EMPTY_CODE || slot.packCount == -1) {
+            if (slot.code == IShopHost::EMPTY_CODE || slot.packCount == -1) {
                 continue;
             }
             const std::string name  = "num_" + std::to_string(k + 1);

@@ -19,7 +19,7 @@ class CItemInfo;
 class CMsg;
 class CPlayerInfo;
 class CSetInfo;
-class CStateShop;
+class IShopHost;
 struct CItemPriceOption;
 namespace Ctl2D {
 class CCtlAvtShow;
@@ -278,7 +278,7 @@ protected:
     uint8_t          m_bPet               = 0;
     int32_t          m_nBuyMode           = 0;
     uint8_t          m_bEnoughMoney       = 1;
-    CStateShop*      m_pShop              = nullptr;
+    IShopHost*       m_pShop              = nullptr;
     const CItemInfo* m_pItem              = nullptr;
     uint8_t          m_bRecipientEditable = 0;
     int32_t          m_nOptionId          = 0;

@@ -35,7 +35,7 @@ uint8_t LocalUpgrade() {
 
 }  // namespace
 
-CShopGiftDlg::CShopGiftDlg(const CItemInfo* item, CStateShop* shop, int32_t fixedPrice) {
+CShopGiftDlg::CShopGiftDlg(const CItemInfo* item, IShopHost* shop, int32_t fixedPrice) {
     m_pItem              = item;
     m_pShop              = shop;
     m_nFixedPrice        = fixedPrice;

@@ -9,7 +9,7 @@
 
 class CShopGiftDlg : public CShopDlgBase {
 public:
-    CShopGiftDlg(const CItemInfo* item, CStateShop* shop, int32_t fixedPrice);
+    CShopGiftDlg(const CItemInfo* item, IShopHost* shop, int32_t fixedPrice);
 
     void Create() override;
     void OnMsg(CMsg* msg) override;

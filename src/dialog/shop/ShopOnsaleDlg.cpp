@@ -9,7 +9,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-CShopOnsaleDlg::CShopOnsaleDlg(const CItemInfo* item, CStateShop* shop) {
+CShopOnsaleDlg::CShopOnsaleDlg(const CItemInfo* item, IShopHost* shop) {
     m_pItem = item;
     m_pShop = shop;
 }

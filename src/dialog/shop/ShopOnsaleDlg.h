@@ -9,7 +9,7 @@
 
 class CShopOnsaleDlg : public CShopDlgBase {
 public:
-    CShopOnsaleDlg(const CItemInfo* item, CStateShop* shop);
+    CShopOnsaleDlg(const CItemInfo* item, IShopHost* shop);
 
     void Create() override;
     void OnMsg(CMsg* msg) override;

@@ -9,7 +9,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-CShopPackDlg::CShopPackDlg(const CSetInfo* pack, CStateShop* shop, int32_t section)
+CShopPackDlg::CShopPackDlg(const CSetInfo* pack, IShopHost* shop, int32_t section)
     : m_section(section) {
     m_pPack     = pack;
     m_pShop     = shop;

@@ -8,7 +8,7 @@
 
 class CShopPackDlg : public CShopDlgBase {
 public:
-    CShopPackDlg(const CSetInfo* pack, CStateShop* shop, int32_t section);
+    CShopPackDlg(const CSetInfo* pack, IShopHost* shop, int32_t section);
 
     void Create() override;
     void OnMsg(CMsg* msg) override;

@@ -11,7 +11,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-CShopPackGiftDlg::CShopPackGiftDlg(const CSetInfo* pack, CStateShop* shop) {
+CShopPackGiftDlg::CShopPackGiftDlg(const CSetInfo* pack, IShopHost* shop) {
     m_pPack              = pack;
     m_pShop              = shop;
     m_nOptionId          = pack != nullptr ? pack->recordId : 0;

@@ -6,7 +6,7 @@
 
 class CShopPackGiftDlg : public CShopDlgBase {
 public:
-    CShopPackGiftDlg(const CSetInfo* pack, CStateShop* shop);
+    CShopPackGiftDlg(const CSetInfo* pack, IShopHost* shop);
 
     void Create() override;
     void OnMsg(CMsg* msg) override;

@@ -3,7 +3,7 @@
 #include "2DControl/CtlEdit.h"
 #include "gamedata/ItemInfo.h"
 
-CShopPetGiftDlg::CShopPetGiftDlg(const CItemInfo* item, CStateShop* shop, int32_t fixedPrice)
+CShopPetGiftDlg::CShopPetGiftDlg(const CItemInfo* item, IShopHost* shop, int32_t fixedPrice)
     : CShopGiftDlg(item, shop, fixedPrice) {}
 
 void CShopPetGiftDlg::FillOptions() {

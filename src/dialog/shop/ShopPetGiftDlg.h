@@ -9,7 +9,7 @@
 
 class CShopPetGiftDlg : public CShopGiftDlg {
 public:
-    CShopPetGiftDlg(const CItemInfo* item, CStateShop* shop, int32_t fixedPrice);
+    CShopPetGiftDlg(const CItemInfo* item, IShopHost* shop, int32_t fixedPrice);
 
     void SendGift() override;
 

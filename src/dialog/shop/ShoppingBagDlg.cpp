@@ -8,7 +8,7 @@
 
 CShoppingBagDlg::CShoppingBagDlg(uint8_t discountPercent, int32_t discountThreshold,
                                  std::string bulletin, const std::vector<const CItemInfo*>& bag,
-                                 const std::vector<const CSetInfo*>& packages, CStateShop* shop)
+                                 const std::vector<const CSetInfo*>& packages, IShopHost* shop)
     : CShopBuyAllDlg(shop),
       m_discountPercent(discountPercent),
       m_discountThreshold(discountThreshold),

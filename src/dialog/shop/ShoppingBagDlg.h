@@ -16,7 +16,7 @@ public:
     // `packages` is the shop's extra list, emptied before the bag opens; its items come first.
     CShoppingBagDlg(uint8_t discountPercent, int32_t discountThreshold, std::string bulletin,
                     const std::vector<const CItemInfo*>& bag,
-                    const std::vector<const CSetInfo*>& packages, CStateShop* shop);
+                    const std::vector<const CSetInfo*>& packages, IShopHost* shop);
 
     void Create() override;
     void UpdateTotals() override;

@@ -160,7 +160,7 @@ HousePot* CStateMyCohabitHouse::GardenPot(int32_t pot) {
 // The scene reads the pots from the stage's house data.
 void CStateMyCohabitHouse::RefreshStagePots() {
     if (g_pHouseRoomData != nullptr) {
-        g_pHouseRoomData->FillStageHouseData(StageHouseData(), nullptr);
+        FillStageHouseData(StageHouseData(), *g_pHouseRoomData, nullptr);
     }
 }
 

@@ -251,7 +251,7 @@ void CStateMyCohabitHouse::BindChat() {
 // The house data first, so that the stage reads this house's pots, layout and look.
 void CStateMyCohabitHouse::BuildScene() {
     if (g_pHouseRoomData != nullptr) {
-        g_pHouseRoomData->FillStageHouseData(StageHouseData(), nullptr);
+        FillStageHouseData(StageHouseData(), *g_pHouseRoomData, nullptr);
     }
     const int32_t scene = HouseSceneOfLevel(HouseLevel());
     if (scene < 0) {

@@ -14,6 +14,7 @@
 #include "system/PackFile.h"
 
 using namespace playscreen;
+using Ctl2D::CCtlEventSink;
 
 namespace {
 

@@ -10,12 +10,12 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
+#include "dialog/PlayerListCells.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 

@@ -8,6 +8,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/MailCache.h"
@@ -18,7 +19,6 @@
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
 #include "state/lobby/StateLobby.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CoupleRequests.h"
@@ -17,7 +18,6 @@
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
-#include "state/PlayerListCells.h"
 #include "state/RelationReplies.h"
 #include "state/lobby/StateLobby.h"
 

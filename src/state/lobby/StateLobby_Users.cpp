@@ -14,6 +14,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/PlayerListCells.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/FamilyMgr.h"
@@ -23,7 +24,6 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
-#include "state/PlayerListCells.h"
 #include "state/lobby/StateLobby.h"
 #include "system/PackFile.h"
 

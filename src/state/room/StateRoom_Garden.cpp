@@ -203,7 +203,7 @@ uint8_t CStateRoom::GardenScene() const {
 
 void CStateRoom::PrepareHouseScene() {
     if (g_pHouseRoomData != nullptr) {
-        g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+        FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     }
     // The pointer's click on the house scene picks its objects.
     if (Ctl2D::CCtlEventSink* const keys = hall::Find("shortcut")) {
@@ -315,7 +315,7 @@ void CStateRoom::OnPlantListAck(CMsg& msg) {
         g_pGrowSysData->m_potLevel = list->potLevel;
     }
     if (g_pHouseRoomData != nullptr) {
-        g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+        FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     }
     const HousePot* const pot = GardenPot(m_selectedPot);
     if (pot == nullptr) {
@@ -388,7 +388,7 @@ void CStateRoom::OnPlantAck(CMsg& msg) {
     if (g_pHouseRoomData == nullptr || !g_pHouseRoomData->ApplyPotEntry(entry)) {
         return;
     }
-    g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+    FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr) {
         return;
@@ -570,7 +570,7 @@ void CStateRoom::OnPlantStatus(CMsg& msg) {
     record->stage = entry.stage;
     record->value = entry.value;
     record->SetNeeds(record->needs);  // the record keeps the needs it was told before
-    g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+    FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     if (m_stage == nullptr) {
         return;
     }
@@ -600,7 +600,7 @@ void CStateRoom::OnPlantRemoveAck(CMsg& msg) {
     }
     record->Reset();
     record->noNeeds = 255;
-    g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+    FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     if (m_stage != nullptr) {
         m_stage->RebuildPlantPot(static_cast<uint8_t>(pot - 1));
     }
@@ -636,7 +636,7 @@ void CStateRoom::OnPotLevel(CMsg& msg) {
     const auto stored = static_cast<uint8_t>(*level - 1);
     if (g_pHouseRoomData != nullptr) {
         g_pHouseRoomData->m_potLevel = stored;
-        g_pHouseRoomData->FillStageHouseData(StageHouseData(), g_pRoomData);
+        FillStageHouseData(StageHouseData(), *g_pHouseRoomData, g_pRoomData);
     }
     if (g_pGrowSysData != nullptr) {
         g_pGrowSysData->m_potLevel = stored;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/shop/ShopHost.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/ItemInfoMgr.h"
@@ -114,7 +115,7 @@ std::string ShopFlashCountdownText(int64_t seconds);
 bool ShopHasNoMesh(int32_t code);
 bool ShopIsUngiftable(int32_t code);
 
-class CStateShop final : public IState, public IItemListListener {
+class CStateShop final : public IState, public IItemListListener, public IShopHost {
 public:
     static constexpr int32_t  MAIN_TABS     = 9;
     static constexpr int32_t  SUB_TYPES     = 8;
@@ -123,13 +124,7 @@ public:
     static constexpr int32_t  FILL_PASSES   = 9;    // fill passes a page takes
     static constexpr uint32_t FILL_PASS_MS  = 500;  // at most one pass per this time
     static constexpr uint32_t FADE_MS       = 1000;
-    static constexpr uint32_t HOME_CATEGORY = 61000;
-    static constexpr int32_t  LIST_MODE_G   = 0;
-    static constexpr int32_t  LIST_MODE_M   = 255;
-    static constexpr int32_t  LIST_MODE_P   = 1020;
-    static constexpr int32_t  LIST_MODE_JJ  = 1530;
     static constexpr size_t   WORN_ENTRIES  = 21;
-    static constexpr uint32_t EMPTY_CODE    = 0x7FFFFFFF;
 
     CStateShop();
     ~CStateShop() override;
@@ -213,14 +208,14 @@ public:
     const CItemInfo* GetLastCellAction() const { return m_lastCellAction; }
 
     int32_t  GetMainTab() const { return m_mainTab; }
-    uint32_t GetCategory() const { return m_category; }
+    uint32_t GetCategory() const override { return m_category; }
     uint32_t GetSubTypeOffset() const { return m_subTypeOffset; }
     int32_t  GetListKey() const { return m_listKey; }
-    uint8_t  GetShownGender() const { return m_shownGender; }
-    int32_t  GetListMode() const { return m_listMode; }
+    uint8_t  GetShownGender() const override { return m_shownGender; }
+    int32_t  GetListMode() const override { return m_listMode; }
     int32_t  GetCellsLoaded() const { return m_cellsLoaded; }
     // The price factor in tenths (10 full price) the price texts and buy dialogs take.
-    float GetDiscountFactor() const { return m_discountFactor; }
+    float GetDiscountFactor() const override { return m_discountFactor; }
     bool  IsCellLoadingSuppressed() const { return m_suppressCells != 0; }
     // The list the grid pages through, null for none (the home page, a missing list).
     const ItemList* GetShownList() const { return m_shownList; }
@@ -235,7 +230,7 @@ public:
     void    BuildPetPreviews();
     void    StepDiscountNotice(uint32_t now);
     void    StepPetTalk(uint32_t now);
-    bool    IsPetDiscountActive() const { return m_petDiscountActive != 0; }
+    bool    IsPetDiscountActive() const override { return m_petDiscountActive != 0; }
     uint8_t GetPetDiscountStatus() const { return m_petDiscountStatus; }
     // The pet `AvtPet` shows: the shop's own copy of the player's pet or of a tried pet.
     const CAvatarInfo* GetPreviewPet() const { return m_previewPet.get(); }
@@ -347,12 +342,12 @@ public:
     const std::vector<const CItemInfo*>& GetShoppingBag() const { return m_shoppingBag; }
     const std::vector<const CSetInfo*>&  GetPackageBag() const { return m_packageBag; }
     // The vouchers the player holds, as the voucher reply said.
-    int32_t GetVoucherCount() const { return m_voucherCount; }
+    int32_t GetVoucherCount() const override { return m_voucherCount; }
     // What the bag dialog bought leaves the bag.
-    void EmptyShoppingBag();
+    void EmptyShoppingBag() override;
     // The pieces of the flash sale's product the player may still buy (the flash-sale state
     // reply's "can buy"; 0 until one is read).
-    uint32_t GetFlashCanBuy() const { return m_flash.canBuy; }
+    uint32_t GetFlashCanBuy() const override { return m_flash.canBuy; }
     void     SetFlashCanBuy(uint32_t count) { m_flash.canBuy = count; }
 
     // --- the flash sale (StateShop_Flash.cpp) ---

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "IState.h"
+#include "dialog/agency/CustomerKinds.h"
 #include "gamedata/CountdownMgr.h"
 #include "gamedata/VevivStarTables.h"
 #include "state/vevivstar/AgencyCustomers.h"
@@ -42,12 +43,6 @@ class CCtlStatic;
 }  // namespace Ctl2D
 
 constexpr int32_t STATE_VEVIV_STAR_ID = 27;
-
-// One customer kind of the shop (63055).
-struct CAgencyCustomerKind {
-    int32_t value = 0;
-    int32_t kind  = 0;  // 1..4
-};
 
 // A customer slot: the figure, its kind and its walk from the street to the counter and out.
 struct CAgencyCustomer {

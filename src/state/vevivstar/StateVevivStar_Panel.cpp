@@ -14,6 +14,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
+#include "dialog/agency/StarAvatarShow.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -392,7 +393,7 @@ void CStateVevivStar::ShowHelpStar(const CVevivStarInfo* star) {
         return;
     }
     if (show != nullptr) {
-        CVevivStarData::BuildStarAvatarShow(*show, *star);
+        BuildStarAvatarShow(*show, *star);
         show->SetModelOffset(0.0f, -200.0f, 0.0f);
         show->viewFactor = 9.0f;
     }

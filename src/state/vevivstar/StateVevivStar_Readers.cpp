@@ -5,57 +5,15 @@
 
 #include <cstddef>
 
+#include "dialog/agency/AgencyReader.h"
 #include "platform/LogMgr.h"
 #include "state/vevivstar/StateVevivStar_local.h"
 
 namespace agency {
+
+static_assert(CAgencyReader::READ_NAME_BYTES == static_cast<size_t>(NAME_BYTES));
+
 namespace {
-
-class CAgencyReader {
-public:
-    explicit CAgencyReader(CMsg& msg) : m_msg(msg) {}
-
-    int32_t I32() {
-        uint32_t value = 0;
-        MsgReadDword(m_msg, value);
-        return static_cast<int32_t>(value);
-    }
-    uint8_t U8() {
-        uint8_t value = 0;
-        MsgReadByte(m_msg, value);
-        return value;
-    }
-    std::string Str() {
-        char text[NAME_BYTES] = {};
-        m_msg >> text;
-        return text;
-    }
-    // A count whose entries (each at least `minBytes`) fit in the rest of the body.
-    bool Count(int32_t& n, size_t minBytes, const char* what) {
-        n = I32();
-        if (m_msg.IsBad()) {
-            return Done(what);
-        }
-        if (n < 0 || static_cast<size_t>(n) > m_msg.GetRemaining() / minBytes) {
-            MRV_LOG_WARNING(
-                "the agency's %s (%u) counts %d entries of at least %zu bytes; %zu "
-                "bytes are left; ignored",
-                what, m_msg.GetID(), n, minBytes, m_msg.GetRemaining());
-            return false;
-        }
-        return true;
-    }
-    bool Done(const char* what) const {
-        if (m_msg.IsBad()) {
-            MRV_LOG_WARNING("the agency's %s (%u) came short; ignored", what, m_msg.GetID());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    CMsg& m_msg;
-};
 
 constexpr size_t kStockRowBytes = 16;
 
@@ -265,25 +223,6 @@ bool ReadProductionStarted(CMsg& msg, ProductionStartedPush& out) {
     out.quantity = in.I32();
     out.seconds  = in.I32();
     return in.Done("production notice");
-}
-
-bool ReadCustomerKinds(CMsg& msg, CustomerKindsReply& out) {
-    CAgencyReader in(msg);
-    out.result = in.I32();
-    if (out.result != 0) {
-        return in.Done("customer kinds");
-    }
-    int32_t n = 0;
-    if (!in.Count(n, 12, "customer kinds")) {
-        return false;
-    }
-    out.entries.resize(static_cast<size_t>(n));
-    for (CustomerKindEntry& e : out.entries) {
-        e.key   = in.I32();
-        e.value = in.I32();
-        e.kind  = in.I32();
-    }
-    return in.Done("customer kinds");
 }
 
 bool ReadNewCustomer(CMsg& msg, NewCustomerPush& out) {

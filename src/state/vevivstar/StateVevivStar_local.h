@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialog/agency/CustomerKinds.h"
 #include "net/Msg.h"
 
 namespace Ctl2D {
@@ -138,13 +139,6 @@ struct ProductionStartedPush {
     std::string owner;
     int32_t     starId = 0, kind = 0, quantity = 0, seconds = 0;
 };
-struct CustomerKindEntry {
-    int32_t key = 0, value = 0, kind = 0;
-};
-struct CustomerKindsReply {
-    int32_t                        result = 0;
-    std::vector<CustomerKindEntry> entries;
-};
 struct NewCustomerPush {
     int32_t result = 0;
     int32_t slot = 0, value1 = 0, value2 = 0;
@@ -215,7 +209,6 @@ bool ReadProductionFinished(CMsg& msg, ProductionFinishedReply& out);     // 630
 bool ReadHarvest(CMsg& msg, HarvestReply& out);                           // 63048
 bool ReadForcedHarvest(CMsg& msg, ForcedHarvestReply& out);               // 63050
 bool ReadProductionStarted(CMsg& msg, ProductionStartedPush& out);        // 63053
-bool ReadCustomerKinds(CMsg& msg, CustomerKindsReply& out);               // 63055
 bool ReadNewCustomer(CMsg& msg, NewCustomerPush& out);                    // 63057
 bool ReadShopStatus(CMsg& msg, ShopStatusReply& out);                     // 63059
 bool ReadFacilityLevels(CMsg& msg, FacilityLevelsReply& out);             // 63061

@@ -16,6 +16,7 @@
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
@@ -39,7 +40,6 @@
 #include "gamedata/WordFilter.h"
 #include "net/MsgIds.h"
 #include "state/LobbyRoomList.h"
-#include "state/PlayerListCells.h"
 
 namespace {
 

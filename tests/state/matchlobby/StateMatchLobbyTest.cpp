@@ -19,6 +19,7 @@
 #include "StateMgr.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
+#include "dialog/PlayerListCells.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
@@ -35,7 +36,6 @@
 #include "platform/MrvException.h"
 #include "sound/SysMusic.h"
 #include "state/MusicTitle.h"
-#include "state/PlayerListCells.h"
 #include "state/PlayerTexts.h"
 
 namespace {

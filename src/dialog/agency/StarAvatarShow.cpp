@@ -1,9 +1,11 @@
 // A star's figure for an avatar show control: the star's clothes on the star skeleton of its
 // gender, with the star face and the gender's hands.
 
+#include "dialog/agency/StarAvatarShow.h"
+
 #include "2DControl/CtlAvtShow.h"
-#include "PlayerInfo.h"
-#include "VevivStarData.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/VevivStarData.h"
 #include "avatar/AvatarBuilder.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -20,7 +22,7 @@ constexpr uint8_t kStarFemaleBody  = 90;
 
 }  // namespace
 
-bool CVevivStarData::BuildStarAvatarShow(Ctl2D::CCtlAvtShow& show, const CVevivStarInfo& star) {
+bool BuildStarAvatarShow(Ctl2D::CCtlAvtShow& show, const CVevivStarInfo& star) {
     const bool  male = star.gender == 1;
     CPlayerInfo record;
     record.Reset();

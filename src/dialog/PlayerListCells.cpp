@@ -1,4 +1,4 @@
-#include "state/PlayerListCells.h"
+#include "dialog/PlayerListCells.h"
 
 #include <cstdio>
 
