@@ -364,21 +364,63 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     WalkStops(server, STOPS);
 }
 
-// The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
-// own room-create dialog.
+// The room-list lobby, which only a request leads to: its list of the sandbox's rooms, its own
+// room-create dialog, the players' panel in the list's place with the items and the player's
+// panel its buttons open, the rooms again, the activities, and a line said in its chat, which
+// the sandbox sends back into the chat list.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };
+    const auto calm  = [this] { return Calm(); };
+    const auto click = [](const char* name) { return Click(name); };
+    const auto chatHolds = [](const std::string& text) {
+        const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+        for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+            std::string cell;
+            if (list->GetCellText(row, 0, &cell) && cell.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {"the room-list lobby",
-         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && Calm(); },
+         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && calm(); },
          {[] { PushClick(CREATE_ROOM); }}},
         {"the lobby's room-create dialog",
-         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()); }, {}},
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()) && calm(); },
+         {click("Dialog-Cancel")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetCreateDlg() == nullptr && calm(); },
+         {click("ListShow")}},
+        {"the lobby's players",
+         [&] { return lobby() != nullptr && lobby()->IsPlayersPanelShown() && calm(); },
+         {click("ItemsButton")}},
+        {"the lobby's items",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetItemDlg()) && calm(); },
+         {click("Close")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetItemDlg() == nullptr && calm(); },
+         {click("DetailButton")}},
+        {"the lobby's player panel",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetPlayerInformationDlg()) && calm(); },
+         {click("close")}},
+        {nullptr,
+         [&] { return lobby() != nullptr && lobby()->GetPlayerInformationDlg() == nullptr && calm(); },
+         {click("AvtShow")}},
+        {"the lobby's rooms again",
+         [&] { return lobby() != nullptr && !lobby()->IsPlayersPanelShown() && Shown("createroom") && calm(); },
+         {click("actandprize")}},
+        {"the lobby's activities",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetActDlg()) && calm(); },
+         {click("ActDlg_Sel_close")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetActDlg() == nullptr && calm(); },
+         {click("ChatEdit"), [] { PushText("lobby hello"); }, click("ChatSendButton")}},
+        {"the lobby's chat",
+         [&] { return lobby() != nullptr && lobby()->IsChatAttached() && chatHolds("lobby hello") && calm(); },
+         {}},
     };
     // clang-format on
     CLobbyApproach approach;
