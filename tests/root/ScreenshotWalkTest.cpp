@@ -278,6 +278,8 @@ enum Screen : size_t {
     SCREEN_AGENCY_DAILY_GRADE,
     SCREEN_AGENCY_SCOUTS,
     SCREEN_AGENCY_RECORD,
+    SCREEN_LOBBY,           // the room-list lobby, asked for from the hall's square
+    SCREEN_LOBBY_PLAYERS,   // its players' panel in the room list's place
     SCREEN_COUNT
 };
 
@@ -615,6 +617,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"agency_scouts", MaskAllBut({{80, 80, 720, 520}}, {{184, 462, 274, 482}})},
     // The star's figure idles in its view.
     {"agency_record", MaskAllBut({{60, 60, 740, 540}}, {{132, 102, 308, 328}})},
+    {"lobby", {}},
+    {"lobby_players", {}},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -3789,3 +3793,29 @@ TEST_F(ScreenshotAgencyWalk, TheStreetCustomersGradesScoutsAndRecordCardLookAsRe
 }
 
 }  // namespace
+
+// The room-list lobby, asked for from the hall's square as the lobby's walks do: its room list,
+// then "玩家" puts the players' panel in the list's place.
+class ScreenshotLobbyWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotLobbyWalk, TheRoomListLobbyAndItsPlayersPanelLookAsReviewed) {
+    bool       asked = false;
+    const auto lobby = [] { return Current<CStateLobby>(); };
+    const auto rooms = [&](int settled) {
+        if (!asked) {
+            if (HallSquareArrived() && settled > 2) {
+                g_pStateMgr->RequestState(STATE_LOBBY);
+                asked = true;
+            }
+            return false;
+        }
+        return Running(STATE_LOBBY) && lobby() != nullptr && lobby()->GetRooms().IsComplete() &&
+               ScreenTakesInput() && settled > 2;
+    };
+    const auto players = [&](int settled) {
+        return lobby() != nullptr && lobby()->IsPlayersPanelShown() && settled > 2;
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_LOBBY, rooms, [] { ClickControl("ListShow"); }},
+                   {SCREEN_LOBBY_PLAYERS, players, {}}});
+}
