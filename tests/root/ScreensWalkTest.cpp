@@ -483,11 +483,14 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
 }
 
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
-// into the mall, one tab and one category, and back to the hall with "返回".
+// into the mall; "限时" brings the flash sale's panel, whose buy and gift buttons open their
+// dialogs; then one tab and one category, and back to the hall with "返回".
 TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}), .testClock = true});
+        {.runTimeoutMs = 0,
+         .params       = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}, {"flash_wait_s", "0"}}),
+         .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm = [this] { return Calm(); };
@@ -509,6 +512,21 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
              return Running(STATE_SHOP) && shop() != nullptr &&
                     !shop()->IsCellLoadingSuppressed() && calm();
          },
+         {Click("Shop_29")}},
+        {"the mall's flash sale",
+         [&] { return shop() != nullptr && Shown("SpecialBuyWin") && Shown("SpecialBuyingWin") && calm(); },
+         {Click("SpecialBuy")}},
+        {"the flash sale's buy dialog",
+         [&] { return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Buy)) && calm(); },
+         {Click("cancel")}},
+        {nullptr,
+         [&] { return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr && calm(); },
+         {Click("SpecialSend")}},
+        {"the flash sale's gift dialog",
+         [&] { return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Gift)) && calm(); },
+         {Click("cancel")}},
+        {nullptr,
+         [&] { return shop() != nullptr && shop()->GetDialog(ShopDialog::Gift) == nullptr && calm(); },
          {Click("Shop_1")}},
         {nullptr, [&] { return shop() != nullptr && shop()->GetMainTab() == 1 && calm(); },
          {Click("under")}},

@@ -280,6 +280,7 @@ enum Screen : size_t {
     SCREEN_AGENCY_RECORD,
     SCREEN_LOBBY,           // the room-list lobby, asked for from the hall's square
     SCREEN_LOBBY_PLAYERS,   // its players' panel in the room list's place
+    SCREEN_SHOP_FLASH,      // the mall's flash sale, which "限时" brings, after the buy-all
     SCREEN_COUNT
 };
 
@@ -619,6 +620,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"agency_record", MaskAllBut({{60, 60, 740, 540}}, {{132, 102, 308, 328}})},
     {"lobby", {}},
     {"lobby_players", {}},
+    // The sale's countdown runs in its corner window and on its panel.
+    {"shop_flash", {{10, 568, 312, 596}, {576, 47, 776, 68}, {240, 484, 440, 502}}},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2235,7 +2238,8 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // own preview (the pointer then leaves the cell, so its view stops turning and shrinks back);
 // then the second coat's buy button opens the buy dialog over the mall (the first is on sale,
 // which has a dialog of its own); cancelled, three coats go into the bag, which opens;
-// cancelled, the buy-all dialog lists what the preview wears.
+// cancelled, the buy-all dialog lists what the preview wears; cancelled, "限时" brings the flash
+// sale's panel, its sale waiting to start.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2340,11 +2344,28 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         }
         return opened(ShopDialog::BuyAll);
     };
+    // Then the buy-all is cancelled and "限时" puts the flash sale's panel on the screen.
+    bool       flashAsked = false;
+    const auto flash      = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (!flashAsked) {
+            if (shop != nullptr && shop->GetDialog(ShopDialog::BuyAll) == nullptr &&
+                settled > 2) {
+                ClickControl("Shop_29");
+                PushMove(HALL_SKY);
+                flashAsked = true;
+            }
+            return false;
+        }
+        const auto* const panel = g_pMrvUIMgr->FindControl("SpecialBuyWin");
+        return panel != nullptr && panel->IsShownFlag() && settled > 4;
+    };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
                    {SCREEN_SHOP_BUY, dialog, leave},
                    {SCREEN_SHOP_BAG, bag, leave},
-                   {SCREEN_SHOP_BUY_ALL, all, {}}},
+                   {SCREEN_SHOP_BUY_ALL, all, leave},
+                   {SCREEN_SHOP_FLASH, flash, {}}},
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
