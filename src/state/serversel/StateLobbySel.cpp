@@ -93,6 +93,9 @@ void SelectionBox(int32_t kind, const char* utf8) {
 
 constexpr const char* OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
 constexpr const char* CLOSING_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+// A transition is stepped only while its window is drawn: one that has not ended by then no
+// longer holds the screen.
+constexpr uint32_t TRANSITION_LIMIT_MS = 1000;
 
 uint32_t SelectionNow() {
     return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
@@ -818,11 +821,19 @@ void CStateLobbySel::MainStep() {
                 effect->Restart();
             }
         }
+        m_transitionStart = SelectionNow();
         if (SelectionEffect(OPENING_EFFECTS[0]) == nullptr) {
             OpenDone();  // a screen without its opening transition opens at once
         }
     }
-    UpdateMusicTitle(m_shownTrack, SelectionNow());
+    const uint32_t now     = SelectionNow();
+    const bool     overdue = ClockElapsed(m_transitionStart, now) > TRANSITION_LIMIT_MS;
+    if (overdue && m_closing != 0 && m_leave == 0) {
+        OnCloseTransformEnd(nullptr);
+    } else if (overdue && m_closing == 0 && m_openEnded == 0) {
+        OpenDone();
+    }
+    UpdateMusicTitle(m_shownTrack, now);
     if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
         (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
         m_leave   = 0;
@@ -846,7 +857,8 @@ void CStateLobbySel::OnOpenTransformEnd(Ctl2D::ICtlEffect*) {
 }
 
 void CStateLobbySel::StartClosing() {
-    m_closing = 1;
+    m_closing         = 1;
+    m_transitionStart = SelectionNow();
     for (const char* name : CLOSING_EFFECTS) {
         if (Ctl2D::CEftAlphaBlend* const effect = SelectionEffect(name)) {
             effect->Restart();

@@ -155,6 +155,7 @@ private:
     uint8_t                  m_entryPending   = 0;
     uint8_t                  m_openEnded      = 0;
     uint8_t                  m_closing        = 0;  // the closing transitions run
+    uint32_t                 m_transitionStart = 0;  // when the running transition began
     int32_t                  m_shownTrack     = -1;  // the track whose title was shown last
     uint8_t                  m_openStarted    = 0;
     uint8_t                  m_leave          = 0;
