@@ -9,7 +9,8 @@
 // ending in the request for the room state with the room record filled from the reply. The
 // account "newbie" has no character: after the help, the walk turns each chooser of the new
 // player's dialog, sends the look, and sees the server's answer open the tutorial's lessons. The
-// lobby page's "Pet" opens the sandbox's pets, and "takeon" on the resting one carries it.
+// lobby page's "Pet" opens the sandbox's pets, and "takeon" on the resting one carries it. The
+// login's registration button opens the registration page, and its close leads back.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,13 +18,16 @@
 #include <chrono>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "BackgroundMgr.h"
 #include "Entry.h"
@@ -51,6 +55,7 @@
 #include "platform/MrvException.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/login/StateLogin.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/web/StateWeb.h"
 #include "system/WindowWnd.h"
@@ -553,6 +558,54 @@ TEST_F(LoginWalk, TheHelpThatOpensUnderTheWaitBoxClosesOnceTheListHasCome) {
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     EXPECT_TRUE(boxOverHelp) << "the help had opened while the wait box was up";
     EXPECT_TRUE(screenBesideHelp) << "the server list beside the help took input once the box went";
+}
+
+// The login's strip runs its four pictures, and "注册" fades the login into the registration
+// page, whose close leads back to the login.
+TEST_F(LoginWalk, TheRegistrationButtonOpensTheRegistrationPageAndItsCloseLeadsBack) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Login, Page, Back, Done };
+    Step              step = Step::Login;
+    std::set<uint32_t> stripShown;  // the strip's pictures seen while the login stood
+    const WalkRun     run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Login: {
+                const auto* const strip = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>("Animation");
+                if (Running(STATE_LOGIN) && strip != nullptr && strip->GetBackground() != nullptr) {
+                    EXPECT_EQ(strip->GetBackground()->GetFrames().size(), 4u);
+                    stripShown.insert(strip->GetBackground()->GetIndex());
+                }
+                if (Running(STATE_LOGIN) && ScreenTakesInput() && stripShown.size() >= 4 &&
+                    ControlTakesClicks("register") && settled > 2) {
+                    ClickControl("register");
+                    step = Step::Page;
+                }
+                break;
+            }
+            case Step::Page: {
+                const auto* const web = Current<CStateWeb>();
+                if (Running(STATE_WEB) && web != nullptr && ControlTakesClicks("close") &&
+                    settled > 2) {
+                    EXPECT_EQ(web->GetPageKind(), CStateLogin::WEB_PAGE_REGISTER);
+                    ClickControl("close");
+                    step = Step::Back;
+                }
+                break;
+            }
+            case Step::Back:
+                if (Running(STATE_LOGIN) && g_pStateMgr->GetPreviousId() == STATE_WEB) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_EQ(stripShown.size(), 4u) << "the strip's four pictures in turn";
 }
 
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {

@@ -366,21 +366,63 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
     WalkStops(server, STOPS);
 }
 
-// The room-list lobby, which only a request leads to: its list of the sandbox's rooms and its
-// own room-create dialog.
+// The room-list lobby, which only a request leads to: its list of the sandbox's rooms, its own
+// room-create dialog, the players' panel in the list's place with the items and the player's
+// panel its buttons open, the rooms again, the activities, and a line said in its chat, which
+// the sandbox sends back into the chat list.
 TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto lobby = [] { return Current<CStateLobby>(); };
+    const auto calm  = [this] { return Calm(); };
+    const auto click = [](const char* name) { return Click(name); };
+    const auto chatHolds = [](const std::string& text) {
+        const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("AllChatList");
+        for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+            std::string cell;
+            if (list->GetCellText(row, 0, &cell) && cell.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {"the room-list lobby",
-         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && Calm(); },
+         [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && calm(); },
          {[] { PushClick(CREATE_ROOM); }}},
         {"the lobby's room-create dialog",
-         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()); }, {}},
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()) && calm(); },
+         {click("Dialog-Cancel")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetCreateDlg() == nullptr && calm(); },
+         {click("ListShow")}},
+        {"the lobby's players",
+         [&] { return lobby() != nullptr && lobby()->IsPlayersPanelShown() && calm(); },
+         {click("ItemsButton")}},
+        {"the lobby's items",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetItemDlg()) && calm(); },
+         {click("Close")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetItemDlg() == nullptr && calm(); },
+         {click("DetailButton")}},
+        {"the lobby's player panel",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetPlayerInformationDlg()) && calm(); },
+         {click("close")}},
+        {nullptr,
+         [&] { return lobby() != nullptr && lobby()->GetPlayerInformationDlg() == nullptr && calm(); },
+         {click("AvtShow")}},
+        {"the lobby's rooms again",
+         [&] { return lobby() != nullptr && !lobby()->IsPlayersPanelShown() && Shown("createroom") && calm(); },
+         {click("actandprize")}},
+        {"the lobby's activities",
+         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetActDlg()) && calm(); },
+         {click("ActDlg_Sel_close")}},
+        {nullptr, [&] { return lobby() != nullptr && lobby()->GetActDlg() == nullptr && calm(); },
+         {click("ChatEdit"), [] { PushText("lobby hello"); }, click("ChatSendButton")}},
+        {"the lobby's chat",
+         [&] { return lobby() != nullptr && lobby()->IsChatAttached() && chatHolds("lobby hello") && calm(); },
+         {}},
     };
     // clang-format on
     CLobbyApproach approach;
@@ -462,11 +504,14 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
 }
 
 // The mall, the short way: from the hall's square to the shop street, through the mall's door
-// into the mall, one tab and one category, and back to the hall with "返回".
+// into the mall; "限时" brings the flash sale's panel, whose buy and gift buttons open their
+// dialogs; then one tab and one category, and back to the hall with "返回".
 TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
     CTestServer server(
         TestServerScript::Sandbox(),
-        {.runTimeoutMs = 0, .params = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}), .testClock = true});
+        {.runTimeoutMs = 0,
+         .params       = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}, {"flash_wait_s", "0"}}),
+         .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm = [this] { return Calm(); };
@@ -488,6 +533,21 @@ TEST_F(ScreensWalk, TheMallOpensFromTheShopStreetAndLeadsBackToTheHall) {
              return Running(STATE_SHOP) && shop() != nullptr &&
                     !shop()->IsCellLoadingSuppressed() && calm();
          },
+         {Click("Shop_29")}},
+        {"the mall's flash sale",
+         [&] { return shop() != nullptr && Shown("SpecialBuyWin") && Shown("SpecialBuyingWin") && calm(); },
+         {Click("SpecialBuy")}},
+        {"the flash sale's buy dialog",
+         [&] { return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Buy)) && calm(); },
+         {Click("cancel")}},
+        {nullptr,
+         [&] { return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr && calm(); },
+         {Click("SpecialSend")}},
+        {"the flash sale's gift dialog",
+         [&] { return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Gift)) && calm(); },
+         {Click("cancel")}},
+        {nullptr,
+         [&] { return shop() != nullptr && shop()->GetDialog(ShopDialog::Gift) == nullptr && calm(); },
          {Click("Shop_1")}},
         {nullptr, [&] { return shop() != nullptr && shop()->GetMainTab() == 1 && calm(); },
          {Click("under")}},

@@ -279,7 +279,10 @@ enum Screen : size_t {
     SCREEN_AGENCY_DAILY_GRADE,
     SCREEN_AGENCY_SCOUTS,
     SCREEN_AGENCY_RECORD,
-    SCREEN_ROOM_HONOURS,  // the honour panel over the player's portrait in her own room
+    SCREEN_ROOM_HONOURS,    // the honour panel over the player's portrait in her own room
+    SCREEN_LOBBY,           // the room-list lobby, asked for from the hall's square
+    SCREEN_LOBBY_PLAYERS,   // its players' panel in the room list's place
+    SCREEN_SHOP_FLASH,      // the mall's flash sale, which "限时" brings, after the buy-all
     SCREEN_COUNT
 };
 
@@ -620,6 +623,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"agency_record", MaskAllBut({{60, 60, 740, 540}}, {{132, 102, 308, 328}})},
     // Only the honour panel is compared, not the room around it, whose figures breathe.
     {"room_honours", MaskAllBut({{39, 94, 339, 250}})},
+    {"lobby", {}},
+    {"lobby_players", {}},
+    // The sale's countdown runs in its corner window and on its panel.
+    {"shop_flash", {{10, 568, 312, 596}, {576, 47, 776, 68}, {240, 484, 440, 502}}},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2274,7 +2281,8 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // own preview (the pointer then leaves the cell, so its view stops turning and shrinks back);
 // then the second coat's buy button opens the buy dialog over the mall (the first is on sale,
 // which has a dialog of its own); cancelled, three coats go into the bag, which opens;
-// cancelled, the buy-all dialog lists what the preview wears.
+// cancelled, the buy-all dialog lists what the preview wears; cancelled, "限时" brings the flash
+// sale's panel, its sale waiting to start.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2379,11 +2387,28 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         }
         return opened(ShopDialog::BuyAll);
     };
+    // Then the buy-all is cancelled and "限时" puts the flash sale's panel on the screen.
+    bool       flashAsked = false;
+    const auto flash      = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (!flashAsked) {
+            if (shop != nullptr && shop->GetDialog(ShopDialog::BuyAll) == nullptr &&
+                settled > 2) {
+                ClickControl("Shop_29");
+                PushMove(HALL_SKY);
+                flashAsked = true;
+            }
+            return false;
+        }
+        const auto* const panel = g_pMrvUIMgr->FindControl("SpecialBuyWin");
+        return panel != nullptr && panel->IsShownFlag() && settled > 4;
+    };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
                    {SCREEN_SHOP_BUY, dialog, leave},
                    {SCREEN_SHOP_BAG, bag, leave},
-                   {SCREEN_SHOP_BUY_ALL, all, {}}},
+                   {SCREEN_SHOP_BUY_ALL, all, leave},
+                   {SCREEN_SHOP_FLASH, flash, {}}},
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 
@@ -3884,3 +3909,29 @@ TEST_F(ScreenshotRoomHonoursWalk, APortraitsHonourPanelLooksAsReviewed) {
 }
 
 }  // namespace
+
+// The room-list lobby, asked for from the hall's square as the lobby's walks do: its room list,
+// then "玩家" puts the players' panel in the list's place.
+class ScreenshotLobbyWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotLobbyWalk, TheRoomListLobbyAndItsPlayersPanelLookAsReviewed) {
+    bool       asked = false;
+    const auto lobby = [] { return Current<CStateLobby>(); };
+    const auto rooms = [&](int settled) {
+        if (!asked) {
+            if (HallSquareArrived() && settled > 2) {
+                g_pStateMgr->RequestState(STATE_LOBBY);
+                asked = true;
+            }
+            return false;
+        }
+        return Running(STATE_LOBBY) && lobby() != nullptr && lobby()->GetRooms().IsComplete() &&
+               ScreenTakesInput() && settled > 2;
+    };
+    const auto players = [&](int settled) {
+        return lobby() != nullptr && lobby()->IsPlayersPanelShown() && settled > 2;
+    };
+    WalkToScreens("walker",
+                  {{SCREEN_LOBBY, rooms, [] { ClickControl("ListShow"); }},
+                   {SCREEN_LOBBY_PLAYERS, players, {}}});
+}

@@ -322,11 +322,17 @@ void CPlayerInformationDlg::CreateAngel() {
     // The server knows whose love it is by the name; an empty one is the asker's own.
     SendName(MSG_EVENT_REQUEST, IsLocalPlayerShown() ? std::string() : m_nickname, 0);
     if (g_pUIPicMgr != nullptr) {
-        for (int32_t i = 1; i <= 15; ++i) {
-            g_pUIPicMgr->GetAnimF(&m_badgeEffects[static_cast<size_t>(i - 1)],
-                                  "AngelBadge\\angel_eft%d.an", i);
+        // The badges' glows are frame lists of the pack, as the room reads them.
+        const CScopedPack uiPack("Datas\\UI.bin");
+        try {
+            for (int32_t i = 1; i <= 15; ++i) {
+                g_pUIPicMgr->GetAnimList("AngelBadge\\angel_eft" + std::to_string(i) + ".an",
+                                         &m_badgeEffects[static_cast<size_t>(i - 1)]);
+            }
+            g_pUIPicMgr->GetAnimList("AngelBadge\\empty_eft.an", &m_badgeEffects[15]);
+        } catch (const CMrvException& e) {
+            MRV_LOG_WARNING("the badges' glows cannot be read: %s", e.what());
         }
-        g_pUIPicMgr->GetAnim("AngelBadge\\empty_eft.an", &m_badgeEffects[15]);
     }
     m_tamingPanel->Create();
     Bind("btn_ec", &CPlayerInformationDlg::OnMonsterBookClick);

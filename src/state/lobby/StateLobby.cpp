@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <string_view>
 #include <iterator>
+#include <utility>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEdit.h"
+#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
@@ -14,6 +17,8 @@
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/activity/ActDlg.h"
+#include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/AddFriendDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -24,10 +29,13 @@
 #include "dialog/mail/MailDlg.h"
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
+#include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/ActPrizeMgr.h"
 #include "gamedata/ChatViews.h"
 #include "gamedata/FriendAddedQueue.h"
+#include "gamedata/ChatSysMgr.h"
 #include "gamedata/ItemInfoMgr.h"
+#include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
@@ -203,6 +211,26 @@ void CStateLobby::BindControls() {
             }));
     }
     bind("returnlubbysel", &CStateLobby::OnReturnClick);
+    const auto bindAction = [&ui, this](const char* name, void (CStateLobby::*action)()) {
+        if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
+            control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+                [this, action](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { (this->*action)(); }));
+        }
+    };
+    bindAction("ListShow", &CStateLobby::ShowPlayersPanel);
+    bindAction("AvtShow", &CStateLobby::ShowRoomList);
+    bindAction("ItemsButton", &CStateLobby::OpenItems);
+    bindAction("DetailButton", &CStateLobby::OpenOwnInformation);
+    bindAction("actandprize", &CStateLobby::OpenActivities);
+    // The up and down arrows walk the lines sent before.
+    if (Ctl2D::CCtlEventSink* const shortcut = ui.FindControl("shortcut")) {
+        shortcut->m_onKeyDown.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
+            [](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) {
+                if (g_pChatSysMgr != nullptr) {
+                    g_pChatSysMgr->OnHistoryKey(static_cast<int>(key));
+                }
+            }));
+    }
     bind("setting", &CStateLobby::OnSettingClick);
     bind("Pet", &CStateLobby::OnPetClick);
     m_shop  = bind("entershop", &CStateLobby::OnExitClick);
@@ -212,10 +240,10 @@ void CStateLobby::BindControls() {
     for (const char* hidden : {"community", "3dentermyhouse", "Xmas0", "xmas1", "web1"}) {
         ShowControl(ui.FindControl(hidden), false);
     }
-    // The avatar view, the other user and chat lists, the mail flash and the radio's close
-    // start hidden; the panels that use them show them when asked.
+    // The players' panel, the other user and chat lists, the mail flash and the radio's close
+    // start hidden.
     for (const char* hidden :
-         {"win3", "AvtShow", "FriendChatList", "FamilyChatList", "FriendList", "FamilyList",
+         {"win3", "FriendChatList", "FamilyChatList", "FriendList", "FamilyList",
           "BlackList", "NotesButtonFlash", "FriendNotice", "Bubble", "charY"}) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(hidden)) {
             control->Show(false);
@@ -269,6 +297,12 @@ void CStateLobby::BindControls() {
 }
 
 void CStateLobby::Initialize() {
+    // The lobby's chat row goes to the chat manager; the lines of every kind land in the
+    // all-players list.
+    CRoomChatLink::Layout chat;
+    chat.screen   = ChatScreen::Plain;
+    chat.lineList = "AllChatList";
+    m_chat.Bind(chat, {});
     if (g_pRoomData != nullptr) {
         g_pRoomData->ResetRoom();
     }
@@ -310,6 +344,10 @@ void CStateLobby::SendEntryRequests() const {
 
 void CStateLobby::Exit() {
     CloseDialogs();
+    if (g_pMailCache != nullptr) {
+        g_pMailCache->Clear();
+    }
+    m_chat.Unbind();
     const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
     if (g_pUIPicMgr != nullptr && next != STATE_LOBBY_SEL) {
         g_pUIPicMgr->UnloadPics(PICTURES);
@@ -320,6 +358,7 @@ void CStateLobby::MainStep() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }
+    m_chat.Update();
     PollPetStatus();
     RunDialogs();
     if (m_adventurePending != 0 && !IsAdventureHeldBack()) {
@@ -372,15 +411,21 @@ void CStateLobby::RunDialogs() {
         m_infoDlg->Run();
         std::string text;
         if (m_infoDlg->TakeWhisperRequest(text)) {
-            MRV_LOG_INFO("whisper %s: the lobby's chat is not built", text.c_str());
+            Whisper(text);
         }
         if (m_infoDlg->IsClosed()) {
             const bool    enter = m_infoDlg->IsEnterRequested();
             const uint8_t room  = m_infoDlg->GetRoomNumber();
             const bool    mail  = m_infoDlg->TakeMailRequest(text) && !text.empty();
+            std::string   shown;
+            const bool    info = !mail && m_infoDlg->TakeInfoRequest(shown) && !shown.empty();
             m_infoDlg.reset();
             if (mail) {
                 OpenMail(text);
+            } else if (info) {
+                const CPlayerInfo* const player =
+                    g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(shown) : nullptr;
+                OpenPlayerInformation(shown, player != nullptr ? player->gender : 1);
             } else if (enter && m_joinPending == 0 && m_leave == 0) {
                 JoinRoom(room);
             }
@@ -390,6 +435,19 @@ void CStateLobby::RunDialogs() {
         m_petDlg->Run();
         if (m_petDlg->IsClosed()) {
             m_petDlg.reset();
+        }
+    }
+    RunPlayerDialog();
+    if (m_actDlg != nullptr) {
+        m_actDlg->Run();
+        if (m_actDlg->IsClosed()) {
+            m_actDlg.reset();
+        }
+    }
+    if (m_itemDlg != nullptr) {
+        m_itemDlg->Run();
+        if (m_itemDlg->IsClosed()) {
+            m_itemDlg.reset();
         }
     }
     if (m_adventureDlg != nullptr) {
@@ -429,7 +487,89 @@ void CStateLobby::RunDialogs() {
     }
 }
 
+void CStateLobby::RunPlayerDialog() {
+    if (m_playerDlg == nullptr) {
+        return;
+    }
+    m_playerDlg->Run();
+    std::string text;
+    if (m_playerDlg->TakeWhisperRequest(text)) {
+        Whisper(text);
+    }
+    if (!m_playerDlg->IsClosed()) {
+        return;
+    }
+    const bool mail = m_playerDlg->TakeMailRequest(text) && !text.empty();
+    m_playerDlg.reset();
+    if (mail) {
+        OpenMail(text);
+    }
+}
+
+void CStateLobby::Whisper(const std::string& text) {
+    auto* const edit =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit") : nullptr;
+    if (edit == nullptr || edit->GetTextEngine() == nullptr) {
+        return;
+    }
+    edit->GetTextEngine()->SetText("");
+    edit->GetTextEngine()->SetText(text.c_str());  // the name is text in the line, never a format
+    SetEditFocus(*edit);
+}
+
+void CStateLobby::OpenPlayerInformation(const std::string& nickname, int32_t gender) {
+    m_playerDlg.reset();  // the old one leaves the dialog layer before the new one loads
+    m_playerDlg = std::make_unique<CPlayerInformationDlg>(nickname, gender);
+}
+
+// The players' panel and the room list share one place on the screen: one shows at a time.
+void CStateLobby::ShowPanel(bool players) {
+    if (g_pMrvUIMgr == nullptr) {
+        return;
+    }
+    for (const auto& [name, shown] : {std::pair{"win1", !players}, std::pair{"win3", players}}) {
+        if (Ctl2D::CCtlEventSink* const panel = g_pMrvUIMgr->FindControl(name)) {
+            panel->Show(shown);
+            panel->Enable(shown);
+        }
+    }
+    LobbySound(players ? SOUND_OPEN : SOUND_CLOSE);
+}
+
+void CStateLobby::ShowPlayersPanel() {
+    ShowPanel(true);
+}
+
+void CStateLobby::ShowRoomList() {
+    ShowPanel(false);
+}
+
+void CStateLobby::OpenItems() {
+    m_itemDlg.reset();
+    m_itemDlg = std::make_unique<CItemDlg>();
+}
+
+void CStateLobby::OpenOwnInformation() {
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    if (local != nullptr) {
+        OpenPlayerInformation(std::string(TextOf(local->nickname)), local->gender);
+    }
+}
+
+void CStateLobby::OpenActivities() {
+    if (m_activityActive == 0) {
+        LobbyBox(LOBBY_BOX_OK, "此时段无活动或者活动未处于激活状态!");
+        return;
+    }
+    LobbySend(CMsg(MSG_ACT_PROGRESS_REQUEST));
+    m_actDlg.reset();
+    m_actDlg = std::make_unique<CActDlg>();
+}
+
 void CStateLobby::CloseDialogs() {
+    m_itemDlg.reset();
+    m_playerDlg.reset();
+    m_actDlg.reset();
     m_createDlg.reset();
     m_passwordDlg.reset();
     m_quickDlg.reset();
@@ -456,6 +596,8 @@ void CStateLobby::OnEscape() {
         m_createDlg->Close();
     } else if (m_passwordDlg != nullptr) {
         m_passwordDlg->Close();
+    } else if (m_playerDlg != nullptr) {
+        m_playerDlg->Close();
     } else if (m_petDlg != nullptr) {
         m_petDlg->Close();
     } else if (m_adventureDlg != nullptr) {
@@ -472,6 +614,8 @@ void CStateLobby::OnEscape() {
         m_infoDlg->Close();
     } else if (m_mailDlg != nullptr) {
         m_mailDlg->Cancel();
+    } else if (m_itemDlg != nullptr) {
+        m_itemDlg->Close();
     } else {
         ReturnToHall();
     }
@@ -547,7 +691,9 @@ void CStateLobby::OnMessage(CMsg& msg) {
     for (CDialogBase* const dialog :
          {static_cast<CDialogBase*>(m_createDlg.get()), static_cast<CDialogBase*>(m_quickDlg.get()),
           static_cast<CDialogBase*>(m_optionDlg.get()), static_cast<CDialogBase*>(m_infoDlg.get()),
-          static_cast<CDialogBase*>(m_mailDlg.get()), static_cast<CDialogBase*>(m_petDlg.get())}) {
+          static_cast<CDialogBase*>(m_mailDlg.get()), static_cast<CDialogBase*>(m_playerDlg.get()),
+          static_cast<CDialogBase*>(m_itemDlg.get()), static_cast<CDialogBase*>(m_petDlg.get()),
+          static_cast<CDialogBase*>(m_actDlg.get())}) {
         if (dialog != nullptr) {
             handed->Clear();
             dialog->OnMsg(handed);
@@ -920,4 +1066,10 @@ void CStateLobby::OnViewClick(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
 
 void CStateLobby::OnScroll(Ctl2D::CCtlEventSink*, int32_t value) {
     ScrollTo(value);
+}
+
+bool CStateLobby::IsPlayersPanelShown() const {
+    const Ctl2D::CCtlEventSink* const panel =
+        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("win3") : nullptr;
+    return panel != nullptr && panel->IsShownFlag();
 }

@@ -21,6 +21,7 @@
 #include "gamedata/PetNotices.h"
 #include "state/LobbyRoomList.h"
 #include "state/PlayerTexts.h"
+#include "state/RoomChatLink.h"
 
 class CMsg;
 namespace relations {
@@ -39,6 +40,9 @@ class CFriendNoticeDlg;
 class CMailDlg;
 class CPetInfoDlg;
 class CRiskResultDlg;
+class CItemDlg;
+class CPlayerInformationDlg;
+class CActDlg;
 namespace Ctl2D {
 class CCtlAvtShow;
 class CCtlReportList;
@@ -53,6 +57,7 @@ public:
     static constexpr int32_t  ROWS         = CLobbyRoomList::PAGE_ROWS;
     static constexpr int32_t  SEATS        = ROOM_CARD_SEATS;
     static constexpr uint32_t FADE_MS      = 1000;
+    static constexpr size_t   WHISPER_NAME_BYTES = 50;  // of a name a double click whispers to
     static constexpr int32_t  SOUND_ENTER  = 3;
     static constexpr int32_t  SOUND_OPEN   = 231;
     static constexpr int32_t  SOUND_CLOSE  = 230;
@@ -83,6 +88,12 @@ public:
     void QuickJoin();           // opens the quick-enter dialog
     void ShowRoomInformation(int32_t row);  // the row's room in the room information dialog
     void AddFriend();           // opens the add-friend dialog
+    void ShowPlayersPanel();    // the players' panel in the room list's place
+    void ShowRoomList();        // and back
+    bool IsPlayersPanelShown() const;
+    void OpenItems();           // the own items
+    void OpenOwnInformation();  // the player information panel on the own record
+    void OpenActivities();      // the activities, or why there are none now
     void ShowWaitingRooms();
     void ShowAllRooms();
     void ScrollTo(int32_t first);
@@ -109,6 +120,10 @@ public:
     CMailDlg*            GetMailDlg() const { return m_mailDlg.get(); }
     CPetInfoDlg*         GetPetDlg() const { return m_petDlg.get(); }
     CRiskResultDlg*      GetAdventureDlg() const { return m_adventureDlg.get(); }
+    CItemDlg*              GetItemDlg() const { return m_itemDlg.get(); }
+    CPlayerInformationDlg* GetPlayerInformationDlg() const { return m_playerDlg.get(); }
+    CActDlg*               GetActDlg() const { return m_actDlg.get(); }
+    bool                   IsChatAttached() const { return m_chat.IsAttached(); }
 
     // Seats of a row, as the shared rule sets them (RoomSeats).
     static void SeatPictures(int32_t players, int32_t males, std::array<const char*, SEATS>& out);
@@ -167,7 +182,11 @@ private:
     void OnJoinReply(CMsg& msg);
     void OnCreateReply(CMsg& msg);
     void RunDialogs();
+    void RunPlayerDialog();
+    void ShowPanel(bool players);
     void CloseDialogs();
+    void Whisper(const std::string& text);  // "[name] " into the chat edit, which takes the keys
+    void OpenPlayerInformation(const std::string& nickname, int32_t gender);
     int32_t RowOf(const Ctl2D::CCtlEventSink* sender) const;
 
     void BindNotices();
@@ -217,6 +236,10 @@ private:
     std::unique_ptr<CMailDlg>            m_mailDlg;
     std::unique_ptr<CPetInfoDlg>         m_petDlg;
     std::unique_ptr<CRiskResultDlg>      m_adventureDlg;
+    std::unique_ptr<CItemDlg>              m_itemDlg;
+    std::unique_ptr<CPlayerInformationDlg> m_playerDlg;
+    std::unique_ptr<CActDlg>               m_actDlg;
+    CRoomChatLink                          m_chat;  // the chat row, bound while the lobby runs
 
     RoomQuickFilter   m_quickFilter;
     std::set<uint8_t> m_quickRefused;  // rooms that turned this quick join down

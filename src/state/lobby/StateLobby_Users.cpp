@@ -23,6 +23,7 @@
 #include "gamedata/PlayerNotices.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "state/lobby/StateLobby.h"
 #include "system/PackFile.h"
@@ -50,6 +51,30 @@ void CStateLobby::BindUserLists() {
     m_family    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamilyList");
     m_blacklist = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("BlackList");
     m_petShow   = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("PetAvatarShow");
+    // A right click on a player shows the player's panel; a double click whispers to them.
+    for (Ctl2D::CCtlReportList* const list : {m_allUsers, m_friends, m_family, m_blacklist}) {
+        if (list == nullptr) {
+            continue;
+        }
+        list->m_onRowRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+            [this, list](Ctl2D::CCtlEventSink*, int32_t row) {
+                std::string name;
+                if (list->GetCellText(row, 0, &name) && !name.empty()) {
+                    OpenPlayerInformation(name, 1);
+                }
+            }));
+        if (list != m_blacklist) {
+            list->m_onRowDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
+                [this, list](Ctl2D::CCtlEventSink*, int32_t row) {
+                    std::string name;
+                    const CPlayerInfo* const local = LocalPlayerRecord();
+                    if (list->GetCellText(row, 0, &name) && !name.empty() &&
+                        (local == nullptr || name != TextOf(local->nickname))) {
+                        Whisper("[" + GbkTruncate(name, WHISPER_NAME_BYTES) + "] ");
+                    }
+                }));
+        }
+    }
     if (m_petShow != nullptr) {
         m_petShow->SetViewMode(LOBBY_PET_VIEW_MODE);  // framed for a pet, not a dancer
     }

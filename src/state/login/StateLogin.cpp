@@ -7,7 +7,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
@@ -16,6 +18,7 @@
 #include "SysRoot.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
+#include "dialog/notice/VirusDlg.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/FriendAddedQueue.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -164,6 +167,7 @@ void CStateLogin::Initialize() {
     }
     m_leave = 0;
 
+    StartAnimation();
     BindControls();
 
     const bool fromServerSelection =
@@ -211,15 +215,58 @@ void CStateLogin::BindControls() {
     if (Ctl2D::CCtlEventSink* const quit = g_pMrvUIMgr->FindControl("Quit")) {
         quit->m_onCommand.Add(NewDelegate(this, &CStateLogin::OnQuitClick));
     }
-    // Registration opens a web page and the trojan scan has no engine here: both stay hidden.
-    for (const char* hidden : {"register", "virus"}) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(hidden)) {
-            control->Show(false);
-        }
+    if (Ctl2D::CCtlEventSink* const reg = g_pMrvUIMgr->FindControl("register")) {
+        reg->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnRegister(); }));
+    }
+    // The trojan scan stays out of sight, as the login has always kept it.
+    if (Ctl2D::CCtlEventSink* const virus = g_pMrvUIMgr->FindControl("virus")) {
+        virus->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
+            [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnVirusScan(); }));
+        virus->Show(false);
     }
     if (auto* const version = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("ver")) {
         version->SetText("MARIVO");
     }
+}
+
+void CStateLogin::StartAnimation() {
+    auto* const strip = g_pMrvUIMgr != nullptr
+                            ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>("Animation")
+                            : nullptr;
+    if (strip == nullptr || strip->GetBackground() == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    std::vector<TexFrame> frames;
+    {
+        const CScopedPack pack("Datas\\UI.bin");
+        for (int32_t n = 1; n <= ANIMATION_FRAMES; ++n) {
+            frames.push_back(g_pUIPicMgr->GetAnim("Login\\animaton" + std::to_string(n) + ".an"));
+        }
+    }
+    strip->GetBackground()->SetFrames(frames);
+    strip->SetAnimFrameTime(ANIMATION_FRAME_MS);
+}
+
+void CStateLogin::OnRegister() {
+    if (m_leave != 0) {
+        return;
+    }
+    m_nextState = STATE_WEB;
+    m_leave     = 1;
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->m_webPageKind = WEB_PAGE_REGISTER;
+    }
+    if (g_pMrvUIMgr != nullptr) {
+        g_pMrvUIMgr->FadeOut(FADE_MS);
+        g_pMrvUIMgr->EnableScreen(false);
+    }
+    m_enableAfterFade = 1;
+}
+
+void CStateLogin::OnVirusScan() {
+    m_virusDlg.reset();
+    m_virusDlg = std::make_unique<CVirusDlg>();
 }
 
 void CStateLogin::Exit() {
@@ -337,6 +384,12 @@ void CStateLogin::MainStep() {
     }
     RunDialogs();
     WatchConnection();
+    if (m_virusDlg != nullptr) {
+        m_virusDlg->Run();
+        if (m_virusDlg->IsClosed()) {
+            m_virusDlg.reset();
+        }
+    }
 
     if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
         (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {

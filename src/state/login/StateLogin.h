@@ -19,6 +19,7 @@ class CDialogBase;
 class CMsg;
 class CLingPaiDlg;
 class CJuZhenKaDlg;
+class CVirusDlg;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlEdit;
@@ -40,6 +41,9 @@ public:
     static constexpr uint16_t    VERSION_MINOR   = 211;
     static constexpr uint32_t    TIMER_IDLE      = 0;
     static constexpr uint32_t    TIMER_STOPPED   = 0xFFFFFFFFu;
+    static constexpr int32_t     ANIMATION_FRAMES   = 4;    // "Login\animaton1.an" .. 4
+    static constexpr uint32_t    ANIMATION_FRAME_MS = 400;
+    static constexpr int32_t     WEB_PAGE_REGISTER  = 0;    // the web state's registration page
 
     CStateLogin();
     ~CStateLogin() override;
@@ -61,6 +65,12 @@ public:
     int32_t      GetNextState() const { return m_nextState; }
     bool         IsLeaving() const { return m_leave != 0; }
     CDialogBase* GetOpenDialog() const;  // the token or matrix-card dialog, when one is open
+    CVirusDlg*   GetVirusDlg() const { return m_virusDlg.get(); }
+
+    // The registration button: the web state's registration page once the screen has faded.
+    void OnRegister();
+    // The trojan-scan button, which the screen keeps hidden: opens the scan tool.
+    void OnVirusScan();
 
     // Where "login.dat" lives: the settings folder.
     static std::filesystem::path AccountFilePath();
@@ -87,6 +97,7 @@ private:
     void ReadAccountFile();
     void WriteAccountFile() const;
     void RunDialogs();
+    void StartAnimation();
 
     Ctl2D::CCtlEdit*          m_userName = nullptr;  // the screen owns the controls
     Ctl2D::CCtlEdit*          m_password = nullptr;
@@ -100,6 +111,7 @@ private:
     int32_t                       m_nextState = -1;
     std::unique_ptr<CLingPaiDlg>  m_tokenDlg;
     std::unique_ptr<CJuZhenKaDlg> m_cardDlg;
+    std::unique_ptr<CVirusDlg>    m_virusDlg;
     uint8_t                       m_enableAfterFade = 0;
     uint32_t                      m_entryTime       = 0;
 };

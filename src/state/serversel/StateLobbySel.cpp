@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlButton.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
@@ -23,10 +24,14 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
+#include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "sound/SysMusic.h"
+#include "state/MusicTitle.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/InputMgrDInput.h"
@@ -84,6 +89,23 @@ void SelectionBox(int32_t kind, const char* utf8) {
         g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
         g_pMrvUIMgr->SetMessageString(Gbk(utf8));
     }
+}
+
+constexpr const char* OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
+constexpr const char* CLOSING_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+// A transition is stepped only while its window is drawn: one that has not ended by then no
+// longer holds the screen.
+constexpr uint32_t TRANSITION_LIMIT_MS = 1000;
+
+uint32_t SelectionNow() {
+    return g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+               ? g_pInstanceMgr->GetLocalTime()->GetTime()
+               : ClockNowMs();
+}
+
+Ctl2D::CEftAlphaBlend* SelectionEffect(const char* name) {
+    return g_pMrvUIMgr != nullptr ? dynamic_cast<Ctl2D::CEftAlphaBlend*>(g_pMrvUIMgr->FindEffect(name))
+                                  : nullptr;
 }
 
 void SelectionEnableScreen(bool enable) {
@@ -237,6 +259,13 @@ void CStateLobbySel::BindControls() {
         music->SetLayoutMode(5);
         music->SetTextColour(0xFF335400);
     }
+    // The first of each transition tells the state when it has run.
+    if (Ctl2D::CEftAlphaBlend* const open = SelectionEffect(OPENING_EFFECTS[0])) {
+        open->m_onEnd.Add(NewDelegate(this, &CStateLobbySel::OnOpenTransformEnd));
+    }
+    if (Ctl2D::CEftAlphaBlend* const close = SelectionEffect(CLOSING_EFFECTS[0])) {
+        close->m_onEnd.Add(NewDelegate(this, &CStateLobbySel::OnCloseTransformEnd));
+    }
     m_curPage = ui.FindControlAs<Ctl2D::CCtlNumLabel>("curServerpage");
     m_maxPage = ui.FindControlAs<Ctl2D::CCtlNumLabel>("maxServerpage");
 }
@@ -271,6 +300,10 @@ void CStateLobbySel::Initialize() {
     }
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeIn(FADE_MS);
+    }
+    // The track's title shows as the screen opens, as if the track had just begun.
+    if (g_pSysMusic != nullptr) {
+        g_pSysMusic->SetNowPlaying(g_pSysMusic->GetCurrentKind(), SelectionNow());
     }
     if (g_pGameConfig != nullptr && g_pGameConfig->m_showLobbySelectHelp != 0) {
         g_pGameConfig->m_showLobbySelectHelp = 0;
@@ -466,7 +499,8 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PlaySE(SOUND_CLOSE, 1, 0);
         }
-        Leave(next, true);
+        Leave(next, false);
+        StartClosing();
         return;
     }
     if (g_pStateMgr != nullptr) {
@@ -584,6 +618,7 @@ void CStateLobbySel::EnterChannel() {
         }
         SelectionBox(0, "进入游戏大厅中……");
         Leave(STATE_WEB, true);
+        StartClosing();
         if (g_pMrvUIMgr != nullptr) {
             g_pMrvUIMgr->FadeOut(FADE_MS);
         }
@@ -654,6 +689,7 @@ void CStateLobbySel::BackToLogin() {
         g_pMrvUIMgr->FadeOut(FADE_MS);
     }
     Leave(STATE_LOGIN, true);
+    StartClosing();
 }
 
 void CStateLobbySel::Leave(int32_t next, bool armNow) {
@@ -746,7 +782,8 @@ void CStateLobbySel::RunTutorialDialog() {
     if (g_pMrvUIMgr != nullptr) {
         g_pMrvUIMgr->FadeOut(FADE_MS);
     }
-    Leave(STATE_TEACHING, true);
+    Leave(STATE_TEACHING, false);
+    StartClosing();
 }
 
 void CStateLobbySel::OnKeyboardClick(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -779,11 +816,28 @@ void CStateLobbySel::MainStep() {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PlaySE(SOUND_OPEN, 1, 0);
         }
-        OpenDone();  // the screen has no opening transition to wait for
+        for (const char* name : OPENING_EFFECTS) {
+            if (Ctl2D::CEftAlphaBlend* const effect = SelectionEffect(name)) {
+                effect->Restart();
+            }
+        }
+        m_transitionStart = SelectionNow();
+        if (SelectionEffect(OPENING_EFFECTS[0]) == nullptr) {
+            OpenDone();  // a screen without its opening transition opens at once
+        }
     }
+    const uint32_t now     = SelectionNow();
+    const bool     overdue = ClockElapsed(m_transitionStart, now) > TRANSITION_LIMIT_MS;
+    if (overdue && m_closing != 0 && m_leave == 0) {
+        OnCloseTransformEnd(nullptr);
+    } else if (overdue && m_closing == 0 && m_openEnded == 0) {
+        OpenDone();
+    }
+    UpdateMusicTitle(m_shownTrack, now);
     if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
         (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
-        m_leave = 0;
+        m_leave   = 0;
+        m_closing = 0;
         if (m_tellBackground != 0 && g_pBackgroundMgr != nullptr) {
             g_pBackgroundMgr->RequestState(m_nextState);
         }
@@ -793,6 +847,39 @@ void CStateLobbySel::MainStep() {
     }
     if (m_openEnded == 0) {
         SelectionEnableScreen(false);
+    }
+}
+
+void CStateLobbySel::OnOpenTransformEnd(Ctl2D::ICtlEffect*) {
+    if (m_openEnded == 0 && m_closing == 0) {
+        OpenDone();
+    }
+}
+
+void CStateLobbySel::StartClosing() {
+    m_closing         = 1;
+    m_transitionStart = SelectionNow();
+    for (const char* name : CLOSING_EFFECTS) {
+        if (Ctl2D::CEftAlphaBlend* const effect = SelectionEffect(name)) {
+            effect->Restart();
+        }
+    }
+    if (SelectionEffect(CLOSING_EFFECTS[0]) == nullptr) {
+        m_leave = 1;  // nothing to wait for
+    }
+}
+
+void CStateLobbySel::OnCloseTransformEnd(Ctl2D::ICtlEffect*) {
+    if (m_closing == 0) {
+        return;
+    }
+    m_leave = 1;
+    for (const char* name : {"win1", "win2", "win3"}) {
+        if (g_pMrvUIMgr != nullptr) {
+            if (Ctl2D::CCtlEventSink* const window = g_pMrvUIMgr->FindControl(name)) {
+                window->Show(false);
+            }
+        }
     }
 }
 

@@ -22,6 +22,7 @@ class CTeachingDlg;
 class CLobbySelHelpDlg;
 class CNewPlayerDlg;
 namespace Ctl2D {
+class ICtlEffect;
 class CCtlEventSink;
 class CCtl3StateButton;
 class CCtlProgressBar;
@@ -71,7 +72,8 @@ public:
 
     bool    IsListComplete() const { return m_listComplete != 0; }
     bool    IsEntryPending() const { return m_entryPending != 0; }
-    bool    IsLeaving() const { return m_leave != 0; }
+    bool    IsLeaving() const { return m_leave != 0 || m_closing != 0; }
+    bool    IsOpen() const { return m_openEnded != 0; }  // the opening transition has run
     int32_t GetNextState() const { return m_nextState; }
     int32_t GetChannelPage() const { return m_channelPage; }
     int32_t GetSelectedChannel() const { return m_selectedChannel; }
@@ -96,6 +98,9 @@ private:
     void FillServerPage();
     void FillChannelPage(int32_t page);
     void OpenDone();
+    void StartClosing();  // the closing transitions; the leave is armed as the first ends
+    void OnOpenTransformEnd(Ctl2D::ICtlEffect* effect);
+    void OnCloseTransformEnd(Ctl2D::ICtlEffect* effect);
     void Leave(int32_t next, bool armNow);
     int32_t TickedServerRow() const;   // SERVER_ROWS when none
     int32_t TickedChannelRow() const;  // CHANNEL_ROWS when none
@@ -149,6 +154,9 @@ private:
     uint8_t                  m_refreshPending = 0;
     uint8_t                  m_entryPending   = 0;
     uint8_t                  m_openEnded      = 0;
+    uint8_t                  m_closing        = 0;  // the closing transitions run
+    uint32_t                 m_transitionStart = 0;  // when the running transition began
+    int32_t                  m_shownTrack     = -1;  // the track whose title was shown last
     uint8_t                  m_openStarted    = 0;
     uint8_t                  m_leave          = 0;
     uint8_t                  m_tellBackground = 0;

@@ -367,7 +367,7 @@ public:
         uint32_t nextRemaining    = 0;
         uint32_t nextCount        = 0;
         uint32_t nextSpecialPrice = 0;
-        uint8_t  firstShow        = 0;  // nothing sets it: the panel never takes the screen
+        uint8_t  firstShow        = 0;  // the next sale's reply puts the panel on the screen
         uint32_t lastPoll         = 0;
         uint32_t lastOverduePoll  = 0;
         uint8_t  countdownSet     = 0;  // a phase with a countdown has been read
@@ -377,6 +377,8 @@ public:
     void             OnFlashSaleStateAck(CMsg& msg);  // 59003
     void             OnFlashSaleState(CMsg& msg);     // 59005
     void             ShowFlashSale();
+    // "限时": the package shortcut under it, the sale's panel over it once the sale answers.
+    void             OnFlashSaleTab();
     void             UpdateFlashCountdown(uint32_t now);
     void             OnFlashBuy();
     void             OnFlashGift();

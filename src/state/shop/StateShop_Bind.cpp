@@ -135,7 +135,7 @@ void CStateShop::BindFlashSale() {
     }
     Expect("SpecialWaitLabel");
     Expect("SpecialBuyingLabel");
-    Bind("Shop_29", [this](Ctl2D::CCtlEventSink*) { OnPackageShortcut(); });
+    Bind("Shop_29", [this](Ctl2D::CCtlEventSink*) { OnFlashSaleTab(); });
     Bind("SpecialBuy", [this](Ctl2D::CCtlEventSink*) { OnFlashBuy(); });
     Bind("SpecialSend", [this](Ctl2D::CCtlEventSink*) { OnFlashGift(); });
     for (const char* product : {"SpecialProduct", "NextSpecialProduct"}) {

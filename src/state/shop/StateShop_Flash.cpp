@@ -158,6 +158,12 @@ void CStateShop::OnFlashSaleStateAck(CMsg& msg) {
 
 // --- the panel ---------------------------------------------------------------------------------
 
+void CStateShop::OnFlashSaleTab() {
+    OnPackageShortcut();
+    m_flash.firstShow = 1;
+    hall::Send(FLASH_POLL, 0);
+}
+
 void CStateShop::ShowFlashSale() {
     if (m_flash.firstShow != 0) {
         m_flash.firstShow = 0;

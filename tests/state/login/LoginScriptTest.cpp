@@ -96,7 +96,8 @@ protected:
 TEST_F(LoginScript, AGoodLoginReachesTheChannelAndSwitchesThePasswordOn) {
     Start("good");
     ToSelection();
-    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete(); })) << m_server->GetOutput();
+    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete() && m_selection->IsOpen(); }))
+        << m_server->GetOutput();
     m_selection->EnterChannel();
     ExpectPassed();
     EXPECT_EQ(m_selection->GetNextState(), STATE_COMMUNITY_HALL);
@@ -119,7 +120,7 @@ TEST_F(LoginScript, RefusedLoginsShowTheirText) {
 TEST_F(LoginScript, AFullChannelSaysSoAndShowsItsCrowd) {
     Start("full");
     ToSelection();
-    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete(); }));
+    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete() && m_selection->IsOpen(); }));
     m_selection->ChooseChannel(1);
     m_selection->EnterChannel();
     EXPECT_TRUE(RunUntil([&] { return BoxText() == "频道已满,请尝试其他频道"; })) << BoxText();
@@ -166,7 +167,7 @@ TEST_F(LoginScript, AMarkerPasswordIsInNoFileLogOrServerOutput) {
     const CLogMgr     log(m_dir.Path() / "state" / "login-log.xml", LOG_THRESHOLD_ALL);
     Start("good", marker);
     ToSelection();
-    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete(); }));
+    ASSERT_TRUE(RunUntil([&] { return m_selection->IsListComplete() && m_selection->IsOpen(); }));
     m_selection->EnterChannel();
     ExpectPassed();
     EXPECT_EQ(m_server->GetOutput().find(marker), std::string::npos);

@@ -70,6 +70,9 @@ protected:
         m_sel->Load2DInterface();
         m_sel->Initialize();
         Step();
+        for (int frame = 0; frame < 40 && !m_sel->IsOpen(); ++frame) {
+            Step(50);  // the opening transition
+        }
     }
     void Step(uint32_t ms = 20) {
         Frame(ms);

@@ -6,9 +6,10 @@
 --
 -- The flash sale (not with params.flash_sale = "0", which keeps it over for the day) cycles
 -- from the session's first poll: 90 s (params.flash_wait_s) waiting for the start, 180 s
--- selling the catalogue's product 49 (a piece goes every 4 s from 50), 60 s with no sale, and
--- again; every poll (59004) and every phase the client has seen change (59002) is answered with
--- the phase (59005) and the sale (59003). The mall's news (not with params.mall_news = "0"):
+-- selling the catalogue's product 50, a women's dress the sample player may buy (a piece goes
+-- every 4 s from 50), 60 s with no sale, and again; every poll (59004) and every phase the
+-- client has seen change (59002) is answered with the phase (59005) and the sale (59003). The
+-- mall's news (not with params.mall_news = "0"):
 -- three seconds after the mall first opens a coupon of 1.5 (5027) is offered, and twenty
 -- seconds after, a sample player applies to be the player's couple (6501; the hall's handler
 -- takes the answer).
@@ -16,9 +17,9 @@ local MALL_NEWS = params.mall_news ~= "0"
 local FLASH_SALE = params.flash_sale ~= "0"
 local FLASH_WAIT_S = tonumber(params.flash_wait_s) or 90
 local FLASH_SELL_S, FLASH_OVER_S = 180, 60
-local FLASH_PRODUCT, FLASH_NEXT = 49, 50
-local FLASH_TOTAL, FLASH_CAN_BUY, FLASH_PRICE = 50, 2, 120
-local FLASH_NEXT_LEFT, FLASH_NEXT_COUNT, FLASH_NEXT_PRICE = 30, 1, 480
+local FLASH_PRODUCT, FLASH_NEXT = 50, 49
+local FLASH_TOTAL, FLASH_CAN_BUY, FLASH_PRICE = 50, 2, 480
+local FLASH_NEXT_LEFT, FLASH_NEXT_COUNT, FLASH_NEXT_PRICE = 30, 1, 120
 local flash_start = nil
 
 -- The phase, the seconds to its end and the pieces left.
