@@ -497,6 +497,11 @@ public:
     // The notes of the chart inside the visible window, drawn row by row from the top.
     void    DrawNoteRows();
     void    EndMarkAEffect();
+    // The shield's, the rain's and the special notes' 20 s on the field, serviced at each row.
+    void    ServiceItemTimers();
+    bool    IsShieldShown() const { return m_itemStates[0].counter != 0; }
+    bool    IsRainShown() const { return m_itemStates[1].counter != 0; }
+    uint32_t GetMarkAStamp() const { return m_markAStamp; }
     int32_t GetDisplayedMeasure() const { return m_displayedMeasure; }
     int32_t GetLaneY(int32_t lane) const { return m_laneY[static_cast<size_t>(lane)]; }
     int32_t GetEventAtLine(int32_t lane) const { return m_eventAtLine[static_cast<size_t>(lane)]; }
@@ -783,7 +788,8 @@ private:
     std::array<SItemTable, NOTE_MATCH_POSITIONS> m_matchItemTables;
     int32_t                                      m_itemEffect      = 0;
     uint32_t                                     m_itemEffectStart = 0;
-    std::array<SItemEffectState, 2>              m_itemStates{};
+    std::array<SItemEffectState, 2>              m_itemStates{};  // counter: 1 while shown
+    uint32_t                                     m_markAStamp = 0;  // special notes given
 
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleColumns;
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleShots;

@@ -242,6 +242,7 @@ void CNewNote::OnItemGainDone(int32_t kind) {
                     m_noteRecords[static_cast<size_t>(n)][0] = 1;
                 }
             }
+            m_markAStamp = std::max(NowMs(), 1u);  // the marks wear off 20 s on
             break;
         }
         default:
