@@ -515,6 +515,16 @@ public:
     void SetDrumAlternateBoard(uint8_t on) { m_drumAlternate = on; }
     void DrawReceptors();
 
+    // Move-up: a fixed two-measure window over its marker measure, the judge line that climbs
+    // it and the key panel under the field, shown while a marker is near.
+    void  DrawMoveUpRows();
+    void  DrawMoveUpKeys();
+    void  DrawMoveUpJudgeLine();
+    void  LoadMoveUpTextures();
+    bool  IsMoveUpBoardShown() const { return m_moveUpBoard != 0; }
+    bool  IsMoveUpMarkerOn() const { return m_moveUpMarkerOn != 0; }
+    float GetMoveUpMarkerY() const { return m_moveUpMarkerY; }
+
     // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
     void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
     void DrawFallingBubbles();
@@ -804,6 +814,13 @@ private:
     std::array<int32_t, NOTE_LANES>           m_laneX{};
     int32_t                                   m_boardX              = 0;
     uint8_t                                   m_moveUpPanel         = 1;
+    uint8_t                                   m_moveUpBoard         = 0;
+    uint8_t                                   m_moveUpMarkerOn      = 0;
+    float                                     m_moveUpMarkerY       = 0;
+    std::array<uint32_t, 12>                  m_moveUpKeys{};    // key k, state s: 2k + s
+    std::array<uint32_t, 3>                   m_moveUpStrip{};
+    std::array<uint32_t, 6>                   m_moveUpLevels{};  // level L, frame f: 2(L-1) + f
+    uint32_t                                  m_moveUpJudgeLine     = 0;
     int32_t                                   m_moveUpLevel         = 0;
     uint8_t                                   m_eventWindowSoundDone = 0;
     uint8_t                                   m_eventWindowActive   = 0;

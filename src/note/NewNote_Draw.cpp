@@ -63,7 +63,9 @@ void CNewNote::Draw(int32_t drawEffects) {
         DrawLaneField();
     }
     if (m_room.keyMode == 3) {
-        DrawReceptors();  // the move-up rows and key panel come with the move-up board
+        DrawMoveUpRows();
+        DrawReceptors();
+        DrawMoveUpKeys();
     } else {
         if (!(m_itemEffect == 6 && m_itemEffectStart != 0)) {
             DrawReceptors();
