@@ -184,9 +184,9 @@ void CStateCommunityHall::LoadLobbyInterface() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_roomAnnouncement = 1;
     }
-    m_petCycleStart = g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+    m_petSpeech.Start(g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
                           ? g_pInstanceMgr->GetLocalTime()->GetTime()
-                          : 0;
+                          : 0);
 }
 
 void CStateCommunityHall::BindLobbyControls() {
@@ -240,6 +240,7 @@ void CStateCommunityHall::BindLobbyControls() {
     SetButtonSounds("ListShow", false, false);
     SetControlTip(hall::Find("Pet"), "伙伴");
     hall::Show("Bubble", false);
+    hall::Show("expre", false);
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         hall::Show(name, false);
         hall::Enable(name, false);
