@@ -497,6 +497,9 @@ public:
     // The notes of the chart inside the visible window, drawn row by row from the top.
     void    DrawNoteRows();
     void    EndMarkAEffect();
+    // Where the rows draw a lane's note piece; on the lean board also marks how it is drawn.
+    int32_t LeanNoteX(int32_t lane, int32_t image, int32_t laneX);
+    bool    IsLeanOnTargetDraw() const { return m_leanOnTargetDraw != 0; }
     // The shield's, the rain's and the special notes' 20 s on the field, serviced at each row.
     void    ServiceItemTimers();
     bool    IsShieldShown() const { return m_itemStates[0].counter != 0; }
@@ -881,6 +884,7 @@ private:
     std::array<float, 2>                m_shadowOffsets{};
     std::array<std::array<int32_t, NOTE_LANES>, 2> m_leanLaneOffsets{};
     int32_t                             m_leanNoteOffset = 0;
+    uint32_t                            m_leanOnTargetDraw = 0;  // the next piece is on target
     uint32_t                            m_leanActive = 0, m_slidePhase = 0, m_commitPending = 0;
     int32_t                             m_pendingKey = 0, m_firstKey = 1;
     float                               m_tilt = 0, m_tiltVelocity = 0, m_tiltShift = 3.15f;

@@ -152,16 +152,18 @@ void CNewNote::DrawNoteRows() {
                         if (hTile > 0) {  // a body picture without height tiles nothing
                             DevRect body{0, hTile - L % hTile - 1, tile.right,
                                          hTile - L % hTile + L + 1};
-                            DrawNoteImage(bodyIndex, x, record->bodyY - 1, &body, 1, 0xFFFFFFFFu,
-                                          ROW_NO_REFERENCE);
+                            DrawNoteImage(bodyIndex, LeanNoteX(lane, bodyIndex, x), record->bodyY - 1,
+                                          &body, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
                         }
                         const int32_t headIndex = keyMode == 4 ? base + 12 : base + 2 * block;
                         const int32_t tailIndex = keyMode == 4 ? base + 28 : base + 3 * block;
                         DevRect       capRect;
                         GetNoteImageRect(headIndex, capRect);
-                        DrawNoteImage(headIndex, x, headY, &capRect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
+                        DrawNoteImage(headIndex, LeanNoteX(lane, headIndex, x), headY, &capRect, 1,
+                                      0xFFFFFFFFu, ROW_NO_REFERENCE);
                         GetNoteImageRect(tailIndex, capRect);
-                        DrawNoteImage(tailIndex, x, record->tailY, &capRect, 1, 0xFFFFFFFFu, headY);
+                        DrawNoteImage(tailIndex, LeanNoteX(lane, tailIndex, x), record->tailY,
+                                      &capRect, 1, 0xFFFFFFFFu, headY);
                     }
                 }
                 if (y <= k) {
@@ -199,6 +201,11 @@ void CNewNote::DrawNoteRows() {
             }
             DevRect rect;
             if (marked >= 0) {
+                // A mark-8 note keeps its lane on the lean board but is drawn as on target.
+                if (IsLeanBoard() && haveRecord &&
+                    m_noteRecords[static_cast<size_t>(noteIndex)][8] == 1) {
+                    LeanNoteX(lane, marked, x);
+                }
                 GetNoteImageRect(marked, rect);
                 DrawNoteImage(marked, x, h - y, &rect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
             } else if (m_flickerOn != 0) {
@@ -210,7 +217,8 @@ void CNewNote::DrawNoteRows() {
                 }
             } else {
                 GetNoteImageRect(image, rect);
-                DrawNoteImage(image, x, h - y, &rect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
+                DrawNoteImage(image, LeanNoteX(lane, image, x), h - y, &rect, 1, 0xFFFFFFFFu,
+                              ROW_NO_REFERENCE);
             }
         }
     }
@@ -239,6 +247,23 @@ void CNewNote::EndMarkAEffect() {
     for (int32_t n = first < 0 ? 0 : first; n < last; ++n) {
         m_noteRecords[static_cast<size_t>(n)][0] = 0;
     }
+}
+
+// On the lean board a note piece is drawn from the normal pictures: on target where its lane
+// is, shifted by a slide, and zoomed by the sprite; off target at the lane's place on the board
+// the lean heads for, drawn small. Elsewhere the lane x stands.
+int32_t CNewNote::LeanNoteX(int32_t lane, int32_t image, int32_t laneX) {
+    if (!IsLeanBoard() || lane < 0 || lane >= NOTE_LANES) {
+        return laneX;
+    }
+    SetCurrentLongNoteImage(image);
+    if (m_leanOnTarget != 0) {
+        m_leanOnTargetDraw = 1;
+        return laneX + m_leanNoteOffset;
+    }
+    const bool first = (m_leanCurrent == 0 && m_leanTarget == 1) ||
+                       ((m_leanCurrent == 1 || m_leanCurrent == 2) && m_leanTarget == 0);
+    return m_leanLaneOffsets[first ? 0 : 1][static_cast<size_t>(lane)] + m_leanNoteOffset;
 }
 
 // A requested shield or rain shows until 20 s after it came up; the special notes wear off 20 s

@@ -2,7 +2,11 @@
 // raises, a second key during a lean, targets drawn apart from the boards in use, and the three
 // boards as the flat field draws them.
 
+#include <algorithm>
+#include <array>
+
 #include "NoteDrawFixture.h"
+#include "NoteFixture.h"
 
 namespace {
 
@@ -119,6 +123,61 @@ TEST_F(NoteLean, TheFlatFieldDrawsThreeBoardsWithTheSidesAQuarterWide) {
     }
     EXPECT_NEAR(left + 0.125f, 682 * 0.25f, 0.2);  // the half pixel is scaled too
     EXPECT_NEAR(right - left, 315 * 0.25f, 0.01) << "a quarter of the 315-pixel board";
+}
+
+// The rows on the lean board: on target a note stands in its lane, full size; off target it
+// stands where the lean lane offsets put it, at half size about its centre.
+TEST_F(NoteLean, NotesStandInTheirLaneOnTargetAndSmallAtTheOffsetsOffIt) {
+    ASSERT_TRUE(LoadDance(m_note, MakeChart(3, {Package(0, 2, {1, 0, 0, 0})}), [] {
+        SNoteRoomInputs room;
+        room.keyMode       = 7;
+        room.boardStyle    = 4;
+        room.noteDirection = 2;
+        return room;
+    }()));
+    m_note.ResetPlayState();
+    m_note.SetNoteImages(std::vector<uint32_t>(400, m_texture));
+    m_note.StartPlay(192);
+    const auto box = [](const CapturedDraw& d) {
+        float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
+        for (size_t v = 0; v < d.VertexCount(); ++v) {
+            const VtxPosColorTex c = d.Vertex<VtxPosColorTex>(v);
+            left   = std::min(left, c.x);
+            right  = std::max(right, c.x);
+            top    = std::min(top, c.y);
+            bottom = std::max(bottom, c.y);
+        }
+        return std::array<float, 4>{left, top, right, bottom};
+    };
+    const struct {
+        const char* name;
+        int32_t     key;  // the move made first, 0 none
+        bool        onTarget;
+    } cases[] = {{"on the centre board", 0, true}, {"moved to the left board", CNewNote::LEAN_KEY_LEFT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.key != 0) {
+            m_note.RequestLean(c.key);
+            RunLean();
+        }
+        ASSERT_EQ(m_note.IsOnTarget(), c.onTarget);
+        m_device->draws.clear();
+        m_note.DrawNoteRows();
+        ASSERT_EQ(m_device->draws.size(), 1u);
+        const auto b = box(m_device->draws[0]);
+        if (c.onTarget) {
+            EXPECT_NEAR(b[0] + 0.5f, m_note.GetLaneX(0), 1e-3);
+            EXPECT_NEAR(b[2] - b[0], 64, 1e-3);
+        } else {
+            // On the left board with the centre the target: the first set, about the picture's
+            // centre.
+            const float x = static_cast<float>(m_note.GetLeanLaneOffset(0, 0));
+            EXPECT_NEAR((b[0] + b[2]) / 2, x + 32 - 0.5f, 0.3);
+            EXPECT_NEAR(b[2] - b[0], 32, 1e-3);
+            EXPECT_NEAR(b[3] - b[1], 16, 1e-3) << "a tap is halved both ways";
+        }
+        EXPECT_FALSE(m_note.IsLeanOnTargetDraw()) << "each piece clears the mark";
+    }
 }
 
 }  // namespace
