@@ -98,6 +98,11 @@ void CStateCommunityHall::BindAreaControls() {
             }
         }
         m_haloWindows[i] = Expected(hall::Named("guangyun%d", area));
+        // A halo lights the square: it adds to the scene's colours rather than covering them.
+        if (auto* const halo = dynamic_cast<Ctl2D::CCtlWindow*>(m_haloWindows[i])) {
+            halo->m_blendSource = BlendFactor::SrcAlpha;
+            halo->m_blendDest   = BlendFactor::One;
+        }
         hall::Reset(m_haloShow[i]);
         m_haloState[i] = 0;
     }

@@ -501,6 +501,19 @@ TEST_F(StateCommunityHall, TheInformationMenusLastItemOpensTheOptionsOnEitherPag
     }
 }
 
+// The halos over the areas light the square: added to its colours, not laid over them.
+TEST_F(StateCommunityHall, TheAreaHalosAddToTheSquaresColours) {
+    Enter();
+    for (int area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        const auto* const halo =
+            m_ui.FindControlAs<Ctl2D::CCtlWindow>("guangyun" + std::to_string(area));
+        ASSERT_NE(halo, nullptr);
+        EXPECT_EQ(halo->m_blendSource, BlendFactor::SrcAlpha);
+        EXPECT_EQ(halo->m_blendDest, BlendFactor::One);
+    }
+}
+
 TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
     Enter();
     ToLobbyPage();
