@@ -180,4 +180,63 @@ TEST_F(NoteLean, NotesStandInTheirLaneOnTargetAndSmallAtTheOffsetsOffIt) {
     }
 }
 
+// A held long note on the lean board: in its lane and full size on target, at the lane
+// offsets off target, its body keeping its length at half width.
+TEST_F(NoteLean, AHeldLongNoteFollowsTheLeanBoardsPlaces) {
+    const uint32_t start = 0x02000001u, end = 0x03000001u;
+    ASSERT_TRUE(LoadDance(m_note,
+                          MakeChart(4, {Package(0, 2, {start, 0, 0, 0}), Package(1, 2, {end, 0, 0, 0})}),
+                          [] {
+                              SNoteRoomInputs room;
+                              room.keyMode       = 7;
+                              room.boardStyle    = 4;
+                              room.noteDirection = 2;
+                              return room;
+                          }()));
+    m_note.ResetPlayState();
+    m_note.SetNoteImages(std::vector<uint32_t>(400, m_texture));
+    m_note.StartPlay(192);
+    const auto width = [](const CapturedDraw& d) {
+        float left = 1e9f, right = -1e9f;
+        for (size_t v = 0; v < d.VertexCount(); ++v) {
+            left  = std::min(left, d.Vertex<VtxPosColorTex>(v).x);
+            right = std::max(right, d.Vertex<VtxPosColorTex>(v).x);
+        }
+        return std::pair<float, float>{left, right - left};
+    };
+    SLongNoteRecord record;
+    record.lane       = 0;
+    record.startEvent = m_note.GetPackage(0, 2)->events[0];
+    record.state      = SLongNoteRecord::Held;
+    const struct {
+        const char* name;
+        int32_t     key;
+        float       x;      // the body's left edge
+        float       width;  // the body's width
+    } cases[] = {
+        {"on target", 0, static_cast<float>(m_note.GetLaneX(0)) - 0.5f, 64},
+        {"off target on the left board", CNewNote::LEAN_KEY_LEFT, -1, 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.key != 0) {
+            m_note.RequestLean(c.key);
+            RunLean();
+        }
+        m_note.GetLongNotes().assign(1, record);
+        m_device->draws.clear();
+        m_note.DrawLongNotes();
+        ASSERT_EQ(m_device->draws.size(), 3u);  // body, head, tail
+        const auto [left, w] = width(m_device->draws[0]);
+        EXPECT_NEAR(w, c.width, 1e-3);
+        if (c.key == 0) {
+            EXPECT_NEAR(left, c.x, 1e-3);
+        } else {
+            EXPECT_NEAR(left + w / 2, m_note.GetLeanLaneOffset(0, 0) + 32 - 0.5f, 0.3)
+                << "about the picture's centre, at the first set's place";
+        }
+        EXPECT_FALSE(m_note.IsLeanOnTargetDraw());
+    }
+}
+
 }  // namespace
