@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlMovie.h"
 #include "CaptureDevice.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "UITestSupport.h"
 #include "platform/GamePath.h"
@@ -103,6 +104,15 @@ TEST_F(MovieControl, TheMoviesFramesComeUpInTheirOrderAndGoRound) {
     ASSERT_TRUE(TickUntil(*movie, [&] { return Near(Middle(*movie), RED); }))
         << "and round again";
     movie.reset();  // stops the worker at once, mid-movie
+}
+
+// The sample installation's movie, the controls screen's "intro", plays from its own folder.
+TEST_F(MovieControl, TheSampleInstallationsMoviePlays) {
+    SetGameRoot(TestGameDir());
+    Ctl2D::CCtlMovie::SetMoviesEnabled(true);
+    auto movie = Make("intro");
+    ASSERT_TRUE(movie->IsPlaying());
+    EXPECT_TRUE(TickUntil(*movie, [&] { return movie->GetShownFrames() > 2; }));
 }
 
 TEST_F(MovieControl, WithoutAPlayableMovieTheBackgroundStays) {
