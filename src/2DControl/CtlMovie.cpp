@@ -116,7 +116,6 @@ void CCtlMovie::RunWorker(const std::filesystem::path& path, uint32_t width, uin
 }
 
 void CCtlMovie::Tick() {
-    CCtlStatic::Tick();
     if (m_texture == 0) {
         return;
     }
