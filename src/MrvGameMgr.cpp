@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "2DControl/CtlMovie.h"
 #include "2DControl/WebRadio.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
@@ -109,6 +110,8 @@ void CMrvGameMgr::Initialize() {
             }
         });
     m_webRadio->Init();
+    // The movie controls play their videos only when the command line asks for movies.
+    Ctl2D::CCtlMovie::SetMoviesEnabled(g_pGameConfig != nullptr && g_pGameConfig->GetMovieFlag() != 0);
     // Missing tables are in the log; their lookups read as empty.
     LoadDressTable();
     LoadPetDressTable();

@@ -1,5 +1,5 @@
 # A part of the sample installation folder (content/BuildGame.cmake):
-# the installation's other music: beat-battle songs, lessons, background loops.
+# the installation's other music: beat-battle songs, lessons, background loops; and its movie.
 
 # The beat-battle songs of "music.dom": their music at the table's tempo, loose under "KXMusic\".
 file(MAKE_DIRECTORY ${GAME}/KXMusic)
@@ -28,3 +28,8 @@ run(${MUSICPACK} song 8 ${GAME}/BGM/BMG_002.ogg)
 foreach(name BMG_003 BMG_004 BMG_005 BMG_006 BMG_000 BMG_001 BMG_Company)
   file(COPY_FILE ${GAME}/BGM/BMG_002.ogg ${GAME}/BGM/${name}.ogg)
 endforeach()
+
+# The movie that the sample control sheets' movie controls name, played when the command line
+# asks for movies.
+file(MAKE_DIRECTORY ${GAME}/Movie)
+run(${MUSICPACK} movie 3 ${GAME}/Movie/intro.avi)

@@ -370,6 +370,28 @@ void DressAvatarModel(const CPlayerInfo& player, CAvatarModel* model, bool anima
 
 // --- preset outfits ------------------------------------------------------------------------
 
+CAvatarModel* CreatePresetAvatar(uint8_t preset, uint8_t gender) {
+    // Skeletons of the preset outfits 0..4, male then female.
+    static constexpr const char* kSkeletons[5][2] = {{"male.hrc", "female.hrc"},
+                                                     {"manbone.hrc", "womanbone.hrc"},
+                                                     {"manbone.hrc", "womanbone.hrc"},
+                                                     {"male.hrc", "female.hrc"},
+                                                     {"manbone.hrc", "womanbone.hrc"}};
+    if (preset >= 5 || g_pResourceMgr == nullptr) {
+        return nullptr;
+    }
+    CHierarchyResource* const skeleton =
+        g_pResourceMgr->GetHierarchy(kSkeletons[preset][gender == 1 ? 0 : 1]);
+    if (skeleton == nullptr) {
+        return nullptr;
+    }
+    CAvatarModel* const model = CreateAvatarModel(skeleton);
+    skeleton->Release();
+    model->WearPresetOutfit(preset, gender);
+    model->SetBodyShape(1.0f, 1.0f);
+    return model;
+}
+
 void CAvatarModel::WearPresetOutfit(uint8_t preset, uint8_t gender) {
     constexpr int32_t E = ITEM_CODE_EMPTY;
     // Slots 0..5 of presets 0..4; slots 6..10 are empty and 11..20 hold code 0; preset 5 is

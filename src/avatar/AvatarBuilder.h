@@ -15,6 +15,9 @@ class CPlayerInfo;
 
 CAvatarModel* CreatePlayerAvatar(const CPlayerInfo& player, bool animatedWings, bool createEffects,
                                  bool noWings);
+// A figure in preset outfit 0..4 on that preset's own skeleton, for the gender (1 male), from
+// the current pack ("Datas\avatar.bin"); null for another preset or a missing skeleton.
+CAvatarModel* CreatePresetAvatar(uint8_t preset, uint8_t gender);
 // The caller has removed the model's parts and old sub-models first.
 void DressAvatarModel(const CPlayerInfo& player, CAvatarModel* model, bool animatedWings,
                       bool createEffects, bool noWings);

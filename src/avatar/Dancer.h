@@ -59,6 +59,10 @@ public:
     CDancer& operator=(const CDancer&) = delete;
 
     void FindBodyBones();
+    // Puts the dancer on another figure (a preset outfit's skeleton): the old one leaves the
+    // scene and is deleted, the new one takes its place under the same parent, and the body
+    // and hand bones are found on it. The picture over the head went with the old figure.
+    void ReplaceModel(CAvatarModel* model);
 
     // --- counters of the play rules ----------------------------------------------------
     // The play rules decide from their room whether the song keeps life and how its gauge

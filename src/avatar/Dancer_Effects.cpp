@@ -185,6 +185,31 @@ void CDancer::SetHandTrail(const char* texture, uint8_t trailKind) {
     }
 }
 
+void CDancer::ReplaceModel(CAvatarModel* model) {
+    if (model == nullptr || model == m_model) {
+        return;
+    }
+    CSceneNode* const parent = m_model != nullptr ? m_model->GetParent() : nullptr;
+    if (parent != nullptr) {
+        parent->RemoveChild(m_model);
+    }
+    delete m_model;
+    m_model       = model;
+    headBillboard = nullptr;
+    if (parent != nullptr) {
+        parent->AddChild(m_model);
+    }
+    m_boneRoot = m_bonePelvis = m_boneSpine1 = nullptr;
+    FindBodyBones();
+    if (m_trailReady && m_model->GetHierarchy() != nullptr) {
+        ClearHandTrails();
+        for (int32_t i = 0; i < 6; ++i) {
+            m_handBones[i] = m_model->GetHierarchy()->FindBone(kHandBoneNames[i]);
+            m_trailReady   = m_trailReady && m_handBones[i] != nullptr;
+        }
+    }
+}
+
 void CDancer::ClearHandTrails() {
     m_trailL.Reset();
     m_trailR.Reset();

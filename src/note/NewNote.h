@@ -497,6 +497,14 @@ public:
     // The notes of the chart inside the visible window, drawn row by row from the top.
     void    DrawNoteRows();
     void    EndMarkAEffect();
+    // Where the rows draw a lane's note piece; on the lean board also marks how it is drawn.
+    int32_t LeanNoteX(int32_t lane, int32_t image, int32_t laneX);
+    bool    IsLeanOnTargetDraw() const { return m_leanOnTargetDraw != 0; }
+    // The shield's, the rain's and the special notes' 20 s on the field, serviced at each row.
+    void    ServiceItemTimers();
+    bool    IsShieldShown() const { return m_itemStates[0].counter != 0; }
+    bool    IsRainShown() const { return m_itemStates[1].counter != 0; }
+    uint32_t GetMarkAStamp() const { return m_markAStamp; }
     int32_t GetDisplayedMeasure() const { return m_displayedMeasure; }
     int32_t GetLaneY(int32_t lane) const { return m_laneY[static_cast<size_t>(lane)]; }
     int32_t GetEventAtLine(int32_t lane) const { return m_eventAtLine[static_cast<size_t>(lane)]; }
@@ -509,6 +517,16 @@ public:
     bool IsReceptorPressed(int32_t lane) const { return m_pressFlags[static_cast<size_t>(lane)] != 0; }
     void SetDrumAlternateBoard(uint8_t on) { m_drumAlternate = on; }
     void DrawReceptors();
+
+    // Move-up: a fixed two-measure window over its marker measure, the judge line that climbs
+    // it and the key panel under the field, shown while a marker is near.
+    void  DrawMoveUpRows();
+    void  DrawMoveUpKeys();
+    void  DrawMoveUpJudgeLine();
+    void  LoadMoveUpTextures();
+    bool  IsMoveUpBoardShown() const { return m_moveUpBoard != 0; }
+    bool  IsMoveUpMarkerOn() const { return m_moveUpMarkerOn != 0; }
+    float GetMoveUpMarkerY() const { return m_moveUpMarkerY; }
 
     // The bubble team mode's bubbles: falling to rest, shots landing and bursting.
     void SetBubbleImages(std::vector<uint32_t> images, uint32_t back);
@@ -783,7 +801,8 @@ private:
     std::array<SItemTable, NOTE_MATCH_POSITIONS> m_matchItemTables;
     int32_t                                      m_itemEffect      = 0;
     uint32_t                                     m_itemEffectStart = 0;
-    std::array<SItemEffectState, 2>              m_itemStates{};
+    std::array<SItemEffectState, 2>              m_itemStates{};  // counter: 1 while shown
+    uint32_t                                     m_markAStamp = 0;  // special notes given
 
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleColumns;
     std::array<std::vector<SBubble*>, NOTE_BUBBLE_COLUMNS> m_bubbleShots;
@@ -798,6 +817,13 @@ private:
     std::array<int32_t, NOTE_LANES>           m_laneX{};
     int32_t                                   m_boardX              = 0;
     uint8_t                                   m_moveUpPanel         = 1;
+    uint8_t                                   m_moveUpBoard         = 0;
+    uint8_t                                   m_moveUpMarkerOn      = 0;
+    float                                     m_moveUpMarkerY       = 0;
+    std::array<uint32_t, 12>                  m_moveUpKeys{};    // key k, state s: 2k + s
+    std::array<uint32_t, 3>                   m_moveUpStrip{};
+    std::array<uint32_t, 6>                   m_moveUpLevels{};  // level L, frame f: 2(L-1) + f
+    uint32_t                                  m_moveUpJudgeLine     = 0;
     int32_t                                   m_moveUpLevel         = 0;
     uint8_t                                   m_eventWindowSoundDone = 0;
     uint8_t                                   m_eventWindowActive   = 0;
@@ -858,6 +884,7 @@ private:
     std::array<float, 2>                m_shadowOffsets{};
     std::array<std::array<int32_t, NOTE_LANES>, 2> m_leanLaneOffsets{};
     int32_t                             m_leanNoteOffset = 0;
+    uint32_t                            m_leanOnTargetDraw = 0;  // the next piece is on target
     uint32_t                            m_leanActive = 0, m_slidePhase = 0, m_commitPending = 0;
     int32_t                             m_pendingKey = 0, m_firstKey = 1;
     float                               m_tilt = 0, m_tiltVelocity = 0, m_tiltShift = 3.15f;

@@ -63,7 +63,9 @@ void CNewNote::Draw(int32_t drawEffects) {
         DrawLaneField();
     }
     if (m_room.keyMode == 3) {
-        DrawReceptors();  // the move-up rows and key panel come with the move-up board
+        DrawMoveUpRows();
+        DrawReceptors();
+        DrawMoveUpKeys();
     } else {
         if (!(m_itemEffect == 6 && m_itemEffectStart != 0)) {
             DrawReceptors();
@@ -242,6 +244,7 @@ void CNewNote::OnItemGainDone(int32_t kind) {
                     m_noteRecords[static_cast<size_t>(n)][0] = 1;
                 }
             }
+            m_markAStamp = std::max(NowMs(), 1u);  // the marks wear off 20 s on
             break;
         }
         default:

@@ -112,6 +112,9 @@ void CNewNote::LoadBoardTextures() {
     for (const auto& n : more) {
         SetBoardTexture(n.which, g_pTextureMgr->Load(n.name));
     }
+    if (m_room.keyMode == 3) {
+        LoadMoveUpTextures();
+    }
     ResetScrollRects();
 }
 

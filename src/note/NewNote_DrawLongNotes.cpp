@@ -191,13 +191,21 @@ int32_t CNewNote::DrawLongNotes() {
         if (m_room.subKind == 2) {
             r.bodyY -= 32;
         }
+        // On target the lean board draws a held note only towards a board that exists.
+        if (drawn && IsLeanBoard() && m_leanOnTarget != 0 &&
+            (m_leanTarget < 0 || m_leanTarget > 2)) {
+            drawn = false;
+        }
         if (drawn) {
             const int32_t x = m_laneX[static_cast<size_t>(lane)];
             if (p > 0 && r.length > 0) {  // a body picture without height tiles nothing
-                DrawLongNotePart(img.body, x, r.bodyY - 1, &body, active, LONG_NO_REFERENCE);
+                DrawLongNotePart(img.body, LeanNoteX(lane, img.body, x), r.bodyY - 1, &body,
+                                 active, LONG_NO_REFERENCE);
             }
-            DrawLongNotePart(img.head, x, r.headY, &headRect, active, headRef);
-            DrawLongNotePart(img.tail, x, r.tailY, &tailRect, active, LONG_NO_REFERENCE);
+            DrawLongNotePart(img.head, LeanNoteX(lane, img.head, x), r.headY, &headRect, active,
+                             headRef);
+            DrawLongNotePart(img.tail, LeanNoteX(lane, img.tail, x), r.tailY, &tailRect, active,
+                             LONG_NO_REFERENCE);
             if (img.extra >= 0 && m_keyMusicExtra != 0) {
                 DevRect extraRect;
                 const int32_t lift = GetNoteImageRect(img.extra, extraRect);

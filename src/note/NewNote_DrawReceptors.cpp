@@ -173,7 +173,8 @@ void CNewNote::DrawReceptors() {
             x0 = dir == 1 ? m_boardX - 1 : 242;
             y  = up ? static_cast<float>(119 - h) : dir == 1 ? 484.0f : lineY;
             break;
-        default: return;  // key mode 1 has no receptors; move-up draws its judge line
+        case 3: DrawMoveUpJudgeLine(); return;
+        default: return;  // key mode 1 has no receptors
     }
     for (int32_t i = 0; i < n; ++i) {
         DrawReceptor(i, static_cast<float>(x0 + i * step), y, false, sway);

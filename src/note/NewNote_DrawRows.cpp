@@ -10,7 +10,14 @@
 
 namespace {
 
-constexpr int32_t ROW_NO_REFERENCE = -10000;
+constexpr int32_t  ROW_NO_REFERENCE = -10000;
+constexpr uint32_t ITEM_TIMER_MS    = 20000;
+constexpr uint32_t ITEM_FRAME_MS    = 250;
+constexpr int32_t  SHIELD_PIECES    = 5;
+constexpr int32_t  RAIN_DROPS       = 15;
+// The shield's five pieces round the board, from the board's left and the field's top.
+constexpr int32_t  SHIELD_AT[SHIELD_PIECES][2] = {{174, 197}, {9, 88}, {39, 112}, {21, 180},
+                                                  {117, 96}};
 
 // The picture of a tap note with marks, by the first matching mark; -1 keeps the beat colour.
 int32_t MarkedImage(const NoteRecord& marks, int32_t base, uint8_t keyMode, bool fade,
@@ -84,6 +91,7 @@ void CNewNote::DrawNoteRows() {
     const int32_t lastChannel  = m_lastLaneChannel;
 
     for (int32_t tick = hi - 1; tick >= lo && tick >= 0; --tick) {
+        ServiceItemTimers();
         const int32_t y       = y0 + (tick - lo) * k;
         const int32_t measure = tick / NOTE_TICKS_PER_MEASURE;
         const int32_t t       = tick % NOTE_TICKS_PER_MEASURE;
@@ -144,16 +152,18 @@ void CNewNote::DrawNoteRows() {
                         if (hTile > 0) {  // a body picture without height tiles nothing
                             DevRect body{0, hTile - L % hTile - 1, tile.right,
                                          hTile - L % hTile + L + 1};
-                            DrawNoteImage(bodyIndex, x, record->bodyY - 1, &body, 1, 0xFFFFFFFFu,
-                                          ROW_NO_REFERENCE);
+                            DrawNoteImage(bodyIndex, LeanNoteX(lane, bodyIndex, x), record->bodyY - 1,
+                                          &body, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
                         }
                         const int32_t headIndex = keyMode == 4 ? base + 12 : base + 2 * block;
                         const int32_t tailIndex = keyMode == 4 ? base + 28 : base + 3 * block;
                         DevRect       capRect;
                         GetNoteImageRect(headIndex, capRect);
-                        DrawNoteImage(headIndex, x, headY, &capRect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
+                        DrawNoteImage(headIndex, LeanNoteX(lane, headIndex, x), headY, &capRect, 1,
+                                      0xFFFFFFFFu, ROW_NO_REFERENCE);
                         GetNoteImageRect(tailIndex, capRect);
-                        DrawNoteImage(tailIndex, x, record->tailY, &capRect, 1, 0xFFFFFFFFu, headY);
+                        DrawNoteImage(tailIndex, LeanNoteX(lane, tailIndex, x), record->tailY,
+                                      &capRect, 1, 0xFFFFFFFFu, headY);
                     }
                 }
                 if (y <= k) {
@@ -191,6 +201,11 @@ void CNewNote::DrawNoteRows() {
             }
             DevRect rect;
             if (marked >= 0) {
+                // A mark-8 note keeps its lane on the lean board but is drawn as on target.
+                if (IsLeanBoard() && haveRecord &&
+                    m_noteRecords[static_cast<size_t>(noteIndex)][8] == 1) {
+                    LeanNoteX(lane, marked, x);
+                }
                 GetNoteImageRect(marked, rect);
                 DrawNoteImage(marked, x, h - y, &rect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
             } else if (m_flickerOn != 0) {
@@ -202,7 +217,8 @@ void CNewNote::DrawNoteRows() {
                 }
             } else {
                 GetNoteImageRect(image, rect);
-                DrawNoteImage(image, x, h - y, &rect, 1, 0xFFFFFFFFu, ROW_NO_REFERENCE);
+                DrawNoteImage(image, LeanNoteX(lane, image, x), h - y, &rect, 1, 0xFFFFFFFFu,
+                              ROW_NO_REFERENCE);
             }
         }
     }
@@ -230,5 +246,60 @@ void CNewNote::EndMarkAEffect() {
         std::min<size_t>(static_cast<size_t>(GetAssignedNotes()), m_noteRecords.size()));
     for (int32_t n = first < 0 ? 0 : first; n < last; ++n) {
         m_noteRecords[static_cast<size_t>(n)][0] = 0;
+    }
+}
+
+// On the lean board a note piece is drawn from the normal pictures: on target where its lane
+// is, shifted by a slide, and zoomed by the sprite; off target at the lane's place on the board
+// the lean heads for, drawn small. Elsewhere the lane x stands.
+int32_t CNewNote::LeanNoteX(int32_t lane, int32_t image, int32_t laneX) {
+    if (!IsLeanBoard() || lane < 0 || lane >= NOTE_LANES) {
+        return laneX;
+    }
+    SetCurrentLongNoteImage(image);
+    if (m_leanOnTarget != 0) {
+        m_leanOnTargetDraw = 1;
+        return laneX + m_leanNoteOffset;
+    }
+    const bool first = (m_leanCurrent == 0 && m_leanTarget == 1) ||
+                       ((m_leanCurrent == 1 || m_leanCurrent == 2) && m_leanTarget == 0);
+    return m_leanLaneOffsets[first ? 0 : 1][static_cast<size_t>(lane)] + m_leanNoteOffset;
+}
+
+// A requested shield or rain shows until 20 s after it came up; the special notes wear off 20 s
+// after they were given.
+void CNewNote::ServiceItemTimers() {
+    const uint32_t now  = NowMs();
+    const auto     boardX = static_cast<float>(m_boardX);
+    const bool     up     = m_room.noteDirection == 0;
+    SItemEffectState& shield = m_itemStates[0];
+    if (shield.counter != 0 && now - shield.stamp >= ITEM_TIMER_MS) {
+        m_effectLayer.StopItemAnimationA();
+        shield = {};
+    } else if (shield.active != 0 && shield.counter == 0) {
+        const bool    wide = m_room.boardStyle == 2;
+        const int32_t b    = up ? (wide ? -60 : 0) : (wide ? 260 : 200);
+        for (int32_t piece = 0; piece < SHIELD_PIECES; ++piece) {
+            m_effectLayer.StartItemAnimationA(boardX + static_cast<float>(SHIELD_AT[piece][0]),
+                                              static_cast<float>(b + SHIELD_AT[piece][1]),
+                                              ITEM_FRAME_MS, piece);
+        }
+        shield.counter = 1;
+        shield.stamp   = now;
+    }
+    SItemEffectState& rain = m_itemStates[1];
+    if (rain.counter != 0 && now - rain.stamp >= ITEM_TIMER_MS) {
+        m_effectLayer.StopItemAnimationB();
+        rain = {};
+    } else if (rain.active != 0 && rain.counter == 0) {
+        for (int32_t drop = 0; drop < RAIN_DROPS; ++drop) {
+            m_effectLayer.StartItemAnimationB(boardX + 1, up ? 150.0f : 80.0f, ITEM_FRAME_MS, drop);
+        }
+        rain.counter = 1;
+        rain.stamp   = now;
+    }
+    if (m_markAStamp != 0 && now - m_markAStamp >= ITEM_TIMER_MS) {
+        m_markAStamp = 0;
+        EndMarkAEffect();
     }
 }

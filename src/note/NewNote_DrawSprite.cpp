@@ -212,7 +212,28 @@ void CNewNote::DrawTransformed(float x, float y, uint32_t texture, const DevRect
 }
 
 void CNewNote::DrawPlain(float x, float y, uint32_t texture, const DevRect& rect,
-                         const SPieceFlags&, const uint32_t colours[4], uint32_t colour) {
+                         const SPieceFlags& flags, const uint32_t colours[4], uint32_t colour) {
+    if (IsLeanBoard()) {
+        // On target the piece leans with the board; off target it is half size (a body keeps
+        // its length).
+        const bool onTarget = m_leanOnTargetDraw != 0;
+        m_leanOnTargetDraw  = 0;
+        Matrix     zoom     = MatrixIdentity();
+        if (onTarget && m_leanActive != 0 && m_wobbleStep == 1) {
+            const auto at = static_cast<int32_t>(x);
+            x += at == -1 || at == 68 ? 60.0f : at == 137 || at == 206 ? -40.0f : 0.0f;
+            zoom = MatrixScaling(1 + m_tilt, 1 + m_tilt, 1);
+        } else if (!onTarget) {
+            zoom = MatrixScaling(0.5f, flags.body ? 1.0f : 0.5f, 1);
+        }
+        if (!onTarget || (m_leanActive != 0 && m_wobbleStep == 1)) {
+            const float cx = x + static_cast<float>(rect.right - rect.left) / 2;
+            const float cy = y + static_cast<float>(rect.bottom - rect.top) / 2;
+            DrawTransformed(x, y, texture, rect, colours,
+                            MatrixTranslation(-cx, -cy, 0) * zoom * MatrixTranslation(cx, cy, 0));
+            return;
+        }
+    }
     if (colours[0] == colour && colours[2] == colour) {
         m_fieldSprite->DrawQuad(x, y, texture, &rect, colour);
     } else {

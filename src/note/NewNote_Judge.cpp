@@ -153,6 +153,10 @@ void CNewNote::JudgePress(int32_t lane, int32_t pressed, KeyStamp stamp) {
     if (lane < 0 || lane >= NOTE_LANES) {
         return;
     }
+    // On the lean board only the board the player stands on takes keys, and not while it leans.
+    if (IsLeanBoard() && (m_leanOnTarget == 0 || (m_leanActive != 0 && m_wobbleStep == 1))) {
+        return;
+    }
     const auto                 l       = static_cast<size_t>(lane);
     std::vector<SPendingNote>& pending = m_pending[l];
     if (pending.empty()) {

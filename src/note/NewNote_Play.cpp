@@ -38,6 +38,7 @@ void CNewNote::ResetPlayState() {
     m_itemEffect       = 0;
     m_itemEffectStart  = 0;
     m_itemStates       = {};
+    m_markAStamp       = 0;
     m_drumBoost        = 0;
     m_counters         = {};
     m_shields          = 0;

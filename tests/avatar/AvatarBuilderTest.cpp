@@ -39,6 +39,12 @@ protected:
         const std::string body = SkeletonFileBytes(DancerBones());
         add("Datas\\Avatar\\female.hrc", body);
         add("Datas\\Avatar\\male.hrc", body);
+        // The preset outfits' other skeletons, each told apart by a bone of its own.
+        for (const char* name : {"manbone", "womanbone"}) {
+            std::vector<TestBone> bones = DancerBones();
+            bones.push_back({name, 0, {0, 1, 0}});
+            add(std::string("Datas\\Avatar\\") + name + ".hrc", SkeletonFileBytes(bones));
+        }
         for (const char* name :
              {"900001_man_face.msh",        "900005_man_hand.msh",       "900007_woman_face.msh",
               "020251_woman_hair.msh",      "020249_woman_pant.msh",     "021304_woman_one.msh",
@@ -305,6 +311,32 @@ TEST_F(AvatarBuilderTest, PresetOutfitsReplaceSlotsZeroToTwenty) {
     model->WearPresetOutfit(5, 1);
     for (int32_t slot = 0; slot <= 20; ++slot) {
         EXPECT_EQ(model->GetPart(slot), nullptr) << slot;
+    }
+}
+
+// A preset outfit stands on its own skeleton: the ordinary figure's for presets 0 and 3, the
+// bone skeletons for 1, 2 and 4, by gender; preset 5 and beyond have none.
+TEST_F(AvatarBuilderTest, PresetFiguresStandOnTheirPresetsSkeleton) {
+    const struct {
+        uint8_t     preset, gender;
+        const char* mark;  // the bone only that skeleton has; "" for the ordinary one, null none
+    } cases[] = {{0, 1, ""},          {1, 1, "manbone"}, {2, 0, "womanbone"}, {3, 0, ""},
+                 {4, 1, "manbone"},   {4, 0, "womanbone"}, {5, 1, nullptr},   {9, 0, nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preset " << int{c.preset} << ", gender " << int{c.gender});
+        std::unique_ptr<CAvatarModel> model(CreatePresetAvatar(c.preset, c.gender));
+        if (c.mark == nullptr) {
+            EXPECT_EQ(model, nullptr);
+            continue;
+        }
+        ASSERT_NE(model, nullptr);
+        CHierarchyResource* const bones = model->GetHierarchy();
+        ASSERT_NE(bones, nullptr);
+        EXPECT_EQ(bones->FindBone("manbone") != nullptr, std::string(c.mark) == "manbone");
+        EXPECT_EQ(bones->FindBone("womanbone") != nullptr, std::string(c.mark) == "womanbone");
+        if (c.preset == 0 && c.gender == 1) {  // the one whose meshes the sample table lists
+            EXPECT_NE(model->GetPart(1), nullptr) << "dressed in the preset's outfit";
+        }
     }
 }
 

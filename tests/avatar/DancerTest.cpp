@@ -15,6 +15,7 @@
 #include "DanceWriter.h"
 #include "PackBuilder.h"
 #include "SceneClock.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "gamedata/RoomData.h"
@@ -24,6 +25,7 @@
 #include "system/MotionResource.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
+#include "system/SceneNode.h"
 
 namespace {
 
@@ -525,6 +527,36 @@ TEST_F(DancerHuntMarksTest, TheStrikeMarkGrowsByFrameAndHidesASecondAfterItWasSh
     EXPECT_FALSE(Shown(critical));
     m_dancer->ShowStrikeMark();
     EXPECT_TRUE(Shown(critical)) << "shown again once idle";
+}
+
+// A dancer put on another figure: the old one leaves the scene, the new one takes its place
+// under the same parent, and the body bones are the new figure's.
+TEST(DancerModel, ReplacingTheFigureKeepsItsPlaceInTheScene) {
+    std::vector<TestBone> plain = DancerBones(), marked = DancerBones();
+    marked.push_back({"Mark", 0, {0, 1, 0}});
+    CHierarchyResource* const first  = MakeSkeleton(plain);
+    CHierarchyResource* const second = MakeSkeleton(marked);
+    CSceneNode                root;
+    CAvatarModel* const       before = CreateAvatarModel(first);
+    CAvatarModel* const       after  = CreateAvatarModel(second);
+    first->Release();
+    second->Release();
+    root.AddChild(before);
+    CDancer dancer(1, before);
+    dancer.FindBodyBones();
+    dancer.ReplaceModel(after);
+    EXPECT_EQ(dancer.GetModel(), after);
+    EXPECT_EQ(after->GetParent(), &root);
+    size_t children = 0;
+    for (CSceneNode* child = root.GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+        EXPECT_NE(child, static_cast<CSceneNode*>(before));
+        ++children;
+    }
+    EXPECT_EQ(children, 1u);
+    ASSERT_NE(after->GetHierarchy()->FindBone("Mark"), nullptr);
+    dancer.ReplaceModel(nullptr);  // nothing to put it on: it keeps its figure
+    EXPECT_EQ(dancer.GetModel(), after);
+    root.RemoveChild(after);  // the dancer deletes its figure
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "NoteDrawFixture.h"
 #include "NoteFixture.h"
+#include "platform/MtRandom.h"
 #include "PlayFixture.h"
 
 namespace {
@@ -252,8 +253,10 @@ TEST_F(NoteEffectLayerTest, HiddenFieldHidesHoldsButNotSparks) {
 TEST(NoteItemGain, SpecialNotesStopAtTheNumberedNotes) {
     STextChart chart = MakeChart(8, {Package(2, 2, {1, 1, 1, 1}), Package(3, 3, {1, 1, 1, 1})});
     chart.levels[0].notes = 5000;
-    CNewNote note;
+    CNewNote  note;
+    CMtRandom random;  // its own draws, whatever the suites before took from the shared one
     ASSERT_TRUE(LoadDance(note, chart, SNoteRoomInputs{}));
+    note.SetMtRandom(&random);
     const int32_t numbered = note.GetAssignedNotes();
     ASSERT_EQ(numbered, 8);
     ASSERT_GT(note.GetNoteCount(), NOTE_MAX_NOTES);

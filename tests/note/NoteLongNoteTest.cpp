@@ -3,6 +3,7 @@
 
 #include "NoteDrawFixture.h"
 #include "NoteFixture.h"
+#include "platform/MtRandom.h"
 #include "PlayFixture.h"
 
 namespace {
@@ -157,6 +158,112 @@ TEST_F(NoteLongNote, MarkExpiryStopsAtTheNumberedNotes) {
     ASSERT_GT(numbered, 0);
     m_note.EndMarkAEffect();  // no note two measures ahead: from note 0 to the last numbered
     for (int32_t n = 0; n < numbered; ++n) {
+        EXPECT_EQ(m_note.GetNoteRecord(n)[0], 0) << n;
+    }
+}
+
+// The rows' item timers: a shield or rain put up by the item effect shows its pieces where the
+// board and direction say, holds them 20 s and takes them down; special notes wear off alike.
+class NoteItemTimers : public NoteDrawTest {
+protected:
+    void Load(uint8_t direction, uint8_t boardStyle) {
+        SNoteRoomInputs room;
+        room.noteDirection = direction;
+        room.boardStyle    = boardStyle;
+        ASSERT_TRUE(LoadDance(m_note, MakeChart(8, {Package(0, 2, {1, 1, 1, 1}),
+                                                    Package(3, 2, {1, 1, 1, 1})}),
+                              room));
+        m_note.ResetPlayState();
+        m_note.StartPlay(192);
+    }
+    void Frame(uint32_t at) {
+        m_time->SetTime(at);
+        m_note.DrawNoteRows();
+    }
+    const CNoteEffectLayer& Layer() { return m_note.GetEffectLayer(); }
+};
+
+TEST_F(NoteItemTimers, ShieldStandsTwentySecondsWhereTheBoardPutsIt) {
+    const struct {
+        uint8_t direction, boardStyle;
+        float   firstY;  // piece 0: 197 below the board's top
+    } cases[] = {{0, 0, 197}, {0, 2, 137}, {2, 0, 397}, {1, 2, 457}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "direction " << int{c.direction} << ", style "
+                                        << int{c.boardStyle});
+        Load(c.direction, c.boardStyle);
+        const uint32_t start = m_time->GetTime();
+        m_note.StartItemEffect(1);
+        Frame(start);
+        ASSERT_TRUE(m_note.IsShieldShown());
+        for (int32_t piece = 0; piece < 5; ++piece) {
+            EXPECT_TRUE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_SHIELD + piece)) << piece;
+        }
+        EXPECT_NEAR(Layer().GetSlot(CNoteEffectLayer::SLOT_SHIELD).x, 174, 1e-3);
+        EXPECT_NEAR(Layer().GetSlot(CNoteEffectLayer::SLOT_SHIELD).y, c.firstY, 1e-3);
+        EXPECT_NEAR(Layer().GetSlot(CNoteEffectLayer::SLOT_SHIELD + 1).x, 9, 1e-3);
+
+        Frame(start + 19999);
+        EXPECT_TRUE(m_note.IsShieldShown());
+        Frame(start + 20000);
+        EXPECT_FALSE(m_note.IsShieldShown());
+        EXPECT_FALSE(m_note.IsItemStateActive(0)) << "the shield's request is spent";
+        EXPECT_FALSE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_SHIELD));
+        Frame(start + 20016);
+        EXPECT_FALSE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_SHIELD)) << "not put up again";
+    }
+}
+
+TEST_F(NoteItemTimers, RainFallsFromItsLineForTwentySeconds) {
+    const struct {
+        uint8_t direction;
+        float   y;
+    } cases[] = {{0, 150}, {1, 80}, {2, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.direction});
+        Load(c.direction, 0);
+        const uint32_t start = m_time->GetTime();
+        m_note.StartItemEffect(12);
+        Frame(start);
+        ASSERT_TRUE(m_note.IsRainShown());
+        for (int32_t drop = 0; drop < 15; ++drop) {
+            SCOPED_TRACE(drop);
+            EXPECT_TRUE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_RAIN + drop));
+            EXPECT_NEAR(Layer().GetSlot(CNoteEffectLayer::SLOT_RAIN + drop).x, 1, 1e-3);
+            EXPECT_NEAR(Layer().GetSlot(CNoteEffectLayer::SLOT_RAIN + drop).y, c.y, 1e-3);
+        }
+        Frame(start + 20000);
+        EXPECT_FALSE(m_note.IsRainShown());
+        EXPECT_FALSE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_RAIN + 14));
+    }
+}
+
+TEST_F(NoteItemTimers, NothingRequestedPutsNothingUp) {
+    Load(0, 0);
+    Frame(m_time->GetTime());
+    EXPECT_FALSE(m_note.IsShieldShown());
+    EXPECT_FALSE(m_note.IsRainShown());
+    EXPECT_FALSE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_SHIELD));
+    EXPECT_FALSE(Layer().IsSlotActive(CNoteEffectLayer::SLOT_RAIN));
+}
+
+TEST_F(NoteItemTimers, SpecialNotesWearOffAfterTwentySeconds) {
+    Load(0, 0);
+    CMtRandom random;  // leaves the shared generator to the other suites
+    m_note.SetMtRandom(&random);
+    const uint32_t start = m_time->GetTime();
+    m_note.OnItemGainDone(3);
+    ASSERT_NE(m_note.GetMarkAStamp(), 0u);
+    int32_t marked = 0;
+    for (int32_t n = 0; n < m_note.GetAssignedNotes(); ++n) {
+        marked += m_note.GetNoteRecord(n)[0];
+    }
+    ASSERT_GT(marked, 0);
+    Frame(start + 19999);
+    EXPECT_NE(m_note.GetMarkAStamp(), 0u);
+    Frame(start + 20000);
+    EXPECT_EQ(m_note.GetMarkAStamp(), 0u);
+    for (int32_t n = 0; n < m_note.GetAssignedNotes(); ++n) {
         EXPECT_EQ(m_note.GetNoteRecord(n)[0], 0) << n;
     }
 }

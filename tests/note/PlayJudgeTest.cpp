@@ -515,3 +515,46 @@ TEST_F(PlayTest, TheBoardJudgesAKeyEventAtItsClientClockStamp) {
     ASSERT_NEAR(note.GetPosition(), 210.5f, 0.01f);
     EXPECT_EQ(seen->distances, std::vector<int32_t>{0});
 }
+
+// On the lean board only the board the player stands on takes a press, and not while it leans
+// in: the other presses judge nothing.
+TEST_F(PlayTest, TheLeanBoardTakesPressesOnlyOnTargetAndNotWhileItLeansIn) {
+    SNoteRoomInputs room;
+    room.keyMode    = 7;
+    room.boardStyle = 4;
+    Load(MakeChart(3, {Sparse(1, 2, 96, {{0, MakeNoteEvent(1)}, {4, MakeNoteEvent(2)}})}), room);
+    Start();
+    GoTo(192);
+    ASSERT_TRUE(m_note.IsOnTarget());
+    const auto lean = [this] {
+        for (int frame = 0; frame < 1000 && m_note.IsLeaning(); ++frame) {
+            AdvanceTime(16);
+            m_note.StepLean();
+        }
+    };
+    const struct {
+        const char* name;
+        int32_t     key;     // a lean asked for first, 0 none
+        bool        finish;  // the lean run to its end before the press
+        bool        judged;
+    } cases[] = {
+        {"on target", 0, false, true},
+        {"leaning in", CNewNote::LEAN_KEY_LEFT, false, false},
+        {"on the left board, the target the centre", 0, true, false},
+        {"back on the centre board", CNewNote::LEAN_KEY_RIGHT, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.key != 0) {
+            m_note.RequestLean(c.key);
+            ASSERT_TRUE(m_note.IsLeaning());
+        }
+        if (c.finish) {
+            lean();
+        }
+        const size_t before = m_judge->distances.size();
+        EXPECT_EQ(m_note.IsOnTarget(), c.judged || c.key != 0);
+        m_note.JudgePress(0, 1);
+        EXPECT_EQ(m_judge->distances.size(), before + (c.judged ? 1 : 0));
+    }
+}

@@ -4,6 +4,8 @@
 //                                             (or TEMPO), stereo, about 160 kb/s
 //   musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead
 //                                             a scrambled music file and its leading block
+//   musicpack movie SECONDS OUT.avi           a movie for the movie controls: the sample
+//                                             palette's bars sweeping across, 10 frames a second
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,8 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "MusicPack.h"
+#include "platform/VideoWriter.h"
 
 namespace {
 
@@ -41,13 +45,58 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: musicpack tone SECONDS OUT.ogg [HZ]\n"
                  "       musicpack song SECONDS OUT.ogg [TEMPO]\n"
-                 "       musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead\n");
+                 "       musicpack pack IN.ogg KEYHEX OUT.vzm OUT.lead\n"
+                 "       musicpack movie SECONDS OUT.avi\n");
     return 2;
+}
+
+// Slate with three bars of the sample palette that sweep right, one frame in ten.
+int WriteMovie(double seconds, const char* out) {
+    constexpr uint32_t fps    = 10;
+    const auto         frames = static_cast<uint32_t>(seconds * fps);
+    const std::string  temp   = std::string(out) + ".part";
+    CVideoWriter       writer;
+    if (frames == 0 || !writer.Open(temp, fps)) {
+        return 1;
+    }
+    static constexpr uint32_t bars[] = {0xFF4FA3E0u, 0xFFF2A541u, 0xFF7BD389u};
+    std::vector<uint8_t>      pixels(VIDEO_FRAME_BYTES);
+    for (uint32_t f = 0; f < frames; ++f) {
+        for (uint32_t x = 0; x < VIDEO_WIDTH; ++x) {
+            uint32_t colour = 0xFF2B3A55u;
+            for (uint32_t b = 0; b < 3; ++b) {
+                const uint32_t at = (f * VIDEO_WIDTH / frames + b * VIDEO_WIDTH / 3) % VIDEO_WIDTH;
+                if (x >= at && x < at + 120) {
+                    colour = bars[b];
+                }
+            }
+            for (uint32_t y = 0; y < VIDEO_HEIGHT; ++y) {
+                uint8_t* const p = &pixels[(size_t(y) * VIDEO_WIDTH + x) * 4];
+                p[0] = uint8_t(colour), p[1] = uint8_t(colour >> 8), p[2] = uint8_t(colour >> 16);
+                p[3] = 0xFF;
+            }
+        }
+        if (!writer.AddFrame(pixels)) {
+            return 1;
+        }
+    }
+    return writer.Finish(out, {}) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "movie") == 0) {
+        const double seconds = std::atof(argv[2]);
+        if (!(seconds > 0 && seconds <= 60)) {
+            return Usage();
+        }
+        if (WriteMovie(seconds, argv[3]) != 0) {
+            std::fprintf(stderr, "musicpack: cannot write %s\n", argv[3]);
+            return 1;
+        }
+        return 0;
+    }
     const bool tone = (argc == 4 || argc == 5) && std::strcmp(argv[1], "tone") == 0;
     const bool song = (argc == 4 || argc == 5) && std::strcmp(argv[1], "song") == 0;
     if (tone || song) {

@@ -45,7 +45,6 @@ namespace {
 
 constexpr uint32_t COLOUR_GIFT   = 0xFFEC27B7;
 constexpr int32_t  SOUND_HAPPY   = 140;
-constexpr int32_t  SOUND_UNHAPPY = 141;
 
 const char* const kHiddenAtCreate[] = {
     "WinPetJinghua", "RenewWin", "Petevolution", "PetChangename", "Bubble", "win_gift_counter",
@@ -61,7 +60,6 @@ const char* const kBars[] = {"pro_exp",   "pro_hunger", "pro_hunger2",
 
 CPetInfoDlg::CPetInfoDlg() {
     SetEffectFlags(true, true, true);
-    m_cycleStages.fill(1);
 }
 
 CPetInfoDlg::~CPetInfoDlg() {
@@ -160,8 +158,8 @@ void CPetInfoDlg::Create() {
             break;
         }
     }
-    m_cycleStart    = Now();
-    m_countdownTick = m_cycleStart;
+    m_speech.Start(Now());
+    m_countdownTick = m_speech.GetStart();
     DressWornItemPreviews();
     ClearPageSlots();
     m_closed = 0;
@@ -397,68 +395,16 @@ void CPetInfoDlg::Update() {
 }
 
 void CPetInfoDlg::RunBubbleCycle(uint32_t now) {
-    const uint32_t           t       = ClockElapsed(m_cycleStart, now);
-    const CPlayerInfo* const local   = Local();
-    const CAvatarInfo* const carried = local != nullptr ? local->GetCarriedPet() : nullptr;
-    const int32_t            h       = carried != nullptr ? carried->hunger : -1;
-    const int32_t            m       = carried != nullptr ? carried->mood : -1;
-    const bool               hungry  = carried != nullptr && h >= 0 && h <= 40;
-    const bool               full    = carried != nullptr && h > 90;
-    const bool               sad     = carried != nullptr && m >= 0 && m < 30;
-    const bool               glad    = carried != nullptr && m > 70;
-    // Each stage runs once a cycle, whether or not its condition holds.
-    auto stage = [this](size_t k, bool due) {
-        if (!due || m_cycleStages[k] == 0) {
-            return false;
-        }
-        m_cycleStages[k] = 0;
-        return true;
-    };
-    if (stage(0, t > 29500) && (hungry || full)) {
-        pd::Show("Bubble", true);
-    }
-    if (stage(1, t > 30000) && (hungry || full)) {
-        ShowExpression(hungry ? 0 : 1);
-    }
-    if (stage(2, t > 35000)) {
-        ShowExpression(-1);
-        if (hungry) {
-            SetBubbleText("主人，我好饿啊!\n去商城给我买点吃的好吗~ ");
-        } else if (full) {
-            SetBubbleText("吃的好撑，好满足啊！\n主人你真好~");
-        }
-    }
-    if (t > 38000 && t < 59000) {
-        SetBubbleText(nullptr);
-        pd::Show("Bubble", false);
-    }
-    if (stage(3, t > 59500) && (sad || glad)) {
-        pd::Show("Bubble", true);
-    }
-    if (stage(4, t > 60000)) {
-        if (sad) {
-            ShowExpression(2);
-            PlaySound(SOUND_UNHAPPY);
-        } else if (glad) {
-            ShowExpression(3);
-            PlaySound(SOUND_HAPPY);
-        }
-        SetBubbleText(nullptr);
-    }
-    if (stage(5, t > 65000)) {
-        ShowExpression(-1);
-        if (sad) {
-            SetBubbleText("不开心！\n我要跳宠舞模式啦~ ");
-        } else if (glad) {
-            SetBubbleText("心情真好，\n亲爱的主人，么么~");
-        }
-    }
-    if (t > BUBBLE_CYCLE_MS) {
-        pd::Show("Bubble", false);
-        m_cycleStages.fill(1);
-        SetBubbleText(nullptr);
-        m_cycleStart = now;
-    }
+    struct View final : IPetSpeechView {
+        explicit View(CPetInfoDlg& dlg) : dlg(dlg) {}
+        void ShowBubble(bool shown) override { pd::Show("Bubble", shown); }
+        void SetBubbleText(const char* utf8) override { dlg.SetBubbleText(utf8); }
+        void ShowExpression(int32_t which) override { dlg.ShowExpression(which); }
+        void PlaySound(int32_t effect) override { dlg.PlaySound(effect); }
+        CPetInfoDlg& dlg;
+    } view(*this);
+    const CPlayerInfo* const local = Local();
+    m_speech.Run(now, local != nullptr ? local->GetCarriedPet() : nullptr, view);
 }
 
 void CPetInfoDlg::RunCandy(uint32_t now) {

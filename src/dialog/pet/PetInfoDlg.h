@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
+#include "dialog/pet/PetSpeechCycle.h"
 #include "gamedata/WordFilter.h"
 
 class CAvatarInfo;
@@ -41,7 +42,7 @@ public:
     static constexpr int32_t     PETS            = 16;
     static constexpr int32_t     SLOTS           = 8;
     static constexpr int32_t     WORN            = 6;
-    static constexpr uint32_t    BUBBLE_CYCLE_MS = 68000;
+    static constexpr uint32_t    BUBBLE_CYCLE_MS = CPetSpeechCycle::CYCLE_MS;
     static constexpr int32_t     RENAME_CARD     = 1090011;
     static constexpr int32_t     MONSTER_CARD    = 101031;
 
@@ -175,8 +176,7 @@ private:
     int32_t                         m_renewalOptionCode = 0;
     const CItemInfo*                m_renewalRecord     = nullptr;
     uint8_t                         m_carriedFlag       = 1;
-    uint32_t                        m_cycleStart        = 0;
-    std::array<uint8_t, 6>          m_cycleStages{};
+    CPetSpeechCycle                 m_speech;
     std::array<uint8_t, 3>          m_candy{};
     uint32_t                        m_candyTime          = 0;
     uint8_t                         m_countdownRunning   = 0;

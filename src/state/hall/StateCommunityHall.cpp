@@ -1,6 +1,7 @@
 #include "state/hall/StateCommunityHall.h"
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
 #include "GameConfig.h"
 #include "StateMgr.h"
@@ -462,20 +463,35 @@ void CStateCommunityHall::MainStep() {
     }
 }
 
-// The partner pet's speech over the lobby page, a 68 s cycle. Its hunger and mood stages wait
-// for the pet screens to arm them; the quiet stretch and the cycle's end clear the bubble.
+// The carried pet's speech over the lobby page: its bubble, face and sounds in a 68 s cycle.
 void CStateCommunityHall::RunPetCycle() {
-    const uint32_t now     = HallNow();
-    const uint32_t elapsed = now - m_petCycleStart;
-    if ((elapsed > 38000 && elapsed < 59000) || elapsed > PET_CYCLE_MS) {
-        if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
-            text->SetText("");
+    struct View final : IPetSpeechView {
+        void ShowBubble(bool shown) override { hall::Show("Bubble", shown); }
+        void SetBubbleText(const char* utf8) override {
+            if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
+                text->SetText(utf8 != nullptr ? Gbk(utf8) : std::string());
+            }
         }
-        hall::Show("Bubble", false);
-    }
-    if (elapsed > PET_CYCLE_MS) {
-        m_petCycleStart = now;
-    }
+        void ShowExpression(int32_t which) override {
+            static const char* const faces[] = {"PetExpr\\expr10.an", "PetExpr\\expr9.an",
+                                                "PetExpr\\expr6.an", "PetExpr\\expr4.an"};
+            auto* const face = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find("expre"));
+            if (which < 0 || which > 3 || face == nullptr) {
+                hall::Show(face, false);
+                return;
+            }
+            if (g_pUIPicMgr != nullptr) {
+                const CPicFolderScope root("");  // the faces are named from the picture root
+                const TexFrame frame = g_pUIPicMgr->GetAnim(faces[which]);
+                const DevRect  rect{frame.left, frame.top, frame.right, frame.bottom};
+                face->SetPicture(frame.texture, &rect, frame.flag != 0);
+            }
+            hall::Show(face, true);
+        }
+        void PlaySound(int32_t effect) override { hall::PlaySE(effect); }
+    } view;
+    const CPlayerInfo* const local = LocalPlayerRecord();
+    m_petSpeech.Run(HallNow(), local != nullptr ? local->GetCarriedPet() : nullptr, view);
 }
 
 void CStateCommunityHall::RunArrival() {

@@ -21,6 +21,7 @@
 
 #include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
+#include "dialog/pet/PetSpeechCycle.h"
 #include "gamedata/CoupleRequests.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RightsGame.h"
@@ -138,7 +139,7 @@ public:
     static constexpr float    HALL_FOV     = 0.7330383f;
     static constexpr uint32_t MAIL_POLL_MS = 300000;
     static constexpr uint32_t PET_POLL_MS  = CPlayerInfoMgr::PET_STATUS_PERIOD_MS;
-    static constexpr uint32_t PET_CYCLE_MS = 68000;
+    static constexpr uint32_t PET_CYCLE_MS = CPetSpeechCycle::CYCLE_MS;
 
     CStateCommunityHall();
     ~CStateCommunityHall() override;
@@ -397,7 +398,7 @@ private:
     HallWebLaunch         m_webLaunch;
     uint32_t              m_fadeOnArrival = 0, m_fadeOnSetup = 0;
     uint8_t               m_lastInviteAnswer = 255;
-    uint32_t              m_petCycleStart    = 0;
+    CPetSpeechCycle       m_petSpeech;
     std::array<std::unique_ptr<CDialogBase>, static_cast<size_t>(HallDialog::Count)> m_dialogs;
 
     // Named controls and effects of the screen (not owned).

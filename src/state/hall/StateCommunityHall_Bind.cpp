@@ -98,6 +98,11 @@ void CStateCommunityHall::BindAreaControls() {
             }
         }
         m_haloWindows[i] = Expected(hall::Named("guangyun%d", area));
+        // A halo lights the square: it adds to the scene's colours rather than covering them.
+        if (auto* const halo = dynamic_cast<Ctl2D::CCtlWindow*>(m_haloWindows[i])) {
+            halo->m_blendSource = BlendFactor::SrcAlpha;
+            halo->m_blendDest   = BlendFactor::One;
+        }
         hall::Reset(m_haloShow[i]);
         m_haloState[i] = 0;
     }
@@ -184,9 +189,9 @@ void CStateCommunityHall::LoadLobbyInterface() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_roomAnnouncement = 1;
     }
-    m_petCycleStart = g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
+    m_petSpeech.Start(g_pInstanceMgr != nullptr && g_pInstanceMgr->GetLocalTime() != nullptr
                           ? g_pInstanceMgr->GetLocalTime()->GetTime()
-                          : 0;
+                          : 0);
 }
 
 void CStateCommunityHall::BindLobbyControls() {
@@ -240,6 +245,7 @@ void CStateCommunityHall::BindLobbyControls() {
     SetButtonSounds("ListShow", false, false);
     SetControlTip(hall::Find("Pet"), "伙伴");
     hall::Show("Bubble", false);
+    hall::Show("expre", false);
     for (const char* name : {"FriendChatList", "FamilyChatList"}) {
         hall::Show(name, false);
         hall::Enable(name, false);

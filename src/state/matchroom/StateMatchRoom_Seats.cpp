@@ -51,12 +51,6 @@ constexpr Vec3 SPECTATOR_POINTS[11] = {
     {-44, -35, -31}, {-152, 0, 118}, {-125, 0, 164}, {-70, 0, 202}, {-37, 0, 154}, {0.5f, 0, 356},
     {30, 0, 273},    {67, 0, 225},   {82, 0, 162},   {132, 0, 132}, {185, 0, 100}};
 
-// Skeletons of the preset outfits 0..4, male then female.
-constexpr const char* PRESET_SKELETONS[5][2]         = {{"male.hrc", "female.hrc"},
-                                                        {"manbone.hrc", "womanbone.hrc"},
-                                                        {"manbone.hrc", "womanbone.hrc"},
-                                                        {"male.hrc", "female.hrc"},
-                                                        {"manbone.hrc", "womanbone.hrc"}};
 constexpr int32_t     SPECTATOR_PRESET_CATEGORIES[6] = {3, 17, 17, 3, 17, 64};
 constexpr int32_t     IDLE_KIND_CATEGORIES[24] = {0,  17, 17, 0,  17, 3,  17, 17, 3, 17, 64, 74,
                                                   74, 64, 74, 65, 75, 75, 65, 75, 3, 83, 83, 3};
@@ -185,17 +179,8 @@ void CStateMatchRoom::BuildSeat(int32_t seat, CPlayerInfo& player) {
     CAvatarModel* model = nullptr;
     {
         const CScopedPack avatarPack("Datas\\avatar.bin");
-        if (!IsOwnClothes(player.formByte) && player.formByte < std::size(PRESET_SKELETONS)) {
-            CHierarchyResource* const skeleton =
-                g_pResourceMgr != nullptr
-                    ? g_pResourceMgr->GetHierarchy(PRESET_SKELETONS[player.formByte][male ? 0 : 1])
-                    : nullptr;
-            if (skeleton != nullptr) {
-                model = CreateAvatarModel(skeleton);
-                skeleton->Release();
-                model->WearPresetOutfit(player.formByte, player.gender);
-                model->SetBodyShape(1.0f, 1.0f);
-            }
+        if (!IsOwnClothes(player.formByte) && player.formByte < 5) {
+            model = CreatePresetAvatar(player.formByte, male ? 1 : 0);
         } else {
             if (!IsOwnClothes(player.formByte)) {
                 MRV_LOG_WARNING(

@@ -402,13 +402,19 @@ public:
         }
         d->ShowEffect44();
     }
-    // The dancer's own figure changes into the preset's outfit, as the round game showed it.
+    // The dancer is rebuilt on the preset's skeleton in the preset's outfit, as the round game
+    // showed it; a preset without a skeleton of its own dresses the dancer's own figure.
     void Preset(uint8_t seat, int32_t preset) override {
         CDancer* const d = ReplayDancer(seat);
         if (d == nullptr || d->GetModel() == nullptr || preset < 0 || preset >= REPLAY_PRESETS)
             return;
-        d->GetModel()->WearPresetOutfit(uint8_t(preset), d->gender);
-        d->GetModel()->SetBodyShape(1.0f, 1.0f);
+        SetCurrentPack("Datas\\Avatar.bin");
+        if (CAvatarModel* const model = CreatePresetAvatar(uint8_t(preset), d->gender)) {
+            d->ReplaceModel(model);
+        } else {
+            d->GetModel()->WearPresetOutfit(uint8_t(preset), d->gender);
+            d->GetModel()->SetBodyShape(1.0f, 1.0f);
+        }
         ResetCurrentPack();
     }
     void SoloEnd(uint8_t seat) override {

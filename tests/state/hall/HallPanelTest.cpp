@@ -234,6 +234,69 @@ TEST_F(HallPanel, TheRecordFillsThePanelAndAsksOnce) {
 
 // The profile's device byte decides which device's keys play: a keyboard player's keys must
 // pass the bindings, a mat player's keyboard must not.
+// The carried pet speaks in its cycle: hunger half a minute in, mood a minute in, each with
+// its face first; a pet of middling hunger and mood, or none, says nothing.
+TEST_F(HallPanel, TheCarriedPetsHungerAndMoodSpeakInTheirStages) {
+    const struct {
+        const char* name;
+        int16_t     hunger, mood;
+        bool        carried;
+        const char* hungerText;  // at 36 s, "" for none
+        const char* moodText;    // at 66 s
+    } cases[] = {
+        {"hungry and sad", 20, 10, true, "主人，我好饿啊!\n去商城给我买点吃的好吗~ ",
+         "不开心！\n我要跳宠舞模式啦~ "},
+        {"full and glad", 95, 80, true, "吃的好撑，好满足啊！\n主人你真好~",
+         "心情真好，\n亲爱的主人，么么~"},
+        {"content", 60, 50, true, "", ""},
+        {"no pet", 20, 10, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnSquare();
+        m_states.m_hallAction = 5;
+        m_hall->RunAreaTransition();
+        m_ui.CloseMessageBox();
+        m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+        AddOwn();  // the lobby entry emptied the player manager
+        auto pet    = std::make_unique<CAvatarInfo>();
+        pet->petId  = 41;
+        pet->hunger = c.hunger;
+        pet->mood   = c.mood;
+        Own().SetPet(0, std::move(pet));
+        if (c.carried) {
+            Own().SetCarriedPet(0);
+        }
+        const bool hungerSpeaks = *c.hungerText != 0, moodSpeaks = *c.moodText != 0;
+        auto stepTo = [&](int second) {
+            for (int s = 0; s < 2 * second; ++s) {  // half-second steps from the binding
+                Step(500);
+            }
+        };
+        stepTo(29);
+        EXPECT_FALSE(Shown("Bubble")) << "quiet before half a minute";
+        stepTo(2);  // 31 s
+        EXPECT_EQ(Shown("Bubble"), hungerSpeaks);
+        EXPECT_EQ(Shown("expre"), hungerSpeaks) << "the face before the words";
+        stepTo(5);  // 36 s
+        EXPECT_FALSE(Shown("expre"));
+        EXPECT_EQ(Label("labeltext"), c.hungerText);
+        stepTo(4);  // 40 s
+        EXPECT_FALSE(Shown("Bubble")) << "the quiet stretch";
+        EXPECT_EQ(Label("labeltext"), "");
+        stepTo(21);  // 61 s
+        EXPECT_EQ(Shown("Bubble"), moodSpeaks);
+        EXPECT_EQ(Shown("expre"), moodSpeaks);
+        stepTo(5);  // 66 s
+        EXPECT_EQ(Label("labeltext"), c.moodText);
+        stepTo(3);  // 69 s: the cycle is over and starts again
+        EXPECT_FALSE(Shown("Bubble"));
+        EXPECT_EQ(Label("labeltext"), "");
+        stepTo(31);  // 100 s: the second cycle speaks again
+        EXPECT_EQ(Shown("Bubble"), hungerSpeaks);
+    }
+}
+
 TEST_F(HallPanel, TheProfilesDeviceChoosesTheKeysThatPlay) {
     CKeyBindings keys;
     const struct {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "InstanceMgr.h"
@@ -500,6 +501,19 @@ TEST_F(StateCommunityHall, TheInformationMenusLastItemOpensTheOptionsOnEitherPag
     }
 }
 
+// The halos over the areas light the square: added to its colours, not laid over them.
+TEST_F(StateCommunityHall, TheAreaHalosAddToTheSquaresColours) {
+    Enter();
+    for (int area = 0; area < 8; ++area) {
+        SCOPED_TRACE(area);
+        const auto* const halo =
+            m_ui.FindControlAs<Ctl2D::CCtlWindow>("guangyun" + std::to_string(area));
+        ASSERT_NE(halo, nullptr);
+        EXPECT_EQ(halo->m_blendSource, BlendFactor::SrcAlpha);
+        EXPECT_EQ(halo->m_blendDest, BlendFactor::One);
+    }
+}
+
 TEST_F(StateCommunityHall, ThePetsBubbleClearsInTheQuietStretchOfItsCycle) {
     Enter();
     ToLobbyPage();
@@ -757,10 +771,18 @@ TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) 
     music.SetNowPlaying(14, now());
     Step();
     EXPECT_EQ(title(), Gbk(GetBgmTitle(14)));
+    auto* const fade = dynamic_cast<Ctl2D::CCtlEffect*>(m_ui.FindEffect("AlphaTran"));
+    ASSERT_NE(fade, nullptr) << "the title has its fade";
+    EXPECT_FALSE(fade->IsRunning()) << "held fully shown while the title stands";
     Step(9900);
     EXPECT_TRUE(music.IsAnnouncePending());
     Step(200);
     EXPECT_FALSE(music.IsAnnouncePending());
+    EXPECT_TRUE(fade->IsRunning()) << "ten seconds on, the title fades";
+    for (int i = 0; i < 15; ++i) {
+        Step(100);
+    }
+    EXPECT_TRUE(fade->IsFinished()) << "and is gone a second later";
 }
 
 // --- against the test server --------------------------------------------------------------
