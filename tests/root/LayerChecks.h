@@ -61,8 +61,11 @@ inline std::vector<std::string> CheckTagOrder(const std::string&            scre
 }
 
 // What the check finds on every layer that holds a shown control, each layer on its own.
-inline std::vector<std::string> CheckLayers(const std::string&            screen,
-                                     const std::vector<FigureTag>& tags = {}) {
+// `overlays` are what the interface draws over every layer (by default the broadcast banner).
+inline std::vector<std::string> CheckLayers(const std::string&                       screen,
+                                            const std::vector<FigureTag>&            tags = {},
+                                            const std::vector<LayoutCheck::Overlay>& overlays =
+                                                BANNER) {
     std::vector<const Ctl2D::CCtlWindow*> tagWindows;
     for (const FigureTag& tag : tags) {
         tagWindows.push_back(tag.window);
@@ -75,7 +78,7 @@ inline std::vector<std::string> CheckLayers(const std::string&            screen
         }
         const std::string name = screen + ", " + LAYER_NAMES[layer];
         for (const std::vector<std::string>& found :
-             {LayoutCheck::FindOverlaps(*root, name, BANNER, tagWindows),
+             {LayoutCheck::FindOverlaps(*root, name, overlays, tagWindows),
               LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
             problems.insert(problems.end(), found.begin(), found.end());
         }
