@@ -891,4 +891,51 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
     Tour(server, stops);
 }
 
+// The accounts "token" and "card": the login's token-code question, or its three matrix-card
+// cells, answered, then the server selection and the square.
+TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
+    struct Question {
+        const char*                        account;
+        const char*                        screen;
+        const char*                        ok;
+        std::vector<std::function<void()>> answer;
+    };
+    // A click into the box, then the text.
+    const auto typeInto = [](const char* box, const char* text) {
+        return std::vector<std::function<void()>>{ClickOn(box), [text] { PushText(text); }};
+    };
+    std::vector<std::function<void()>> card;
+    for (const char* const cell : {"EditJuZhenKa0", "EditJuZhenKa1", "EditJuZhenKa2"}) {
+        const auto typed = typeInto(cell, "42");
+        card.insert(card.end(), typed.begin(), typed.end());
+    }
+    card.push_back(ClickOn("JuZhenKa-OK"));
+    std::vector<std::function<void()>> token = typeInto("EditLingPai", "135790");
+    token.push_back(ClickOn("LingPai-OK"));
+    const Question QUESTIONS[] = {
+        {"token", "the token-code question", "LingPai-OK", token},
+        {"card", "the matrix-card question", "JuZhenKa-OK", card},
+    };
+    for (const Question& question : QUESTIONS) {
+        SCOPED_TRACE(question.account);
+        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        const auto calm = [this] { return Calm(); };
+        std::vector<TourStop> stops = WayToTheSquare(question.account, calm);
+        const char* const ok = question.ok;
+        stops.insert(stops.begin() + 1,
+                     TourStop{question.screen,
+                              [ok] {
+                                  return Running(STATE_LOGIN) && ControlTakesClicks(ok) &&
+                                         !StandingDialogs().empty() &&
+                                         IsOpen(StandingDialogs().back());
+                              },
+                              1000, 1, question.answer});
+        stops.push_back({"the hall's square", [calm] { return HallSquareArrived() && calm(); },
+                         2000, 0, {}});
+        Tour(server, stops);
+        m_problems.clear();
+    }
+}
+
 }  // namespace
