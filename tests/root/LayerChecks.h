@@ -44,7 +44,7 @@ inline int32_t DrawIndex(const Ctl2D::CCtlWindow& window) {
 
 // The tags are drawn far under near, as their figures are.
 inline std::vector<std::string> CheckTagOrder(const std::string&            screen,
-                                       const std::vector<FigureTag>& tags) {
+                                              const std::vector<FigureTag>& tags) {
     std::vector<std::string> problems;
     for (const FigureTag& far : tags) {
         for (const FigureTag& near : tags) {
@@ -62,10 +62,9 @@ inline std::vector<std::string> CheckTagOrder(const std::string&            scre
 
 // What the check finds on every layer that holds a shown control, each layer on its own.
 // `overlays` are what the interface draws over every layer (by default the broadcast banner).
-inline std::vector<std::string> CheckLayers(const std::string&                       screen,
-                                            const std::vector<FigureTag>&            tags = {},
-                                            const std::vector<LayoutCheck::Overlay>& overlays =
-                                                BANNER) {
+inline std::vector<std::string> CheckLayers(
+    const std::string& screen, const std::vector<FigureTag>& tags = {},
+    const std::vector<LayoutCheck::Overlay>& overlays = BANNER) {
     std::vector<const Ctl2D::CCtlWindow*> tagWindows;
     for (const FigureTag& tag : tags) {
         tagWindows.push_back(tag.window);

@@ -30,6 +30,7 @@
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -37,30 +38,29 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
-#include "avatar/RoomAvatar.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familyroom/StateFamilyRoom.h"
 #include "state/gameplay/StateGameplay.h"
-#include "state/teaching/StateTeaching.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
-#include "state/matchroom/StateMatchRoom.h"
-#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/teaching/StateTeaching.h"
 #include "state/vevivstar/StateVevivStar.h"
-#include "state/cohabithouse/StateMyCohabitHouse.h"
 
 namespace {
 
 // The player as the client's own record describes them: name, level, gender and look.
 struct PlayerLook {
-    std::string                                name;
-    int32_t                                    level  = 0;
-    int32_t                                    gender = -1;
-    int32_t                                    skin   = 0;
-    std::array<int32_t, 6>                     base{};
-    std::array<int32_t, PLAYER_NAMED_SLOTS>    worn{};
+    std::string                             name;
+    int32_t                                 level  = 0;
+    int32_t                                 gender = -1;
+    int32_t                                 skin   = 0;
+    std::array<int32_t, 6>                  base{};
+    std::array<int32_t, PLAYER_NAMED_SLOTS> worn{};
 
     bool operator==(const PlayerLook&) const = default;
 };
@@ -139,11 +139,26 @@ WalkPoint CentreOf(const Ctl2D::CCtlWindow& window) {
 
 // What a player presses to send away a dialog they did not ask for: a question's No before its
 // Yes, a notice's Close or OK, the activity hub's ComeBack.
-const std::vector<std::string> DISMISS = {
-    "Dialog-No", "Dialog-Cancel", "Dialog-Close", "Dialog-OK", "ComeBack",    "close",
-    "Close",     "cancel",        "CloseBT",      "Close1",    "Close2",      "Close_x",
-    "carnieClose", "ok",          "OK",           "ButtonOK",  "next",
-    "Bnt_OK_Rebate", "Bnt_OK_Upgrate", "CloseDlg"};
+const std::vector<std::string> DISMISS = {"Dialog-No",
+                                          "Dialog-Cancel",
+                                          "Dialog-Close",
+                                          "Dialog-OK",
+                                          "ComeBack",
+                                          "close",
+                                          "Close",
+                                          "cancel",
+                                          "CloseBT",
+                                          "Close1",
+                                          "Close2",
+                                          "Close_x",
+                                          "carnieClose",
+                                          "ok",
+                                          "OK",
+                                          "ButtonOK",
+                                          "next",
+                                          "Bnt_OK_Rebate",
+                                          "Bnt_OK_Upgrate",
+                                          "CloseDlg"};
 
 // Every top window of the layers (on the play pieces' layer, of each of its sub-layers), each with
 // the state in which it was first seen, as long as it stays: what outlives its state is left over.
@@ -160,7 +175,7 @@ public:
             }
             const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
             for (const Ctl2D::CCtlWindow* top = root != nullptr ? root->GetFirstChild() : nullptr;
-                 top != nullptr; top              = top->GetNextSibling()) {
+                 top != nullptr; top          = top->GetNextSibling()) {
                 if (layer != UI_LAYER_PLAY_PIECES) {
                     Keep(now, top, layer, state);
                     continue;
@@ -200,8 +215,8 @@ private:
         const auto before = std::find_if(m_seen.begin(), m_seen.end(), [&](const Seen& seen) {
             return seen.window == window && seen.name == window->GetName() && seen.layer == layer;
         });
-        now.push_back({window, window->GetName(), layer,
-                       before != m_seen.end() ? before->state : state});
+        now.push_back(
+            {window, window->GetName(), layer, before != m_seen.end() ? before->state : state});
     }
 
     std::vector<Seen> m_seen;
@@ -238,12 +253,12 @@ protected:
     // song). Each stop's problems are reported with its screen's name.
     void Tour(CTestServer& server, const std::vector<TourStop>& stops,
               const std::function<void()>& perFrame = {}, int limitScale = 1) {
-        CLeftoverWatch                    leftovers;
-        std::deque<std::function<void()>> inputs;
-        size_t                            stop    = 0;
-        bool                              resting = false, settledChecked = false;
-        uint32_t                          restFrom = 0, dismissFrom = 0;
-        size_t                            wayAsked = 0;
+        CLeftoverWatch                           leftovers;
+        std::deque<std::function<void()>>        inputs;
+        size_t                                   stop    = 0;
+        bool                                     resting = false, settledChecked = false;
+        uint32_t                                 restFrom = 0, dismissFrom = 0;
+        size_t                                   wayAsked = 0;
         std::vector<std::weak_ptr<CDialogBase*>> asked;
         std::weak_ptr<CDialogBase*>              dismissing;
         std::vector<std::weak_ptr<CDialogBase*>> checkedUnder;
@@ -266,9 +281,7 @@ protected:
             }
             return found;
         };
-        const auto report = [this](const std::string& problem) {
-            m_problems.push_back(problem);
-        };
+        const auto report = [this](const std::string& problem) { m_problems.push_back(problem); };
         const auto checkScreen = [&](const TourStop& at, const std::string& when) {
             if (at.layoutFault != nullptr) {
                 return;
@@ -309,7 +322,8 @@ protected:
                 checkScreen(*at, " under " + DescribeDialog(top));
             }
             // A result of several items is read item by item ("next") to its last.
-            const Ctl2D::CCtlWindow* const button = FirstTakingClicks(top->GetRootWindow(), DISMISS);
+            const Ctl2D::CCtlWindow* const button =
+                FirstTakingClicks(top->GetRootWindow(), DISMISS);
             if (button != nullptr && dismissClicks < 8) {
                 PushClick(CentreOf(*button));
             } else if (dismissClicks == 8) {
@@ -389,7 +403,7 @@ protected:
                     report(std::string(at.screen) + ": the log names files missing:\n" +
                            GbkToUtf8(missing.substr(missingBefore.size())));
                 }
-                missingBefore = missing;
+                missingBefore                        = missing;
                 const std::optional<PlayerLook> look = OwnLook();
                 if (!login || at.newLook) {
                     login = look;
@@ -420,18 +434,16 @@ protected:
             ADD_FAILURE() << problem;
         }
         enum class Step { Walking, Done };
-        const std::string where = stop < stops.size() && stops[stop].screen != nullptr
-                                      ? std::string("before ") + stops[stop].screen + ", " +
-                                            run.stalled
-                                      : run.stalled;
+        const std::string where =
+            stop < stops.size() && stops[stop].screen != nullptr
+                ? std::string("before ") + stops[stop].screen + ", " + run.stalled
+                : run.stalled;
         EndWalk(server, run.code, run.failure, stop == stops.size() ? Step::Done : Step::Walking,
                 where, m_missing);
     }
 
     // The screen has taken input for a while (its fades and moves are over).
-    bool Calm() const {
-        return ScreenTakesInput() && ClockElapsed(m_calmFrom, ClockNowMs()) > 800;
-    }
+    bool Calm() const { return ScreenTakesInput() && ClockElapsed(m_calmFrom, ClockNowMs()) > 800; }
     std::vector<std::string> m_problems;
     uint32_t                 m_calmFrom = 0;
 };
@@ -439,7 +451,6 @@ protected:
 CStateCommunityHall* TourHall() {
     return Current<CStateCommunityHall>();
 }
-
 
 // A click at the centre of the control, or at the point, as a step of the tour.
 std::function<void()> ClickOn(const char* name) {
@@ -456,7 +467,7 @@ bool ShownControl(const char* name) {
 
 // The top dialog sent away with its own close, cancel or OK, as a player does.
 void CloseTopDialog() {
-    const CDialogBase* const top = g_pMrvUIMgr->GetTopDialog();
+    const CDialogBase* const       top = g_pMrvUIMgr->GetTopDialog();
     const Ctl2D::CCtlWindow* const button =
         top != nullptr ? FirstTakingClicks(top->GetRootWindow(), DISMISS) : nullptr;
     if (button == nullptr) {
@@ -481,9 +492,9 @@ bool SongPassed(int note) {
 
 // The result screen has revealed its rows and its OK takes a click.
 bool ResultsStand() {
-    const CStateGameplay* const play   = Current<CStateGameplay>();
-    const CStatisticDlg* const  result = play != nullptr ? play->GetResultDialog() : nullptr;
-    const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
+    const CStateGameplay* const       play   = Current<CStateGameplay>();
+    const CStatisticDlg* const        result = play != nullptr ? play->GetResultDialog() : nullptr;
+    const Ctl2D::CCtlEventSink* const ok     = g_pMrvUIMgr->FindControl("ok");
     return result != nullptr && result->GetStage() == CStatisticDlg::STAGE_DONE && ok != nullptr &&
            !ok->IsDisabled();
 }
@@ -498,7 +509,8 @@ std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
     const Ctl2D::CCtlLabel* const name   = room->GetOverheadLabel(seat, 0);
     const Ctl2D::CCtlLabel* const level  = room->GetOverheadLabel(seat, 1);
     const CRoomAvatar* const      figure = room->GetSeatAvatar(seat);
-    if (name == nullptr || level == nullptr || figure == nullptr || figure->GetPlayer() == nullptr) {
+    if (name == nullptr || level == nullptr || figure == nullptr ||
+        figure->GetPlayer() == nullptr) {
         return {"the own seat shows no player"};
     }
     std::vector<std::string> problems;
@@ -517,7 +529,10 @@ std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
 // The stops from the login to the hall's square, which every account walks.
 std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bool()>& calm) {
     return {
-        {"the login", [calm] { return Running(STATE_LOGIN) && calm(); }, 0, 0,
+        {"the login",
+         [calm] { return Running(STATE_LOGIN) && calm(); },
+         0,
+         0,
          {ClickAt(ACCOUNT_BOX), [account] { PushText(account); }, ClickAt(PASSWORD_BOX),
           [] { PushText("walk-pw"); }, ClickAt(LOGIN_OK)}},
         // The first selection of a run opens its help; the channel list comes under it.
@@ -528,14 +543,18 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
                     IsOpen(selection->GetHelpDialog()) && selection->IsListComplete() &&
                     ControlTakesClicks("ButtonOK");
          },
-         0, 1, {ClickOn("ButtonOK")}},
+         0,
+         1,
+         {ClickOn("ButtonOK")}},
         {"the server selection",
          [calm] {
              const CStateLobbySel* const selection = Current<CStateLobbySel>();
              return Running(STATE_LOBBY_SEL) && selection != nullptr &&
                     selection->GetHelpDialog() == nullptr && selection->IsListComplete() && calm();
          },
-         2000, 0, {ClickOn("EnterRoom")}},
+         2000,
+         0,
+         {ClickOn("EnterRoom")}},
     };
 }
 
@@ -546,17 +565,22 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm  = [this] { return Calm(); };
-    std::vector<TourStop> stops = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more = {
-        {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 60000, 0,
-         {ClickAt(DANCE_ROOMS)}},
-        {"the hall's lobby page",
-         [] {
+    const auto                  calm  = [this] { return Calm(); };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {"the hall's square",
+          [calm] { return HallSquareArrived() && calm(); },
+          60000,
+          0,
+          {ClickAt(DANCE_ROOMS)}},
+         {"the hall's lobby page",
+          [] {
              return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
                     TourHall()->GetRooms().IsComplete();
          },
-         200000, 0, {}},
+          200000,
+          0,
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);
@@ -569,38 +593,56 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm = [this] { return Calm(); };
-    const auto room = [] { return Current<CStateRoom>(); };
-    std::vector<TourStop> stops = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more = {
-        {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
-        {nullptr,
-         [] {
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {nullptr,
+          [] {
              return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
                     TourHall()->GetRooms().IsComplete() && ScreenTakesInput();
          },
-         0, 0, {ClickOn("createroom")}},
-        {"the room-create dialog",
-         [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::RoomCreate)); },
-         0, 1, {ClickOn("Dialog-OK")}},
-        {"the waiting room", [room, calm] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
-         130000, 0, {ClickAt(ROOM_START)}, {}, SeatShowsThePlayer},
-        {"the song", [] { return SongPassed(8); }, 0, 0},
-        {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
-        {"the waiting room after the song",
-         [room, calm] {
+          0,
+          0,
+          {ClickOn("createroom")}},
+         {"the room-create dialog",
+          [] {
+             return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::RoomCreate));
+         },
+          0,
+          1,
+          {ClickOn("Dialog-OK")}},
+         {"the waiting room",
+          [room, calm] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
+          130000,
+          0,
+          {ClickAt(ROOM_START)},
+          {},
+          SeatShowsThePlayer},
+         {"the song", [] { return SongPassed(8); }, 0, 0},
+         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the waiting room after the song",
+          [room, calm] {
              return Running(STATE_ROOM) && room() != nullptr &&
                     g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
          },
-         3000, 0, {}, {}, SeatShowsThePlayer},
+          3000,
+          0,
+          {},
+          {},
+          SeatShowsThePlayer},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;
-    Tour(server, stops, [&player] {
-        if (auto* const play = Current<CStateGameplay>()) {
-            player.Step(*play);
-        }
-    }, 2);
+    Tour(
+        server, stops,
+        [&player] {
+            if (auto* const play = Current<CStateGameplay>()) {
+                player.Step(*play);
+            }
+        },
+        2);
 }
 
 // An ordinary player opens what the lobby page offers, one after another: the own panel, the
@@ -610,10 +652,11 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm   = [this] { return Calm(); };
-    const auto open   = [](HallDialog which) {
+    const auto calm = [this] { return Calm(); };
+    const auto open = [](HallDialog which) {
         return [which] {
-            const CDialogBase* const dialog = TourHall() != nullptr ? TourHall()->GetDialog(which) : nullptr;
+            const CDialogBase* const dialog =
+                TourHall() != nullptr ? TourHall()->GetDialog(which) : nullptr;
             return IsOpen(dialog) && !g_pMrvUIMgr->IsAnyEffectUnderway();
         };
     };
@@ -622,31 +665,44 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
             return TourHall() != nullptr && TourHall()->GetDialog(which) == nullptr && calm();
         };
     };
-    std::vector<TourStop> stops = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more = {
-        {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
-        {"the hall's lobby page",
-         [calm] {
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {"the hall's lobby page",
+          [calm] {
              return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
                     TourHall()->GetRooms().IsComplete() && calm();
          },
-         3000, 0, {ClickOn("DetailButton")}},
-        {"the own panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
-        {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {ClickMail}},
-        {"the mailbox", open(HallDialog::Mail), 3000, 1, {CloseTopDialog}},
-        {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
-        {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
-        {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
-        {"the pets", open(HallDialog::PartnerPet), 3000, 1, {CloseTopDialog}, {}, {}, false,
-         "the preview shows the word 伙伴 over the pet, and the item cabinet's cell buttons are "
-         "drawn over their own item, name, motion and expiry marks"},
-        {nullptr, closed(HallDialog::PartnerPet), 0, 0,
-         {[] { RightClickUserRow(PanelPlayer()); }}},
-        {nullptr, [] { const auto* const menu = g_pMrvUIMgr->FindControl("PopBtn_Info");
-                       return menu != nullptr && menu->IsShownFlag(); },
-         0, 0, {ClickOn("PopBtn_Info")}},
-        {"小白's panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
-        {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {}},
+          3000,
+          0,
+          {ClickOn("DetailButton")}},
+         {"the own panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {ClickMail}},
+         {"the mailbox", open(HallDialog::Mail), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
+         {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
+         {"the pets",
+          open(HallDialog::PartnerPet),
+          3000,
+          1,
+          {CloseTopDialog},
+          {},
+          {},
+          false,
+          "the preview shows the word 伙伴 over the pet, and the item cabinet's cell buttons are "
+           "drawn over their own item, name, motion and expiry marks"},
+         {nullptr, closed(HallDialog::PartnerPet), 0, 0, {[] { RightClickUserRow(PanelPlayer()); }}},
+         {nullptr,
+          [] {
+             const auto* const menu = g_pMrvUIMgr->FindControl("PopBtn_Info");
+             return menu != nullptr && menu->IsShownFlag();
+         },
+          0,
+          0,
+          {ClickOn("PopBtn_Info")}},
+         {"小白's panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);
@@ -666,12 +722,10 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm = [this] { return Calm(); };
-    std::vector<TourStop> stops = WayToTheSquare("house", calm);
-    const auto house = [calm] {
-        return Running(STATE_COHABIT_HOUSE) && calm();
-    };
-    const auto dialogUp = [] {
+    const auto            calm     = [this] { return Calm(); };
+    std::vector<TourStop> stops    = WayToTheSquare("house", calm);
+    const auto            house    = [calm] { return Running(STATE_COHABIT_HOUSE) && calm(); };
+    const auto            dialogUp = [] {
         return !StandingDialogs().empty() && IsOpen(StandingDialogs().back());
     };
     const std::vector<TourStop> more = {
@@ -682,25 +736,68 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
              return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
                     ShownControl("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway() && calm();
          },
-         1000, 0, {ClickOn("Intohouse")}},
+         1000,
+         0,
+         {ClickOn("Intohouse")}},
         // The house greets with its help card, which the player closes.
         {"the shared house's help",
-         [house] { return house() && ShownControl("Win_help"); }, 1000, 0, {ClickOn("helpColse")},
-         {}, {}, false, SHARED_HOUSE_FAULT},
-        {"the shared house", [house] { return house() && !ShownControl("Win_help"); }, 150000, 0,
-         {ClickOn("dianshi")}, {}, {}, false, SHARED_HOUSE_FAULT},
+         [house] { return house() && ShownControl("Win_help"); },
+         1000,
+         0,
+         {ClickOn("helpColse")},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        {"the shared house",
+         [house] { return house() && !ShownControl("Win_help"); },
+         150000,
+         0,
+         {ClickOn("dianshi")},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
         // Its list only: a replay played on it is left out, as the first sample says its mode is
         // not supported and the second plays dim under a white bar.
-        {"the house's television", dialogUp, 2000, 1, {CloseTopDialog}, {}, {}, false,
+        {"the house's television",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
          SHARED_HOUSE_FAULT},
-        {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0,
+        {nullptr,
+         [house] { return StandingDialogs().empty() && house(); },
+         0,
+         0,
          {ClickOn("changpianji")}},
-        {"the house's record player", dialogUp, 2000, 1, {CloseTopDialog}, {}, {}, false,
+        {"the house's record player",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
          SHARED_HOUSE_FAULT},
-        {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0, {ClickOn("yigui")}},
+        {nullptr,
+         [house] { return StandingDialogs().empty() && house(); },
+         0,
+         0,
+         {ClickOn("yigui")}},
         // Besides the house's own, the wardrobe's cells: each coat's picture lies across its
         // worn mark and its time.
-        {"the house's wardrobe", dialogUp, 2000, 1, {CloseTopDialog}, {}, {}, false,
+        {"the house's wardrobe",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
          SHARED_HOUSE_FAULT},
         {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0, {}},
     };
@@ -714,36 +811,50 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm = [this] { return Calm(); };
-    std::vector<TourStop> stops = WayToTheSquare("family", calm);
-    const std::vector<TourStop> more = {
-        {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
-        {"the square's information menu", [] { return ShownControl("Formal_Pop0"); }, 500, 0,
-         {ClickOn("Formal_Pop0")}},
-        {"the family centre",
-         [calm] {
+    const auto                  calm  = [this] { return Calm(); };
+    std::vector<TourStop>       stops = WayToTheSquare("family", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
+         {"the square's information menu",
+          [] { return ShownControl("Formal_Pop0"); },
+          500,
+          0,
+          {ClickOn("Formal_Pop0")}},
+         {"the family centre",
+          [calm] {
              const auto* const centre = Current<CStateFamilyCenter>();
              return Running(STATE_FAMILY_CENTER) && centre != nullptr && centre->GetTab() == 1 &&
                     calm();
          },
-         10000, 0, {ClickOn("Button2")}},
-        {"the own family",
-         [calm] {
+          10000,
+          0,
+          {ClickOn("Button2")}},
+         {"the own family",
+          [calm] {
              const auto* const centre = Current<CStateFamilyCenter>();
-             return centre != nullptr && centre->GetTab() == 2 && ShownControl("Family2") &&
-                    calm();
+             return centre != nullptr && centre->GetTab() == 2 && ShownControl("Family2") && calm();
          },
-         2000, 0, {ClickOn("enterfrommyfamily")}},
-        {"the clubhouse", [calm] { return Running(24) && calm(); }, 20000, 0, {ClickOn("roomlist")}},
-        {"the clubhouse's visitors",
-         [calm] {
+          2000,
+          0,
+          {ClickOn("enterfrommyfamily")}},
+         {"the clubhouse",
+          [calm] { return Running(24) && calm(); },
+          20000,
+          0,
+          {ClickOn("roomlist")}},
+         {"the clubhouse's visitors",
+          [calm] {
              const auto* const room = Current<CStateFamilyRoom>();
              return room != nullptr && room->GetPanel() == PANEL_VISITORS && calm();
          },
-         2000, 0, {ClickOn("ReturnToHall")}},
-        {"the hall after the clubhouse",
-         [calm] { return HallSquareArrived() && g_pStateMgr->GetPreviousId() == 24 && calm(); },
-         3000, 0, {}},
+          2000,
+          0,
+          {ClickOn("ReturnToHall")}},
+         {"the hall after the clubhouse",
+          [calm] { return HallSquareArrived() && g_pStateMgr->GetPreviousId() == 24 && calm(); },
+          3000,
+          0,
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);
@@ -762,7 +873,10 @@ TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
                !g_pMrvUIMgr->IsAnyEffectUnderway();
     };
     std::vector<TourStop> stops = {
-        {"the login", [calm] { return Running(STATE_LOGIN) && calm(); }, 0, 0,
+        {"the login",
+         [calm] { return Running(STATE_LOGIN) && calm(); },
+         0,
+         0,
          {ClickAt(ACCOUNT_BOX), [] { PushText("newbie"); }, ClickAt(PASSWORD_BOX),
           [] { PushText("walk-pw"); }, ClickAt(LOGIN_OK)}},
         // The help of the run's first selection comes with the new player's dialog.
@@ -772,17 +886,27 @@ TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
              return firstLook() && selection()->GetHelpDialog() == nullptr;
          },
          0, 1},
-        {"the first look", firstLook, 2000, 1,
-         {ClickOn("right0"), ClickOn("left1"), ClickOn("right2"), ClickOn("right3"), ClickOn("right4"),
-          ClickOn("right5"), ClickOn("OK")}},
+        {"the first look",
+         firstLook,
+         2000,
+         1,
+         {ClickOn("right0"), ClickOn("left1"), ClickOn("right2"), ClickOn("right3"),
+          ClickOn("right4"), ClickOn("right5"), ClickOn("OK")}},
         {"the tutorial's lessons",
          [selection] {
              return selection() != nullptr && selection()->GetNewPlayerDialog() == nullptr &&
-                    IsOpen(selection()->GetTutorialDialog()) &&
-                    !g_pMrvUIMgr->IsAnyEffectUnderway();
+                    IsOpen(selection()->GetTutorialDialog()) && !g_pMrvUIMgr->IsAnyEffectUnderway();
          },
-         2000, 1, {ClickOn("Button0")}, {}, {}, true},
-        {"the lesson's keys", [] { return ShownControl("WinKeySelect"); }, 1000, 1,
+         2000,
+         1,
+         {ClickOn("Button0")},
+         {},
+         {},
+         true},
+        {"the lesson's keys",
+         [] { return ShownControl("WinKeySelect"); },
+         1000,
+         1,
          {ClickOn("next")}},
         {"the first lesson",
          [] {
@@ -790,57 +914,79 @@ TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
              return tutorial != nullptr && tutorial->GetPhase() == TEACH_PHASE_PLAYING &&
                     tutorial->GetStage() != nullptr;
          },
-         8000, 0, {ClickOn("left")}},
+         8000,
+         0,
+         {ClickOn("left")}},
         {"the server selection after the lesson",
          [calm] {
              return Running(STATE_LOBBY_SEL) && g_pStateMgr->GetPreviousId() == STATE_TEACHING &&
                     calm();
          },
-         2000, 0, {ClickOn("EnterRoom")}},
-        {"the hall's square for the newbie", [calm] { return HallSquareArrived() && calm(); },
-         5000, 0, {}},
+         2000,
+         0,
+         {ClickOn("EnterRoom")}},
+        {"the hall's square for the newbie",
+         [calm] { return HallSquareArrived() && calm(); },
+         5000,
+         0,
+         {}},
     };
     Tour(server, stops);
 }
 
-// An ordinary player's places: the mall from the shop street, the carnival hub from the square's "娱乐场所" and the star agency from the hub,
-// each left the way it offers.
+// An ordinary player's places: the mall from the shop street, the carnival hub from the square's
+// "娱乐场所" and the star agency from the hub, each left the way it offers.
 TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm   = [this] { return Calm(); };
-    const auto square = [calm] { return HallSquareArrived() && calm(); };
-    std::vector<TourStop> stops = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more = {
-        // The rankings are left out: the lobby page's "信息咨询" and its rankings fade the hall out
+    const auto                  calm   = [this] { return Calm(); };
+    const auto                  square = [calm] { return HallSquareArrived() && calm(); };
+    std::vector<TourStop>       stops  = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more   = {
+          // The rankings are left out: the lobby page's "信息咨询" and its rankings fade the hall out
         // and it stays dark on the square's bar, the web state never asked for.
         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-        {"the square's places menu", [] { return ShownControl("Apply_Pop1"); }, 500, 0,
-         {ClickOn("Apply_Pop1")}},
+        {"the square's places menu",
+           [] { return ShownControl("Apply_Pop1"); },
+           500,
+           0,
+           {ClickOn("Apply_Pop1")}},
         {"the shop street",
-         [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); }, 1000, 0,
-         {ClickOn("shop1")}},
+           [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
+           1000,
+           0,
+           {ClickOn("shop1")}},
         {"the mall",
-         [calm] {
+           [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
                     calm();
          },
-         20000, 0, {ClickOn("shopexit")}, {}, {}, false, nullptr,
-         "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
+           20000,
+           0,
+           {ClickOn("shopexit")},
+           {},
+           {},
+           false,
+           nullptr,
+           "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
         {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
         {"the carnival hub",
-         [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
-         3000, 1, {ClickOn("VevivStarCheck")}},
+           [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
+           3000,
+           1,
+           {ClickOn("VevivStarCheck")}},
         {"the star agency",
-         [calm] {
+           [calm] {
              const auto* const agency = Current<CStateVevivStar>();
              return Running(STATE_VEVIV_STAR_ID) && agency != nullptr && agency->IsOwnAgency() &&
                     agency->GetScene() != nullptr && calm();
          },
-         5000, 0, {ClickOn("Close_btn")}},
+           5000,
+           0,
+           {ClickOn("Close_btn")}},
         {"the square after the agency", square, 2000, 0, {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
@@ -854,7 +1000,7 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm = [this] { return Calm(); };
+    const auto            calm  = [this] { return Calm(); };
     std::vector<TourStop> stops = WayToTheSquare("matcher", calm);
     // The figures' name tags ride over them, so they meet as the figures come near each other.
     const auto tags = [] {
@@ -876,14 +1022,22 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
              return Running(STATE_MATCH_ROOM) && room != nullptr && room->HasEntered() &&
                     room->IsCountdownRunning() && calm();
          },
-         20000, 0, {ClickOn("start")}, tags},
+         20000,
+         0,
+         {ClickOn("start")},
+         tags},
         {"the match",
          [] {
              const auto* const match = Current<CStateGameplayMatch>();
              return match != nullptr && match->GetBoard() != nullptr && match->IsChartStarted() &&
                     match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
          },
-         0, 0, {}, {}, {}, false,
+         0,
+         0,
+         {},
+         {},
+         {},
+         false,
          "the spectators' rows are 14 pixels high, too low for their 12-point names, which "
          "overlap the next row"},
     };
@@ -920,22 +1074,72 @@ TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
         SCOPED_TRACE(question.account);
         CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
         ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-        const auto calm = [this] { return Calm(); };
+        const auto            calm  = [this] { return Calm(); };
         std::vector<TourStop> stops = WayToTheSquare(question.account, calm);
-        const char* const ok = question.ok;
-        stops.insert(stops.begin() + 1,
-                     TourStop{question.screen,
-                              [ok] {
-                                  return Running(STATE_LOGIN) && ControlTakesClicks(ok) &&
-                                         !StandingDialogs().empty() &&
-                                         IsOpen(StandingDialogs().back());
-                              },
-                              1000, 1, question.answer});
-        stops.push_back({"the hall's square", [calm] { return HallSquareArrived() && calm(); },
-                         2000, 0, {}});
+        const char* const     ok    = question.ok;
+        stops.insert(stops.begin() + 1, TourStop{question.screen,
+                                                 [ok] {
+                                                     return Running(STATE_LOGIN) &&
+                                                            ControlTakesClicks(ok) &&
+                                                            !StandingDialogs().empty() &&
+                                                            IsOpen(StandingDialogs().back());
+                                                 },
+                                                 1000, 1, question.answer});
+        stops.push_back(
+            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 2000, 0, {}});
         Tour(server, stops);
         m_problems.clear();
     }
+}
+
+// The account "idle": the anti-idle check the server puts over its first room, answered with the
+// row that repeats the targets (the second), the reward's notice, and the room at rest.
+TEST_F(TourWalk, TheIdleAccountAnswersTheAntiIdleCheckInItsFirstRoom) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("idle", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {nullptr,
+          [] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && ScreenTakesInput();
+         },
+          0,
+          0,
+          {ClickOn("createroom")}},
+         {nullptr,
+          [] {
+             return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::RoomCreate));
+         },
+          0,
+          1,
+          {ClickOn("Dialog-OK")}},
+         // The check stands for an answer: the player must give it, as the server asks.
+         {"the anti-idle check",
+          [] {
+             return Running(STATE_ROOM) && ShownControl("FangGuaJiOk") &&
+                    ControlTakesClicks("FangGuaJiOk");
+         },
+          1500,
+          1,
+          {ClickOn("FangGuaJiCheck2"), ClickOn("FangGuaJiOk")}},
+         {"the room after the check",
+          [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr && !ShownControl("FangGuaJiOk") &&
+                    calm();
+         },
+          10000,
+          0,
+          {},
+          {},
+          SeatShowsThePlayer},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
 }
 
 }  // namespace
