@@ -59,6 +59,7 @@ enum class Rest {
     TutorialWalk,  // the tutorial walk looks at it on each of its pages
     HallWalk,      // the hall walk looks at it once a player's panel has opened
     ShotsWalk,     // the screenshot walk looks at each panel it captures
+    TourWalk,      // the tour walk looks at it on the live screen, as the player meets it
     NotYet,        // code arranges it and no walk stops on it yet
 };
 
@@ -126,14 +127,14 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"InviteDlg\\InviteDlg.xml", Rest::NotYet},      // its tab shows one list page at a time
     {"InterMotion\\intermotion.xml", Rest::NotYet},  // the player list drops over the motions
     {"Lobby\\MrvLobby.xml", Rest::ScreensWalk},
-    {"MailDlg\\MailDlg.xml", Rest::NotYet},  // one paper, one button pair, the write window by code
+    {"MailDlg\\MailDlg.xml", Rest::TourWalk},  // one paper, one button pair, the write window by code
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
     {"MatchStatis\\MrvShowTimeStatistic.xml", Rest::NotYet},    // the award panels share one place
     {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},            // the award panels share one place
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
     // The inventory: the item actions' windows lie over its pages, hidden until an item opens one.
-    {"ItemDlg\\ItemDlg.xml", Rest::NotYet},
+    {"ItemDlg\\ItemDlg.xml", Rest::TourWalk},
     {"ItemDlg\\ItemPopMenu.xml", Rest::AsLoaded},  // the expression picker, keywords by code
     {"LobbyselHelp\\LobbyselHelp.xml", Rest::ScreensWalk},
     {"LobbySel\\MrvLobbySel.xml", Rest::ScreensWalk},
@@ -178,7 +179,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"RoomDlg\\MusicSelDlg.xml", Rest::ScreensWalk},
     {"RoomDlg\\RoomNameEditDlg.xml", Rest::NotYet},  // the mode list drops over the buttons
     {"Sample\\", Rest::AsLoaded},
-    {"Shop\\Shop.xml", Rest::NotYet},  // its panels, grid and sale windows share one place
+    {"Shop\\Shop.xml", Rest::TourWalk},  // its panels, grid and sale windows share one place
     // The mall's list dialogs: each row's option list opens over the rows below it, and the
     // hidden payment fields of the bag lie under its buttons.
     {"ShopDlg\\ShopBuyAllDlg.xml", Rest::NotYet},
@@ -269,7 +270,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateWeb\\StateWeb.xml", Rest::NotYet},
     // The activity hub's reminder captions lie on their buttons; the event inquiry's three
     // panels share one place, its side list drops over the gift's fields, all shown by code.
-    {"ActiveDegree\\ActiveDegree.xml", Rest::NotYet},
+    {"ActiveDegree\\ActiveDegree.xml", Rest::TourWalk},
     // The house dialogs' screenshot walk looks at the inquiry's contests and betting panel.
     {"EventInquires\\EventInquires.xml", Rest::ShotsWalk},
     {"StateWeb\\PopMenu.xml", Rest::AsLoaded},

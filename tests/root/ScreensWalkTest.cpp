@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
-#include "LayoutCheck.h"
+#include "LayerChecks.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
@@ -54,13 +54,6 @@
 
 namespace {
 
-constexpr const char* LAYER_NAMES[UI_LAYER_COUNT] = {
-    "back layer",        "play pieces",   "play layer",     "screen",
-    "loudspeaker layer", "reward layer",  "dialog layer",   "message box",
-    "pop menu",          "tooltip layer", "video layer",    "notice layer",
-    "notices",           "picture check", "security layer", "modal layer",
-};
-
 bool DialogOpen(const CDialogBase* dialog) {
     return dialog != nullptr && dialog->IsOpened();
 }
@@ -69,11 +62,6 @@ bool Shown(const char* control) {
     const Ctl2D::CCtlEventSink* const found = g_pMrvUIMgr->FindControl(control);
     return found != nullptr && found->IsShownFlag();
 }
-
-struct FigureTag {
-    const Ctl2D::CCtlWindow* window;
-    float                    depth;
-};
 
 // A screen of the walk (none: a pause the walk does not check): when it has come to rest, and
 // the inputs, a frame apart, that walk on.
@@ -86,64 +74,6 @@ struct Stop {
     // the farther): they may meet as the figures do, the nearer drawn over the farther.
     std::function<std::vector<FigureTag>()> tags = {};
 };
-
-// The broadcast banner runs over every layer of the screens the walk visits.
-const std::vector<LayoutCheck::Overlay> BANNER = {
-    {"the broadcast banner", CBroadcastBanner::BACK_AREA},
-    {"the banner's decoration", CBroadcastBanner::DECORATION_AREA},
-};
-
-// Where a window is drawn among its siblings: the first child first.
-int32_t DrawIndex(const Ctl2D::CCtlWindow& window) {
-    int32_t index = 0;
-    for (const Ctl2D::CCtlWindow* sibling =
-             window.GetParent() != nullptr ? window.GetParent()->GetFirstChild() : nullptr;
-         sibling != nullptr && sibling != &window; sibling = sibling->GetNextSibling()) {
-        ++index;
-    }
-    return index;
-}
-
-// The tags are drawn far under near, as their figures are.
-std::vector<std::string> CheckTagOrder(const std::string&            screen,
-                                       const std::vector<FigureTag>& tags) {
-    std::vector<std::string> problems;
-    for (const FigureTag& far : tags) {
-        for (const FigureTag& near : tags) {
-            if (far.window->IsShownFlag() && near.window->IsShownFlag() &&
-                far.window->GetParent() == near.window->GetParent() && far.depth > near.depth &&
-                DrawIndex(*far.window) > DrawIndex(*near.window)) {
-                problems.push_back(screen + ": the tag " + LayoutCheck::Describe(*far.window) +
-                                   " of a farther figure is drawn over " +
-                                   LayoutCheck::Describe(*near.window));
-            }
-        }
-    }
-    return problems;
-}
-
-// What the check finds on every layer that holds a shown control, each layer on its own.
-std::vector<std::string> CheckLayers(const std::string&            screen,
-                                     const std::vector<FigureTag>& tags = {}) {
-    std::vector<const Ctl2D::CCtlWindow*> tagWindows;
-    for (const FigureTag& tag : tags) {
-        tagWindows.push_back(tag.window);
-    }
-    std::vector<std::string> problems = CheckTagOrder(screen, tags);
-    for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
-        const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
-        if (root == nullptr || !root->IsShownFlag() || !root->HasChildren()) {
-            continue;
-        }
-        const std::string name = screen + ", " + LAYER_NAMES[layer];
-        for (const std::vector<std::string>& found :
-             {LayoutCheck::FindOverlaps(*root, name, BANNER, tagWindows),
-              LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
-            problems.insert(problems.end(), found.begin(), found.end());
-        }
-    }
-    return problems;
-}
 
 // The song is checked as its position passes the eighth note: the song's title card has gone by
 // and the notes are on the field.

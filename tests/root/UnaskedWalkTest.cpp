@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "MrvUIMgr.h"
@@ -32,38 +30,6 @@ class UnaskedWalk : public CWalkFixture {};
 // The sandbox's pushes of a visit come within this much of the game's time.
 constexpr uint32_t HALL_WATCH_MS  = 200000;
 constexpr uint32_t HOUSE_WATCH_MS = 150000;
-
-// A box of kind 0 only says the screen waits for the server; it asks nothing.
-bool IsWaitBox(const CDialogBase* dialog) {
-    const auto* const box = dynamic_cast<const CNoticeDlg*>(dialog);
-    return box != nullptr && box->GetKind() == 0;
-}
-
-// The dialogs over the screen that a player would have to answer or close: those on the UI
-// manager's stack and its message box.
-std::vector<const CDialogBase*> StandingDialogs() {
-    std::vector<const CDialogBase*> standing;
-    const auto add = [&standing](const CDialogBase* dialog) {
-        if (dialog != nullptr && !dialog->IsClosed() && !IsWaitBox(dialog) &&
-            std::find(standing.begin(), standing.end(), dialog) == standing.end()) {
-            standing.push_back(dialog);
-        }
-    };
-    for (const CDialogBase* const dialog : g_pMrvUIMgr->GetDialogs()) {
-        add(dialog);
-    }
-    add(g_pMrvUIMgr->GetMessageBox());
-    return standing;
-}
-
-std::string Describe(const CDialogBase* dialog) {
-    std::ostringstream out;
-    out << typeid(*dialog).name();
-    if (const auto* const box = dynamic_cast<const CNoticeDlg*>(dialog)) {
-        out << " (kind " << box->GetKind() << ": " << GbkToUtf8(box->GetText()) << ")";
-    }
-    return out.str();
-}
 
 // Watches a screen the player stands still on for `watchMs` of the game's time: never two
 // dialogs to answer at once, and none put in the place of one the player has not answered,
@@ -86,12 +52,12 @@ public:
         const std::vector<const CDialogBase*> standing = StandingDialogs();
         std::string                           names;
         for (const CDialogBase* const dialog : standing) {
-            names += Describe(dialog) + "; ";
+            names += DescribeDialog(dialog) + "; ";
             const auto life = dialog->GetLife().lock();
             if (std::none_of(m_seen.begin(), m_seen.end(),
                              [&life](const auto& seen) { return seen.lock() == life; })) {
                 m_seen.push_back(dialog->GetLife());
-                m_seenNames += Describe(dialog) + " at " +
+                m_seenNames += DescribeDialog(dialog) + " at " +
                                std::to_string(ClockElapsed(m_from, ClockNowMs())) + " ms; ";
             }
         }

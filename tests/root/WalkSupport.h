@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -619,6 +620,39 @@ inline CNoticeDlg* BoxSaying(const char* utf8) {
         return nullptr;
     }
     return GbkToUtf8(box->GetText()).find(utf8) != std::string::npos ? box : nullptr;
+}
+
+// A box of kind 0 only says the screen waits for the server; it asks nothing.
+inline bool IsWaitBox(const CDialogBase* dialog) {
+    const auto* const box = dynamic_cast<const CNoticeDlg*>(dialog);
+    return box != nullptr && box->GetKind() == 0;
+}
+
+// The dialogs over the screen that a player would have to answer or close: those on the UI
+// manager's stack and its message box.
+inline std::vector<const CDialogBase*> StandingDialogs() {
+    std::vector<const CDialogBase*> standing;
+    const auto add = [&standing](const CDialogBase* dialog) {
+        if (dialog != nullptr && !dialog->IsClosed() && !IsWaitBox(dialog) &&
+            std::find(standing.begin(), standing.end(), dialog) == standing.end()) {
+            standing.push_back(dialog);
+        }
+    };
+    for (const CDialogBase* const dialog : g_pMrvUIMgr->GetDialogs()) {
+        add(dialog);
+    }
+    add(g_pMrvUIMgr->GetMessageBox());
+    return standing;
+}
+
+// What a dialog is, for a walk's report: its class, and a box's kind and words.
+inline std::string DescribeDialog(const CDialogBase* dialog) {
+    std::ostringstream out;
+    out << typeid(*dialog).name();
+    if (const auto* const box = dynamic_cast<const CNoticeDlg*>(dialog)) {
+        out << " (kind " << box->GetKind() << ": " << GbkToUtf8(box->GetText()) << ")";
+    }
+    return out.str();
 }
 
 // The hall has run its walk from the server selection: the camera set has played and the

@@ -33,8 +33,9 @@ constexpr BannerColours BANNER_COLOURS[CBroadcastBanner::TYPES] = {
     {0xFFFFFFFFu, 0xFF900000u}, {0xFFFFFFFFu, 0xFF900000u}, {0xFFFFFFFFu, 0xFFFFE539u},
 };
 
-// The play states draw over everything: the banner keeps running without being drawn.
-bool HidesBanner(int32_t stateId) {
+}  // namespace
+
+bool CBroadcastBanner::IsHiddenIn(int32_t stateId) {
     switch (stateId) {
         case 10: case 11: case 12: case 13: case 18: case 19:
             return true;
@@ -42,8 +43,6 @@ bool HidesBanner(int32_t stateId) {
             return false;
     }
 }
-
-}  // namespace
 
 CBroadcastBanner::CBroadcastBanner() {
     m_text.reserve(MESSAGE_BYTES + 3 * NAME_BYTES);
@@ -205,7 +204,7 @@ void CBroadcastBanner::Draw() {
     m_scrollOffset       = static_cast<uint16_t>(std::min<uint32_t>(moved, UINT16_MAX));
     m_drawn            = {};
     const int32_t style = m_style >= 0 && m_style < TYPES ? m_style : 0;
-    if (!HidesBanner(NoticeStateId())) {
+    if (!IsHiddenIn(NoticeStateId())) {
         const std::vector<TexFrame>& back       = m_back[style];
         const std::vector<TexFrame>& decoration = m_decoration[style];
         if (!back.empty() && !decoration.empty() && now - m_frameTime >= FRAME_MS) {

@@ -45,6 +45,8 @@ public:
     void Show(const std::string& text);
     void Draw();  // one frame, from the UI manager's overlay pass
     bool IsShowing() const { return m_showing != 0; }
+    // The play states draw over everything: there the banner runs without being drawn.
+    static bool IsHiddenIn(int32_t stateId);
     void LoadFonts();
     void ReleaseFrames();
     // Set by the dialogs that send the player's own banner: its end is reported.

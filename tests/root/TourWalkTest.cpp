@@ -1,0 +1,1145 @@
+// The tour: the player's-eye walk of the sample accounts and the screens a new player meets, the
+// whole client against the sandbox with its pushes at their own pace, given input only through
+// the platform's event queue. On each screen the tour stays at rest as long as the sandbox's
+// pushes of that screen take to come (minutes, on the walk's clock), answers each dialog nobody
+// asked for as a player would, with its No, Cancel or Close, and checks the screen as it stands:
+// no file missing in the client's log, the layout check on every layer of the live screen (and
+// again under each unasked dialog as it stands), never more than one unasked dialog at a time,
+// the player's name, level and look as at the login, and nothing of an earlier screen left on
+// any layer. Each test is an account or an area, so that CTest runs them side by side.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlWindow.h"
+#include "LayerChecks.h"
+#include "MrvUIMgr.h"
+#include "SongApproach.h"
+#include "StateMgr.h"
+#include "WalkSupport.h"
+#include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/notice/NoticeDlg.h"
+#include "dialog/statis/StatisticDlg.h"
+#include "gamedata/PlayerInfo.h"
+#include "gamedata/PlayerInfoMgr.h"
+#include "platform/Clock.h"
+#include "platform/Gbk.h"
+#include "state/cohabithouse/StateMyCohabitHouse.h"
+#include "state/familycenter/StateFamilyCenter.h"
+#include "state/familyroom/StateFamilyRoom.h"
+#include "state/gameplay/StateGameplay.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/matchroom/StateMatchRoom.h"
+#include "state/room/StateRoom.h"
+#include "state/serversel/StateLobbySel.h"
+#include "state/shop/StateShop.h"
+#include "state/teaching/StateTeaching.h"
+#include "state/vevivstar/StateVevivStar.h"
+
+namespace {
+
+// The player as the client's own record describes them: name, level, gender and look.
+struct PlayerLook {
+    std::string                             name;
+    int32_t                                 level  = 0;
+    int32_t                                 gender = -1;
+    int32_t                                 skin   = 0;
+    std::array<int32_t, 6>                  base{};
+    std::array<int32_t, PLAYER_NAMED_SLOTS> worn{};
+
+    bool operator==(const PlayerLook&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlayerLook& look) {
+    out << GbkToUtf8(look.name) << ", level " << look.level << ", gender " << look.gender
+        << ", skin " << look.skin << ", base";
+    for (const int32_t part : look.base) {
+        out << ' ' << part;
+    }
+    out << ", worn";
+    for (const int32_t code : look.worn) {
+        out << ' ' << code;
+    }
+    return out;
+}
+
+std::optional<PlayerLook> OwnLook() {
+    const CPlayerInfo* const own =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (own == nullptr || own->nickname[0] == '\0') {
+        return std::nullopt;
+    }
+    PlayerLook look{std::string(TextOf(own->nickname)), own->level, own->gender, own->skinTone};
+    std::copy_n(own->baseParts, look.base.size(), look.base.begin());
+    std::copy_n(own->worn, look.worn.size(), look.worn.begin());
+    return look;
+}
+
+// Whether a click at the window reaches it: it and every window above it are shown and enabled.
+bool TakesClicks(const Ctl2D::CCtlWindow* window) {
+    for (const Ctl2D::CCtlWindow* at = window; at != nullptr; at = at->GetParent()) {
+        if (!at->CanTakeInput()) {
+            return false;
+        }
+    }
+    return window != nullptr;
+}
+
+// The dialog stands for the player: made, not closing, its opening effects (if any) over.
+bool IsOpen(const CDialogBase* dialog) {
+    return dialog != nullptr && dialog->IsCreated() && !dialog->IsClosed() &&
+           !g_pMrvUIMgr->IsAnyEffectUnderway() &&
+           (dialog->IsOpened() || TakesClicks(dialog->GetRootWindow()));
+}
+
+// The first window under `root` of one of `names`, in the order of the names, that takes clicks.
+const Ctl2D::CCtlWindow* FirstTakingClicks(const Ctl2D::CCtlWindow*        root,
+                                           const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::vector<const Ctl2D::CCtlWindow*> open = {root};
+        while (!open.empty()) {
+            const Ctl2D::CCtlWindow* const at = open.back();
+            open.pop_back();
+            if (at == nullptr) {
+                continue;
+            }
+            if (at != root && at->GetName() == name && TakesClicks(at)) {
+                return at;
+            }
+            for (const Ctl2D::CCtlWindow* child = at->GetFirstChild(); child != nullptr;
+                 child                          = child->GetNextSibling()) {
+                open.push_back(child);
+            }
+        }
+    }
+    return nullptr;
+}
+
+WalkPoint CentreOf(const Ctl2D::CCtlWindow& window) {
+    float xy[2] = {0, 0};
+    window.GetScreenPos(xy);
+    return {static_cast<int32_t>(xy[0]) + window.GetWidth() / 2,
+            static_cast<int32_t>(xy[1]) + window.GetHeight() / 2};
+}
+
+// What a player presses to send away a dialog they did not ask for: a question's No before its
+// Yes, a notice's Close or OK, the activity hub's ComeBack.
+const std::vector<std::string> DISMISS = {"Dialog-No",
+                                          "Dialog-Cancel",
+                                          "Dialog-Close",
+                                          "Dialog-OK",
+                                          "ComeBack",
+                                          "close",
+                                          "Close",
+                                          "cancel",
+                                          "CloseBT",
+                                          "Close1",
+                                          "Close2",
+                                          "Close_x",
+                                          "carnieClose",
+                                          "ok",
+                                          "OK",
+                                          "ButtonOK",
+                                          "next",
+                                          "Bnt_OK_Rebate",
+                                          "Bnt_OK_Upgrate",
+                                          "CloseDlg"};
+
+// Every top window of the layers (on the play pieces' layer, of each of its sub-layers), each with
+// the state in which it was first seen, as long as it stays: what outlives its state is left over.
+class CLeftoverWatch {
+public:
+    void Step() {
+        const int32_t     state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1;
+        std::vector<Seen> now;
+        for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
+            // The server's notices (a strip, a call, a banner, a bulletin) run over every
+            // screen for their time, whichever screen they came on.
+            if (layer == UI_LAYER_NOTICE || layer == UI_LAYER_NOTICES) {
+                continue;
+            }
+            const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
+            for (const Ctl2D::CCtlWindow* top = root != nullptr ? root->GetFirstChild() : nullptr;
+                 top != nullptr; top          = top->GetNextSibling()) {
+                if (layer != UI_LAYER_PLAY_PIECES) {
+                    Keep(now, top, layer, state);
+                    continue;
+                }
+                for (const Ctl2D::CCtlWindow* piece = top->GetFirstChild(); piece != nullptr;
+                     piece                          = piece->GetNextSibling()) {
+                    Keep(now, piece, layer, state);
+                }
+            }
+        }
+        m_seen = std::move(now);
+    }
+
+    // The shown windows made in another state than the current one.
+    std::vector<std::string> Check(const std::string& screen) const {
+        const int32_t            state = g_pStateMgr->GetCurrentId();
+        std::vector<std::string> problems;
+        for (const Seen& seen : m_seen) {
+            if (seen.state != state && seen.window->IsShownFlag()) {
+                problems.push_back(screen + ": " + LAYER_NAMES[seen.layer] + " still shows " +
+                                   LayoutCheck::Describe(*seen.window) + ", made in state " +
+                                   std::to_string(seen.state));
+            }
+        }
+        return problems;
+    }
+
+private:
+    struct Seen {
+        const Ctl2D::CCtlWindow* window;
+        std::string              name;
+        int32_t                  layer;
+        int32_t                  state;
+    };
+    void Keep(std::vector<Seen>& now, const Ctl2D::CCtlWindow* window, int32_t layer,
+              int32_t state) const {
+        const auto before = std::find_if(m_seen.begin(), m_seen.end(), [&](const Seen& seen) {
+            return seen.window == window && seen.name == window->GetName() && seen.layer == layer;
+        });
+        now.push_back(
+            {window, window->GetName(), layer, before != m_seen.end() ? before->state : state});
+    }
+
+    std::vector<Seen> m_seen;
+};
+
+// A screen of the tour: when it has arrived, how long the player stays on it, how many of the
+// dialogs over it the player opened, and the inputs, a frame apart, that walk on.
+struct TourStop {
+    const char*                        screen;  // null: a point on the way, not checked
+    std::function<bool()>              arrived;
+    uint32_t                           restMs = 0;
+    size_t                             asked  = 0;
+    std::vector<std::function<void()>> leave  = {};
+    // The tags code draws over the scene's figures (see LayerChecks.h).
+    std::function<std::vector<FigureTag>()> tags = {};
+    // What the screen shows of the player that differs from the login's record.
+    std::function<std::vector<std::string>(const PlayerLook& login)> shows = {};
+    bool newLook = false;  // the player chose a look on the way here: it is the login's from now
+    // A fault of the screen's layout known and being mended elsewhere: until it is, the layout
+    // check of this screen is left out, and this names why. Every other check runs.
+    const char* layoutFault = nullptr;
+    // The same for the checks under the dialogs that come unasked over the screen.
+    const char* unaskedFault = nullptr;
+};
+
+// A screen has settled this long before it is first checked, and an unasked dialog stands this
+// long, read, before it is answered.
+constexpr uint32_t SETTLE_MS = 1200;
+constexpr uint32_t READ_MS   = 1500;
+
+class TourWalk : public CWalkFixture {
+protected:
+    // Runs the client through `stops`; `perFrame` runs every frame (the player's hands in a
+    // song). Each stop's problems are reported with its screen's name.
+    void Tour(CTestServer& server, const std::vector<TourStop>& stops,
+              const std::function<void()>& perFrame = {}, int limitScale = 1) {
+        CLeftoverWatch                           leftovers;
+        std::deque<std::function<void()>>        inputs;
+        size_t                                   stop    = 0;
+        bool                                     resting = false, settledChecked = false;
+        uint32_t                                 restFrom = 0, dismissFrom = 0;
+        size_t                                   wayAsked = 0;
+        std::vector<std::weak_ptr<CDialogBase*>> asked;
+        std::weak_ptr<CDialogBase*>              dismissing;
+        std::vector<std::weak_ptr<CDialogBase*>> checkedUnder;
+        int                                      dismissClicks = 0;
+        std::string                              missingBefore;
+        std::optional<PlayerLook>                login;
+        int                                      crowdReports = 0;
+
+        const auto isAsked = [&asked](const CDialogBase* dialog) {
+            const auto life = dialog->GetLife().lock();
+            return std::any_of(asked.begin(), asked.end(),
+                               [&life](const auto& one) { return one.lock() == life; });
+        };
+        const auto unasked = [&] {
+            std::vector<const CDialogBase*> found;
+            for (const CDialogBase* const dialog : StandingDialogs()) {
+                if (!isAsked(dialog)) {
+                    found.push_back(dialog);
+                }
+            }
+            return found;
+        };
+        const auto report = [this](const std::string& problem) { m_problems.push_back(problem); };
+        const auto checkScreen = [&](const TourStop& at, const std::string& when) {
+            if (at.layoutFault != nullptr) {
+                return;
+            }
+            const std::string name = std::string(at.screen) + when;
+            // Where the banner is not drawn, nothing lies under it.
+            const bool banner = !CBroadcastBanner::IsHiddenIn(g_pStateMgr->GetCurrentId());
+            for (const std::string& found :
+                 CheckLayers(name, at.tags ? at.tags() : std::vector<FigureTag>{},
+                             banner ? BANNER : std::vector<LayoutCheck::Overlay>{})) {
+                report(found);
+            }
+        };
+        // The newest unasked dialog, once it stands read, is checked over its screen and sent
+        // away; one that stays after a few presses is reported once and left to the limit.
+        const auto dismiss = [&](const TourStop* at) {
+            const std::vector<const CDialogBase*> standing = unasked();
+            if (standing.empty()) {
+                return;
+            }
+            const CDialogBase* const top  = standing.back();
+            const auto               life = top->GetLife();
+            if (dismissing.lock() != life.lock()) {
+                dismissing    = life;
+                dismissFrom   = ClockNowMs();
+                dismissClicks = 0;
+                return;
+            }
+            if (ClockElapsed(dismissFrom, ClockNowMs()) < READ_MS * (dismissClicks + 1) ||
+                !IsOpen(top)) {
+                return;
+            }
+            const bool checked =
+                std::any_of(checkedUnder.begin(), checkedUnder.end(),
+                            [&life](const auto& one) { return one.lock() == life.lock(); });
+            if (!checked && at != nullptr && at->screen != nullptr && at->unaskedFault == nullptr) {
+                checkedUnder.push_back(life);
+                checkScreen(*at, " under " + DescribeDialog(top));
+            }
+            // A result of several items is read item by item ("next") to its last.
+            const Ctl2D::CCtlWindow* const button =
+                FirstTakingClicks(top->GetRootWindow(), DISMISS);
+            if (button != nullptr && dismissClicks < 8) {
+                PushClick(CentreOf(*button));
+            } else if (dismissClicks == 8) {
+                report("nothing sends away " + DescribeDialog(top));
+            }
+            ++dismissClicks;
+        };
+
+        const WalkRun run = RunWalk(server, WALK_LIMIT * 3 * limitScale, [&](int) {
+            if (!ScreenTakesInput()) {
+                m_calmFrom = ClockNowMs();
+            }
+            leftovers.Step();
+            if (perFrame) {
+                perFrame();
+            }
+            if (!inputs.empty()) {
+                inputs.front()();
+                inputs.pop_front();
+                return false;
+            }
+            if (stop == stops.size()) {
+                return true;
+            }
+            const TourStop& at = stops[stop];
+            if (!resting) {
+                if (!at.arrived()) {
+                    asked.clear();
+                    for (const CDialogBase* const dialog : StandingDialogs()) {
+                        if (asked.size() < std::max(wayAsked, at.asked)) {
+                            asked.push_back(dialog->GetLife());
+                        }
+                    }
+                    dismiss(nullptr);
+                    return false;
+                }
+                // The dialogs the player opened to be here are the first that stand.
+                asked.clear();
+                for (const CDialogBase* const dialog : StandingDialogs()) {
+                    if (asked.size() < at.asked) {
+                        asked.push_back(dialog->GetLife());
+                    }
+                }
+                resting        = true;
+                settledChecked = false;
+                restFrom       = ClockNowMs();
+                return false;
+            }
+            const uint32_t                        rested   = ClockElapsed(restFrom, ClockNowMs());
+            const std::vector<const CDialogBase*> standing = unasked();
+            if (standing.size() > 1 && crowdReports < 3 && at.screen != nullptr) {
+                ++crowdReports;
+                std::string names;
+                for (const CDialogBase* const dialog : standing) {
+                    names += DescribeDialog(dialog) + "; ";
+                }
+                report(std::string(at.screen) + ": " + std::to_string(standing.size()) +
+                       " unasked dialogs at once " + std::to_string(rested) + " ms in: " + names);
+            }
+            if (at.screen != nullptr && !settledChecked && rested >= SETTLE_MS) {
+                settledChecked = true;
+                if (standing.empty()) {
+                    checkScreen(at, "");
+                }
+            }
+            dismiss(&at);
+            if (rested < std::max(at.restMs, SETTLE_MS) || !standing.empty()) {
+                return false;
+            }
+            if (at.screen != nullptr) {
+                checkScreen(at, " at the end of its rest");
+                for (const std::string& found : leftovers.Check(at.screen)) {
+                    report(found);
+                }
+                const std::string missing = MissingFilesInTheLog();
+                if (missing.size() > missingBefore.size()) {
+                    report(std::string(at.screen) + ": the log names files missing:\n" +
+                           GbkToUtf8(missing.substr(missingBefore.size())));
+                }
+                missingBefore                        = missing;
+                const std::optional<PlayerLook> look = OwnLook();
+                if (!login || at.newLook) {
+                    login = look;
+                } else if (look != login) {
+                    std::ostringstream said;
+                    said << at.screen << ": the player is ";
+                    if (look) {
+                        said << *look;
+                    } else {
+                        said << "nobody";
+                    }
+                    said << ", at the login " << *login;
+                    report(said.str());
+                }
+                if (login && at.shows) {
+                    for (const std::string& found : at.shows(*login)) {
+                        report(std::string(at.screen) + ": " + found);
+                    }
+                }
+            }
+            inputs.assign(at.leave.begin(), at.leave.end());
+            wayAsked = at.asked;
+            resting  = false;
+            ++stop;
+            return false;
+        });
+        for (const std::string& problem : m_problems) {
+            ADD_FAILURE() << problem;
+        }
+        enum class Step { Walking, Done };
+        const std::string where =
+            stop < stops.size() && stops[stop].screen != nullptr
+                ? std::string("before ") + stops[stop].screen + ", " + run.stalled
+                : run.stalled;
+        EndWalk(server, run.code, run.failure, stop == stops.size() ? Step::Done : Step::Walking,
+                where, m_missing);
+    }
+
+    // The screen has taken input for a while (its fades and moves are over).
+    bool Calm() const { return ScreenTakesInput() && ClockElapsed(m_calmFrom, ClockNowMs()) > 800; }
+    std::vector<std::string> m_problems;
+    uint32_t                 m_calmFrom = 0;
+};
+
+CStateCommunityHall* TourHall() {
+    return Current<CStateCommunityHall>();
+}
+
+// A click at the centre of the control, or at the point, as a step of the tour.
+std::function<void()> ClickOn(const char* name) {
+    return [name] { ClickControl(name); };
+}
+std::function<void()> ClickAt(WalkPoint point) {
+    return [point] { PushClick(point); };
+}
+
+bool ShownControl(const char* name) {
+    const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+    return control != nullptr && control->IsShownFlag();
+}
+
+// The top dialog sent away with its own close, cancel or OK, as a player does.
+void CloseTopDialog() {
+    const CDialogBase* const       top = g_pMrvUIMgr->GetTopDialog();
+    const Ctl2D::CCtlWindow* const button =
+        top != nullptr ? FirstTakingClicks(top->GetRootWindow(), DISMISS) : nullptr;
+    if (button == nullptr) {
+        ADD_FAILURE() << "nothing closes the top dialog "
+                      << (top != nullptr ? DescribeDialog(top) : std::string("(none)"));
+        return;
+    }
+    PushClick(CentreOf(*button));
+}
+
+// The lobby page's mail button, flashing while a mail is unread.
+void ClickMail() {
+    ClickControl(ShownControl("NotesButtonFlash") ? "NotesButtonFlash" : "NotesButton");
+}
+
+// The song's notes are well on the field: its position has passed the note.
+bool SongPassed(int note) {
+    const CStateGameplay* const play = Current<CStateGameplay>();
+    return play != nullptr && play->GetBoard() != nullptr && play->IsChartStarted() &&
+           play->GetBoard()->GetNote()->GetPosition() >= static_cast<float>(note * 48);
+}
+
+// The result screen has revealed its rows and its OK takes a click.
+bool ResultsStand() {
+    const CStateGameplay* const       play   = Current<CStateGameplay>();
+    const CStatisticDlg* const        result = play != nullptr ? play->GetResultDialog() : nullptr;
+    const Ctl2D::CCtlEventSink* const ok     = g_pMrvUIMgr->FindControl("ok");
+    return result != nullptr && result->GetStage() == CStatisticDlg::STAGE_DONE && ok != nullptr &&
+           !ok->IsDisabled();
+}
+
+// The own seat of the room shows the login's name and level over the login's figure.
+std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
+    const CStateRoom* const room = Current<CStateRoom>();
+    if (room == nullptr || g_pRoomData == nullptr) {
+        return {"no room"};
+    }
+    const int32_t                 seat   = g_pRoomData->m_ownSeat;
+    const Ctl2D::CCtlLabel* const name   = room->GetOverheadLabel(seat, 0);
+    const Ctl2D::CCtlLabel* const level  = room->GetOverheadLabel(seat, 1);
+    const CRoomAvatar* const      figure = room->GetSeatAvatar(seat);
+    if (name == nullptr || level == nullptr || figure == nullptr ||
+        figure->GetPlayer() == nullptr) {
+        return {"the own seat shows no player"};
+    }
+    std::vector<std::string> problems;
+    if (name->GetText() != login.name) {
+        problems.push_back("the own seat's name is " + GbkToUtf8(name->GetText()));
+    }
+    if (level->GetText() != RoomSeatLevelView(static_cast<int16_t>(login.level), false).text) {
+        problems.push_back("the own seat's level is " + level->GetText());
+    }
+    if (figure->GetPlayer()->gender != login.gender) {
+        problems.push_back("the own seat's figure is of the other gender");
+    }
+    return problems;
+}
+
+// The stops from the login to the hall's square, which every account walks.
+std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bool()>& calm) {
+    return {
+        {"the login",
+         [calm] { return Running(STATE_LOGIN) && calm(); },
+         0,
+         0,
+         {ClickAt(ACCOUNT_BOX), [account] { PushText(account); }, ClickAt(PASSWORD_BOX),
+          [] { PushText("walk-pw"); }, ClickAt(LOGIN_OK)}},
+        // The first selection of a run opens its help; the channel list comes under it.
+        {"the server selection's help",
+         [calm] {
+             const CStateLobbySel* const selection = Current<CStateLobbySel>();
+             return Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    IsOpen(selection->GetHelpDialog()) && selection->IsListComplete() &&
+                    ControlTakesClicks("ButtonOK");
+         },
+         0,
+         1,
+         {ClickOn("ButtonOK")}},
+        {"the server selection",
+         [calm] {
+             const CStateLobbySel* const selection = Current<CStateLobbySel>();
+             return Running(STATE_LOBBY_SEL) && selection != nullptr &&
+                    selection->GetHelpDialog() == nullptr && selection->IsListComplete() && calm();
+         },
+         2000,
+         0,
+         {ClickOn("EnterRoom")}},
+    };
+}
+
+// An ordinary player on the square and the lobby page: the first minute's notices over the
+// square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
+// and the pet back from its outing take to come.
+TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {"the hall's square",
+          [calm] { return HallSquareArrived() && calm(); },
+          60000,
+          0,
+          {ClickAt(DANCE_ROOMS)}},
+         {"the hall's lobby page",
+          [] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete();
+         },
+          200000,
+          0,
+          {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops, {}, 2);
+}
+
+// An ordinary player in a room of their own for as long as the room's news, its pet outing and
+// level and 小丽's visit take to come, then its song danced to its results and the room again,
+// where the player's seat shows the player as the login did.
+TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {nullptr,
+          [] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && ScreenTakesInput();
+         },
+          0,
+          0,
+          {ClickOn("createroom")}},
+         {"the room-create dialog",
+          [] {
+             return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::RoomCreate));
+         },
+          0,
+          1,
+          {ClickOn("Dialog-OK")}},
+         {"the waiting room",
+          [room, calm] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
+          130000,
+          0,
+          {ClickAt(ROOM_START)},
+          {},
+          SeatShowsThePlayer},
+         {"the song", [] { return SongPassed(8); }, 0, 0},
+         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the waiting room after the song",
+          [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr &&
+                    g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
+         },
+          3000,
+          0,
+          {},
+          {},
+          SeatShowsThePlayer},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    CNotePlayer player;
+    Tour(
+        server, stops,
+        [&player] {
+            if (auto* const play = Current<CStateGameplay>()) {
+                player.Step(*play);
+            }
+        },
+        2);
+}
+
+// An ordinary player opens what the lobby page offers, one after another: the own panel, the
+// mailbox, the inventory, the pets, the activity prizes and 小白's panel from the user list, with
+// the page's pushes coming over them as they come.
+TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm = [this] { return Calm(); };
+    const auto open = [](HallDialog which) {
+        return [which] {
+            const CDialogBase* const dialog =
+                TourHall() != nullptr ? TourHall()->GetDialog(which) : nullptr;
+            return IsOpen(dialog) && !g_pMrvUIMgr->IsAnyEffectUnderway();
+        };
+    };
+    const auto closed = [calm](HallDialog which) {
+        return [which, calm] {
+            return TourHall() != nullptr && TourHall()->GetDialog(which) == nullptr && calm();
+        };
+    };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {"the hall's lobby page",
+          [calm] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && calm();
+         },
+          3000,
+          0,
+          {ClickOn("DetailButton")}},
+         {"the own panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {ClickMail}},
+         {"the mailbox", open(HallDialog::Mail), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
+         {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
+         {"the pets",
+          open(HallDialog::PartnerPet),
+          3000,
+          1,
+          {CloseTopDialog},
+          {},
+          {},
+          false,
+          "the preview shows the word 伙伴 over the pet, and the item cabinet's cell buttons are "
+           "drawn over their own item, name, motion and expiry marks"},
+         {nullptr, closed(HallDialog::PartnerPet), 0, 0, {[] { RightClickUserRow(PanelPlayer()); }}},
+         {nullptr,
+          [] {
+             const auto* const menu = g_pMrvUIMgr->FindControl("PopBtn_Info");
+             return menu != nullptr && menu->IsShownFlag();
+         },
+          0,
+          0,
+          {ClickOn("PopBtn_Info")}},
+         {"小白's panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
+         {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+// The shared house's layout: the residents' head overlays (level, title, family, badges and the
+// small figure) overlap one another and the figures, as no check knows them for tags riding over
+// the figures; their name and level labels (60x15) are too small for their 14-point texts; and
+// the broadcast banner covers the house's name, server and channel at the top left.
+constexpr const char* SHARED_HOUSE_FAULT =
+    "the head overlays overlap, their labels are too small, the banner covers the house's name";
+
+// The shared house of the account "house": the houses of the hall's places menu, "Intohouse",
+// and the house for as long as its residents' social life and the pet's news take to come; then
+// its television's list, the record player and the wardrobe, one after another.
+TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto            calm     = [this] { return Calm(); };
+    std::vector<TourStop> stops    = WayToTheSquare("house", calm);
+    const auto            house    = [calm] { return Running(STATE_COHABIT_HOUSE) && calm(); };
+    const auto            dialogUp = [] {
+        return !StandingDialogs().empty() && IsOpen(StandingDialogs().back());
+    };
+    const std::vector<TourStop> more = {
+        {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
+        {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
+        {"the hall's houses",
+         [calm] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
+                    ShownControl("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway() && calm();
+         },
+         1000,
+         0,
+         {ClickOn("Intohouse")}},
+        // The house greets with its help card, which the player closes.
+        {"the shared house's help",
+         [house] { return house() && ShownControl("Win_help"); },
+         1000,
+         0,
+         {ClickOn("helpColse")},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        {"the shared house",
+         [house] { return house() && !ShownControl("Win_help"); },
+         150000,
+         0,
+         {ClickOn("dianshi")},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        // Its list only: a replay played on it is left out, as the first sample says its mode is
+        // not supported and the second plays dim under a white bar.
+        {"the house's television",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        {nullptr,
+         [house] { return StandingDialogs().empty() && house(); },
+         0,
+         0,
+         {ClickOn("changpianji")}},
+        {"the house's record player",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        {nullptr,
+         [house] { return StandingDialogs().empty() && house(); },
+         0,
+         0,
+         {ClickOn("yigui")}},
+        // Besides the house's own, the wardrobe's cells: each coat's picture lies across its
+        // worn mark and its time.
+        {"the house's wardrobe",
+         dialogUp,
+         2000,
+         1,
+         {CloseTopDialog},
+         {},
+         {},
+         false,
+         SHARED_HOUSE_FAULT},
+        {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0, {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops, {}, 2);
+}
+
+// The account "family": the family centre from the square's "信息咨询", its own family's tab,
+// the clubhouse with its visitors, and "返回" to the hall.
+TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    std::vector<TourStop>       stops = WayToTheSquare("family", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
+         {"the square's information menu",
+          [] { return ShownControl("Formal_Pop0"); },
+          500,
+          0,
+          {ClickOn("Formal_Pop0")}},
+         {"the family centre",
+          [calm] {
+             const auto* const centre = Current<CStateFamilyCenter>();
+             return Running(STATE_FAMILY_CENTER) && centre != nullptr && centre->GetTab() == 1 &&
+                    calm();
+         },
+          10000,
+          0,
+          {ClickOn("Button2")}},
+         {"the own family",
+          [calm] {
+             const auto* const centre = Current<CStateFamilyCenter>();
+             return centre != nullptr && centre->GetTab() == 2 && ShownControl("Family2") && calm();
+         },
+          2000,
+          0,
+          {ClickOn("enterfrommyfamily")}},
+         {"the clubhouse",
+          [calm] { return Running(24) && calm(); },
+          20000,
+          0,
+          {ClickOn("roomlist")}},
+         {"the clubhouse's visitors",
+          [calm] {
+             const auto* const room = Current<CStateFamilyRoom>();
+             return room != nullptr && room->GetPanel() == PANEL_VISITORS && calm();
+         },
+          2000,
+          0,
+          {ClickOn("ReturnToHall")}},
+         {"the hall after the clubhouse",
+          [calm] { return HallSquareArrived() && g_pStateMgr->GetPreviousId() == 24 && calm(); },
+          3000,
+          0,
+          {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+// The account "newbie": its first look chosen on the server selection, the tutorial's lesson
+// dialog that follows, the first lesson played a while and left, and the hall.
+TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm      = [this] { return Calm(); };
+    const auto selection = [] { return Current<CStateLobbySel>(); };
+    const auto firstLook = [selection] {
+        return selection() != nullptr && IsOpen(selection()->GetNewPlayerDialog()) &&
+               !g_pMrvUIMgr->IsAnyEffectUnderway();
+    };
+    std::vector<TourStop> stops = {
+        {"the login",
+         [calm] { return Running(STATE_LOGIN) && calm(); },
+         0,
+         0,
+         {ClickAt(ACCOUNT_BOX), [] { PushText("newbie"); }, ClickAt(PASSWORD_BOX),
+          [] { PushText("walk-pw"); }, ClickAt(LOGIN_OK)}},
+        // The help of the run's first selection comes with the new player's dialog.
+        {nullptr,
+         [selection, firstLook] {
+             CloseSelectionHelp();
+             return firstLook() && selection()->GetHelpDialog() == nullptr;
+         },
+         0, 1},
+        {"the first look",
+         firstLook,
+         2000,
+         1,
+         {ClickOn("right0"), ClickOn("left1"), ClickOn("right2"), ClickOn("right3"),
+          ClickOn("right4"), ClickOn("right5"), ClickOn("OK")}},
+        {"the tutorial's lessons",
+         [selection] {
+             return selection() != nullptr && selection()->GetNewPlayerDialog() == nullptr &&
+                    IsOpen(selection()->GetTutorialDialog()) && !g_pMrvUIMgr->IsAnyEffectUnderway();
+         },
+         2000,
+         1,
+         {ClickOn("Button0")},
+         {},
+         {},
+         true},
+        {"the lesson's keys",
+         [] { return ShownControl("WinKeySelect"); },
+         1000,
+         1,
+         {ClickOn("next")}},
+        {"the first lesson",
+         [] {
+             const auto* const tutorial = Current<CStateTeaching>();
+             return tutorial != nullptr && tutorial->GetPhase() == TEACH_PHASE_PLAYING &&
+                    tutorial->GetStage() != nullptr;
+         },
+         8000,
+         0,
+         {ClickOn("left")}},
+        {"the server selection after the lesson",
+         [calm] {
+             return Running(STATE_LOBBY_SEL) && g_pStateMgr->GetPreviousId() == STATE_TEACHING &&
+                    calm();
+         },
+         2000,
+         0,
+         {ClickOn("EnterRoom")}},
+        {"the hall's square for the newbie",
+         [calm] { return HallSquareArrived() && calm(); },
+         5000,
+         0,
+         {}},
+    };
+    Tour(server, stops);
+}
+
+// An ordinary player's places: the mall from the shop street, the carnival hub from the square's
+// "娱乐场所" and the star agency from the hub, each left the way it offers.
+TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm   = [this] { return Calm(); };
+    const auto                  square = [calm] { return HallSquareArrived() && calm(); };
+    std::vector<TourStop>       stops  = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more   = {
+          // The rankings are left out: the lobby page's "信息咨询" and its rankings fade the hall out
+        // and it stays dark on the square's bar, the web state never asked for.
+        {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+        {"the square's places menu",
+           [] { return ShownControl("Apply_Pop1"); },
+           500,
+           0,
+           {ClickOn("Apply_Pop1")}},
+        {"the shop street",
+           [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
+           1000,
+           0,
+           {ClickOn("shop1")}},
+        {"the mall",
+           [calm] {
+             const auto* const shop = Current<CStateShop>();
+             return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
+                    calm();
+         },
+           20000,
+           0,
+           {ClickOn("shopexit")},
+           {},
+           {},
+           false,
+           nullptr,
+           "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
+        {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+        {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
+        {"the carnival hub",
+           [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
+           3000,
+           1,
+           {ClickOn("VevivStarCheck")}},
+        {"the star agency",
+           [calm] {
+             const auto* const agency = Current<CStateVevivStar>();
+             return Running(STATE_VEVIV_STAR_ID) && agency != nullptr && agency->IsOwnAgency() &&
+                    agency->GetScene() != nullptr && calm();
+         },
+           5000,
+           0,
+           {ClickOn("Close_btn")}},
+        {"the square after the agency", square, 2000, 0, {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+// The account "matcher": the match channel's lobby, the match room the server seats the player in
+// for as long as its walkers walk and 阿强 changes his outfit, its "开始", and the match's first
+// round.
+TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto            calm  = [this] { return Calm(); };
+    std::vector<TourStop> stops = WayToTheSquare("matcher", calm);
+    // The figures' name tags ride over them, so they meet as the figures come near each other.
+    const auto tags = [] {
+        std::vector<FigureTag> figures;
+        if (const auto* const room = Current<CStateMatchRoom>()) {
+            for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
+                const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
+                if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
+                    figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
+                }
+            }
+        }
+        return figures;
+    };
+    const std::vector<TourStop> more = {
+        {"the match room",
+         [calm] {
+             const auto* const room = Current<CStateMatchRoom>();
+             return Running(STATE_MATCH_ROOM) && room != nullptr && room->HasEntered() &&
+                    room->IsCountdownRunning() && calm();
+         },
+         20000,
+         0,
+         {ClickOn("start")},
+         tags},
+        {"the match",
+         [] {
+             const auto* const match = Current<CStateGameplayMatch>();
+             return match != nullptr && match->GetBoard() != nullptr && match->IsChartStarted() &&
+                    match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
+         },
+         0,
+         0,
+         {},
+         {},
+         {},
+         false,
+         "the spectators' rows are 14 pixels high, too low for their 12-point names, which "
+         "overlap the next row"},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+// The accounts "token" and "card": the login's token-code question, or its three matrix-card
+// cells, answered, then the server selection and the square.
+TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
+    struct Question {
+        const char*                        account;
+        const char*                        screen;
+        const char*                        ok;
+        std::vector<std::function<void()>> answer;
+    };
+    // A click into the box, then the text.
+    const auto typeInto = [](const char* box, const char* text) {
+        return std::vector<std::function<void()>>{ClickOn(box), [text] { PushText(text); }};
+    };
+    std::vector<std::function<void()>> card;
+    for (const char* const cell : {"EditJuZhenKa0", "EditJuZhenKa1", "EditJuZhenKa2"}) {
+        const auto typed = typeInto(cell, "42");
+        card.insert(card.end(), typed.begin(), typed.end());
+    }
+    card.push_back(ClickOn("JuZhenKa-OK"));
+    std::vector<std::function<void()>> token = typeInto("EditLingPai", "135790");
+    token.push_back(ClickOn("LingPai-OK"));
+    const Question QUESTIONS[] = {
+        {"token", "the token-code question", "LingPai-OK", token},
+        {"card", "the matrix-card question", "JuZhenKa-OK", card},
+    };
+    for (const Question& question : QUESTIONS) {
+        SCOPED_TRACE(question.account);
+        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        const auto            calm  = [this] { return Calm(); };
+        std::vector<TourStop> stops = WayToTheSquare(question.account, calm);
+        const char* const     ok    = question.ok;
+        stops.insert(stops.begin() + 1, TourStop{question.screen,
+                                                 [ok] {
+                                                     return Running(STATE_LOGIN) &&
+                                                            ControlTakesClicks(ok) &&
+                                                            !StandingDialogs().empty() &&
+                                                            IsOpen(StandingDialogs().back());
+                                                 },
+                                                 1000, 1, question.answer});
+        stops.push_back(
+            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 2000, 0, {}});
+        Tour(server, stops);
+        m_problems.clear();
+    }
+}
+
+// The account "idle": the anti-idle check the server puts over its first room, answered with the
+// row that repeats the targets (the second), the reward's notice, and the room at rest.
+TEST_F(TourWalk, TheIdleAccountAnswersTheAntiIdleCheckInItsFirstRoom) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("idle", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {nullptr,
+          [] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && ScreenTakesInput();
+         },
+          0,
+          0,
+          {ClickOn("createroom")}},
+         {nullptr,
+          [] {
+             return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::RoomCreate));
+         },
+          0,
+          1,
+          {ClickOn("Dialog-OK")}},
+         // The check stands for an answer: the player must give it, as the server asks.
+         {"the anti-idle check",
+          [] {
+             return Running(STATE_ROOM) && ShownControl("FangGuaJiOk") &&
+                    ControlTakesClicks("FangGuaJiOk");
+         },
+          1500,
+          1,
+          {ClickOn("FangGuaJiCheck2"), ClickOn("FangGuaJiOk")}},
+         {"the room after the check",
+          [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr && !ShownControl("FangGuaJiOk") &&
+                    calm();
+         },
+          10000,
+          0,
+          {},
+          {},
+          SeatShowsThePlayer},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+}  // namespace
