@@ -27,12 +27,6 @@ Ctl2D::CCtlWindow* ScreenWindow(const std::string& name) {
     return dynamic_cast<Ctl2D::CCtlWindow*>(g_pMrvUIMgr->FindControl(name));
 }
 
-WalkPoint CentreOf(const Ctl2D::CCtlWindow& window) {
-    DevRect rect{0, 0, window.GetWidth(), window.GetHeight()};
-    window.RectToScreen(rect);
-    return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-}
-
 // The item codes the panel's ten views show, -1 for a hidden one.
 std::array<int32_t, 10> PanelCodes(const CStateRoom& room) {
     std::array<int32_t, 10> codes{};
@@ -77,7 +71,7 @@ TEST_F(RoomHonoursWalk, APortraitOpensItsPlayersHonoursWhichScrollAndGoWithThePo
                 EXPECT_EQ(second->lastItemCode, 100140);
                 EXPECT_FALSE(r->GetHonourAvatar(own, 2)->IsShown());
                 EXPECT_TRUE(panel != nullptr && !panel->IsShown()) << "the panel waits for the pointer";
-                PushMove(CentreOf(*ScreenWindow("AvatarView" + std::to_string(own + 1))));
+                PushMove(ControlCentre(*ScreenWindow("AvatarView" + std::to_string(own + 1))));
                 leg = Leg::Open;
                 return false;
             }
@@ -97,7 +91,7 @@ TEST_F(RoomHonoursWalk, APortraitOpensItsPlayersHonoursWhichScrollAndGoWithThePo
                         .empty());
                 // The pointer crosses into the panel to its scroll bar's lower arrow: the panel
                 // stays, and the arrow shows the eleventh.
-                PushClick(CentreOf(*bar()->GetDownButton()));
+                PushClick(ControlCentre(*bar()->GetDownButton()));
                 leg = Leg::Scrolled;
                 return false;
             }

@@ -130,13 +130,6 @@ const Ctl2D::CCtlWindow* FirstTakingClicks(const Ctl2D::CCtlWindow*        root,
     return nullptr;
 }
 
-WalkPoint CentreOf(const Ctl2D::CCtlWindow& window) {
-    float xy[2] = {0, 0};
-    window.GetScreenPos(xy);
-    return {static_cast<int32_t>(xy[0]) + window.GetWidth() / 2,
-            static_cast<int32_t>(xy[1]) + window.GetHeight() / 2};
-}
-
 // What a player presses to send away a dialog they did not ask for: a question's No before its
 // Yes, a notice's Close or OK, the activity hub's ComeBack.
 const std::vector<std::string> DISMISS = {"Dialog-No",
@@ -246,6 +239,10 @@ struct TourStop {
 // long, read, before it is answered.
 constexpr uint32_t SETTLE_MS = 1200;
 constexpr uint32_t READ_MS   = 1500;
+// A rest this long, standing still for the sandbox's pushes, goes at a slow machine's ten frames
+// a second, so its minutes take a few thousand frames.
+constexpr uint32_t LONG_REST_MS      = 20000;
+constexpr uint32_t LONG_REST_STEP_MS = 100;
 
 class TourWalk : public CWalkFixture {
 protected:
@@ -258,6 +255,7 @@ protected:
         size_t                                   stop    = 0;
         bool                                     resting = false, settledChecked = false;
         uint32_t                                 restFrom = 0, dismissFrom = 0;
+        uint32_t                                 walkStep = 0;  // the walk's own, in a long rest
         size_t                                   wayAsked = 0;
         std::vector<std::weak_ptr<CDialogBase*>> asked;
         std::weak_ptr<CDialogBase*>              dismissing;
@@ -325,7 +323,7 @@ protected:
             const Ctl2D::CCtlWindow* const button =
                 FirstTakingClicks(top->GetRootWindow(), DISMISS);
             if (button != nullptr && dismissClicks < 8) {
-                PushClick(CentreOf(*button));
+                PushClick(ControlCentre(*button));
             } else if (dismissClicks == 8) {
                 report("nothing sends away " + DescribeDialog(top));
             }
@@ -370,6 +368,11 @@ protected:
                 resting        = true;
                 settledChecked = false;
                 restFrom       = ClockNowMs();
+                if (CWalkClock* const clock = CWalkClock::Current();
+                    clock != nullptr && at.restMs >= LONG_REST_MS) {
+                    walkStep = clock->GetStep();
+                    clock->SetStep(LONG_REST_STEP_MS);
+                }
                 return false;
             }
             const uint32_t                        rested   = ClockElapsed(restFrom, ClockNowMs());
@@ -392,6 +395,10 @@ protected:
             dismiss(&at);
             if (rested < std::max(at.restMs, SETTLE_MS) || !standing.empty()) {
                 return false;
+            }
+            if (CWalkClock* const clock = CWalkClock::Current(); clock != nullptr && walkStep != 0) {
+                clock->SetStep(walkStep);
+                walkStep = 0;
             }
             if (at.screen != nullptr) {
                 checkScreen(at, " at the end of its rest");
@@ -475,7 +482,7 @@ void CloseTopDialog() {
                       << (top != nullptr ? DescribeDialog(top) : std::string("(none)"));
         return;
     }
-    PushClick(CentreOf(*button));
+    PushClick(ControlCentre(*button));
 }
 
 // The lobby page's mail button, flashing while a mail is unread.
@@ -558,6 +565,11 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
     };
 }
 
+// The lobby page's layout: the carried pet's speech bubble and face, shown for a few seconds of
+// each minute, stand over the top bar's buttons and the room list, as the page has no free place
+// for them.
+constexpr const char* PET_BUBBLE_FAULT = "the pet's speech bubble covers the top bar and the room list";
+
 // An ordinary player on the square and the lobby page: the first minute's notices over the
 // square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
 // and the pet back from its outing take to come.
@@ -580,7 +592,12 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
          },
           200000,
           0,
-          {}},
+          {},
+          {},
+          {},
+          false,
+          PET_BUBBLE_FAULT,
+          PET_BUBBLE_FAULT},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);

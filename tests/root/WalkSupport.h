@@ -165,6 +165,13 @@ State* Current() {
 }
 
 // The centre of a control the screen has; the screen's corner when it has none.
+inline WalkPoint ControlCentre(const Ctl2D::CCtlWindow& control) {
+    float xy[2] = {0, 0};
+    control.GetScreenPos(xy);
+    return {static_cast<int32_t>(xy[0]) + control.GetWidth() / 2,
+            static_cast<int32_t>(xy[1]) + control.GetHeight() / 2};
+}
+
 inline WalkPoint ControlCentre(const std::string& name) {
     const auto* const control =
         g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name) : nullptr;
@@ -172,10 +179,7 @@ inline WalkPoint ControlCentre(const std::string& name) {
         ADD_FAILURE() << "no control " << name;
         return {0, 0};
     }
-    float xy[2] = {0, 0};
-    control->GetScreenPos(xy);
-    return {static_cast<int32_t>(xy[0]) + control->GetWidth() / 2,
-            static_cast<int32_t>(xy[1]) + control->GetHeight() / 2};
+    return ControlCentre(*control);
 }
 
 // A click at the centre of a control the screen has.
