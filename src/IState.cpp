@@ -227,33 +227,36 @@ bool IState::AddLoadingPicture(const std::string& name) {
     return handle != 0;
 }
 
-void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {
+std::optional<std::pair<TextureId, LoadingQuad>> IState::LoadingPictureAt(
+    size_t index, int32_t horizontal, int32_t vertical) const {
     if (index >= m_loadingPics.size() || g_pTextureMgr == nullptr) {
-        return;
+        return std::nullopt;
     }
-    const uint32_t    handle = m_loadingPics[index];
-    const LoadingQuad quad   = LayLoadingPicture(
-          g_pTextureMgr->GetImageWidth(handle), g_pTextureMgr->GetImageHeight(handle),
-          g_pTextureMgr->GetSurfaceWidth(handle), g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
-          vertical);
+    const uint32_t handle = m_loadingPics[index];
+    return std::pair{g_pTextureMgr->GetD3DTexture(handle),
+                     LayLoadingPicture(g_pTextureMgr->GetImageWidth(handle),
+                                       g_pTextureMgr->GetImageHeight(handle),
+                                       g_pTextureMgr->GetSurfaceWidth(handle),
+                                       g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
+                                       vertical)};
+}
+
+void IState::DrawLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {
     CRenderDevice* const device = g_pRenderSys != nullptr ? g_pRenderSys->GetDevice() : nullptr;
-    if (device != nullptr) {
-        PresentLoadingQuad(*device, g_pTextureMgr->GetD3DTexture(handle), quad);
+    const auto           picture = LoadingPictureAt(index, horizontal, vertical);
+    if (device != nullptr && picture) {
+        PresentLoadingQuad(*device, picture->first, picture->second);
     }
 }
 
 void IState::CoverFrameWithLoadingPicture(size_t index, int32_t horizontal, int32_t vertical) {
     CRenderDevice* const device = g_pRenderSys != nullptr ? g_pRenderSys->GetDevice() : nullptr;
-    if (index >= m_loadingPics.size() || g_pTextureMgr == nullptr || device == nullptr) {
+    const auto           picture = LoadingPictureAt(index, horizontal, vertical);
+    if (device == nullptr || !picture) {
         return;
     }
-    const uint32_t    handle = m_loadingPics[index];
-    const LoadingQuad quad   = LayLoadingPicture(
-          g_pTextureMgr->GetImageWidth(handle), g_pTextureMgr->GetImageHeight(handle),
-          g_pTextureMgr->GetSurfaceWidth(handle), g_pTextureMgr->GetSurfaceHeight(handle), horizontal,
-          vertical);
     device->Clear(DevClear::Target | DevClear::ZBuffer, 0xFF000000u, 1.0f, 0);
-    DrawLoadingQuad(*device, g_pTextureMgr->GetD3DTexture(handle), quad);
+    DrawLoadingQuad(*device, picture->first, picture->second);
 }
 
 void PresentLoadingQuad(CRenderDevice& device, TextureId texture, const LoadingQuad& quad) {

@@ -12,8 +12,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/RenderDevice.h"
@@ -21,6 +23,13 @@
 class CMsg;
 
 enum class StateStep : int32_t { Loading = 0, Loaded = 1, Running = 2, Leaving = 3, Left = 4 };
+
+// Where the loading screen is laid: the corners of the picture on the 800x600 screen and the
+// part of its texture it shows.
+struct LoadingQuad {
+    float left, top, right, bottom;
+    float u, v;  // the texture coordinates of the bottom-right corner
+};
 
 // Horizontal and vertical placement of a loading picture; other values centre it.
 constexpr int32_t LOADING_ALIGN_LEFT   = 0;
@@ -74,6 +83,11 @@ protected:
     std::vector<uint32_t> m_loadingPics;  // texture handles, released with the state
 
 private:
+    // A loading picture's texture and its place on the screen; none past the end.
+    std::optional<std::pair<TextureId, LoadingQuad>> LoadingPictureAt(size_t index,
+                                                                      int32_t horizontal,
+                                                                      int32_t vertical) const;
+
     void UpdateLoading();
 
     std::thread       m_loadingThread;
@@ -92,12 +106,6 @@ constexpr size_t STATE_LOAD_ERROR_MAX = 127;
 void             SetStateLoadError(const std::string& text);
 std::string      GetStateLoadError();
 
-// Where the loading screen is laid: the corners of the picture on the 800x600 screen and the
-// part of its texture it shows.
-struct LoadingQuad {
-    float left, top, right, bottom;
-    float u, v;  // the texture coordinates of the bottom-right corner
-};
 LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_t textureWidth,
                               uint32_t textureHeight, int32_t horizontal, int32_t vertical);
 // Puts the picture on the screen at once, in a frame of its own: a state shows it from its
