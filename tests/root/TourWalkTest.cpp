@@ -158,7 +158,10 @@ const std::vector<std::string> DISMISS = {"Dialog-No",
 class CLeftoverWatch {
 public:
     void Step() {
-        const int32_t     state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : -1;
+        if (!StateRuns()) {
+            return;
+        }
+        const int32_t     state = g_pStateMgr->GetCurrentId();
         std::vector<Seen> now;
         for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
             // The server's notices (a strip, a call, a banner, a bulletin) run over every
@@ -184,8 +187,11 @@ public:
 
     // The shown windows made in another state than the current one.
     std::vector<std::string> Check(const std::string& screen) const {
-        const int32_t            state = g_pStateMgr->GetCurrentId();
         std::vector<std::string> problems;
+        if (!StateRuns()) {
+            return problems;  // the windows last seen may be gone with the state left
+        }
+        const int32_t state = g_pStateMgr->GetCurrentId();
         for (const Seen& seen : m_seen) {
             if (seen.state != state && seen.window->IsShownFlag()) {
                 problems.push_back(screen + ": " + LAYER_NAMES[seen.layer] + " still shows " +
@@ -197,6 +203,13 @@ public:
     }
 
 private:
+    // A state still loading builds its interface on its loader thread: the layers are looked at
+    // only while a state runs.
+    static bool StateRuns() {
+        const IState* const current = g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr;
+        return current != nullptr && current->GetStep() == StateStep::Running;
+    }
+
     struct Seen {
         const Ctl2D::CCtlWindow* window;
         std::string              name;
