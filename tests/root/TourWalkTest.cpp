@@ -252,10 +252,9 @@ struct TourStop {
 // long, read, before it is answered.
 constexpr uint32_t SETTLE_MS = 1200;
 constexpr uint32_t READ_MS   = 1500;
-// A rest this long, standing still for the sandbox's pushes, goes at a slow machine's ten frames
-// a second, so its minutes take a few thousand frames.
-constexpr uint32_t LONG_REST_MS      = 20000;
-constexpr uint32_t LONG_REST_STEP_MS = 100;
+// A rest this long, standing still for the sandbox's pushes, is watched at a slow machine's ten
+// frames a second (CWalkClock::Watch).
+constexpr uint32_t LONG_REST_MS = 20000;
 
 class TourWalk : public CWalkFixture {
 protected:
@@ -268,7 +267,6 @@ protected:
         size_t                                   stop    = 0;
         bool                                     resting = false, settledChecked = false;
         uint32_t                                 restFrom = 0, dismissFrom = 0;
-        uint32_t                                 walkStep = 0;  // the walk's own, in a long rest
         size_t                                   wayAsked = 0;
         std::vector<std::weak_ptr<CDialogBase*>> asked;
         std::weak_ptr<CDialogBase*>              dismissing;
@@ -383,8 +381,7 @@ protected:
                 restFrom       = ClockNowMs();
                 if (CWalkClock* const clock = CWalkClock::Current();
                     clock != nullptr && at.restMs >= LONG_REST_MS) {
-                    walkStep = clock->GetStep();
-                    clock->SetStep(LONG_REST_STEP_MS);
+                    clock->Watch(true);
                 }
                 return false;
             }
@@ -409,9 +406,8 @@ protected:
             if (rested < std::max(at.restMs, SETTLE_MS) || !standing.empty()) {
                 return false;
             }
-            if (CWalkClock* const clock = CWalkClock::Current(); clock != nullptr && walkStep != 0) {
-                clock->SetStep(walkStep);
-                walkStep = 0;
+            if (CWalkClock* const clock = CWalkClock::Current()) {
+                clock->Watch(false);
             }
             if (at.screen != nullptr) {
                 checkScreen(at, " at the end of its rest");

@@ -45,8 +45,7 @@ public:
             m_started = true;
             m_from    = ClockNowMs();
             if (clock != nullptr) {
-                m_walkStep = clock->GetStep();
-                clock->SetStep(WATCH_STEP_MS);
+                clock->Watch(true);
             }
         }
         const std::vector<const CDialogBase*> standing = StandingDialogs();
@@ -67,9 +66,8 @@ public:
                           << ClockElapsed(m_from, ClockNowMs()) << " ms: " << names;
         }
         const bool over = ClockElapsed(m_from, ClockNowMs()) >= m_watch;
-        if (over && clock != nullptr && m_walkStep != 0) {
-            clock->SetStep(m_walkStep);
-            m_walkStep = 0;
+        if (over && clock != nullptr) {
+            clock->Watch(false);
         }
         return over;
     }
@@ -77,10 +75,7 @@ public:
     const std::string& GetSeenNames() const { return m_seenNames; }
 
 private:
-    static constexpr uint32_t WATCH_STEP_MS = 100;
-
     uint32_t                                 m_watch;
-    uint32_t                                 m_walkStep = 0;  // the walk's own step, while watching
     uint32_t                                 m_from     = 0;
     bool                                     m_started  = false;
     int                                      m_reported = 0;

@@ -62,10 +62,18 @@ public:
     // This frame's move is skipped: the screen stays as it is while the server's echoes come.
     void Hold() { m_hold = true; }
 
-    // The move after each frame from now on: a walk that only stands and watches moves as a slow
-    // machine's frames would, to reach minutes of the game's time in fewer frames.
-    void     SetStep(uint32_t stepMs) { m_step = stepMs; }
-    uint32_t GetStep() const { return m_step; }
+    // While a walk only stands and watches, the clock moves as a slow machine's frames would, ten
+    // a second, to reach minutes of the game's time in a few thousand frames; then the walk's own
+    // step again.
+    void Watch(bool watching) {
+        if (watching && m_walkStep == 0) {
+            m_walkStep = m_step;
+            m_step     = WATCH_STEP_MS;
+        } else if (!watching && m_walkStep != 0) {
+            m_step     = m_walkStep;
+            m_walkStep = 0;
+        }
+    }
 
     // `moved` is told the clock's new time after each move, before the next frame takes the
     // platform's events; until Forget with the returned number.
@@ -139,8 +147,11 @@ private:
 
     static inline CWalkClock* s_current = nullptr;
 
+    static constexpr uint32_t WATCH_STEP_MS = 100;
+
     const CTestServer& m_server;
     uint32_t           m_step;
+    uint32_t           m_walkStep     = 0;  // the walk's own step while it watches
     bool               m_hold         = false;
     bool               m_stamped      = false;
     int                m_lastListener = 0;
