@@ -77,19 +77,10 @@ struct WalkResults {
 };
 
 void AddStats(FrameStats& sum, const FrameStats& frame) {
-    const auto add = [](FramePassStats& to, const FramePassStats& from) {
-        to.cpuMs += from.cpuMs;
-        to.gpuMs += from.gpuMs;
-        to.draws += from.draws;
-        to.stateChanges += from.stateChanges;
-        to.textureChanges += from.textureChanges;
-        to.triangles += from.triangles;
-        to.pixels += from.pixels;
-    };
     for (size_t i = 0; i < FRAME_PASS_COUNT; ++i) {
-        add(sum.passes[i], frame.passes[i]);
+        sum.passes[i] += frame.passes[i];
     }
-    add(sum.total, frame.total);
+    sum.total += frame.total;
     sum.gpuTimed = sum.gpuTimed || frame.gpuTimed;
 }
 

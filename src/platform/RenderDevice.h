@@ -365,6 +365,17 @@ struct FramePassStats {
     uint32_t textureChanges = 0;
     uint64_t triangles      = 0;
     uint64_t pixels         = 0;  // samples that passed; 0 where they are not counted
+
+    FramePassStats& operator+=(const FramePassStats& other) {
+        cpuMs += other.cpuMs;
+        gpuMs += other.gpuMs;
+        draws += other.draws;
+        stateChanges += other.stateChanges;
+        textureChanges += other.textureChanges;
+        triangles += other.triangles;
+        pixels += other.pixels;
+        return *this;
+    }
 };
 
 struct FrameStats {

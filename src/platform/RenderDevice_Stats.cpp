@@ -112,13 +112,7 @@ void CRenderDevice::EndFrameStats() {
     FramePassStats& total = m_stats.total;
     total                 = FramePassStats{};
     for (const FramePassStats& p : m_stats.passes) {
-        total.cpuMs += p.cpuMs;
-        total.gpuMs += p.gpuMs;
-        total.draws += p.draws;
-        total.stateChanges += p.stateChanges;
-        total.textureChanges += p.textureChanges;
-        total.triangles += p.triangles;
-        total.pixels += p.pixels;
+        total += p;
     }
     m_lastStats = m_stats;
 }
