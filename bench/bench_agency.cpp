@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BenchAllocations.h"
-#include "gamedata/CountdownMgr.h"
+#include "gamedata/agency/CountdownMgr.h"
 #include "state/vevivstar/AgencyCustomers.h"
 
 namespace {

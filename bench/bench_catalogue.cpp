@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

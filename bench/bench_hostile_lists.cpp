@@ -17,8 +17,8 @@
 #include "FloodLists.h"
 #include "StateMgr.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/NetHandler.h"
 #include "net/NetPeer.h"
 

@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "dialog/house/HouseTvDlg.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 
 namespace {
 

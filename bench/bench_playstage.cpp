@@ -12,17 +12,17 @@
 #include <functional>
 #include <memory>
 
-#include "net/MsgIds.h"
+#include "SampleBenchWorld.h"
 #include "avatar/Dancer.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "net/MsgIds.h"
+#include "platform/LocalTime.h"
 #include "platform/RenderDeviceRecording.h"
-#include "system/RenderSysD3D.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Session.h"
-#include "SampleBenchWorld.h"
-#include "gamedata/PlayerInfo.h"
-#include "platform/LocalTime.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"
+#include "system/RenderSysD3D.h"
 #include "system/Resource.h"
 #include "system/SceneTime.h"
 #include "system/TextureMgr.h"

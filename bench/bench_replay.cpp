@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/NetHandler.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"

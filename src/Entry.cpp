@@ -16,7 +16,7 @@
 #include "IState.h"
 #include "MrvGameMgr.h"
 #include "StateMgr.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

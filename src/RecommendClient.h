@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 // What the client needs of a recommendation service.
 class IRecommendService {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "2DControl/CtlStatic.h"
-#include "gamedata/ChatExprParser.h"
+#include "gamedata/chat/ChatExprParser.h"
 
 namespace Ctl2D {
 

@@ -9,9 +9,9 @@
 
 #include "avatar/AvatarBuilder_local.h"
 #include "avatar/AvatarModel.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "system/HierarchyResource.h"
 #include "system/Resource.h"
 

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <string>
 
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
 #include "system/HierarchyResource.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "gamedata/PartnerMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"

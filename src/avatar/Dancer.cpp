@@ -9,7 +9,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"

@@ -9,7 +9,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"

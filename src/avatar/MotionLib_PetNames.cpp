@@ -5,7 +5,7 @@
 // their number, level and owner's sex; the others from the stem of the motion table, by the
 // pattern of their group ('@' stands for the stem).
 
-#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "platform/Clock.h"
 #include "platform/CrtRand.h"
 

@@ -11,7 +11,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/Dancer_local.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "system/BillboardSet.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"

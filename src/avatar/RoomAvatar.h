@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gamedata/ChatViews.h"
+#include "gamedata/chat/ChatViews.h"
 #include "platform/Delegate.h"
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"

@@ -18,7 +18,7 @@
 #include "avatar/BillboardAnim.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/CrtRand.h"
 #include "system/BillboardSet.h"
 #include "system/PackFile.h"

@@ -7,7 +7,7 @@
 
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/CrtRand.h"
 #include "system/SceneTime.h"
 

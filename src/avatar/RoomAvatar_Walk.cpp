@@ -8,7 +8,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
 #include "system/SceneTime.h"

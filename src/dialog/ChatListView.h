@@ -11,7 +11,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlTextList.h"
-#include "gamedata/ChatViews.h"
+#include "gamedata/chat/ChatViews.h"
 
 class CChatTextList final : public IChatList {
 public:

@@ -5,7 +5,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 
 CNetDialogBase::CNetDialogBase() = default;

@@ -4,9 +4,9 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
-#include "gamedata/LevelText.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/LevelText.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 int32_t FindPlayerRow(const Ctl2D::CCtlListCtrl* list, const std::string& name) {

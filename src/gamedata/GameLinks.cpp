@@ -1,6 +1,6 @@
 #include "GameLinks.h"
 
-#include "SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
 

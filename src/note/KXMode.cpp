@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "KXModeVariants.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "script/JudgeScript.h"

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "platform/Mt19937.h"
 #include "script/JudgeScript.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "avatar/BillboardAnim.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "platform/MrvMath.h"
 #include "state/ReplayView.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "gamedata/CodeText.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/WordFilter.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

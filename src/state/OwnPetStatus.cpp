@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "avatar/RoomAvatar.h"
-#include "gamedata/PetNotices.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/pet/PetNotices.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 
 void OnOwnPetStatusAck(CMsg& msg, CRoomAvatar* ownSeat) {

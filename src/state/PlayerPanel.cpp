@@ -7,7 +7,7 @@
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 
 std::optional<EntranceLine> MakeEntranceLine(std::span<const EntranceTier> tiers, int32_t fame,

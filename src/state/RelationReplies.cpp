@@ -3,7 +3,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "dialog/PlayerListCells.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "gamedata/PlayerNotices.h"
+#include "gamedata/player/PlayerNotices.h"
 
 class CMsg;
 namespace Ctl2D {

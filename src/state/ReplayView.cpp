@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "platform/MrvMath.h"
 
 class CDancer;

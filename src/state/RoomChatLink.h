@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "gamedata/ChatSysMgr.h"
+#include "gamedata/chat/ChatSysMgr.h"
 
 class CRoomChatLink {
 public:

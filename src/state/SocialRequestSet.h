@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "gamedata/CoupleRequests.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "net/Msg.h"
 #include "state/CohabitRequests.h"
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/LogMgr.h"
 #include "system/BillboardSet.h"
 #include "system/HierarchyResource.h"

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlAvtShow.h"
 #include "ArchiveFixture.h"
+#include "TestPaths.h"
 #include "avatar/AvatarModel.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 #include "system/PackFile.h"

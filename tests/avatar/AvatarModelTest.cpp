@@ -8,7 +8,7 @@
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
 #include "SceneClock.h"
-#include "gamedata/PartnerMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "platform/InputKeys.h"
 #include "platform/MtRandom.h"
 #include "system/InputMgrDInput.h"

@@ -18,7 +18,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/MotionPlayer.h"

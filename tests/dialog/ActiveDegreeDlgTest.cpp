@@ -10,7 +10,7 @@
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/LayerControls.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dialog/house/AvtDepartDlg.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "lobby/LobbyDialogsFixture.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

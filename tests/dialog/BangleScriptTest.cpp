@@ -15,7 +15,7 @@
 #include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

@@ -12,7 +12,7 @@
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/LayerControls.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "dialog/garden/PlantDlg.h"
 #include "dialog/garden/PlantDoDlg.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/GrowSysData.h"
-#include "gamedata/HouseRoomData.h"
+#include "gamedata/house/GrowSysData.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

@@ -15,7 +15,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -6,7 +6,7 @@
 
 #include "DialogFixture.h"
 #include "dialog/house/HouseCabinetDlg.h"
-#include "gamedata/HouseRoomData.h"
+#include "gamedata/house/HouseRoomData.h"
 
 namespace {
 

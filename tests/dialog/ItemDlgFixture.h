@@ -13,10 +13,10 @@
 #include "2DControl/CtlLabel.h"
 #include "NoticeFixture.h"
 #include "dialog/item/ItemDlg.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 
 // The inventory with its sounds recorded instead of played.

@@ -12,7 +12,7 @@
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 

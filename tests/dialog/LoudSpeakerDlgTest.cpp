@@ -13,9 +13,9 @@
 #include "ItemDlgScriptFixture.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/ChatSysMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "DialogFixture.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 
 namespace {

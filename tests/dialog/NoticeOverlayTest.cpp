@@ -10,15 +10,15 @@
 
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "NoticeFixture.h"
 #include "GameConfig.h"
+#include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/VevivCallDlg.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "system/InputMgrDInput.h"
 

@@ -10,7 +10,7 @@
 
 #include "StateMgr.h"
 #include "dialog/garden/PlantGameDlg.h"
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GrowSysData.h"
 #include "net/MsgIds.h"
 #include "room/RoomDialogsFixture.h"
 

@@ -11,7 +11,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlScrollBar.h"
 #include "PlayerInformationFixture.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -15,7 +15,7 @@
 #include "TestPaths.h"
 #include "dialog/security/SecurityPasswordDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"

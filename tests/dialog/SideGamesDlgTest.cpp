@@ -21,7 +21,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rights/RightsGameDlg.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

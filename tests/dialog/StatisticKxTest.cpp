@@ -16,8 +16,8 @@
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/statis/StatisticDlg_KX.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

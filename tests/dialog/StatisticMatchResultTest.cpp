@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dialog/statis/StatisticMatchResult.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

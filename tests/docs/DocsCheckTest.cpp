@@ -1,7 +1,7 @@
 // The README and the pages under docs/ against the checkout: every file or folder they name in
 // backticks or links exists, every link between the pages resolves (anchors included), the
 // sandbox's accounts and --param names and the settings.ini keys they list are the ones the code
-// has (and every param the sandbox reads, every account name it compares, is listed), every state folder and dialog area stands in architecture.md's tables, whose includes
+// has (and every param the sandbox reads, every account name it compares, is listed), every state folder, dialog area and game-data folder stands in architecture.md's tables, whose includes
 // columns say what the folders' files include, and the README stays under 200 lines. Fenced code blocks are commands, not names, and are skipped.
 //
 // A name in backticks is taken as a path of the checkout when it starts at one of the
@@ -484,7 +484,7 @@ TEST(DocsCheck, SettingsKeysAreTheClients) {
     }
 }
 
-TEST(DocsCheck, ArchitectureListsEveryStateFolderAndDialogArea) {
+TEST(DocsCheck, ArchitectureListsEveryStateDialogAndGameDataFolder) {
     const std::vector<Page> pages = ReadPages();
     const Page&             page  = FindPage(pages, "docs/architecture.md");
     std::set<std::string>   rows;
@@ -496,7 +496,7 @@ TEST(DocsCheck, ArchitectureListsEveryStateFolderAndDialogArea) {
             }
         }
     }
-    for (const char* const parent : {"src/state", "src/dialog"}) {
+    for (const char* const parent : {"src/state", "src/dialog", "src/gamedata"}) {
         for (const std::string& folder : SubfolderNames(parent)) {
             const std::string name = std::string(parent) + "/" + folder + "/";
             SCOPED_TRACE(name);

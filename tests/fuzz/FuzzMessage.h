@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/MailCache.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/social/MailCache.h"
 #include "net/Msg.h"
 
 // The message `id` with `bodyBytes` bytes of `body`, rewound to the start of its body for a

@@ -29,7 +29,7 @@
 #include "MatchLobbyFuzzIds.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "net/KnownServers.h"
 #include "net/Msg.h"
 #include "net/WireSession.h"

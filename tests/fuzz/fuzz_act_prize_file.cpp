@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <span>
 
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "gamedata/VevivStarCompany.h"
-#include "gamedata/VevivStarData.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/VevivStarCompany.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/agency/VevivStarTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -9,7 +9,7 @@
 #include "dialog/agency/DetectorDlg.h"
 #include "dialog/agency/RankDlg.h"
 #include "dialog/agency/RecordDlg.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/VevivStarTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

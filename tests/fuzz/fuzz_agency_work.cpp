@@ -9,7 +9,7 @@
 #include "FuzzMessage.h"
 #include "dialog/agency/ManufactureDlg.h"
 #include "dialog/agency/ResearchRoomDlg.h"
-#include "gamedata/AgencyWorkTables.h"
+#include "gamedata/agency/AgencyWorkTables.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_agency_work {

@@ -16,9 +16,9 @@
 #include "dialog/angel/WishGiftListDlg.h"
 #include "dialog/angel/WishListDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
-#include "gamedata/BabyMgr.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/family/BabyMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_angel_dialogs {

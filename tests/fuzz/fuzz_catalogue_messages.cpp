@@ -11,10 +11,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

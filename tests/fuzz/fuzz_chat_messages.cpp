@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "../gamedata/ChatFakes.h"
-#include "gamedata/ChannelList.h"
-#include "gamedata/ChatSysMgr.h"
-#include "gamedata/FriendNameList.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/chat/WordFilter.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
+#include "gamedata/room/ChannelList.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -12,9 +12,9 @@
 #include "MrvUIMgr.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/SearchRoommateDlg.h"
-#include "gamedata/FriendNameList.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/PostCache.h"
+#include "gamedata/house/PostCache.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_cohabit_dialogs {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/CoupleTables.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/social/CoupleTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gamedata/DailyTaskTable.h"
+#include "gamedata/activity/DailyTaskTable.h"
 
 namespace fuzz_daily_tasks {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "note/KXDancePool.h"
 #include "note/KXKeySeq.h"
 

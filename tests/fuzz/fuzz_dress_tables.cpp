@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 
 namespace fuzz_dress_tables {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 
 namespace fuzz_family_shop_file {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "gamedata/FamilyTimeText.h"
+#include "gamedata/family/FamilyTimeText.h"
 
 namespace fuzz_family_time {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gamedata/GrowLotteryAwards.h"
+#include "gamedata/house/GrowLotteryAwards.h"
 
 namespace fuzz_grow_lottery {
 

@@ -12,8 +12,8 @@
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/house/CohabitationDlg.h"
 #include "dialog/house/HousePlayerDlg.h"
-#include "gamedata/CohabitHouseSet.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/house/CohabitHouseSet.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_house_media {

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "FuzzMessage.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/HouseInfo.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/house/HouseInfo.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/item/ItemInfoMgr.h"
 
 namespace fuzz_item_cache {
 

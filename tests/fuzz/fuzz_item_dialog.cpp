@@ -10,9 +10,9 @@
 #include "ItemDialogFuzzIds.h"
 #include "MrvUIMgr.h"
 #include "dialog/item/ItemDlg.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_item_dialog {

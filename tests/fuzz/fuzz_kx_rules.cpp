@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "note/KXMode.h"
 #include "platform/Clock.h"

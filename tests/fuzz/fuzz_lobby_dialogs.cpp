@@ -9,8 +9,8 @@
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "FuzzMessage.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/lobby/StateLobby.h"

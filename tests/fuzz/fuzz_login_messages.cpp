@@ -7,13 +7,13 @@
 
 #include "GameConfig.h"
 #include "MrvUIMgr.h"
-#include "gamedata/ChannelList.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/ChannelList.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
+#include "state/serversel/StateLobbySel.h"
 
 namespace fuzz_login_messages {
 

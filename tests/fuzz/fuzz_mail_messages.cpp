@@ -9,10 +9,10 @@
 #include "FuzzMessage.h"
 #include "MrvUIMgr.h"
 #include "dialog/mail/MailDlg.h"
-#include "gamedata/FriendAddedQueue.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendAddedQueue.h"
+#include "gamedata/social/MailCache.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_mail_messages {

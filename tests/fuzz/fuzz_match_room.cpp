@@ -12,10 +12,10 @@
 #include <memory>
 
 #include "FuzzMessage.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"

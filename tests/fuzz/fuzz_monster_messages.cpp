@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gamedata/BabyMgr.h"
-#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/family/BabyMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -15,7 +15,7 @@
 #include "IState.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/WireSession.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "dialog/partner/PartnerGameDlg.h"
-#include "gamedata/PartnerMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -10,7 +10,7 @@
 #include "FuzzMessage.h"
 #include "MrvUIMgr.h"
 #include "dialog/pet/PetInfoDlg.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_pet_messages {

@@ -12,8 +12,8 @@
 
 #include "DanceWriter.h"
 #include "avatar/DanceSequence.h"
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Session.h"

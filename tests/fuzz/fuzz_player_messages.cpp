@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gamedata/DressTables.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

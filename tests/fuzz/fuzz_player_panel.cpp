@@ -8,11 +8,11 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/PetSkillTexts.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RadarResult.h"
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
+#include "gamedata/pet/PetSkillTexts.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/RadarResult.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -10,8 +10,8 @@
 #include "MrvUIMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/ProifoTable.h"
+#include "gamedata/item/ProifoTable.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 namespace fuzz_player_tables {
 

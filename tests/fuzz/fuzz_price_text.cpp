@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 
 namespace fuzz_price_text {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "FuzzMessage.h"
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "gamedata/ReplayFile.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayFile.h"
+#include "gamedata/room/ReplayRecorder.h"
 
 namespace fuzz_replay_file {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayFile.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
+#include "gamedata/room/SongListMgr.h"
 #include "note/KXMode.h"
 #include "state/replay_kx/StateReplay_KX.h"
 

@@ -8,10 +8,10 @@
 #include <memory>
 
 #include "avatar/Dancer.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayFile.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "state/replay/StateReplay.h"
 
 namespace fuzz_replay_playback {

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "dialog/room/MusicSelDlg.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

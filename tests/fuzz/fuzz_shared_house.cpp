@@ -14,11 +14,11 @@
 
 #include "FuzzMessage.h"
 #include "dialog/DialogBase.h"
-#include "gamedata/GrowSysData.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/house/GrowSysData.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 #include "net/Msg.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 

@@ -20,9 +20,9 @@
 #include "dialog/shop/ShopPetGiftDlg.h"
 #include "dialog/shop/ShoppingBagDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/ItemInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/item/ItemInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_shop_results {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialog/statis/StatisticResult.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -12,8 +12,8 @@
 #include "dialog/pieces/PiecesDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PieceTasks.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/PieceTasks.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_task_chains {

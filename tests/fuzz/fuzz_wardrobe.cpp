@@ -12,8 +12,8 @@
 #include "MrvUIMgr.h"
 #include "dialog/house/AvtDepartDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace fuzz_wardrobe {

@@ -8,9 +8,9 @@
 
 #include "FuzzMessage.h"
 #include "MrvUIMgr.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/web/StateWeb.h"

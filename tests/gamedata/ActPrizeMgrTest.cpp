@@ -7,7 +7,7 @@
 
 #include "MsgWriter.h"
 #include "TestPaths.h"
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
 #include "net/MsgIds.h"
 
 namespace {

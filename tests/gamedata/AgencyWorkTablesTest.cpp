@@ -2,7 +2,7 @@
 // whole and its level found in it on whole characters, and the sample installation's three
 // tables (ten academy and ten research room levels, one technology a line of effects).
 
-#include "gamedata/AgencyWorkTables.h"
+#include "gamedata/agency/AgencyWorkTables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "TestPaths.h"
 #include "TestSupport.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/VevivStarTables.h"
 #include "platform/Gbk.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"

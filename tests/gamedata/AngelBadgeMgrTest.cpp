@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/AvatarChoiceTables.h"
+#include "gamedata/player/AvatarChoiceTables.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MsgWriter.h"
-#include "gamedata/BabyMgr.h"
+#include "gamedata/family/BabyMgr.h"
 #include "net/MsgIds.h"
 
 namespace {

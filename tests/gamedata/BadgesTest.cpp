@@ -2,8 +2,8 @@
 
 #include "GbkBytes.h"
 #include "MsgWriter.h"
-#include "gamedata/HonourTitle.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/HonourTitle.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "MsgWriter.h"
-#include "gamedata/ChannelList.h"
+#include "gamedata/room/ChannelList.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/ChatSysMgr.h"
-#include "gamedata/ChatViews.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/chat/ChatViews.h"
 
 // Wraps a line into rows of `width` bytes (one row for a short line).
 class FakeChatList : public IChatList {

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "GbkBytes.h"
-#include "gamedata/ChatExprParser.h"
-#include "gamedata/ExpressionPanel.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/ChatExprParser.h"
+#include "gamedata/chat/ExpressionPanel.h"
+#include "gamedata/chat/WordFilter.h"
+#include "gamedata/player/PlayerInfo.h"
 
 TEST(ChatExprParser, FloodHoldsRepeatsThreeSecondsAndAnyLineOneSecond) {
     struct Case {

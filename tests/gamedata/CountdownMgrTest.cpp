@@ -2,7 +2,7 @@
 // syncs and reductions, what runs out at a tick and who is told, calls on groups that are not
 // open, the clock's wrap, and the countdown texts.
 
-#include "gamedata/CountdownMgr.h"
+#include "gamedata/agency/CountdownMgr.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The couple dialogs' tables, texts, readers and requests, with bodies written field by field as
 // the server writes them and requests compared byte by byte.
 
-#include "gamedata/CoupleTables.h"
-#include "gamedata/RingNames.h"
+#include "gamedata/social/CoupleTables.h"
+#include "gamedata/social/RingNames.h"
 
 #include <gtest/gtest.h>
 

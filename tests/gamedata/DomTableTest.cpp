@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "platform/LogMgr.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gamedata/ExpressionTable.h"
+#include "gamedata/chat/ExpressionTable.h"
 
 #include <gtest/gtest.h>
 

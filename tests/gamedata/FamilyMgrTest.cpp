@@ -1,4 +1,4 @@
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "MsgWriter.h"
 #include "TestPaths.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

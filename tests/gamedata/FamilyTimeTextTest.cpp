@@ -1,7 +1,7 @@
 // The family screens' time texts: check-in values across the day's edges and the 32-bit wrap,
 // texts of other shapes, the displays, and the board's title texts.
 
-#include "gamedata/FamilyTimeText.h"
+#include "gamedata/family/FamilyTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "gamedata/FriendAddedQueue.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

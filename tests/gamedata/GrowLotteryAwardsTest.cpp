@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gamedata/GrowLotteryAwards.h"
+#include "gamedata/house/GrowLotteryAwards.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "gamedata/GardenTables.h"
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GardenTables.h"
+#include "gamedata/house/GrowSysData.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/HouseTaskTable.h"
+#include "gamedata/house/HouseTaskTable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 
 #include "CatalogueMsgs.h"
 #include "TestSupport.h"
-#include "gamedata/Crc8.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/item/Crc8.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/item/ItemInfoMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "CatalogueMsgs.h"
 #include "TestSupport.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "platform/Gbk.h"
 
 namespace {

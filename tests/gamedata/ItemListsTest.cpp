@@ -5,9 +5,9 @@
 
 #include "CatalogueMsgs.h"
 #include "TestSupport.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 
 namespace {

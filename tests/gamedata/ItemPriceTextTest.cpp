@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 #include "platform/Gbk.h"
 
 namespace {

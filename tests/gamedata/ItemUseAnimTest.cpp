@@ -1,4 +1,4 @@
-#include "gamedata/ItemUseAnim.h"
+#include "gamedata/item/ItemUseAnim.h"
 
 #include <gtest/gtest.h>
 

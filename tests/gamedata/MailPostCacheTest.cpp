@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "gamedata/MailCache.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PostCache.h"
+#include "gamedata/house/PostCache.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/social/MailCache.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "MsgWriter.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 
 #include "MsgWriter.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "MsgWriter.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -1,7 +1,7 @@
 // The puzzle-piece tables: task keys in groups of eight, piece keys from raw codes and the task
 // text's rows.
 
-#include "gamedata/PieceTasks.h"
+#include "gamedata/activity/PieceTasks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gamedata/PlantTables.h"
+#include "gamedata/house/PlantTables.h"
 
 #include <gtest/gtest.h>
 

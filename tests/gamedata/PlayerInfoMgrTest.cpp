@@ -1,4 +1,4 @@
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "ProfileMsg.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/HouseTaskTable.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/house/HouseTaskTable.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

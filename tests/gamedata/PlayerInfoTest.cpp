@@ -1,4 +1,4 @@
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 #include <gtest/gtest.h>
 

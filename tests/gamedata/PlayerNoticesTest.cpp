@@ -1,13 +1,13 @@
-#include "gamedata/PlayerNotices.h"
+#include "gamedata/player/PlayerNotices.h"
 
 #include <gtest/gtest.h>
 
 #include "MsgWriter.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/InterMotionTable.h"
-#include "gamedata/PetNotices.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/pet/PetNotices.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/InterMotionTable.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "GbkBytes.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/ProifoTable.h"
+#include "gamedata/item/ProifoTable.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 namespace {
 

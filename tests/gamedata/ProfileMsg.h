@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "MsgWriter.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 
 struct PetSpec {

@@ -1,7 +1,7 @@
 // The rankings' rows pinned by fixed bytes laid out from their tables, the page and own-place
 // replies with their cut and oversized forms, the column levels, and the paging bar's moves.
 
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 
 #include <gtest/gtest.h>
 

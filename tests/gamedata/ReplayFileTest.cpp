@@ -2,7 +2,7 @@
 // table, one per older layout; the writer's own files are read back; and broken files are
 // refused whole.
 
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/PlayerInfo.h"
 #include "TestSupport.h"
+#include "gamedata/player/PlayerInfo.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The recorder: what each builder keeps and drops, the set-up's index checks, the saved file,
 // and which recorded events playback makes due when.
 
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 namespace {
 

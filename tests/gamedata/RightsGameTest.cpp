@@ -2,7 +2,7 @@
 // held against the body, replies that replace rather than append), the timers, the row and
 // paging indexes, and the log lines with wire names as plain arguments.
 
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
 
 #include <gtest/gtest.h>
 

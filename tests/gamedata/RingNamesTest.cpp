@@ -1,4 +1,4 @@
-#include "gamedata/RingNames.h"
+#include "gamedata/social/RingNames.h"
 
 #include <gtest/gtest.h>
 

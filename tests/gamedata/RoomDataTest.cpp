@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "MsgWriter.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 

@@ -5,7 +5,7 @@
 
 #include "GbkBytes.h"
 #include "MsgWriter.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "MsgWriter.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 #include "platform/GamePath.h"

@@ -1,4 +1,4 @@
-#include "gamedata/TitleTables.h"
+#include "gamedata/player/TitleTables.h"
 
 #include <gtest/gtest.h>
 

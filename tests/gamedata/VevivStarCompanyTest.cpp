@@ -2,7 +2,7 @@
 // the sample installation's five tables, company rows by level, effect numbers read from the
 // technology texts, and technology progress built from counts and research steps.
 
-#include "gamedata/VevivStarCompany.h"
+#include "gamedata/agency/VevivStarCompany.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 
 #include "TestPaths.h"
 #include "TestSupport.h"
-#include "gamedata/VevivStarData.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/agency/VevivStarTables.h"
 #include "platform/Gbk.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"

@@ -2,7 +2,7 @@
 // name colours, the tables and rankings, and the star replies, each read whole before it
 // changes anything; buying for a star goes through the password guard.
 
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include "CatalogueMsgs.h"
 #include "MsgWriter.h"
 #include "TestSupport.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

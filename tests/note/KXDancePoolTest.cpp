@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "KXFixture.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "note/KXDancePool.h"
 
 namespace {

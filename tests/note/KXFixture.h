@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "note/KXMove.h"
 
 inline CDomRow KXStepRow(int32_t id, std::string_view keys, int32_t kind = 4,

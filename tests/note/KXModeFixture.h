@@ -15,7 +15,7 @@
 
 #include "KXFixture.h"
 #include "TestPaths.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "note/KXMode.h"
 #include "note/KXModeVariants.h"

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "KXModeFixture.h"
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "WalkSupport.h"
 #include "avatar/KXDancer.h"
 #include "dialog/statis/StatisticDlg_KX.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "note/KXKeySeq.h"
 #include "note/KXMode.h"
 #include "platform/Gbk.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "avatar/AvatarModel.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/LightNode.h"

@@ -13,8 +13,8 @@
 #include "FloodLists.h"
 #include "StateTestSupport.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/MailCache.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/MailCache.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "StateMgr.h"
 #include "WalkSupport.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {

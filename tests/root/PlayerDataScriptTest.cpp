@@ -7,17 +7,17 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestPaths.h"
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
-#include "gamedata/FamilyMgr.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"

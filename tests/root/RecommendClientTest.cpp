@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 namespace {
 

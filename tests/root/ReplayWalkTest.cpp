@@ -15,7 +15,7 @@
 #include "StateMgr.h"
 #include "TestPaths.h"
 #include "WalkSupport.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "state/replay/StateReplay.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "state/room/StateRoom.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
-#include "gamedata/FriendAddedQueue.h"
-#include "gamedata/PartnerMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/social/FriendAddedQueue.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "WalkSupport.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/security/SecurityPasswordDlg.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -21,7 +21,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/NetPeer.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"

@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 
 TEST(PlayerTexts, WinRateAndExperienceBar) {

@@ -11,9 +11,9 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

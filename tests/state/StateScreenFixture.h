@@ -23,10 +23,10 @@
 #include "StateMgr.h"
 #include "TestPaths.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/ChannelList.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/ChannelList.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 

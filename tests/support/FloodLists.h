@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/MailCache.h"
+#include "gamedata/social/MailCache.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

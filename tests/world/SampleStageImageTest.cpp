@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "ReferenceImage.h"
 #include "SampleInstallation.h"
 #include "SceneClock.h"
-#include "gamedata/RoomData.h"
+#include "TestPaths.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/MtRandom.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"

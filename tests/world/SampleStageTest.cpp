@@ -8,11 +8,12 @@
 #include <map>
 #include <memory>
 
-#include "TestPaths.h"
 #include "ArchiveFixture.h"
 #include "CaptureDevice.h"
 #include "SceneClock.h"
-#include "gamedata/RoomData.h"
+#include "TestPaths.h"
+#include "gamedata/room/RoomData.h"
+#include "system/CameraMgr.h"
 #include "system/LightNode.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
@@ -20,7 +21,6 @@
 #include "system/MotionPlayer.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
-#include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/TextureMgr.h"
 #include "world/StageObject.h"

@@ -12,7 +12,7 @@
 #include "PicSetCompiler.h"
 #include "SceneClock.h"
 #include "SquareMesh.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "system/BillboardSet.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"

@@ -6,8 +6,8 @@
 #include <sstream>
 #include <vector>
 
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 
 namespace {
 

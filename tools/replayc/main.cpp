@@ -9,7 +9,7 @@
 
 #include "ReplayCompiler.h"
 #include "ToolFiles.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -11,7 +11,7 @@
 
 #include "ScriptRecords.h"
 #include "ServerScriptHost_local.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 #include "net/Msg.h"
 
 struct ActInfo;

@@ -12,7 +12,7 @@
 
 #include "dialog/NetDialogBase.h"
 #include "dialog/agency/AgencyDialogs.h"
-#include "gamedata/AgencyWorkTables.h"
+#include "gamedata/agency/AgencyWorkTables.h"
 
 class CSpeedUpPanel;
 struct CVevivStarInfo;

@@ -9,16 +9,16 @@
 #include "dialog/NetDialogBase.h"
 #include "dialog/agency/AcademyDlg.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/AgencyWorkTables.h"
-#include "gamedata/CountdownMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/VevivStarCompany.h"
+#include "gamedata/agency/AgencyWorkTables.h"
+#include "gamedata/agency/CountdownMgr.h"
+#include "gamedata/agency/VevivStarCompany.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "net/Msg.h"
+#include "net/MsgIds.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "net/Msg.h"
-#include "net/MsgIds.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "dialog/agency/AgencyDialogs.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
-#include "gamedata/SecurityPassword.h"
-#include "gamedata/VevivStarCompany.h"
+#include "gamedata/agency/VevivStarCompany.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
 
 class CSpeedUpPanel;
 

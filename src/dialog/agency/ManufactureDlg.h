@@ -14,7 +14,7 @@
 
 #include "dialog/NetDialogBase.h"
 #include "dialog/agency/AgencyDialogs.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/VevivStarTables.h"
 
 class CSpeedUpPanel;
 struct CVevivStarInfo;

@@ -14,7 +14,7 @@
 #include "dialog/LayerControls.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

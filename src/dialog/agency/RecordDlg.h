@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog/NetDialogBase.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
 
 // 63083 with result 0: the star's name, its new level and three skills.
 struct CStarLevelUpReply {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog/NetDialogBase.h"
-#include "gamedata/AgencyWorkTables.h"
+#include "gamedata/agency/AgencyWorkTables.h"
 
 class CSpeedUpPanel;
 

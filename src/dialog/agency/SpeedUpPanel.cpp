@@ -6,8 +6,8 @@
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
 #include "dialog/NetDialogBase.h"
-#include "gamedata/CountdownMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/agency/CountdownMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

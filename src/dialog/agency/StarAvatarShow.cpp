@@ -4,9 +4,9 @@
 #include "dialog/agency/StarAvatarShow.h"
 
 #include "2DControl/CtlAvtShow.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/VevivStarData.h"
 #include "avatar/AvatarBuilder.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"

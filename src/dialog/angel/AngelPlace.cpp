@@ -111,8 +111,8 @@ void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
 
 }  // namespace angel
 
-#include "gamedata/ItemInfo.h"
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/item/ItemInfo.h"
+#include "gamedata/item/ItemInfoMgr.h"
 
 namespace angel {
 

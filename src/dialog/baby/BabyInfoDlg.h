@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/WordFilter.h"
 
 class CAvatarLook;
 class CMsg;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

@@ -6,7 +6,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "dialog/FeatureDialogLayout.h"
-#include "gamedata/FriendNameList.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -4,7 +4,7 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "dialog/bangle/BangleSystemDlg.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/WordFilter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -1,7 +1,7 @@
 #include "dialog/bangle/BangleSystemShowDlg.h"
 
 #include "dialog/FeatureDialogLayout.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -6,7 +6,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/cohabit/CohabitDialogs_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/HouseTaskTable.h"
+#include "gamedata/house/HouseTaskTable.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 class CCohabitTaskDlg : public CDialogBase {
 public:

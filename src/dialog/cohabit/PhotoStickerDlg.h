@@ -17,8 +17,8 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/ChatSysMgr.h"
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/item/ItemInfoMgr.h"
 
 class CExpressionPanel;
 class CMsg;

@@ -9,7 +9,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

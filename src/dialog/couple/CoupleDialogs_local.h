@@ -12,7 +12,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
-#include "gamedata/CoupleTables.h"
+#include "gamedata/social/CoupleTables.h"
 #include "net/Msg.h"
 
 namespace Ctl2D {

@@ -13,7 +13,7 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/MusicTitle.h"
-#include "gamedata/CoupleRequests.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "net/Msg.h"
 
 class CIntimateFriendDlg : public CDialogBase {

@@ -12,7 +12,7 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/MusicTitle.h"
-#include "gamedata/CoupleRequests.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "net/Msg.h"
 
 class CMerryDlg : public CDialogBase {

@@ -2,7 +2,7 @@
 
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/MsgIds.h"
 
 using namespace familydlg;

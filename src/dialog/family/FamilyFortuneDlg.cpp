@@ -9,8 +9,8 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
 #include "gamedata/CodeText.h"
-#include "gamedata/FamilyTimeText.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/family/FamilyTimeText.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/GamePath.h"
 

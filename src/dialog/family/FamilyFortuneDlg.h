@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 
 class CMsg;
 

@@ -5,7 +5,7 @@
 #include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
-#include "gamedata/FamilyTimeText.h"
+#include "gamedata/family/FamilyTimeText.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/HouseRoomData.h"
+#include "gamedata/house/HouseRoomData.h"
 
 class CMsg;
 class CPlayerInfo;

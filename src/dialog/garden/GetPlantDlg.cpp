@@ -5,7 +5,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
-#include "gamedata/PlantTables.h"
+#include "gamedata/house/PlantTables.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 

@@ -8,7 +8,7 @@
 #include "2DControl/FormatText.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
-#include "gamedata/GardenTables.h"
+#include "gamedata/house/GardenTables.h"
 #include "platform/LogMgr.h"
 
 CMyCheckoutDlg::CMyCheckoutDlg(int32_t growthGained, uint8_t charm, int32_t potSlot, int32_t growth,

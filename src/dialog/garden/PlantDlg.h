@@ -11,7 +11,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/GardenTables.h"
+#include "gamedata/house/GardenTables.h"
 
 namespace Ctl2D {
 class CCtlEventSink;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/GardenTables.h"
+#include "gamedata/house/GardenTables.h"
 
 namespace Ctl2D {
 class CCtlEventSink;

@@ -13,7 +13,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GrowSysData.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 
 namespace Ctl2D {
 class CCtlAvtShow;

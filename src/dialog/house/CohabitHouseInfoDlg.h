@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/HouseInfo.h"
-#include "gamedata/HouseRoomData.h"
+#include "gamedata/house/HouseInfo.h"
+#include "gamedata/house/HouseRoomData.h"
 
 class CPlayerInfo;
 

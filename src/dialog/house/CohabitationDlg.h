@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/CohabitHouseSet.h"
+#include "gamedata/house/CohabitHouseSet.h"
 #include "net/Msg.h"
 
 class CCohabitationDlg : public CDialogBase {

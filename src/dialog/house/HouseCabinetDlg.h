@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 
 class CItemInfo;
 class CPlayerInfo;

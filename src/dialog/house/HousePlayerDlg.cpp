@@ -15,7 +15,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/house/HouseLabelText.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

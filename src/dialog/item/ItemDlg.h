@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/ExpressionPanel.h"
-#include "gamedata/GrowLotteryAwards.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/chat/ExpressionPanel.h"
+#include "gamedata/house/GrowLotteryAwards.h"
+#include "gamedata/item/MyItemList.h"
 #include "net/Msg.h"
 
 namespace Ctl2D {

@@ -9,7 +9,7 @@
 #include "dialog/item/ItemDlg.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/RadarResult.h"
+#include "gamedata/social/RadarResult.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -9,7 +9,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "system/PackFile.h"
 
 using namespace itemdlg;

@@ -2,8 +2,8 @@
 
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -2,10 +2,10 @@
 
 #include "2DControl/CtlLabel.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
-#include "gamedata/FriendAddedQueue.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

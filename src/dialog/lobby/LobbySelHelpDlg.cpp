@@ -2,7 +2,7 @@
 
 #include "MrvUIMgr.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 
 CLobbySelHelpDlg::CLobbySelHelpDlg() {
     SetEffectFlags(true, true, true);

@@ -8,7 +8,7 @@
 
 #include "GameConfig.h"
 #include "dialog/DialogBase.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 
 // What the page choice reads of the room.
 struct ModeHelpRoom {

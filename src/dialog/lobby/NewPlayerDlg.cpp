@@ -10,9 +10,9 @@
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
-#include "gamedata/AvatarChoiceTables.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/AvatarChoiceTables.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

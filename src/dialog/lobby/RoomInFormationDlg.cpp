@@ -9,7 +9,7 @@
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

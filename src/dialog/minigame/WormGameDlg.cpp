@@ -16,7 +16,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GrowSysData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

@@ -12,7 +12,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/ChatViews.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/ChatViews.h"
+#include "gamedata/chat/WordFilter.h"
 
 class CMsg;
 namespace Ctl2D {

@@ -14,7 +14,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
-#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"

@@ -16,7 +16,7 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/pet/PetSpeechCycle.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/WordFilter.h"
 
 class CAvatarInfo;
 class CEffectEmitter;

@@ -9,9 +9,9 @@
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/PetInfoDlg_local.h"
 #include "dialog/pet/PetTables.h"
-#include "gamedata/ItemInfo.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/item/ItemInfo.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 

@@ -10,8 +10,8 @@
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/pet/PetInfoDlg_local.h"
 #include "dialog/pet/PetTables.h"
-#include "gamedata/PetSkillTexts.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/pet/PetSkillTexts.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
 

@@ -1,6 +1,6 @@
 #include "dialog/pet/PetSpeechCycle.h"
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Clock.h"
 
 void CPetSpeechCycle::Start(uint32_t now) {

@@ -6,7 +6,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/pet/PetTables.h"
-#include "gamedata/DressTables.h"
+#include "gamedata/item/DressTables.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dialog/NetDialogBase.h"
-#include "gamedata/PieceTasks.h"
+#include "gamedata/activity/PieceTasks.h"
 
 struct HonourTitleRow;
 namespace Ctl2D {

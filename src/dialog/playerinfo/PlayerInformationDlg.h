@@ -22,8 +22,8 @@
 #include "dialog/playerinfo/PlayerRecordReader.h"
 #include "dialog/rights/RightsGameScreen.h"
 #include "dialog/shop/PlayerInfoPage.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "system/TextureMgr.h"
 

@@ -10,8 +10,8 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/DialogTexts.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -3,8 +3,8 @@
 // The player manager has already updated its own lists when these replies arrive.
 
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RadarResult.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/social/RadarResult.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

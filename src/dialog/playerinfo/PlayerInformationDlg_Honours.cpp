@@ -10,9 +10,9 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -1,5 +1,5 @@
 // The nobles-and-servants game page (`winRightGames`): a view of the game's state
-// (gamedata/RightsGame), its tabs, help and points windows, the buttons that send the player's
+// (gamedata/activity/RightsGame), its tabs, help and points windows, the buttons that send the player's
 // actions and the replies that change what it shows (those the game's own window reads alike
 // through the shared screen, RightsGameScreen). Every game reply that reaches the panel is read,
 // whoever asked for it; the page keeps no clock of its own.
@@ -11,7 +11,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"

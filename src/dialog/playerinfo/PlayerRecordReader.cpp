@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfoMgr_PetFields.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfoMgr_PetFields.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 

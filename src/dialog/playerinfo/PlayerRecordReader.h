@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 class CMsg;
 

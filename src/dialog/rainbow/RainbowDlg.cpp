@@ -8,7 +8,7 @@
 #include "dialog/rainbow/RainbowSenders.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -2,7 +2,7 @@
 
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

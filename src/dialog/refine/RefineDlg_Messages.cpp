@@ -10,7 +10,7 @@
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/refine/RefineDlg_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

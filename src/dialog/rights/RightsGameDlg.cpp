@@ -15,7 +15,7 @@
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

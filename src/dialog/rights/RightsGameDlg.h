@@ -2,7 +2,7 @@
 
 // The nobles-and-servants game: a capture page with the noble's servants and their torment and
 // release rows, a rescue page of friends nine to a page, a help and a points overlay. The game's
-// state (gamedata/RightsGame) follows the server's replies; the dialog sends one request per
+// state (gamedata/activity/RightsGame) follows the server's replies; the dialog sends one request per
 // action and runs the game's countdowns once a second on the program's monotonic clock.
 // Owners create it for request code 9 and hand it every message after their own handlers.
 
@@ -11,7 +11,7 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/rights/RightsGameScreen.h"
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
 
 class CMsg;
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
 
 class CMsg;
 namespace Ctl2D {

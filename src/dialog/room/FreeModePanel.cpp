@@ -6,8 +6,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "MrvUIMgr.h"
-#include "gamedata/FreeModeState.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/FreeModeState.h"
+#include "gamedata/room/RoomData.h"
 
 namespace {
 

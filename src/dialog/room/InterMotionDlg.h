@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/InterMotionTable.h"
+#include "gamedata/room/InterMotionTable.h"
 
 namespace Ctl2D {
 class CCtlComboButton;

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "system/TextureMgr.h"
 
 class CMusicTrack;

@@ -6,7 +6,7 @@
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/MusicSelDlg_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

@@ -11,7 +11,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/MusicSelDlg_local.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SysMusic.h"

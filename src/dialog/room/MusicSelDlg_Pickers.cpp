@@ -10,7 +10,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/room/MusicSelDlg.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

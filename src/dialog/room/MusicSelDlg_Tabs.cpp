@@ -8,7 +8,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/MusicSelDlg_local.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 
 // --- tabs, pages and selection ------------------------------------------------------------------
 

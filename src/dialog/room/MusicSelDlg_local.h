@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 
 constexpr const char* MUSIC_SEARCH_HINT    = "输入关键字并回车";
 constexpr int32_t     MUSIC_NO_LEVEL_RANGE = 255;

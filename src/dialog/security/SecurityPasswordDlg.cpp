@@ -5,7 +5,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "MrvUIMgr.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "platform/Cipher.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 
 std::optional<CPlayerInfoPage> CPlayerInfoPage::FromItem(const CItemInfo& item) {
     if (item.currency != CURRENCY_G && item.currency != CURRENCY_M) {

@@ -4,7 +4,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -1,7 +1,7 @@
 #include "dialog/shop/ShopPetGiftDlg.h"
 
 #include "2DControl/CtlEdit.h"
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 
 CShopPetGiftDlg::CShopPetGiftDlg(const CItemInfo* item, IShopHost* shop, int32_t fixedPrice)
     : CShopGiftDlg(item, shop, fixedPrice) {}

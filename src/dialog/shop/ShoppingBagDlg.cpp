@@ -3,7 +3,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "gamedata/ItemInfo.h"
+#include "gamedata/item/ItemInfo.h"
 #include "platform/Gbk.h"
 
 CShoppingBagDlg::CShoppingBagDlg(uint8_t discountPercent, int32_t discountThreshold,

@@ -4,7 +4,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "MrvUIMgr.h"
 #include "dialog/statis/StatisticDlg.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/statis/FreeModeResult.h"
 #include "dialog/statis/StatisticResult.h"
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
 #include "system/TextureMgr.h"
 #include "world/EffectEmitter.h"
 

@@ -7,9 +7,9 @@
 #include "2DControl/CtlProgressBar.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 

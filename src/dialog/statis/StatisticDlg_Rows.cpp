@@ -4,17 +4,17 @@
 
 #include <iterator>
 
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/UIPicFolder.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
-#include "gamedata/FriendNameList.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendNameList.h"
 #include "platform/Gbk.h"
 
 namespace {

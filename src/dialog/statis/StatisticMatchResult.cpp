@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 

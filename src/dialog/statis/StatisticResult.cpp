@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 

@@ -15,7 +15,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -5,7 +5,7 @@
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

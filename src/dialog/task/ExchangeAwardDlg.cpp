@@ -10,7 +10,7 @@
 #include "dialog/task/DailyTaskDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/ExchangeAwardList.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/ExchangeAwardList.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 class CExchangeAwardDlg : public CDialogBase {
 public:

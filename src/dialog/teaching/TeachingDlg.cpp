@@ -7,7 +7,7 @@
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/HierarchyResource.h"

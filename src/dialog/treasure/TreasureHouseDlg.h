@@ -15,7 +15,7 @@
 
 #include "dialog/DialogBase.h"
 #include "dialog/treasure/TreasureHouseRules.h"
-#include "gamedata/CountdownMgr.h"
+#include "gamedata/agency/CountdownMgr.h"
 #include "system/TextureMgr.h"
 #include "world/EffectEmitter.h"
 

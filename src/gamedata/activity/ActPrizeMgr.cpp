@@ -1,4 +1,4 @@
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
 
 #include <cstring>
 #include <fstream>

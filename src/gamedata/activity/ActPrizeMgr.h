@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 
 // One award announced during a song (2097): a key, then a value for keys up to 1, else two bytes.

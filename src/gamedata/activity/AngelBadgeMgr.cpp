@@ -1,9 +1,9 @@
-#include "gamedata/AngelBadgeMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

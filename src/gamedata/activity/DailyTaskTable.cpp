@@ -1,4 +1,4 @@
-#include "gamedata/DailyTaskTable.h"
+#include "gamedata/activity/DailyTaskTable.h"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "gamedata/ExchangeAwardList.h"
+#include "gamedata/activity/ExchangeAwardList.h"
 
 #include <iterator>
 

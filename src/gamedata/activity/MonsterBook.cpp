@@ -1,11 +1,11 @@
-#include "gamedata/MonsterBook.h"
+#include "gamedata/activity/MonsterBook.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

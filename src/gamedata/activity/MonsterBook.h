@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 
 class CMsg;
 class CAvatarInfo;

@@ -1,9 +1,9 @@
-#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "GameLinks.h"
-#include "PlayerInfo.h"
-#include "gamedata/MonsterBook.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/activity/MonsterBook.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 

@@ -1,4 +1,4 @@
-#include "gamedata/PieceTasks.h"
+#include "gamedata/activity/PieceTasks.h"
 
 #include <iterator>
 

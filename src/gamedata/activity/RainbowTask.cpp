@@ -1,7 +1,7 @@
-#include "gamedata/RainbowTask.h"
+#include "gamedata/activity/RainbowTask.h"
 
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 
 class CMsg;
 

@@ -1,4 +1,4 @@
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 
 #include <limits>
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/LogMgr.h"
 #include "system/PackFile.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "TextTable_local.h"
+#include "gamedata/TextTable_local.h"
 #include "platform/LogMgr.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <utility>
 
-#include "DressTables.h"
-#include "GameLinks.h"
-#include "SecurityPassword.h"
 #include "VevivStarData_local.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

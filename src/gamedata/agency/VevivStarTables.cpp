@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "TableScan_local.h"
 #include "VevivStarData.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/LogMgr.h"
 #include "system/PackFile.h"
 

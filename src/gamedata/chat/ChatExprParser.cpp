@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "ExpressionTable.h"
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 

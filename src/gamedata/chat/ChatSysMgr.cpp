@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"

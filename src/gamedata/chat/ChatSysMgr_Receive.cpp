@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "ChatSysMgr.h"
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -1,7 +1,7 @@
 #include "ExpressionPanel.h"
 
 #include "ChatExprParser.h"
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "WordFilter.h"
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

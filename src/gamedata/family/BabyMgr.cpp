@@ -1,4 +1,4 @@
-#include "gamedata/BabyMgr.h"
+#include "gamedata/family/BabyMgr.h"
 
 #include "net/Msg.h"
 #include "net/MsgIds.h"

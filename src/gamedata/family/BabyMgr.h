@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
 
 class CMsg;
 class CBabyMgr;

@@ -10,9 +10,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "GameLinks.h"
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/GamePath.h"

@@ -1,4 +1,4 @@
-#include "gamedata/FamilyTimeText.h"
+#include "gamedata/family/FamilyTimeText.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "gamedata/CohabitHouseSet.h"
+#include "gamedata/house/CohabitHouseSet.h"
 
 #include <cstring>
 #include <optional>

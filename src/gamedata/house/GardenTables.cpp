@@ -1,4 +1,4 @@
-#include "gamedata/GardenTables.h"
+#include "gamedata/house/GardenTables.h"
 
 #include <iterator>
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/LogMgr.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GrowSysData.h"
 
 #include <algorithm>
 #include <cstring>

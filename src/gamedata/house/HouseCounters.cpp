@@ -1,13 +1,13 @@
 // The houses' one update of the local record from the function-item list (7018).
 
-#include "gamedata/HouseCounters.h"
+#include "gamedata/house/HouseCounters.h"
 
 #include <cstdint>
 
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "GrowSysData.h"
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
-#include "RoomData.h"
-#include "RoomData_local.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/RoomData_local.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

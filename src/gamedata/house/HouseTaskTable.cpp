@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "PlayerInfoMgr.h"
-#include "TextTable_local.h"
+#include "gamedata/TextTable_local.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "ItemText_local.h"
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "DressTables.h"
-#include "GameLinks.h"
 #include "ItemText_local.h"
-#include "PlayerInfo.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

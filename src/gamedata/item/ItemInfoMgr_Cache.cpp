@@ -13,10 +13,10 @@
 #include <system_error>
 
 #include "Crc8.h"
-#include "GameLinks.h"
 #include "ItemInfoMgr.h"
 #include "ItemText_local.h"
-#include "PlayerInfo.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

@@ -7,7 +7,7 @@
 #include "DressTables.h"
 #include "ItemInfoMgr.h"
 #include "ItemText_local.h"
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 namespace {
 

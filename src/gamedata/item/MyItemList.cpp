@@ -6,13 +6,13 @@
 
 #include <string_view>
 
-#include "GameLinks.h"
-#include "ItemIds_local.h"
 #include "ItemText_local.h"
-#include "MonsterHuntMgr.h"
-#include "PartnerMgr.h"
-#include "PlayerInfoMgr.h"
-#include "RoomData.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/ItemIds_local.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

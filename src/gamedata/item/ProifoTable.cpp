@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

@@ -1,8 +1,8 @@
-#include "gamedata/StorageSpace.h"
+#include "gamedata/item/StorageSpace.h"
 
 #include <limits>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -1,15 +1,15 @@
-#include "gamedata/PartnerMgr.h"
+#include "gamedata/pet/PartnerMgr.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <optional>
 
-#include "gamedata/DressTables.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/SecurityPassword.h"
 #include "gamedata/TableScan_local.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 
 class CEffectEmitter;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "Notices_local.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/Notices_local.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 

@@ -1,11 +1,11 @@
-#include "gamedata/PetSkillTexts.h"
+#include "gamedata/pet/PetSkillTexts.h"
 
 #include <algorithm>
 #include <array>
 #include <iterator>
 
 #include "gamedata/CodeText.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TextTable_local.h"
+#include "gamedata/TextTable_local.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "gamedata/HeadEffort.h"
+#include "gamedata/player/HeadEffort.h"
 
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/LogMgr.h"
 #include "system/PackFile.h"
 

@@ -1,4 +1,4 @@
-#include "gamedata/LevelText.h"
+#include "gamedata/player/LevelText.h"
 
 LevelLook LevelLookOf(int32_t level, bool hidden) {
     LevelLook look;

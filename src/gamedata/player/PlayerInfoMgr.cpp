@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "HouseRoomData.h"
-#include "RoomData.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/room/RoomData.h"
 
-#include "GameLinks.h"
-#include "HouseTaskTable.h"
-#include "ItemIds_local.h"
-#include "VevivStarData.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/ItemIds_local.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/house/HouseTaskTable.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

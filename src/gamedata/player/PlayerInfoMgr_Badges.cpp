@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "GameLinks.h"
 #include "PlayerInfoMgr.h"
+#include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

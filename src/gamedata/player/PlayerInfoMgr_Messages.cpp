@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "DressTables.h"
-#include "FamilyMgr.h"
-#include "GameLinks.h"
-#include "HouseTaskTable.h"
-#include "PartnerMgr.h"
 #include "PlayerInfoMgr.h"
 #include "PlayerInfoMgr_PetFields.h"
-#include "VevivStarData.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/house/HouseTaskTable.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/pet/PartnerMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

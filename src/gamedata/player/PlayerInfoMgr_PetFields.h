@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 
 class CMsg;
 

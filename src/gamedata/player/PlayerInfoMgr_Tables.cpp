@@ -5,7 +5,7 @@
 #include <string>
 
 #include "PlayerInfoMgr.h"
-#include "TableScan_local.h"
+#include "gamedata/TableScan_local.h"
 #include "platform/Gbk.h"
 #include "system/PackFile.h"
 

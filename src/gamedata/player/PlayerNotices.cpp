@@ -5,11 +5,11 @@
 
 #include "PlayerNotices.h"
 
-#include "DressTables.h"
-#include "ItemIds_local.h"
-#include "Notices_local.h"
 #include "PlayerInfo.h"
 #include "PlayerInfoMgr.h"
+#include "gamedata/ItemIds_local.h"
+#include "gamedata/Notices_local.h"
+#include "gamedata/item/DressTables.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

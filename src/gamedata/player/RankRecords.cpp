@@ -2,14 +2,14 @@
 // own record, never copied as bytes; a count is believed only as far as the body carries rows,
 // and a reply keeps at most the ten rows of one page.
 
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
 
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameLinks.h"
+#include "gamedata/GameLinks.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"

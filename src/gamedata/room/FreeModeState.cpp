@@ -1,6 +1,6 @@
-#include "gamedata/FreeModeState.h"
+#include "gamedata/room/FreeModeState.h"
 
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The interaction motion catalogue and the pet action tables.
 
-#include "gamedata/InterMotionTable.h"
+#include "gamedata/room/InterMotionTable.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/UserDirs.h"
 #include "system/SceneTime.h"

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
 #include "RoomData_local.h"
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 

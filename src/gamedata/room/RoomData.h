@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "RoomMonster.h"
-#include "gamedata/FreeModeState.h"
+#include "gamedata/room/FreeModeState.h"
 
 class CMsg;
 class CPlayerInfo;

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "GameLinks.h"
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
 #include "RoomData.h"
 #include "RoomData_local.h"
-#include "WordFilter.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/chat/WordFilter.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

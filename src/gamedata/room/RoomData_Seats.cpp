@@ -8,12 +8,12 @@
 
 #include <utility>
 
-#include "DressTables.h"
-#include "GameLinks.h"
-#include "PlayerInfo.h"
-#include "PlayerInfoMgr.h"
 #include "RoomData.h"
 #include "RoomData_local.h"
+#include "gamedata/GameLinks.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 

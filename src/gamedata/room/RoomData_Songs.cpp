@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "GameLinks.h"
 #include "RoomData.h"
 #include "SongListMgr.h"
+#include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

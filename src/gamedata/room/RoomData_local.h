@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "HouseRoomData.h"
-#include "PlayerInfo.h"
 #include "RoomData.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 
 template <class T>

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "MonsterHuntMgr.h"
-#include "PlayerInfo.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 
 struct RoomMonster {
     CAvatarInfo record;    // its pet record: the kind picks the model, the motions and the hair

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "GameLinks.h"
+#include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"

@@ -2,10 +2,10 @@
 // from other players: they are cut on whole characters and joined into the texts, never used as
 // formats.
 
-#include "gamedata/CoupleRequests.h"
+#include "gamedata/social/CoupleRequests.h"
 
 #include "gamedata/CodeText.h"
-#include "gamedata/RingNames.h"
+#include "gamedata/social/RingNames.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

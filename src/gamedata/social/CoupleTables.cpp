@@ -1,15 +1,15 @@
 // The couple dialogs' tables, texts and replies. Names and vows are other players' text: they
 // are cut on whole characters and joined into texts, never used as formats.
 
-#include "gamedata/CoupleTables.h"
+#include "gamedata/social/CoupleTables.h"
 
 #include <cstring>
 #include <iterator>
 
 #include "gamedata/CodeText.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RingNames.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/social/RingNames.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/CoupleRequests.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "net/Msg.h"
 
 class CPlayerInfo;

@@ -1,4 +1,4 @@
-#include "gamedata/FriendAddedQueue.h"
+#include "gamedata/social/FriendAddedQueue.h"
 
 #include "net/Msg.h"
 #include "net/MsgIds.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "GameLinks.h"
+#include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

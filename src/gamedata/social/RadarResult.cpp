@@ -1,6 +1,6 @@
-#include "gamedata/RadarResult.h"
+#include "gamedata/social/RadarResult.h"
 
-#include "gamedata/ChannelList.h"
+#include "gamedata/room/ChannelList.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -22,8 +22,8 @@
 
 #include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
-#include "gamedata/CoupleRequests.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "platform/MrvMath.h"
 #include "state/HouseGarden.h"
 #include "state/RoomChatLink.h"

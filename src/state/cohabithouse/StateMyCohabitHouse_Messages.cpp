@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/MailCache.h"
+#include "gamedata/social/MailCache.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

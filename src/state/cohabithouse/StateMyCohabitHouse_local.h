@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "InstanceMgr.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 

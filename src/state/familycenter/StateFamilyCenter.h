@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/Msg.h"
 #include "state/SocialRequestSet.h"
 

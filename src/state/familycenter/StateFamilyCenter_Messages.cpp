@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/MsgIds.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"

@@ -11,7 +11,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/UIPicMgr.h"
 

@@ -28,7 +28,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
-#include "gamedata/ChatSysMgr.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "2DControl/CtlScrollBar.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/familyroom/StateFamilyRoom.h"

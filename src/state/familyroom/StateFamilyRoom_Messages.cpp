@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialog/DialogBase.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/MsgIds.h"
 #include "state/familyroom/StateFamilyRoom.h"
 #include "state/familyroom/StateFamilyRoom_local.h"

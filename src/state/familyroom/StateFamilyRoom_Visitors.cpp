@@ -9,7 +9,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "InstanceMgr.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 #include "state/familyroom/StateFamilyRoom.h"

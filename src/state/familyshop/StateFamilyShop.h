@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/FamilyMgr.h"
+#include "gamedata/family/FamilyMgr.h"
 #include "state/SocialRequestSet.h"
 
 class CDialogBase;

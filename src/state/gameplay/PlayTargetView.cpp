@@ -4,7 +4,7 @@
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "system/PackFile.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 
 namespace {
@@ -487,8 +487,8 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/ReplayRecorder.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/room/RoomData.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
 #include "platform/MtRandom.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "avatar/DanceSequence.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Session.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "dialog/statis/StatisticDlg.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -264,7 +264,7 @@ StatisGiftStock PlayGiftStockOf(const CPlayerInfo* local, const std::vector<CMyI
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"

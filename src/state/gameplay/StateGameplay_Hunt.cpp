@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Session.h"

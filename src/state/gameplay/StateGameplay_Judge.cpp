@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "avatar/Dancer.h"
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 

@@ -2,7 +2,7 @@
 // of leader trades the two dancers' places in a one-second glide. The same frame step lets every
 // dancer advance its dance.
 
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"

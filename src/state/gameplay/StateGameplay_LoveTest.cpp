@@ -15,7 +15,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"

@@ -6,8 +6,8 @@
 
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
-#include "gamedata/ReplayFile.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayFile.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
 #include "platform/MtRandom.h"

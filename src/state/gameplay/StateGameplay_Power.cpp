@@ -3,7 +3,7 @@
 // begins and ends by the dance's groups.
 
 #include "avatar/DanceSequence.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Session.h"
 

@@ -7,7 +7,7 @@
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 #include "system/CameraMgr.h"

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
-#include "gamedata/ActPrizeMgr.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/activity/ActPrizeMgr.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Modes.h"
-#include "state/gameplay/StateGameplay_Rules.h"
 #include "state/gameplay/StateGameplay_Rounds.h"
+#include "state/gameplay/StateGameplay_Rules.h"
 
 class CDanceSequence;
 class CReplayRecorder;

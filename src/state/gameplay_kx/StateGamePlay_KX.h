@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/ActPrizeMgr.h"
+#include "gamedata/activity/ActPrizeMgr.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 #include "system/TextureMgr.h"
 

@@ -5,8 +5,8 @@
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 
 #include "GameConfig.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "state/gameplay/StateGameplay.h"
 
 KXPlayRoom KXPlayRoomOfRecord() {

@@ -11,7 +11,7 @@
 #include "GameConfig.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"

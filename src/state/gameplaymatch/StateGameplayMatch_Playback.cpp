@@ -7,7 +7,7 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"

@@ -10,7 +10,7 @@
 
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -22,9 +22,9 @@
 #include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/pet/PetSpeechCycle.h"
-#include "gamedata/CoupleRequests.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RightsGame.h"
+#include "gamedata/activity/RightsGame.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;

@@ -13,7 +13,7 @@
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/refine/RefineDlg.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"

@@ -3,7 +3,7 @@
 
 #include "GameConfig.h"
 #include "StateMgr.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "platform/LogMgr.h"
 #include "state/hall/StateCommunityHall.h"
 

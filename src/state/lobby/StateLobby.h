@@ -17,8 +17,8 @@
 #include <string>
 
 #include "IState.h"
-#include "gamedata/CoupleRequests.h"
-#include "gamedata/PetNotices.h"
+#include "gamedata/pet/PetNotices.h"
+#include "gamedata/social/CoupleRequests.h"
 #include "state/LobbyRoomList.h"
 #include "state/PlayerTexts.h"
 #include "state/RoomChatLink.h"

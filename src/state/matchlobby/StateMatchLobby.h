@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PetNotices.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/pet/PetNotices.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;

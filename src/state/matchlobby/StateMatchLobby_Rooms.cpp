@@ -11,7 +11,7 @@
 #include "StateMgr.h"
 #include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

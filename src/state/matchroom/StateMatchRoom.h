@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/PetNotices.h"
+#include "gamedata/pet/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"

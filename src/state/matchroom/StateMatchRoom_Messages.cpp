@@ -4,9 +4,9 @@
 
 #include "2DControl/CtlEffect.h"
 #include "MrvUIMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 namespace matchroom {

@@ -16,7 +16,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "dialog/DialogBase.h"
 #include "dialog/garden/GardenRequests.h"
-#include "gamedata/GrowSysData.h"
+#include "gamedata/house/GrowSysData.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "state/hall/StateCommunityHall_local.h"

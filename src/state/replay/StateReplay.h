@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "IState.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "state/HeartDisplay.h"
 #include "state/ReplayView.h"
 

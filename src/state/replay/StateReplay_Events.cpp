@@ -9,8 +9,8 @@
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
 

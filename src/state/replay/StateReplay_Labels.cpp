@@ -11,7 +11,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
-#include "gamedata/ReplayRecorder.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/LogMgr.h"
 #include "system/CameraMgr.h"
 

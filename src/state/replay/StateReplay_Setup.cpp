@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayRecorder.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "state/replay_kx/StateReplay_KX_local.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gamedata/ReplayFile.h"
+#include "gamedata/room/ReplayFile.h"
 #include "platform/MrvMath.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 

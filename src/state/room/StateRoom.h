@@ -21,7 +21,7 @@
 #include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/room/FreeModePanel.h"
-#include "gamedata/PetNotices.h"
+#include "gamedata/pet/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/HouseGarden.h"
 #include "state/PlayerTexts.h"

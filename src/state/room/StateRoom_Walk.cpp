@@ -6,11 +6,11 @@
 // and one stop, and a change of arrow gives a stop at the point of the change and a new start.
 
 #include "avatar/RoomAvatar.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/hall/StateCommunityHall_local.h"
 #include "state/RoomWalk.h"
+#include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 
 void CStateRoom::SendOwnWalk(int32_t direction, uint8_t kind, const Vec3& at) {

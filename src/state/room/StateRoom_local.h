@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "GameConfig.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 
 // A song number with the wire's mark added or taken off; numbers wrap as the server's do.
 inline int32_t AddSongMark(int32_t song) {

@@ -20,8 +20,8 @@
 
 #include "IState.h"
 #include "dialog/agency/CustomerKinds.h"
-#include "gamedata/CountdownMgr.h"
-#include "gamedata/VevivStarTables.h"
+#include "gamedata/agency/CountdownMgr.h"
+#include "gamedata/agency/VevivStarTables.h"
 #include "state/vevivstar/AgencyCustomers.h"
 
 class CMsg;

@@ -14,7 +14,7 @@
 
 #include "2DControl/CtlWebBrowse.h"
 #include "IState.h"
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 #include "state/SocialRequestSet.h"
 #include "system/TextureMgr.h"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "2DControl/CtlListCtrl.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/player/RankRecords.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -9,7 +9,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "MrvUIMgr.h"
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/web/StateWeb.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/RankRecords.h"
+#include "gamedata/player/RankRecords.h"
 
 #include "state/hall/StateCommunityHall_local.h"
 

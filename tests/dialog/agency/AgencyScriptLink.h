@@ -10,7 +10,7 @@
 #include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "dialog/NetDialogBase.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

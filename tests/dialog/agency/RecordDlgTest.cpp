@@ -15,8 +15,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "AgencyStarsFixture.h"
 #include "CatalogueMsgs.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/ItemInfoMgr.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/item/ItemInfoMgr.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "dialog/angel/WishListDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/BabyMgr.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/MonsterHuntMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/family/BabyMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

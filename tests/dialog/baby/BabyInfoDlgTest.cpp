@@ -14,7 +14,7 @@
 #include "2DControl/CtlTip.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/BabyMgr.h"
+#include "gamedata/family/BabyMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "room/RoomDialogsFixture.h"

@@ -6,8 +6,8 @@
 #include "2DControl/CtlTab.h"
 #include "LobbyDialogsFixture.h"
 #include "dialog/lobby/InviteDlg.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/FriendNameList.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/MsgIds.h"
 
 namespace {

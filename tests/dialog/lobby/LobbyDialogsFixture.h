@@ -13,7 +13,7 @@
 #include "../room/RoomDialogsFixture.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 
 class CLobbyDialogsFixture : public CRoomDialogsFixture {

@@ -14,7 +14,7 @@
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
-#include "gamedata/FriendAddedQueue.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 
 namespace {

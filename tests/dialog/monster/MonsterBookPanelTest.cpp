@@ -17,8 +17,8 @@
 #include "TestPaths.h"
 #include "dialog/monster/MonsterBookPanel.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/NetHandler.h"
 #include "platform/LocalTime.h"
 #include "room/RoomDialogsFixture.h"

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "../DialogFixture.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
@@ -21,12 +20,13 @@
 #include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
 #include "TableBuilder.h"
+#include "TestPaths.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/Msg.h"
 #include "platform/GamePath.h"
 #include "platform/Gbk.h"

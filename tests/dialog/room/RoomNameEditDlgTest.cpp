@@ -10,7 +10,7 @@
 #include "RoomDialogsFixture.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
-#include "gamedata/WordFilter.h"
+#include "gamedata/chat/WordFilter.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "2DControl/CtlListCtrl.h"
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -18,9 +18,9 @@
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/DialogBase.h"
-#include "gamedata/FamilyMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/family/FamilyMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

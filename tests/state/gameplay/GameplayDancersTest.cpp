@@ -11,9 +11,9 @@
 
 #include "ExpectAt.h"
 #include "avatar/Dancer.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayRecorder.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/room/RoomData.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 

@@ -15,13 +15,13 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
-#include "gamedata/MyItemList.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RoomData.h"
-#include "state/gameplay/StateGameplay_Screen.h"
+#include "gamedata/item/MyItemList.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"

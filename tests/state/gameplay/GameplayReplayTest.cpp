@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "state/ReplayView.h"
 
 namespace replay_test {

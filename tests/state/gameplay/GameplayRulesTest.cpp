@@ -12,9 +12,9 @@
 
 #include "SentMessage.h"
 #include "avatar/Dancer.h"
-#include "gamedata/AngelBadgeMgr.h"
-#include "gamedata/MonsterHuntMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
 

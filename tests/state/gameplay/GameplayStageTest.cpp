@@ -14,7 +14,7 @@
 #include "DanceWriter.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Session.h"
 #include "system/HierarchyResource.h"

@@ -15,13 +15,13 @@
 
 #include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "platform/MrvException.h"
 #include "note/NewNote.h"
+#include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 

@@ -9,19 +9,19 @@
 #include <memory>
 #include <utility>
 
-#include "TestPaths.h"
+#include "ChatFakes.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
+#include "gamedata/chat/ChatExprParser.h"
+#include "gamedata/chat/ChatSysMgr.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
-#include "platform/InputKeys.h"
-#include "ChatFakes.h"
-#include "gamedata/ChatExprParser.h"
-#include "gamedata/ChatSysMgr.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 

@@ -28,7 +28,7 @@
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
-#include "gamedata/ReplayRecorder.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"

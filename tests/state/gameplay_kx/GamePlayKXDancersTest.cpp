@@ -12,7 +12,7 @@
 
 #include "TestPaths.h"
 #include "avatar/KXDancer.h"
-#include "gamedata/DomTable.h"
+#include "gamedata/room/DomTable.h"
 #include "state/gameplay_kx/StateGamePlay_KX.h"
 #include "system/ArcFile.h"
 #include "system/PackFile.h"

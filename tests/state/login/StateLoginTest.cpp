@@ -16,8 +16,8 @@
 
 #include "StateScreenFixture.h"
 #include "dialog/notice/JuZhenKaDlg.h"
-#include "gamedata/FriendAddedQueue.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
+#include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 
 // While armed, every block the program frees is searched for a piece of the typed password

@@ -16,7 +16,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
-#include "gamedata/MyItemList.h"
+#include "gamedata/item/MyItemList.h"
 #include "state/room/StateRoom.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ProfileMsg.h"
 #include "MatchRoomFixture.h"
 #include "OutfitMessage.h"
-#include "gamedata/DressTables.h"
+#include "ProfileMsg.h"
+#include "gamedata/item/DressTables.h"
 #include "platform/CrtRand.h"
 
 namespace {

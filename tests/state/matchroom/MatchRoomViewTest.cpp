@@ -16,7 +16,7 @@
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/PlainDialog.h"
-#include "gamedata/ChatSysMgr.h"
+#include "gamedata/chat/ChatSysMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "system/GaussianBlur.h"

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "StateScreenFixture.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "state/room/StateRoom.h"
 

@@ -3,8 +3,8 @@
 // The shared house room the house and garden tests stand in: Ann, the master, at seat 0 and the
 // local player at seat 1, in house room set 2 (scene 40, four pots) of house 77.
 
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/RoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
 
 inline void SeatSharedHouseRoom(CRoomData& room, CPlayerInfo& ann, CPlayerInfo* local) {

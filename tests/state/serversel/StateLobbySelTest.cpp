@@ -15,7 +15,7 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
-#include "gamedata/SecurityPassword.h"
+#include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/UIPicMgr.h"

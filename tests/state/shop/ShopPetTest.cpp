@@ -9,7 +9,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "ShopFixture.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

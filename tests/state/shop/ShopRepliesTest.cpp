@@ -14,7 +14,7 @@
 #include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
-#include "gamedata/RingNames.h"
+#include "gamedata/social/RingNames.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

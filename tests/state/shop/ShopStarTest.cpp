@@ -11,8 +11,8 @@
 #include "MsgWriter.h"
 #include "ShopFixture.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/item/DressTables.h"
 #include "net/MsgIds.h"
 #include "state/shop/StateShop.h"
 

@@ -11,8 +11,8 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "ShopFixture.h"
-#include "gamedata/DressTables.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/MsgIds.h"
 #include "state/shop/StateShop.h"
 

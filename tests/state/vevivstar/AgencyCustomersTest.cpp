@@ -9,7 +9,7 @@
 #include <string>
 
 #include "dialog/agency/ManufactureDlg.h"
-#include "gamedata/VevivStarData.h"
+#include "gamedata/agency/VevivStarData.h"
 #include "state/vevivstar/AgencyCustomers.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include "2DControl/CtlListCtrl.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
-#include "gamedata/HouseRoomData.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/PlayerInfoMgr.h"
+#include "gamedata/house/HouseRoomData.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "state/web/StateWeb.h"
 #include "testserver/TestServerProcess.h"
 

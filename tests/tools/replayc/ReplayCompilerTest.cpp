@@ -8,8 +8,8 @@
 #include <string>
 
 #include "TestPaths.h"
-#include "gamedata/PlayerInfo.h"
-#include "gamedata/ReplayFile.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <span>
 #include <string>
 
-#include "gamedata/DomTable.h"
-#include "gamedata/ProifoTable.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/item/ProifoTable.h"
+#include "gamedata/room/DomTable.h"
+#include "gamedata/room/SongListMgr.h"
 #include "platform/Gbk.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/PartnerMgr.h"
-#include "gamedata/PlayerInfo.h"
+#include "gamedata/pet/PartnerMgr.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -14,18 +14,18 @@
 #include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
-#include "gamedata/ChannelList.h"
 #include "gamedata/GameLinks.h"
-#include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/VevivStarData.h"
-#include "gamedata/SongListMgr.h"
+#include "gamedata/agency/VevivStarData.h"
+#include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/ChannelList.h"
+#include "gamedata/room/SongListMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
-#include "testserver/ScriptServer.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
+#include "testserver/ScriptServer.h"
 
 namespace {
 
