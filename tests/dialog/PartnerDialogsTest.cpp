@@ -502,11 +502,12 @@ TEST_F(PartnerScript, TheTeamScreenAndTheInvitationHeldThroughASong) {
 TEST_F(PartnerScript, TheCupGameAgainstTheServer) {
     MakeTeam("Me", "Ann", 0);
     CRoomData room;  // the player's own seat is the master's
-    RunScript("cup_game.lua", [this] {
-        uint32_t now = 1000;
+    // The dialog reads its clocks after the script's last step too: they keep their time.
+    auto now = std::make_shared<uint32_t>(1000);
+    RunScript("cup_game.lua", [this, now] {
         CPartnerGameDlg::SetRandom([n = 0]() mutable { return n++; });
         auto& game = Open<CPartnerGameDlg>(uint8_t{1});
-        game.SetClocks([&now] { return now += 20; }, [&now] { return now; });
+        game.SetClocks([now] { return *now += 20; }, [now] { return *now; });
         ASSERT_TRUE(Pump([&game] { return game.GetStep() == 2; }));
         game.OnCupClick(1);
         ASSERT_TRUE(Pump([&game] { return game.IsWon() && game.IsResultShown(); }));
