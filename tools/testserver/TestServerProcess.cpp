@@ -21,9 +21,12 @@ constexpr int TEST_CLOCK_FD = 3;
 // Where a test clock starts: the same moment in every run, so what the client draws from it (its
 // random seed) is the same too.
 constexpr uint32_t TEST_CLOCK_START_MS = 100000;
-// A server that has not served a moment in this long has stopped or hangs: the walk goes on, and
-// its own time limit tells.
-constexpr uint32_t SERVE_TIMEOUT_MS = 5000;
+// A server that has not served a moment in this long hangs: the walk goes on, and its own time
+// limit tells. One moment can take seconds of real time (a session's opening under the
+// sanitizers, on a machine whose every core is busy), so only a server that ended is given up on
+// sooner.
+constexpr uint32_t SERVE_TIMEOUT_MS = 60000;
+constexpr uint32_t SERVE_SLICE_MS   = 250;
 const char* const  PORT_LINE        = "listening on 127.0.0.1 port ";
 const char* const  KEY_LINE         = "server key ";
 
@@ -175,8 +178,17 @@ bool CTestServer::MoveTestClock(uint32_t now) const {
         return false;
     }
     // Once a server has missed a moment it is not waited for again: the walk's own limit ends it.
-    m_clockLost = !m_clock->WaitServed(now, SERVE_TIMEOUT_MS);
-    return !m_clockLost;
+    for (uint32_t waited = 0; waited < SERVE_TIMEOUT_MS; waited += SERVE_SLICE_MS) {
+        if (m_clock->WaitServed(now, SERVE_SLICE_MS)) {
+            return true;
+        }
+        const std::lock_guard guard(m_lock);
+        if (m_outputEnded) {
+            break;
+        }
+    }
+    m_clockLost = true;
+    return false;
 }
 
 void CTestServer::ReadOutput() {
