@@ -1,113 +1,38 @@
 # libFuzzer's coverage (-fsanitize=fuzzer-no-link: a counter on every edge and a call on every
-# comparison) only feeds the fuzzer, and under it the sanitizer build's tests took a quarter to
-# a half more processor time. So the libraries the tests link are built without it, and the fuzz
-# program links copies of them, mrv_<name>_fuzz, compiled from the same sources with the same
-# settings plus the coverage. A cold build compiles the libraries twice; a warm one takes both
-# from the compiler cache.
+# comparison) only feeds the fuzzer. On every library, the sanitizer build's tests took a quarter
+# to a half more processor time; on copies of the libraries kept for the fuzz program alone, a
+# cold build compiled the client twice. So one build serves both, and the coverage goes where the
+# fuzz targets read outside bytes: the libraries of messages, tables, charts, scripts and the
+# screens' handlers, and in the libraries that draw, mix and animate each frame (where the walks
+# spend their time) only the files of their readers.
+set(MRV_FUZZ_COVERED_LIBRARIES
+    mrv_platform_core mrv_net mrv_system mrv_script mrv_sound mrv_gamedata mrv_note
+    mrv_dialog mrv_state mrv_root
+    mrv_bankbuilder mrv_camerac mrv_catalogbuilder mrv_chartc mrv_dpsc mrv_eftc mrv_modelc
+    mrv_musicpack mrv_packbuilder mrv_picsetc mrv_replayc mrv_tablebuilder mrv_testserver)
+set(MRV_FUZZ_COVERED_SOURCES
+    src/platform/AudioDecoder.cpp src/platform/DdsReader.cpp src/platform/ImageDecode.cpp
+    src/platform/VideoReader.cpp src/platform/WavReader.cpp
+    src/2DControl/CtlBeatupNote.cpp src/2DControl/XMLInterfacePharse.cpp
+    src/2DControl/XMLInterfacePharse_Controls.cpp src/2DControl/XmlValue.cpp
+    src/world/EftFile.cpp src/world/WalkMask.cpp
+    src/avatar/DanceSequence.cpp src/avatar/ItemEffectTables.cpp)
 
-# mrv_fuzz_link_instrumented(program): once every folder is read, the program links the
-# instrumented copies of the libraries it links, and of theirs.
-function(mrv_fuzz_link_instrumented program)
-  get_target_property(direct ${program} LINK_LIBRARIES)
-  # The libraries of ours reached from the program, through both kinds of link.
-  set(pending ${direct})
-  set(libraries "")
-  while(pending)
-    list(POP_FRONT pending item)
-    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
-    if(NOT item MATCHES "^mrv_" OR NOT TARGET ${item} OR item IN_LIST libraries)
-      continue()
+# mrv_fuzz_cover(): once every folder is read, the coverage on the listed libraries and files.
+# A file given options of its own compiles outside the merged units.
+function(mrv_fuzz_cover)
+  foreach(library ${MRV_FUZZ_COVERED_LIBRARIES})
+    if(NOT TARGET ${library})
+      message(FATAL_ERROR "The fuzz coverage names ${library}, which is no library")
     endif()
-    get_target_property(type ${item} TYPE)
-    if(NOT type STREQUAL "STATIC_LIBRARY")
-      continue()
-    endif()
-    list(APPEND libraries ${item})
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      get_target_property(links ${item} ${property})
-      if(links)
-        list(APPEND pending ${links})
-      endif()
-    endforeach()
-  endwhile()
-
-  foreach(library ${libraries})
-    mrv_fuzz_instrumented_copy(${library} "${libraries}")
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
-  mrv_fuzz_map_links(links "${direct}" "${libraries}")
-  set_property(TARGET ${program} PROPERTY LINK_LIBRARIES ${links})
-  target_compile_options(${program} PRIVATE -fsanitize=fuzzer-no-link)
-endfunction()
-
-# mrv_fuzz_map_links(out items libraries): the items with each of the libraries replaced by its
-# copy; the markers of a link made from another folder (::@...) are dropped with them.
-function(mrv_fuzz_map_links out items libraries)
-  set(mapped "")
-  foreach(item ${items})
-    if(item MATCHES "^::@")
-      continue()
+  foreach(source ${MRV_FUZZ_COVERED_SOURCES})
+    get_filename_component(folder ${CMAKE_SOURCE_DIR}/${source} DIRECTORY)
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${source})
+      message(FATAL_ERROR "The fuzz coverage names ${source}, which is no file")
     endif()
-    foreach(library ${libraries})
-      if(item STREQUAL library)
-        set(item ${library}_fuzz)
-      elseif(item STREQUAL "$<LINK_ONLY:${library}>")
-        set(item "$<LINK_ONLY:${library}_fuzz>")
-      endif()
-    endforeach()
-    list(APPEND mapped "${item}")
+    set_property(SOURCE ${CMAKE_SOURCE_DIR}/${source} DIRECTORY ${folder}
+                 APPEND PROPERTY COMPILE_OPTIONS -fsanitize=fuzzer-no-link)
   endforeach()
-  set(${out} "${mapped}" PARENT_SCOPE)
-endfunction()
-
-# mrv_fuzz_instrumented_copy(library libraries): library_fuzz, the library's sources compiled
-# with its settings, its files' own settings (which units they share, their own options) and
-# the coverage, linking the copies of the libraries it links.
-function(mrv_fuzz_instrumented_copy library libraries)
-  get_target_property(folder ${library} SOURCE_DIR)
-  get_target_property(sources ${library} SOURCES)
-  set(copy ${library}_fuzz)
-  set(absolute "")
-  set(generated OFF)
-  foreach(source ${sources})
-    if(NOT IS_ABSOLUTE "${source}")
-      set(source ${folder}/${source})
-    endif()
-    list(APPEND absolute ${source})
-    get_source_file_property(made ${source} TARGET_DIRECTORY ${library} GENERATED)
-    if(made)
-      set(generated ON)
-    endif()
-  endforeach()
-  add_library(${copy} STATIC ${absolute})
-  # A file the library's folder generates is made by the library's build first.
-  if(generated)
-    add_dependencies(${copy} ${library})
-  endif()
-  foreach(source ${absolute})
-    foreach(property SKIP_UNITY_BUILD_INCLUSION COMPILE_OPTIONS COMPILE_DEFINITIONS
-                     INCLUDE_DIRECTORIES)
-      get_source_file_property(value ${source} TARGET_DIRECTORY ${library} ${property})
-      if(NOT value STREQUAL "NOTFOUND")
-        set_source_files_properties(${source} TARGET_DIRECTORY ${copy}
-                                    PROPERTIES ${property} "${value}")
-      endif()
-    endforeach()
-  endforeach()
-  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FEATURES
-                   INTERFACE_INCLUDE_DIRECTORIES INTERFACE_COMPILE_DEFINITIONS
-                   INTERFACE_COMPILE_OPTIONS INTERFACE_SYSTEM_INCLUDE_DIRECTORIES
-                   UNITY_BUILD UNITY_BUILD_BATCH_SIZE)
-    get_target_property(value ${library} ${property})
-    if(value)
-      set_property(TARGET ${copy} PROPERTY ${property} "${value}")
-    endif()
-  endforeach()
-  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-    get_target_property(value ${library} ${property})
-    if(value)
-      mrv_fuzz_map_links(mapped "${value}" "${libraries}")
-      set_property(TARGET ${copy} PROPERTY ${property} "${mapped}")
-    endif()
-  endforeach()
-  target_compile_options(${copy} PRIVATE -fsanitize=fuzzer-no-link)
 endfunction()
