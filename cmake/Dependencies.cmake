@@ -6,7 +6,7 @@ if(MARIVO_TESTS OR MARIVO_FUZZ)
   find_package(GTest REQUIRED)
   include(GoogleTest)
 endif()
-if(MARIVO_BENCH AND NOT MARIVO_SANITIZE AND NOT MARIVO_FUZZ)
+if(MARIVO_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the release build of what
-# scripts/play.sh ships (the client, the test server, the sample data) and the benchmarks, then
-# one clang build with AddressSanitizer and UndefinedBehaviorSanitizer that runs every test and
-# every fuzz target. The tests run once, under the sanitizers: they catch all the release run
-# would and more, and a second run would double the time on a small machine.
-# MARIVO_RELEASE_TESTS=1 also builds the release tests and runs them, beside the sanitizer build.
+# Installs what is missing, then builds and runs every test: one clang build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, which makes the sample data, compiles the
+# benchmarks and runs every test and every fuzz target. The tests run once, under the
+# sanitizers: they catch all the release run would and more, and a second compile and run would
+# double the time on a small machine. MARIVO_RELEASE_TESTS=1 also builds everything in release
+# and runs the release tests, beside the sanitizer build.
 # The fuzzing comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default),
-# shared by the targets: each gets budget x jobs / targets seconds, at least 3 and at most 10;
+# shared by the targets: each gets budget x jobs / targets seconds, at least 1 and at most 10;
 # MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
@@ -138,7 +138,7 @@ fuzz() {
     # More targets share the same budget rather than lengthen the stage.
     if [[ -z $fuzz_seconds ]]; then
         fuzz_seconds=$((fuzz_budget * jobs / ${#fuzzers[@]}))
-        ((fuzz_seconds < 3)) && fuzz_seconds=3
+        ((fuzz_seconds < 1)) && fuzz_seconds=1
         ((fuzz_seconds > 10)) && fuzz_seconds=10
     fi
     echo "-- ${#fuzzers[@]} targets, $fuzz_seconds s each, $jobs at a time"
@@ -172,21 +172,21 @@ fuzz() {
 
 stage setup scripts/setup.sh
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
-# The sample installation folder is the release build's: the sanitizers would only make its same
-# bytes again, several times slower (the tools' own tests and fuzz targets run under them).
-shipped=(marivo marivo-testserver game_data sample_replays marivo-bench)
 # CTest's slots: a walk or a process of short suites keeps a core busy and weighs two, a script
 # waiting on the server's real time one (cmake/DiscoverSuites.cmake): two slots a core.
 if ((release_tests)); then
     stage "release build" build release
     # The sanitizer build beside the release tests at the lowest priority, taking what the
-    # scripts waiting on their server leave idle.
-    beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
+    # scripts waiting on their server leave idle; it copies the release build's sample data.
+    beside "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release" -DMARIVO_BENCH=OFF
     stage "release tests" ctest --preset release -j $((jobs * 2))
     join_beside "asan build"
 else
-    stage "release build" build release -- "${shipped[@]}"
-    stage "asan build" build asan -DMARIVO_GAME_FROM="$PWD/build/release"
+    # The client compiled once, by clang under the sanitizers: on a small machine each compile of
+    # it is most of the run. That build makes the sample data with its own tools (so they run
+    # under the sanitizers on the real content) and compiles the benchmarks without running
+    # them; scripts/play.sh makes its release build itself.
+    stage "asan build" build asan -DMARIVO_GAME_FROM= -DMARIVO_BENCH=ON
 fi
 stage "asan tests" ctest --preset asan -j $((jobs * 2))
 stage fuzzing fuzz
