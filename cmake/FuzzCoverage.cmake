@@ -11,8 +11,8 @@ set(MRV_FUZZ_COVERED_LIBRARIES
     mrv_bankbuilder mrv_camerac mrv_catalogbuilder mrv_chartc mrv_dpsc mrv_eftc mrv_modelc
     mrv_musicpack mrv_packbuilder mrv_picsetc mrv_replayc mrv_tablebuilder mrv_testserver)
 set(MRV_FUZZ_COVERED_SOURCES
-    src/platform/AudioDecoder.cpp src/platform/DdsReader.cpp src/platform/ImageDecode.cpp
-    src/platform/VideoReader.cpp src/platform/WavReader.cpp
+    src/platform/AudioDecoder.cpp src/platform/DdsReader.cpp src/platform/VideoReader.cpp
+    src/platform/WavReader.cpp
     src/2DControl/CtlBeatupNote.cpp src/2DControl/XMLInterfacePharse.cpp
     src/2DControl/XMLInterfacePharse_Controls.cpp src/2DControl/XmlValue.cpp
     src/world/EftFile.cpp src/world/WalkMask.cpp

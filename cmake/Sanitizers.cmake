@@ -18,6 +18,9 @@ if(MARIVO_SANITIZE)
   # Programs at fixed addresses: the sanitizers' and the fuzzer's tables would otherwise give
   # each of the hundreds of test processes a run starts some 700,000 relocations to apply.
   add_link_options(-no-pie)
+  # glm's small functions (a vector's product, a matrix's) inlined even where the optimiser would
+  # not: called out of line and checked, they were a twentieth of a walk's time.
+  add_compile_definitions(GLM_FORCE_INLINE)
 endif()
 
 # Under the sanitizers, the screens' libraries compile unoptimised. They are half of the
