@@ -343,15 +343,16 @@ void CActDlg::ShowActivityInfo(int32_t activity) {
         return;
     }
     const std::string dates = DateRange(*info);
-    dailyui::SetLabel("LabelTimeStart", Gbk("活动时间:") + dates);
+    dailyui::SetLabelText("LabelTimeStart", Gbk("活动时间:") + dates);
     if (activity < SELECT_BUTTONS) {  // the selection panel has four time labels
-        dailyui::SetLabel(dailyui::Numbered("LabelActSelTime", activity + 1), dates);
+        dailyui::SetLabelText(dailyui::Numbered("LabelActSelTime", activity + 1), dates);
     }
     char hours[64];
     std::snprintf(hours, sizeof hours, ":00 ~ %d:00", info->endHour);
-    dailyui::SetLabel("LabelTimeSect", Gbk("开始时段:") + std::to_string(info->startHour) + hours);
-    dailyui::SetLabel("LabelLevel",
-                      Gbk("等级限制:") + std::to_string(info->minLevel) + Gbk("级以上玩家"));
+    dailyui::SetLabelText("LabelTimeSect",
+                          Gbk("开始时段:") + std::to_string(info->startHour) + hours);
+    dailyui::SetLabelText("LabelLevel",
+                          Gbk("等级限制:") + std::to_string(info->minLevel) + Gbk("级以上玩家"));
 }
 
 // --- prizes ------------------------------------------------------------------------------------
@@ -367,7 +368,7 @@ void CActDlg::PreviewPrize() {
 }
 
 void CActDlg::ShowPrizeIndex() {
-    dailyui::SetLabel("Labelidx", Gbk("奖品") + std::to_string(m_prizeIndex + 1));
+    dailyui::SetLabelText("Labelidx", Gbk("奖品") + std::to_string(m_prizeIndex + 1));
     dailyui::Show("Labelidx", true);
 }
 
@@ -462,7 +463,7 @@ void CActDlg::OnCancelExchange() {
 }
 
 void CActDlg::OnCloseExchange() {
-    dailyui::SetLabel("Labelidx", Gbk("奖品") + "1");
+    dailyui::SetLabelText("Labelidx", Gbk("奖品") + "1");
     dailyui::Show("Labelidx", true);
     m_prizeIndex = 0;
     dailyui::ShowEnable("MoShiClass", false);
@@ -498,9 +499,9 @@ void CActDlg::OnProgressAck(CMsg& msg) {
     }
     m_counts[0]      = packed;
     const auto games = [](int32_t n) { return Gbk("完成: ") + std::to_string(n) + Gbk("盘"); };
-    dailyui::SetLabel("Labelziyou", games(packed / 1000000));
-    dailyui::SetLabel("degreedata2", games(packed % 1000000 / 1000));
-    dailyui::SetLabel("degreedata3", games(packed % 1000));
+    dailyui::SetLabelText("Labelziyou", games(packed / 1000000));
+    dailyui::SetLabelText("degreedata2", games(packed % 1000000 / 1000));
+    dailyui::SetLabelText("degreedata3", games(packed % 1000));
     dailyui::Show("Labelmisic2", false);
     dailyui::Show("Labelmisic3", false);
     Ctl2D::SetControlNumber(dailyui::Find("Labeldrum"), m_counts[1]);
@@ -570,7 +571,7 @@ void CActDlg::OnPrizeAck(CMsg& msg) {
         m_wonItem = prize != nullptr ? (male ? prize->maleItem : prize->femaleItem) : 0;
         dailyui::ShowEnable("GetPrize", true);
         dailyui::Enable("MoShiClass", false);
-        dailyui::SetLabel("NameOfPrize", m_prizeName);
+        dailyui::SetLabelText("NameOfPrize", m_prizeName);
         dailyui::Show("NameOfPrize", true);
         if (Ctl2D::CCtlAvtShow* const view = ActAvatarView("GetPrizeAvt")) {
             ActShowCode(view, m_wonItem, 1);

@@ -39,7 +39,7 @@ void CApproveDlg::ChoosePackage(int32_t package) {
         return;
     }
     for (int32_t i = 0; i < PACKAGES; ++i) {
-        dailyui::SetChecked("Chk_Item_" + std::to_string(i), i == package);
+        dailyui::Check("Chk_Item_" + std::to_string(i), i == package);
     }
     m_package = package;
 }

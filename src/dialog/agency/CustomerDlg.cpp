@@ -130,9 +130,9 @@ void CCustomerDlg::Create() {
     for (int32_t p = 0; p < PAGES; ++p) {
         dailyui::Bind(CustomerNumbered("Page_", p), [this, p] { ChoosePage(p); });
     }
-    dailyui::SetLabel("Lab_CustomerName", std::string());
-    dailyui::SetChecked("Customer_Btn_0", true);
-    dailyui::SetChecked("Page_0", true);
+    dailyui::SetLabelText("Lab_CustomerName", std::string());
+    dailyui::Check("Customer_Btn_0", true);
+    dailyui::Check("Page_0", true);
     for (const char* name : {"CD_Lab", "Film_Lab", "Magazine_Lab"}) {
         dailyui::Show(name, false);
     }
@@ -239,7 +239,7 @@ void CCustomerDlg::BuildPage() {
 
 void CCustomerDlg::RefreshSlotBars() {
     for (int32_t i = 0; i < SLOTS; ++i) {
-        dailyui::SetLabel(CustomerNumbered("CustomerLv_", i), std::string());
+        dailyui::SetLabelText(CustomerNumbered("CustomerLv_", i), std::string());
         const std::string bar = CustomerNumbered("Pro_CustomerLv_", i);
         if (auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(dailyui::Find(bar))) {
             progress->SetPos(0);
@@ -263,7 +263,7 @@ void CCustomerDlg::ChooseSlot(int32_t slot) {
     }
     RefreshSlotBars();
     for (int32_t i = 0; i < SLOTS; ++i) {
-        dailyui::SetChecked(CustomerNumbered("Customer_Btn_", i), i == slot);
+        dailyui::Check(CustomerNumbered("Customer_Btn_", i), i == slot);
     }
     m_slot                                    = slot;
     const int32_t                    place    = m_page * SLOTS + slot;
@@ -274,8 +274,8 @@ void CCustomerDlg::ChooseSlot(int32_t slot) {
         if (large != nullptr) {
             large->Clear();
         }
-        dailyui::SetLabel("PlayerLevel", std::string());
-        dailyui::SetLabel("Lab_CustomerName", std::string());
+        dailyui::SetLabelText("PlayerLevel", std::string());
+        dailyui::SetLabelText("Lab_CustomerName", std::string());
         return;
     }
     if (large != nullptr) {
@@ -288,7 +288,7 @@ void CCustomerDlg::ChooseSlot(int32_t slot) {
             CustomerWait(model);
         }
     }
-    dailyui::SetLabel("PlayerLevel", "LV " + std::to_string(customer->kind));
+    dailyui::SetLabelText("PlayerLevel", "LV " + std::to_string(customer->kind));
     const int32_t target = TargetOf(m_info, place, customer->kind);
     if (target > 0) {
         CustomerBar("Pro_CustomerLevel", target, customer->value);
@@ -298,7 +298,7 @@ void CCustomerDlg::ChooseSlot(int32_t slot) {
     dailyui::Show("Magazine_Lab", customer->kind == 4);
     std::string name;
     if (g_pVevivStarData != nullptr && g_pVevivStarData->GetCustomerName(place, name)) {
-        dailyui::SetLabel("Lab_CustomerName", name);
+        dailyui::SetLabelText("Lab_CustomerName", name);
     }
 }
 
@@ -307,10 +307,10 @@ void CCustomerDlg::ChoosePage(int32_t page) {
         return;
     }
     for (int32_t p = 0; p < PAGES; ++p) {
-        dailyui::SetChecked(CustomerNumbered("Page_", p), p == page);
+        dailyui::Check(CustomerNumbered("Page_", p), p == page);
     }
     m_page = page;
-    dailyui::SetChecked("Customer_Btn_0", true);
+    dailyui::Check("Customer_Btn_0", true);
     BuildPage();
     ChooseSlot(0);
 }

@@ -160,7 +160,7 @@ void CDailyGradeDlg::FillCalendar(int32_t year, int32_t month) {
     char title[64];
     std::snprintf(title, sizeof title, "%d%s%d%s", year, Gbk("年").c_str(), month,
                   Gbk("月").c_str());
-    dailyui::SetLabel("Years", title);
+    dailyui::SetLabelText("Years", title);
     Ctl2D::CCtlReportList* const days = GradeList("CalendarList");
     Ctl2D::CCtlReportList* const mask = GradeList("CalendarMaskList");
     for (Ctl2D::CCtlReportList* list : {days, mask}) {

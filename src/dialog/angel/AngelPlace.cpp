@@ -47,25 +47,6 @@ std::string GetText(const std::string& name) {
     return std::string();
 }
 
-void SetNumber(const std::string& name, int32_t value) {
-    Ctl2D::SetControlNumber(Find(name), value);
-}
-
-void SetTip(const std::string& name, const std::string& gbk) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->SetTipText(gbk);
-    }
-}
-
-void Bind(const std::string& name, std::function<void()> handler) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                handler();
-            }));
-    }
-}
-
 void BindDoubleClick(const std::string& name, std::function<void()> handler) {
     if (auto* const button = Find<Ctl2D::CCtlButton>(name)) {
         button->m_onDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(

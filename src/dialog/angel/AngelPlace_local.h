@@ -14,18 +14,19 @@
 
 namespace angel {
 
+using layerctl::Bind;
 using layerctl::Check;
 using layerctl::Enable;
 using layerctl::Find;
 using layerctl::IsChecked;
 using layerctl::IsVisible;
 using layerctl::Named;
+using layerctl::SetNumber;
+using layerctl::SetTip;
 using layerctl::Show;
+// A label's text, or an edit box's where the control is one.
 void        SetText(const std::string& name, const std::string& gbk);
-std::string GetText(const std::string& name);  // a label's or an edit box's text
-void        SetNumber(const std::string& name, int32_t value);
-void        SetTip(const std::string& name, const std::string& gbk);
-void        Bind(const std::string& name, std::function<void()> handler);
+std::string GetText(const std::string& name);
 void        BindDoubleClick(const std::string& name, std::function<void()> handler);
 void        Notice(const char* utf8);  // the shared box of kind 1
 // Opens the shared box of a kind with a GBK text; the box's life.

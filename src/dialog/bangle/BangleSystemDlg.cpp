@@ -290,7 +290,7 @@ void CBangleSystemDlg::BindCraft() {
     }
 
     Show("WinPresentFriend", false);
-    Bind("PresentBtnFriend", [] { Show("WinPresentFriend", !IsShown("WinPresentFriend")); });
+    Bind("PresentBtnFriend", [] { Show("WinPresentFriend", !IsVisible("WinPresentFriend")); });
     Bind("PresentOK", [this] { OnGiveClick(); });
     Bind("PresentBtnNext", [this] { OnPresentStep(1); });
     Bind("PresentBtnBack", [this] { OnPresentStep(-1); });

@@ -23,7 +23,7 @@ void CBangleSystemDlg::EmptySlots() {
     for (size_t slot = 0; slot < CATALOGUE_SLOT; ++slot) {
         m_slots[slot] = {};
         m_pictures.Set(SlotName("BuyWinTitle", slot), PIC_TITLE_EMPTY);
-        SetText(SlotName("BuyMoney", slot), "0M");
+        SetLabelText(SlotName("BuyMoney", slot), "0M");
         Check(SlotName("BuyStateOn", slot), false);
         Enable(SlotName("BuyStateOn", slot), false);
         m_pictures.Blank(SlotName("BuyStateLove", slot));
@@ -60,7 +60,7 @@ void CBangleSystemDlg::OnCatalogue(CMsg& msg, bool bangles) {
         const char* const letter = entry.currency == 1 ? "G" : entry.currency == 2 ? "M" : nullptr;
         if (letter != nullptr) {
             m_slots[slot].price = std::to_string(entry.price) + letter;
-            SetText(SlotName("BuyMoney", slot), m_slots[slot].price);
+            SetLabelText(SlotName("BuyMoney", slot), m_slots[slot].price);
         }
         Check(SlotName("BuyStateOn", slot), false);
         Enable(SlotName("BuyStateOn", slot), true);
@@ -157,8 +157,8 @@ void CBangleSystemDlg::OnShownBangle(CMsg& msg) {
     }
     Enable("ShowBACK", false);
     Enable("ShowNEXT", false);
-    SetText("ShowTex", "");
-    SetText("ShowGiftText", "");
+    SetLabelText("ShowTex", "");
+    SetLabelText("ShowGiftText", "");
     if (shown->result != 0) {
         return;
     }
@@ -170,8 +170,8 @@ void CBangleSystemDlg::OnShownBangle(CMsg& msg) {
         m_pictures.Blank("ShowBnagleType");
         return;
     }
-    SetText("ShowTex", shown->text);
-    SetText("ShowGiftText", shown->second);
+    SetLabelText("ShowTex", shown->text);
+    SetLabelText("ShowGiftText", shown->second);
     Place(shown->bangle);
     m_pictures.Set("ShowBnagleType", BanglePicture(shown->bangle, "_Bangle2.an"));
 }

@@ -14,8 +14,8 @@ using namespace bangle;
 namespace {
 
 void ShowEngraving(const std::string& gbk) {
-    SetText("LetterTypeTex0", gbk);
-    SetText("LetterTypeTex1", gbk);
+    SetLabelText("LetterTypeTex0", gbk);
+    SetLabelText("LetterTypeTex1", gbk);
     SetEditText("LetterEditTex", gbk);
 }
 
@@ -85,8 +85,8 @@ void CBangleSystemDlg::OnPresentBangle(CMsg& msg) {
     }
     Enable("PresentBtnNext", false);
     Enable("PresentBtnBack", false);
-    SetText("PresentTypeTex0", "");
-    SetText("PresentTypeTex1", "");
+    SetLabelText("PresentTypeTex0", "");
+    SetLabelText("PresentTypeTex1", "");
     m_pictures.Blank("PresentType0");
     m_pictures.Blank("PresentType1");
     Enable("PresentBtnNext", m_presentIndex + 1 < m_counts[1]);
@@ -102,8 +102,8 @@ void CBangleSystemDlg::OnPresentBangle(CMsg& msg) {
     m_pictures.Set("PresentType0", picture);
     m_pictures.Set("PresentType1", picture);
     Place(shown->bangle);
-    SetText("PresentTypeTex0", shown->text);
-    SetText("PresentTypeTex1", shown->text);
+    SetLabelText("PresentTypeTex0", shown->text);
+    SetLabelText("PresentTypeTex1", shown->text);
 }
 
 void CBangleSystemDlg::OnPresentStep(int32_t step) {

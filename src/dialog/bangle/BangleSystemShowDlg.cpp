@@ -98,8 +98,8 @@ void CBangleSystemShowDlg::OnBangle(CMsg& msg) {
     }
     Enable("ShowBACK", false);
     Enable("ShowNEXT", false);
-    SetText("ShowTex", "");
-    SetText("ShowGiftText", "");
+    SetLabelText("ShowTex", "");
+    SetLabelText("ShowGiftText", "");
     if (shown->result != 0) {
         return;
     }
@@ -111,8 +111,8 @@ void CBangleSystemShowDlg::OnBangle(CMsg& msg) {
         m_pictures.Blank("ShowBnagleType");
         return;
     }
-    SetText("ShowTex", shown->text);
-    SetText("ShowGiftText", shown->second);
+    SetLabelText("ShowTex", shown->text);
+    SetLabelText("ShowGiftText", shown->second);
     for (const Spot& spot : PlacementOf(shown->bangle)) {
         const std::string control = spot.control;
         if (control == "ShowBnagleType" || control == "ShowTex") {

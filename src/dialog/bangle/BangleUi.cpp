@@ -36,28 +36,6 @@ void MoveTo(const std::string& name, float x, float y) {
     }
 }
 
-void Bind(const std::string& name, std::function<void()> handler) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                handler();
-            }));
-    }
-}
-
-std::string EditText(const std::string& name) {
-    auto* const edit = Find<Ctl2D::CCtlEdit>(name);
-    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
-                                                               : std::string();
-}
-
-void SetEditText(const std::string& name, const std::string& gbk) {
-    auto* const edit = Find<Ctl2D::CCtlEdit>(name);
-    if (edit != nullptr && edit->GetTextEngine() != nullptr) {
-        edit->GetTextEngine()->SetText(gbk.c_str());
-    }
-}
-
 void LoadPictures() {
     if (g_pUIPicMgr == nullptr) {
         return;
@@ -172,17 +150,17 @@ void CGiftRows::ShowFrom(int32_t first) {
         const size_t at = static_cast<size_t>(first + row);
         if (at >= m_entries.size()) {
             for (int32_t column = 0; column < 5; ++column) {
-                SetText(RowLabel(row, column), "");
+                SetLabelText(RowLabel(row, column), "");
             }
             continue;
         }
         const GiftEntry& entry = m_entries[at];
-        SetText(RowLabel(row, 0), entry.giver);
-        SetText(RowLabel(row, 1), Gbk("赠送"));
-        SetText(RowLabel(row, 2), entry.receiver);
-        SetText(RowLabel(row, 3), Gbk("手镯给"));
+        SetLabelText(RowLabel(row, 0), entry.giver);
+        SetLabelText(RowLabel(row, 1), Gbk("赠送"));
+        SetLabelText(RowLabel(row, 2), entry.receiver);
+        SetLabelText(RowLabel(row, 3), Gbk("手镯给"));
         if (const char* const name = BangleName(entry.bangle)) {
-            SetText(RowLabel(row, 4), Gbk(name));
+            SetLabelText(RowLabel(row, 4), Gbk(name));
         }
     }
 }

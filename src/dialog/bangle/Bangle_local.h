@@ -20,22 +20,18 @@ class CDialogBase;
 
 namespace bangle {
 
+using layerctl::Bind;
 using layerctl::Check;
+using layerctl::EditText;
 using layerctl::Enable;
 using layerctl::Find;
 using layerctl::IsEnabled;
+using layerctl::IsVisible;
+using layerctl::SetEditText;
+using layerctl::SetLabelText;
 using layerctl::Show;
-inline bool IsShown(const std::string& name) {
-    return layerctl::IsVisible(name);
-}
-inline void SetText(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-void        MoveTo(const std::string& name, float x, float y);
-void        Bind(const std::string& name, std::function<void()> handler);
-std::string EditText(const std::string& name);
-void        SetEditText(const std::string& name, const std::string& gbk);
-void        LoadPictures();  // the BangleSystem picture folder, once
+void MoveTo(const std::string& name, float x, float y);
+void LoadPictures();  // the BangleSystem picture folder, once
 // The engraving label style: the shown text's colour and shadow.
 void StyleEngraving(const std::string& name);
 // The shared box with a close button and a UTF-8 text; null text shows nothing.

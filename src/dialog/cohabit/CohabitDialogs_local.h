@@ -1,72 +1,33 @@
 #pragma once
 
 // What the dialogs that start a shared house share: their controls are found by name on the
-// dialog layer, which holds one layout at a time, and their notices go to the UI manager's box.
+// dialog layer (its helpers), which holds one layout at a time, and their notices go to the UI
+// manager's box.
 
 #include <memory>
 #include <string>
 
-#include "2DControl/CtlButton.h"
-#include "2DControl/CtlEdit.h"
-#include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEventSink.h"
-#include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
-#include "platform/Delegate.h"
 #include "platform/Gbk.h"
 #include "system/UIPicMgr.h"
 
 namespace cohabit {
 
-inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-inline void Show(const std::string& name, bool show) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(show);
-    }
-}
-
-inline void Enable(const std::string& name, bool enable) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Enable(enable);
-    }
-}
-
-inline void ShowEnable(const std::string& name, bool on) {
-    Show(name, on);
-    Enable(name, on);
-}
-
-inline bool IsShownAndEnabled(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
-}
-
-inline void SetChecked(const std::string& name, bool on) {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtl3StateButton*>(Find(name))) {
-        button->SetChecked(on);
-    }
-}
-
-inline bool IsChecked(const std::string& name) {
-    const auto* const button = dynamic_cast<const Ctl2D::CCtl3StateButton*>(Find(name));
-    return button != nullptr && button->IsChecked();
-}
-
-inline std::string EditText(const std::string& name) {
-    const auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
-    return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
-}
-
-inline void SetEdit(const std::string& name, const std::string& gbk) {
-    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
-        edit->GetTextEngine()->SetText(gbk.c_str());
-    }
-}
+using layerctl::Bind;
+using layerctl::Check;
+using layerctl::EditText;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsChecked;
+using layerctl::IsEnabled;
+using layerctl::IsVisible;
+using layerctl::SetEditText;
+using layerctl::Show;
+using layerctl::ShowEnable;
 
 // A box of that kind with a GBK text; the result locks to the box while it lives, so that its
 // opener can tell its own box from another's.
@@ -83,17 +44,6 @@ inline std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk)
 // A notice with one OK button.
 inline std::weak_ptr<CDialogBase*> Box(const char* utf8) {
     return OpenBox(1, Gbk(utf8));
-}
-
-// A click on the control runs work; nothing for a control the layout lacks.
-template <typename Work>
-Ctl2D::CCtlEventSink* Bind(const std::string& name, Work work) {
-    Ctl2D::CCtlEventSink* const control = Find(name);
-    if (control != nullptr) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [work](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { work(); }));
-    }
-    return control;
 }
 
 // The first frame of a picture; texture 0 when the set lacks it.

@@ -69,7 +69,7 @@ void CCohabitInvitDlg::Create() {
     for (int32_t type = 1; type <= INVIT_HOUSE_TYPES; ++type) {
         cohabit::Bind(INVIT_HOUSE_TYPE_BUTTONS[type - 1], [this, type] { OnHouseType(type); });
     }
-    cohabit::SetChecked(INVIT_HOUSE_TYPE_BUTTONS[0], true);
+    cohabit::Check(INVIT_HOUSE_TYPE_BUTTONS[0], true);
     m_male   = cohabit::FirstFrame(PIC_MALE);
     m_female = cohabit::FirstFrame(PIC_FEMALE);
     GameSend(CMsg(MSG_CHANNEL_USERS_REQUEST), 1);
@@ -232,7 +232,7 @@ Ctl2D::CCtlReportList* CCohabitInvitDlg::List(int32_t tab) const {
 
 void CCohabitInvitDlg::ShowTab(int32_t tab) {
     for (int32_t i = 0; i < TAB_COUNT; ++i) {
-        cohabit::SetChecked(TABS[i], i == tab);
+        cohabit::Check(TABS[i], i == tab);
         cohabit::ShowEnable(LISTS[i], i == tab);
     }
 }
@@ -256,7 +256,7 @@ void CCohabitInvitDlg::OnHouseType(int32_t type) {
         return;
     }
     for (int32_t i = 0; i < INVIT_HOUSE_TYPES; ++i) {
-        cohabit::SetChecked(INVIT_HOUSE_TYPE_BUTTONS[i], i == type - 1);
+        cohabit::Check(INVIT_HOUSE_TYPE_BUTTONS[i], i == type - 1);
     }
     m_houseType = type;
 }

@@ -125,7 +125,7 @@ void CCohabitTaskDlg::OnTypeButton(int32_t chosen) {
         return;
     }
     for (int32_t i = 1; i <= 3; ++i) {
-        cohabit::SetChecked(TYPE_BUTTONS[i - 1], i == chosen);
+        cohabit::Check(TYPE_BUTTONS[i - 1], i == chosen);
     }
     m_chosenType = chosen;
 }

@@ -413,7 +413,7 @@ void CPhotoStickerDlg::OnCategory(int32_t value) {
         return;
     }
     for (int32_t i = 0; i < CATEGORY_BUTTONS; ++i) {
-        cohabit::SetChecked("btn_" + std::to_string(i), i == value);
+        cohabit::Check("btn_" + std::to_string(i), i == value);
     }
     ChooseCategory(*category);
 }

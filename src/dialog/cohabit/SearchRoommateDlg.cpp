@@ -207,8 +207,8 @@ void CSearchRoommateDlg::OnPostTextAck(CMsg& msg) {
     if (m_editMode != 0) {
         const std::string title =
             g_pPostCache != nullptr ? std::string(TextOf(g_pPostCache->ownPost.postText2)) : "";
-        cohabit::SetEdit("CollectTitle", title);
-        cohabit::SetEdit("collectInfo", content);
+        cohabit::SetEditText("CollectTitle", title);
+        cohabit::SetEditText("collectInfo", content);
         OpenEditor();
         return;
     }
@@ -239,8 +239,8 @@ void CSearchRoommateDlg::CloseEditor() {
 void CSearchRoommateDlg::OnLaunch(bool edit) {
     if (!edit) {
         OpenEditor();
-        cohabit::SetEdit("CollectTitle", "");
-        cohabit::SetEdit("collectInfo", "");
+        cohabit::SetEditText("CollectTitle", "");
+        cohabit::SetEditText("collectInfo", "");
         return;
     }
     const int32_t own = g_pPostCache != nullptr ? g_pPostCache->ownPost.postId : -1;
@@ -343,7 +343,7 @@ void CSearchRoommateDlg::OnRevert() {
         cohabit::Show("NewMailBG" + std::to_string(i), i == m_paperIndex);
     }
     if (const PostRecord* const post = SelectedPost()) {
-        cohabit::SetEdit("EditMailAddress", post->posterName);
+        cohabit::SetEditText("EditMailAddress", post->posterName);
     }
 }
 
@@ -382,7 +382,7 @@ void CSearchRoommateDlg::OnMailSendAck(CMsg& msg) {
             cohabit::ShowEnable("WinSendMail", false);
             CloseEditor();
             for (const char* field : {"EditMailAddress", "EditMailTitle", "EditMailText"}) {
-                cohabit::SetEdit(field, "");
+                cohabit::SetEditText(field, "");
             }
             break;
         case 1:
@@ -423,7 +423,7 @@ void CSearchRoommateDlg::FillFriendList() {
 }
 
 void CSearchRoommateDlg::OnFriendButton() {
-    if (cohabit::IsShownAndEnabled("FriendList")) {
+    if (cohabit::IsVisible("FriendList") && cohabit::IsEnabled("FriendList")) {
         cohabit::Show("WinMap1", false);
         cohabit::ShowEnable("FriendList", false);
     } else {
@@ -438,9 +438,9 @@ void CSearchRoommateDlg::OnFriendSelected(int32_t row) {
     if (list == nullptr || !list->GetCellText(row, 0, &name)) {
         return;
     }
-    cohabit::SetEdit("EditMailAddress", name);
+    cohabit::SetEditText("EditMailAddress", name);
     cohabit::ShowEnable("FriendList", false);
-    cohabit::SetChecked("Friend", false);
+    cohabit::Check("Friend", false);
     cohabit::Show("WinMap1", false);
 }
 

@@ -188,7 +188,7 @@ void CCertificateDlg::Fill(const CoupleCertificate& certificate) {
     if (Ctl2D::CCtlEdit* const content = Edit("CateEdtContent")) {
         content->GetTextEngine()->SetText(certificate.content.c_str());
     }
-    couple::SetLabel("CateNumber", std::to_string(certificate.number));
+    couple::SetCaptionText("CateNumber", std::to_string(certificate.number));
     if (auto* const ring = dynamic_cast<Ctl2D::CCtlAvtShow*>(couple::Find("CateRingAvt"))) {
         // A ring kind outside the table shows no model.
         try {
@@ -208,7 +208,7 @@ void CCertificateDlg::Fill(const CoupleCertificate& certificate) {
         CPlayerInfo record;
         DressCouplePerson(p.person, record);
         couple::ShowAvatar(p.view, record);
-        couple::SetLabel(p.name, p.person.nickname);
+        couple::SetCaptionText(p.name, p.person.nickname);
     }
     SetViewing(true);
     couple::Enable("CateModifyBtn", false);
@@ -248,7 +248,7 @@ void CCertificateDlg::OnTextEdit() {
         const std::string text     = couple::EditText(name);
         const std::string filtered = filter.Filter(text);
         if (filtered != text) {
-            couple::SetEdit(name, filtered);
+            couple::SetEditText(name, filtered);
         }
     }
 }

@@ -96,60 +96,12 @@ void OpenPopMenu(CDialogBase& dialog, const char* menu, const char* other, const
 
 }  // namespace
 
-Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-Ctl2D::CCtlLabel* Label(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtlLabel*>(Find(name));
-}
-
-Ctl2D::CCtlComboButton* Combo(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtlComboButton*>(Find(name));
-}
-
-void Show(const std::string& name, bool show) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(show);
-    }
-}
-
-void Enable(const std::string& name, bool enable) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Enable(enable);
-    }
-}
-
-bool IsShown(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && control->IsShownFlag();
-}
-
 void Toggle(const std::string& name) {
-    Show(name, !IsShown(name));
-}
-
-void SetLabel(const std::string& name, const std::string& gbk) {
-    if (auto* const label = Label(name)) {
-        label->SetText(gbk);
-    } else if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(Find(name))) {
-        button->SetText(gbk);
-    }
+    Show(name, !IsVisible(name));
 }
 
 void SetCaption(const std::string& name, const char* utf8) {
-    SetLabel(name, Gbk(utf8));
-}
-
-std::string EditText(const std::string& name) {
-    const auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
-    return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
-}
-
-void SetEdit(const std::string& name, const std::string& gbk) {
-    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
-        edit->GetTextEngine()->SetText(gbk.c_str());
-    }
+    SetCaptionText(name, Gbk(utf8));
 }
 
 void EnableEdits(bool enable) {
@@ -157,17 +109,8 @@ void EnableEdits(bool enable) {
     Enable("EditMailText", enable);
 }
 
-Ctl2D::CCtlEventSink* Bind(const std::string& name, std::function<void()> work) {
-    Ctl2D::CCtlEventSink* const control = Find(name);
-    if (control != nullptr) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [work = std::move(work)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { work(); }));
-    }
-    return control;
-}
-
 void BindRows(const std::string& name, std::function<void(int32_t)> work) {
-    Ctl2D::CCtlComboButton* const list = Combo(name);
+    Ctl2D::CCtlComboButton* const list = Find<Ctl2D::CCtlComboButton>(name);
     if (list == nullptr) {
         return;
     }
@@ -321,14 +264,14 @@ void BindFriendList() {
         NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>([list](Ctl2D::CCtlEventSink*, int32_t row) {
             std::string name;
             if (list->GetCellText(row, 0, &name)) {
-                SetEdit("EditMailAddress", name);
+                SetEditText("EditMailAddress", name);
             }
             Show("WinFriend", false);
         }));
 }
 
 void StartMusicBanner() {
-    if (auto* const label = Label("MusicName")) {
+    if (auto* const label = Find<Ctl2D::CCtlLabel>("MusicName")) {
         label->SetLayoutMode(MUSIC_LAYOUT);
         label->SetTextColour(MUSIC_COLOUR);
     }

@@ -1,8 +1,8 @@
 #pragma once
 
 // What the lovers' and the intimate friends' dialogs share: controls found by name on the dialog
-// layer, notices and questions in the UI manager's box, the hall's shortcut buttons and pop
-// menus, leaving with a hall place, and the friend list.
+// layer (its helpers), notices and questions in the UI manager's box, the hall's shortcut buttons
+// and pop menus, leaving with a hall place, and the friend list.
 
 #include <cstdint>
 #include <functional>
@@ -12,13 +12,10 @@
 #include "2DControl/CtlEventSink.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/LayerControls.h"
 #include "gamedata/social/CoupleTables.h"
 #include "net/Msg.h"
 
-namespace Ctl2D {
-class CCtlComboButton;
-class CCtlLabel;
-}  // namespace Ctl2D
 class CPlayerInfo;
 
 namespace couple {
@@ -34,22 +31,20 @@ constexpr int32_t  BOX_CONFIRM    = 3;
 constexpr int32_t  BOX_YES_NO     = 6;
 constexpr int32_t  ANSWER_OK      = 1;
 
-Ctl2D::CCtlEventSink*   Find(const std::string& name);
-Ctl2D::CCtlLabel*       Label(const std::string& name);
-Ctl2D::CCtlComboButton* Combo(const std::string& name);
-void                    Show(const std::string& name, bool show);
-void                    Enable(const std::string& name, bool enable);
-bool                    IsShown(const std::string& name);
-void                    Toggle(const std::string& name);
-void                    SetLabel(const std::string& name, const std::string& gbk);
-void                    SetCaption(const std::string& name, const char* utf8);
-std::string             EditText(const std::string& name);
-void                    SetEdit(const std::string& name, const std::string& gbk);
+using layerctl::Bind;
+using layerctl::EditText;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsVisible;
+using layerctl::SetCaptionText;
+using layerctl::SetEditText;
+using layerctl::Show;
+
+void Toggle(const std::string& name);                        // shown where it was hidden
+void SetCaption(const std::string& name, const char* utf8);  // a caption given in UTF-8
 // Both proposal edit boxes take input or not.
 void EnableEdits(bool enable);
 
-// A click runs work; nothing for a control the layout lacks.
-Ctl2D::CCtlEventSink* Bind(const std::string& name, std::function<void()> work);
 // A row pick of a drop list reports its index; a row without a sub-button reports nothing.
 void BindRows(const std::string& name, std::function<void(int32_t)> work);
 

@@ -114,7 +114,7 @@ void CIntimateFriendDlg::Create() {
     couple::Bind("Ring1", [] { couple::Toggle("Ring_List1"); });
     couple::Bind("Ring2", [] {
         couple::Toggle("Ring_List2");
-        const bool listHidden = !couple::IsShown("Ring_List2");
+        const bool listHidden = !couple::IsVisible("Ring_List2");
         couple::Show("send", listHidden);
         couple::Show("quit", listHidden);
     });
@@ -127,7 +127,7 @@ void CIntimateFriendDlg::Create() {
     }
     ShowCoupleViews(false);
     couple::Show("RingNameNow", true);
-    couple::SetLabel("CoupleNick", LocalFriend());
+    couple::SetCaptionText("CoupleNick", LocalFriend());
     couple::Enable("CoupleNick", false);
     couple::StartMusicBanner();
     m_banner = FindMusicBanner();
@@ -143,7 +143,8 @@ void CIntimateFriendDlg::Create() {
     }
     couple::EnableEdits(false);
     GameSend(CMsg(MSG_FRIEND_LIST_REQUEST), 0);
-    if (Ctl2D::CCtlComboButton* const honours = couple::Combo("Ring_List1")) {
+    if (Ctl2D::CCtlComboButton* const honours =
+            couple::Find<Ctl2D::CCtlComboButton>("Ring_List1")) {
         const auto& rows = honours->GetItems();
         for (size_t i = 0; i < rows.size() && i < COUPLE_BADGES; ++i) {
             rows[i]->SetText(CoupleBadgeName(static_cast<int32_t>(i) + 1));
@@ -181,7 +182,7 @@ void CIntimateFriendDlg::CollectOwnedRings() {
             }
         }
     }
-    if (Ctl2D::CCtlComboButton* const list = couple::Combo("Ring_List2")) {
+    if (Ctl2D::CCtlComboButton* const list = couple::Find<Ctl2D::CCtlComboButton>("Ring_List2")) {
         const auto& rows = list->GetItems();
         for (size_t i = 0; i < m_ownedRings.size() && i < rows.size(); ++i) {
             rows[i]->SetText(m_ownedRings[i]);
@@ -193,7 +194,7 @@ void CIntimateFriendDlg::CollectOwnedRings() {
 
 void CIntimateFriendDlg::ShowRingName(const char* label) {
     if (LocalRing() != 0) {
-        couple::SetLabel(label, IntimateRingItemName(LocalRing()));
+        couple::SetCaptionText(label, IntimateRingItemName(LocalRing()));
     }
 }
 
@@ -273,7 +274,7 @@ void CIntimateFriendDlg::OnOwnedRingRow(int32_t row) {
         return;
     }
     m_ownedRow = row;
-    couple::SetLabel("FingerRingNameChange", m_ownedRings[static_cast<size_t>(row)]);
+    couple::SetCaptionText("FingerRingNameChange", m_ownedRings[static_cast<size_t>(row)]);
     couple::Show("Ring_List2", false);
     couple::Show("send", true);
     couple::Show("quit", true);
@@ -348,7 +349,8 @@ void CIntimateFriendDlg::OnSend() {
             couple::Ask(
                 *this, couple::BOX_CONFIRM, Gbk("确定要换戒指吗？"), [kind](int32_t answer) {
                     if (answer == couple::ANSWER_OK) {
-                        const auto* const label = couple::Label("FingerRingNameChange");
+                        const auto* const label =
+                            couple::Find<Ctl2D::CCtlLabel>("FingerRingNameChange");
                         GameSend(
                             IntimateRingChangeRequest(static_cast<uint8_t>(kind),
                                                       label != nullptr ? label->GetText() : ""),
@@ -416,25 +418,26 @@ void CIntimateFriendDlg::OnCoupleInfoAck(CMsg& msg) {
     if (!ReadCoupleInfo(msg, info) || info.code != 0) {
         return;
     }
-    if (Ctl2D::CCtlComboButton* const honours = couple::Combo("Ring_List1")) {
+    if (Ctl2D::CCtlComboButton* const honours =
+            couple::Find<Ctl2D::CCtlComboButton>("Ring_List1")) {
         honours->ShowItems(static_cast<uint32_t>(CoupleHonourRows(info.level)));
     }
     if (info.badge >= 1 && info.badge <= COUPLE_BADGES) {
-        couple::SetLabel("RingNameChange", CoupleBadgeName(info.badge));
-        couple::SetLabel("RingNameChange1", CoupleBadgeName(info.badge));
+        couple::SetCaptionText("RingNameChange", CoupleBadgeName(info.badge));
+        couple::SetCaptionText("RingNameChange1", CoupleBadgeName(info.badge));
     }
     if (const CPlayerInfo* const local = couple::Local()) {
         couple::ShowAvatar("GGAvt0", *local);
-        couple::SetLabel("GGName0", std::string(TextOf(local->nickname)));
+        couple::SetCaptionText("GGName0", std::string(TextOf(local->nickname)));
     }
-    couple::SetLabel("RingNameNow", std::to_string(info.value));
-    couple::SetLabel("GGContent", info.vow);
+    couple::SetCaptionText("RingNameNow", std::to_string(info.value));
+    couple::SetCaptionText("GGContent", info.vow);
     {
         CPlayerInfo partner;
         DressCouplePerson(info.partner, partner);
         couple::ShowAvatar("GGAvt1", partner);
     }
-    couple::SetLabel("GGName1", info.partner.nickname);
+    couple::SetCaptionText("GGName1", info.partner.nickname);
     m_star = CoupleStarPicture(info.level);
     if (auto* const stars = dynamic_cast<Ctl2D::CCtlStatic*>(couple::Find("GGPoint"));
         stars != nullptr && stars->GetBackground() != nullptr && g_pUIPicMgr != nullptr) {
@@ -466,8 +469,8 @@ void CIntimateFriendDlg::OnHonourAck(CMsg& msg) {
     }
     const std::string& name = CoupleBadgeName(ack.badge);
     if (!name.empty()) {
-        couple::SetLabel("RingNameChange", name);
-        couple::SetLabel("RingNameChange1", name);
+        couple::SetCaptionText("RingNameChange", name);
+        couple::SetCaptionText("RingNameChange1", name);
     }
 }
 

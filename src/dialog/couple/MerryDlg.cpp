@@ -98,7 +98,7 @@ void CMerryDlg::Create() {
     if (auto* const vow = dynamic_cast<Ctl2D::CCtlEdit*>(couple::Find("EditMailText"))) {
         vow->SetSingleLine(false);
     }
-    couple::SetLabel("CoupleNick", LocalLover());
+    couple::SetCaptionText("CoupleNick", LocalLover());
     couple::Enable("CoupleNick", false);
     couple::EnableEdits(false);
     ShowFox();
@@ -130,7 +130,7 @@ void CMerryDlg::CollectOwnedRings() {
         }
     }
     for (const char* name : {"Ring_List", "Ring_List1"}) {
-        Ctl2D::CCtlComboButton* const list = couple::Combo(name);
+        Ctl2D::CCtlComboButton* const list = couple::Find<Ctl2D::CCtlComboButton>(name);
         if (list == nullptr) {
             continue;
         }
@@ -144,7 +144,7 @@ void CMerryDlg::CollectOwnedRings() {
 
 void CMerryDlg::ShowCurrentRingName() {
     if (LocalRing() != 0) {
-        couple::SetLabel("RingNameNow", CoupleRingName(LocalRing()));
+        couple::SetCaptionText("RingNameNow", CoupleRingName(LocalRing()));
     }
 }
 
@@ -215,8 +215,8 @@ void CMerryDlg::OnRingRow(int32_t row, bool change) {
         return;
     }
     m_ring = m_owned[static_cast<size_t>(row)].kind;
-    couple::SetLabel(change ? "RingNameChange" : "RingName",
-                     m_owned[static_cast<size_t>(row)].name);
+    couple::SetCaptionText(change ? "RingNameChange" : "RingName",
+                           m_owned[static_cast<size_t>(row)].name);
     couple::Show(change ? "Ring_List1" : "Ring_List", false);
 }
 

@@ -20,12 +20,12 @@ void CAfficheAmendDlg::Create() {
         return;
     }
     Show("WinMain", true);
-    OnClick("save", [this] { OnSaveClick(); });
+    Bind("save", [this] { OnSaveClick(); });
     // Escape presses "cancel", as a person would.
     BindFeatureCancel(*this, "cancel");
     SetEditText("amendaffiche",
                 g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.announcement : std::string());
-    if (auto* const edit = FindAs<Ctl2D::CCtlEdit>("amendaffiche")) {
+    if (auto* const edit = Find<Ctl2D::CCtlEdit>("amendaffiche")) {
         SetEditFocus(*edit);
     }
 }

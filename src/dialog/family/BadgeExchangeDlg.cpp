@@ -14,7 +14,7 @@ constexpr const char* BADGE_LAYOUT      = "BadgeExchange\\BadgeExchange.xml";
 constexpr size_t      BADGE_ENTRY_BYTES = 3;  // u8 kind, u16 count
 
 Ctl2D::CCtlScrollBar* BadgeScroll() {
-    return FindAs<Ctl2D::CCtlScrollBar>("familycreat_scoll");
+    return Find<Ctl2D::CCtlScrollBar>("familycreat_scoll");
 }
 
 int32_t BadgeScrollPosition() {
@@ -36,16 +36,16 @@ void CBadgeExchangeDlg::Create() {
     if (!LoadFeatureDialog(*this, BADGE_LAYOUT)) {
         return;
     }
-    OnClick("SpecialBadge", [this] { OnSpecialTabClick(); });
-    OnClick("FamilyBadge", [this] { OnFamilyTabClick(); });
-    SetChecked("SpecialBadge", true);
-    SetChecked("FamilyBadge", false);
+    Bind("SpecialBadge", [this] { OnSpecialTabClick(); });
+    Bind("FamilyBadge", [this] { OnFamilyTabClick(); });
+    Check("SpecialBadge", true);
+    Check("FamilyBadge", false);
     Show("SpecialExchangeWin", true);
     Show("FamilyExchangeWin", false);
     // Escape presses the first close button, as a person would.
     BindFeatureCancel(*this, "closewin");
     for (const char* name : {"close", "closeFamilyexchange"}) {
-        OnClick(name, [this] { Close(); });
+        Bind(name, [this] { Close(); });
     }
     for (int32_t i = 0; i < SPECIALS; ++i) {
         SetPicture(Named("special%d", i),
@@ -55,7 +55,7 @@ void CBadgeExchangeDlg::Create() {
     ShowSpecialGrade();
     SetNumber("emblemown", 0);
     SetNumber("emblemtotal", KINDS);
-    OnClick("FamilyExchange", [this] { OnExchangeClick(); });
+    Bind("FamilyExchange", [this] { OnExchangeClick(); });
     if (Ctl2D::CCtlScrollBar* const scroll = BadgeScroll()) {
         scroll->SetRange(0, KINDS - CELLS);
         scroll->SetPosition(0);
@@ -63,7 +63,7 @@ void CBadgeExchangeDlg::Create() {
             [this](Ctl2D::CCtlEventSink*, int32_t position) { FillBadgeCells(position); }));
     }
     for (int32_t k = 0; k < CELLS; ++k) {
-        OnClick(Named("emblemcheck%d", k), [this, k] { OnCellClick(k); });
+        Bind(Named("emblemcheck%d", k), [this, k] { OnCellClick(k); });
     }
     FillBadgeCells(0);
     OnCellClick(0);
@@ -149,8 +149,8 @@ void CBadgeExchangeDlg::OnHeldBadges(CMsg& msg) {
 }
 
 void CBadgeExchangeDlg::OnSpecialTabClick() {
-    SetChecked("SpecialBadge", true);
-    SetChecked("FamilyBadge", false);
+    Check("SpecialBadge", true);
+    Check("FamilyBadge", false);
     Show("SpecialExchangeWin", true);
     Show("FamilyExchangeWin", false);
 }
@@ -160,8 +160,8 @@ void CBadgeExchangeDlg::OnFamilyTabClick() {
     if (Ctl2D::CCtlScrollBar* const scroll = BadgeScroll()) {
         scroll->SetPosition(0);
     }
-    SetChecked("SpecialBadge", false);
-    SetChecked("FamilyBadge", true);
+    Check("SpecialBadge", false);
+    Check("FamilyBadge", true);
     Show("SpecialExchangeWin", false);
     Show("FamilyExchangeWin", true);
     SetNumber("emblemown", static_cast<int32_t>(m_held.size()));
@@ -171,7 +171,7 @@ void CBadgeExchangeDlg::OnFamilyTabClick() {
 void CBadgeExchangeDlg::OnCellClick(int32_t cell) {
     m_selected = std::clamp(cell, 0, CELLS - 1);
     for (int32_t k = 0; k < CELLS; ++k) {
-        SetChecked(Named("emblemcheck%d", k), k == m_selected);
+        Check(Named("emblemcheck%d", k), k == m_selected);
     }
 }
 

@@ -36,7 +36,7 @@ constexpr CodeText CHECKIN_REFUSALS[] = {
 };
 
 Ctl2D::CCtlScrollBar* CheckInScroll() {
-    return FindAs<Ctl2D::CCtlScrollBar>("scoll_inCheckInDlg");
+    return Find<Ctl2D::CCtlScrollBar>("scoll_inCheckInDlg");
 }
 
 void StartSealEffect(const char* name) {
@@ -83,15 +83,15 @@ void CCheckInDlg::Create() {
     if (!LoadFeatureDialog(*this, CHECKIN_LAYOUT)) {
         return;
     }
-    OnClick("BnLeaveCheckInDlg", [this] { Close(); });
-    OnClick("BnCloseCheckInDlg", [this] { Close(); });
-    OnClick("BnSignIn", [this] { OnSignInClick(); });
-    OnClick("CBSignedIn", [this] { OnSignedTabClick(); });
-    OnClick("CBToSignIn", [this] { OnUnsignedTabClick(); });
-    SetChecked("CBSignedIn", true);
-    SetChecked("CBToSignIn", false);
+    Bind("BnLeaveCheckInDlg", [this] { Close(); });
+    Bind("BnCloseCheckInDlg", [this] { Close(); });
+    Bind("BnSignIn", [this] { OnSignInClick(); });
+    Bind("CBSignedIn", [this] { OnSignedTabClick(); });
+    Bind("CBToSignIn", [this] { OnUnsignedTabClick(); });
+    Check("CBSignedIn", true);
+    Check("CBToSignIn", false);
     for (const char* name : {"LabelCurDate", "LabelPoplarity", "LabelScale"}) {
-        SetColour(name, CHECKIN_LABEL_COLOUR);
+        SetLabelColour(name, CHECKIN_LABEL_COLOUR);
     }
     Show("allSigned", false);
     SetNumber("NumLabelScale", 0);
@@ -192,7 +192,7 @@ void CCheckInDlg::SplitLists() {
 }
 
 void CCheckInDlg::SetLevelCell(int32_t level, int32_t row, int32_t column) {
-    Ctl2D::CCtlReportList* const rows = FindAs<Ctl2D::CCtlReportList>("FamMemberList");
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("FamMemberList");
     if (rows == nullptr) {
         return;
     }
@@ -211,12 +211,12 @@ void CCheckInDlg::SetLevelCell(int32_t level, int32_t row, int32_t column) {
 }
 
 void CCheckInDlg::FillRankPage(int32_t tab) {
-    Ctl2D::CCtlReportList* const rows = FindAs<Ctl2D::CCtlReportList>("FamMemberList");
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("FamMemberList");
     if (rows != nullptr) {
         rows->DeleteAllItems();
     }
-    SetChecked("CBSignedIn", tab == 1);
-    SetChecked("CBToSignIn", tab != 1);
+    Check("CBSignedIn", tab == 1);
+    Check("CBToSignIn", tab != 1);
     const std::vector<CheckInEntry>& list   = tab == 1 ? m_signed : m_unsigned;
     const auto                       count  = static_cast<int32_t>(list.size());
     Ctl2D::CCtlScrollBar* const      scroll = CheckInScroll();
@@ -244,16 +244,16 @@ void CCheckInDlg::FillRankPage(int32_t tab) {
 }
 
 void CCheckInDlg::UpdateLabels() {
-    SetText("LabelScale", FamilySignedScale(m_signed.size(), m_all.size()));
+    SetLabelText("LabelScale", FamilySignedScale(m_signed.size(), m_all.size()));
     const int32_t percent = FamilySignedPercent(m_signed.size(), m_all.size());
     SetNumber("NumLabelScale", percent);
     const bool all = percent == 100;
     Show("NumLabelScale", !all);
     Show("percentSn", !all);
     Show("allSigned", all);
-    SetText("LabelCurDate", FamilyTimeDisplay(m_todayText, false));
-    SetText("LabelPoplarity",
-            std::to_string(g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.popularity : 0));
+    SetLabelText("LabelCurDate", FamilyTimeDisplay(m_todayText, false));
+    SetLabelText("LabelPoplarity",
+                 std::to_string(g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.popularity : 0));
 }
 
 void CCheckInDlg::OnSignedTabClick() {

@@ -1,120 +1,49 @@
 #pragma once
 
-// Shared by the clubhouse's dialogs: their named controls (nothing happens for a control the
-// layout lacks), boxes, sending and reading replies. Replies are read whole before they are used.
+// Shared by the clubhouse's dialogs: their named controls (the dialog layer's helpers; nothing
+// happens for a control the layout lacks), boxes, sending and reading replies. Replies are read
+// whole before they are used.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "2DControl/CtlStatic.h"
 #include "MrvUIMgr.h"
+#include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "system/UIPicMgr.h"
 
 namespace familydlg {
 
-inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-template <typename T>
-T* FindAs(const std::string& name) {
-    return dynamic_cast<T*>(Find(name));
-}
-// Control names with their number in place of "%d"; names are never formats.
-inline std::string Named(std::string name, int32_t n) {
-    const size_t at = name.find("%d");
-    return at == std::string::npos ? name : name.replace(at, 2, std::to_string(n));
-}
-inline void Show(const std::string& name, bool show) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(show);
-    }
-}
-inline void Enable(const std::string& name, bool enable) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Enable(enable);
-    }
-}
-inline bool IsShown(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && control->IsShownFlag();
-}
-inline bool IsEnabled(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = Find(name);
-    return control != nullptr && !control->IsDisabled();
-}
-inline void SetText(const std::string& name, const std::string& text) {
-    if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
-        label->SetText(text);
-    }
-}
-inline void SetColour(const std::string& name, uint32_t colour) {
-    if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
-        label->SetTextColour(colour);
-    }
-}
-inline void SetNumber(const std::string& name, int32_t value) {
-    if (auto* const digits = FindAs<Ctl2D::CCtlNumLabel>(name)) {
-        digits->SetSignedNumber(value);
-    } else if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
-        label->SetNumber(value);
-    }
-}
-inline void SetChecked(const std::string& name, bool checked) {
-    if (auto* const button = FindAs<Ctl2D::CCtl3StateButton>(name)) {
-        button->SetChecked(checked);
-    }
-}
-inline bool IsChecked(const std::string& name) {
-    const auto* const button = FindAs<Ctl2D::CCtl3StateButton>(name);
-    return button != nullptr && button->IsChecked();
-}
-inline void SetPicture(const std::string& name, const std::string& picture) {
-    auto* const target = FindAs<Ctl2D::CCtlStatic>(name);
-    if (target == nullptr) {
-        return;
-    }
-    const TexFrame frame = g_pUIPicMgr != nullptr ? g_pUIPicMgr->GetAnim(picture) : TexFrame{};
-    const DevRect  rect{frame.left, frame.top, frame.right, frame.bottom};
-    target->SetPicture(frame.texture, &rect, frame.flag != 0);
-}
-inline std::string EditText(const std::string& name) {
-    auto* const edit = FindAs<Ctl2D::CCtlEdit>(name);
-    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
-                                                               : std::string();
-}
-inline void SetEditText(const std::string& name, const std::string& text) {
-    auto* const edit = FindAs<Ctl2D::CCtlEdit>(name);
-    if (edit != nullptr && edit->GetTextEngine() != nullptr) {
-        edit->GetTextEngine()->SetText(text.c_str());
-    }
-}
+using layerctl::Bind;
+using layerctl::Check;
+using layerctl::EditText;
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::IsChecked;
+using layerctl::IsEnabled;
+using layerctl::IsVisible;
+using layerctl::Named;
+using layerctl::SetEditText;
+using layerctl::SetLabelColour;
+using layerctl::SetLabelText;
+using layerctl::SetNumber;
+using layerctl::SetPicture;
+using layerctl::Show;
+
 // An edit that shows its text and takes no typing.
 inline void ReadOnly(const std::string& name, bool readOnly) {
     Enable(name, !readOnly);
 }
-inline void OnClick(const std::string& name, std::function<void()> handler) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                handler();
-            }));
-    }
-}
-
 // A box of that kind with a text in UTF-8 (`Box`) or GBK as received (`BoxGbk`).
 inline void BoxGbk(int32_t kind, const std::string& text) {
     if (g_pMrvUIMgr != nullptr) {

@@ -42,8 +42,8 @@ int32_t BankFamilyId() {
 
 void BankPageLook(int32_t button, bool ticked, uint32_t colour, bool current) {
     const std::string name = Named("CBNum%d", button);
-    SetChecked(name, ticked);
-    if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
+    Check(name, ticked);
+    if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
         label->SetTextColour(colour);
         label->SetOutlineColour(current ? BANK_PAGE_EFFECT : 0);
     }
@@ -114,31 +114,31 @@ void CFamilyFortuneDlg::Create() {
     if (!LoadFeatureDialog(*this, BANK_LAYOUT)) {
         return;
     }
-    OnClick("BnLeaveFamFortune", [this] { Close(); });
-    OnClick("BnCloseFamFortune", [this] { Close(); });
-    OnClick("BnDonation", [this] { OnDonateClick(); });
-    OnClick("BnConfirm_inFortune", [this] { OnConfirmDonateClick(); });
-    OnClick("BnCancel_inFortune", [this] { OnCancelDonateClick(); });
+    Bind("BnLeaveFamFortune", [this] { Close(); });
+    Bind("BnCloseFamFortune", [this] { Close(); });
+    Bind("BnDonation", [this] { OnDonateClick(); });
+    Bind("BnConfirm_inFortune", [this] { OnConfirmDonateClick(); });
+    Bind("BnCancel_inFortune", [this] { OnCancelDonateClick(); });
     Show("BnPrimeInFortuneDlg", false);
     Show("BnNextInFortuneDlg", false);
-    OnClick("CBDonation", [this] { OnDonationTabClick(); });
-    OnClick("CBConsume", [this] { OnConsumeTabClick(); });
-    SetChecked("CBDonation", true);
-    SetChecked("CBConsume", false);
+    Bind("CBDonation", [this] { OnDonationTabClick(); });
+    Bind("CBConsume", [this] { OnConsumeTabClick(); });
+    Check("CBDonation", true);
+    Check("CBConsume", false);
     Show("WinComeDown", false);
     Show("WinBG_Donation", true);
     Show("WinBG_Consume", false);
-    if (auto* const edit = FindAs<Ctl2D::CCtlEdit>("Edit_HowMuch2ComeDown")) {
+    if (auto* const edit = Find<Ctl2D::CCtlEdit>("Edit_HowMuch2ComeDown")) {
         edit->AddStyle(Ctl2D::CCtlEdit::STYLE_DIGITS);
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    SetText("LabelPlayerName_inFortuneDlg",
-            local != nullptr ? std::string(TextOf(local->nickname)) : std::string());
-    SetText("LabelFamName_inFortuneDlg",
-            local != nullptr ? std::string(TextOf(local->familyName)) : std::string());
+    SetLabelText("LabelPlayerName_inFortuneDlg",
+                 local != nullptr ? std::string(TextOf(local->nickname)) : std::string());
+    SetLabelText("LabelFamName_inFortuneDlg",
+                 local != nullptr ? std::string(TextOf(local->familyName)) : std::string());
     for (const char* name : {"LabelPlayerName_inFortuneDlg", "LabelFamName_inFortuneDlg",
                              "LabelFamCash_inFortuneDlg"}) {
-        SetColour(name, BANK_LABEL_COLOUR);
+        SetLabelColour(name, BANK_LABEL_COLOUR);
     }
     SetNumber("LabelFamCash_inFortuneDlg",
               g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.bank : 0);
@@ -146,9 +146,9 @@ void CFamilyFortuneDlg::Create() {
     Enable("FamDonationList", false);
     Enable("FamConsumeList", false);
     for (int32_t b = 0; b < PAGE_BUTTONS; ++b) {
-        SetText(Named("CBNum%d", b), std::to_string(b + 1));
+        SetLabelText(Named("CBNum%d", b), std::to_string(b + 1));
         BankPageLook(b, false, PAGE_DISABLED, false);
-        OnClick(Named("CBNum%d", b), [this, b] { OnPageButtonClick(b); });
+        Bind(Named("CBNum%d", b), [this, b] { OnPageButtonClick(b); });
     }
     BankPageLook(0, true, PAGE_CURRENT, true);
     m_page = 1;
@@ -247,7 +247,7 @@ void CFamilyFortuneDlg::UpdatePageButtons() {
 void CFamilyFortuneDlg::FillPage() {
     const bool  donations = m_tab == 1;
     const char* shown     = donations ? "FamDonationList" : "FamConsumeList";
-    auto* const rows      = FindAs<Ctl2D::CCtlReportList>(shown);
+    auto* const rows      = Find<Ctl2D::CCtlReportList>(shown);
     if (rows != nullptr) {
         rows->DeleteAllItems();
     }
@@ -284,8 +284,8 @@ void CFamilyFortuneDlg::OnPageButtonClick(int32_t button) {
 }
 
 void CFamilyFortuneDlg::OnDonationTabClick() {
-    SetChecked("CBDonation", true);
-    SetChecked("CBConsume", false);
+    Check("CBDonation", true);
+    Check("CBConsume", false);
     Show("WinBG_Donation", true);
     Show("WinBG_Consume", false);
     m_tab  = 1;
@@ -295,8 +295,8 @@ void CFamilyFortuneDlg::OnDonationTabClick() {
 }
 
 void CFamilyFortuneDlg::OnConsumeTabClick() {
-    SetChecked("CBDonation", false);
-    SetChecked("CBConsume", true);
+    Check("CBDonation", false);
+    Check("CBConsume", true);
     Show("WinBG_Donation", false);
     Show("WinBG_Consume", true);
     m_tab  = 0;

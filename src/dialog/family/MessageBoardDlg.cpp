@@ -24,11 +24,11 @@ constexpr size_t      BOARD_CONTENT_BYTES       = 4095;
 constexpr size_t BOARD_MESSAGE_MIN_BYTES = 4 + 4 + 1 + 1 + 1 + 1;
 
 Ctl2D::CCtlReportList* BoardRows() {
-    return FindAs<Ctl2D::CCtlReportList>("FamMesList");
+    return Find<Ctl2D::CCtlReportList>("FamMesList");
 }
 
 void BoardPageLook(int32_t button, uint32_t colour, int32_t style) {
-    if (auto* const label = FindAs<Ctl2D::CCtlLabel>(Named("PGRankNum%d", button))) {
+    if (auto* const label = Find<Ctl2D::CCtlLabel>(Named("PGRankNum%d", button))) {
         label->SetTextColour(colour);
         label->SetOutlineColour(style == 2 ? BOARD_PAGE_EFFECT : 0);
     }
@@ -74,29 +74,29 @@ void CMessageBoardDlg::Create() {
     Enable("putter", false);
     Enable("DelFamMes", false);
     for (int32_t b = 0; b < PAGE_BUTTONS; ++b) {
-        OnClick(Named("PGRankNum%d", b), [this, b] { OnPageButton(b); });
+        Bind(Named("PGRankNum%d", b), [this, b] { OnPageButton(b); });
     }
-    OnClick("BnPrimeInMesBdDlg", [this] { OnPrevGroup(); });
-    OnClick("BnNextInMesBdDlg", [this] { OnNextGroup(); });
-    OnClick("putter", [this] { OnPin(true); });
-    OnClick("CancelPutter", [this] { OnPin(false); });
-    OnClick("DelFamMes", [this] { OnDelete(); });
-    OnClick("UpdataFamMes", [this] { OnRefresh(); });
-    OnClick("issue", [this] { OnWrite(); });
-    OnClick("SearchMotif", [this] { OnSearchOpen(); });
-    OnClick("BnIsuue_inIssueDlg", [this] { OnPost(); });
-    OnClick("BnReply_inReplyDlg", [this] { OnReply(); });
-    OnClick("BnSearch_inSearch", [this] { OnSearch(); });
+    Bind("BnPrimeInMesBdDlg", [this] { OnPrevGroup(); });
+    Bind("BnNextInMesBdDlg", [this] { OnNextGroup(); });
+    Bind("putter", [this] { OnPin(true); });
+    Bind("CancelPutter", [this] { OnPin(false); });
+    Bind("DelFamMes", [this] { OnDelete(); });
+    Bind("UpdataFamMes", [this] { OnRefresh(); });
+    Bind("issue", [this] { OnWrite(); });
+    Bind("SearchMotif", [this] { OnSearchOpen(); });
+    Bind("BnIsuue_inIssueDlg", [this] { OnPost(); });
+    Bind("BnReply_inReplyDlg", [this] { OnReply(); });
+    Bind("BnSearch_inSearch", [this] { OnSearch(); });
     for (const auto& [button, window] : {std::pair{"BnCancel_inIssueDlg", "WinIsuue"},
                                          std::pair{"BnCancel_inReplyDlg", "WinReply"},
                                          std::pair{"BnCancel_inSearch", "WinSearch"}}) {
-        OnClick(button, [window = std::string(window)] {
+        Bind(button, [window = std::string(window)] {
             Enable("WinMessageBoard", true);
             Show(window, false);
         });
     }
-    OnClick("GetBack", [this] { Close(); });
-    OnClick("closeMB", [this] { Close(); });
+    Bind("GetBack", [this] { Close(); });
+    Bind("closeMB", [this] { Close(); });
     if (Ctl2D::CCtlReportList* const rows = BoardRows()) {
         rows->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnRowSelect(row); }));
@@ -104,7 +104,7 @@ void CMessageBoardDlg::Create() {
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnRead(row); }));
     }
     for (const char* name : {"Edit_FMBdIssue_Content", "Edit_FMBdReply_Content"}) {
-        if (auto* const edit = FindAs<Ctl2D::CCtlEdit>(name)) {
+        if (auto* const edit = Find<Ctl2D::CCtlEdit>(name)) {
             edit->SetSingleLine(false);
         }
     }
@@ -112,7 +112,7 @@ void CMessageBoardDlg::Create() {
     m_firstButton = 1;
     FillPage();
     if (const CPlayerInfo* const local = LocalPlayerRecord()) {
-        SetText("LB_FMBdIsuue_Name", std::string(TextOf(local->nickname)));
+        SetLabelText("LB_FMBdIsuue_Name", std::string(TextOf(local->nickname)));
     }
     RequestList();
 }
@@ -191,7 +191,7 @@ void CMessageBoardDlg::FillPage() {
     for (int32_t b = 0; b < PAGE_BUTTONS; ++b) {
         const std::string name   = Named("PGRankNum%d", b);
         const int32_t     number = m_firstButton + b;
-        SetText(name, std::to_string(number));
+        SetLabelText(name, std::to_string(number));
         const bool on = number <= pages;
         Enable(name, on);
         BoardPageLook(b,
@@ -260,7 +260,7 @@ void CMessageBoardDlg::OnNextGroup() {
 }
 
 int32_t CMessageBoardDlg::SelectedId() const {
-    const Ctl2D::CCtlReportList* const rows = FindAs<Ctl2D::CCtlReportList>("FamMesList");
+    const Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("FamMesList");
     int32_t                            id   = 0;
     if (rows == nullptr || rows->GetCurSel() < 0 || !rows->GetItemData(rows->GetCurSel(), &id)) {
         return -1;
@@ -342,8 +342,8 @@ void CMessageBoardDlg::OnRead(int32_t row) {
     std::string time;
     rows->GetCellText(row, 1, &author);
     rows->GetCellText(row, 3, &time);
-    SetText("LB_FMBdReply_Name", author);
-    SetText("LB_FMBdReply_Time", time);
+    SetLabelText("LB_FMBdReply_Name", author);
+    SetLabelText("LB_FMBdReply_Time", time);
     Enable("WinMessageBoard", false);
     Show("WinReply", true);
 }
@@ -356,7 +356,7 @@ void CMessageBoardDlg::OnWrite() {
     Enable("WinMessageBoard", false);
     Show("WinIsuue", true);
     if (const CPlayerInfo* const local = LocalPlayerRecord()) {
-        SetText("LB_FMBdIsuue_Name", std::string(TextOf(local->nickname)));
+        SetLabelText("LB_FMBdIsuue_Name", std::string(TextOf(local->nickname)));
     }
 }
 

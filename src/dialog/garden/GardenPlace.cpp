@@ -136,15 +136,6 @@ void Style(const std::string& name, int32_t height, int32_t weight,
     }
 }
 
-void Bind(const std::string& name, std::function<void()> handler) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                handler();
-            }));
-    }
-}
-
 void Notice(const char* utf8) {
     OpenBox(1, Gbk(utf8));
 }

@@ -43,20 +43,18 @@ bool EmptySlot(int32_t slot);
 CAvatarModel* BuildPlantModel(const char* mesh);
 
 // --- the dialog layer's controls
+using layerctl::Bind;
 using layerctl::Check;
 using layerctl::Enable;
 using layerctl::Find;
 using layerctl::IsChecked;
 using layerctl::IsVisible;
 using layerctl::Named;
+using layerctl::SetLabelText;
 using layerctl::Show;
-inline void SetText(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-void        Style(const std::string& name, int32_t height, int32_t weight,
-                  std::optional<uint32_t> colour = std::nullopt);
-void        Bind(const std::string& name, std::function<void()> handler);
-void        Notice(const char* utf8);  // the shared box with a close button
+void Style(const std::string& name, int32_t height, int32_t weight,
+           std::optional<uint32_t> colour = std::nullopt);
+void Notice(const char* utf8);  // the shared box with a close button
 // Opens the shared box of a kind with a GBK text; the box's life, for closing it only while it
 // is still the one shown.
 std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk);

@@ -96,7 +96,7 @@ void CGetPlantDlg::Create() {
         m_notice = garden::OpenBox(1, text);
         return;
     }
-    garden::SetText("GetPlantLabel", text);
+    garden::SetLabelText("GetPlantLabel", text);
 }
 
 void CGetPlantDlg::OnCollectClick() {

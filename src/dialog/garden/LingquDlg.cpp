@@ -39,7 +39,7 @@ void CLingquDlg::Create() {
     garden::Enable("close", false);
     garden::Enable("lingqu", false);
     garden::Show("hua1", false);
-    garden::SetText("hqian", FormatGbkText("%d", m_value));
+    garden::SetLabelText("hqian", FormatGbkText("%d", m_value));
     garden::Show("hqian", false);
     m_rollStart = Now();
     if (!m_seeded) {
@@ -68,7 +68,7 @@ void CLingquDlg::Update() {
         return;
     }
     m_stepTime = now;
-    garden::SetText("bai", FormatGbkText("%d", CrtRand() % 1000));
+    garden::SetLabelText("bai", FormatGbkText("%d", CrtRand() % 1000));
     ++m_steps;
     if (m_steps == STEPS - 1 && g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopLoopSE();
@@ -78,7 +78,7 @@ void CLingquDlg::Update() {
         garden::Show("hua1", true);
         garden::Show("hqian", true);
         garden::Enable("lingqu", true);
-        garden::SetText("bai", FormatGbkText("%d", m_value));
+        garden::SetLabelText("bai", FormatGbkText("%d", m_value));
         m_finished = 1;
         PlaySound(SOUND_STOPPED);
     }

@@ -52,9 +52,9 @@ void CMyCheckoutDlg::Create() {
     for (const char* name : {"PlantGrow", "charm", "GrownUpTime"}) {
         garden::Style(name, 12, 700, TEXT_COLOUR);
     }
-    garden::SetText("PlantGrow", FormatGbkText("+%d点", m_growthGained));
-    garden::SetText("charm", FormatGbkText(m_charm != 0 ? "+1点" : "+0点"));
-    garden::SetText("GrownUpTime", FormatGbkText("%d点", still));
+    garden::SetLabelText("PlantGrow", FormatGbkText("+%d点", m_growthGained));
+    garden::SetLabelText("charm", FormatGbkText(m_charm != 0 ? "+1点" : "+0点"));
+    garden::SetLabelText("GrownUpTime", FormatGbkText("%d点", still));
     BindFeatureCancel(*this, "btn_OK");
     if (m_double != 0) {
         garden::Show("normal", false);

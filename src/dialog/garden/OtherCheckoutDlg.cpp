@@ -20,7 +20,7 @@ void COtherCheckoutDlg::Create() {
     for (const char* name : {"PlantGrow", "charm"}) {
         garden::Style(name, 12, 700, TEXT_COLOUR);
     }
-    garden::SetText("PlantGrow", FormatGbkText("%d点", m_growthGiven));
-    garden::SetText("charm", FormatGbkText("+1点"));
+    garden::SetLabelText("PlantGrow", FormatGbkText("%d点", m_growthGiven));
+    garden::SetLabelText("charm", FormatGbkText("+1点"));
     BindFeatureCancel(*this, "btn_OK");
 }

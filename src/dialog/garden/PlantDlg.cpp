@@ -108,8 +108,8 @@ void CPlantDlg::Create() {
     }
     garden::Show("none1", false);
     garden::Show("suiji", false);
-    garden::SetText("item2", FormatGbkText("金叶子"));
-    garden::SetText("item1", SeedProduct(m_slot));
+    garden::SetLabelText("item2", FormatGbkText("金叶子"));
+    garden::SetLabelText("item1", SeedProduct(m_slot));
     garden::Bind("planting", [this] { OnPlantClick(); });
     garden::Bind("rightarrow", [this] { OnNextSeed(); });
     garden::Bind("leftarrow", [this] { OnPrevSeed(); });
@@ -124,29 +124,30 @@ void CPlantDlg::Create() {
         m_boxSeed = garden::Find("Chk_Zhongzi");
         garden::Bind("Chk_Zhongzi", [this] { OnPayTypeClick(m_boxSeed); });
         if (garden::Find("LeftPayType") != nullptr && garden::Find("RightPayType") != nullptr) {
-            garden::SetText("LeftPayType", FormatGbkText("G币"));
-            garden::SetText("RightPayType", FormatGbkText("金叶子"));
+            garden::SetLabelText("LeftPayType", FormatGbkText("G币"));
+            garden::SetLabelText("RightPayType", FormatGbkText("金叶子"));
         }
     }
     const int32_t price = GetPrice(m_slot);
-    garden::SetText("moneys", FormatGbkText("%dG", (m_slot > 10 ? m_gMoney : m_mMoney) - price));
+    garden::SetLabelText("moneys",
+                         FormatGbkText("%dG", (m_slot > 10 ? m_gMoney : m_mMoney) - price));
     ShowProduct(m_slot);
     for (int32_t i = 0; i < m_seedCount; ++i) {
         garden::Show(PreviewName(i), i == m_slot);
     }
     BuildPreviews();
     PlacePreviews();
-    garden::SetText("name", SeedKindName(m_slot));
-    garden::SetText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
+    garden::SetLabelText("name", SeedKindName(m_slot));
+    garden::SetLabelText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
     if (auto* const cost = garden::Find<Ctl2D::CCtlLabel>("CostMoney")) {
         cost->SetTextColour(Balance(m_slot) < price ? SHORT_PRICE_COLOUR : PRICE_COLOUR);
     }
-    garden::SetText("CostMoney", PriceText(m_slot));
+    garden::SetLabelText("CostMoney", PriceText(m_slot));
     if (m_inHouse) {
         garden::Show("getTmp", false);
         garden::Show("jin", true);
         if (IsFlowerSlot(m_slot)) {
-            garden::SetText("item2", std::string());
+            garden::SetLabelText("item2", std::string());
             garden::Show("jin", false);
             ShowFlowerPayment();
             SelectDefaultPayment();
@@ -217,7 +218,7 @@ void CPlantDlg::ShowSlot() {
         get->Clear();
     }
     for (const char* name : {"name", "GrowUpExp", "SocialNum"}) {
-        garden::SetText(name, std::string());
+        garden::SetLabelText(name, std::string());
     }
     garden::Check("M", true);
     garden::Check("J", false);
@@ -234,35 +235,35 @@ void CPlantDlg::ShowSlot() {
         ShowProduct(m_slot);
     }
     garden::Show("none1", m_slot == WEALTH_TREE_SLOT && m_dialogByte != 1);
-    garden::SetText("item1", SeedProduct(m_slot));
+    garden::SetLabelText("item1", SeedProduct(m_slot));
     if (m_inHouse) {
         garden::Show("jin", true);
         garden::Show("getTmp", false);
-        garden::SetText("item2", FormatGbkText("金叶子"));
+        garden::SetLabelText("item2", FormatGbkText("金叶子"));
     }
     const int32_t price = GetPrice(m_slot);
     if (m_slot > 10) {
-        garden::SetText("moneys", FormatGbkText("%dG", std::max(m_gMoney - price, 0)));
+        garden::SetLabelText("moneys", FormatGbkText("%dG", std::max(m_gMoney - price, 0)));
         if (m_inHouse) {
-            garden::SetText("LeftPayType", FormatGbkText("G币"));
-            garden::SetText("RightPayType", FormatGbkText("金叶子"));
+            garden::SetLabelText("LeftPayType", FormatGbkText("G币"));
+            garden::SetLabelText("RightPayType", FormatGbkText("金叶子"));
         }
         garden::Show("NewLabel", true);
     } else {
-        garden::SetText("moneys", FormatGbkText("%d M", std::max(m_mMoney - price, 0)));
+        garden::SetLabelText("moneys", FormatGbkText("%d M", std::max(m_mMoney - price, 0)));
         if (m_inHouse) {
-            garden::SetText("LeftPayType", FormatGbkText("M币"));
-            garden::SetText("RightPayType", FormatGbkText("金叶子"));
+            garden::SetLabelText("LeftPayType", FormatGbkText("M币"));
+            garden::SetLabelText("RightPayType", FormatGbkText("金叶子"));
         }
         garden::Show("NewLabel", false);
     }
     garden::Show(PreviewName(m_slot), true);
-    garden::SetText("name", SeedKindName(m_slot));
-    garden::SetText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
+    garden::SetLabelText("name", SeedKindName(m_slot));
+    garden::SetLabelText("GrowUpExp", FormatGbkText("%d点", GetGrowth(m_slot)));
     if (auto* const cost = garden::Find<Ctl2D::CCtlLabel>("CostMoney")) {
         cost->SetTextColour(Balance(m_slot) < price ? SHORT_PRICE_COLOUR : PRICE_COLOUR);
     }
-    garden::SetText("CostMoney", PriceText(m_slot));
+    garden::SetLabelText("CostMoney", PriceText(m_slot));
     if (m_inHouse && IsFlowerSlot(m_slot)) {
         ShowFlowerPayment();
         SelectDefaultPayment();
@@ -289,11 +290,11 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
         }
         colour(Balance(m_slot) < price);
         if (SeedPricedInG(m_slot)) {
-            garden::SetText("CostMoney", FormatGbkText("%dG", price));
-            garden::SetText("moneys", FormatGbkText("%dG", m_gMoney - price));
+            garden::SetLabelText("CostMoney", FormatGbkText("%dG", price));
+            garden::SetLabelText("moneys", FormatGbkText("%dG", m_gMoney - price));
         } else {
-            garden::SetText("CostMoney", PriceText(m_slot));
-            garden::SetText("moneys", FormatGbkText("%d M", m_mMoney - price));
+            garden::SetLabelText("CostMoney", PriceText(m_slot));
+            garden::SetLabelText("moneys", FormatGbkText("%d M", m_mMoney - price));
         }
     } else if (sender == m_boxJ) {
         garden::Check("J", true);
@@ -303,8 +304,8 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
         }
         colour(m_social < lvs);
         const bool free = m_slot == WEALTH_TREE_SLOT && m_dialogByte != 1;
-        garden::SetText("CostMoney", FormatGbkText("%d金叶子", free ? 0 : lvs));
-        garden::SetText("moneys", FormatGbkText("%d 金叶子", m_social - lvs));
+        garden::SetLabelText("CostMoney", FormatGbkText("%d金叶子", free ? 0 : lvs));
+        garden::SetLabelText("moneys", FormatGbkText("%d 金叶子", m_social - lvs));
     } else if (m_inHouse && sender == m_boxSeed) {
         garden::Check("Chk_Zhongzi", true);
         garden::Check("M", false);
@@ -314,28 +315,29 @@ void CPlantDlg::OnPayTypeClick(Ctl2D::CCtlEventSink* sender) {
             const std::string& seed = SeedKindName(m_slot);
             const int32_t      owned =
                 g_pGrowSysData->m_seedCounts[static_cast<size_t>(m_slot - FIRST_FLOWER_SLOT)];
-            garden::SetText("CostMoney", FormatGbkText("%d%s", 1, seed.c_str()));
-            garden::SetText("moneys", FormatGbkText("%d%s", std::max(owned - 1, 0), seed.c_str()));
+            garden::SetLabelText("CostMoney", FormatGbkText("%d%s", 1, seed.c_str()));
+            garden::SetLabelText("moneys",
+                                 FormatGbkText("%d%s", std::max(owned - 1, 0), seed.c_str()));
         }
     }
 }
 
 void CPlantDlg::ShowFlowerPayment() {
-    garden::SetText("item2", std::string());
+    garden::SetLabelText("item2", std::string());
     garden::Show("J", false);
-    garden::SetText("LeftPayType", FormatGbkText("G币"));
-    garden::SetText("RightPayType", FormatGbkText("金叶子"));
-    garden::SetText("RightPayType", SeedKindName(m_slot));
+    garden::SetLabelText("LeftPayType", FormatGbkText("G币"));
+    garden::SetLabelText("RightPayType", FormatGbkText("金叶子"));
+    garden::SetLabelText("RightPayType", SeedKindName(m_slot));
     garden::Show("Chk_Zhongzi", true);
     const int32_t price = GetPrice(m_slot);
     if (m_slot == FIRST_FLOWER_SLOT) {
-        garden::SetText("moneys", FormatGbkText("%d G", m_gMoney - price));
-        garden::SetText("LeftPayType", FormatGbkText("G币"));
-        garden::SetText("CostMoney", FormatGbkText("%dG", price));
+        garden::SetLabelText("moneys", FormatGbkText("%d G", m_gMoney - price));
+        garden::SetLabelText("LeftPayType", FormatGbkText("G币"));
+        garden::SetLabelText("CostMoney", FormatGbkText("%dG", price));
     } else {
-        garden::SetText("LeftPayType", FormatGbkText("M币"));
-        garden::SetText("moneys", FormatGbkText("%d M", m_mMoney - price));
-        garden::SetText("CostMoney", FormatGbkText("%dM", price));
+        garden::SetLabelText("LeftPayType", FormatGbkText("M币"));
+        garden::SetLabelText("moneys", FormatGbkText("%d M", m_mMoney - price));
+        garden::SetLabelText("CostMoney", FormatGbkText("%dM", price));
     }
     garden::Show("jin", false);
 }

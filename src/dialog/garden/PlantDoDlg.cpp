@@ -225,11 +225,11 @@ CPlantDoDlg::PlantInfo CPlantDoDlg::ShowPlantInfo() {
     info.growth      = plant->growth;
     info.needed      = GetGrowthNeeded(info.nameKind);
     const auto names = PlantDialogPlantNames();
-    garden::SetText("plantname",
-                    info.nameKind >= 1 && static_cast<size_t>(info.nameKind) <= names.size()
-                        ? names[static_cast<size_t>(info.nameKind - 1)]
-                        : std::string());
-    garden::SetText("period", GrowthStageName(plant->stage));
+    garden::SetLabelText("plantname",
+                         info.nameKind >= 1 && static_cast<size_t>(info.nameKind) <= names.size()
+                             ? names[static_cast<size_t>(info.nameKind - 1)]
+                             : std::string());
+    garden::SetLabelText("period", GrowthStageName(plant->stage));
     return info;
 }
 

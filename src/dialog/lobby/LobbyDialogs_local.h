@@ -11,6 +11,7 @@
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/LayerControls.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -31,7 +32,7 @@ inline const char* RoomModeText(int32_t mode) {
 
 // The mode list "gamemode": the four texts on its items, hidden; null when the layout lacks it.
 inline Ctl2D::CCtlComboButton* FindRoomModeList() {
-    auto* const modes = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
+    auto* const modes = layerctl::Find<Ctl2D::CCtlComboButton>("gamemode");
     if (modes != nullptr) {
         modes->ShowItems(ROOM_MODES);
         for (size_t i = 0; i < modes->GetItems().size() && i < ROOM_MODES; ++i) {
@@ -44,13 +45,8 @@ inline Ctl2D::CCtlComboButton* FindRoomModeList() {
 
 // The "new" marks beside the modes, shown while the mode list is open.
 inline void ShowRoomModeMarkers(bool shown) {
-    if (g_pMrvUIMgr == nullptr) {
-        return;
-    }
     for (const char* marker : {"NewSign4Degree", "NewSign4Monster", "NewSign4NewLean"}) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(marker)) {
-            control->Show(shown);
-        }
+        layerctl::Show(marker, shown);
     }
 }
 

@@ -127,7 +127,7 @@ void CPartnerGameDlg::Create() {
         partnerui::Show(CupControl("LabelGameopen", c), false);
         partnerui::Show(CupControl("LabelGameopenNo", c), false);
     }
-    partnerui::SetText(partnerui::Find("time"), std::to_string(m_countdown));
+    partnerui::SetCaptionText(partnerui::Find("time"), std::to_string(m_countdown));
     partnerui::Show(partnerui::Find("time"), false);
     for (const char* name : {"Labelmouse", "Labelsorry", "Labelgiveup"}) {
         partnerui::Show(partnerui::Find(name), false);
@@ -153,7 +153,7 @@ void CPartnerGameDlg::Update() {
         case 2:
             if (now - m_stepTime >= kCupCountdownMs) {
                 m_stepTime = now;
-                partnerui::SetText(partnerui::Find("time"), std::to_string(m_countdown));
+                partnerui::SetCaptionText(partnerui::Find("time"), std::to_string(m_countdown));
                 partnerui::Show(partnerui::Find("time"), true);
                 --m_countdown;
                 if (m_countdown == -1) {

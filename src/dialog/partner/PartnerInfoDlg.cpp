@@ -269,7 +269,7 @@ void CPartnerInfoDlg::Create() {
         partnerui::Show(partnerui::FindNumbered("tip", k), false);  // the chosen cell's shows
         partnerui::Bind(*this, partnerui::FindNumbered("btn_tip", k),
                         [this, k] { OnCellClicked(k); });
-        partnerui::SetText(partnerui::FindNumbered("tip_caption", k), Gbk("兑换需要拥有："));
+        partnerui::SetCaptionText(partnerui::FindNumbered("tip_caption", k), Gbk("兑换需要拥有："));
         PartnerSetFrame(partnerui::FindNumbered("tip_icon_a", k), m_gemFrames, 0);
         PartnerSetFrame(partnerui::FindNumbered("tip_icon_b", k), m_gemFrames, 1);
     }
@@ -332,8 +332,7 @@ void CPartnerInfoDlg::BindButtons() {
     partnerui::Enable(PartnerButton(10), false);
 
     partnerui::Bind(*this, partnerui::Find("friend"), [] {
-        partnerui::Show(partnerui::Find("win_friend_lst"),
-                        !partnerui::IsShown(partnerui::Find("win_friend_lst")));
+        partnerui::Show(partnerui::Find("win_friend_lst"), !partnerui::IsVisible("win_friend_lst"));
     });
     partnerui::Bind(*this, partnerui::Find("invite_ok"), [this] { OnInviteOk(); });
     partnerui::Bind(*this, partnerui::Find("invite_cancel"),
@@ -374,7 +373,7 @@ void CPartnerInfoDlg::FillFriendList() {
 }
 
 void CPartnerInfoDlg::OnFriendSelected(const std::string& name) {
-    partnerui::SetEdit("friend_name", name);
+    partnerui::SetEditText("friend_name", name);
     partnerui::Show(partnerui::Find("win_friend_lst"), false);
 }
 
@@ -392,7 +391,7 @@ void CPartnerInfoDlg::OnInviteOk() {
 }
 
 void CPartnerInfoDlg::Update() {
-    if (partnerui::IsShown(partnerui::Find("win_invite"))) {
+    if (partnerui::IsVisible("win_invite")) {
         partnerui::Enable(partnerui::Find("win_partner_info"), false);
     } else {
         partnerui::Show(partnerui::Find("win_friend_lst"), false);
@@ -467,7 +466,7 @@ void CPartnerInfoDlg::AfterReply(uint16_t id) {
             if (CPlayerInfo* const local = PartnerLocal()) {
                 ShowCaptainAlone(team, *local);
             }
-            partnerui::SetText(PartnerLabel(1), std::to_string(team.points));
+            partnerui::SetCaptionText(PartnerLabel(1), std::to_string(team.points));
             partnerui::Enable(PartnerButton(7), false);
             partnerui::Enable(PartnerButton(3), false);
             partnerui::Enable(PartnerButton(6), true);
@@ -479,8 +478,8 @@ void CPartnerInfoDlg::AfterReply(uint16_t id) {
                                    GameSend(CMsg(MSG_ITEM_LIST_MORE), 1);
                                }
                            });
-            partnerui::SetText(PartnerLabel(16), PartnerNumberText("X ", team.tokensA));
-            partnerui::SetText(PartnerLabel(17), PartnerNumberText("X ", team.tokensB));
+            partnerui::SetCaptionText(PartnerLabel(16), PartnerNumberText("X ", team.tokensA));
+            partnerui::SetCaptionText(PartnerLabel(17), PartnerNumberText("X ", team.tokensB));
             break;
         case MSG_PARTNER_SIGN_UP_ACK:
             partnerui::Enable(PartnerButton(1), false);
@@ -537,14 +536,15 @@ void CPartnerInfoDlg::ShowTeam(const CPartnerTeamInfo& team, CPlayerInfo* captai
     for (int32_t mark = 0; mark < LEVEL_MARKS; ++mark) {
         partnerui::Show(PartnerLabel(2 + mark), mark < level);  // no marks past ten
     }
-    partnerui::SetText(PartnerLabel(0), std::string(TextOf(team.teamName)));
-    partnerui::SetText(PartnerLabel(12), std::string(TextOf(team.captain)));
-    partnerui::SetText(PartnerLabel(13),
-                       team.member[0] != '\0' ? std::string(TextOf(team.member)) : Gbk("暂无搭档"));
-    partnerui::SetText(PartnerLabel(16), PartnerNumberText("X ", team.tokensA));
-    partnerui::SetText(PartnerLabel(17), PartnerNumberText("X ", team.tokensB));
-    partnerui::SetText(PartnerLabel(1),
-                       team.points == 65535 ? std::string("???") : std::to_string(team.points));
+    partnerui::SetCaptionText(PartnerLabel(0), std::string(TextOf(team.teamName)));
+    partnerui::SetCaptionText(PartnerLabel(12), std::string(TextOf(team.captain)));
+    partnerui::SetCaptionText(PartnerLabel(13), team.member[0] != '\0'
+                                                    ? std::string(TextOf(team.member))
+                                                    : Gbk("暂无搭档"));
+    partnerui::SetCaptionText(PartnerLabel(16), PartnerNumberText("X ", team.tokensA));
+    partnerui::SetCaptionText(PartnerLabel(17), PartnerNumberText("X ", team.tokensB));
+    partnerui::SetCaptionText(
+        PartnerLabel(1), team.points == 65535 ? std::string("???") : std::to_string(team.points));
 
     const CPlayerInfo* const local    = PartnerLocal();
     const std::string_view   nick     = local != nullptr ? TextOf(local->nickname) : "";
@@ -626,7 +626,7 @@ void CPartnerInfoDlg::ShowLevel(const CPlayerInfo& record, int32_t label, const 
     const PartnerLevelDisplay shown =
         PartnerLevelText(TextOf(record.nickname), static_cast<uint16_t>(record.level));
     Ctl2D::CCtlEventSink* const text = PartnerLabel(label);
-    partnerui::SetText(text, shown.text);
+    partnerui::SetCaptionText(text, shown.text);
     if (shown.colour != 0) {
         PartnerSetColour(text, shown.colour);
     }
@@ -693,7 +693,7 @@ void CPartnerInfoDlg::ShowPrizes(const CPartnerTeamInfo& team) {
                 Ctl2D::CCtlEventSink* const icon = PartnerLabel(21 + 3 * j + face);
                 PartnerSetFrame(icon, m_gemFrames, slot);
                 Ctl2D::CCtlEventSink* const count = PartnerLabel(30 + 3 * j + face);
-                partnerui::SetText(count, PartnerNumberText("X ", need.amount));
+                partnerui::SetCaptionText(count, PartnerNumberText("X ", need.amount));
                 partnerui::Show(count, true);
             }
             ++face;
@@ -735,18 +735,18 @@ void CPartnerInfoDlg::ShowPrizeTip(int32_t cell, int32_t index, int32_t required
         // An emblem outside the thirteen rows: an empty tip.
         for (const char* name :
              {"tip_name", "tip_time", "tip_points", "tip_tokens_a", "tip_tokens_b", "tip_emblem"}) {
-            partnerui::SetText(partnerui::FindNumbered(name, cell), "");
+            partnerui::SetCaptionText(partnerui::FindNumbered(name, cell), "");
         }
         partnerui::Show(partnerui::FindNumbered("tip_emblem_pic", cell), false);
         return;
     }
     const PartnerPrizeRow& row = kPartnerPrizeRows[index];
-    partnerui::SetText(partnerui::FindNumbered("tip_name", cell), Gbk(row.name));
-    partnerui::SetText(partnerui::FindNumbered("tip_time", cell), Gbk("30天"));
-    partnerui::SetText(partnerui::FindNumbered("tip_points", cell), row.points);
-    partnerui::SetText(partnerui::FindNumbered("tip_tokens_a", cell), row.tokensA);
-    partnerui::SetText(partnerui::FindNumbered("tip_tokens_b", cell), row.tokensB);
-    partnerui::SetText(partnerui::FindNumbered("tip_emblem", cell), Gbk(row.required));
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_name", cell), Gbk(row.name));
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_time", cell), Gbk("30天"));
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_points", cell), row.points);
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_tokens_a", cell), row.tokensA);
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_tokens_b", cell), row.tokensB);
+    partnerui::SetCaptionText(partnerui::FindNumbered("tip_emblem", cell), Gbk(row.required));
     if (requiredSlot != -1) {
         PartnerSetFrame(partnerui::FindNumbered("tip_emblem_pic", cell), m_gemFrames, requiredSlot);
     } else {

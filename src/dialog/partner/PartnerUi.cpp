@@ -1,65 +1,11 @@
 #include "dialog/partner/PartnerUi_local.h"
 
-#include "2DControl/CtlButton.h"
-#include "2DControl/CtlEdit.h"
-#include "2DControl/CtlEditText.h"
-#include "2DControl/CtlLabel.h"
+#include "2DControl/CtlEventSink.h"
 #include "MrvUIMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Delegate.h"
 
 namespace partnerui {
-
-Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-Ctl2D::CCtlEventSink* FindNumbered(const char* prefix, int32_t n) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(prefix, n) : nullptr;
-}
-
-Ctl2D::CCtlLabel* Label(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtlLabel*>(Find(name));
-}
-
-void Show(Ctl2D::CCtlEventSink* control, bool show) {
-    if (control != nullptr) {
-        control->Show(show);
-    }
-}
-
-void Enable(Ctl2D::CCtlEventSink* control, bool enable) {
-    if (control != nullptr) {
-        control->Enable(enable);
-    }
-}
-
-bool IsShown(const Ctl2D::CCtlEventSink* control) {
-    return control != nullptr && control->IsShownFlag();
-}
-
-bool IsEnabled(const Ctl2D::CCtlEventSink* control) {
-    return control != nullptr && !control->IsDisabled();
-}
-
-void SetText(Ctl2D::CCtlEventSink* control, const std::string& gbk) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
-        label->SetText(gbk);
-    } else if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(control)) {
-        button->SetText(gbk);
-    }
-}
-
-std::string EditText(const std::string& name) {
-    const auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name));
-    return edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
-}
-
-void SetEdit(const std::string& name, const std::string& gbk) {
-    if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Find(name))) {
-        edit->GetTextEngine()->SetText(gbk.c_str());
-    }
-}
 
 Ctl2D::CCtlEventSink* Bind(const CDialogBase& dialog, Ctl2D::CCtlEventSink* control,
                            std::function<void()> work) {

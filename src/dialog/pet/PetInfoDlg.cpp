@@ -117,22 +117,22 @@ void CPetInfoDlg::Create() {
     const CPlayerInfo* const local = Local();
     char                     money[32];
     std::snprintf(money, sizeof money, "%d G", local != nullptr ? local->gMoney : 0);
-    pd::SetText("G_count", money);
+    pd::SetLabelText("G_count", money);
     std::snprintf(money, sizeof money, "%d M", local != nullptr ? local->mMoney : 0);
-    pd::SetText("M_count", money);
+    pd::SetLabelText("M_count", money);
     for (const char* const bar : kBars) {
-        if (auto* const control = pd::FindAs<Ctl2D::CCtlProgressBar>(bar)) {
+        if (auto* const control = pd::Find<Ctl2D::CCtlProgressBar>(bar)) {
             control->SetRange(0, 100);
             control->SetStartFull();
             control->ShowText(false);  // the labels beside the bars name them
         }
     }
-    pd::SetColour("lblGift", COLOUR_GIFT);
+    pd::SetLabelColour("lblGift", COLOUR_GIFT);
     pd::Enable("btnGiftCounter", false);
     pd::Enable("elevel1", false);
     pd::Enable("labelelevel1", false);
-    pd::SetChecked("cloth", true);
-    if (auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll")) {
+    pd::Check("cloth", true);
+    if (auto* const scroll = pd::Find<Ctl2D::CCtlScrollBar>("pet_scroll")) {
         scroll->SetRange(0, 316);
         scroll->SetPosition(0);
     }
@@ -167,39 +167,39 @@ void CPetInfoDlg::Create() {
 }
 
 void CPetInfoDlg::BindControls() {
-    pd::OnClick("close", [this] { Close(); });
-    pd::OnClick("ok", [this] { Close(); });
+    pd::Bind("close", [this] { Close(); });
+    pd::Bind("ok", [this] { Close(); });
     SetCancelControl(pd::Find("close"));
-    pd::OnClick("prev", [this] { OnPrev(); });
-    pd::OnClick("next", [this] { OnNext(); });
-    pd::OnClick("motion", [this] { OnTab(Tab::Moves); });
-    pd::OnClick("cloth", [this] { OnTab(Tab::Garments); });
-    pd::OnClick("item", [this] { OnTab(Tab::Consumables); });
-    pd::OnClick("takeon", [this] { OnTakeOn(); });
-    pd::OnClick("gorest", [this] { OnGoRest(); });
-    pd::OnClick("goRisk", [this] { OnGoRisk(); });
-    pd::OnClick("callback", [this] { OnCallBack(); });
-    pd::OnClick("yiqi", [this] { OnAbandon(); });
-    pd::OnClick("xufei", [this] { OnRenewPet(); });
-    pd::OnClick("claim", [this] { OnClaim(); });
-    pd::OnClick("elevel1", [this] { OnEvolve(); });
-    pd::OnClick("evolutionok", [this] { OnEvolutionOk(); });
-    pd::OnClick("evolutioncancel", [this] { OnEvolutionCancel(); });
-    pd::OnClick("Changenameok", [this] { OnRenameOk(); });
-    pd::OnClick("Changenamecancel", [this] { OnRenameCancel(); });
-    pd::OnClick("renew", [this] { OnRenewItem(); });
-    pd::OnClick("notrenew", [this] { OnNotRenew(); });
-    pd::OnClick("price", [this] { OnPriceButton(); });
-    if (auto* const list = pd::FindAs<Ctl2D::CCtlListCtrl>("price_list")) {
+    pd::Bind("prev", [this] { OnPrev(); });
+    pd::Bind("next", [this] { OnNext(); });
+    pd::Bind("motion", [this] { OnTab(Tab::Moves); });
+    pd::Bind("cloth", [this] { OnTab(Tab::Garments); });
+    pd::Bind("item", [this] { OnTab(Tab::Consumables); });
+    pd::Bind("takeon", [this] { OnTakeOn(); });
+    pd::Bind("gorest", [this] { OnGoRest(); });
+    pd::Bind("goRisk", [this] { OnGoRisk(); });
+    pd::Bind("callback", [this] { OnCallBack(); });
+    pd::Bind("yiqi", [this] { OnAbandon(); });
+    pd::Bind("xufei", [this] { OnRenewPet(); });
+    pd::Bind("claim", [this] { OnClaim(); });
+    pd::Bind("elevel1", [this] { OnEvolve(); });
+    pd::Bind("evolutionok", [this] { OnEvolutionOk(); });
+    pd::Bind("evolutioncancel", [this] { OnEvolutionCancel(); });
+    pd::Bind("Changenameok", [this] { OnRenameOk(); });
+    pd::Bind("Changenamecancel", [this] { OnRenameCancel(); });
+    pd::Bind("renew", [this] { OnRenewItem(); });
+    pd::Bind("notrenew", [this] { OnNotRenew(); });
+    pd::Bind("price", [this] { OnPriceButton(); });
+    if (auto* const list = pd::Find<Ctl2D::CCtlListCtrl>("price_list")) {
         list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnPriceRow(row); }));
     }
-    if (auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll")) {
+    if (auto* const scroll = pd::Find<Ctl2D::CCtlScrollBar>("pet_scroll")) {
         scroll->m_onPosition.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t position) { OnScroll(position); }));
     }
     for (int32_t slot = 0; slot < SLOTS; ++slot) {
-        auto* const button = pd::FindAs<Ctl2D::CCtlButton>(pd::Named("CabinetButton%d", slot + 1));
+        auto* const button = pd::Find<Ctl2D::CCtlButton>(pd::Named("CabinetButton%d", slot + 1));
         if (button == nullptr) {
             continue;
         }
@@ -251,7 +251,7 @@ void CPetInfoDlg::ShowOnlyPreview(int32_t slot) {
 
 void CPetInfoDlg::ShowClockDigits(int32_t value) {
     auto digit = [](const char* name, int32_t d) {
-        auto* const target = pd::FindAs<Ctl2D::CCtlStatic>(name);
+        auto* const target = pd::Find<Ctl2D::CCtlStatic>(name);
         if (target == nullptr || g_pUIPicMgr == nullptr) {
             return;
         }
@@ -274,7 +274,7 @@ void CPetInfoDlg::PlaceBubble(int32_t stage) {
     static constexpr Place kPlaces[] = {{220, 225, 215}, {150, 155, 145}, {80, 85, 75}};
     const Place&           p         = kPlaces[stage >= 3 ? 2 : stage == 2 ? 1 : 0];
     auto                   at        = [](const char* name, float y) {
-        if (auto* const control = pd::FindAs<Ctl2D::CCtlWindow>(name)) {
+        if (auto* const control = pd::Find<Ctl2D::CCtlWindow>(name)) {
             control->m_y = y;
         }
     };
@@ -288,7 +288,7 @@ void CPetInfoDlg::ShowExpression(int32_t which) {
         pd::Show("expre", false);
         return;
     }
-    if (auto* const target = pd::FindAs<Ctl2D::CCtlStatic>("expre");
+    if (auto* const target = pd::Find<Ctl2D::CCtlStatic>("expre");
         target != nullptr && g_pUIPicMgr != nullptr) {
         const TexFrame frame = g_pUIPicMgr->GetAnim(kExpressions[which]);
         const DevRect  rect{frame.left, frame.top, frame.right, frame.bottom};
@@ -298,7 +298,7 @@ void CPetInfoDlg::ShowExpression(int32_t which) {
 }
 
 void CPetInfoDlg::SetBubbleText(const char* utf8) {
-    pd::SetText("labeltext", utf8 != nullptr ? Gbk(utf8) : std::string());
+    pd::SetLabelText("labeltext", utf8 != nullptr ? Gbk(utf8) : std::string());
 }
 
 // --- selection, tabs, scroll -------------------------------------------------------------------
@@ -332,16 +332,16 @@ void CPetInfoDlg::OnNext() {
 }
 
 void CPetInfoDlg::OnTab(Tab tab) {
-    pd::SetChecked("motion", false);
-    pd::SetChecked("cloth", false);
-    pd::SetChecked("item", false);
-    auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll");
+    pd::Check("motion", false);
+    pd::Check("cloth", false);
+    pd::Check("item", false);
+    auto* const scroll = pd::Find<Ctl2D::CCtlScrollBar>("pet_scroll");
     if (scroll != nullptr) {
         scroll->SetPosition(std::max(scroll->GetMinimum(), 0));
     }
     ClearPageSlots();
     m_tab = tab;
-    pd::SetChecked(tab == Tab::Moves ? "motion" : tab == Tab::Garments ? "cloth" : "item", true);
+    pd::Check(tab == Tab::Moves ? "motion" : tab == Tab::Garments ? "cloth" : "item", true);
     if (scroll != nullptr) {
         scroll->SetRange(0, tab == Tab::Moves ? 20 : 316);
     }
@@ -429,8 +429,8 @@ void CPetInfoDlg::RunCandy(uint32_t now) {
 
 void CPetInfoDlg::RunCountdown(uint32_t now) {
     if (m_countdownRunning == 0) {
-        if (pd::IsShown("win_gift_counter")) {
-            pd::SetText("lblGift", "00:00");
+        if (pd::IsVisible("win_gift_counter")) {
+            pd::SetLabelText("lblGift", "00:00");
         }
         return;
     }
@@ -441,7 +441,7 @@ void CPetInfoDlg::RunCountdown(uint32_t now) {
     const int32_t seconds = std::max(m_countdownRemaining, 0) / 1000;
     char          text[16];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
-    pd::SetText("lblGift", text);
+    pd::SetLabelText("lblGift", text);
     if (m_countdownRemaining <= 0) {
         m_countdownRunning = 0;
         pd::Enable("btnGiftCounter", true);

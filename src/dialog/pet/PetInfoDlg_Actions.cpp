@@ -156,8 +156,9 @@ void CPetInfoDlg::OnEvolve() {
     for (const char* const name : {"girl2", "girl3", "maonv2", "maonv3"}) {
         pd::Show(name, false);
     }
-    pd::SetText("labelevolution", pd::Fill("伙伴进化需要%sM币，确定要进化吗？",
-                                           {std::to_string(EvolutionCost(pet->kind, pet->stage))}));
+    pd::SetLabelText("labelevolution",
+                     pd::Fill("伙伴进化需要%sM币，确定要进化吗？",
+                              {std::to_string(EvolutionCost(pet->kind, pet->stage))}));
     if (pet->kind == KIND_CAT_GIRL) {
         pd::Show(pet->stage == 1 ? "maonv2" : "maonv3", pet->stage == 1 || pet->stage == 2);
     } else if (pet->kind == KIND_GIRL) {
@@ -195,7 +196,8 @@ void CPetInfoDlg::OpenRenameWindow() {
     const CAvatarInfo* const pet = SelectedPet();
     pd::Show("PetChangename", true);
     pd::Enable("PetInfo", false);
-    pd::SetText("lastpetname", pet != nullptr ? std::string(TextOf(pet->name)) : std::string());
+    pd::SetLabelText("lastpetname",
+                     pet != nullptr ? std::string(TextOf(pet->name)) : std::string());
 }
 
 void CPetInfoDlg::OnRenameOk() {
@@ -222,7 +224,7 @@ void CPetInfoDlg::OnRenameOk() {
 void CPetInfoDlg::OnRenameCancel() {
     pd::Show("PetChangename", false);
     pd::Enable("PetInfo", true);
-    pd::SetText("lastpetname", "");
+    pd::SetLabelText("lastpetname", "");
     pd::SetEditText("Petname", "");
 }
 
@@ -238,18 +240,18 @@ void CPetInfoDlg::ShowRenewBalance(int32_t price) {
     const auto    cost    = static_cast<int32_t>(static_cast<int64_t>(price) * 88 / 100);
     char          text[32];
     std::snprintf(text, sizeof text, inM ? "%d M" : "%d G", balance - cost);
-    pd::SetText(inM ? "M_count" : "G_count", text);
+    pd::SetLabelText(inM ? "M_count" : "G_count", text);
 }
 
 void CPetInfoDlg::OpenRenewWindow(const CItemInfo& record) {
-    pd::SetText("CurPrice", "");
-    pd::SetText("ItemName", "");
+    pd::SetLabelText("CurPrice", "");
+    pd::SetLabelText("ItemName", "");
     m_renewalOptionCode = 0;
     pd::Show("RenewWin", true);
     pd::Enable("PetInfo", false);
     pd::Show("PetInfo", false);
-    pd::SetText("ItemName", std::string(record.name));
-    if (auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>("AvatarItem")) {
+    pd::SetLabelText("ItemName", std::string(record.name));
+    if (auto* const show = pd::Find<Ctl2D::CCtlAvtShow>("AvatarItem")) {
         try {
             show->ShowItem(record.code, 1);
         } catch (const CMrvException& e) {
@@ -257,14 +259,14 @@ void CPetInfoDlg::OpenRenewWindow(const CItemInfo& record) {
         }
     }
     m_renewalRecord                                 = &record;
-    auto* const                                list = pd::FindAs<Ctl2D::CCtlListCtrl>("price_list");
+    auto* const                                list = pd::Find<Ctl2D::CCtlListCtrl>("price_list");
     const std::vector<CItemPriceOption>* const options = OptionsOf(record);
     if (list != nullptr) {
         list->DeleteAllItems();
     }
     if (options == nullptr) {
         m_renewalOptionCode = record.code;
-        pd::SetText("CurPrice", record.FormatPriceText(-1, RENEW_DISCOUNT));
+        pd::SetLabelText("CurPrice", record.FormatPriceText(-1, RENEW_DISCOUNT));
         pd::Show("price", false);
         return;
     }
@@ -275,13 +277,13 @@ void CPetInfoDlg::OpenRenewWindow(const CItemInfo& record) {
     }
     if (!options->empty()) {
         m_renewalOptionCode = options->front().recordId;
-        pd::SetText("CurPrice", record.FormatPriceText(0, RENEW_DISCOUNT));
+        pd::SetLabelText("CurPrice", record.FormatPriceText(0, RENEW_DISCOUNT));
         ShowRenewBalance(options->front().price);
     }
 }
 
 void CPetInfoDlg::OnPriceButton() {
-    pd::Show("price_list", !pd::IsShown("price_list"));
+    pd::Show("price_list", !pd::IsVisible("price_list"));
 }
 
 void CPetInfoDlg::OnPriceRow(int32_t row) {
@@ -294,7 +296,7 @@ void CPetInfoDlg::OnPriceRow(int32_t row) {
     }
     const CItemPriceOption& option = (*options)[static_cast<size_t>(row)];
     m_renewalOptionCode            = option.recordId;
-    pd::SetText("CurPrice", m_renewalRecord->FormatPriceText(row, RENEW_DISCOUNT));
+    pd::SetLabelText("CurPrice", m_renewalRecord->FormatPriceText(row, RENEW_DISCOUNT));
     ShowRenewBalance(option.price);
     pd::Show("price_list", false);
 }

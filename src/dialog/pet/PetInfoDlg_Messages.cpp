@@ -208,7 +208,7 @@ void CPetInfoDlg::OnUseItemAck(CMsg& msg) {
             pd::Box(1, "恭喜!伙伴改名成功!");
             pd::Show("PetChangename", false);
             pd::Enable("PetInfo", true);
-            pd::SetText("lastpetname", "");
+            pd::SetLabelText("lastpetname", "");
             pd::SetEditText("Petname", "");
             break;
         case MONSTER_CARD:
@@ -260,7 +260,7 @@ void CPetInfoDlg::OnStorageExpandAck(CMsg& msg) {
     }
     m_storageCapacity = size;
     pd::BoxGbk(1, pd::Fill("空间扩充至%s栏 ", {std::to_string(size)}));
-    if (auto* const scroll = pd::FindAs<Ctl2D::CCtlScrollBar>("pet_scroll")) {
+    if (auto* const scroll = pd::Find<Ctl2D::CCtlScrollBar>("pet_scroll")) {
         scroll->SetRange(0, std::max(size - 4, 0));
         scroll->SetPosition(std::clamp(scroll->GetPosition(), 0, std::max(size - 4, 0)));
     }

@@ -33,7 +33,7 @@ struct MoveColours {
 constexpr MoveColours kGroups[] = {{0xFFACEBFF, 0xFF006AAD}, {0xFFFFF2AD, 0xFFA4420C}};
 
 void StyleLabel(const std::string& name, uint32_t text, uint32_t edge) {
-    if (auto* const label = pd::FindAs<Ctl2D::CCtlLabel>(name)) {
+    if (auto* const label = pd::Find<Ctl2D::CCtlLabel>(name)) {
         label->SetTextColour(text);
         label->SetOutlineColour(edge);
     }
@@ -49,18 +49,18 @@ void ShowSlotButton(int32_t slot, bool on) {
 
 void CPetInfoDlg::ClearPageSlots() {
     for (int32_t i = 1; i <= SLOTS; ++i) {
-        pd::SetText(pd::Named("motion%d", i), "");
+        pd::SetLabelText(pd::Named("motion%d", i), "");
         for (const char* const mark : {"gou%d", "yuanquan%d", "zhuazi%d", "levelL%d",
                                        "EquipFlagBack%d", "ExpireFlag%d", "ExpireText%d"}) {
             pd::Show(pd::Named(mark, i), false);
         }
-        pd::SetText(pd::Named("CabinetLabel%d", i), "");
-        if (auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", i))) {
+        pd::SetLabelText(pd::Named("CabinetLabel%d", i), "");
+        if (auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", i))) {
             show->Clear();
             show->SetItemImage("");
         }
         const std::string button = pd::Named("CabinetButton%d", i);
-        pd::SetChecked(button, false);
+        pd::Check(button, false);
         pd::Enable(button, false);
         pd::Show(button, false);
         pd::SetTip(button, "");
@@ -79,7 +79,7 @@ void CPetInfoDlg::DrawSelectedPage() {
 
 void CPetInfoDlg::DrawMovesPage() {
     for (int32_t i = 1; i <= SLOTS; ++i) {
-        pd::SetText(pd::Named("motion%d", i), "");
+        pd::SetLabelText(pd::Named("motion%d", i), "");
         for (const char* const mark : {"yuanquan%d", "zhuazi%d", "levelL%d"}) {
             pd::Show(pd::Named(mark, i), false);
         }
@@ -107,7 +107,7 @@ void CPetInfoDlg::DrawMovesPage() {
         const int32_t      group   = pet->kind == KIND_FIRST_MOVES ? move->group120 : move->group;
         const MoveColours& colours = kGroups[group == 2 ? 1 : 0];
         StyleLabel(label, colours.text, colours.edge);
-        pd::SetText(label, Gbk(MoveName(*move, pet->kind)));
+        pd::SetLabelText(label, Gbk(MoveName(*move, pet->kind)));
         if (priced) {
             pd::SetTip(
                 button,
@@ -120,8 +120,8 @@ void CPetInfoDlg::DrawMovesPage() {
         if (pet->level < move->level) {
             pd::Show(level, true);
             StyleLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
-            pd::SetText(level, pd::Fill(priced ? " 限制%sLV " : "限制%sLV ",
-                                        {std::to_string(move->level)}));
+            pd::SetLabelText(level, pd::Fill(priced ? " 限制%sLV " : "限制%sLV ",
+                                             {std::to_string(move->level)}));
             pd::Show(pd::Named("yuanquan%d", n1), true);
             pd::Show(pd::Named("zhuazi%d", n1), false);
             continue;
@@ -134,10 +134,10 @@ void CPetInfoDlg::DrawMovesPage() {
             pd::Show(level, true);
             if (learned) {
                 StyleLabel(level, COLOUR_LEARNED, COLOUR_LEARN_EDGE);
-                pd::SetText(level, Gbk("已学习"));
+                pd::SetLabelText(level, Gbk("已学习"));
             } else {
                 StyleLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
-                pd::SetText(level, Gbk("双击可学习"));
+                pd::SetLabelText(level, Gbk("双击可学习"));
             }
         }
     }
@@ -153,7 +153,7 @@ void CPetInfoDlg::DrawGarmentsPage() {
         }
         const int32_t n1 = i + 1;
         ShowSlotButton(i, true);
-        if (auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", n1))) {
+        if (auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", n1))) {
             try {
                 show->ShowItem(e.code, 1);
             } catch (const CMrvException& ex) {
@@ -209,8 +209,8 @@ void CPetInfoDlg::DrawConsumablesPage() {
         const int32_t     n1    = i + 1;
         const std::string label = pd::Named("CabinetLabel%d", n1);
         pd::Show(label, true);
-        pd::SetColour(label, COLOUR_LABEL);
-        if (auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", n1))) {
+        pd::SetLabelColour(label, COLOUR_LABEL);
+        if (auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", n1))) {
             try {
                 if (e.code >= 1090000 && e.code <= 1099999) {
                     const CPicFolderScope folder("Item2D_Pack\\");
@@ -224,7 +224,7 @@ void CPetInfoDlg::DrawConsumablesPage() {
                 MRV_LOG_ERROR("pet item %d shows nothing: %s", e.code, ex.what());
             }
         }
-        pd::SetText(label, "X" + std::to_string(e.count));
+        pd::SetLabelText(label, "X" + std::to_string(e.count));
         ShowSlotButton(i, true);
         const std::string* const description =
             g_pItemInfoMgr != nullptr ? g_pItemInfoMgr->FindDescription(e.code) : nullptr;
@@ -235,7 +235,7 @@ void CPetInfoDlg::DrawConsumablesPage() {
 
 void CPetInfoDlg::OnSlotClick(int32_t slot) {
     for (int32_t i = 0; i < SLOTS; ++i) {
-        pd::SetChecked(pd::Named("CabinetButton%d", i + 1), i == slot);
+        pd::Check(pd::Named("CabinetButton%d", i + 1), i == slot);
     }
     if (m_tab != Tab::Moves) {
         return;
@@ -245,7 +245,7 @@ void CPetInfoDlg::OnSlotClick(int32_t slot) {
     if (pet == nullptr || move == nullptr || pet->level < move->level) {
         return;
     }
-    auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("PetShow%d", m_selected + 1));
+    auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("PetShow%d", m_selected + 1));
     if (show != nullptr) {
         try {
             SetCurrentPack("Datas\\petmotion.bin");

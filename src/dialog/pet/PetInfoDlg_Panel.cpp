@@ -47,7 +47,7 @@ int32_t ExpiryYear(std::string_view gbk) {
 }
 
 void StyleName(const char* name) {
-    if (auto* const label = pd::FindAs<Ctl2D::CCtlLabel>(name)) {
+    if (auto* const label = pd::Find<Ctl2D::CCtlLabel>(name)) {
         label->SetTextColour(COLOUR_NAME);
         label->SetOutlineColour(COLOUR_OUTLINE);
     }
@@ -94,13 +94,13 @@ void CPetInfoDlg::FillPetPanel(const CAvatarInfo* pet) {
     }
     StyleName("petname");
     StyleName("level");
-    pd::SetText("petname", std::string(TextOf(pet->name)));
+    pd::SetLabelText("petname", std::string(TextOf(pet->name)));
     char level[16];
     std::snprintf(level, sizeof level, "level:%2d", pet->level);
-    pd::SetText("level", level);
+    pd::SetLabelText("level", level);
     const std::string ability = PetSkillText(*pet);
-    pd::SetText("ability", ability);
-    pd::SetText("ability1", ability);
+    pd::SetLabelText("ability", ability);
+    pd::SetLabelText("ability1", ability);
 
     const std::string_view expiry = TextOf(pet->expiryText);
     pd::SetTip("PetTip",
@@ -188,7 +188,7 @@ void CPetInfoDlg::ClearPetPanel() {
 }
 
 void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
-    auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("PetShow%d", slot + 1));
+    auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("PetShow%d", slot + 1));
     if (show == nullptr) {
         return;
     }
@@ -231,7 +231,7 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
 void CPetInfoDlg::DressWornItemPreviews() {
     const CAvatarInfo* const pet = SelectedPet();
     for (int32_t j = 0; j < WORN; ++j) {
-        auto* const show = pd::FindAs<Ctl2D::CCtlAvtShow>(pd::Named("Equip%d", j));
+        auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("Equip%d", j));
         if (show == nullptr) {
             continue;
         }

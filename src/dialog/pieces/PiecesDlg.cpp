@@ -386,7 +386,7 @@ void CPiecesDlg::ShowSelectedPiece() {
         const std::string previous = SwapImageDir(PICTURES);
         PiecesSetPicture("PieceShow", "empty.an");
         SwapImageDir(previous);
-        dailyui::SetLabel("PieceCount", "");
+        dailyui::SetLabelText("PieceCount", "");
         dailyui::Enable("TransformMaterial", false);
         dailyui::Enable("TransformPiece", false);
         return;
@@ -399,7 +399,7 @@ void CPiecesDlg::ShowSelectedPiece() {
         ShowWholePicture(dailyui::Find("PieceShow"), m_puzzles[puzzleIndex].show[piece - 1]);
         ResetCurrentPack();
     }
-    dailyui::SetLabel("PieceCount", std::to_string(count->second));
+    dailyui::SetLabelText("PieceCount", std::to_string(count->second));
     dailyui::Enable("TransformMaterial", count->second >= 5);
     dailyui::Enable("TransformPiece", count->second >= 5);
 }
@@ -414,7 +414,7 @@ void CPiecesDlg::ShowTarget() {
     ResetCurrentPack();
     const std::string previous = SwapImageDir(PICTURES);
     PiecesSetPicture("Word", PiecesWordPicture(m_target));
-    dailyui::SetLabel("TransformMoney", std::to_string(target.price));
+    dailyui::SetLabelText("TransformMoney", std::to_string(target.price));
     SwapImageDir(previous);
 }
 

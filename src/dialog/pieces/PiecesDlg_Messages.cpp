@@ -135,7 +135,7 @@ int32_t PiecesResult(CMsg* msg) {
 
 void CPiecesDlg::ShowAcceptCount(int32_t count) {
     m_accepted = count;
-    dailyui::SetLabel("NumAccept", std::to_string(count));
+    dailyui::SetLabelText("NumAccept", std::to_string(count));
     if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(dailyui::Find("NumAccept"))) {
         label->SetTextColour(count > PIECES_FREE_TASKS ? PIECES_COUNT_HIGH : PIECES_COUNT_PLAIN);
     }
@@ -164,10 +164,11 @@ void CPiecesDlg::ShowTaskInfo(CMsg& msg, bool withCount) {
         MRV_LOG_WARNING("puzzle-piece task %d has no text", block.key);
     }
     m_reward = task != m_tasks.end() ? task->second.reward : 0;
-    dailyui::SetLabel("Degree", std::to_string(block.progress));
-    dailyui::SetLabel("Total", PiecesFormatTotal(task != m_tasks.end() ? task->second.total : 0));
-    dailyui::SetLabel("NumFree", PiecesFormatTotal(PIECES_FREE_TASKS));
-    dailyui::SetLabel("NumObtain", std::to_string(m_reward));
+    dailyui::SetLabelText("Degree", std::to_string(block.progress));
+    dailyui::SetLabelText("Total",
+                          PiecesFormatTotal(task != m_tasks.end() ? task->second.total : 0));
+    dailyui::SetLabelText("NumFree", PiecesFormatTotal(PIECES_FREE_TASKS));
+    dailyui::SetLabelText("NumObtain", std::to_string(m_reward));
 
     const bool full = count == PIECES_DAY_TASKS;
     dailyui::Show("Accept", block.state == 0);
@@ -263,7 +264,7 @@ void CPiecesDlg::OnTitleRow(int32_t row) {
     msg.WriteData(&kind, 4).WriteData(&number, 4);
     SendAndWait(&msg, 0);
     if (row >= 0 && static_cast<size_t>(row) < m_titleRows.size()) {
-        dailyui::SetLabel("Rank", m_titleRows[static_cast<size_t>(row)]);
+        dailyui::SetLabelText("Rank", m_titleRows[static_cast<size_t>(row)]);
     }
     dailyui::Show("WinRankList", false);
 }
@@ -497,9 +498,9 @@ void CPiecesDlg::ShowRankList(CMsg*) {
                                             static_cast<float>(items[0]->GetHeight());
         }
     }
-    dailyui::SetLabel("Points", std::to_string(count));
+    dailyui::SetLabelText("Points", std::to_string(count));
     const HonourTitleRow* const worn = titles.GetWornTitle();
-    dailyui::SetLabel("Rank", worn != nullptr ? worn->title : Gbk("未装备"));
+    dailyui::SetLabelText("Rank", worn != nullptr ? worn->title : Gbk("未装备"));
     if (auto* const rank = dailyui::Find("Rank")) {
         rank->SetTipText(view.tip);
     }

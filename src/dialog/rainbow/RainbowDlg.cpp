@@ -220,12 +220,12 @@ void CRainbowDlg::Update() {
 void CRainbowDlg::ShowTimer() {
     const RainbowState* const state = RainbowStateOf();
     if (state == nullptr || state->cooldownStart == 0) {
-        dailyui::SetLabel("RainbowTimeBG", CooldownText(0, 0, 0));
+        dailyui::SetLabelText("RainbowTimeBG", CooldownText(0, 0, 0));
         m_timerRunning = 0;
         return;
     }
-    dailyui::SetLabel("RainbowTimeBG",
-                      CooldownText(state->cooldownStart, state->cooldownMinutes, ClockNowMs()));
+    dailyui::SetLabelText("RainbowTimeBG",
+                          CooldownText(state->cooldownStart, state->cooldownMinutes, ClockNowMs()));
     m_timerRunning = 1;
 }
 
@@ -239,21 +239,21 @@ void CRainbowDlg::Refresh() {
     for (const auto& [i, cup] : m_cups) {
         cup->Show(colour >= i);
     }
-    dailyui::SetLabel("RainbowNowCupMission", "");
-    dailyui::SetLabel("RainbowNextCupMission", "");
+    dailyui::SetLabelText("RainbowNowCupMission", "");
+    dailyui::SetLabelText("RainbowNextCupMission", "");
     for (const auto& [i, cup] : m_nowCups) {
         cup->Show(i == colour);
     }
     if (colour >= 0 && g_pPlayerInfoMgr != nullptr) {
-        dailyui::SetLabel("RainbowNowCupMission",
-                          g_pPlayerInfoMgr->GetColorRewardText(static_cast<uint8_t>(colour)));
+        dailyui::SetLabelText("RainbowNowCupMission",
+                              g_pPlayerInfoMgr->GetColorRewardText(static_cast<uint8_t>(colour)));
     }
     for (const auto& [i, cup] : m_nextCups) {
         cup->Show(colour >= 0 && i == colour + 1);
     }
     if (colour >= 0 && colour + 1 < COLOURS && g_pPlayerInfoMgr != nullptr) {
-        dailyui::SetLabel("RainbowNextCupMission",
-                          g_pPlayerInfoMgr->GetColorRewardText(static_cast<uint8_t>(colour + 1)));
+        dailyui::SetLabelText("RainbowNextCupMission", g_pPlayerInfoMgr->GetColorRewardText(
+                                                           static_cast<uint8_t>(colour + 1)));
     }
 
     for (const char* panel : RAINBOW_PANELS) {
@@ -262,7 +262,7 @@ void CRainbowDlg::Refresh() {
     if (state->accepted == 0) {
         dailyui::Show("RainbowTransformBGRoot", true);
         for (const char* box : RAINBOW_TRANSFORM_BOXES) {
-            dailyui::SetChecked(box, false);
+            dailyui::Check(box, false);
         }
         dailyui::Enable("RainbowDlg_Transform", false);
         dailyui::Enable("RainbowDlg_Mission_Submission", false);
@@ -271,26 +271,26 @@ void CRainbowDlg::Refresh() {
         dailyui::Enable("RainbowDlg_Mission_Reload", true);
     } else if (state->accepted == 1 && state->stage == 0) {
         dailyui::Show("RainbowMissionABGRoot", true);
-        dailyui::SetLabel("RainbowMissionNumBG", RainbowNumber(state->ring + 1));
+        dailyui::SetLabelText("RainbowMissionNumBG", RainbowNumber(state->ring + 1));
         std::string mission;
         if (g_pPlayerInfoMgr != nullptr) {
             g_pPlayerInfoMgr->GetRainbowMissionText(state->ring, mission);
-            dailyui::SetLabel("RainbowHortationBG",
-                              g_pPlayerInfoMgr->GetSingleRewardText(state->ring));
+            dailyui::SetLabelText("RainbowHortationBG",
+                                  g_pPlayerInfoMgr->GetSingleRewardText(state->ring));
         }
-        dailyui::SetLabel("RainbowMissionBG", mission);
-        dailyui::SetChecked("RainbowDlg_FastMissionA_GB_chk", false);
+        dailyui::SetLabelText("RainbowMissionBG", mission);
+        dailyui::Check("RainbowDlg_FastMissionA_GB_chk", false);
         dailyui::Enable("RainbowDlg_Mission_FastA", m_fast != 0);
-        dailyui::SetLabel("RainbowFastCostABG", RainbowFormat("%dM", state->fastCost));
+        dailyui::SetLabelText("RainbowFastCostABG", RainbowFormat("%dM", state->fastCost));
         dailyui::Enable("RainbowDlg_Mission_Submission", false);
         dailyui::Enable("RainbowDlg_Mission_Save", false);
         dailyui::Enable("RainbowDlg_Mission_Accept", false);
         dailyui::Enable("RainbowDlg_Mission_Reload", true);
     } else if (state->accepted == 1 && state->stage == 1) {
         dailyui::Show("RainbowMissionBBGRoot", true);
-        dailyui::SetChecked("RainbowDlg_FastMissionB_GB_chk", false);
+        dailyui::Check("RainbowDlg_FastMissionB_GB_chk", false);
         dailyui::Enable("RainbowDlg_Mission_FastB", m_fast != 0);
-        dailyui::SetLabel("RainbowFastCostBBG", RainbowFormat("%dM", state->fastCost));
+        dailyui::SetLabelText("RainbowFastCostBBG", RainbowFormat("%dM", state->fastCost));
         dailyui::Enable("RainbowDlg_Mission_Submission", true);
         dailyui::Enable("RainbowDlg_Mission_Save", false);
         dailyui::Enable("RainbowDlg_Mission_Accept", false);
@@ -303,16 +303,16 @@ void CRainbowDlg::Refresh() {
         }
     }
     ShowTimer();
-    dailyui::SetLabel("RainbowDlgRedTimesBG", RainbowNumber(state->redCount));
+    dailyui::SetLabelText("RainbowDlgRedTimesBG", RainbowNumber(state->redCount));
 }
 
 void CRainbowDlg::OnTransformKind(int32_t value) {
     for (const char* box : RAINBOW_TRANSFORM_BOXES) {
-        dailyui::SetChecked(box, false);
+        dailyui::Check(box, false);
     }
     RainbowState* const state = RainbowStateOf();
     if (value >= 1 && value <= 3) {
-        dailyui::SetChecked(RAINBOW_TRANSFORM_BOXES[value - 1], true);
+        dailyui::Check(RAINBOW_TRANSFORM_BOXES[value - 1], true);
         if (state != nullptr) {
             state->kind = value - 1;  // 1 free, 2 G money, 3 M money
         }
@@ -330,8 +330,9 @@ void CRainbowDlg::ShowRates() {
     if (added > 0) {
         baseText += "+";
     }
-    dailyui::SetLabel("RainbowBaseBG", baseText);
-    dailyui::SetLabel("RainbowBaseAddBG", added < 1 ? std::string() : std::to_string(added) + "%");
+    dailyui::SetLabelText("RainbowBaseBG", baseText);
+    dailyui::SetLabelText("RainbowBaseAddBG",
+                          added < 1 ? std::string() : std::to_string(added) + "%");
 }
 
 void CRainbowDlg::OnFastCheck(const char* box, const char* button) {

@@ -33,19 +33,6 @@ using namespace refineui;
 
 namespace refineui {
 
-void SetText(const std::string& name, const std::string& gbk) {
-    layerctl::SetLabelText(name, gbk);
-}
-
-void Bind(const std::string& name, std::function<void()> handler) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
-            [handler = std::move(handler)](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                handler();
-            }));
-    }
-}
-
 void SetFrame(const std::string& name, const std::vector<TexFrame>& frames, size_t index) {
     auto* const target = Find<Ctl2D::CCtlStatic>(name);
     if (target == nullptr || index >= frames.size()) {
@@ -355,13 +342,13 @@ void CRefineDlg::OnRecipeScroll(int32_t position) {
     m_recipeOffset  = position;
     const int32_t n = std::min(refine::RECIPE_COUNT - position, RECIPE_SLOTS);
     for (int32_t slot = 0; slot < RECIPE_SLOTS; ++slot) {
-        SetText(Named("daojuname%d", slot + 1),
-                slot < n ? Gbk(refine::RecipeRowOf(position + slot).name) : std::string());
+        SetLabelText(Named("daojuname%d", slot + 1),
+                     slot < n ? Gbk(refine::RecipeRowOf(position + slot).name) : std::string());
         Check(Named("check%d", slot + 1), false);
     }
-    SetText("daojuname", "");
+    SetLabelText("daojuname", "");
     for (int32_t i = 0; i < 4; ++i) {
-        SetText(Named("cailiao_%d", i), "");
+        SetLabelText(Named("cailiao_%d", i), "");
     }
     for (int32_t slot = 1; slot <= RECIPE_SLOTS; ++slot) {
         SetFrame(Named("picshow%d", slot), m_emptyFrames, 0);
@@ -400,20 +387,20 @@ void CRefineDlg::OnRecipeSelect(int32_t slot) {
 
 void CRefineDlg::ShowRecipeMaterials(int32_t index, bool afterResult) {
     for (int32_t i = 0; i < 4; ++i) {
-        SetText(Named("cailiao_%d", i), "");
+        SetLabelText(Named("cailiao_%d", i), "");
     }
     if (index < 0 || index >= static_cast<int32_t>(m_recipes.size())) {
         return;
     }
     const CRefineRecipe& recipe = m_recipes[static_cast<size_t>(index)];
-    SetText("daojuname", recipe.name);
+    SetLabelText("daojuname", recipe.name);
     for (size_t j = 0; j < recipe.materials.size() && j < 4; ++j) {
         const CRefineMaterial& need  = recipe.materials[j];
         const uint8_t          have  = refine::HeldCount(m_held, need.kind);
         const std::string      label = Named("cailiao_%d", static_cast<int32_t>(j));
         char                   counts[32];
         std::snprintf(counts, sizeof counts, "%d/%d", have, need.count);
-        SetText(label, need.name + counts);
+        SetLabelText(label, need.name + counts);
         if (afterResult) {
             if (have >= need.count) {
                 StyleLabel(label, 0xFFFFFEC9, 0xFF956301);
@@ -458,11 +445,11 @@ void CRefineDlg::FillListRows(refine::Page page, int32_t first) {
         const std::string name = Named("text%d", row + 1);
         const size_t      at   = static_cast<size_t>(first + row);
         if (first < 0 || at >= list.size()) {
-            SetText(name, "");
+            SetLabelText(name, "");
             continue;
         }
         const CRefineMaterial& record = *list[at];
-        SetText(name, record.name + "    X" + std::to_string(record.count));
+        SetLabelText(name, record.name + "    X" + std::to_string(record.count));
         if (record.count == 0) {
             if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
                 label->SetTextColour(0xFF929292);
@@ -491,7 +478,7 @@ void CRefineDlg::OnPageTabClick(int32_t tab) {
     for (int32_t row = 1; row <= LIST_ROWS; ++row) {
         Show(Named("text%d", row), true);
         Show(Named("dikuang%d", row), true);
-        SetText(Named("text%d", row), "");
+        SetLabelText(Named("text%d", row), "");
     }
     for (const char* series : REFINE_STONE_SERIES) {
         for (int32_t row = 1; row <= STONE_ROWS; ++row) {
@@ -532,7 +519,7 @@ void CRefineDlg::OnPageTabClick(int32_t tab) {
 void CRefineDlg::ClearStoneRows() {
     for (int32_t row = 1; row <= STONE_ROWS; ++row) {
         for (const char* series : {"stonename%d", "stonedes%d", "stonemany%d", "stoneprice%d"}) {
-            SetText(Named(series, row), "");
+            SetLabelText(Named(series, row), "");
         }
         SetFrame(Named("showstone%d", row), m_emptyFrames, 0);
     }
@@ -545,9 +532,9 @@ void CRefineDlg::FillStoneRows(int32_t offset) {
             break;
         }
         const refine::StoneRow& info = refine::StoneRowOf(stone);
-        SetText(Named("stonename%d", row + 1), Gbk(info.name));
+        SetLabelText(Named("stonename%d", row + 1), Gbk(info.name));
         // Our own formats: shown as the formatted label shows them.
-        SetText(Named("stonedes%d", row + 1), Gbk(refine::StoneDescriptionShown(stone)));
+        SetLabelText(Named("stonedes%d", row + 1), Gbk(refine::StoneDescriptionShown(stone)));
         SetFrame(Named("showstone%d", row + 1), m_stoneFrames, static_cast<size_t>(stone));
     }
     WriteStoneCounts();
@@ -559,9 +546,10 @@ void CRefineDlg::WriteStoneCounts() {
         if (stone < 0 || stone >= refine::STONE_COUNT) {
             break;
         }
-        SetText(Named("stonemany%d", row + 1), std::to_string(refine::StoneCount(m_held, stone)));
-        SetText(Named("stoneprice%d", row + 1),
-                std::to_string(refine::StoneRowOf(stone).price) + "M");
+        SetLabelText(Named("stonemany%d", row + 1),
+                     std::to_string(refine::StoneCount(m_held, stone)));
+        SetLabelText(Named("stoneprice%d", row + 1),
+                     std::to_string(refine::StoneRowOf(stone).price) + "M");
     }
 }
 

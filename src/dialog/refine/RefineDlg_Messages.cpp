@@ -73,8 +73,8 @@ void CRefineDlg::OnRefineInfoAck(CMsg& msg) {
         refine::UpdateRecipeStatus(m_recipes.emplace_back(index, male), m_held);
     }
     for (int32_t slot = 0; slot < RECIPE_SLOTS; ++slot) {
-        SetText(Named("daojuname%d", slot + 1),
-                m_recipes[static_cast<size_t>(m_recipeOffset + slot)].name);
+        SetLabelText(Named("daojuname%d", slot + 1),
+                     m_recipes[static_cast<size_t>(m_recipeOffset + slot)].name);
     }
 
     Show("win_refine", true);

@@ -78,7 +78,7 @@ void CRefineDlg::ShowRate() {
 
 void CRefineDlg::WriteNeeds() {
     for (int32_t i = 1; i <= 4; ++i) {
-        SetText(Named("ditem%d", i), "");
+        SetLabelText(Named("ditem%d", i), "");
     }
     const CRefineRecipe* const recipe = SelectedRecipe();
     if (recipe == nullptr) {
@@ -86,8 +86,8 @@ void CRefineDlg::WriteNeeds() {
     }
     for (size_t j = 0; j < recipe->materials.size() && j < 4; ++j) {
         const CRefineMaterial& need = recipe->materials[j];
-        SetText(Named("ditem%d", static_cast<int32_t>(j) + 1),
-                need.name + " X" + std::to_string(need.count * (m_choice.k + 1)));
+        SetLabelText(Named("ditem%d", static_cast<int32_t>(j) + 1),
+                     need.name + " X" + std::to_string(need.count * (m_choice.k + 1)));
     }
 }
 
@@ -127,7 +127,7 @@ void CRefineDlg::OnOpenPanelClick() {
     Check("time3", false);
     WriteNeeds();
     const CRefineRecipe* const recipe = SelectedRecipe();
-    SetText("itemname", recipe != nullptr ? recipe->name : std::string());
+    SetLabelText("itemname", recipe != nullptr ? recipe->name : std::string());
     m_choice.slots.fill(0);
     for (int32_t slot = 0; slot < refine::SLOT_COUNT; ++slot) {
         ShowSlot(slot);

@@ -14,6 +14,7 @@ struct TexFrame;
 
 namespace refineui {
 
+using layerctl::Bind;
 using layerctl::Check;
 using layerctl::Enable;
 using layerctl::Find;
@@ -21,10 +22,9 @@ using layerctl::IsChecked;
 using layerctl::IsEnabled;
 using layerctl::IsVisible;
 using layerctl::Named;
+using layerctl::SetLabelText;
 using layerctl::Show;
 
-void SetText(const std::string& name, const std::string& gbk);
-void Bind(const std::string& name, std::function<void()> handler);
 // A static's picture: frame `index` of the list; past the list, nothing.
 void SetFrame(const std::string& name, const std::vector<TexFrame>& frames, size_t index);
 // Text colour and, nonzero, the shadow drawn as the label's outline.

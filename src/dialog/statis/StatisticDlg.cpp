@@ -25,53 +25,6 @@
 
 // --- control helpers -----------------------------------------------------------------------------
 
-Ctl2D::CCtlEventSink* StatisControl(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-Ctl2D::CCtlEventSink* StatisControlN(const std::string& prefix, int32_t n) {
-    return StatisControl(prefix + std::to_string(n));
-}
-
-void StatisShow(Ctl2D::CCtlEventSink* control, bool show) {
-    if (control != nullptr) {
-        control->Show(show);
-    }
-}
-
-void StatisShow(const std::string& name, bool show) {
-    StatisShow(StatisControl(name), show);
-}
-
-void StatisEnable(Ctl2D::CCtlEventSink* control, bool enable) {
-    if (control != nullptr) {
-        control->Enable(enable);
-    }
-}
-
-void StatisEnable(const std::string& name, bool enable) {
-    StatisEnable(StatisControl(name), enable);
-}
-
-bool StatisIsShown(const std::string& name) {
-    const Ctl2D::CCtlEventSink* const control = StatisControl(name);
-    return control != nullptr && control->IsShownFlag();
-}
-
-void StatisSetText(const std::string& name, const std::string& gbk) {
-    if (auto* const label = StatisControlAs<Ctl2D::CCtlLabel>(name)) {
-        label->SetText(gbk);
-    }
-}
-
-void StatisSetNumber(Ctl2D::CCtlEventSink* control, int32_t value) {
-    Ctl2D::SetControlNumber(control, value);
-}
-
-void StatisSetNumber(const std::string& name, int32_t value) {
-    StatisSetNumber(StatisControl(name), value);
-}
-
 void StatisWriteDword(CMsg& msg, uint32_t value) {
     const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
@@ -213,26 +166,26 @@ void CStatisticDlg::Create() {
     CreateKindPanels();
     if (plain) {
         for (const char* name : {"Noticeact1", "Noticeact2", "Noticeact3", "NoticeJar", "NoticeJarIcon"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
     if (InChannelBelowMatch()) {
         for (const char* name : {"growvalue", "growvalue1", "growvalue2"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
-    StatisShow("win_lingqu", false);
-    StatisShow("hqian", false);
-    if (Ctl2D::CCtlEventSink* const close = StatisControl("close")) {
+    layerctl::Show("win_lingqu", false);
+    layerctl::Show("hqian", false);
+    if (Ctl2D::CCtlEventSink* const close = layerctl::Find("close")) {
         close->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnCloseLucky));
     }
-    m_ok = StatisControl("ok");
+    m_ok = layerctl::Find("ok");
     if (m_ok != nullptr) {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
         m_ok->Enable(false);
     }
-    StatisEnable("continute", false);
-    m_saveRecord = StatisControl("saverecord");
+    layerctl::Enable("continute", false);
+    m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
         m_saveRecord->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnSaveRecord));
         if (m_spectator != 0) {
@@ -241,39 +194,39 @@ void CStatisticDlg::Create() {
         }
     }
     if (m_room.gameKind == 2) {
-        StatisShow("statis_heart", true);
+        layerctl::Show("statis_heart", true);
     } else if (plain) {
-        StatisShow("statis_heart", false);
+        layerctl::Show("statis_heart", false);
     }
     for (int32_t group = 1; group <= 5; ++group) {
         for (int32_t mark = 1; mark <= 3; ++mark) {
             char name[32];
             std::snprintf(name, sizeof name, "ExplodePoint%d_%d", group, mark);
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
     // The match's ShowTime screen counts the own shows by level in three labels of its own.
     if (m_room.channelKind == CHANNEL_KIND_MATCH && m_room.showTime == 1) {
         for (int32_t level = 0; level < STATIS_SHOW_LEVELS; ++level) {
             if (auto* const label =
-                    StatisControlAs<Ctl2D::CCtlLabel>("Explo" + std::to_string(level))) {
+                    layerctl::Find<Ctl2D::CCtlLabel>("Explo" + std::to_string(level))) {
                 label->SetTextColour(STATIS_SHOW_LEVEL_COLOUR);
                 label->SetText("");
             }
         }
     }
-    StatisShow("YouWin", false);
-    StatisShow("YouLose", false);
+    layerctl::Show("YouWin", false);
+    layerctl::Show("YouLose", false);
     BindRows();
     for (const char* name : {"exp", "expadd", "expall"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
     if (m_room.channelKind != CHANNEL_KIND_MATCH) {
-        StatisShow("MissionDlg", false);
+        layerctl::Show("MissionDlg", false);
         if (plain) {
-            StatisShow("GetEmblem", false);
-            StatisSetText("emblemlabel", Gbk("成功夺取对方家族徽章"));
-            if (Ctl2D::CCtlEventSink* const ok = StatisControl("emblemok")) {
+            layerctl::Show("GetEmblem", false);
+            layerctl::SetLabelText("emblemlabel", Gbk("成功夺取对方家族徽章"));
+            if (Ctl2D::CCtlEventSink* const ok = layerctl::Find("emblemok")) {
                 ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnEmblemOk));
             }
         }
@@ -283,12 +236,12 @@ void CStatisticDlg::Create() {
         for (const char* name :
              {"acctimes", "gametimes", "actname", "meili", "cishu", "jiazurongyu", "LB_Exp",
               "LB_Honor", "LB_Bedge", "LBWanChengPanShu", "WinDegreeData", "WinDegreeData1"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
         static constexpr const char* kCounters[] = {"Zero", "One", "Two", "Three", "Four"};
         for (const char* counter : kCounters) {
-            StatisShow(std::string("LBDegreePanShuAdd") + counter, false);
-            StatisShow(std::string("LBDegreePanShuAdd") + counter + "1", false);
+            layerctl::Show(std::string("LBDegreePanShuAdd") + counter, false);
+            layerctl::Show(std::string("LBDegreePanShuAdd") + counter + "1", false);
         }
         GameSend(CMsg(MSG_ACT_PROGRESS_REQUEST), 1);
         GameSend(CMsg(MSG_ACT_PLAY_COUNT_REQUEST), 1);
@@ -296,15 +249,15 @@ void CStatisticDlg::Create() {
     if (m_room.channelKind != CHANNEL_KIND_MATCH && m_room.channelKind != CHANNEL_KIND_STAGE_MATCH) {
         CreateGifts();
     }
-    StatisShow("statis_bg_degree", false);
+    layerctl::Show("statis_bg_degree", false);
     if (m_room.subKind == STATIS_SUB_DEGREE) {
         for (const char* name : {"G1", "G2", "G", "exp", "expadd", "expall"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
-        StatisShow("statis_bg_degree", true);
+        layerctl::Show("statis_bg_degree", true);
     } else if (m_room.subKind == STATIS_SUB_HUNT) {
         for (const char* name : {"G1", "G2", "G"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
     ShowBossLogo();
@@ -315,24 +268,24 @@ void CStatisticDlg::Create() {
 // The pet, degree and hunt panels of their layouts.
 void CStatisticDlg::CreateKindPanels() {
     if (m_gameKind == STATIS_KIND_PET) {
-        StatisShow("CookyNum", false);
-        StatisShow("PetMood", false);
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+        layerctl::Show("CookyNum", false);
+        layerctl::Show("PetMood", false);
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_exp")) {
             bar->SetRange(0, 100);
         }
-        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
+        if (auto* const gain = layerctl::Find<Ctl2D::CCtlLabel>("petexp_num")) {
             gain->SetTextColour(0xffddfdff);
         }
     }
     if (m_room.subKind == STATIS_SUB_DEGREE) {
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_Tp")) {
             bar->SetRange(0, 99);
         }
-        if (auto* const added = StatisControlAs<Ctl2D::CCtlLabel>("LBAddedTp")) {
+        if (auto* const added = layerctl::Find<Ctl2D::CCtlLabel>("LBAddedTp")) {
             added->SetTextColour(0xff045c99);
         }
     } else if (m_room.subKind == STATIS_SUB_HUNT) {
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("Monster_exp")) {
             bar->SetRange(0, 100);
             bar->SetPos(0);
         }
@@ -356,31 +309,31 @@ void CStatisticDlg::BindRows() {
     for (int32_t i = 0; i < STATIS_ROWS; ++i) {
         const int32_t n = i + 1;
         RowControls&  c = m_rows[i];
-        c.nick     = dynamic_cast<Ctl2D::CCtlLabel*>(StatisControlN("nick", n));
-        c.rank     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("rank", n));
-        c.frame    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("Rank", n));
-        c.levelUp  = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("levelup", n));
-        c.pad      = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("pad", n));
-        c.perfect  = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("perfect", n));
-        c.cool     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("cool", n));
-        c.good     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("good", n));
-        c.bad      = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("bad", n));
-        c.miss     = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("miss", n));
-        c.combo    = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("combo", n));
-        c.magic    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("magic", n));
-        c.allCombo = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("AllCombo", n));
-        c.hitInt   = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hitint", n));
-        c.hitDeci  = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hitdeci", n));
-        c.percent  = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("percent", n));
-        c.dot      = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("dot", n));
-        c.hit      = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("hit", n));
-        c.score    = dynamic_cast<Ctl2D::CCtlNumLabel*>(StatisControlN("score", n));
-        c.grade    = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("level", n));
-        c.bonus    = dynamic_cast<Ctl2D::CCtlNumLabel*>(
-            StatisControlN(m_room.showTime == 1 ? "bonus" : "lucky", n));
+        c.nick     = layerctl::FindNumbered<Ctl2D::CCtlLabel>("nick", n);
+        c.rank     = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("rank", n);
+        c.frame    = layerctl::FindNumbered<Ctl2D::CCtlStatic>("Rank", n);
+        c.levelUp  = layerctl::FindNumbered<Ctl2D::CCtlStatic>("levelup", n);
+        c.pad      = layerctl::FindNumbered<Ctl2D::CCtlStatic>("pad", n);
+        c.perfect  = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("perfect", n);
+        c.cool     = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("cool", n);
+        c.good     = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("good", n);
+        c.bad      = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("bad", n);
+        c.miss     = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("miss", n);
+        c.combo    = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("combo", n);
+        c.magic    = layerctl::FindNumbered<Ctl2D::CCtlStatic>("magic", n);
+        c.allCombo = layerctl::FindNumbered<Ctl2D::CCtlStatic>("AllCombo", n);
+        c.hitInt   = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("hitint", n);
+        c.hitDeci  = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("hitdeci", n);
+        c.percent  = layerctl::FindNumbered<Ctl2D::CCtlStatic>("percent", n);
+        c.dot      = layerctl::FindNumbered<Ctl2D::CCtlStatic>("dot", n);
+        c.hit      = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("hit", n);
+        c.score    = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>("score", n);
+        c.grade    = layerctl::FindNumbered<Ctl2D::CCtlStatic>("level", n);
+        c.bonus    = layerctl::FindNumbered<Ctl2D::CCtlNumLabel>(
+            m_room.showTime == 1 ? "bonus" : "lucky", n);
         for (int32_t f = 0; f < 4; ++f) {
-            c.friends[f] = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("FriendValue", n * 10 + f + 1));
-            StatisShow(c.friends[f], false);
+            c.friends[f] = layerctl::FindNumbered<Ctl2D::CCtlStatic>("FriendValue", n * 10 + f + 1);
+            layerctl::Show(c.friends[f], false);
         }
         if (g_pMrvUIMgr != nullptr) {
             c.reveal = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
@@ -389,21 +342,22 @@ void CStatisticDlg::BindRows() {
              {static_cast<Ctl2D::CCtlEventSink*>(c.frame), static_cast<Ctl2D::CCtlEventSink*>(c.pad),
               static_cast<Ctl2D::CCtlEventSink*>(c.magic), static_cast<Ctl2D::CCtlEventSink*>(c.bonus),
               static_cast<Ctl2D::CCtlEventSink*>(c.grade)}) {
-            StatisShow(hidden, false);
+            layerctl::Show(hidden, false);
         }
-        StatisShow(match ? StatisControlN("Star", n) : static_cast<Ctl2D::CCtlEventSink*>(c.levelUp),
-                   false);
+        layerctl::Show(match ? layerctl::FindNumbered("Star", n)
+                             : static_cast<Ctl2D::CCtlEventSink*>(c.levelUp),
+                       false);
         if (c.nick != nullptr) {
             c.nick->SetText("");
         }
         if (InChannelBelowMatch()) {
             for (const char* gift : {"redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
-                Ctl2D::CCtlEventSink* const button = StatisControlN(gift, n);
+                Ctl2D::CCtlEventSink* const button = layerctl::FindNumbered(gift, n);
                 if (button == nullptr) {
                     continue;
                 }
-                StatisShow(button, false);
-                StatisEnable(button, false);
+                layerctl::Show(button, false);
+                layerctl::Enable(button, false);
                 const std::string g = gift;
                 if (g == "GiftChocolate" || (g == "GiftRose" && m_room.festiveKind != 3)) {
                     button->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnGiftChocolate));
@@ -579,13 +533,13 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 
 void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_saveReplay = 1;
-    StatisShow(m_saveRecord, false);
+    layerctl::Show(m_saveRecord, false);
 }
 
 void CStatisticDlg::OnEmblemOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    StatisShow("GetEmblem", false);
+    layerctl::Show("GetEmblem", false);
 }
 
 void CStatisticDlg::OnCloseLucky(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    StatisShow("win_lingqu", false);
+    layerctl::Show("win_lingqu", false);
 }

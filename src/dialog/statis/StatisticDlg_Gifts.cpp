@@ -42,14 +42,14 @@ void CStatisticDlg::CreateGifts() {
         // The roses' countdown shows once the server says the phase has begun.
         m_counter = STATIS_COUNTERS - 1;
         if (IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER) {
-            StatisShow("timer", false);
-            StatisShow("timerWord", false);
+            layerctl::Show("timer", false);
+            layerctl::Show("timerWord", false);
         }
     }
     for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
-        StatisShow(StatisControlN("PlayerHead", i), false);
+        layerctl::Show(layerctl::FindNumbered("PlayerHead", i), false);
     }
-    StatisShow("WinSendDlg", false);  // the count chooser is not used here
+    layerctl::Show("WinSendDlg", false);  // the count chooser is not used here
 }
 
 void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {
@@ -58,17 +58,17 @@ void CStatisticDlg::ShowGiftCountdown(uint8_t flag) {
         return;
     }
     if (flag != 0) {
-        StatisShow(StatisControlN("counter", STATIS_COUNTERS - 1), true);
-        StatisShow("timer", true);
-        StatisShow("timerWord", true);
+        layerctl::Show(layerctl::FindNumbered("counter", STATIS_COUNTERS - 1), true);
+        layerctl::Show("timer", true);
+        layerctl::Show("timerWord", true);
         return;
     }
     m_counter = 0;
     for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
-        StatisShow(StatisControlN("counter", k), false);
+        layerctl::Show(layerctl::FindNumbered("counter", k), false);
     }
-    StatisShow("timer", false);
-    StatisShow("timerWord", false);
+    layerctl::Show("timer", false);
+    layerctl::Show("timerWord", false);
 }
 
 void CStatisticDlg::FillRowGifts(const StatisRow& row, int32_t index) {
@@ -117,19 +117,19 @@ void CStatisticDlg::StepGifts(uint32_t now) {
     }
     if (kind >= STATIS_FESTIVE_ENVELOPES && kind <= STATIS_FESTIVE_ROSES && m_stage > STAGE_ROWS && m_counter >= 0 &&
         ClockElapsed(m_counterTime, now) > GIFT_TICK_MS) {
-        StatisShow(StatisControlN("counter", m_counter), false);
+        layerctl::Show(layerctl::FindNumbered("counter", m_counter), false);
         --m_counter;
         if (m_counter >= 0) {
-            StatisShow(StatisControlN("counter", m_counter),
-                       IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER);
+            layerctl::Show(layerctl::FindNumbered("counter", m_counter),
+                           IsPlainRoom() || m_room.gameKind == STATIS_KIND_LOVER);
             m_counterTime = now;
-            StatisEnable(m_ok, false);
+            layerctl::Enable(m_ok, false);
         } else {
             EndGiftPhase();
         }
     }
     if (m_partnerChannel != 0) {
-        StatisEnable(m_ok, false);
+        layerctl::Enable(m_ok, false);
     }
 }
 
@@ -138,11 +138,11 @@ void CStatisticDlg::EndGiftPhase() {
         return;
     }
     m_giftOver = 1;
-    StatisShow("timer", false);
-    StatisShow("timerWord", false);
+    layerctl::Show("timer", false);
+    layerctl::Show("timerWord", false);
     const auto disable = [](const char* prefix) {
         for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
-            StatisEnable(StatisControlN(prefix, i), false);
+            layerctl::Enable(layerctl::FindNumbered(prefix, i), false);
         }
     };
     switch (m_room.festiveKind) {
@@ -154,7 +154,7 @@ void CStatisticDlg::EndGiftPhase() {
         case STATIS_FESTIVE_CHOCOLATES:
             disable("GiftRose");
             disable("GiftChocolate");
-            StatisShow("WinSendDlg", false);
+            layerctl::Show("WinSendDlg", false);
             GameSend(CMsg(MSG_GIFT_CHOCOLATE_OVER), 0);
             break;
         default:
@@ -163,7 +163,7 @@ void CStatisticDlg::EndGiftPhase() {
             break;
     }
     if (m_room.giftPhase == 0) {
-        StatisEnable(m_ok, true);
+        layerctl::Enable(m_ok, true);
     }
 }
 
@@ -271,5 +271,5 @@ bool CStatisticDlg::OnGiftMsg(CMsg& msg) {
 }
 
 void CStatisticDlg::EnableOk() {
-    StatisEnable(m_ok, true);
+    layerctl::Enable(m_ok, true);
 }

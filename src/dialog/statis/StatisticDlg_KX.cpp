@@ -102,52 +102,52 @@ void CStatisticDlg_KX::Create() {
     }
     StatisLoadGradeFrames(m_folder, &m_gradeFrames);
     if (IsPetLayout()) {
-        if (auto* const gain = StatisControlAs<Ctl2D::CCtlLabel>("petexp_num")) {
+        if (auto* const gain = layerctl::Find<Ctl2D::CCtlLabel>("petexp_num")) {
             gain->SetTextColour(KX_PET_NUMBER_COLOUR);
         }
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_exp")) {
             bar->SetRange(0, 100);
         }
     }
     for (const char* name : {"NoticeJar", "Noticeact1", "Noticeact2", "Noticeact3"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
-    m_ok = StatisControl("ok");
+    m_ok = layerctl::Find("ok");
     if (m_ok != nullptr) {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnOk));
         m_ok->Enable(false);
     }
-    m_saveRecord = StatisControl("saverecord");
+    m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
         m_saveRecord->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnSaveRecord));
         if (m_spectator != 0) {
-            StatisShow(m_saveRecord, false);
-            StatisEnable(m_saveRecord, false);
+            layerctl::Show(m_saveRecord, false);
+            layerctl::Enable(m_saveRecord, false);
         }
     }
-    StatisShow("YouWin", false);
-    StatisShow("YouLose", false);
+    layerctl::Show("YouWin", false);
+    layerctl::Show("YouLose", false);
     BindRows();
     for (const char* name : {"exp", "expadd", "expall"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
     CreateGifts();
     for (int32_t i = 1; i <= STATIS_ROWS; ++i) {
-        StatisShow(StatisControlN("PlayerHead", i), false);
+        layerctl::Show(layerctl::FindNumbered("PlayerHead", i), false);
     }
-    StatisShow("MissionDlg", false);
+    layerctl::Show("MissionDlg", false);
     if (!IsPetLayout()) {
-        StatisShow("GetEmblem", false);
-        StatisSetText("emblemlabel", Gbk("成功夺取对方家族徽章"));
-        if (Ctl2D::CCtlEventSink* const ok = StatisControl("emblemok")) {
+        layerctl::Show("GetEmblem", false);
+        layerctl::SetLabelText("emblemlabel", Gbk("成功夺取对方家族徽章"));
+        if (Ctl2D::CCtlEventSink* const ok = layerctl::Find("emblemok")) {
             ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnEmblemOk));
         }
     }
-    if (Ctl2D::CCtlEventSink* const close = StatisControl("close")) {
+    if (Ctl2D::CCtlEventSink* const close = layerctl::Find("close")) {
         close->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnCloseLucky));
     }
-    StatisShow("win_lingqu", false);
-    StatisShow("hqian", false);
+    layerctl::Show("win_lingqu", false);
+    layerctl::Show("hqian", false);
 
     CMsg shown(MSG_PLAY_DANCE_END);
     MsgWriteByte(shown, 0);
@@ -159,17 +159,17 @@ void CStatisticDlg_KX::Create() {
              {"acctimes", "gametimes", "acctimes_cohabit", "actname", "meili", "jiazurongyu", "cishu",
               "LB_Exp", "LB_Honor", "LB_Bedge", "WinCohabitData", "LBCohabitActSign", "WinDegreeData",
               "LBDegreeActSign", "LBWanChengPanShu", "LBDegreePanShuAddOne", "LBDegreePanShuSubOne"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
         for (int32_t i = 1; i <= 4; ++i) {
-            StatisShow(StatisControlN("LBCohabit", i), false);
+            layerctl::Show(layerctl::FindNumbered("LBCohabit", i), false);
         }
         GameSend(CMsg(MSG_ACT_PROGRESS_REQUEST), 1);
         GameSend(CMsg(MSG_ACT_PLAY_COUNT_REQUEST), 1);
     }
     if (BelowMatch()) {
         for (const char* name : {"growvalue", "growvalue1", "growvalue2"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
     m_layoutReady = true;
@@ -182,13 +182,13 @@ void CStatisticDlg_KX::Create() {
 
 void CStatisticDlg_KX::BindRows() {
     for (int32_t n = 1; n <= STATIS_ROWS; ++n) {
-        StatisShow(StatisControlN("Rank", n), false);
-        StatisShow(StatisControlN("levelup", n), false);
-        StatisSetText("nick" + std::to_string(n), "");
-        StatisShow(StatisControlN("level", n), false);
+        layerctl::Show(layerctl::FindNumbered("Rank", n), false);
+        layerctl::Show(layerctl::FindNumbered("levelup", n), false);
+        layerctl::SetLabelText("nick" + std::to_string(n), "");
+        layerctl::Show(layerctl::FindNumbered("level", n), false);
         m_reveal[n - 1] = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
         for (const char* gift : {"redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
-            Ctl2D::CCtlEventSink* const button = StatisControlN(gift, n);
+            Ctl2D::CCtlEventSink* const button = layerctl::FindNumbered(gift, n);
             if (button == nullptr) {
                 continue;
             }
@@ -207,7 +207,7 @@ void CStatisticDlg_KX::CreateGifts() {
     m_counterTime = Now();
     m_counter     = StatisOpenGiftCounters(m_room.festiveKind, m_stock);
     if (m_counter < 0) {
-        StatisShow("timer", false);  // no roses' countdown here
+        layerctl::Show("timer", false);  // no roses' countdown here
     }
 }
 
@@ -241,25 +241,25 @@ void CStatisticDlg_KX::FillRow(const StatisRow& row, int32_t index) {
         m_stageTime = now;
     }
     m_rowsStarted = 1;
-    StatisEnable(m_ok, true);
-    StatisShow(StatisControlN("Rank", n), true);
+    layerctl::Enable(m_ok, true);
+    layerctl::Show(layerctl::FindNumbered("Rank", n), true);
     if (IsPetLayout()) {
-        StatisSetNumber(StatisControlN("petscore", n), CountOf(row.petScore));
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp")) {
+        layerctl::SetNumber(layerctl::FindNumbered("petscore", n), CountOf(row.petScore));
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_exp")) {
             bar->SetPos(StatisPetPercent(row.petExpTotal, row.petLevel));
         }
-        StatisSetText("petexp_num", FormatText("%u EXP", row.petExpTotal));
+        layerctl::SetLabelText("petexp_num", FormatText("%u EXP", row.petExpTotal));
     }
     const uint8_t place = row.place == STATIS_NO_PLACE ? 0 : row.place;
-    StatisSetNumber(StatisControlN("rank", n), place);
+    layerctl::SetNumber(layerctl::FindNumbered("rank", n), place);
     if (row.place != 1) {
         m_allFirst = 0;
     }
     if (row.place != STATIS_NO_PLACE) {
         m_allUnplaced = 0;
     }
-    StatisShow(StatisControlN("rank", n), row.levelUp == 0);
-    StatisShow(StatisControlN("levelup", n), row.levelUp != 0);
+    layerctl::Show(layerctl::FindNumbered("rank", n), row.levelUp == 0);
+    layerctl::Show(layerctl::FindNumbered("levelup", n), row.levelUp != 0);
     if (row.levelUp != 0) {
         PlaySound(CStatisticDlg::SOUND_LEVEL_UP);
     }
@@ -267,9 +267,9 @@ void CStatisticDlg_KX::FillRow(const StatisRow& row, int32_t index) {
         FillOwnValues(row);
     }
     for (const char* name : {"exp", "expadd", "expall"}) {
-        StatisSetNumber(name, 0);
+        layerctl::SetNumber(name, 0);
     }
-    if (auto* const nick = dynamic_cast<Ctl2D::CCtlLabel*>(StatisControlN("nick", n))) {
+    if (auto* const nick = layerctl::FindNumbered<Ctl2D::CCtlLabel>("nick", n)) {
         nick->SetText(row.nickname);
         nick->SetTextColour(StatisNameColour(row.colour));
     }
@@ -277,16 +277,16 @@ void CStatisticDlg_KX::FillRow(const StatisRow& row, int32_t index) {
         {"perfect", row.perfect}, {"great", row.good}, {"cool", row.cool},
         {"bad", row.bad},         {"miss", row.miss},  {"combo", row.combo}};
     for (const auto& [prefix, value] : counts) {
-        StatisSetNumber(StatisControlN(prefix, n), CountOf(value));
+        layerctl::SetNumber(layerctl::FindNumbered(prefix, n), CountOf(value));
     }
     if (own) {
         m_emblemPicture = row.emblemPicture;
         m_emblemCount   = row.emblemCount;
-        StatisSetNumber("G1", CountOf(row.moneyA));
-        StatisSetNumber("G2", CountOf(row.moneyB));
-        StatisSetNumber("G", CountOf(row.moneyA + row.moneyB));
+        layerctl::SetNumber("G1", CountOf(row.moneyA));
+        layerctl::SetNumber("G2", CountOf(row.moneyB));
+        layerctl::SetNumber("G", CountOf(row.moneyA + row.moneyB));
     }
-    StatisSetNumber(StatisControlN("score", n), CountOf(row.score));
+    layerctl::SetNumber(layerctl::FindNumbered("score", n), CountOf(row.score));
     if (row.nickname == m_room.localName) {
         FillOwnResult(row);
     }
@@ -294,8 +294,8 @@ void CStatisticDlg_KX::FillRow(const StatisRow& row, int32_t index) {
         m_luckyNumber  = row.luckyNumber;
         m_luckyRolling = 1;
         m_luckyTime    = Now();
-        StatisShow("win_lingqu", true);
-        StatisEnable("close", false);
+        layerctl::Show("win_lingqu", true);
+        layerctl::Enable("close", false);
     }
 }
 
@@ -309,13 +309,13 @@ void CStatisticDlg_KX::FillFamilyMarks() {
     const bool battle = m_room.familyBattle != 0;
     if (OwnsAny(items, KX_EXP_ITEMS) &&
         ((m_subMode >= 2 && m_subMode <= 6) || family || battle)) {
-        StatisShow("LB_Exp", true);
+        layerctl::Show("LB_Exp", true);
     }
     if ((family || battle) && OwnsAny(items, KX_HONOUR)) {
-        StatisShow("LB_Honor", true);
+        layerctl::Show("LB_Honor", true);
     }
     if (family && OwnsAny(items, KX_BADGE)) {
-        StatisShow("LB_Bedge", true);
+        layerctl::Show("LB_Bedge", true);
     }
 }
 
@@ -480,7 +480,7 @@ void CStatisticDlg_KX::StepReveal(uint32_t now) {
                 m_stageTime = now;
                 if (m_levelPassed == 0 && m_showTask != 0) {
                     ShowLevelTask();
-                    StatisShow("MissionDlg", true);
+                    layerctl::Show("MissionDlg", true);
                 }
                 m_stage = CStatisticDlg::STAGE_DONE;
             }
@@ -491,9 +491,9 @@ void CStatisticDlg_KX::StepReveal(uint32_t now) {
 }
 
 void CStatisticDlg_KX::StepExperience() {
-    StatisShow("exp", true);
-    StatisShow("expadd", true);
-    StatisShow("expall", !IsPetLayout());
+    layerctl::Show("exp", true);
+    layerctl::Show("expadd", true);
+    layerctl::Show("expall", !IsPetLayout());
     if (m_baseGain == 0) {
         m_stage = CStatisticDlg::STAGE_BANNER;
         return;
@@ -510,8 +510,8 @@ void CStatisticDlg_KX::StepBanner() {
     }
     m_bannerShown = 1;
     if (BelowMatch() && (m_growKind == 1 || m_growKind == 2)) {
-        StatisShow("growvalue", true);
-        StatisShow(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
+        layerctl::Show("growvalue", true);
+        layerctl::Show(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
         if (g_pMrvUIMgr != nullptr) {
             StatisRestartEffect(g_pMrvUIMgr->FindEffect("scalgrow"));
         }
@@ -533,10 +533,10 @@ void CStatisticDlg_KX::StepGifts(uint32_t now) {
         ClockElapsed(m_counterTime, now) <= CStatisticDlg::GIFT_TICK_MS) {
         return;
     }
-    StatisShow(StatisControlN("counter", m_counter), false);
+    layerctl::Show(layerctl::FindNumbered("counter", m_counter), false);
     --m_counter;
     if (m_counter >= 0) {
-        StatisShow(StatisControlN("counter", m_counter), true);
+        layerctl::Show(layerctl::FindNumbered("counter", m_counter), true);
         m_counterTime = now;
     } else {
         EndGiftPhase();
@@ -548,11 +548,11 @@ void CStatisticDlg_KX::EndGiftPhase() {
         return;
     }
     m_giftOver = 1;
-    StatisShow("timer", false);
-    StatisShow("timerWord", false);
+    layerctl::Show("timer", false);
+    layerctl::Show("timerWord", false);
     const auto disable = [](const char* prefix) {
         for (int32_t n = 1; n <= STATIS_ROWS; ++n) {
-            StatisEnable(StatisControlN(prefix, n), false);
+            layerctl::Enable(layerctl::FindNumbered(prefix, n), false);
         }
     };
     if (m_room.festiveKind == STATIS_FESTIVE_ENVELOPES) {
@@ -599,15 +599,15 @@ void CStatisticDlg_KX::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 
 void CStatisticDlg_KX::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_saveReplay = 1;
-    StatisShow(m_saveRecord, false);
+    layerctl::Show(m_saveRecord, false);
 }
 
 void CStatisticDlg_KX::OnEmblemOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    StatisShow("GetEmblem", false);
+    layerctl::Show("GetEmblem", false);
 }
 
 void CStatisticDlg_KX::OnCloseLucky(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    StatisShow("win_lingqu", false);
+    layerctl::Show("win_lingqu", false);
 }
 
 void CStatisticDlg_KX::Leave(bool byOk) {

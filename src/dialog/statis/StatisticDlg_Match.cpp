@@ -28,7 +28,7 @@ constexpr uint32_t DECISION_MS       = 10000;
 
 // The award's picture, from the dress table, under the match items' folder.
 void ShowAwardPicture(const char* control, int32_t code) {
-    auto* const picture = StatisControlAs<Ctl2D::CCtlStatic>(control);
+    auto* const picture = layerctl::Find<Ctl2D::CCtlStatic>(control);
     if (picture == nullptr || picture->GetBackground() == nullptr) {
         return;
     }
@@ -50,17 +50,17 @@ bool ValidPiece(uint8_t group, uint8_t index) {
 void CStatisticDlg::CreateMatchPanels() {
     if (m_room.channelKind == CHANNEL_KIND_MATCH) {
         for (const char* name : {"GetItem", "GetItemPiece", "GetLibao"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
     if (m_room.channelKind == CHANNEL_KIND_STAGE_MATCH) {
-        StatisShow("stage_win", false);
-        StatisShow("NPCRank", false);
-        StatisSetText("stage_title", Gbk("恭喜您闯关本关,奖品是: ") + m_room.stagePrize);
-        if (Ctl2D::CCtlEventSink* const go = StatisControl("stage_continute")) {
+        layerctl::Show("stage_win", false);
+        layerctl::Show("NPCRank", false);
+        layerctl::SetLabelText("stage_title", Gbk("恭喜您闯关本关,奖品是: ") + m_room.stagePrize);
+        if (Ctl2D::CCtlEventSink* const go = layerctl::Find("stage_continute")) {
             go->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnStageContinue));
         }
-        if (Ctl2D::CCtlEventSink* const stop = StatisControl("stage_over")) {
+        if (Ctl2D::CCtlEventSink* const stop = layerctl::Find("stage_over")) {
             stop->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnStageOver));
         }
     }
@@ -87,7 +87,7 @@ bool CStatisticDlg::ShowMatchAwards(CMsg& msg) {
         if (item >= 1 && item <= 14) {
             ShowAwardPicture("matchitem", MATCH_ITEM_BASE + item);
             if (m_noResult == 0) {
-                StatisShow("GetItem", true);
+                layerctl::Show("GetItem", true);
             }
             m_awardItem = 1;
             PlaySound(SOUND_MATCH_ITEM);
@@ -95,7 +95,7 @@ bool CStatisticDlg::ShowMatchAwards(CMsg& msg) {
         if (ValidPiece(group, index)) {
             m_awardPiece = 1;
             if (m_awardItem == 0) {
-                StatisShow("GetItemPiece", true);
+                layerctl::Show("GetItemPiece", true);
             }
             ShowAwardPicture("itempiece", MATCH_PIECE_BASE + group * 6 + index);
         }
@@ -103,14 +103,14 @@ bool CStatisticDlg::ShowMatchAwards(CMsg& msg) {
         if (packValue != 0 && packValue != NO_GIFT_PACK) {
             m_awardPack = 1;
             if (m_awardItem == 0 && m_awardPiece == 0) {
-                StatisShow("GetLibao", true);
+                layerctl::Show("GetLibao", true);
             }
             ShowAwardPicture("libao", MATCH_GIFT_PACK);
         }
     }
     m_awardTime = Now();
     if (m_awardItem == 0 && m_awardPiece == 0 && m_awardPack == 0) {
-        StatisEnable(m_ok, true);
+        layerctl::Enable(m_ok, true);
     }
     return true;
 }
@@ -121,29 +121,29 @@ void CStatisticDlg::StepMatchAwards(uint32_t now) {
         return;
     }
     m_awardTime = now;
-    if (m_awardPack != 0 && StatisIsShown("GetLibao")) {
-        StatisShow("GetLibao", false);
-        StatisEnable(m_ok, true);
+    if (m_awardPack != 0 && layerctl::IsVisible("GetLibao")) {
+        layerctl::Show("GetLibao", false);
+        layerctl::Enable(m_ok, true);
     }
     // Each panel makes way for the next; the last one lets the player leave.
     const auto next = [this](const char* shown) {
-        StatisShow(shown, false);
+        layerctl::Show(shown, false);
         if (m_awardPack != 0) {
-            StatisShow("GetLibao", true);
+            layerctl::Show("GetLibao", true);
         } else {
-            StatisEnable(m_ok, true);
+            layerctl::Enable(m_ok, true);
         }
     };
     if (m_awardItem != 0 && m_awardPiece != 0) {
-        if (StatisIsShown("GetItem")) {
-            StatisShow("GetItem", false);
-            StatisShow("GetItemPiece", true);
-        } else if (StatisIsShown("GetItemPiece")) {
+        if (layerctl::IsVisible("GetItem")) {
+            layerctl::Show("GetItem", false);
+            layerctl::Show("GetItemPiece", true);
+        } else if (layerctl::IsVisible("GetItemPiece")) {
             next("GetItemPiece");
         }
-    } else if (m_awardItem != 0 && StatisIsShown("GetItem")) {
+    } else if (m_awardItem != 0 && layerctl::IsVisible("GetItem")) {
         next("GetItem");
-    } else if (m_awardPiece != 0 && StatisIsShown("GetItemPiece")) {
+    } else if (m_awardPiece != 0 && layerctl::IsVisible("GetItemPiece")) {
         next("GetItemPiece");
     }
 }
@@ -152,15 +152,15 @@ void CStatisticDlg::StepStageDecision(uint32_t now) {
     if (m_room.channelKind != CHANNEL_KIND_STAGE_MATCH || m_decisionMade != 0) {
         return;
     }
-    if (!StatisIsShown("stage_win")) {
+    if (!layerctl::IsVisible("stage_win")) {
         m_decisionStart = now;  // the ten seconds count from the moment the choice shows
         m_decisionSet   = true;
         return;
     }
     const uint32_t spent = ClockElapsed(m_decisionStart, now);
     if (spent < DECISION_MS) {
-        StatisSetText("stage_time", Gbk("剩余决定时间: ") + std::to_string(10 - spent / 1000) +
-                                        Gbk("秒"));
+        layerctl::SetLabelText(
+            "stage_time", Gbk("剩余决定时间: ") + std::to_string(10 - spent / 1000) + Gbk("秒"));
         return;
     }
     OnStageOver(0, nullptr, 0);
@@ -175,8 +175,8 @@ void CStatisticDlg::Decide(uint8_t goOn) {
     GameSend(msg, 1);
     m_decision     = goOn;
     m_decisionMade = 1;
-    StatisShow("stage_win", false);
-    StatisEnable(m_ok, true);
+    layerctl::Show("stage_win", false);
+    layerctl::Enable(m_ok, true);
 }
 
 void CStatisticDlg::OnStageContinue(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

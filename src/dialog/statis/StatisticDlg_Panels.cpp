@@ -153,7 +153,8 @@ void CStatisticDlg::StepCertifiedEffect(uint32_t now) {
 }
 
 void CStatisticDlg::ShowBossLogo() {
-    StatisShow("LogoOfBoss", g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_bossNotice != 0);
+    layerctl::Show("LogoOfBoss",
+                   g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->m_bossNotice != 0);
 }
 
 // --- rows ----------------------------------------------------------------------------------------
@@ -161,13 +162,13 @@ void CStatisticDlg::ShowBossLogo() {
 void CStatisticDlg::FillRowExtras(const StatisRow& row, int32_t index) {
     const uint32_t marks = FamilyMarks(m_room);
     if ((marks & 1) != 0) {
-        StatisShow("LB_Exp", true);
+        layerctl::Show("LB_Exp", true);
     }
     if ((marks & 2) != 0) {
-        StatisShow("LB_Honor", true);
+        layerctl::Show("LB_Honor", true);
     }
     if ((marks & 4) != 0) {
-        StatisShow("LB_Bedge", true);
+        layerctl::Show("LB_Bedge", true);
     }
     if (!InChannelBelowMatch()) {
         return;
@@ -178,7 +179,7 @@ void CStatisticDlg::FillRowExtras(const StatisRow& row, int32_t index) {
                 continue;
             }
             if (prize.value != 0) {
-                if (auto* const balloon = StatisControlAs<Ctl2D::CCtlStatic>("cishu");
+                if (auto* const balloon = layerctl::Find<Ctl2D::CCtlStatic>("cishu");
                     balloon != nullptr && balloon->GetBackground() != nullptr) {
                     const CPicFolderScope folder("Statis\\Public\\");
                     balloon->GetBackground()->SetAnimation(std::string(BalloonColour(prize.value)) +

@@ -114,7 +114,7 @@ void CStatisticDlg::StepReveal(uint32_t now) {
                 if (m_room.gameKind != STATIS_KIND_PET && m_levelPassed == 0 && m_showTask != 0 &&
                     m_room.channelKind != CHANNEL_KIND_MATCH) {
                     ShowLevelTask();
-                    StatisShow("MissionDlg", true);
+                    layerctl::Show("MissionDlg", true);
                 }
                 m_stage = STAGE_DONE;
             }
@@ -128,12 +128,12 @@ void CStatisticDlg::StepExperience() {
     if (m_room.gameKind == STATIS_KIND_PET) {
         if (m_spectator != 0) {
             for (const char* name : {"exp", "expadd", "expall"}) {
-                StatisShow(name, false);
+                layerctl::Show(name, false);
             }
             return;  // a watcher's pet panel goes no further
         }
-        auto* const bar  = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_exp");
-        StatisShow(bar, true);
+        auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_exp");
+        layerctl::Show(bar, true);
         const auto percent = [this](uint32_t total) {
             return StatisPetPercent(total, static_cast<int32_t>(m_petLevel));
         };
@@ -141,7 +141,7 @@ void CStatisticDlg::StepExperience() {
             if (bar != nullptr) {
                 bar->SetPos(percent(m_petExpTotal));
             }
-            StatisSetText("petexp_num", FormatText("+%d EXP", 0));
+            layerctl::SetLabelText("petexp_num", FormatText("+%d EXP", 0));
             m_stage = STAGE_BANNER;
         } else {
             if (m_petLevelUp == 0) {
@@ -149,7 +149,7 @@ void CStatisticDlg::StepExperience() {
                 if (bar != nullptr) {
                     bar->SetPos(percent(m_petExpTotal));
                 }
-                StatisSetText("petexp_num", FormatText("+%u EXP", m_petExpGain));
+                layerctl::SetLabelText("petexp_num", FormatText("+%u EXP", m_petExpGain));
                 PlaySound(SOUND_EXP_ROLL);
             } else if (bar != nullptr) {
                 bar->SetPos(0);
@@ -160,15 +160,15 @@ void CStatisticDlg::StepExperience() {
     }
     if (m_room.subKind == STATIS_SUB_DEGREE) {
         for (const char* name : {"G1", "G2", "G", "exp", "expadd", "expall"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
         for (const char* name : {"statis_bg_degree", "NumLBG_Degree", "NumLBExp_Degree",
                                  "NumLAllTp_Degree", "LBAddedTp"}) {
-            StatisShow(name, true);
+            layerctl::Show(name, true);
         }
     } else {
         for (const char* name : {"exp", "expadd", "expall"}) {
-            StatisShow(name, true);
+            layerctl::Show(name, true);
         }
     }
     if (m_baseGain == 0) {
@@ -183,8 +183,8 @@ void CStatisticDlg::StepBanner() {
     if (m_bannerShown == 0) {
         m_bannerShown = 1;
         if (InChannelBelowMatch() && (m_growKind == 1 || m_growKind == 2)) {
-            StatisShow("growvalue", true);
-            StatisShow(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
+            layerctl::Show("growvalue", true);
+            layerctl::Show(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
             if (g_pMrvUIMgr != nullptr) {
                 StatisRestartEffect(g_pMrvUIMgr->FindEffect("scalgrow"));
             }
@@ -206,7 +206,7 @@ void CStatisticDlg::StepBanner() {
         }
         if (m_room.subKind == STATIS_SUB_HUNT) {
             for (const char* name : {"YouWin", "YouLose", "G1", "G2", "G"}) {
-                StatisShow(name, false);
+                layerctl::Show(name, false);
             }
         }
         PlaySound(SOUND_BANNER);

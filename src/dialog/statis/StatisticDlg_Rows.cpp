@@ -96,7 +96,7 @@ int32_t CStatisticDlg::GetGradeFrame(int32_t index) const {
 }
 
 void CStatisticDlg::SetBestScore(int32_t score) {
-    StatisSetNumber("bestscore", score);
+    layerctl::SetNumber("bestscore", score);
 }
 
 void CStatisticDlg::OverrideFirstPlace() {
@@ -107,8 +107,8 @@ void CStatisticDlg::OverrideFirstPlace() {
 
 void CStatisticDlg::HideWinLoseOnTie() {
     if (m_allFirst != 0) {
-        StatisShow("YouWin", false);
-        StatisShow("YouLose", false);
+        layerctl::Show("YouWin", false);
+        layerctl::Show("YouLose", false);
     }
 }
 
@@ -123,8 +123,8 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     const uint8_t kind = m_room.gameKind;
     if (m_room.subKind == STATIS_SUB_NONE && (kind == 0 || kind == 2 || kind == 11) &&
         m_activityNotice < 3) {
-        StatisShow("NoticeJar", true);
-        StatisShow(StatisControlN("Noticeact", m_activityNotice + 1), true);
+        layerctl::Show("NoticeJar", true);
+        layerctl::Show(layerctl::FindNumbered("Noticeact", m_activityNotice + 1), true);
     }
     FillRowExtras(row, index);
     if (own) {
@@ -139,9 +139,9 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     m_rowsStarted = 1;
     if (m_room.channelKind < CHANNEL_KIND_MATCH && m_room.giftPhase == 0) {
-        StatisEnable(m_ok, true);
+        layerctl::Enable(m_ok, true);
     }
-    StatisShow(c.frame, true);
+    layerctl::Show(c.frame, true);
     if (m_room.channelKind == 0) {
         for (size_t f = 0; f < m_room.friendNames.size(); ++f) {
             if (m_room.friendNames[f].empty() || m_room.friendNames[f] != row.nickname) {
@@ -150,7 +150,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
             const uint8_t level = m_room.friendLevels[f];
             const int32_t mark  = level == 255 ? 3 : level >= 3 ? 2 : level == 2 ? 1 : level != 0 ? 0 : -1;
             if (mark >= 0) {
-                StatisShow(c.friends[mark], true);
+                layerctl::Show(c.friends[mark], true);
             }
         }
     }
@@ -159,7 +159,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
         c.rank->SetNumber(m_partnerChannel != 0 && place == 3 ? 1 : place);
     }
     if (match && place == 1) {
-        StatisShow(StatisControlN("Star", index + 1), true);
+        layerctl::Show(layerctl::FindNumbered("Star", index + 1), true);
     }
     if (row.place != 1) {
         m_allFirst = 0;
@@ -169,13 +169,13 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     if (!match) {
         const bool up = (m_room.gameKind == STATIS_KIND_PET ? row.petLevelUp : row.levelUp) != 0;
-        StatisShow(c.rank, !up);
-        StatisShow(c.levelUp, up);
+        layerctl::Show(c.rank, !up);
+        layerctl::Show(c.levelUp, up);
         if (up) {
             PlaySound(SOUND_LEVEL_UP);
         }
     }
-    StatisShow(c.pad, row.input == 0);
+    layerctl::Show(c.pad, row.input == 0);
     if (own) {
         FillOwnValues(row);
         if (match && m_win != 0) {
@@ -186,27 +186,27 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
         c.nick->SetText(row.nickname);
         c.nick->SetTextColour(StatisNameColour(row.colour));
     }
-    StatisSetNumber(c.perfect, ClampToInt(row.perfect));
-    StatisSetNumber(c.cool, ClampToInt(row.cool));
-    StatisSetNumber(c.bad, ClampToInt(row.bad));
-    StatisSetNumber(c.miss, ClampToInt(row.miss));
-    StatisSetNumber(c.combo, ClampToInt(row.combo));
+    layerctl::SetNumber(c.perfect, ClampToInt(row.perfect));
+    layerctl::SetNumber(c.cool, ClampToInt(row.cool));
+    layerctl::SetNumber(c.bad, ClampToInt(row.bad));
+    layerctl::SetNumber(c.miss, ClampToInt(row.miss));
+    layerctl::SetNumber(c.combo, ClampToInt(row.combo));
     if (m_room.keyMode == 3) {
-        StatisSetNumber(c.good, ClampToInt(row.good));
+        layerctl::SetNumber(c.good, ClampToInt(row.good));
     }
     if (m_room.showTime == 1 || m_gameKind == STATIS_KIND_ITEM_BATTLE) {
-        StatisShow(c.bonus, true);
-        StatisSetNumber(c.bonus, m_room.showTime == 1 ? row.showBonus : row.itemBonus);
+        layerctl::Show(c.bonus, true);
+        layerctl::SetNumber(c.bonus, m_room.showTime == 1 ? row.showBonus : row.itemBonus);
     }
     if (own) {
         FillOwnPanels(row);
     }
     FillHitRate(row, c, index);
-    StatisSetNumber(c.score, ClampToInt(row.score));
+    layerctl::SetNumber(c.score, ClampToInt(row.score));
     m_freeModeResult.HideForRow(m_room, row.seat, m_room.keyMode != 3);
     if (m_room.gameKind == STATIS_KIND_PET && m_spectator != 0) {
         for (const char* name : {"exp", "expadd", "expall"}) {
-            StatisShow(name, false);
+            layerctl::Show(name, false);
         }
     }
 }
@@ -216,30 +216,30 @@ void CStatisticDlg::FillHitRate(StatisRow& row, RowControls& c, int32_t index) {
         for (Ctl2D::CCtlEventSink* const control :
              {static_cast<Ctl2D::CCtlEventSink*>(c.hitInt), static_cast<Ctl2D::CCtlEventSink*>(c.hitDeci),
               static_cast<Ctl2D::CCtlEventSink*>(c.percent), static_cast<Ctl2D::CCtlEventSink*>(c.dot)}) {
-            StatisShow(control, show);
+            layerctl::Show(control, show);
         }
     };
     if (m_room.keyMode == 3) {
-        StatisSetNumber(c.hit, ClampToInt(row.moveHitsA + row.moveHitsB));
-        StatisShow(c.grade, false);
+        layerctl::SetNumber(c.hit, ClampToInt(row.moveHitsA + row.moveHitsB));
+        layerctl::Show(c.grade, false);
         const bool all = row.bad == 0 && row.miss == 0 && row.moveExtrasA == 0 &&
                          row.moveExtrasB == 0 && row.place != STATIS_NO_PLACE;
-        StatisShow(c.allCombo, all);
-        StatisShow(c.hit, !all);
+        layerctl::Show(c.allCombo, all);
+        layerctl::Show(c.hit, !all);
         return;
     }
     row.hitRate = HitRateOf(row);
     if (m_gameKind == STATIS_KIND_ITEM_BATTLE && c.bonus != nullptr) {
-        StatisShow(c.allCombo, false);
+        layerctl::Show(c.allCombo, false);
         showRate(false);
     } else if (row.hitRate == 100.0f) {
-        StatisShow(c.allCombo, true);
+        layerctl::Show(c.allCombo, true);
         showRate(false);
     } else {
-        StatisSetNumber(c.hitInt, static_cast<int32_t>(row.hitRate));
-        StatisSetNumber(c.hitDeci, static_cast<int32_t>(row.hitRate * 100.0f) % 100);
+        layerctl::SetNumber(c.hitInt, static_cast<int32_t>(row.hitRate));
+        layerctl::SetNumber(c.hitDeci, static_cast<int32_t>(row.hitRate * 100.0f) % 100);
         showRate(true);
-        StatisShow(c.allCombo, false);
+        layerctl::Show(c.allCombo, false);
     }
     const int32_t frame = m_freeModeResult.OverrideGrade(m_room, GradeFrameOf(row.hitRate));
     m_gradeShown[index] = frame;
@@ -289,24 +289,24 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         if (row.huntSuccess != 0) {
             PlaySound(SOUND_HUNT_WON);
         }
-        if (auto* const bar = StatisControlAs<Ctl2D::CCtlProgressBar>("Monster_exp")) {
+        if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("Monster_exp")) {
             bar->SetStaticText(FormatText("+%d", row.huntExp));
         }
     }
     if (m_room.gameKind == STATIS_KIND_PET) {
-        StatisSetNumber("CookyNum", ClampToInt(row.petFood));
-        StatisSetNumber("PetMood", ClampToInt(row.petMood));
-        StatisShow("CookyNum", true);
-        StatisShow("PetMood", true);
+        layerctl::SetNumber("CookyNum", ClampToInt(row.petFood));
+        layerctl::SetNumber("PetMood", ClampToInt(row.petMood));
+        layerctl::Show("CookyNum", true);
+        layerctl::Show("PetMood", true);
     }
     if (m_room.gameKind == STATIS_KIND_ITEM_REWARD) {
-        StatisSetNumber("G1", static_cast<int32_t>(row.moneyA - row.moneyB));
-        StatisSetNumber("G2", ClampToInt(row.moneyB));
-        StatisSetNumber("G", ClampToInt(row.moneyA));
+        layerctl::SetNumber("G1", static_cast<int32_t>(row.moneyA - row.moneyB));
+        layerctl::SetNumber("G2", ClampToInt(row.moneyB));
+        layerctl::SetNumber("G", ClampToInt(row.moneyA));
     } else {
-        StatisSetNumber("G1", ClampToInt(row.moneyA));
-        StatisSetNumber("G2", ClampToInt(row.moneyB));
-        StatisSetNumber("G", ClampToInt(row.moneyA + row.moneyB));
+        layerctl::SetNumber("G1", ClampToInt(row.moneyA));
+        layerctl::SetNumber("G2", ClampToInt(row.moneyB));
+        layerctl::SetNumber("G", ClampToInt(row.moneyA + row.moneyB));
     }
     if (m_room.channelKind == CHANNEL_KIND_MATCH && m_room.showTime == 1) {
         int32_t label = 0;
@@ -314,7 +314,8 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
             if (mark == STATIS_NO_SHOW_MARK || label >= STATIS_SHOW_LEVELS) {
                 continue;
             }
-            StatisSetText("Explo" + std::to_string(label++), FormatText("X%d", int32_t(mark)));
+            layerctl::SetLabelText("Explo" + std::to_string(label++),
+                                   FormatText("X%d", int32_t(mark)));
         }
     }
     if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
@@ -362,23 +363,23 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         if (level < 10 && total < to && to > from) {
             bar = total <= from ? 0 : (total - from) * 100 / (to - from);
         }
-        if (auto* const progress = StatisControlAs<Ctl2D::CCtlProgressBar>("pro_Tp")) {
+        if (auto* const progress = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_Tp")) {
             progress->SetPos(bar);
         }
-        StatisSetNumber("NumLBG_Degree", ClampToInt(row.moneyA + row.moneyB));
-        StatisSetNumber("NumLBExp_Degree", ClampToInt(m_baseGain + m_bonusGain));
-        StatisSetNumber("NumLAllTp_Degree", total > 0 ? total : 0);
+        layerctl::SetNumber("NumLBG_Degree", ClampToInt(row.moneyA + row.moneyB));
+        layerctl::SetNumber("NumLBExp_Degree", ClampToInt(m_baseGain + m_bonusGain));
+        layerctl::SetNumber("NumLAllTp_Degree", total > 0 ? total : 0);
         if (total > 0) {
             PlaySound(SOUND_DEGREE);
         }
-        StatisSetText("LBAddedTp",
-                      FormatText(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
+        layerctl::SetLabelText("LBAddedTp",
+                               FormatText(row.degreePoints >= 0 ? "+%d" : "%d", row.degreePoints));
     }
     if (row.luckyNumber != 0) {
         m_luckyNumber  = row.luckyNumber;
         m_luckyRolling = 1;
         m_luckyTime    = Now();
-        StatisShow("win_lingqu", true);
-        StatisEnable("close", false);
+        layerctl::Show("win_lingqu", true);
+        layerctl::Enable("close", false);
     }
 }

@@ -57,12 +57,12 @@ int32_t s_lastNoticeQuarter = 0;
 // --- festive gifts -------------------------------------------------------------------------------
 
 void StatisShowAndEnable(Ctl2D::CCtlEventSink* control, bool on) {
-    StatisShow(control, on);
-    StatisEnable(control, on);
+    layerctl::Show(control, on);
+    layerctl::Enable(control, on);
 }
 
 void StatisShowAndEnable(const char* prefix, int32_t row, bool on) {
-    StatisShowAndEnable(StatisControlN(prefix, row + 1), on);
+    StatisShowAndEnable(layerctl::FindNumbered(prefix, row + 1), on);
 }
 
 void StatisHideRowButtons(const char* prefix) {
@@ -81,7 +81,7 @@ std::string StatisReceiverOf(const Ctl2D::CCtlEventSink* sender, int32_t* index)
         return {};
     }
     *index = digit - '1';
-    const auto* const nick = dynamic_cast<const Ctl2D::CCtlLabel*>(StatisControlN("nick", *index + 1));
+    const auto* const nick = layerctl::FindNumbered<Ctl2D::CCtlLabel>("nick", *index + 1);
     return nick != nullptr ? nick->GetText() : std::string();
 }
 
@@ -99,25 +99,25 @@ void StatisGiveEnvelope(Ctl2D::CCtlEventSink* sender, StatisGiftStock& stock) {
     msg << receiver;
     GameSend(msg, 0);
     if (fat) {
-        StatisSetNumber("FatRedBagNum", --stock.fatEnvelopes);
+        layerctl::SetNumber("FatRedBagNum", --stock.fatEnvelopes);
     } else {
-        StatisSetNumber("RedBagNum", --stock.smallEnvelopes);
+        layerctl::SetNumber("RedBagNum", --stock.smallEnvelopes);
     }
 }
 
 int32_t StatisOpenGiftCounters(uint8_t festiveKind, const StatisGiftStock& stock) {
     StatisShowFestiveNotices(festiveKind, stock);
-    StatisShow("timer", true);
-    StatisShow("timerWord", false);
+    layerctl::Show("timer", true);
+    layerctl::Show("timerWord", false);
     for (int32_t k = 0; k < STATIS_COUNTERS; ++k) {
-        StatisShow(StatisControlN("counter", k), false);
+        layerctl::Show(layerctl::FindNumbered("counter", k), false);
     }
     if (festiveKind == STATIS_FESTIVE_ENVELOPES || festiveKind == STATIS_FESTIVE_CHOCOLATES) {
-        StatisShow(StatisControlN("counter", STATIS_COUNTERS - 1), true);
+        layerctl::Show(layerctl::FindNumbered("counter", STATIS_COUNTERS - 1), true);
         return STATIS_COUNTERS - 1;
     }
     if (festiveKind != STATIS_FESTIVE_ROSES) {
-        StatisShow("timer", false);
+        layerctl::Show("timer", false);
     }
     return -1;
 }
@@ -137,27 +137,27 @@ void StatisHideSpentGiftButtons(uint8_t festiveKind, const StatisGiftStock& stoc
 }
 
 void StatisShowFestiveNotices(uint8_t festiveKind, const StatisGiftStock& stock) {
-    StatisShowAndEnable(StatisControl("EquippedRedBag"), false);
+    StatisShowAndEnable(layerctl::Find("EquippedRedBag"), false);
     for (const char* name : {"HadRedBagNotice", "RedBagNum", "FatRedBagNum", "HadFatRedBagNotice",
                              "NotHadRedBagNotice", "ValentineNoticeNoGift", "ValentineNoticeHadGift"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
     if (festiveKind == STATIS_FESTIVE_ENVELOPES) {
         if (stock.equippedEnvelope == STATIS_ENVELOPE_SMALL) {
-            StatisShow("EquippedRedBag", true);
-            StatisShow("HadRedBagNotice", true);
-            StatisShow("RedBagNum", true);
-            StatisSetNumber("RedBagNum", stock.smallEnvelopes);
+            layerctl::Show("EquippedRedBag", true);
+            layerctl::Show("HadRedBagNotice", true);
+            layerctl::Show("RedBagNum", true);
+            layerctl::SetNumber("RedBagNum", stock.smallEnvelopes);
         } else if (stock.equippedEnvelope == STATIS_ENVELOPE_FAT) {
-            StatisShow("EquippedRedBag", true);
-            StatisShow("HadFatRedBagNotice", true);
-            StatisShow("FatRedBagNum", true);
-            StatisSetNumber("FatRedBagNum", stock.fatEnvelopes);
+            layerctl::Show("EquippedRedBag", true);
+            layerctl::Show("HadFatRedBagNotice", true);
+            layerctl::Show("FatRedBagNum", true);
+            layerctl::SetNumber("FatRedBagNum", stock.fatEnvelopes);
         } else {
-            StatisShow("NotHadRedBagNotice", true);
+            layerctl::Show("NotHadRedBagNotice", true);
         }
     } else if (festiveKind == STATIS_FESTIVE_CHOCOLATES) {
-        StatisShow(stock.gifts == 0 ? "ValentineNoticeNoGift" : "ValentineNoticeHadGift", true);
+        layerctl::Show(stock.gifts == 0 ? "ValentineNoticeNoGift" : "ValentineNoticeHadGift", true);
     }
 }
 
@@ -205,7 +205,7 @@ bool StatisStepNotice(int32_t kind, uint32_t start, uint32_t now) {
 
 void StatisRollLucky(uint32_t* seed, uint32_t now) {
     *seed = *seed * 214013u + 2531011u + now;
-    StatisSetNumber("bai", static_cast<int32_t>((*seed >> 16) % 1000));
+    layerctl::SetNumber("bai", static_cast<int32_t>((*seed >> 16) % 1000));
 }
 
 bool StatisLuckyRollDue(uint32_t last, uint32_t now) {
@@ -213,19 +213,19 @@ bool StatisLuckyRollDue(uint32_t last, uint32_t now) {
 }
 
 void StatisRevealLucky(uint32_t number) {
-    StatisSetNumber("bai", static_cast<int32_t>(number));
-    StatisEnable("close", true);
-    StatisShow("hua", false);
-    StatisSetText("hqian", FormatText("%u", number));
-    StatisShow("hqian", true);
+    layerctl::SetNumber("bai", static_cast<int32_t>(number));
+    layerctl::Enable("close", true);
+    layerctl::Show("hua", false);
+    layerctl::SetLabelText("hqian", FormatText("%u", number));
+    layerctl::Show("hqian", true);
 }
 
 void StatisShowLevelTask(int32_t level) {
-    StatisSetText("Notice0", Gbk("注意：在任务没有完成之前进行的"));
-    StatisSetText("Notice1", Gbk("游戏将不再获得经验值。"));
+    layerctl::SetLabelText("Notice0", Gbk("注意：在任务没有完成之前进行的"));
+    layerctl::SetLabelText("Notice1", Gbk("游戏将不再获得经验值。"));
     for (int32_t line = 0; line < 2; ++line) {
         if (const char* const text = CStatisticDlg::MissionLine(level, line)) {
-            StatisSetText(line == 0 ? "Mission0" : "Mission1", Gbk(text));
+            layerctl::SetLabelText(line == 0 ? "Mission0" : "Mission1", Gbk(text));
         }
     }
 }
@@ -237,7 +237,7 @@ bool StatisShowBanner(const char* control, const char* effect) {
     if (scale == nullptr) {
         return false;
     }
-    StatisShow(control, true);
+    layerctl::Show(control, true);
     StatisRestartEffect(scale);
     return true;
 }
@@ -249,11 +249,11 @@ void StatisRollExperience(uint32_t base, uint32_t bonus, bool all) {
         if (!all && std::string_view(name) == "expall") {
             continue;
         }
-        if (auto* const number = StatisControlAs<Ctl2D::CCtlNumLabel>(name)) {
+        if (auto* const number = layerctl::Find<Ctl2D::CCtlNumLabel>(name)) {
             number->SetAnimating(true);
             number->RollTo(static_cast<int32_t>(value));
         } else {
-            StatisSetNumber(name, static_cast<int32_t>(value));
+            layerctl::SetNumber(name, static_cast<int32_t>(value));
         }
     }
 }
@@ -271,7 +271,7 @@ int32_t StatisPetPercent(uint32_t total, int32_t level) {
 
 int32_t StatisFillHead(const std::array<const CPlayerInfo*, STATIS_ROWS>& seats, const StatisRow& row,
                        int32_t index, const std::string& folder) {
-    auto* const head = dynamic_cast<Ctl2D::CCtlAvtShow*>(StatisControlN("PlayerHead", index + 1));
+    auto* const head = layerctl::FindNumbered<Ctl2D::CCtlAvtShow>("PlayerHead", index + 1);
     if (head == nullptr) {
         return -1;
     }
@@ -323,13 +323,13 @@ bool StatisOpenAwardBox(uint8_t awardKind) {
 }
 
 void StatisShowEmblem(uint16_t picture, uint16_t count) {
-    if (auto* const emblem = StatisControlAs<Ctl2D::CCtlStatic>("emblemshow");
+    if (auto* const emblem = layerctl::Find<Ctl2D::CCtlStatic>("emblemshow");
         emblem != nullptr && emblem->GetBackground() != nullptr) {
         const CPicFolderScope folder("Emblem\\");
         emblem->GetBackground()->SetAnimation(FormatText("big%d.an", picture));
     }
-    StatisShow("GetEmblem", true);
-    StatisSetText("emblemnum", FormatText("X%d", count));
+    layerctl::Show("GetEmblem", true);
+    layerctl::SetLabelText("emblemnum", FormatText("X%d", count));
 }
 
 // --- the layout ----------------------------------------------------------------------------------

@@ -48,7 +48,7 @@ constexpr const char* SEAT_ITEM_MARK = "StageItemPic1";
 constexpr const char* SEAT_ITEM_PIC  = "MyGetItem0";
 
 void StageShowPicture(const char* control, int32_t code) {
-    auto* const picture = StatisControlAs<Ctl2D::CCtlStatic>(control);
+    auto* const picture = layerctl::Find<Ctl2D::CCtlStatic>(control);
     if (picture == nullptr || picture->GetBackground() == nullptr) {
         return;
     }
@@ -62,7 +62,7 @@ void StageShowPicture(const char* control, int32_t code) {
 }
 
 void StageLabelStyle(const char* name) {
-    if (auto* const label = StatisControlAs<Ctl2D::CCtlLabel>(name)) {
+    if (auto* const label = layerctl::Find<Ctl2D::CCtlLabel>(name)) {
         label->SetTextColour(TITLE_COLOUR);
         label->SetAlign(CENTRED);
     }
@@ -107,44 +107,44 @@ void CStatisticStageDlg::Create() {
     if (g_pMrvUIMgr == nullptr || !StatisLoadLayout(LAYOUT, &m_folder)) {
         MRV_LOG_WARNING("the stage result runs without its screen");
     }
-    StatisShow("stage_win", false);
-    StatisShow("stage_title", false);
+    layerctl::Show("stage_win", false);
+    layerctl::Show("stage_title", false);
     StageLabelStyle("stage_title");
     StageLabelStyle("StageItem");
-    if (auto* const prize = StatisControlAs<Ctl2D::CCtlAvtShow>("AvtMatchItem")) {
+    if (auto* const prize = layerctl::Find<Ctl2D::CCtlAvtShow>("AvtMatchItem")) {
         prize->Show(true);
         if (m_prizeCode != 0) {
             prize->ShowItem(m_prizeCode, m_prizeMale);
         }
     }
     const auto bind = [this](const char* name, auto handler) {
-        if (Ctl2D::CCtlEventSink* const control = StatisControl(name)) {
+        if (Ctl2D::CCtlEventSink* const control = layerctl::Find(name)) {
             control->m_onCommand.Add(NewDelegate(this, handler));
         }
-        return StatisControl(name);
+        return layerctl::Find(name);
     };
     bind("stage_OK", &CStatisticStageDlg::OnStageOK);
-    StatisShow("stage_OK", m_stageIndex > 3);
+    layerctl::Show("stage_OK", m_stageIndex > 3);
     for (const char* name : {"GetItem", "StageItemPic", "StageItemPic1"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
     bind("ItemOK", &CStatisticStageDlg::OnStageOK);
-    StatisEnable("ItemOK", false);
+    layerctl::Enable("ItemOK", false);
     bind("stage_over", &CStatisticStageDlg::OnStageOver);
     bind("stage_continute", &CStatisticStageDlg::OnContinue);
-    StatisShow("statictable", false);
+    layerctl::Show("statictable", false);
     for (int32_t row = 1; row <= STAGE_STAT_ROWS; ++row) {
         for (int32_t star = 0; star < STAGE_STAT_STARS; ++star) {
-            StatisShow(FormatText("pass%d_%d", row, star), false);
+            layerctl::Show(FormatText("pass%d_%d", row, star), false);
         }
-        StatisShow(StatisControlN("Rank", row), false);
-        StatisSetText(FormatText("nick%d", row), "");
+        layerctl::Show(layerctl::FindNumbered("Rank", row), false);
+        layerctl::SetLabelText(FormatText("nick%d", row), "");
     }
     bind("ok", &CStatisticStageDlg::OnOK);
-    StatisEnable("ok", false);
+    layerctl::Enable("ok", false);
     bind("saverecord", &CStatisticStageDlg::OnSaveRecord);
     for (const char* name : {"YouWin", "YouLose", "exp"}) {
-        StatisShow(name, false);
+        layerctl::Show(name, false);
     }
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->GetAnimList(m_folder + STAR_FRAMES, &m_starFrames);
@@ -154,7 +154,7 @@ void CStatisticStageDlg::Create() {
                         m_starFrames.size());
     }
     m_resultTime = 0;
-    StatisShow("stage_win", true);
+    layerctl::Show("stage_win", true);
     CMsg shown(MSG_PLAY_DANCE_END);
     MsgWriteByte(shown, 1);
     MsgWriteByte(shown, 0);
@@ -166,7 +166,7 @@ void CStatisticStageDlg::Create() {
 void CStatisticStageDlg::SetStageResult(bool passed) {
     m_stagePassed = passed ? 1 : 0;
     m_resultTime  = Now();
-    StatisEnable("ItemOK", true);
+    layerctl::Enable("ItemOK", true);
 }
 
 void CStatisticStageDlg::StartReveal() {
@@ -176,13 +176,13 @@ void CStatisticStageDlg::StartReveal() {
 }
 
 void CStatisticStageDlg::ShowFinalTable() {
-    if (Ctl2D::CCtlEventSink* const table = StatisControl("statictable")) {
+    if (Ctl2D::CCtlEventSink* const table = layerctl::Find("statictable")) {
         table->Show(true);
         table->Enable(true);
     }
-    StatisEnable("ok", true);
-    StatisShow("GetItem", false);
-    StatisShow("stage_win", false);
+    layerctl::Enable("ok", true);
+    layerctl::Show("GetItem", false);
+    layerctl::Show("stage_win", false);
     m_resultTime = 0;
 }
 
@@ -201,8 +201,8 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
         m_resultsStartSet = true;
         m_resultsStarted  = 1;
     }
-    StatisShow(StatisControlN("Rank", index + 1), true);
-    StatisSetNumber(FormatText("rank%d", index + 1), row.result == 255 ? 0 : row.result);
+    layerctl::Show(layerctl::FindNumbered("Rank", index + 1), true);
+    layerctl::SetNumber(FormatText("rank%d", index + 1), row.result == 255 ? 0 : row.result);
     if (row.local) {
         m_won       = row.result != 255 && stars == STAGE_STAT_STARS ? 1 : 0;
         m_expGained = row.expGain;
@@ -213,13 +213,13 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
             PlaySound(SOUND_LEVEL_BOX);
         }
     }
-    StatisSetNumber("exp", 0);
-    StatisSetText(FormatText("nick%d", index + 1), row.nickname);
+    layerctl::SetNumber("exp", 0);
+    layerctl::SetLabelText(FormatText("nick%d", index + 1), row.nickname);
     for (int32_t star = 0; star < STAGE_STAT_STARS; ++star) {
         const int32_t frame                  = star < stars ? SHOWN_STAR : EMPTY_STAR;
         m_stars[size_t(index)][size_t(star)] = frame;
-        auto* const picture                  = dynamic_cast<Ctl2D::CCtlStatic*>(
-            StatisControl(FormatText("pass%d_%d", index + 1, star)));
+        auto* const picture =
+            layerctl::Find<Ctl2D::CCtlStatic>(FormatText("pass%d_%d", index + 1, star));
         if (picture == nullptr) {
             continue;
         }
@@ -260,16 +260,16 @@ bool CStatisticStageDlg::OnItemResult(CMsg& msg) {
         return true;
     }
     if (item >= 1 && item <= 12) {
-        if (auto* const prize = StatisControlAs<Ctl2D::CCtlAvtShow>("AvtMatchItem")) {
+        if (auto* const prize = layerctl::Find<Ctl2D::CCtlAvtShow>("AvtMatchItem")) {
             const CPicFolderScope folder("MatchItems\\");
             prize->ShowItem(STAGE_ITEM_BASE + item, m_prizeMale);
         }
-        StatisShow(ITEM_WON_MARK, true);
+        layerctl::Show(ITEM_WON_MARK, true);
         m_itemWon = 1;
         PlaySound(SOUND_ITEM);
     }
     if ((group <= 6 && index <= 5) || (group == 7 && index <= 11)) {
-        StatisShow(SEAT_ITEM_MARK, m_itemWon == 0);
+        layerctl::Show(SEAT_ITEM_MARK, m_itemWon == 0);
         StageShowPicture(SEAT_ITEM_PIC, STAGE_PIECE_BASE + 6 * group + index);
     }
     return true;
@@ -282,8 +282,8 @@ void CStatisticStageDlg::SendChoice(uint8_t goOn) {
     MsgWriteByte(msg, goOn);
     GameSend(msg, 1);
     m_goOn = goOn;
-    StatisShow("stage_win", false);
-    StatisEnable("ok", true);
+    layerctl::Show("stage_win", false);
+    layerctl::Enable("ok", true);
 }
 
 void CStatisticStageDlg::OnContinue(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
@@ -306,16 +306,16 @@ void CStatisticStageDlg::OnStageOver(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 }
 
 void CStatisticStageDlg::OnStageOK(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-    StatisShow("stage_win", false);
-    StatisShow("statictable", false);
+    layerctl::Show("stage_win", false);
+    layerctl::Show("statictable", false);
     if (m_matchOver != 0) {
-        if (Ctl2D::CCtlEventSink* const table = StatisControl("statictable")) {
+        if (Ctl2D::CCtlEventSink* const table = layerctl::Find("statictable")) {
             table->Show(true);
             table->Enable(true);
         }
-        StatisEnable("ok", true);
+        layerctl::Enable("ok", true);
     } else if (m_stagePassed != 0) {
-        StatisShow("stage_win", true);
+        layerctl::Show("stage_win", true);
     } else {
         AskLeave();
     }
@@ -359,7 +359,7 @@ void CStatisticStageDlg::OnOK(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 
 void CStatisticStageDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     m_saveReplay = 1;
-    StatisShow("saverecord", false);
+    layerctl::Show("saverecord", false);
 }
 
 // --- every frame ---------------------------------------------------------------------------------
@@ -415,10 +415,10 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
             if (!Due(REVEAL_EXP_MS, now)) {
                 return;
             }
-            StatisShow("exp", true);
+            layerctl::Show("exp", true);
             if (m_expGained != 0) {
                 m_expShown = std::min(m_expGained, EXP_CAP);
-                if (auto* const exp = StatisControlAs<Ctl2D::CCtlNumLabel>("exp")) {
+                if (auto* const exp = layerctl::Find<Ctl2D::CCtlNumLabel>("exp")) {
                     exp->RollTo(m_expShown);
                 }
                 PlaySound(SOUND_EXP_ROLL);
@@ -438,7 +438,7 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
             if (m_resultShown != 0 || !Due(REVEAL_PAUSE_MS, now)) {
                 return;
             }
-            StatisShow(m_won != 0 ? "YouWin" : "YouLose", true);
+            layerctl::Show(m_won != 0 ? "YouWin" : "YouLose", true);
             if (g_pMrvUIMgr != nullptr) {
                 StatisRestartEffect(g_pMrvUIMgr->FindEffect(m_won != 0 ? "scalewin" : "scalelose"));
             }
@@ -462,7 +462,7 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
 }
 
 void CStatisticStageDlg::StepChoice(uint32_t now) {
-    if (m_resultTime == 0 || !StatisIsShown("stage_win")) {
+    if (m_resultTime == 0 || !layerctl::IsVisible("stage_win")) {
         return;
     }
     if (m_stagePassed == 0) {
@@ -479,10 +479,10 @@ void CStatisticStageDlg::StepChoice(uint32_t now) {
         }
         return;
     }
-    StatisSetText("stage_time", FormatText("...%d ", int(10 - spent / 1000)));
+    layerctl::SetLabelText("stage_time", FormatText("...%d ", int(10 - spent / 1000)));
     if (m_stageIndex >= STAGE_LAST) {
-        StatisShow("stage_continute", false);
-        StatisShow("stage_over", false);
+        layerctl::Show("stage_continute", false);
+        layerctl::Show("stage_over", false);
     }
 }
 

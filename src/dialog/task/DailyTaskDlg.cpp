@@ -57,12 +57,12 @@ void CDailyTaskDlg::Create() {
     }
     dailyui::Show("WinDailyTask", true);
     if (const MissionSlot* const record = Record(); record != nullptr && record->code != -1) {
-        dailyui::SetLabel("TaskContent",
-                          std::string(record->text, strnlen(record->text, sizeof record->text)));
+        dailyui::SetLabelText(
+            "TaskContent", std::string(record->text, strnlen(record->text, sizeof record->text)));
     }
-    dailyui::SetLabel("TaskWinExp", std::to_string(REWARD_EXP) + Gbk(" 经验值"));
-    dailyui::SetLabel("TaskWinMoneyG", std::to_string(REWARD_G) + Gbk(" G币"));
-    dailyui::SetLabel("TaskWinItemNum", "");
+    dailyui::SetLabelText("TaskWinExp", std::to_string(REWARD_EXP) + Gbk(" 经验值"));
+    dailyui::SetLabelText("TaskWinMoneyG", std::to_string(REWARD_G) + Gbk(" G币"));
+    dailyui::SetLabelText("TaskWinItemNum", "");
     for (const char* name : {"TaskQelstar", "TaskCupidstar", "NoticeQelstar", "NoticeCupidstar"}) {
         dailyui::Scale(name, 0.8f);
         dailyui::Show(name, false);
@@ -74,14 +74,14 @@ void CDailyTaskDlg::Create() {
     dailyui::Show("CloseDailyTaskDlg", true);
     SetCancelControl(dailyui::Bind("CloseDailyTaskDlg", [this] { Close(); }));
     dailyui::Show("WinNotice", false);
-    dailyui::SetLabel("NoticeInfo", "");
+    dailyui::SetLabelText("NoticeInfo", "");
     dailyui::Show("NoticeOK", true);
     dailyui::Bind("NoticeOK", [this] { Close(); });
     const uint8_t kind = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->m_houseTaskMark : 255;
     if (kind == 0 || kind == 1) {
         dailyui::Show(kind == 0 ? "TaskQelstar" : "TaskCupidstar", true);
         dailyui::Show(kind == 0 ? "NoticeQelstar" : "NoticeCupidstar", true);
-        dailyui::SetLabel("TaskWinItemNum", TokenName(kind) + " X 1");
+        dailyui::SetLabelText("TaskWinItemNum", TokenName(kind) + " X 1");
     }
 }
 
@@ -147,8 +147,8 @@ void CDailyTaskDlg::OnSubmitTaskAck(CMsg& msg) {
     if (result == 0) {
         dailyui::Show("WinDailyTask", false);
         dailyui::Show("WinNotice", true);
-        dailyui::SetLabel("NoticeInfo", Gbk("任务完成,获得物品【") + TokenName(kind) +
-                                            Gbk("】,请到兑换界面查看."));
+        dailyui::SetLabelText("NoticeInfo", Gbk("任务完成,获得物品【") + TokenName(kind) +
+                                                Gbk("】,请到兑换界面查看."));
         GameSend(CMsg(MSG_TASK_MARKS_REQUEST), 1);
         GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
     } else if (result == 1) {

@@ -85,7 +85,7 @@ void CExchangeAwardDlg::Create() {
     DrawTokenCounts(false);
 
     for (int32_t k = 0; k < TASK_ROWS; ++k) {
-        dailyui::SetLabel(dailyui::Numbered("DailyTask_", k), "");
+        dailyui::SetLabelText(dailyui::Numbered("DailyTask_", k), "");
         dailyui::Show(dailyui::Numbered("TaskSmile_", k), false);
         dailyui::Show(dailyui::Numbered("TaskCry_", k), false);
         dailyui::Show(dailyui::Numbered("TaskSubmit_", k), true);
@@ -123,12 +123,12 @@ void CExchangeAwardDlg::Create() {
     }
     for (int32_t r = 0; r < AWARD_ROWS; ++r) {
         dailyui::Show(dailyui::Numbered("WinAward_", r), true);
-        dailyui::SetLabel(dailyui::Numbered("AwardName_", r), "1111");
+        dailyui::SetLabelText(dailyui::Numbered("AwardName_", r), "1111");
         dailyui::Show(dailyui::Numbered("AwardStyleList_", r), false);
-        dailyui::SetChecked(dailyui::Numbered("AwardStyle_", r), false);
-        dailyui::SetLabel(dailyui::Numbered("AwardCurStyle_", r), "");
-        dailyui::SetLabel(dailyui::Numbered("ExchangeANum_", r), "2222");
-        dailyui::SetLabel(dailyui::Numbered("ExchangeBNum_", r), "3333");
+        dailyui::Check(dailyui::Numbered("AwardStyle_", r), false);
+        dailyui::SetLabelText(dailyui::Numbered("AwardCurStyle_", r), "");
+        dailyui::SetLabelText(dailyui::Numbered("ExchangeANum_", r), "2222");
+        dailyui::SetLabelText(dailyui::Numbered("ExchangeBNum_", r), "3333");
         dailyui::Bind(dailyui::Numbered("AwardStyle_", r), [this, r] { OnStyleBox(r); });
         dailyui::Bind(dailyui::Numbered("Exchange_", r), [this, r] { OnExchange(r); });
         if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(
@@ -144,7 +144,7 @@ void CExchangeAwardDlg::Create() {
     for (const char* name : {"NoticeQelstar", "NoticeCupidstar"}) {
         dailyui::Scale(name, 0.8f);
     }
-    dailyui::SetLabel("NoticeInfo", "");
+    dailyui::SetLabelText("NoticeInfo", "");
     dailyui::Show("NoticeOK", true);
     dailyui::Bind("NoticeOK", [this] { OnNoticeOk(); });
     const uint8_t kind = g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->m_houseTaskMark : 255;
@@ -161,10 +161,10 @@ void CExchangeAwardDlg::DrawTokenCounts(bool withNames) {
     const CPlayerInfo* const local  = LocalPlayerRecord();
     const int32_t            stars  = local != nullptr ? local->starTokens : 0;
     const int32_t            hearts = local != nullptr ? local->heartTokens : 0;
-    dailyui::SetLabel("CurExchangeANum", (withNames ? Gbk("玛利沃之星") : std::string()) + " x " +
-                                             std::to_string(stars));
-    dailyui::SetLabel("CurExchangeBNum", (withNames ? std::string("vudu") : std::string()) + " x " +
-                                             std::to_string(hearts));
+    dailyui::SetLabelText("CurExchangeANum", (withNames ? Gbk("玛利沃之星") : std::string()) +
+                                                 " x " + std::to_string(stars));
+    dailyui::SetLabelText("CurExchangeBNum", (withNames ? std::string("vudu") : std::string()) +
+                                                 " x " + std::to_string(hearts));
 }
 
 void CExchangeAwardDlg::DrawAwardPage(int32_t first) {
@@ -187,7 +187,7 @@ void CExchangeAwardDlg::DrawAwardPage(int32_t first) {
                 dailyui::Find(dailyui::Numbered("AvtAward_", k)))) {
             view->ShowItem(row.code, 1);
         }
-        dailyui::SetLabel(dailyui::Numbered("AwardName_", k), Gbk(row.name));
+        dailyui::SetLabelText(dailyui::Numbered("AwardName_", k), Gbk(row.name));
         const std::string validity = row.days != -1 ? std::to_string(row.days) + Gbk("天有效")
                                                     : std::to_string(row.count) + Gbk(" 次");
         if (auto* const list = dynamic_cast<Ctl2D::CCtlListCtrl*>(
@@ -195,11 +195,11 @@ void CExchangeAwardDlg::DrawAwardPage(int32_t first) {
             list->DeleteAllItems();
             list->AddItem(validity.c_str());
         }
-        dailyui::SetLabel(dailyui::Numbered("AwardCurStyle_", k), validity);
-        dailyui::SetLabel(dailyui::Numbered("ExchangeANum_", k),
-                          std::to_string(row.starPrice) + Gbk(" 个"));
-        dailyui::SetLabel(dailyui::Numbered("ExchangeBNum_", k),
-                          std::to_string(row.heartPrice) + Gbk(" 个"));
+        dailyui::SetLabelText(dailyui::Numbered("AwardCurStyle_", k), validity);
+        dailyui::SetLabelText(dailyui::Numbered("ExchangeANum_", k),
+                              std::to_string(row.starPrice) + Gbk(" 个"));
+        dailyui::SetLabelText(dailyui::Numbered("ExchangeBNum_", k),
+                              std::to_string(row.heartPrice) + Gbk(" 个"));
         dailyui::Enable(dailyui::Numbered("Exchange_", k),
                         stars >= row.starPrice && hearts >= row.heartPrice);
         dailyui::Show(dailyui::Numbered("WinAward_", k), true);
@@ -211,7 +211,7 @@ void CExchangeAwardDlg::OnStyleBox(int32_t awardRow) {
     for (int32_t r = 0; r < AWARD_ROWS; ++r) {
         if (r != awardRow) {
             dailyui::Show(dailyui::Numbered("AwardStyleList_", r), false);
-            dailyui::SetChecked(dailyui::Numbered("AwardStyle_", r), false);
+            dailyui::Check(dailyui::Numbered("AwardStyle_", r), false);
         }
     }
     ToggleFeatureList(dailyui::Numbered("AwardStyleList_", awardRow).c_str());
@@ -224,10 +224,10 @@ void CExchangeAwardDlg::OnStyleChosen(int32_t awardRow, int32_t entry) {
     if (list == nullptr || !list->GetCellText(entry, 0, &text)) {
         return;
     }
-    dailyui::SetLabel(dailyui::Numbered("AwardCurStyle_", awardRow), text);
+    dailyui::SetLabelText(dailyui::Numbered("AwardCurStyle_", awardRow), text);
     list->Show(false);
     m_chosenStyle[static_cast<size_t>(awardRow)] = entry;
-    dailyui::SetChecked(dailyui::Numbered("AwardStyle_", awardRow), false);
+    dailyui::Check(dailyui::Numbered("AwardStyle_", awardRow), false);
 }
 
 void CExchangeAwardDlg::OnExchange(int32_t awardRow) {
@@ -297,9 +297,9 @@ void CExchangeAwardDlg::OnSubmitTaskAck(CMsg& msg) {
     if (result == 0) {
         dailyui::Enable("WinExchangeAward", false);
         dailyui::Show("WinNotice", true);
-        dailyui::SetLabel("NoticeInfo", Gbk("任务完成,获得物品【") +
-                                            CDailyTaskDlg::TokenName(kind) +
-                                            Gbk("】,请到兑换界面查看."));
+        dailyui::SetLabelText("NoticeInfo", Gbk("任务完成,获得物品【") +
+                                                CDailyTaskDlg::TokenName(kind) +
+                                                Gbk("】,请到兑换界面查看."));
         SendExchangeEmpty(MSG_TASK_MARKS_REQUEST);
         SendExchangeEmpty(MSG_PLAYER_INFO_REQUEST);
     } else if (result == 1) {

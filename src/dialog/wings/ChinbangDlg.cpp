@@ -165,8 +165,8 @@ void ChinbangPicture(const std::string& name, const std::string& picture) {
 }
 
 void ChinbangTabs(bool regular) {
-    dailyui::SetChecked("ServerNow", regular);
-    dailyui::SetChecked("ServerNow1", !regular);
+    dailyui::Check("ServerNow", regular);
+    dailyui::Check("ServerNow1", !regular);
     dailyui::Show("IcomS", !regular);
 }
 
@@ -292,7 +292,7 @@ void CChinbangDlg::Create() {
         map->SetPos(0);
     }
     dailyui::Show("IcomS", false);
-    dailyui::SetChecked("ServerNow", true);
+    dailyui::Check("ServerNow", true);
     GameSend(CMsg(MSG_WINGS_LIST_REQUEST), 1);
 }
 
@@ -342,7 +342,7 @@ void CChinbangDlg::Ask(const std::string& gbk, uint16_t id, int32_t value) {
 
 void CChinbangDlg::OnOffer(int32_t row) {
     for (int32_t r = 0; r < ROWS; ++r) {
-        dailyui::SetChecked(dailyui::Numbered("ServerState", r), r == row);
+        dailyui::Check(dailyui::Numbered("ServerState", r), r == row);
     }
     const int32_t k = m_scroll + row;
     m_chosenTask    = k;
@@ -402,8 +402,8 @@ void CChinbangDlg::SetRow(int32_t row, bool on) {
 void CChinbangDlg::ResetRows() {
     const std::string empty = std::string(PICTURES) + "empty.an";
     for (int32_t r = 0; r < ROWS; ++r) {
-        dailyui::SetChecked(dailyui::Numbered("ServerState", r), false);
-        dailyui::SetLabel(dailyui::Numbered("AssignmentT", r), "");
+        dailyui::Check(dailyui::Numbered("ServerState", r), false);
+        dailyui::SetLabelText(dailyui::Numbered("AssignmentT", r), "");
         for (const char* picture : {"Assignment", "accomplishM", "accomplish", "BuyLable"}) {
             ChinbangPicture(dailyui::Numbered(picture, r), empty);
         }
@@ -424,9 +424,9 @@ void CChinbangDlg::DrawRows(int32_t position) {
         const int32_t k       = position + r;
         const bool    regular = m_regularView != 0;
         const bool    shown   = regular ? k < m_taskCount && k < 10 : k < 2;
-        dailyui::SetChecked(dailyui::Numbered("ServerState", r), false);
+        dailyui::Check(dailyui::Numbered("ServerState", r), false);
         if (!shown) {
-            dailyui::SetLabel(dailyui::Numbered("AssignmentT", r), "");
+            dailyui::SetLabelText(dailyui::Numbered("AssignmentT", r), "");
             for (const char* picture : {"Assignment", "accomplishM", "accomplish", "BuyLable"}) {
                 ChinbangPicture(dailyui::Numbered(picture, r), empty);
             }
@@ -436,8 +436,8 @@ void CChinbangDlg::DrawRows(int32_t position) {
         SetRow(r, true);
         const int32_t state =
             regular ? m_regular[static_cast<size_t>(k)] : m_extra[static_cast<size_t>(k)];
-        dailyui::SetLabel(dailyui::Numbered("AssignmentT", r),
-                          Gbk(TaskText(wings, m_level, regular ? k : 10 + k)));
+        dailyui::SetLabelText(dailyui::Numbered("AssignmentT", r),
+                              Gbk(TaskText(wings, m_level, regular ? k : 10 + k)));
         char picture[64] = {};
         std::snprintf(picture, sizeof picture, "ChibangDlg\\task%d.an", k + 1);
         ChinbangPicture(dailyui::Numbered("Assignment", r), picture);
@@ -543,11 +543,11 @@ void CChinbangDlg::OnWingsState(CMsg& msg) {
     }
     char text[64] = {};
     std::snprintf(text, sizeof text, "%d%s%d", growth, "/", m_needed);
-    dailyui::SetLabel("experienceTxt", text);
+    dailyui::SetLabelText("experienceTxt", text);
     if (auto* const map = dynamic_cast<Ctl2D::CCtlProgressBar*>(dailyui::Find("experienceMap"))) {
         map->SetPos(BarValue(growth, m_needed));
     }
-    dailyui::SetLabel("LevelTxt", std::to_string(level));
+    dailyui::SetLabelText("LevelTxt", std::to_string(level));
     RequestWings(m_regularView != 0 ? MSG_WINGS_TASKS_REQUEST : MSG_WINGS_EXTRA_REQUEST);
 }
 

@@ -75,7 +75,7 @@ void Start(const char* name) {
 
 // The labels' shadows are drawn by the layout's font settings; the state only empties them.
 void EmptyLabel(const std::string& name) {
-    if (Ctl2D::CCtlLabel* const label = Label(name)) {
+    if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(name)) {
         label->SetText("");
     }
 }
@@ -89,19 +89,6 @@ void Tip(const std::string& name, const char* utf8) {
 }  // namespace
 
 namespace familycenter {
-
-std::string EditText(const std::string& name) {
-    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find(name));
-    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
-                                                               : std::string();
-}
-
-void SetEditText(const std::string& name, const std::string& text) {
-    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find(name));
-    if (edit != nullptr && edit->GetTextEngine() != nullptr) {
-        edit->GetTextEngine()->SetText(text.c_str());
-    }
-}
 
 std::string LevelText(int32_t level) {
     if (level == -1) {
@@ -184,7 +171,7 @@ void CStateFamilyCenter::BindControls() {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this, tab](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnTabButton(tab); }));
         }
-        SetChecked(hall::Named("Button%d", tab), tab == 1);
+        Check(hall::Named("Button%d", tab), tab == 1);
     }
     Tip("ReturnToHall", "返回");
     BindClick("ReturnToHall", &CStateFamilyCenter::OnEscape);
@@ -225,7 +212,7 @@ void CStateFamilyCenter::BindControls() {
     BindClick("exitfamily", &CStateFamilyCenter::OnExitFamilyClick);
     for (int32_t i = 0; i < EMBLEM_PICTURES; ++i) {
         SetPicture(hall::Named("emblem%d", i), "Emblem\\big" + std::to_string(i) + ".an");
-        SetChecked(hall::Named("emblemcheck%d", i), false);
+        Check(hall::Named("emblemcheck%d", i), false);
         if (Ctl2D::CCtlEventSink* const box = hall::Find(hall::Named("emblemcheck%d", i))) {
             box->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this, i](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnEmblemClick(i); }));
@@ -247,7 +234,7 @@ void CStateFamilyCenter::BindControls() {
     EmptyLabel("highest");
 
     // Tab 1: the rankings.
-    if (Ctl2D::CCtlReportList* const list = List("RankList")) {
+    if (Ctl2D::CCtlReportList* const list = Find<Ctl2D::CCtlReportList>("RankList")) {
         list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnRankRowChosen(row); }));
         list->m_onRowDoubleClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
@@ -255,8 +242,8 @@ void CStateFamilyCenter::BindControls() {
     }
     bindSender("renqi", &CStateFamilyCenter::OnRankKindClick);
     bindSender("rongyu", &CStateFamilyCenter::OnRankKindClick);
-    SetChecked("renqi", true);
-    SetChecked("rongyu", false);
+    Check("renqi", true);
+    Check("rongyu", false);
     for (int32_t b = 0; b < FAMILY_PAGE_BUTTONS; ++b) {
         const std::string name = hall::Named("RankNum%d", b);
         if (Ctl2D::CCtlEventSink* const button = hall::Find(name)) {
@@ -285,19 +272,19 @@ void CStateFamilyCenter::BindControls() {
     hall::Show("Family2.0", true);
     bindSender("familyinfo", &CStateFamilyCenter::OnMyFamilyTabClick);
     bindSender("memberadmin", &CStateFamilyCenter::OnMyFamilyTabClick);
-    SetChecked("familyinfo", true);
+    Check("familyinfo", true);
     hall::Show("dibandfamily", false);
     hall::Show("exitfamily", false);
     BindClick("SaveInfo", &CStateFamilyCenter::OnSaveInfoClick);
-    SetChecked("IsOpen", true);
+    Check("IsOpen", true);
     SetEditText("editfamilyinfo", "");
     SetEditText("editslogan", "");
     hall::Show("Family2.1", false);
-    if (Ctl2D::CCtlReportList* const members = List("formalmember")) {
+    if (Ctl2D::CCtlReportList* const members = Find<Ctl2D::CCtlReportList>("formalmember")) {
         members->m_onRowRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnMemberRightDown(row); }));
     }
-    if (Ctl2D::CCtlReportList* const applicants = List("applymember")) {
+    if (Ctl2D::CCtlReportList* const applicants = Find<Ctl2D::CCtlReportList>("applymember")) {
         applicants->m_onRowRightDown.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnApplicantRightDown(row); }));
     }
@@ -309,7 +296,7 @@ void CStateFamilyCenter::BindControls() {
          {"memberlistcur", "memberlisttotal", "applylistcur", "applylisttotal"}) {
         SetNumber(name, 1);
     }
-    if (Ctl2D::CCtlLabel* const title = Label("MusicName")) {
+    if (Ctl2D::CCtlLabel* const title = Find<Ctl2D::CCtlLabel>("MusicName")) {
         title->SetLayoutMode(5);
         title->Show(false);
     }
@@ -384,7 +371,7 @@ void CStateFamilyCenter::Initialize() {
 
 void CStateFamilyCenter::ShowTab() {
     for (int32_t tab = 0; tab < 3; ++tab) {
-        SetChecked(hall::Named("Button%d", tab), tab == m_tab);
+        Check(hall::Named("Button%d", tab), tab == m_tab);
         hall::Show(hall::Named("Family%d", tab), tab == m_tab);
     }
 }
@@ -393,20 +380,20 @@ void CStateFamilyCenter::OnTabButton(int32_t tab) {
     const CPlayerInfo* const local   = LocalPlayerRecord();
     const bool               hasName = local != nullptr && !TextOf(local->familyName).empty();
     if ((tab == 0 && hasName) || (tab == 2 && (!hasName || local->hasFamily == 0))) {
-        SetChecked(hall::Named("Button%d", tab), false);
-        SetChecked(hall::Named("Button%d", m_tab), true);
+        Check(hall::Named("Button%d", tab), false);
+        Check(hall::Named("Button%d", m_tab), true);
         hall::Box(1,
                   tab == 0 ? "对不起，您已加入或正在申请加入某家族！" : "对不起，您还没有家族！");
         return;
     }
-    SetChecked(hall::Named("Button%d", m_tab), true);
+    Check(hall::Named("Button%d", m_tab), true);
     if (tab == m_tab || m_leaveFlag != 0) {
         return;
     }
     m_previousTab = m_tab;
     m_tab         = tab;
-    SetChecked(hall::Named("Button%d", m_previousTab), false);
-    SetChecked(hall::Named("Button%d", m_tab), true);
+    Check(hall::Named("Button%d", m_previousTab), false);
+    Check(hall::Named("Button%d", m_tab), true);
     hall::Reset(hall::FindEffect(TAB_OPEN[m_previousTab]));
     Start(TAB_CLOSE[m_previousTab]);
 }
@@ -418,7 +405,7 @@ void CStateFamilyCenter::SwitchToTab(int32_t tab, int32_t closing) {
     m_previousTab = m_tab;
     m_tab         = tab;
     for (int32_t b = 0; b < 3; ++b) {
-        SetChecked(hall::Named("Button%d", b), b == m_tab);
+        Check(hall::Named("Button%d", b), b == m_tab);
     }
     if (closing == m_tab) {
         ShowTab();
@@ -460,12 +447,12 @@ void CStateFamilyCenter::OnTransitionEnd(Ctl2D::ICtlEffect* effect) {
     } else {
         m_memberFirstRow    = 0;
         m_applicantFirstRow = 0;
-        SetChecked("familyinfo", true);
+        Check("familyinfo", true);
         hall::Show("Family2.0", true);
-        SetChecked("memberadmin", false);
+        Check("memberadmin", false);
         hall::Show("Family2.1", false);
         SortAndFillMemberLists();
-        SetChecked("IsOpen", g_pFamilyMgr != nullptr && g_pFamilyMgr->m_current.open != 0);
+        Check("IsOpen", g_pFamilyMgr != nullptr && g_pFamilyMgr->m_current.open != 0);
     }
 }
 

@@ -24,11 +24,11 @@ std::string PageButton(int32_t b) {
 }
 
 void SetPageButton(int32_t b, int32_t number, uint32_t colour) {
-    if (Ctl2D::CCtlLabel* const label = Label(PageButton(b))) {
+    if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(PageButton(b))) {
         label->SetText(std::to_string(number));
         label->SetTextColour(colour);
     }
-    SetChecked(PageButton(b), false);
+    Check(PageButton(b), false);
 }
 
 std::string Picture(const char* name, int32_t number) {
@@ -62,7 +62,7 @@ int32_t CStateFamilyCenter::ShownCount() const {
 }
 
 void CStateFamilyCenter::FillFamilyListPage() {
-    Ctl2D::CCtlReportList* const rows = List("RankList");
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("RankList");
     if (rows == nullptr) {
         return;
     }
@@ -94,8 +94,8 @@ void CStateFamilyCenter::NumberPageButtons(int32_t first, int32_t lastPage) {
 }
 
 void CStateFamilyCenter::MarkPageButton(bool marked) {
-    SetChecked(PageButton(m_pageButton), marked);
-    if (Ctl2D::CCtlLabel* const label = Label(PageButton(m_pageButton))) {
+    Check(PageButton(m_pageButton), marked);
+    if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(PageButton(m_pageButton))) {
         label->SetTextColour(marked ? FAMILY_MARK_COLOUR : FAMILY_PAGE_COLOUR);
     }
 }
@@ -110,8 +110,8 @@ void CStateFamilyCenter::ResetRankWindow() {
 void CStateFamilyCenter::OnRankKindClick(Ctl2D::CCtlEventSink* sender) {
     const bool honour = Is(sender, "rongyu");
     m_listKind        = honour ? 1 : 0;
-    SetChecked("renqi", !honour);
-    SetChecked("rongyu", honour);
+    Check("renqi", !honour);
+    Check("rongyu", honour);
     hall::Show("RankBg1", !honour);
     hall::Show("RankBg2", honour);
     ResetRankWindow();
@@ -201,7 +201,7 @@ void CStateFamilyCenter::OnRankForwardWindow() {
 }
 
 void CStateFamilyCenter::OnRankRowChosen(int32_t row) {
-    Ctl2D::CCtlReportList* const         rows = List("RankList");
+    Ctl2D::CCtlReportList* const         rows = Find<Ctl2D::CCtlReportList>("RankList");
     const std::vector<FamilyInfo>* const list = ShownList();
     std::string                          name;
     if (rows == nullptr || list == nullptr || !rows->GetCellText(row, 1, &name)) {
@@ -241,8 +241,8 @@ void CStateFamilyCenter::OnFamilyDetailsAck(CMsg& msg) {
         own.applicants                       = std::move(applicants);
         ShowMyFamilyPanel();
         ShowFamilyPanel(own);
-        SetText("ShapeFamilyname", own.name);
-        SetText("ShapeFamilyPop", std::to_string(own.popularity));
+        SetLabelText("ShapeFamilyname", own.name);
+        SetLabelText("ShapeFamilyPop", std::to_string(own.popularity));
         return;
     }
     ShowFamilyPanel(received);
@@ -251,18 +251,18 @@ void CStateFamilyCenter::OnFamilyDetailsAck(CMsg& msg) {
 void CStateFamilyCenter::ShowFamilyPanel(const FamilyInfo& family) {
     const CPlayerInfo* const local = LocalPlayerRecord();
     const bool               own   = local != nullptr && family.id == local->familyId;
-    SetText("Info1", family.name);
+    SetLabelText("Info1", family.name);
     SetPicture("Info2", Picture("Level\\levelsmall_%d.an", family.level));
-    SetText("Info3", family.chief);
-    SetText("Info4", Fraction(family.headCount, family.headLimit));
+    SetLabelText("Info3", family.chief);
+    SetLabelText("Info4", Fraction(family.headCount, family.headLimit));
     SetPicture("Info5", Picture("familylevel%d.an", family.level));
-    SetText("Info6", family.open != 0 || own ? family.introduction : Gbk("未开放"));
+    SetLabelText("Info6", family.open != 0 || own ? family.introduction : Gbk("未开放"));
     SetPicture("Info7", "Emblem\\big" + std::to_string(family.emblem) + ".an");
 }
 
 void CStateFamilyCenter::ClearFamilyPanel() {
     for (const char* name : {"Info1", "Info3", "Info4", "Info6"}) {
-        SetText(name, "");
+        SetLabelText(name, "");
     }
     SetPicture("Info2", std::string(PICTURE_FOLDER) + "empty.an");
     SetPicture("Info5", std::string(PICTURE_FOLDER) + "empty.an");
@@ -299,18 +299,18 @@ void CStateFamilyCenter::OnTopFamilyAck() {
     if (g_pFamilyMgr == nullptr || g_pFamilyMgr->m_topFamilyId == -1) {
         return;
     }
-    SetText("renqiFamily", g_pFamilyMgr->m_topFamilyName);
-    SetText("Leader", g_pFamilyMgr->m_topFamilyChief);
-    SetText("highest", std::to_string(g_pFamilyMgr->m_topFamilyPopularity));
+    SetLabelText("renqiFamily", g_pFamilyMgr->m_topFamilyName);
+    SetLabelText("Leader", g_pFamilyMgr->m_topFamilyChief);
+    SetLabelText("highest", std::to_string(g_pFamilyMgr->m_topFamilyPopularity));
 }
 
 // --- the own family ------------------------------------------------------------------------------
 
 void CStateFamilyCenter::OnMyFamilyTabClick(Ctl2D::CCtlEventSink* sender) {
     const bool members = Is(sender, "memberadmin");
-    SetChecked("familyinfo", !members);
+    Check("familyinfo", !members);
     hall::Show("Family2.0", !members);
-    SetChecked("memberadmin", members);
+    Check("memberadmin", members);
     hall::Show("Family2.1", members);
     if (members) {
         m_memberFirstRow    = 0;
@@ -320,7 +320,7 @@ void CStateFamilyCenter::OnMyFamilyTabClick(Ctl2D::CCtlEventSink* sender) {
     }
     SetEditText("editfamilyinfo", "");
     SetEditText("editslogan", "");
-    SetChecked("IsOpen", g_pFamilyMgr != nullptr && g_pFamilyMgr->m_current.open != 0);
+    Check("IsOpen", g_pFamilyMgr != nullptr && g_pFamilyMgr->m_current.open != 0);
     ShowMyFamilyPanel();
 }
 
@@ -329,15 +329,15 @@ void CStateFamilyCenter::ShowMyFamilyPanel() {
         return;
     }
     const FamilyInfo& own = g_pFamilyMgr->m_current;
-    SetText("familyinfo0", own.name);
-    SetText("familyinfo1", std::to_string(own.level));
-    SetText("familyinfo2", Fraction(own.headCount, own.headLimit));
-    SetText("familyinfo3", std::to_string(own.honour));
-    SetText("familyinfo4",
-            own.rank == FAMILY_OUTSIDE_RANK ? Gbk("排行榜外") : std::to_string(own.rank + 1));
-    SetText("familyinfo5", std::to_string(own.popularity));
-    SetText("familyinfo6", own.chief);
-    SetText("familyinfo7", std::to_string(own.bank));
+    SetLabelText("familyinfo0", own.name);
+    SetLabelText("familyinfo1", std::to_string(own.level));
+    SetLabelText("familyinfo2", Fraction(own.headCount, own.headLimit));
+    SetLabelText("familyinfo3", std::to_string(own.honour));
+    SetLabelText("familyinfo4",
+                 own.rank == FAMILY_OUTSIDE_RANK ? Gbk("排行榜外") : std::to_string(own.rank + 1));
+    SetLabelText("familyinfo5", std::to_string(own.popularity));
+    SetLabelText("familyinfo6", own.chief);
+    SetLabelText("familyinfo7", std::to_string(own.bank));
     SetPicture("familyinfo8", Picture("check%d.an", own.level));
     SetEditText("editfamilyinfo", own.introduction);
     SetEditText("editslogan", own.slogan);
@@ -373,7 +373,7 @@ namespace {
 // One page of a member list; `formal` adds the title, value and duty columns.
 void FillMemberPage(const char* listName, const char* curName, const char* totalName,
                     const std::vector<FamilyMember>& members, int32_t& firstRow, bool formal) {
-    Ctl2D::CCtlReportList* const rows = List(listName);
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>(listName);
     if (rows != nullptr) {
         rows->DeleteAllItems();
     }

@@ -118,7 +118,7 @@ void CStateFamilyCenter::OnCreateOpenAck(int32_t code) {
 
 void CStateFamilyCenter::OnEmblemClick(int32_t box) {
     for (int32_t i = 0; i < EMBLEM_BOXES; ++i) {
-        SetChecked(hall::Named("emblemcheck%d", i), i == box);
+        Check(hall::Named("emblemcheck%d", i), i == box);
     }
 }
 
@@ -220,7 +220,7 @@ void CStateFamilyCenter::OnCancelCreateClick() {
 // --- applying and withdrawing --------------------------------------------------------------------
 
 void CStateFamilyCenter::OnApplyJoinClick() {
-    const Ctl2D::CCtlLabel* const shown = Label("Info1");
+    const Ctl2D::CCtlLabel* const shown = Find<Ctl2D::CCtlLabel>("Info1");
     const std::string             name  = shown != nullptr ? shown->GetText() : std::string();
     if (name.empty()) {
         return;
@@ -274,8 +274,8 @@ void CStateFamilyCenter::OnWithdrawAck(int32_t code) {
         hall::Show("ApplyJoin", true);
         hall::Show("CancelApplyJoin", false);
         hall::Show("seemyfamily", false);
-        SetText("ShapeFamilyname", "");
-        SetText("ShapeFamilyPop", "");
+        SetLabelText("ShapeFamilyname", "");
+        SetLabelText("ShapeFamilyPop", "");
     } else if (code == 1 || code == 2) {
         AskForProfile();
     }
@@ -359,7 +359,7 @@ void CStateFamilyCenter::OnEnterOwnRoomClick() {
 }
 
 void CStateFamilyCenter::OnEnterShownRoomClick() {
-    const Ctl2D::CCtlLabel* const shown = Label("Info1");
+    const Ctl2D::CCtlLabel* const shown = Find<Ctl2D::CCtlLabel>("Info1");
     const std::string             name  = shown != nullptr ? shown->GetText() : std::string();
     // Only the family whose details are held is known by that name.
     if (name.empty() || m_detailsCache.empty() || m_detailsCache.front().name != name) {
@@ -372,7 +372,7 @@ void CStateFamilyCenter::OnEnterShownRoomClick() {
 }
 
 void CStateFamilyCenter::OnRankRowDoubleClick(int32_t row) {
-    Ctl2D::CCtlReportList* const         rows = List("RankList");
+    Ctl2D::CCtlReportList* const         rows = Find<Ctl2D::CCtlReportList>("RankList");
     const std::vector<FamilyInfo>* const list = ShownList();
     std::string                          name;
     if (rows == nullptr || list == nullptr || !rows->GetCellText(row, 1, &name) || name.empty()) {

@@ -132,7 +132,7 @@ void HideMenus() {
 
 std::string RowName(const char* list, int32_t column, int32_t row) {
     std::string                        name;
-    const Ctl2D::CCtlReportList* const rows = List(list);
+    const Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>(list);
     if (rows == nullptr || row < 0 || !rows->GetCellText(row, column, &name)) {
         return {};
     }
@@ -235,7 +235,7 @@ void FillItems(const char* format, int32_t slots, const std::vector<FamilyMenuIt
         if (control == nullptr) {
             continue;
         }
-        if (Ctl2D::CCtlLabel* const label = Label(name)) {
+        if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(name)) {
             label->SetText(Gbk(FamilyMenuText(items[static_cast<size_t>(i)])));
         }
         control->m_onCommand.Clear();
@@ -416,7 +416,7 @@ void CStateFamilyCenter::OnDecisionAnswer(int32_t answer) {
     if (answer != ANSWER_OK) {
         return;
     }
-    const Ctl2D::CCtlReportList* const rows = List("applymember");
+    const Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("applymember");
     const int32_t                      selected =
         rows != nullptr && rows->GetCurSel() >= 0 ? rows->GetCurSel() : m_applicantRow;
     const std::string name = RowName("applymember", APPLY_NAME_COLUMN, selected);

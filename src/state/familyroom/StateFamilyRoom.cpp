@@ -163,7 +163,7 @@ void CStateFamilyRoom::BindControls() {
             }));
     }
     hall::Show("WinMain", true);
-    SetChecked("RoomDisposal", false);
+    Check("RoomDisposal", false);
     click("RoomDisposal", &CStateFamilyRoom::OnRoomDisposalClick);
     click("FamilyCenter", &CStateFamilyRoom::OnFamilyCenterClick);
     click("MyFamily", &CStateFamilyRoom::OnMyFamilyClick);
@@ -179,12 +179,12 @@ void CStateFamilyRoom::BindControls() {
     for (const char* name :
          {"ShapeLevel", "ShapeGMoney", "ShapeMMoney", "ShapeHonor", "ListFamilyname",
           "ListFamilyShaikh", "ListFamilyPopulation", "ListFamilyPop"}) {
-        if (Ctl2D::CCtlLabel* const label = Label(name)) {
+        if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(name)) {
             label->SetText("");
             label->SetTextColour(0xFF000000);
         }
     }
-    if (Ctl2D::CCtlLabel* const head = Label("HeadName")) {
+    if (Ctl2D::CCtlLabel* const head = Find<Ctl2D::CCtlLabel>("HeadName")) {
         head->SetTextColour(0xFF86B544);
     }
     hall::Show("HouseUserShape", true);
@@ -246,7 +246,8 @@ void CStateFamilyRoom::BindFurniture() {
     for (int32_t s = 0; s < FamilyFurnitureStyles(FURNITURE_AFFICHE); ++s) {
         hall::Show(hall::Named("affiche%d", s), false);
         hall::Show(hall::Named("affichehead%d", s), false);
-        if (Ctl2D::CCtlLabel* const label = Label(hall::Named("affichedetail%d", s))) {
+        if (Ctl2D::CCtlLabel* const label =
+                Find<Ctl2D::CCtlLabel>(hall::Named("affichedetail%d", s))) {
             label->SetText("");
             label->SetLayoutMode(5);
             label->SetTextColour(ROOM_AFFICHE_COLOURS[s]);
@@ -265,7 +266,7 @@ void CStateFamilyRoom::BindFurniture() {
         }
     }
     if (g_pFamilyMgr != nullptr) {
-        SetText("affichedetail0", g_pFamilyMgr->m_current.announcement);
+        SetLabelText("affichedetail0", g_pFamilyMgr->m_current.announcement);
     }
 }
 
@@ -275,13 +276,13 @@ void CStateFamilyRoom::FillOwnFigure() {
         return;
     }
     const auto level = static_cast<uint16_t>(local->level);
-    SetText("ShapeLevel", level == 0xFFFF ? std::string("???")
-                          : level < 196   ? std::to_string(level)
-                                          : std::to_string(level - 195));
-    SetText("ShapeGMoney", std::to_string(local->gMoney));
-    SetText("ShapeMMoney", std::to_string(local->mMoney));
-    SetText("ShapeHonor", std::to_string(local->level80Points));
-    SetText("HeadName", std::string(TextOf(local->nickname)));
+    SetLabelText("ShapeLevel", level == 0xFFFF ? std::string("???")
+                               : level < 196   ? std::to_string(level)
+                                               : std::to_string(level - 195));
+    SetLabelText("ShapeGMoney", std::to_string(local->gMoney));
+    SetLabelText("ShapeMMoney", std::to_string(local->mMoney));
+    SetLabelText("ShapeHonor", std::to_string(local->level80Points));
+    SetLabelText("HeadName", std::string(TextOf(local->nickname)));
 }
 
 void CStateFamilyRoom::Initialize() {
@@ -343,9 +344,9 @@ void CStateFamilyRoom::OnTransitionDone(Ctl2D::ICtlEffect* effect) {
     hall::Show("HouseListWin", m_panel == PANEL_VISITORS);
     hall::Show("HouseUserShape", m_panel == PANEL_FIGURE);
     if (m_panel == PANEL_DECORATION) {
-        SetChecked("RoomDisposal", true);
+        Check("RoomDisposal", true);
     } else if (m_panel == PANEL_FIGURE) {
-        SetChecked("RoomDisposal", false);
+        Check("RoomDisposal", false);
     }
     hall::Reset(hall::FindEffect(ROOM_PANEL_CLOSE[m_panel]));
     StartEffect(ROOM_PANEL_OPEN[m_panel]);
@@ -492,7 +493,7 @@ void CStateFamilyRoom::OnAfficheAmendClick() {
 }
 
 void CStateFamilyRoom::OnBadgeExchangeClick() {
-    SetChecked("BadgeExchange", true);
+    Check("BadgeExchange", true);
     OpenDialog(FamilyRoomDialog::BadgeExchange, std::make_unique<CBadgeExchangeDlg>());
 }
 
@@ -561,12 +562,12 @@ void CStateFamilyRoom::RunDialogs() {
     run(FamilyRoomDialog::EventInquiry);
     if (run(FamilyRoomDialog::Fortune)) {
         if (const CPlayerInfo* const local = LocalPlayerRecord()) {
-            SetText("ShapeMMoney", std::to_string(local->mMoney));
+            SetLabelText("ShapeMMoney", std::to_string(local->mMoney));
         }
     }
     run(FamilyRoomDialog::AfficheAmend);
     if (run(FamilyRoomDialog::BadgeExchange)) {
-        SetChecked("BadgeExchange", false);
+        Check("BadgeExchange", false);
     }
     RunPlayerInformation();
     run(FamilyRoomDialog::HouseInformation);

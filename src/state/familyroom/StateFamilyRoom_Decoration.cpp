@@ -78,7 +78,7 @@ void CStateFamilyRoom::BindDecoration() {
                     OnDecorationTypeClick(type);
                 }));
         }
-        SetChecked(name, type == 0);
+        Check(name, type == 0);
     }
     for (int32_t slot = 0; slot < ROOM_DECORATION_SLOTS; ++slot) {
         if (Ctl2D::CCtlEventSink* const check = hall::Find(hall::Named("itemcheck%d", slot))) {
@@ -103,7 +103,7 @@ void CStateFamilyRoom::SwitchFurnitureStyle(int32_t type, int32_t style) {
     int32_t& current = m_style[static_cast<size_t>(type)];
     if (type == FURNITURE_AFFICHE) {
         ShowAfficheBoard(current, false);
-        SetText(hall::Named("affichedetail%d", current), "");
+        SetLabelText(hall::Named("affichedetail%d", current), "");
         current = style;
         ShowAfficheBoard(style, true);
         return;
@@ -170,17 +170,17 @@ void CStateFamilyRoom::OnRoomDisposalClick() {
     const CPlayerInfo* const local = LocalPlayerRecord();
     const bool officer = local != nullptr && (local->familyRole == 255 || local->familyRole == 2);
     if (local == nullptr || local->familyId != VisitedId() || !officer) {
-        SetChecked("RoomDisposal", false);
+        Check("RoomDisposal", false);
         hall::Box(1, "对不起，您没有相应权限！");
         return;
     }
     for (int32_t type = 0; type < FURNITURE_TYPES; ++type) {
-        SetChecked(hall::Named("DisposalType%d", type), type == 0);
+        Check(hall::Named("DisposalType%d", type), type == 0);
     }
     m_chosenType = 0;
     ShowDecorationItems();
     if (m_panel == PANEL_DECORATION) {
-        SetChecked("RoomDisposal", true);
+        Check("RoomDisposal", true);
     }
     SwitchPanel(PANEL_DECORATION);
 }
@@ -196,8 +196,9 @@ void CStateFamilyRoom::ShowDecorationItems() {
         const std::string check = hall::Named("itemcheck%d", slot);
         const bool        held  = slot < count;
         hall::Enable(check, held);
-        SetChecked(check, false);
-        SetText(hall::Named("itemname%d", slot), held ? owned[static_cast<size_t>(slot)].name : "");
+        Check(check, false);
+        SetLabelText(hall::Named("itemname%d", slot),
+                     held ? owned[static_cast<size_t>(slot)].name : "");
         SetPicture(hall::Named("item%d", slot),
                    held ? RoomStylePicture(m_chosenType, owned[static_cast<size_t>(slot)].index)
                         : PICTURE_FOLDER + std::string("empty.an"));
@@ -206,7 +207,7 @@ void CStateFamilyRoom::ShowDecorationItems() {
 
 void CStateFamilyRoom::OnDecorationTypeClick(int32_t type) {
     for (int32_t t = 0; t < FURNITURE_TYPES; ++t) {
-        SetChecked(hall::Named("DisposalType%d", t), t == type);
+        Check(hall::Named("DisposalType%d", t), t == type);
     }
     m_chosenType = type;
     ShowDecorationItems();
@@ -221,14 +222,14 @@ void CStateFamilyRoom::OnDecorationScroll(int32_t position) {
         }
         const FamilyShopItem& item = owned[static_cast<size_t>(at)];
         SetPicture(hall::Named("item%d", slot), PICTURE_FOLDER + std::string("empty.an"));
-        SetText(hall::Named("itemname%d", slot), item.name);
+        SetLabelText(hall::Named("itemname%d", slot), item.name);
         SetPicture(hall::Named("item%d", slot), RoomStylePicture(m_chosenType, item.index));
     }
 }
 
 void CStateFamilyRoom::OnDecorationItemClick(int32_t slot) {
     for (int32_t s = 0; s < ROOM_DECORATION_SLOTS; ++s) {
-        SetChecked(hall::Named("itemcheck%d", s), s == slot);
+        Check(hall::Named("itemcheck%d", s), s == slot);
     }
     const Ctl2D::CCtlScrollBar* const scroll = DecorationScroll();
     const int64_t at = int64_t{scroll != nullptr ? scroll->GetPosition() : 0} + slot;
@@ -244,10 +245,10 @@ void CStateFamilyRoom::OnDecorationItemClick(int32_t slot) {
     if (m_chosenType == FURNITURE_AFFICHE) {
         for (int32_t s = 0; s < count; ++s) {
             ShowAfficheBoard(s, false);
-            SetText(hall::Named("affichedetail%d", s), "");
+            SetLabelText(hall::Named("affichedetail%d", s), "");
         }
         ShowAfficheBoard(style, true);
-        SetText(hall::Named("affichedetail%d", style), RoomAnnouncement());
+        SetLabelText(hall::Named("affichedetail%d", style), RoomAnnouncement());
         return;
     }
     for (int32_t s = 0; s < count; ++s) {
@@ -265,10 +266,10 @@ void CStateFamilyRoom::OnSaveDisposalClick() {
         int32_t shown = 0;
         for (int32_t s = 0; s < FamilyFurnitureStyles(type); ++s) {
             const bool visible = type == FURNITURE_AFFICHE
-                                     ? IsShown(hall::Named("affiche%d", s)) &&
-                                           IsShown(hall::Named("affichehead%d", s)) &&
-                                           IsShown(hall::Named("affichedetail%d", s))
-                                     : IsShown(hall::Named(FURNITURE_CONTROL[type], s));
+                                     ? IsVisible(hall::Named("affiche%d", s)) &&
+                                           IsVisible(hall::Named("affichehead%d", s)) &&
+                                           IsVisible(hall::Named("affichedetail%d", s))
+                                     : IsVisible(hall::Named(FURNITURE_CONTROL[type], s));
             shown              = visible ? s : shown;
         }
         m_style[static_cast<size_t>(type)] = shown;

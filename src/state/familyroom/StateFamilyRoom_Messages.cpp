@@ -96,10 +96,10 @@ void CStateFamilyRoom::OnFamilyInfo(CMsg& msg) {
         return;
     }
     const FamilyInfo& family = details->family;
-    SetText("ListFamilyname", family.name);
-    SetText("ListFamilyShaikh", family.chief);
-    SetText("ListFamilyPopulation", std::to_string(family.headCount));
-    SetText("ListFamilyPop", std::to_string(family.popularity));
+    SetLabelText("ListFamilyname", family.name);
+    SetLabelText("ListFamilyShaikh", family.chief);
+    SetLabelText("ListFamilyPopulation", std::to_string(family.headCount));
+    SetLabelText("ListFamilyPop", std::to_string(family.popularity));
 }
 
 void CStateFamilyRoom::OnAnnouncement(CMsg& msg) {
@@ -123,9 +123,9 @@ void CStateFamilyRoom::OnAnnouncement(CMsg& msg) {
         return;
     }
     for (int32_t s = 0; s < FamilyFurnitureStyles(FURNITURE_AFFICHE); ++s) {
-        SetText(hall::Named("affichedetail%d", s), "");
+        SetLabelText(hall::Named("affichedetail%d", s), "");
     }
-    SetText(hall::Named("affichedetail%d", GetStyle(FURNITURE_AFFICHE)), text);
+    SetLabelText(hall::Named("affichedetail%d", GetStyle(FURNITURE_AFFICHE)), text);
     if (g_pFamilyMgr != nullptr) {
         g_pFamilyMgr->m_current.announcement = text;
     }

@@ -46,25 +46,25 @@ void CStateFamilyRoom::BindVisitors() {
     click("listpageup", &CStateFamilyRoom::OnPageUpClick);
     click("listpagedown", &CStateFamilyRoom::OnPageDownClick);
     hall::Show("HouseListWin", false);
-    if (Ctl2D::CCtlReportList* const list = List("memberlist")) {
+    if (Ctl2D::CCtlReportList* const list = Find<Ctl2D::CCtlReportList>("memberlist")) {
         list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnMemberSelect(row); }));
     }
     for (const char* name : {"curpage", "slash", "totalpage"}) {
-        if (Ctl2D::CCtlLabel* const label = Label(name)) {
+        if (Ctl2D::CCtlLabel* const label = Find<Ctl2D::CCtlLabel>(name)) {
             label->SetTextColour(0xFFFFFFFF);
         }
     }
-    SetText("curpage", "1");
-    SetText("slash", "/");
-    SetText("totalpage", "1");
+    SetLabelText("curpage", "1");
+    SetLabelText("slash", "/");
+    SetLabelText("totalpage", "1");
 }
 
 void CStateFamilyRoom::FillMemberList() {
     const int32_t n = RoomPlayerCount();
-    SetText("curpage", std::to_string(m_firstVisitorRow / FAMILY_VISITOR_ROWS + 1));
-    SetText("totalpage", std::to_string(RoomLastPage() + 1));
-    Ctl2D::CCtlReportList* const rows = List("memberlist");
+    SetLabelText("curpage", std::to_string(m_firstVisitorRow / FAMILY_VISITOR_ROWS + 1));
+    SetLabelText("totalpage", std::to_string(RoomLastPage() + 1));
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("memberlist");
     if (rows == nullptr) {
         return;
     }
@@ -126,7 +126,7 @@ void CStateFamilyRoom::OnPlayersReady() {
 }
 
 void CStateFamilyRoom::OnMemberSelect(int32_t row) {
-    Ctl2D::CCtlReportList* const rows = List("memberlist");
+    Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("memberlist");
     std::string                  name;
     if (rows == nullptr || !rows->GetCellText(row, 2, &name) || name.empty()) {
         return;

@@ -152,7 +152,7 @@ void CStateFamilyShop::BindControls() {
             [this](Ctl2D::CCtlEventSink*, int32_t row) { OnPaymentSelect(row); }));
     }
     hall::Show("payment_list", false);
-    SetChecked("payment", false);
+    Check("payment", false);
     Click("payment", [this] { OnPaymentToggle(); });
     for (const char* name : {"WinSawPre", "WinPay", "WinFamMessage", "FamilyMailBG1",
                              "LB_Payment_Mine", "lblMyBill"}) {
@@ -160,21 +160,21 @@ void CStateFamilyShop::BindControls() {
     }
     hall::Enable("EditFMailAddress", false);
     for (const char* name : {"MyMMoney", "FamilyMMoney"}) {
-        if (Ctl2D::CCtlLabel* const money = Label(name)) {
+        if (Ctl2D::CCtlLabel* const money = Find<Ctl2D::CCtlLabel>(name)) {
             money->SetOutlineColour(0xff000000);
         }
     }
-    if (Ctl2D::CCtlLabel* const title = Label("lblTitle")) {
+    if (Ctl2D::CCtlLabel* const title = Find<Ctl2D::CCtlLabel>("lblTitle")) {
         title->SetOutlineColour(0xff86b544);
     }
-    SetText("curpayment", Gbk("家族金库"));
+    SetLabelText("curpayment", Gbk("家族金库"));
     for (int32_t c = 1; c <= FAMILY_SHOP_CATEGORIES; ++c) {
         const Category& category = CATEGORIES[c - 1];
         if (category.marker != nullptr) {
             hall::Show(category.marker, false);
-            SetChecked(category.marker, false);
+            Check(category.marker, false);
         }
-        SetChecked(category.tab, false);
+        Check(category.tab, false);
         Click(category.tab, [this, c] { OnCategoryTabClick(c); });
     }
     if (auto* const scroll = dynamic_cast<Ctl2D::CCtlScrollBar*>(hall::Find("FamilyShop_scroll"))) {
@@ -195,20 +195,20 @@ void CStateFamilyShop::BindControls() {
     Tip("familywedding", "信息咨询");
     Click("familywedding", [this] { m_social.OpenFormalPopMenu(); });
     for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
-        SetChecked(Row("CBChoseElem_%d", row), false);
-        Click(Row("CBChoseElem_%d", row), [this, row] { OnChooseRowClick(row); });
-        Click(Row("buynormal_%d", row), [this, row] { OnBuyClick(row); });
+        Check(Named("CBChoseElem_%d", row), false);
+        Click(Named("CBChoseElem_%d", row), [this, row] { OnChooseRowClick(row); });
+        Click(Named("buynormal_%d", row), [this, row] { OnBuyClick(row); });
         for (const char* hidden :
              {"normal_%d", "popularity_%d", "LBOwn_%d", "LabelGoodsNormal_%d"}) {
-            hall::Show(Row(hidden, row), false);
+            hall::Show(Named(hidden, row), false);
         }
         for (const Category& category : CATEGORIES) {
-            hall::Show(Row(category.rowMark, row), false);
+            hall::Show(Named(category.rowMark, row), false);
         }
     }
     for (const Category& category : CATEGORIES) {
         for (int32_t i = 1; i <= category.previews; ++i) {
-            hall::Show(Row(category.preview, i), false);
+            hall::Show(Named(category.preview, i), false);
         }
     }
 }
@@ -229,7 +229,7 @@ void CStateFamilyShop::Initialize() {
         MRV_LOG_WARNING("the family shop shows what it could read of %s", SHOP_FILE);
     }
     for (int32_t c = 1; c <= FAMILY_SHOP_CATEGORIES; ++c) {
-        SetChecked(CATEGORIES[c - 1].tab, c == 1);
+        Check(CATEGORIES[c - 1].tab, c == 1);
     }
     m_category = 1;
     SetRange(1);

@@ -35,19 +35,6 @@ bool HasFamily() {
     return local != nullptr && !TextOf(local->familyName).empty() && local->hasFamily != 0;
 }
 
-std::string EditText(const std::string& name) {
-    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find(name));
-    return edit != nullptr && edit->GetTextEngine() != nullptr ? edit->GetTextEngine()->GetText()
-                                                               : std::string();
-}
-
-void SetEditText(const std::string& name, const std::string& text) {
-    auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find(name));
-    if (edit != nullptr && edit->GetTextEngine() != nullptr) {
-        edit->GetTextEngine()->SetText(text.c_str());
-    }
-}
-
 void ShowPicture(const std::string& label, const std::string& picture) {
     auto* const target = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find(label));
     if (target == nullptr || g_pTextureMgr == nullptr) {
@@ -112,13 +99,13 @@ void CStateFamilyShop::SetRange(int32_t category) {
 
 void CStateFamilyShop::EmptyRows() {
     for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
-        SetChecked(Row("CBChoseElem_%d", row), false);
-        hall::Show(Row("normal_%d", row), false);
+        Check(Named("CBChoseElem_%d", row), false);
+        hall::Show(Named("normal_%d", row), false);
         for (const char* text : {"namenormal_%d", "popularity_%d", "pricenormal_%d", "Intro_%d"}) {
-            SetText(Row(text, row), "");
+            SetLabelText(Named(text, row), "");
         }
-        hall::Show(Row("LBOwn_%d", row), false);
-        hall::Enable(Row("buynormal_%d", row), true);
+        hall::Show(Named("LBOwn_%d", row), false);
+        hall::Enable(Named("buynormal_%d", row), true);
     }
 }
 
@@ -134,20 +121,20 @@ void CStateFamilyShop::FillRows(int32_t page, bool marks) {
             continue;
         }
         const FamilyShopItem& item = items[i];
-        SetText(Row("namenormal_%d", row), item.name);
-        SetText(Row("pricenormal_%d", row), Gbk("M币：") + std::to_string(item.price));
-        SetText(Row("Intro_%d", row), item.description);
-        hall::Show(Row("normal_%d", row), true);
-        const std::string buy = Row("buynormal_%d", row);
+        SetLabelText(Named("namenormal_%d", row), item.name);
+        SetLabelText(Named("pricenormal_%d", row), Gbk("M币：") + std::to_string(item.price));
+        SetLabelText(Named("Intro_%d", row), item.description);
+        hall::Show(Named("normal_%d", row), true);
+        const std::string buy = Named("buynormal_%d", row);
         if (m_category == 1) {
             const std::string popularity = Gbk("人气：") + std::to_string(item.popularity);
-            SetText(Row("popularity_%d", row), popularity);
+            SetLabelText(Named("popularity_%d", row), popularity);
             if (hall::Find(buy) != nullptr) {
                 SetUIControlTip(buy, popularity);
             }
         }
         if (marks) {
-            hall::Show(Row(CATEGORIES[m_category - 1].rowMark, row), true);
+            hall::Show(Named(CATEGORIES[m_category - 1].rowMark, row), true);
         }
     }
 }
@@ -167,13 +154,13 @@ void CStateFamilyShop::OnCategoryTabClick(int32_t category) {
     }
     m_currentIndex = 0;
     for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
-        SetChecked(Row("CBChoseElem_%d", row), false);
+        Check(Named("CBChoseElem_%d", row), false);
         for (const Category& c : CATEGORIES) {
-            hall::Show(Row(c.rowMark, row), false);
+            hall::Show(Named(c.rowMark, row), false);
         }
     }
     for (int32_t c = 1; c <= FAMILY_SHOP_CATEGORIES; ++c) {
-        SetChecked(CATEGORIES[c - 1].tab, c == category);
+        Check(CATEGORIES[c - 1].tab, c == category);
     }
     m_category = category;
     SetRange(category);
@@ -187,7 +174,7 @@ void CStateFamilyShop::OnCategoryTabClick(int32_t category) {
 
 void CStateFamilyShop::ShowPagePictures() {
     for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
-        hall::Show(Row("LabelGoodsNormal_%d", row), false);
+        hall::Show(Named("LabelGoodsNormal_%d", row), false);
     }
     int32_t ticked = 0;
     for (int32_t c = 1; c <= FAMILY_SHOP_CATEGORIES && ticked == 0; ++c) {
@@ -201,11 +188,11 @@ void CStateFamilyShop::ShowPagePictures() {
             if (i >= items.size()) {
                 continue;
             }
-            ShowPicture(Row("LabelGoodsNormal_%d", r + 1),
-                        Row(CATEGORIES[ticked - 1].picture, static_cast<int32_t>(i) + 1));
+            ShowPicture(Named("LabelGoodsNormal_%d", r + 1),
+                        Named(CATEGORIES[ticked - 1].picture, static_cast<int32_t>(i) + 1));
             if (items[i].state != FAMILY_SHOP_NOT_OWNED) {
-                hall::Show(Row("LBOwn_%d", r + 1), true);
-                hall::Enable(Row("buynormal_%d", r + 1), false);
+                hall::Show(Named("LBOwn_%d", r + 1), true);
+                hall::Enable(Named("buynormal_%d", r + 1), false);
             }
         }
     }
@@ -217,7 +204,7 @@ void CStateFamilyShop::ApplyBuyRules() {
     const int32_t level = g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.level : 0;
     if (IsChecked(CATEGORIES[0].tab) && Items(1).size() == SIGN_IN_BOARDS) {
         for (int32_t row = 1; row <= FAMILY_SHOP_ROWS && row < level; ++row) {
-            hall::Enable(Row("buynormal_%d", row), false);
+            hall::Enable(Named("buynormal_%d", row), false);
         }
     }
     if (IsChecked(CATEGORIES[5].tab) && Items(6).size() == PROPS) {
@@ -229,14 +216,14 @@ void CStateFamilyShop::ApplyBuyRules() {
             for (const int32_t replaced : r.replaced) {
                 const int32_t index = replaced - 601;
                 if (replaced != 0 && index / FAMILY_SHOP_ROWS == page) {
-                    hall::Enable(Row("buynormal_%d", index % FAMILY_SHOP_ROWS + 1), false);
+                    hall::Enable(Named("buynormal_%d", index % FAMILY_SHOP_ROWS + 1), false);
                 }
             }
         }
     }
     if (!HasFamily()) {
         for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
-            hall::Enable(Row("buynormal_%d", row), false);
+            hall::Enable(Named("buynormal_%d", row), false);
         }
         SetNumber("FamilyMMoney", 0);
     }
@@ -270,26 +257,26 @@ void CStateFamilyShop::OnChooseRowClick(int32_t row) {
             return;
         }
         const Category& c = CATEGORIES[m_category - 1];
-        SetText(c.nameLabel, items[static_cast<size_t>(m_currentIndex)].name);
+        SetLabelText(c.nameLabel, items[static_cast<size_t>(m_currentIndex)].name);
         hall::Enable(c.marker, true);
         m_chosen[static_cast<size_t>(m_category - 1)] = m_currentIndex;
     }
     for (int32_t r = 1; r <= FAMILY_SHOP_ROWS; ++r) {
-        SetChecked(Row("CBChoseElem_%d", r), r == row);
+        Check(Named("CBChoseElem_%d", r), r == row);
     }
 }
 
 void CStateFamilyShop::OnPreviewClick() {
     for (const Category& c : CATEGORIES) {
         for (int32_t i = 1; i <= c.previews; ++i) {
-            hall::Show(Row(c.preview, i), false);
+            hall::Show(Named(c.preview, i), false);
         }
     }
     for (int32_t c = 1; c <= 5; ++c) {
         const int32_t chosen = m_chosen[static_cast<size_t>(c - 1)];
         if (chosen >= 0 && static_cast<size_t>(chosen) < Items(c).size() &&
             chosen < CATEGORIES[c - 1].previews) {
-            hall::Show(Row(CATEGORIES[c - 1].preview, chosen + 1), true);
+            hall::Show(Named(CATEGORIES[c - 1].preview, chosen + 1), true);
         }
     }
     hall::Show("WinSawPre", true);
@@ -299,7 +286,7 @@ void CStateFamilyShop::OnPreviewClick() {
 void CStateFamilyShop::OnClosePreview() {
     for (const Category& c : CATEGORIES) {
         for (int32_t i = 1; i <= c.previews; ++i) {
-            hall::Show(Row(c.preview, i), false);
+            hall::Show(Named(c.preview, i), false);
         }
     }
     hall::Show("WinSawPre", false);
@@ -317,7 +304,7 @@ void CStateFamilyShop::EnableMainWindows(bool enable) {
 void CStateFamilyShop::ShowPayPicture() {
     if (m_category >= 1 && m_category <= FAMILY_SHOP_CATEGORIES) {
         ShowPicture("LabelSawPre_inPaySawPre",
-                    Row(CATEGORIES[m_category - 1].picture, m_currentIndex + 1));
+                    Named(CATEGORIES[m_category - 1].picture, m_currentIndex + 1));
     }
 }
 
@@ -332,7 +319,7 @@ void CStateFamilyShop::OnBuyClick(int32_t row) {
     const bool               office = local != nullptr &&
                         (local->familyRole == FAMILY_DUTY_CHIEF || local->familyRole == DUTY_VICE);
     m_payer = office ? FamilyShopPayer::FamilyBank : FamilyShopPayer::OwnMoney;
-    SetText("curpayment", Gbk(office ? "家族金库" : "自己支付"));
+    SetLabelText("curpayment", Gbk(office ? "家族金库" : "自己支付"));
     hall::Enable("payment_list", office);
     hall::Enable("payment", office);
     hall::Show("WinPay", true);
@@ -350,19 +337,19 @@ void CStateFamilyShop::FillPayWindow(int32_t row) {
         return;
     }
     const FamilyShopItem& item = items[static_cast<size_t>(m_currentIndex)];
-    SetText("ItemName", item.name);
-    SetText("CurPrice", Gbk("价格：") + std::to_string(item.price));
+    SetLabelText("ItemName", item.name);
+    SetLabelText("CurPrice", Gbk("价格：") + std::to_string(item.price));
     const int32_t bank  = g_pFamilyMgr != nullptr ? g_pFamilyMgr->m_current.bank : 0;
     const int32_t money = m_payer == FamilyShopPayer::FamilyBank ? bank : m_ownMoney;
     SetNumber("M_count", money - item.price);
     if (m_category <= 5) {
         const Category& c = CATEGORIES[m_category - 1];
-        SetText(c.nameLabel, item.name);
+        SetLabelText(c.nameLabel, item.name);
         hall::Enable(c.marker, true);
         m_chosen[static_cast<size_t>(m_category - 1)] = m_currentIndex;
     }
     for (int32_t r = 1; r <= FAMILY_SHOP_ROWS; ++r) {
-        SetChecked(Row("CBChoseElem_%d", r), r == row + 1);
+        Check(Named("CBChoseElem_%d", r), r == row + 1);
     }
 }
 
@@ -371,7 +358,7 @@ void CStateFamilyShop::OnPaymentSelect(int32_t row) {
         return;
     }
     const bool own = row == 0;
-    SetText("curpayment", Gbk(own ? "自己支付" : "家族金库"));
+    SetLabelText("curpayment", Gbk(own ? "自己支付" : "家族金库"));
     hall::Show("LB_Payment_Mine", own);
     hall::Show("lblMyBill", own);
     hall::Show("LB_Payment_Fams", !own);
@@ -380,7 +367,7 @@ void CStateFamilyShop::OnPaymentSelect(int32_t row) {
     if (m_payRow >= 0) {
         FillPayWindow(m_payRow);
     }
-    SetChecked("payment", false);
+    Check("payment", false);
     hall::Show("payment_list", false);
 }
 

@@ -1,19 +1,29 @@
 #pragma once
 
-// Shared by the family shop's topic files: the categories' control and picture names and small
-// helpers over the screen's named controls (each does nothing for a control that is not there).
+// Shared by the family shop's topic files: the categories' control and picture names and the
+// dialog layer's helpers over the screen's named controls (each does nothing for a control that
+// is not there).
 
 #include <cstdint>
 #include <string>
 
-#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "2DControl/CtlNumLabel.h"
+#include "dialog/LayerControls.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 namespace familyshop {
 
 inline constexpr const char* PICTURE_FOLDER = "FamilyShop\\";
+
+// The screen's named controls.
+using layerctl::Check;
+using layerctl::EditText;
+using layerctl::Find;
+using layerctl::IsChecked;
+using layerctl::Named;
+using layerctl::SetEditText;
+using layerctl::SetLabelText;
+using layerctl::SetNumber;
 
 // Per category 1..6 (index 0 is category 1).
 struct Category {
@@ -39,37 +49,5 @@ inline constexpr Category CATEGORIES[] = {
     {"CBProp_InFS", "LBSnProp_%d", "FamilyShop\\Prop_small\\prop%d.png", nullptr, nullptr, nullptr,
      0},
 };
-
-inline Ctl2D::CCtlLabel* Label(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name));
-}
-inline void SetText(const std::string& name, const std::string& text) {
-    if (Ctl2D::CCtlLabel* const label = Label(name)) {
-        label->SetText(text);
-    }
-}
-inline void SetNumber(const std::string& name, int32_t value) {
-    Ctl2D::CCtlEventSink* const control = hall::Find(name);
-    if (auto* const digits = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
-        digits->SetSignedNumber(value);
-    } else if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(control)) {
-        label->SetNumber(value);
-    }
-}
-inline Ctl2D::CCtl3StateButton* Check(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name));
-}
-inline void SetChecked(const std::string& name, bool checked) {
-    if (Ctl2D::CCtl3StateButton* const button = Check(name)) {
-        button->SetChecked(checked);
-    }
-}
-inline bool IsChecked(const std::string& name) {
-    const Ctl2D::CCtl3StateButton* const button = Check(name);
-    return button != nullptr && button->IsChecked();
-}
-inline std::string Row(const char* format, int32_t row) {
-    return hall::Named(format, row);
-}
 
 }  // namespace familyshop

@@ -10,6 +10,7 @@
 #include "2DControl/CtlEventSink.h"
 #include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "dialog/LayerControls.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -73,38 +74,18 @@ inline void EnableScreen(bool enable) {
     }
 }
 
-// Control names with their numbers in place of "%d", first to last; names are never formats.
-inline std::string Named(std::string name, int32_t a) {
-    const size_t at = name.find("%d");
-    return at == std::string::npos ? name : name.replace(at, 2, std::to_string(a));
-}
+// The screen's named controls are the dialog layer's helpers; names are never formats.
+using layerctl::Enable;
+using layerctl::Find;
+using layerctl::Named;
+using layerctl::Show;
+// Two numbers in place of the first two "%d", first to last.
 inline std::string Named(const std::string& name, int32_t a, int32_t b) {
-    return Named(Named(name, a), b);
-}
-
-inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return layerctl::Named(layerctl::Named(name, a), b);
 }
 
 inline Ctl2D::ICtlEffect* FindEffect(const std::string& name) {
     return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
-}
-
-inline void Show(Ctl2D::CCtlEventSink* control, bool show) {
-    if (control != nullptr) {
-        control->Show(show);
-    }
-}
-inline void Enable(Ctl2D::CCtlEventSink* control, bool enable) {
-    if (control != nullptr) {
-        control->Enable(enable);
-    }
-}
-inline void Show(const std::string& name, bool show) {
-    Show(Find(name), show);
-}
-inline void Enable(const std::string& name, bool enable) {
-    Enable(Find(name), enable);
 }
 
 // Sets an effect running from its first frame.

@@ -157,7 +157,7 @@ void CStateMatchLobby::BindButton(const char* name, void (CStateMatchLobby::*cli
 
 void CStateMatchLobby::BindControls() {
     const uint16_t kind = MatchChannelKind();
-    if (auto* const bonus = FindAs<Ctl2D::CCtlLabel>("bonus")) {
+    if (auto* const bonus = Find<Ctl2D::CCtlLabel>("bonus")) {
         bonus->SetText("0");
         bonus->Show(kind != CHANNEL_KIND_STAGE_MATCH);
     }
@@ -175,13 +175,13 @@ void CStateMatchLobby::BindControls() {
     Show("web1", false);
     BindButton("help", &CStateMatchLobby::OnHelpClick);
     const auto chat = [](const char* name) -> std::unique_ptr<IChatList> {
-        auto* const list = FindAs<Ctl2D::CCtlTextList>(name);
+        auto* const list = Find<Ctl2D::CCtlTextList>(name);
         return list != nullptr ? std::make_unique<CChatTextList>(*list) : nullptr;
     };
     m_allChat    = chat("AllChatList");
     m_friendChat = chat("FriendChatList");
     m_familyChat = chat("FamilyChatList");
-    if (auto* const edit = FindAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+    if (auto* const edit = Find<Ctl2D::CCtlEdit>("ChatEdit")) {
         m_chatEdit = std::make_unique<CChatEditView>(*edit);
         edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([this](Ctl2D::CCtlEventSink*) {
             if (m_chatAttached && g_pChatSysMgr != nullptr) {
@@ -202,7 +202,7 @@ void CStateMatchLobby::BindControls() {
         ShowEnable(name, false);
     }
     for (const char* name : {"AllChatList", "FriendChatList"}) {
-        if (auto* const list = FindAs<Ctl2D::CCtlTextList>(name)) {
+        if (auto* const list = Find<Ctl2D::CCtlTextList>(name)) {
             list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
                 [this](Ctl2D::CCtlEventSink* sender, int32_t row) {
                     OnChatLineClick(sender, row);
@@ -215,7 +215,7 @@ void CStateMatchLobby::BindControls() {
     for (const char* name :
          {"charname", "charlevel", "charscore", "charM", "charG", "charP", "charY", "charrank",
           "charwinrate", "charduanwei", "charexprate", "KXcharperformance", "charperformance"}) {
-        if (auto* const label = FindAs<Ctl2D::CCtlLabel>(name)) {
+        if (auto* const label = Find<Ctl2D::CCtlLabel>(name)) {
             label->SetText("");
         }
     }
@@ -247,12 +247,12 @@ void CStateMatchLobby::BindControls() {
         const char* label;
     } captions[] = {{"returnlubbysel", "返回"}, {"SignUp", "赛事查询"}, {"setting", "选项"}};
     for (const auto& caption : captions) {
-        if (auto* const button = FindAs<Ctl2D::CCtlButton>(caption.name)) {
+        if (auto* const button = Find<Ctl2D::CCtlButton>(caption.name)) {
             button->SetText(Gbk(caption.label));
         }
     }
     Show("FriendNotice", FriendNamesWaiting() > 0);
-    if (auto* const music = FindAs<Ctl2D::CCtlLabel>("MusicName")) {
+    if (auto* const music = Find<Ctl2D::CCtlLabel>("MusicName")) {
         music->SetLayoutMode(5);
         music->SetTextColour(COLOUR_MUSIC_TITLE);
     }

@@ -133,7 +133,7 @@ void CStateMatchLobby::OnOwnInfoAck() {
         return;
     }
     FilterOwnDeviceKeys(*p);
-    if (auto* const name = FindAs<Ctl2D::CCtlLabel>("charname")) {
+    if (auto* const name = Find<Ctl2D::CCtlLabel>("charname")) {
         name->SetText(std::string(TextOf(p->nickname)));
         // The super levels' name stands out; the label has no outline colour to carry it.
         name->SetTextColour(p->level >= PANEL_LEVEL_SUPER ? COLOUR_HIGH_LEVEL : COLOUR_PRESENT);
@@ -142,7 +142,7 @@ void CStateMatchLobby::OnOwnInfoAck() {
     FillPanelMoney(*p);
     SetPanelLabel("charwinrate", DanceWinRateText(*p));
     FillPanelRecords(*p);
-    if (auto* const bar = FindAs<Ctl2D::CCtlProgressBar>("exp_progress")) {
+    if (auto* const bar = Find<Ctl2D::CCtlProgressBar>("exp_progress")) {
         bar->SetPos(MatchExperiencePercent(p->experience, p->level));  // kept in its range
         SetPanelLabel("charexprate", bar->GetPercentText());
     }

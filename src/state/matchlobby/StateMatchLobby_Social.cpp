@@ -78,16 +78,16 @@ void SendNamed(uint16_t id, const std::string& name) {
 }
 
 Ctl2D::CCtl3StateButton* MatchTab(int32_t tab) {
-    return FindAs<Ctl2D::CCtl3StateButton>(MATCH_TABS[tab]);
+    return Find<Ctl2D::CCtl3StateButton>(MATCH_TABS[tab]);
 }
 
 }  // namespace
 
 void CStateMatchLobby::BindUserLists() {
-    m_allUsers  = FindAs<Ctl2D::CCtlReportList>("AllUserList");
-    m_friends   = FindAs<Ctl2D::CCtlReportList>("FriendList");
-    m_family    = FindAs<Ctl2D::CCtlReportList>("FamilyList");
-    m_blacklist = FindAs<Ctl2D::CCtlReportList>("BlackList");
+    m_allUsers  = Find<Ctl2D::CCtlReportList>("AllUserList");
+    m_friends   = Find<Ctl2D::CCtlReportList>("FriendList");
+    m_family    = Find<Ctl2D::CCtlReportList>("FamilyList");
+    m_blacklist = Find<Ctl2D::CCtlReportList>("BlackList");
     for (Ctl2D::CCtlReportList* const list : {m_allUsers, m_friends, m_family, m_blacklist}) {
         if (list == nullptr) {
             continue;
@@ -428,7 +428,7 @@ void CStateMatchLobby::Whisper(const std::string& name) {
     if (cut.empty() || cut == LocalNickname()) {
         return;
     }
-    if (auto* const edit = FindAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+    if (auto* const edit = Find<Ctl2D::CCtlEdit>("ChatEdit")) {
         // The name is text in the line, never a format.
         const std::string text = "[" + cut + "] ";
         edit->GetTextEngine()->SetText(text.c_str());
@@ -491,7 +491,7 @@ void CStateMatchLobby::OnUserRowMenu(int32_t row) {
             Show(b.name, b.click == &CStateMatchLobby::OnPopInfo);
         }
     }
-    if (auto* const menu = FindAs<Ctl2D::CCtlStatic>("Pop_SPMenu")) {
+    if (auto* const menu = Find<Ctl2D::CCtlStatic>("Pop_SPMenu")) {
         menu->MoveToCursor();  // kept on the screen
         menu->Show(true);
         menu->Enable(true);

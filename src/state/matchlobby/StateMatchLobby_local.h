@@ -33,17 +33,6 @@ using hall::Named;
 using hall::PlaySE;
 using hall::Send;
 using hall::Show;
-
-template <class T>
-T* FindAs(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
-}
-
-inline void ShowEnable(const std::string& name, bool on) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
-        control->Show(on);
-        control->Enable(on);
-    }
-}
+using layerctl::ShowEnable;
 
 }  // namespace matchlobby

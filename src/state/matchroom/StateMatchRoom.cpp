@@ -296,18 +296,18 @@ void CStateMatchRoom::ShowEntryLabels() {
         return;
     }
     const CRoomData& room = *g_pRoomData;
-    SetNamedLabel("servername", room.m_serverName);
-    SetNamedLabel("channelnum", room.m_channelName);
-    SetNamedLabel("roomid", std::to_string(room.m_roomNumber));
-    SetNamedLabel("roomname", room.m_roomName);
+    SetLabelText("servername", room.m_serverName);
+    SetLabelText("channelnum", room.m_channelName);
+    SetLabelText("roomid", std::to_string(room.m_roomNumber));
+    SetLabelText("roomname", room.m_roomName);
     for (int32_t i = 0; i < 4; ++i) {
-        SetNamedLabel(Named("matchmode%d", i), Gbk(MATCH_MODES[i]));
+        SetLabelText(Named("matchmode%d", i), Gbk(MATCH_MODES[i]));
         // The stage room has no mode labels; a mode past the four shows none.
         Show(Named("matchmode%d", i), !m_stage && room.m_matchGameMode == i);
     }
     const int32_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
     if (direction >= 0 && direction < 3) {
-        SetNamedLabel("CurChose", Gbk(DIRECTIONS[direction]));
+        SetLabelText("CurChose", Gbk(DIRECTIONS[direction]));
     }
     for (int32_t scene = 0; scene <= 36; ++scene) {
         Show(Named("scene%d", scene), scene == room.m_scene);
@@ -629,7 +629,7 @@ void CStateMatchRoom::StepNoteDirection() {
     if ((style >= 2 && style <= 4) || subKind == 1) {
         // These modes play with the default direction, and the stored choice goes back to it.
         Enable("chose", false);
-        SetNamedLabel("CurChose", Gbk("默认"));
+        SetLabelText("CurChose", Gbk("默认"));
         if (g_pGameConfig != nullptr) {
             g_pGameConfig->SetNoteDirection(0);
         }
@@ -637,7 +637,7 @@ void CStateMatchRoom::StepNoteDirection() {
         Enable("chose", true);
         const int32_t direction = g_pGameConfig != nullptr ? g_pGameConfig->GetNoteDirection() : 0;
         if (direction >= 0 && direction < 3) {
-            SetNamedLabel("CurChose", Gbk(DIRECTIONS[direction]));
+            SetLabelText("CurChose", Gbk(DIRECTIONS[direction]));
         }
     }
 }

@@ -257,8 +257,8 @@ void CStateMatchRoom::UpdateCountdown() {
         }
     }
     const MatchRoomClock clock = MatchRoomClockOf(left);
-    SetNamedLabel("time_minute", std::to_string(clock.minutes));
-    SetNamedLabel("time_second", std::to_string(clock.seconds));
+    SetLabelText("time_minute", std::to_string(clock.minutes));
+    SetLabelText("time_second", std::to_string(clock.seconds));
     if (const int32_t sound = CStateMatchLobby::CountdownTick(left, m_countdownVoice); sound != 0) {
         PlaySound(sound);
     }
@@ -266,6 +266,6 @@ void CStateMatchRoom::UpdateCountdown() {
 
 void CStateMatchRoom::OnRoomInfoAck() {
     if (g_pRoomData != nullptr) {
-        SetNamedLabel("roomname", g_pRoomData->m_roomName);
+        SetLabelText("roomname", g_pRoomData->m_roomName);
     }
 }

@@ -390,8 +390,8 @@ void CStateMatchRoom::RefreshSeatNames() {
     const std::vector<TexFrame> teams = AnimFrames("Room\\Team.an");
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const CPlayerInfo* const player = g_pRoomData->GetSeatPlayer(seat);
-        SetNamedLabel(Named("AvatarName%d", seat),
-                      player != nullptr ? std::string(TextOf(player->nickname)) : std::string());
+        SetLabelText(Named("AvatarName%d", seat),
+                     player != nullptr ? std::string(TextOf(player->nickname)) : std::string());
         if (!(m_stage && seat == 0)) {
             Show(Named("master%d", seat), false);
         }

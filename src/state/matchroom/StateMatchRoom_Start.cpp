@@ -352,7 +352,7 @@ void CStateMatchRoom::OnSpeedArrow(Ctl2D::CCtlEventSink* sender) {
     }
     const bool up                 = sender != nullptr && sender == Find("songnext");
     g_pRoomData->m_noteSpeedIndex = StepRoomNoteSpeed(g_pRoomData->m_noteSpeedIndex, up);
-    SetNamedLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
+    SetLabelText("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
 }
 
 void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
@@ -362,7 +362,7 @@ void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->SetNoteDirection(static_cast<uint8_t>(index));
     }
-    SetNamedLabel("CurChose", Gbk(MATCH_DIRECTION_TEXTS[index]));
+    SetLabelText("CurChose", Gbk(MATCH_DIRECTION_TEXTS[index]));
     Show("chose_list", false);
 }
 
@@ -372,10 +372,10 @@ void CStateMatchRoom::OnNoteDirectionChosen(int32_t index) {
 // The match names the song: the room shows a fixed text, and the player's own speed.
 void CStateMatchRoom::OnSongChangeAck() {
     if (g_pRoomData != nullptr) {
-        SetNamedLabel("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
+        SetLabelText("songspeed", RoomNoteSpeedText(g_pRoomData->m_noteSpeedIndex));
     }
-    SetNamedLabel("songname", Gbk(" 赛事指定歌曲 "));
-    SetNamedLabel("songid", " ");
+    SetLabelText("songname", Gbk(" 赛事指定歌曲 "));
+    SetLabelText("songid", " ");
 }
 
 void CStateMatchRoom::OnSceneChangeAck() {

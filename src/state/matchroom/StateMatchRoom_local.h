@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "2DControl/CtlLabel.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "state/hall/StateCommunityHall_local.h"
 
@@ -21,6 +20,7 @@ using hall::Send;
 using hall::SendEmpty;
 using hall::SendName;
 using hall::Show;
+using layerctl::SetLabelText;
 
 constexpr uint32_t CHAT_LINE_COLOUR = 0xFF72C2FF;
 constexpr uint32_t EMPTY_TITLE      = 0xFFFF80C0;
@@ -28,12 +28,6 @@ constexpr Vec3     ROOM_CAMERA_EYE{0.0f, 65.0f, -240.0f};
 constexpr Vec3     ROOM_CAMERA_TARGET{0.0f, 20.0f, 200.0f};
 constexpr uint8_t  OWN_CLOTHES     = 255;
 constexpr uint8_t  OWN_CLOTHES_TOO = 254;
-
-inline void SetNamedLabel(const std::string& name, const std::string& text) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find(name))) {
-        label->SetText(text);
-    }
-}
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
 inline bool ModalOpen() {

@@ -52,17 +52,8 @@ std::string_view FrameNickname(const CPlayerInfo& player) {
     return {player.nickname, strnlen(player.nickname, sizeof player.nickname)};
 }
 
-void SetLabelText(const std::string& name, const std::string& text) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find(name))) {
-        label->SetText(text);
-    }
-}
-
-void SetFrameTip(const std::string& name, const std::string& text) {
-    if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
-        control->SetTipText(text);
-    }
-}
+using layerctl::SetLabelText;
+using layerctl::SetTip;
 
 // The badge of each room mode that has one, shown alone.
 struct ModeBadge {
@@ -111,7 +102,7 @@ void CStateRoom::ShowSeatInfo() {
         }
         if (player == nullptr) {
             SetLabelText("AvatarAngelValue" + n, "");
-            SetFrameTip("AvatarAngelValue" + n, "");
+            SetTip("AvatarAngelValue" + n, "");
             continue;
         }
         if (!admiration) {
@@ -126,14 +117,13 @@ void CStateRoom::ShowSeatInfo() {
             }
             const int32_t intimacy = room.m_friendIntimacy[i];
             SetLabelText("FriendValue" + n, std::to_string(intimacy));
-            SetFrameTip("FriendValue" + n,
-                        Gbk("爱慕值：" + std::to_string(value) +
-                            "    \n我与该好友亲密度: " + std::to_string(intimacy)));
+            SetTip("FriendValue" + n, Gbk("爱慕值：" + std::to_string(value) +
+                                          "    \n我与该好友亲密度: " + std::to_string(intimacy)));
             hall::Show("FriendValue" + n, true);
             hall::Show("Friend" + n, true);
             break;
         }
-        SetFrameTip("AvatarAngelValue" + n, Gbk("爱慕值：" + std::to_string(value)));
+        SetTip("AvatarAngelValue" + n, Gbk("爱慕值：" + std::to_string(value)));
     }
 }
 

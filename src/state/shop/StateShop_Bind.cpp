@@ -118,12 +118,12 @@ void CStateShop::BindCatalogueButtons() {
     hall::Enable(Expect("CosmetologyLeft"), false);
     BindClick("CosmetologyLeft", &CStateShop::OnCosmetologyPage);
     BindClick("CosmetologyRight", &CStateShop::OnCosmetologyPage);
-    shop::SetChecked("male", m_ownGender != 0);
-    shop::SetChecked("female", m_ownGender == 0);
+    shop::Check("male", m_ownGender != 0);
+    shop::Check("female", m_ownGender == 0);
     BindClick("male", &CStateShop::OnGenderClick);
     BindClick("female", &CStateShop::OnGenderClick);
     for (const char* mode : shop::LIST_MODE_BUTTONS) {
-        shop::SetChecked(mode, shop::ListModeOfButton(mode) == m_listMode);
+        shop::Check(mode, shop::ListModeOfButton(mode) == m_listMode);
         BindClick(mode, &CStateShop::OnListModeButton);
     }
     BindClick("Shop_6", &CStateShop::OnCategoryClick);
@@ -213,14 +213,14 @@ void CStateShop::BindStar() {
 void CStateShop::BindCells() {
     for (int32_t tab = 0; tab < MAIN_TABS; ++tab) {
         const std::string name = hall::Named("Shop_%d", tab);
-        shop::SetChecked(name, false);
+        shop::Check(name, false);
         if (tab != 6) {  // the home page tab is a category button too
             BindClick(name, &CStateShop::OnMainTabClick);
         }
     }
     ShowExpected("Shop_7", false);
     ShowExpected("Shop_8", false);
-    shop::SetChecked("Shop_6", true);
+    shop::Check("Shop_6", true);
     BindClick("gouwuche", &CStateShop::OnOpenBag);
     for (int32_t row = 1; row <= STRIP_ROWS; ++row) {
         ShowExpected(hall::Named("recommended_%d", row), false);

@@ -86,9 +86,9 @@ int32_t CStateShop::KeyOf(uint32_t category) const {
 
 void CStateShop::ClearCatalogueSelection() {
     for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
-        shop::SetChecked(button.name, false);
+        shop::Check(button.name, false);
     }
-    shop::SetChecked("Shop_9", false);
+    shop::Check("Shop_9", false);
     for (const char* panel : shop::PANELS) {
         hall::Show(panel, false);
     }
@@ -101,7 +101,7 @@ void CStateShop::ClearCatalogueSelection() {
 void CStateShop::OnMainTabClick(Ctl2D::CCtlEventSink* sender) {
     ClearCatalogueSelection();
     for (int32_t tab = 0; tab < MAIN_TABS; ++tab) {
-        shop::SetChecked(hall::Named("Shop_%d", tab), false);
+        shop::Check(hall::Named("Shop_%d", tab), false);
     }
     if (auto* const tab = dynamic_cast<Ctl2D::CCtl3StateButton*>(sender)) {
         tab->SetChecked(true);
@@ -173,18 +173,18 @@ void CStateShop::ShowGenderPreview(uint8_t gender) {
 }
 
 void CStateShop::ResetCategorySelection() {
-    shop::SetChecked("Shop_29", false);
+    shop::Check("Shop_29", false);
     hall::Show("SpecialBuyWin", false);
     hall::Enable("chakan", true);
-    shop::SetChecked("Shop_7", false);
-    shop::SetChecked("Shop_8", false);
+    shop::Check("Shop_7", false);
+    shop::Check("Shop_8", false);
     for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
-        shop::SetChecked(button.name, false);
+        shop::Check(button.name, false);
     }
     ShowGenderPreview(m_shownGender);
     for (const char* mode : shop::LIST_MODE_BUTTONS) {
         hall::Enable(mode, true);
-        shop::SetChecked(mode, shop::ListModeOfButton(mode) == m_listMode);
+        shop::Check(mode, shop::ListModeOfButton(mode) == m_listMode);
     }
 }
 
@@ -197,7 +197,7 @@ void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
             continue;
         }
         m_category = button.code;
-        shop::SetChecked(button.name, true);
+        shop::Check(button.name, true);
         const std::string name = button.name;
         if (name == "hot" || name == "RecentCloth" || name == "Petavt") {
             hall::Show("normalwin", true);
@@ -213,12 +213,12 @@ void CStateShop::OnCategoryClick(Ctl2D::CCtlEventSink* sender) {
     if (shop::Is(sender, "Shop_6")) {
         m_category = HOME_CATEGORY;
         for (const char* mode : shop::LIST_MODE_BUTTONS) {
-            shop::SetChecked(mode, false);
+            shop::Check(mode, false);
             hall::Enable(mode, false);
         }
     }
     if (shop::Is(sender, "Shop_7") || shop::Is(sender, "Shop_8")) {
-        shop::SetChecked(shop::Is(sender, "Shop_7") ? "Shop_7" : "Shop_8", true);
+        shop::Check(shop::Is(sender, "Shop_7") ? "Shop_7" : "Shop_8", true);
         if (m_listMode == LIST_MODE_JJ && m_catalogue != nullptr) {
             m_catalogue->SelectList(shop::IsChecked("female") ? 1 : 0,
                                     shop::IsChecked("Shop_8") ? 1 : 0);
@@ -246,7 +246,7 @@ void CStateShop::OnPackageShortcut() {
     const uint32_t previous = m_category;
     ResetCategorySelection();
     m_category = 14000;
-    shop::SetChecked("package", true);
+    shop::Check("package", true);
     m_listKey = KeyOf(m_category);
     RefreshSubTypeLabels();
     if (m_category == previous) {
@@ -287,7 +287,7 @@ void CStateShop::OnSubTypeClick(Ctl2D::CCtlEventSink* sender) {
             if (Ctl2D::CCtlLabel* const control = Label(name)) {
                 control->SetFontHeight(12);
             }
-            shop::SetChecked(name, false);
+            shop::Check(name, false);
         }
         if (Ctl2D::CCtlLabel* const control = Label(label)) {
             control->SetFontWeight(400);
@@ -296,7 +296,7 @@ void CStateShop::OnSubTypeClick(Ctl2D::CCtlEventSink* sender) {
             clicked         = i;
             m_subTypeOffset = static_cast<uint32_t>(CItemInfoMgr::SUB_LIST_STEP * i);
             for (const std::string& name : {label, button}) {
-                shop::SetChecked(name, true);
+                shop::Check(name, true);
                 if (Ctl2D::CCtlLabel* const control = Label(name)) {
                     control->SetTextColour(SHOP_SUB_SELECTED);
                 }
@@ -425,8 +425,8 @@ void CStateShop::RefreshList() {
 
 void CStateShop::OnGenderClick(Ctl2D::CCtlEventSink* sender) {
     const uint8_t gender = shop::Is(sender, "male") ? 1 : 0;
-    shop::SetChecked("male", gender != 0);
-    shop::SetChecked("female", gender == 0);
+    shop::Check("male", gender != 0);
+    shop::Check("female", gender == 0);
     const bool changed = gender != m_shownGender;
     m_shownGender      = gender;
     ResetStrip();

@@ -167,10 +167,10 @@ void CStateShop::OnFlashSaleTab() {
 void CStateShop::ShowFlashSale() {
     if (m_flash.firstShow != 0) {
         m_flash.firstShow = 0;
-        shop::SetChecked("Shop_29", true);
+        shop::Check("Shop_29", true);
         hall::Show("SpecialBuyWin", true);
         for (int32_t tab = 0; tab < MAIN_TABS; ++tab) {
-            shop::SetChecked(hall::Named("Shop_%d", tab), false);
+            shop::Check(hall::Named("Shop_%d", tab), false);
         }
         for (const char* name : {"G", "M", "P", "jj", "chakan"}) {
             hall::Enable(name, false);

@@ -628,13 +628,13 @@ void CStateShop::OnCatalogueReady() {
 void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
     if (m_category == HOME_CATEGORY) {
         for (const char* mode : shop::LIST_MODE_BUTTONS) {
-            shop::SetChecked(mode, false);
+            shop::Check(mode, false);
         }
         return;
     }
     int32_t mode = m_listMode;
     for (const char* name : shop::LIST_MODE_BUTTONS) {
-        shop::SetChecked(name, shop::Is(sender, name));
+        shop::Check(name, shop::Is(sender, name));
         if (shop::Is(sender, name)) {
             mode = shop::ListModeOfButton(name);
         }
@@ -658,8 +658,8 @@ void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
         }
     };
     if (mode == LIST_MODE_P) {
-        shop::SetChecked("Shop_7", false);
-        shop::SetChecked("Shop_8", false);
+        shop::Check("Shop_7", false);
+        shop::Check("Shop_8", false);
         m_listMode = LIST_MODE_P;
         for (int32_t tab = 0; tab < MAIN_TABS; ++tab) {
             hall::Show(hall::Named("Shop_%d", tab), tab < 7);
@@ -679,17 +679,17 @@ void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
             }
         }
         for (int32_t tab = 0; tab < MAIN_TABS; ++tab) {
-            shop::SetChecked(hall::Named("Shop_%d", tab), tab == 7);
+            shop::Check(hall::Named("Shop_%d", tab), tab == 7);
             hall::Show(hall::Named("Shop_%d", tab), true);
             hall::Enable(hall::Named("Shop_%d", tab), tab >= 7);
         }
         m_mainTab = 7;
         hidePanels();
     } else {
-        shop::SetChecked("Shop_7", false);
-        shop::SetChecked("Shop_8", false);
+        shop::Check("Shop_7", false);
+        shop::Check("Shop_8", false);
         if (m_savedMainTab != NO_MAIN_TAB) {
-            shop::SetChecked(hall::Named("Shop_%d", m_savedMainTab), true);
+            shop::Check(hall::Named("Shop_%d", m_savedMainTab), true);
             m_mainTab = m_savedMainTab;
         }
         m_listMode = mode;

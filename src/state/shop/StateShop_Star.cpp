@@ -92,22 +92,22 @@ void CStateShop::OpenStarSection() {
             [this](int32_t code, CStarItem& out) { return m_catalogue->FindStarItem(code, out); });
     }
     for (const shop::CategoryButton& button : shop::CATEGORY_BUTTONS) {
-        shop::SetChecked(button.name, false);
+        shop::Check(button.name, false);
     }
     for (const char* panel : SHOP_STAR_HIDDEN) {
         hall::Show(panel, false);
     }
     hall::Show("win_VevivStar", true);
     for (const char* tab : SHOP_STAR_TABS) {
-        shop::SetChecked(tab, false);
+        shop::Check(tab, false);
     }
     for (int32_t tab = 0; tab <= SHOP_STAR_SECTION; ++tab) {
-        shop::SetChecked(hall::Named("Shop_%d", tab), false);
+        shop::Check(hall::Named("Shop_%d", tab), false);
     }
     hall::Show("Shop_7", false);
     hall::Show("Shop_8", false);
-    shop::SetChecked("Shop_9", true);
-    shop::SetChecked("Star_upper", true);
+    shop::Check("Shop_9", true);
+    shop::Check("Star_upper", true);
     m_mainTab = SHOP_STAR_SECTION;
     m_starCount =
         g_pVevivStarData != nullptr ? g_pVevivStarData->GetStarCount(ShopOwnNickname()) : 0;
@@ -305,7 +305,7 @@ void CStateShop::OnStarBuyAnswer(int32_t answer) {
 
 void CStateShop::OnStarTab(Ctl2D::CCtlEventSink* sender) {
     for (const char* tab : SHOP_STAR_TABS) {
-        shop::SetChecked(tab, shop::Is(sender, tab));
+        shop::Check(tab, shop::Is(sender, tab));
     }
 }
 

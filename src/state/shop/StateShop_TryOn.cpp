@@ -479,7 +479,7 @@ void CStateShop::OnTryOnFeatured(Ctl2D::CCtlEventSink* sender) {
     int32_t entry = -1;
     for (int32_t i = 0; i < static_cast<int32_t>(std::size(SHOP_FEATURED_CODES)); ++i) {
         const bool pressed = shop::Is(sender, hall::Named("Elaborate%d", i));
-        shop::SetChecked(hall::Named("Elaborate%d", i), pressed);
+        shop::Check(hall::Named("Elaborate%d", i), pressed);
         if (pressed) {
             entry = i;
         }

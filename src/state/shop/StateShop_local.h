@@ -1,15 +1,21 @@
 #pragma once
 
-// Shared by the shop's topic files: the category buttons, the main tabs and the small helpers
-// over the screen's named controls (the hall's, which do nothing for a missing control).
+// Shared by the shop's topic files: the category buttons, the main tabs and the dialog layer's
+// helpers over the screen's named controls (which do nothing for a missing control).
 
 #include <cstdint>
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "dialog/LayerControls.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 namespace shop {
+
+// The screen's named controls.
+using layerctl::Check;
+using layerctl::Is;
+using layerctl::IsChecked;
 
 struct CategoryButton {
     const char* name;
@@ -64,23 +70,7 @@ inline int32_t ListModeOfButton(const std::string& name) {
     return name == "jj" ? 1530 : -1;
 }
 
-inline Ctl2D::CCtl3StateButton* Check(const std::string& name) {
-    return dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find(name));
-}
-inline bool IsChecked(const std::string& name) {
-    const Ctl2D::CCtl3StateButton* const button = Check(name);
-    return button != nullptr && button->IsChecked();
-}
-inline void SetChecked(const std::string& name, bool checked) {
-    if (Ctl2D::CCtl3StateButton* const button = Check(name)) {
-        button->SetChecked(checked);
-    }
-}
 // The header's balances (Gmine, Mmine, Pmine, Jmine, Hmine); below nothing shows nothing.
 void ShowMoney(const char* name, int32_t value);
-
-inline bool Is(const Ctl2D::CCtlEventSink* sender, const std::string& name) {
-    return sender != nullptr && sender == hall::Find(name);
-}
 
 }  // namespace shop
