@@ -3,13 +3,12 @@
 # to a half more processor time; on copies of the libraries kept for the fuzz program alone, a
 # cold build compiled the client twice. So one build serves both, and the coverage goes where the
 # fuzz targets read outside bytes: the libraries of messages, tables, charts, scripts and the
-# screens' handlers, and in the libraries that draw, mix and animate each frame (where the walks
-# spend their time) only the files of their readers.
+# screens' handlers, the data tools that fuzz targets reach, and in the libraries that draw, mix
+# and animate each frame (where the walks spend their time) only the files of their readers.
 set(MRV_FUZZ_COVERED_LIBRARIES
     mrv_platform_core mrv_net mrv_system mrv_script mrv_sound mrv_gamedata mrv_note
     mrv_dialog mrv_state mrv_root
-    mrv_bankbuilder mrv_camerac mrv_catalogbuilder mrv_chartc mrv_dpsc mrv_eftc mrv_modelc
-    mrv_musicpack mrv_packbuilder mrv_picsetc mrv_replayc mrv_tablebuilder mrv_testserver)
+    mrv_chartc mrv_dpsc mrv_modelc mrv_packbuilder mrv_testserver)
 set(MRV_FUZZ_COVERED_SOURCES
     src/platform/AudioDecoder.cpp src/platform/DdsReader.cpp src/platform/VideoReader.cpp
     src/platform/WavReader.cpp

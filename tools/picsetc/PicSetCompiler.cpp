@@ -21,8 +21,17 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wsign-compare"
+// The library's PNG compressor is most of a sample-data build; under the sanitizers it runs
+// unchecked, as the system's libraries do, while this file's own code stays checked.
+#ifdef __clang__
+#pragma clang attribute push(__attribute__((no_sanitize("address", "undefined"))), \
+                             apply_to = function)
+#endif
 #include <stb_dxt.h>
 #include <stb_image_write.h>
+#ifdef __clang__
+#pragma clang attribute pop
+#endif
 #pragma GCC diagnostic pop
 
 namespace {
