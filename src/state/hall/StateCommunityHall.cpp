@@ -1,5 +1,7 @@
 #include "state/hall/StateCommunityHall.h"
 
+#include <algorithm>
+
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
@@ -464,12 +466,16 @@ void CStateCommunityHall::MainStep() {
 }
 
 // The carried pet's speech over the lobby page: its bubble, face and sounds in a 68 s cycle.
+// The bubble is one line beside the chat's buttons, the one place of the page that hides
+// nothing: the speech's line break becomes a space there.
 void CStateCommunityHall::RunPetCycle() {
     struct View final : IPetSpeechView {
         void ShowBubble(bool shown) override { hall::Show("Bubble", shown); }
         void SetBubbleText(const char* utf8) override {
             if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
-                text->SetText(utf8 != nullptr ? Gbk(utf8) : std::string());
+                std::string line = utf8 != nullptr ? utf8 : "";
+                std::replace(line.begin(), line.end(), '\n', ' ');
+                text->SetText(Gbk(line));
             }
         }
         void ShowExpression(int32_t which) override {
