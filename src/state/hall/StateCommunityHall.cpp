@@ -637,9 +637,15 @@ void CStateCommunityHall::RunAreaTransition() {
         if (c == 16 || c == 27 || c == 32) {
             HouseAreaHandling(true);
         } else {
+            // The hall's own request under the flag only held the way out (a request of the
+            // current state does nothing): it is asked for again, now without the flag. A walk
+            // that ends before that request keeps the way the hall chose.
             hall::Box(0, "");
-            m_nextState           = g_pStateMgr->m_heldId;
+            if (g_pStateMgr->m_heldId != 0) {
+                m_nextState = g_pStateMgr->m_heldId;
+            }
             g_pStateMgr->m_heldId = 0;
+            m_leaveSent           = 0;
             Leave();
             return;
         }
