@@ -792,6 +792,36 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     Tour(server, stops, {}, 2);
 }
 
+// The account "match": the partner challenge's lobby the server sends it into after the hall,
+// and the paired team's room for as long as its pushes take to come.
+TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("match", calm);
+    const std::vector<TourStop> more  = {
+        {"the partner challenge's lobby",
+         [calm] { return Running(STATE_MATCH_LOBBY) && calm(); },
+         1000,
+         0,
+         {}},
+        {"the team's room",
+         [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr && g_pRoomData != nullptr &&
+                    g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER && calm();
+         },
+         20000,
+         0,
+         {},
+         {},
+         SeatShowsThePlayer},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,
 // the clubhouse with its visitors, and "返回" to the hall.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
