@@ -50,6 +50,7 @@
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
 #include "state/vevivstar/StateVevivStar.h"
+#include "state/web/StateWeb.h"
 
 namespace {
 
@@ -574,11 +575,6 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
     };
 }
 
-// The lobby page's layout: the carried pet's speech bubble and face, shown for a few seconds of
-// each minute, stand over the top bar's buttons and the room list, as the page has no free place
-// for them.
-constexpr const char* PET_BUBBLE_FAULT = "the pet's speech bubble covers the top bar and the room list";
-
 // An ordinary player on the square and the lobby page: the first minute's notices over the
 // square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
 // and the pet back from its outing take to come.
@@ -601,12 +597,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
          },
           200000,
           0,
-          {},
-          {},
-          {},
-          false,
-          PET_BUBBLE_FAULT,
-          PET_BUBBLE_FAULT},
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);
@@ -708,16 +699,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
          {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
          {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
-         {"the pets",
-          open(HallDialog::PartnerPet),
-          3000,
-          1,
-          {CloseTopDialog},
-          {},
-          {},
-          false,
-          "the preview shows the word 伙伴 over the pet, and the item cabinet's cell buttons are "
-           "drawn over their own item, name, motion and expiry marks"},
+         {"the pets", open(HallDialog::PartnerPet), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::PartnerPet), 0, 0, {[] { RightClickUserRow(PanelPlayer()); }}},
          {nullptr,
           [] {
@@ -734,12 +716,19 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
     Tour(server, stops);
 }
 
-// The shared house's layout: the residents' head overlays (level, title, family, badges and the
-// small figure) overlap one another and the figures, as no check knows them for tags riding over
-// the figures; their name and level labels (60x15) are too small for their 14-point texts; and
-// the broadcast banner covers the house's name, server and channel at the top left.
-constexpr const char* SHARED_HOUSE_FAULT =
-    "the head overlays overlap, their labels are too small, the banner covers the house's name";
+// The shared house's residents' head overlays, which ride over their figures.
+std::vector<FigureTag> HouseTags() {
+    std::vector<FigureTag> figures;
+    if (const auto* const home = Current<CStateMyCohabitHouse>()) {
+        for (int32_t i = 0; i < CStateMyCohabitHouse::RESIDENTS; ++i) {
+            const CRoomAvatar* const figure = home->GetResident(i);
+            if (figure != nullptr && home->GetTagWindow(i) != nullptr) {
+                figures.push_back({home->GetTagWindow(i), figure->avatarDepth});
+            }
+        }
+    }
+    return figures;
+}
 
 // The shared house of the account "house": the houses of the hall's places menu, "Intohouse",
 // and the house for as long as its residents' social life and the pet's news take to come; then
@@ -754,6 +743,7 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     const auto            dialogUp = [] {
         return !StandingDialogs().empty() && IsOpen(StandingDialogs().back());
     };
+    const auto            houseTags = HouseTags;
     const std::vector<TourStop> more = {
         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
         {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
@@ -771,64 +761,62 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          1000,
          0,
          {ClickOn("helpColse")},
-         {},
-         {},
-         false,
-         SHARED_HOUSE_FAULT},
+         houseTags},
         {"the shared house",
          [house] { return house() && !ShownControl("Win_help"); },
          150000,
          0,
          {ClickOn("dianshi")},
-         {},
-         {},
-         false,
-         SHARED_HOUSE_FAULT},
+         houseTags},
         // Its list only: a replay played on it is left out, as the first sample says its mode is
         // not supported and the second plays dim under a white bar.
-        {"the house's television",
-         dialogUp,
-         2000,
-         1,
-         {CloseTopDialog},
-         {},
-         {},
-         false,
-         SHARED_HOUSE_FAULT},
+        {"the house's television", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("changpianji")}},
-        {"the house's record player",
-         dialogUp,
-         2000,
-         1,
-         {CloseTopDialog},
-         {},
-         {},
-         false,
-         SHARED_HOUSE_FAULT},
+        {"the house's record player", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("yigui")}},
-        // Besides the house's own, the wardrobe's cells: each coat's picture lies across its
-        // worn mark and its time.
-        {"the house's wardrobe",
-         dialogUp,
-         2000,
-         1,
-         {CloseTopDialog},
-         {},
-         {},
-         false,
-         SHARED_HOUSE_FAULT},
+        {"the house's wardrobe", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
         {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0, {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);
+}
+
+// The account "match": the partner challenge's lobby the server sends it into after the hall,
+// and the paired team's room for as long as its pushes take to come.
+TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  room  = [] { return Current<CStateRoom>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("match", calm);
+    const std::vector<TourStop> more  = {
+        {"the partner challenge's lobby",
+         [calm] { return Running(STATE_MATCH_LOBBY) && calm(); },
+         1000,
+         0,
+         {}},
+        {"the team's room",
+         [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr && g_pRoomData != nullptr &&
+                    g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER && calm();
+         },
+         20000,
+         0,
+         {},
+         {},
+         SeatShowsThePlayer},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
 }
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,
@@ -970,20 +958,18 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
     const auto                  square = [calm] { return HallSquareArrived() && calm(); };
     std::vector<TourStop>       stops  = WayToTheSquare("walker", calm);
     const std::vector<TourStop> more   = {
-          // The rankings are left out: the lobby page's "信息咨询" and its rankings fade the hall out
-        // and it stays dark on the square's bar, the web state never asked for.
-        {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-        {"the square's places menu",
+          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+          {"the square's places menu",
            [] { return ShownControl("Apply_Pop1"); },
            500,
            0,
            {ClickOn("Apply_Pop1")}},
-        {"the shop street",
+          {"the shop street",
            [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
            1000,
            0,
            {ClickOn("shop1")}},
-        {"the mall",
+          {"the mall",
            [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
@@ -997,14 +983,14 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
            false,
            nullptr,
            "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
-        {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-        {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
-        {"the carnival hub",
+          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+          {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
+          {"the carnival hub",
            [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
            3000,
            1,
            {ClickOn("VevivStarCheck")}},
-        {"the star agency",
+          {"the star agency",
            [calm] {
              const auto* const agency = Current<CStateVevivStar>();
              return Running(STATE_VEVIV_STAR_ID) && agency != nullptr && agency->IsOwnAgency() &&
@@ -1013,7 +999,52 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
            5000,
            0,
            {ClickOn("Close_btn")}},
-        {"the square after the agency", square, 2000, 0, {}},
+          {"the square after the agency", square, 2000, 0, {}},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops);
+}
+
+// An ordinary player opens the rankings from the lobby page's "信息" menu, reads them and goes
+// back with their "返回" to the hall.
+TEST_F(TourWalk, AnOrdinaryPlayerOpensTheRankingsFromTheLobbyPageAndComesBack) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
+         {"the hall's lobby page",
+          [calm] {
+             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && calm();
+         },
+          2000,
+          0,
+          {ClickOn("lobbyhouse")}},
+         {"the lobby page's information menu",
+          [] { return ShownControl("Formal_Pop3"); },
+          500,
+          0,
+          {ClickOn("Formal_Pop3")}},
+         {"the rankings",
+          [calm] {
+             const auto* const exit = g_pMrvUIMgr->FindControl("rankexit");
+             return Current<CStateWeb>() != nullptr && exit != nullptr && exit->IsShownFlag() &&
+                    calm();
+         },
+          3000,
+          0,
+          {ClickOn("rankexit")}},
+         {"the hall after the rankings",
+          [calm] {
+             return TourHall() != nullptr && g_pStateMgr->GetPreviousId() == STATE_WEB &&
+                    Running(STATE_COMMUNITY_HALL) && calm();
+         },
+          3000,
+          0,
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);
@@ -1058,17 +1089,77 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
              return match != nullptr && match->GetBoard() != nullptr && match->IsChartStarted() &&
                     match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
          },
-         0,
-         0,
-         {},
-         {},
-         {},
-         false,
-         "the spectators' rows are 14 pixels high, too low for their 12-point names, which "
-         "overlap the next row"},
+         0, 0},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);
+}
+
+// The accounts "stager", "itemer" and "shower": a stage match channel's room with the stage's
+// opponent, an item battle's room and a ShowTime room, each for as long as its countdown runs a
+// while, its "开始", and the match's first round.
+TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
+    // The play screens of these matches have faults of their own the tour found: until they are
+    // mended, the match's layout check is left out, and this names them.
+    const struct {
+        const char* account;
+        const char* playFault;
+    } ACCOUNTS[] = {
+        {"stager",
+         "the stage bar's progress marker crosses its bar's edge, the song's attribute strip lies "
+         "across the stage bar, and the item timer's panel across the pet view"},
+        {"itemer",
+         "the item battle's rings cross its target rows, its panel lies over the song's name, "
+         "the result title over its second line, the item timers over the pet view and the two "
+         "show rings over each other"},
+        {"shower",
+         "the energy bonus digits overlap the energy score's, and the two show rings overlap"},
+    };
+    for (const auto& [account, playFault] : ACCOUNTS) {
+        SCOPED_TRACE(account);
+        CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+        const auto            calm  = [this] { return Calm(); };
+        std::vector<TourStop> stops = WayToTheSquare(account, calm);
+        const auto            tags  = [] {
+            std::vector<FigureTag> figures;
+            if (const auto* const room = Current<CStateMatchRoom>()) {
+                for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
+                    const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
+                    if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
+                        figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
+                    }
+                }
+            }
+            return figures;
+        };
+        stops.push_back({"the match room",
+                         [calm] {
+                             const auto* const room = Current<CStateMatchRoom>();
+                             return room != nullptr && room->HasEntered() &&
+                                    room->IsCountdownRunning() && calm();
+                         },
+                         10000,
+                         0,
+                         {ClickOn("start")},
+                         tags});
+        stops.push_back({"the match",
+                         [] {
+                             const auto* const match = Current<CStateGameplayMatch>();
+                             return match != nullptr && match->GetBoard() != nullptr &&
+                                    match->IsChartStarted() &&
+                                    match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
+                         },
+                         0,
+                         0,
+                         {},
+                         {},
+                         {},
+                         false,
+                         playFault});
+        Tour(server, stops);
+        m_problems.clear();
+    }
 }
 
 // The accounts "token" and "card": the login's token-code question, or its three matrix-card

@@ -55,6 +55,9 @@ void CPetInfoDlg::ClearPageSlots() {
             pd::Show(pd::Named(mark, i), false);
         }
         pd::SetLabelText(pd::Named("CabinetLabel%d", i), "");
+        // A page shows the labels it fills: an empty one left shown would hold its place.
+        pd::Show(pd::Named("motion%d", i), false);
+        pd::Show(pd::Named("CabinetLabel%d", i), false);
         if (auto* const show = pd::Find<Ctl2D::CCtlAvtShow>(pd::Named("CabinetItem%d", i))) {
             show->Clear();
             show->SetItemImage("");

@@ -173,6 +173,10 @@ public:
     bool                   HasTaskMark() const { return m_taskMark != nullptr; }
     const CStageScene*     GetScene() const { return m_scene.get(); }
     CRoomAvatar*           GetResident(int32_t i) const;
+    // The window over the resident's head that holds its name, level, title, badges and figures.
+    Ctl2D::CCtlStatic* GetTagWindow(int32_t i) const {
+        return i >= 0 && i < RESIDENTS ? m_overlayRoots[static_cast<size_t>(i)].get() : nullptr;
+    }
     Ctl2D::CCtlChatBubble* GetBubble(int32_t resident, int32_t which) const;
     int32_t                GetNextState() const { return m_nextState; }
     bool                   IsLeaving() const { return m_leaving != 0; }

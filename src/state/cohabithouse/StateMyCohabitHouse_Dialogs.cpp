@@ -411,13 +411,16 @@ void CStateMyCohabitHouse::ShowCompanionFigures(const std::string& name, int32_t
             continue;
         }
         figure->Clear();
+        // An empty view would stand over the head's other marks for nothing.
+        figure->Show(k < plan.shown.size());
         if (k < plan.shown.size()) {
             figure->ShowItem(plan.shown[k], 1);
         }
     }
-    if (Ctl2D::CCtlAvtShow* const small = m_heads[r].figure;
-        plan.special >= 0 && small != nullptr) {
-        small->ShowItem(plan.special, 1);
-        small->Show(true);
+    if (Ctl2D::CCtlAvtShow* const small = m_heads[r].figure; small != nullptr) {
+        small->Show(plan.special >= 0);
+        if (plan.special >= 0) {
+            small->ShowItem(plan.special, 1);
+        }
     }
 }

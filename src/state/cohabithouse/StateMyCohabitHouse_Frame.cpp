@@ -344,6 +344,28 @@ void CStateMyCohabitHouse::StepOverlays() {
         root->m_y = head[1];
         root->Show(true);
     }
+    // The farther figure's marks are drawn first, so the nearer's stand over them.
+    static_assert(RESIDENTS == 2);
+    Ctl2D::CCtlStatic* const first  = m_overlayRoots[0].get();
+    Ctl2D::CCtlStatic* const second = m_overlayRoots[1].get();
+    if (first == nullptr || second == nullptr || m_avatars[0] == nullptr ||
+        m_avatars[1] == nullptr || first->GetParent() != second->GetParent() ||
+        first->GetParent() == nullptr) {
+        return;
+    }
+    const bool               firstFarther = m_avatars[0]->avatarDepth > m_avatars[1]->avatarDepth;
+    Ctl2D::CCtlStatic* const farther      = firstFarther ? first : second;
+    Ctl2D::CCtlStatic* const nearer       = firstFarther ? second : first;
+    for (const Ctl2D::CCtlWindow* at = first->GetParent()->GetFirstChild(); at != nullptr;
+         at                          = at->GetNextSibling()) {
+        if (at == farther) {
+            return;  // already drawn before the nearer
+        }
+        if (at == nearer) {
+            first->GetParent()->AddChild(farther);
+            return;
+        }
+    }
 }
 
 // The panel's owner protocol: a whisper fills the chat edit; a finished panel may ask for

@@ -44,7 +44,8 @@ constexpr int32_t  HELD_FLAG_WINGS   = 2;   // undoes the hand prop of flag 29
 constexpr int32_t  HELD_FLAG_PROP    = 29;  // 16569 and 16570 in the hand-prop slot
 constexpr int32_t  HAND_PROP_A       = 16569;
 constexpr int32_t  HAND_PROP_B       = 16570;
-constexpr DevRect  PACK_LABEL_RECT{-32, -100, 32, -36};
+// The show's picture, over the badges' row.
+constexpr DevRect PACK_LABEL_RECT{-24, -96, 24, -48};
 
 struct HeldCodes {
     int32_t first, last;
@@ -167,23 +168,41 @@ Ctl2D::CCtlLabel* CStateMyCohabitHouse::PackLabel(int32_t resident) {
     return m_packAnimLabels[i];
 }
 
-// The head labels an item show hides and shows again; the badges stay as they are.
+// The head's marks an item show hides and shows again; the badges stay as they are. The figures
+// come back only with what they show, and the arrow only over the own figure.
 void CStateMyCohabitHouse::ShowPackOverlays(int32_t resident, bool shown) {
-    const size_t i = static_cast<size_t>(resident);
-    if (m_nameLabels[i] != nullptr) {
-        m_nameLabels[i]->Show(shown);
-    }
-    if (m_heads[i].figure != nullptr) {
-        m_heads[i].figure->Show(shown);
-    }
-    for (Ctl2D::CCtlAvtShow* const figure : m_companionShows[i]) {
-        if (figure != nullptr) {
-            figure->Show(shown);
+    const size_t       i = static_cast<size_t>(resident);
+    const HeadOverlay& o = m_heads[i];
+    for (Ctl2D::CCtlStatic* const mark :
+         {static_cast<Ctl2D::CCtlStatic*>(o.levelPic), static_cast<Ctl2D::CCtlStatic*>(o.emblem),
+          static_cast<Ctl2D::CCtlStatic*>(m_nameLabels[i]),
+          static_cast<Ctl2D::CCtlStatic*>(o.level)}) {
+        if (mark != nullptr) {
+            mark->Show(shown);
         }
+    }
+    for (Ctl2D::CCtlLabel* const label : {o.title, o.family}) {
+        if (label != nullptr) {
+            label->Show(shown && !label->GetText().empty());
+        }
+    }
+    if (o.arrow != nullptr) {
+        o.arrow->Show(shown && resident == OwnSeat() && GetResident(resident) != nullptr);
+    }
+    if (!shown) {
+        if (o.figure != nullptr) {
+            o.figure->Show(false);
+        }
+        for (Ctl2D::CCtlAvtShow* const figure : m_companionShows[i]) {
+            if (figure != nullptr) {
+                figure->Show(false);
+            }
+        }
+    } else {
+        ShowCompanionFigures(resident);
     }
 }
 
-// The answer ends the per-frame requests for it, whatever it says: the server has answered.
 void CStateMyCohabitHouse::OnItemPackAck(CMsg& msg) {
     ++m_packReplyCount;
     m_packRequestPending = 0;
@@ -262,12 +281,13 @@ void CStateMyCohabitHouse::UpdatePackPhases() {
             if (elapsed > PACK_ANIMATION_MS) {
                 m_packPhase[r]      = 2;
                 m_packPhaseStart[r] = now;
+                // Once, as the figures' items are put on again.
+                ShowPackOverlays(i, true);
             }
         } else if (m_packPhase[r] == 2) {
             if (label != nullptr) {
                 label->Show(false);
             }
-            ShowPackOverlays(i, true);
             if (elapsed > PACK_LABELS_MS) {
                 m_packPhase[r]      = 1;
                 m_packPhaseStart[r] = now;

@@ -134,6 +134,11 @@ void CStateMyCohabitHouse::CapturePhotoViews() {
     }
     m_photoViews = {g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
                     g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
+    // The portraits only feed the sign's photo, drawn into its picture: on the screen they
+    // would stand across the help card and whatever else lies in the middle.
+    if (m_photoViews[0] != nullptr && m_photoViews[0]->GetParent() != nullptr) {
+        m_photoViews[0]->GetParent()->Show(false);
+    }
 }
 
 void CStateMyCohabitHouse::StepPhotoBooth() {

@@ -248,7 +248,8 @@ void SendMove(int32_t direction, uint8_t moving, const Vec3& at) {
     SendHouse(msg, 0);
 }
 
-constexpr DevRect LABEL_RECT{0, 0, 60, 15};
+// The name and level are drawn at 14 points, which take 19 pixels.
+constexpr DevRect LABEL_RECT{0, 0, 60, 19};
 constexpr DevRect ICON_RECT{0, 0, 22, 22};
 constexpr DevRect SMALL_FIGURE_RECT{-76, -47, -20, -17};
 constexpr DevRect COMPANION_RECT{-100, -82, -68, -48};
@@ -432,7 +433,10 @@ void CStateMyCohabitHouse::CreateOverlays() {
         o.levelPic = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         o.emblem   = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         o.figure   = MakeHeadChild<Ctl2D::CCtlAvtShow>(root.get(), SMALL_FIGURE_RECT);
-        o.arrow    = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
+        if (o.figure != nullptr) {
+            o.figure->Show(false);  // until it has a special item to show
+        }
+        o.arrow = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         for (auto& badge : o.badges) {
             badge = MakeHeadChild<Ctl2D::CCtlStatic>(root.get(), ICON_RECT);
         }
@@ -444,6 +448,7 @@ void CStateMyCohabitHouse::CreateOverlays() {
             if (companion != nullptr) {
                 companion->m_x = COMPANION_X[k];
                 companion->m_y = COMPANION_Y;
+                companion->Show(false);  // until it has a worn badge to show
             }
             m_companionShows[static_cast<size_t>(i)][k] = companion;
         }

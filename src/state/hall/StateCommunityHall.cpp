@@ -1,5 +1,7 @@
 #include "state/hall/StateCommunityHall.h"
 
+#include <algorithm>
+
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
@@ -464,12 +466,16 @@ void CStateCommunityHall::MainStep() {
 }
 
 // The carried pet's speech over the lobby page: its bubble, face and sounds in a 68 s cycle.
+// The bubble is one line beside the chat's buttons, the one place of the page that hides
+// nothing: the speech's line break becomes a space there.
 void CStateCommunityHall::RunPetCycle() {
     struct View final : IPetSpeechView {
         void ShowBubble(bool shown) override { hall::Show("Bubble", shown); }
         void SetBubbleText(const char* utf8) override {
             if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(hall::Find("labeltext"))) {
-                text->SetText(utf8 != nullptr ? Gbk(utf8) : std::string());
+                std::string line = utf8 != nullptr ? utf8 : "";
+                std::replace(line.begin(), line.end(), '\n', ' ');
+                text->SetText(Gbk(line));
             }
         }
         void ShowExpression(int32_t which) override {
@@ -631,9 +637,15 @@ void CStateCommunityHall::RunAreaTransition() {
         if (c == 16 || c == 27 || c == 32) {
             HouseAreaHandling(true);
         } else {
+            // The hall's own request under the flag only held the way out (a request of the
+            // current state does nothing): it is asked for again, now without the flag. A walk
+            // that ends before that request keeps the way the hall chose.
             hall::Box(0, "");
-            m_nextState           = g_pStateMgr->m_heldId;
+            if (g_pStateMgr->m_heldId != 0) {
+                m_nextState = g_pStateMgr->m_heldId;
+            }
             g_pStateMgr->m_heldId = 0;
+            m_leaveSent           = 0;
             Leave();
             return;
         }

@@ -244,10 +244,10 @@ TEST_F(HallPanel, TheCarriedPetsHungerAndMoodSpeakInTheirStages) {
         const char* hungerText;  // at 36 s, "" for none
         const char* moodText;    // at 66 s
     } cases[] = {
-        {"hungry and sad", 20, 10, true, "主人，我好饿啊!\n去商城给我买点吃的好吗~ ",
-         "不开心！\n我要跳宠舞模式啦~ "},
-        {"full and glad", 95, 80, true, "吃的好撑，好满足啊！\n主人你真好~",
-         "心情真好，\n亲爱的主人，么么~"},
+        {"hungry and sad", 20, 10, true, "主人，我好饿啊! 去商城给我买点吃的好吗~ ",
+         "不开心！ 我要跳宠舞模式啦~ "},
+        {"full and glad", 95, 80, true, "吃的好撑，好满足啊！ 主人你真好~",
+         "心情真好， 亲爱的主人，么么~"},
         {"content", 60, 50, true, "", ""},
         {"no pet", 20, 10, false, "", ""},
     };
