@@ -6,7 +6,6 @@
 // A manager that has not been written yet keeps its line here as a comment with its name.
 
 #include "BackgroundMgr.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
@@ -29,6 +28,7 @@
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "gamedata/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 
 CNetDialogBase::CNetDialogBase() = default;

@@ -2,10 +2,10 @@
 
 #include <utility>
 
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Delegate.h"

@@ -9,10 +9,10 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlStatic.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/notice/BoxAnswer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"

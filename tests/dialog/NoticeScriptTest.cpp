@@ -6,17 +6,17 @@
 
 #include <filesystem>
 
-#include "TestPaths.h"
-#include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/VevivCallDlg.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 
 namespace {
 

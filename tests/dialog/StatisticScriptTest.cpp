@@ -9,18 +9,18 @@
 #include <memory>
 #include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "InstanceMgr.h"
-#include "StateMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
+#include "StateMgr.h"
+#include "TestPaths.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
-#include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
 
 namespace {

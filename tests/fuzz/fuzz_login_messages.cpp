@@ -5,15 +5,15 @@
 #include <iterator>
 #include <optional>
 
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "gamedata/ChannelList.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "state/serversel/StateLobbySel.h"
 #include "state/login/StateLogin.h"
+#include "state/serversel/StateLobbySel.h"
 
 namespace fuzz_login_messages {
 

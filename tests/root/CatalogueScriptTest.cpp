@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestPaths.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/DressTables.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/ItemInfoMgr.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"

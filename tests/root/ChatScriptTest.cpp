@@ -6,13 +6,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestPaths.h"
+#include "2DControl/CtlChatBubble.h"
 #include "ChatFakes.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
-#include "2DControl/CtlChatBubble.h"
 #include "avatar/RoomAvatar.h"
 #include "gamedata/ChannelList.h"
 #include "gamedata/ChatExprParser.h"
@@ -22,6 +21,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"

@@ -22,9 +22,9 @@
 #include <string>
 
 #include "2DControl/CtlButton.h"
-#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
@@ -32,7 +32,6 @@
 #include "BackgroundMgr.h"
 #include "Entry.h"
 #include "FigureChecks.h"
-#include "GameConfig.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
@@ -47,6 +46,7 @@
 #include "dialog/pet/PetInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"

@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestPaths.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/GameLinks.h"
@@ -18,6 +17,7 @@
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/SecurityPassword.h"
 #include "gamedata/VevivStarData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/FriendAddedQueue.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PartnerMgr.h"
 
 namespace {

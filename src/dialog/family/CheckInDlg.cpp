@@ -2,12 +2,12 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/FamilyMgr.h"
 #include "gamedata/FamilyTimeText.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 #include "sound/SoundMgr.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
 #include "gamedata/FamilyTimeText.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 

@@ -1,8 +1,8 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 
 #include "2DControl/CtlEffect.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "net/InstanceMgr.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"

@@ -1,10 +1,10 @@
 #include "dialog/garden/LingquDlg.h"
 
 #include "2DControl/FormatText.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
+#include "net/InstanceMgr.h"
 #include "platform/CrtRand.h"
 #include "sound/SoundMgr.h"
 

@@ -5,12 +5,12 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/AvatarChoiceTables.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "net/Msg.h"

@@ -7,14 +7,14 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlSlider.h"
-#include "GameConfig.h"
+#include "2DControl/UIPicFolder.h"
 #include "MrvUIMgr.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "system/TextureMgr.h"
-#include "2DControl/UIPicFolder.h"
 #include "system/WindowWnd.h"
 
 namespace {

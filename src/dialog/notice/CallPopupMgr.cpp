@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/VevivCallDlg.h"
+#include "gamedata/GameConfig.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -4,7 +4,6 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/partner/PartnerUi_local.h"
@@ -12,6 +11,7 @@
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/pet/PetInfoDlg_local.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"

@@ -6,12 +6,12 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlNumLabel.h"
-#include "InstanceMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/refine/RefineDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

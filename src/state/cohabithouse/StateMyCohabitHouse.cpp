@@ -8,7 +8,6 @@
 #include <string>
 
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
@@ -17,6 +16,7 @@
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ReplayFile.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

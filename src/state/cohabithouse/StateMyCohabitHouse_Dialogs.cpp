@@ -11,7 +11,6 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlSprite.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "dialog/angel/CarnieDlg.h"
@@ -31,6 +30,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"

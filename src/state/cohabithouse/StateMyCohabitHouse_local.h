@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "InstanceMgr.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/PlayerInfo.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 

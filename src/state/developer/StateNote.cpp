@@ -4,11 +4,11 @@
 #include <cctype>
 #include <filesystem>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UISpriteBatch.h"
+#include "MrvUIMgr.h"
+#include "gamedata/GameConfig.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteChart.h"
 #include "platform/Clock.h"
 #include "platform/GamePath.h"

@@ -11,10 +11,10 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"

@@ -5,9 +5,9 @@
 #include <array>
 #include <memory>
 
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"

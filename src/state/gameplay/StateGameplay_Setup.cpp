@@ -9,16 +9,16 @@
 #include <ctime>
 #include <string>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
 #include "platform/LogMgr.h"
@@ -27,9 +27,9 @@
 #include "script/JudgeScript.h"
 #include "sound/SoundMgr.h"
 #include "system/DiskFile.h"
+#include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
-#include "system/ModelNode.h"
 #include "system/SceneNode.h"
 #include "world/StageScene.h"
 

@@ -10,15 +10,15 @@
 #include <cstdio>
 
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/ChatSysMgr.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

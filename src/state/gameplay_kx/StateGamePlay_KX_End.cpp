@@ -8,11 +8,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "GameConfig.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/ReplayFile.h"

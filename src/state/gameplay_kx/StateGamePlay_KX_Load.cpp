@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "2DControl/CtlEdit.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DomTable.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/KXDancePool.h"
 #include "note/KXMode.h"
 #include "platform/LogMgr.h"

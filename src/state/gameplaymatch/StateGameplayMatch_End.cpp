@@ -6,7 +6,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlWindow.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/Dancer.h"
@@ -17,6 +16,7 @@
 #include "gamedata/ReplayFile.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"

@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PartnerMgr.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"

@@ -8,8 +8,8 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEventSink.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

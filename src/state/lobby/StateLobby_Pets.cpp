@@ -4,7 +4,6 @@
 // open waits for them to close.
 
 #include "2DControl/CtlAvtShow.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -21,6 +20,7 @@
 #include "gamedata/PetNotices.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -5,7 +5,6 @@
 // player's own requests (6505, 6511), read and worded as the hall does.
 
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/notice/BoxAnswer.h"
@@ -14,6 +13,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/PlayerNotices.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

@@ -12,7 +12,6 @@
 
 #include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
@@ -35,6 +34,7 @@
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "net/MsgIds.h"

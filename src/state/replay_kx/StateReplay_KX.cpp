@@ -5,10 +5,10 @@
 #include "state/replay_kx/StateReplay_KX.h"
 
 #include "2DControl/CtlEdit.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/KXDancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "note/KXMode.h"

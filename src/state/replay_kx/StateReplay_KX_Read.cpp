@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "gamedata/DomTable.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/KXMode.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
@@ -29,6 +28,7 @@
 #include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/MailCache.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
@@ -26,6 +25,7 @@
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"

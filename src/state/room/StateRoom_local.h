@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
 

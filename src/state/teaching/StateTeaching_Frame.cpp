@@ -7,9 +7,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "gamedata/GameConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
-#include "2DControl/CtlLabel.h"
 #include "dialog/lobby/NewPlayerDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "ContentLayouts.h"
-#include "DialogFixture.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "ScriptSessionSupport.h"
-#include "TestPaths.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlScrollBar.h"
+#include "ContentLayouts.h"
+#include "DialogFixture.h"
+#include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/lobby/OptionDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

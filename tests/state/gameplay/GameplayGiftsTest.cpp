@@ -10,18 +10,18 @@
 #include <thread>
 #include <vector>
 
-#include "GameConfig.h"
 #include "MsgWriter.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/MyItemList.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
-#include "state/gameplay/StateGameplay_Screen.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <functional>
 
-#include "TestPaths.h"
 #include "DanceWriter.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/MonsterHuntMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"

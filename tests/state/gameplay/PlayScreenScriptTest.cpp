@@ -9,19 +9,19 @@
 #include <memory>
 #include <utility>
 
-#include "TestPaths.h"
-#include "InstanceMgr.h"
+#include "ChatFakes.h"
 #include "MrvUIMgr.h"
 #include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "TestSupport.h"
-#include "net/MsgIds.h"
-#include "platform/InputKeys.h"
-#include "ChatFakes.h"
 #include "gamedata/ChatExprParser.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
+#include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 

@@ -12,17 +12,17 @@
 
 #include <pugixml.hpp>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/ReplayRecorder.h"
 #include "gamedata/RoomData.h"
 #include "gamedata/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

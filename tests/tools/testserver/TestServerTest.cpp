@@ -10,22 +10,22 @@
 #include <functional>
 #include <thread>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/ChannelList.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfoMgr.h"
-#include "gamedata/VevivStarData.h"
 #include "gamedata/SongListMgr.h"
+#include "gamedata/VevivStarData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"
-#include "testserver/ScriptServer.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 #include "platform/LocalTime.h"
+#include "testserver/ScriptServer.h"
 
 namespace {
 
