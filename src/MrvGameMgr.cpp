@@ -57,13 +57,6 @@ bool LostLinkMatters(int32_t stateId) {
 
 }  // namespace
 
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm           local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
 CMrvGameMgr::CMrvGameMgr() : m_localTime(LocalTimeNow) {}
 
 CMrvGameMgr::~CMrvGameMgr() = default;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/SecurityPassword.h"
 #include "net/InstanceMgr.h"
 #include "net/Msg.h"
@@ -12,8 +12,8 @@ CNetDialogBase::CNetDialogBase() = default;
 
 CNetDialogBase::~CNetDialogBase() {
     CSecurityPassword::GetInstance().ClearDropListener(this);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -90,8 +90,8 @@ CCustomerDlg::~CCustomerDlg() {
         m_preview->LinkModels(nullptr);
     }
     m_preview.reset();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -11,8 +11,8 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
@@ -21,7 +21,7 @@
 namespace cohabit {
 
 inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 inline void Show(const std::string& name, bool show) {
@@ -71,12 +71,12 @@ inline void SetEdit(const std::string& name, const std::string& gbk) {
 // A box of that kind with a GBK text; the result locks to the box while it lives, so that its
 // opener can tell its own box from another's.
 inline std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
@@ -105,15 +105,15 @@ inline TexFrame FirstFrame(const char* picture) {
 // and takes its layout off the dialog layer.
 inline void CloseDialogLayout(const CDialogBase&                 dialog,
                               const std::weak_ptr<CDialogBase*>& ownBox) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     const auto own = ownBox.lock();
-    if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (own != nullptr && CDialogBase::UI()->GetMessageBox() == *own) {
+        CDialogBase::UI()->CloseMessageBox();
     }
     if (dialog.IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+        CDialogBase::UI()->CloseDialogLayout();
     }
 }
 

@@ -15,7 +15,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/PlayerInfo.h"
 #include "gamedata/PlayerInfoMgr.h"
@@ -27,7 +27,7 @@
 namespace familydlg {
 
 inline Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 template <typename T>
 T* FindAs(const std::string& name) {
@@ -117,9 +117,9 @@ inline void OnClick(const std::string& name, std::function<void()> handler) {
 
 // A box of that kind with a text in UTF-8 (`Box`) or GBK as received (`BoxGbk`).
 inline void BoxGbk(int32_t kind, const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
 }
 inline void Box(int32_t kind, const char* utf8) {
@@ -129,8 +129,8 @@ inline void Wait() {
     Box(0, "请稍候……");
 }
 inline void CloseBox() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

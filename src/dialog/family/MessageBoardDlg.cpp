@@ -55,8 +55,8 @@ std::vector<FamilyBoardMessage> OrderBoardMessages(std::vector<FamilyBoardMessag
 CMessageBoardDlg::CMessageBoardDlg() = default;
 
 CMessageBoardDlg::~CMessageBoardDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -14,8 +14,8 @@ CLingquDlg::~CLingquDlg() {
     if (g_pSoundMgr != nullptr && m_started != 0 && m_steps < STEPS - 1) {
         g_pSoundMgr->StopLoopSE();
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -8,9 +8,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -18,7 +18,7 @@
 
 // Loads the layout as a feature dialog does; without a UI manager the dialog stays open.
 inline bool LoadLobbyDialog(CDialogBase& dialog, const char* layout) {
-    return g_pMrvUIMgr != nullptr && LoadFeatureDialog(dialog, layout);
+    return CDialogBase::UI() != nullptr && LoadFeatureDialog(dialog, layout);
 }
 
 // The four room modes offered by the room dialogs, by their index (the raw room kind).
@@ -31,7 +31,7 @@ inline const char* RoomModeText(int32_t mode) {
 
 // The mode list "gamemode": the four texts on its items, hidden; null when the layout lacks it.
 inline Ctl2D::CCtlComboButton* FindRoomModeList() {
-    auto* const modes = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
+    auto* const modes = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlComboButton>("gamemode");
     if (modes != nullptr) {
         modes->ShowItems(ROOM_MODES);
         for (size_t i = 0; i < modes->GetItems().size() && i < ROOM_MODES; ++i) {
@@ -44,11 +44,11 @@ inline Ctl2D::CCtlComboButton* FindRoomModeList() {
 
 // The "new" marks beside the modes, shown while the mode list is open.
 inline void ShowRoomModeMarkers(bool shown) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     for (const char* marker : {"NewSign4Degree", "NewSign4Monster", "NewSign4NewLean"}) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(marker)) {
+        if (Ctl2D::CCtlEventSink* const control = CDialogBase::UI()->FindControl(marker)) {
             control->Show(shown);
         }
     }

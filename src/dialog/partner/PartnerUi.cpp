@@ -4,18 +4,19 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Delegate.h"
 
 namespace partnerui {
 
 Ctl2D::CCtlEventSink* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 Ctl2D::CCtlEventSink* FindNumbered(const char* prefix, int32_t n) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(prefix, n) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlIndexed(prefix, n)
+                                        : nullptr;
 }
 
 Ctl2D::CCtlLabel* Label(const std::string& name) {
@@ -76,21 +77,21 @@ Ctl2D::CCtlEventSink* Bind(const CDialogBase& dialog, Ctl2D::CCtlEventSink* cont
 }
 
 void Notice(const std::string& gbk) {
-    if (gbk.empty() || g_pMrvUIMgr == nullptr) {
+    if (gbk.empty() || CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
+    CDialogBase::UI()->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
 }
 
 void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
          std::function<void(int32_t)> onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }
@@ -103,14 +104,14 @@ void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
 }
 
 void EnableScreen(bool enable) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(enable);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableDialogLayer(enable);
     }
 }
 
 void CloseBoxes() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -66,13 +66,13 @@ CPetInfoDlg::~CPetInfoDlg() {
     if (m_evolutionEffect != nullptr) {
         m_evolutionEffect->Reset();
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         // A dialog deleted while it kept the layer disabled leaves it usable.
         if (m_layerDisabled != 0) {
-            g_pMrvUIMgr->EnableDialogLayer(true);
+            UI()->EnableDialogLayer(true);
         }
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }

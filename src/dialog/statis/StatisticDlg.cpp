@@ -26,7 +26,7 @@
 // --- control helpers -----------------------------------------------------------------------------
 
 Ctl2D::CCtlEventSink* StatisControl(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 Ctl2D::CCtlEventSink* StatisControlN(const std::string& prefix, int32_t n) {
@@ -138,10 +138,10 @@ CStatisticDlg::~CStatisticDlg() {
     if (g_pRoomData != nullptr) {
         g_pRoomData->SetGamePhase(3);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -195,7 +195,7 @@ const char* CStatisticDlg::ChooseLayout(const StatisRoom& room, uint8_t gameKind
 // --- the first run -------------------------------------------------------------------------------
 
 void CStatisticDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     std::string layout = ChooseLayout(m_room, m_gameKind);
@@ -345,8 +345,8 @@ bool CStatisticDlg::LoadLayout(const std::string& layout) {
         return false;
     }
     // The results may open the level box before the opening effects are built.
-    if (g_pMrvUIMgr != nullptr) {
-        SetRootWindow(g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
+    if (UI() != nullptr) {
+        SetRootWindow(UI()->FindControlAs<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
     }
     return true;
 }
@@ -382,8 +382,8 @@ void CStatisticDlg::BindRows() {
             c.friends[f] = dynamic_cast<Ctl2D::CCtlStatic*>(StatisControlN("FriendValue", n * 10 + f + 1));
             StatisShow(c.friends[f], false);
         }
-        if (g_pMrvUIMgr != nullptr) {
-            c.reveal = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
+        if (UI() != nullptr) {
+            c.reveal = UI()->FindEffect("tranwinRank" + std::to_string(n));
         }
         for (Ctl2D::CCtlEventSink* const hidden :
              {static_cast<Ctl2D::CCtlEventSink*>(c.frame), static_cast<Ctl2D::CCtlEventSink*>(c.pad),
@@ -512,21 +512,21 @@ void CStatisticDlg::OnMsg(CMsg* msg) {
 
 void CStatisticDlg::Finish(int32_t next) {
     m_nextState = next;
-    if (g_pMrvUIMgr != nullptr && !g_pMrvUIMgr->IsFading()) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr && !UI()->IsFading()) {
+        UI()->FadeOut(FADE_MS);
     }
     MarkClosed();
 }
 
 void CStatisticDlg::Leave(int32_t next, bool byOk) {
     m_nextState = next;
-    if (g_pMrvUIMgr != nullptr) {
-        if (byOk || !g_pMrvUIMgr->IsFading()) {
-            g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        if (byOk || !UI()->IsFading()) {
+            UI()->FadeOut(FADE_MS);
         }
-        g_pMrvUIMgr->EnableScreen(false);
+        UI()->EnableScreen(false);
         if (byOk) {
-            g_pMrvUIMgr->EnableDialogLayer(false);
+            UI()->EnableDialogLayer(false);
         }
     }
     MarkClosed();
@@ -535,9 +535,9 @@ void CStatisticDlg::Leave(int32_t next, bool byOk) {
 // The badge challenge leaves the room; the owner takes the player to the hall.
 void CStatisticDlg::LeaveBadgeChallenge() {
     GameSend(CMsg(MSG_ROOM_LEAVE), 1);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("退回大厅……"));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);
+        UI()->SetMessageString(Gbk("退回大厅……"));
     }
     Finish(m_nextState);
 }

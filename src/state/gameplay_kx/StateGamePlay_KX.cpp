@@ -167,7 +167,7 @@ void CStateGamePlay_KX::OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEvent
     if (key == KX_KEY_Q && (flags & KX_QUIT_FLAG) != 0 && m_room.ownSeat >= KX_PLAYER_SEATS_N &&
         !m_giftRunning) {
         Send(CMsg(MSG_ROOM_LEAVE), 1);
-        if (CMrvUIMgr* const ui = UIOpenMessageBox(0, 0, 0, 0)) {
+        if (IUIHost* const ui = UIOpenMessageBox(0, 0, 0, 0)) {
             ui->SetMessageString(Gbk("退回大厅……"));
         }
     } else if (key == KX_KEY_F2) {
