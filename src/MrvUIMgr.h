@@ -80,7 +80,7 @@ public:
     void         CloseLoudSpeakerLayer() override { ClearLayer(UI_LAYER_LOUDSPEAKER); }
     void LoadLayer5(const char* path) override { LoadIntoLayer(UI_LAYER_RANK_REWARD, path); }
     void         ClearLayer5() override { ClearLayer(UI_LAYER_RANK_REWARD); }
-    void         LoadLayer10(const char* path) { LoadIntoLayer(UI_LAYER_VIDEO, path); }
+    void LoadLayer10(const char* path) override { LoadIntoLayer(UI_LAYER_VIDEO, path); }
     void         LoadLayer11(const char* path) override { LoadIntoLayer(UI_LAYER_NOTICE, path); }
     void         ClearLayer11() override { ClearLayer(UI_LAYER_NOTICE); }
     void         LoadLayer12(const char* path) override { LoadIntoLayer(UI_LAYER_NOTICES, path); }

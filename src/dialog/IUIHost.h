@@ -2,8 +2,9 @@
 
 // What the dialogs and the states need of the UI manager: its layouts, message box, name maps,
 // fade and layers. The UI manager (a root class) implements it and registers itself with the
-// dialog base (CDialogBase::UI()), so that neither library depends on the root. Every caller
-// checks the host: dialogs also live without a UI manager (tests).
+// dialog base (CDialogBase::UI(), for the states IState::UI()), so that the dialogs do not depend
+// on the root. Every caller checks the host: dialogs and states also live without a UI manager
+// (tests).
 
 #include <cstdint>
 #include <ctime>
@@ -54,6 +55,7 @@ public:
     virtual void CloseLoudSpeakerLayer()                                = 0;
     virtual void LoadLayer5(const char* path)                           = 0;
     virtual void ClearLayer5()                                          = 0;
+    virtual void LoadLayer10(const char* path)                          = 0;  // recorded video's
     virtual void LoadLayer11(const char* path)                          = 0;
     virtual void ClearLayer11()                                         = 0;
     virtual void LoadLayer12(const char* path)                          = 0;

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/HouseRoomData.h"
 #include "gamedata/ReplayFile.h"

@@ -10,9 +10,9 @@
 #include <cstdio>
 
 #include "BackgroundMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/GameConfig.h"
@@ -233,8 +233,8 @@ void CStateGamePlay_KX::ReleasePlay() {
     }
     UnbindControls();
     // The hand-made windows live in the overlay roots, which outlast the state.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearSubLayers();
+    if (UI() != nullptr) {
+        UI()->ClearSubLayers();
     }
     m_seatWindows.fill(nullptr);
     m_giftPanels.fill(nullptr);

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "2DControl/CtlEdit.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/ChatSysMgr.h"
 #include "gamedata/DomTable.h"
 #include "gamedata/GameConfig.h"
@@ -122,9 +122,9 @@ void CStateGamePlay_KX::Initialize() {
         g_pKeyBindings->SetSourceFilter(0);
         m_keySourceSet = true;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
+        UI()->StopFade();
         if (auto* const keys = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ShortCutWin"))) {
             SetEditFocus(*keys);
         }

@@ -141,7 +141,7 @@ bool CStateCommunityHall::AnyDialogHoldsPrompt() const {
         }
     }
     return (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) ||
-           (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr);
+           (UI() != nullptr && UI()->GetMessageBox() != nullptr);
 }
 
 void CStateCommunityHall::ShowMailButtons(bool flash) {

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/InstanceMgr.h"
@@ -36,7 +37,7 @@ using hall::Show;
 
 template <class T>
 T* FindAs(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlAs<T>(name) : nullptr;
 }
 
 inline void ShowEnable(const std::string& name, bool on) {

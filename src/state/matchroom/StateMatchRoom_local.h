@@ -37,8 +37,8 @@ inline void SetNamedLabel(const std::string& name, const std::string& text) {
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
 inline bool ModalOpen() {
-    return g_pMrvUIMgr != nullptr &&
-           (g_pMrvUIMgr->GetMessageBox() != nullptr || g_pMrvUIMgr->IsModal());
+    return CDialogBase::UI() != nullptr &&
+           (CDialogBase::UI()->GetMessageBox() != nullptr || CDialogBase::UI()->IsModal());
 }
 
 }  // namespace matchroom

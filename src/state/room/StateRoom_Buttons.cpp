@@ -13,7 +13,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/bangle/BangleSystemDlg.h"
@@ -104,7 +104,7 @@ bool IsButtonSender(const Ctl2D::CCtlEventSink* sender, const char* name) {
 }  // namespace
 
 void CStateRoom::BindButtons() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     const auto bind = [&ui, this](const char* name, void (CStateRoom::*handler)(Ctl2D::CCtlEventSink*)) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(

@@ -293,8 +293,8 @@ bool CStateRoom::LeaveForStarAgency() {
     m_directDestination = 1;
     hall::SendEmpty(MSG_ROOM_LEAVE);
     m_nextState = STATE_VEVIV_STAR;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     return true;
 }

@@ -16,7 +16,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/FangGuaJiDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/ItemInfo.h"
