@@ -29,8 +29,7 @@ set(MRV_LAYERS
 set(MRV_UPWARD_LINKS
   "mrv_gamedata -> mrv_world: an angel task owns its pass effect, the partner manager creates and places the team emblem's effect"
   "mrv_avatar -> mrv_2DControl: the room avatar's chat bubble and name tags and the dancer's hunt marks are controls"
-  "mrv_dialog -> mrv_root: dialogs reach the UI manager, the state manager and the settings record through their globals"
-  "mrv_state -> mrv_root: states derive from IState and reach the state manager, the UI manager and the settings record")
+  "mrv_state -> mrv_root: states derive from IState and reach the state, background and game managers, the quit prompt and the shop's recommendations")
 
 # mrv_layer_errors(<out> LAYERS <layer lines> UPWARD <allowed lines> EDGES <"a -> b" ...>)
 # Sets <out> to the list of what breaks the map: a library of no layer, a link that goes up or

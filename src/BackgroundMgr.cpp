@@ -1,8 +1,8 @@
 #include "BackgroundMgr.h"
 
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"

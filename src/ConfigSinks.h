@@ -5,7 +5,7 @@
 // (which lives longer than every manager) never holds a stale one; calls before the manager
 // exists, or after it is gone, only leave the record's own values.
 
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 
 class CKeyBindingSinkAdapter : public IKeyBindingSink {
 public:

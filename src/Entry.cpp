@@ -12,10 +12,10 @@
 #include <system_error>
 
 #include "ConfigSinks.h"
-#include "GameConfig.h"
 #include "IState.h"
 #include "MrvGameMgr.h"
 #include "StateMgr.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/SongListMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

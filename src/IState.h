@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialog/DialogBase.h"
 #include "platform/RenderDevice.h"
 
 class CMsg;
@@ -39,6 +40,9 @@ constexpr int32_t LOADING_ALIGN_BOTTOM = 8;
 
 class IState {
 public:
+    // The UI manager the dialogs reach too; null without one (tests).
+    static IUIHost* UI() { return CDialogBase::UI(); }
+
     IState() = default;
     virtual ~IState();
     IState(const IState&)            = delete;

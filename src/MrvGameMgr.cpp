@@ -7,8 +7,6 @@
 #include "2DControl/CtlMovie.h"
 #include "2DControl/WebRadio.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
@@ -18,12 +16,14 @@
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/ActPrizeMgr.h"
 #include "gamedata/agency/CountdownMgr.h"
 #include "gamedata/house/CohabitHouseSet.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/room/DomTable.h"
+#include "net/InstanceMgr.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
@@ -56,13 +56,6 @@ bool LostLinkMatters(int32_t stateId) {
 }
 
 }  // namespace
-
-std::tm LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm           local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 CMrvGameMgr::CMrvGameMgr() : m_localTime(LocalTimeNow) {}
 

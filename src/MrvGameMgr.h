@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/LocalTime.h"
 #include "system/FrameStatsView.h"
 
 class CActPrizeMgr;
@@ -97,5 +98,3 @@ private:
     std::tm (*m_localTime)();
 };
 
-// The current local time, for file names.
-std::tm LocalTimeNow();

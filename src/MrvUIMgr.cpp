@@ -17,8 +17,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/UISpriteBatch.h"
 #include "2DControl/UITime.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
+#include "MrvGameMgr.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/FangChenMiDlg.h"
@@ -28,6 +27,8 @@
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/rank/RankRewardDlg.h"
 #include "dialog/security/SecurityPasswordDlg.h"
+#include "gamedata/GameConfig.h"
+#include "net/InstanceMgr.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
@@ -76,6 +77,7 @@ int32_t ScreenHeight() {
 CMrvUIMgr::CMrvUIMgr() {
     g_pMrvUIMgr = this;
     g_pUIMgr    = this;
+    CDialogBase::SetUIHost(this);
     SetUIClockSource(&InstanceLocalTime);
     m_reader.SetScreenSize(ScreenWidth(), ScreenHeight());
 }
@@ -102,6 +104,9 @@ CMrvUIMgr::~CMrvUIMgr() {
     }
     if (g_pMrvUIMgr == this) {
         g_pMrvUIMgr = nullptr;
+    }
+    if (CDialogBase::UI() == this) {
+        CDialogBase::SetUIHost(nullptr);
     }
 }
 
@@ -699,13 +704,6 @@ void CMrvUIMgr::SetMessageString(const std::string& text) {
     }
 }
 
-void CMrvUIMgr::SetMessageText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatTextV(format, args);
-    va_end(args);
-    SetMessageString(text);
-}
 
 void CMrvUIMgr::ShowMessageItem(int32_t code, const std::string& text) {
     if (m_messageBox != nullptr) {
@@ -896,17 +894,7 @@ CCtlEventSink* CMrvUIMgr::FindControl(const std::string& name) const {
     return it != m_controls.end() ? it->second : nullptr;
 }
 
-CCtlEventSink* CMrvUIMgr::FindControlIndexed(const std::string& name, int32_t n) const {
-    return FindControl(name + std::to_string(n));
-}
 
-CCtlEventSink* CMrvUIMgr::FindControlFormat(const char* format, ...) const {
-    va_list args;
-    va_start(args, format);
-    const std::string name = FormatTextV(format, args);
-    va_end(args);
-    return FindControl(name);
-}
 
 Ctl2D::ICtlEffect* CMrvUIMgr::FindEffect(const std::string& name) const {
     const auto it = m_effects.find(name);
@@ -934,9 +922,6 @@ std::vector<std::string> CMrvUIMgr::EffectsUnderway() const {
     return names;
 }
 
-Ctl2D::ICtlEffect* CMrvUIMgr::FindEffectIndexed(const std::string& name, int32_t n) const {
-    return FindEffect(name + std::to_string(n));
-}
 
 // --- layers --------------------------------------------------------------------------------------
 
@@ -1023,110 +1008,9 @@ void CMrvUIMgr::ShowScreen(bool show) {
     }
 }
 
-// --- lookups by name -----------------------------------------------------------------------------
-
-namespace {
-
-CCtlEventSink* FindOrLog(const std::string& name) {
-    CCtlEventSink* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-    if (control == nullptr) {
-        MRV_LOG_WARNING("no control named %s", name.c_str());
+std::tm CMrvUIMgr::GetLocalTimeNow() const {
+    if (const auto* const game = dynamic_cast<const CMrvGameMgr*>(g_pGameMgr)) {
+        return game->GetLocalTimeNow();
     }
-    return control;
-}
-
-}  // namespace
-
-bool LoadUILayout(const char* path, bool disableScreen) {
-    if (g_pMrvUIMgr == nullptr) {
-        return false;
-    }
-    SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadDialogLayout(path, disableScreen);
-    return true;
-}
-
-CCtlEventSink* FindUIControl(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
-}
-
-void ShowUIControl(const std::string& name, bool show) {
-    if (CCtlEventSink* const control = FindOrLog(name)) {
-        control->Show(show);
-    }
-}
-
-void HideUIControl(const std::string& name) {
-    ShowUIControl(name, false);
-}
-
-void EnableUIControl(const std::string& name, bool enable) {
-    if (CCtlEventSink* const control = FindOrLog(name)) {
-        control->Enable(enable);
-    }
-}
-
-void DisableUIControl(const std::string& name) {
-    EnableUIControl(name, false);
-}
-
-void ShowUIControlRange(const std::string& prefix, int32_t first, int32_t last, bool show) {
-    for (int64_t i = first; i <= last; ++i) {
-        ShowUIControl(prefix + std::to_string(i), show);
-    }
-}
-
-void HideUIControlRange(const std::string& prefix, int32_t first, int32_t last) {
-    ShowUIControlRange(prefix, first, last, false);
-}
-
-bool SetUIControlTip(const std::string& name, const std::string& text) {
-    CCtlEventSink* const control = FindOrLog(name);
-    return control != nullptr && control->SetTipText(text);
-}
-
-void ShowEnableUIControl(const std::string& name, bool on) {
-    if (CCtlEventSink* const control = FindOrLog(name)) {
-        control->Show(on);
-        control->Enable(on);
-    }
-}
-
-void SetUILabelText(const std::string& name, const std::string& gbk) {
-    if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(FindOrLog(name))) {
-        label->SetText(gbk);
-    }
-}
-
-void SetUIButtonPressed(const std::string& name, bool pressed) {
-    if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(FindOrLog(name))) {
-        button->SetPressed(pressed);
-    }
-}
-
-CCtlEventSink* BindUIClick(const std::string& name, std::function<void()> work) {
-    CCtlEventSink* const control = FindOrLog(name);
-    if (control != nullptr) {
-        control->m_onCommand.Add(NewDelegateFn<int32_t, CCtlEventSink*, uint32_t>(
-            [work = std::move(work)](int32_t, CCtlEventSink*, uint32_t) { work(); }));
-    }
-    return control;
-}
-
-void LoadUIPictures(const char* folder, const char* what) {
-    if (g_pUIPicMgr == nullptr) {
-        return;
-    }
-    try {
-        g_pUIPicMgr->LoadPics(folder);  // once; later loads find it loaded
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the %s shows without its pictures: %s", what, e.what());
-    }
-}
-
-CMrvUIMgr* UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, a, b, c);
-    }
-    return g_pMrvUIMgr;
+    return LocalTimeNow();
 }

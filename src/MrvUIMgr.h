@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,8 +19,8 @@
 #include <vector>
 
 #include "2DControl/CtlStatic.h"
-#include "2DControl/IUIMgr.h"
 #include "2DControl/XMLInterfacePharse.h"
+#include "dialog/IUIHost.h"
 #include "platform/MrvMath.h"
 #include "system/InputEvent.h"
 
@@ -34,28 +35,7 @@ class CCtlEdit;
 class CMrvUIMgr;
 inline CMrvUIMgr* g_pMrvUIMgr = nullptr;
 
-// Layer indexes.
-enum UILayer : int32_t {
-    UI_LAYER_BACK          = 0,   // background pictures, the loading screen
-    UI_LAYER_PLAY_PIECES   = 1,   // sixteen reorderable sub-layers
-    UI_LAYER_PLAY          = 2,
-    UI_LAYER_SCREEN        = 3,   // the current state's screen
-    UI_LAYER_LOUDSPEAKER   = 4,
-    UI_LAYER_RANK_REWARD   = 5,
-    UI_LAYER_DIALOG        = 6,
-    UI_LAYER_MESSAGE       = 7,
-    UI_LAYER_POPMENU       = 8,
-    UI_LAYER_TOOLTIP       = 9,
-    UI_LAYER_VIDEO         = 10,  // drawn only over recorded video
-    UI_LAYER_NOTICE        = 11,
-    UI_LAYER_NOTICES       = 12,
-    UI_LAYER_PICTURE_CHECK = 13,
-    UI_LAYER_SECURITY      = 14,
-    UI_LAYER_MODAL         = 15,
-    UI_LAYER_COUNT         = 16,
-};
-
-class CMrvUIMgr : public IUIMgr, public IInputUISink {
+class CMrvUIMgr : public IUIHost, public IInputUISink {
 public:
     CMrvUIMgr();
     ~CMrvUIMgr() override;
@@ -72,7 +52,7 @@ public:
     // The drawing passes of the frame.
     virtual void RenderBackLayer();   // layer 0, also while a state loads
     virtual void RenderLayer1();      // the play-screen sub-layers
-    virtual void RenderLayer2();      // called by the play states
+    void         RenderLayer2() override;  // called by the play states
     virtual void RenderMainLayers();  // layers 3 to 14 but 10
     virtual void RenderFade();
     virtual void RenderTopLayer();    // layer 15
@@ -84,31 +64,33 @@ public:
 
     // Layouts. A failed load leaves its layer empty and throws CMrvException naming the file
     // and the element.
-    virtual void LoadDialogLayout(const char* path, bool disableScreen);  // null clears
-    virtual void CloseDialogLayout();
-    virtual void LoadModalLayout(const char* path);
-    virtual void CloseModalLayout();
-    virtual void CreatePopMenu(const char* path);  // null clears
-    virtual void HidePopMenu();
-    virtual void LoadScreenById(int32_t index);    // 0..9
-    virtual void LoadScreen(const char* path);
+    void         LoadDialogLayout(const char* path, bool disableScreen) override;  // null clears
+    void         CloseDialogLayout() override;
+    void         LoadModalLayout(const char* path) override;
+    void         CloseModalLayout() override;
+    void         CreatePopMenu(const char* path) override;  // null clears
+    void         HidePopMenu() override;
+    void         LoadScreenById(int32_t index) override;  // 0..9
+    void         LoadScreen(const char* path) override;
     virtual void LoadBackLayer(const char* path);
     virtual void ClearScreen() { ClearLayer(UI_LAYER_SCREEN); }
     virtual void ClearBackLayer() { ClearLayer(UI_LAYER_BACK); }
     virtual void ClearLayer2() { ClearLayer(UI_LAYER_PLAY); }
-    void         LoadLayer4(const char* path) { LoadIntoLayer(UI_LAYER_LOUDSPEAKER, path); }
-    virtual void CloseLoudSpeakerLayer() { ClearLayer(UI_LAYER_LOUDSPEAKER); }
-    void         LoadLayer5(const char* path) { LoadIntoLayer(UI_LAYER_RANK_REWARD, path); }
-    void         ClearLayer5() { ClearLayer(UI_LAYER_RANK_REWARD); }
-    void         LoadLayer10(const char* path) { LoadIntoLayer(UI_LAYER_VIDEO, path); }
-    void         LoadLayer11(const char* path) { LoadIntoLayer(UI_LAYER_NOTICE, path); }
-    void         ClearLayer11() { ClearLayer(UI_LAYER_NOTICE); }
-    void         LoadLayer12(const char* path) { LoadIntoLayer(UI_LAYER_NOTICES, path); }
-    void         ClearLayer12() { ClearLayer(UI_LAYER_NOTICES); }
-    void         LoadLayer13(const char* path) { LoadIntoLayer(UI_LAYER_PICTURE_CHECK, path); }
-    void         ClearLayer13() { ClearLayer(UI_LAYER_PICTURE_CHECK); }
-    void         LoadSecurityLayer(const char* path) { LoadIntoLayer(UI_LAYER_SECURITY, path); }
-    void         CloseSecurityLayer() { ClearLayer(UI_LAYER_SECURITY); }
+    void LoadLayer4(const char* path) override { LoadIntoLayer(UI_LAYER_LOUDSPEAKER, path); }
+    void         CloseLoudSpeakerLayer() override { ClearLayer(UI_LAYER_LOUDSPEAKER); }
+    void LoadLayer5(const char* path) override { LoadIntoLayer(UI_LAYER_RANK_REWARD, path); }
+    void         ClearLayer5() override { ClearLayer(UI_LAYER_RANK_REWARD); }
+    void LoadLayer10(const char* path) override { LoadIntoLayer(UI_LAYER_VIDEO, path); }
+    void         LoadLayer11(const char* path) override { LoadIntoLayer(UI_LAYER_NOTICE, path); }
+    void         ClearLayer11() override { ClearLayer(UI_LAYER_NOTICE); }
+    void         LoadLayer12(const char* path) override { LoadIntoLayer(UI_LAYER_NOTICES, path); }
+    void         ClearLayer12() override { ClearLayer(UI_LAYER_NOTICES); }
+    void LoadLayer13(const char* path) override { LoadIntoLayer(UI_LAYER_PICTURE_CHECK, path); }
+    void         ClearLayer13() override { ClearLayer(UI_LAYER_PICTURE_CHECK); }
+    void LoadSecurityLayer(const char* path) override {
+        LoadIntoLayer(UI_LAYER_SECURITY, path);
+    }
+    void         CloseSecurityLayer() override { ClearLayer(UI_LAYER_SECURITY); }
     // A fresh security password dialog in place of any still open; the manager owns it and
     // deletes it once it has closed.
     CSecurityPasswordDlg* OpenSecurityPasswordDlg();
@@ -119,41 +101,39 @@ public:
     CLoudSpeakerDlg* GetLoudSpeakerDlg() const { return m_loudSpeakerDlg.get(); }
     void             ReleaseLoudSpeakerDlg();
     // A window layout into an existing control.
-    void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path);
+    void         CreateWindowFromXml(Ctl2D::CCtlWindow* parent, const char* path) override;
 
     // Message box (layer 7). OpenMessageBox takes (kind, frame flag, reserved, mute);
     // OpenMessageBoxEx (kind, value, frame flag, reserved, mute). Kinds above 20 become 0.
-    virtual void OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);
-    void         OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d);
+    void         OpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c) override;
+    void OpenMessageBoxEx(int32_t kind, int32_t a, int32_t b, int32_t c, int32_t d) override;
     // Texts longer than the box's 511 bytes are cut on a whole character.
-    virtual void SetMessageString(const std::string& text);
-    // Formats into the box's 512-byte text; outside text goes through "%s".
-    void SetMessageText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void         SetMessageString(const std::string& text) override;
     // The box's panels; each does nothing without a box.
     virtual void ShowMessageItem(int32_t code, const std::string& text);
-    virtual void ShowMessageAward(int32_t code, const std::string& text, int16_t male,
-                                  int16_t money);
+    void         ShowMessageAward(int32_t code, const std::string& text, int16_t male,
+                                  int16_t money) override;
     virtual void ShowMessageItemForGender(int32_t code, const std::string& text);
-    virtual void ShowMessageItemCode(uint32_t code);
+    void         ShowMessageItemCode(uint32_t code) override;
     virtual void ShowMessageGift(int32_t code, const std::string& name, uint8_t longTerm,
                                  uint8_t category);
-    virtual void ShowMessageMailItem(int32_t code, const std::string& text, int16_t male);
+    void ShowMessageMailItem(int32_t code, const std::string& text, int16_t male) override;
     virtual void ShowMessageAvatarItem(int32_t code);
     virtual void SetMessagePicture(uint8_t badge);
-    virtual void ShowMessageDiscount(uint16_t count);
-    virtual void ShowMessageDiscountText(float discount);
-    virtual void DismissMessageBox() { CloseMessageBox(); }
-    CNoticeDlg*  GetMessageBox() const { return m_messageBox.get(); }
+    void         ShowMessageDiscount(uint16_t count) override;
+    void         ShowMessageDiscountText(float discount) override;
+    void         DismissMessageBox() override { CloseMessageBox(); }
+    CNoticeDlg*  GetMessageBox() const override { return m_messageBox.get(); }
     void         LoadMessageBoxLayout(const char* path, bool disableBelow) override;
     void         CloseMessageBox() override;
     // The layer-11 notice: one at a time, a new one replaces the old.
-    virtual void ShowLayerNotice(const std::string& text);
+    void         ShowLayerNotice(const std::string& text) override;
     CDialogBase* GetLayerNotice() const { return m_layerNotice.get(); }
     // The rank reward dialog on layer 5: one at a time, a new one replaces the old.
     void         OpenRankRewardDlg();
     CDialogBase* GetRankRewardDlg() const { return m_rankRewardDlg.get(); }
     void         ShowMessageBackground(bool show);
-    void         ShowDialogBackground(bool show);
+    void         ShowDialogBackground(bool show) override;
 
     // Dialog stack: Escape cancels the top dialog.
     void         PushDialog(CDialogBase* dialog) override;
@@ -162,7 +142,7 @@ public:
     size_t       GetDialogCount() const { return m_dialogs.size(); }
     const std::vector<CDialogBase*>& GetDialogs() const { return m_dialogs; }  // bottom first
     virtual void OnDialogDestroyed() {}
-    void         SetDialogFlag(uint8_t flag) { m_dialogFlag = flag; }
+    void         SetDialogFlag(uint8_t flag) override { m_dialogFlag = flag; }
 
     // Names.
     void RegisterControl(const std::string& name, Ctl2D::CCtlEventSink* control) override;
@@ -173,56 +153,48 @@ public:
     void UnregisterControl(const std::string& name) { m_controls.erase(name); }
     virtual void               ClearNameMaps();
     Ctl2D::CCtlEventSink*      FindControl(const std::string& name) const override;
-    Ctl2D::CCtlEventSink*      FindControlIndexed(const std::string& name, int32_t n) const;
-    Ctl2D::CCtlEventSink*      FindControlFormat(const char* format, ...) const
-        __attribute__((format(printf, 2, 3)));
-    Ctl2D::ICtlEffect*         FindEffect(const std::string& name) const;
-    Ctl2D::ICtlEffect*         FindEffectIndexed(const std::string& name, int32_t n) const;
+    Ctl2D::ICtlEffect*         FindEffect(const std::string& name) const override;
     // A named effect of a shown control is on its way to its end: the screen is still
     // arranging itself.
     bool IsAnyEffectUnderway() const { return !EffectsUnderway().empty(); }
     // Their names, for a walk that stalls to say what it waited on.
     std::vector<std::string> EffectsUnderway() const;
-    template <class T>
-    T* FindControlAs(const std::string& name) const {
-        return dynamic_cast<T*>(FindControl(name));
-    }
 
     // Fade: a black overlay drawn over everything but the top layer.
-    virtual void FadeOut(uint32_t ms);  // towards black, then black until StopFade
-    void         FadeIn(uint32_t ms);   // from black
-    void         ReverseFade();         // only while fading
-    bool         IsFading() const { return m_fadeActive != 0; }
-    void         StopFade();
-    bool         IsFadeDone() const { return m_fadeDone != 0; }
+    void         FadeOut(uint32_t ms) override;  // towards black, then black until StopFade
+    void         FadeIn(uint32_t ms) override;   // from black
+    void         ReverseFade();                  // only while fading
+    bool         IsFading() const override { return m_fadeActive != 0; }
+    void         StopFade() override;
+    bool         IsFadeDone() const override { return m_fadeDone != 0; }
     uint8_t      GetFadeAlpha() const { return m_fadeAlpha; }
 
     // Layers.
-    Ctl2D::CCtlStatic* GetLayerRoot(int32_t index) const;
-    Ctl2D::CCtlStatic* GetSubLayer(int32_t index) const;
+    Ctl2D::CCtlStatic* GetLayerRoot(int32_t index) const override;
+    Ctl2D::CCtlStatic* GetSubLayer(int32_t index) const override;
     // Deletes what the states made in the sub-layers (name tags, hand-made windows), which
     // outlast the state that made them.
-    void ClearSubLayers();
+    void ClearSubLayers() override;
     // Links the sub-layers in that order, the first drawn first; anything but a permutation of
     // 0..15 is refused.
-    bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]);
+    bool               SetSubLayerOrder(const int32_t order[UI_LAYER_COUNT]) override;
     void               AddToLayer(int32_t index, Ctl2D::CCtlWindow* control);
     Ctl2D::CCtlEdit*   GetSharedEdit() const override { return m_sharedEdit.get(); }
     int32_t            GetActiveLayerIndex() const;
     bool               IsDialogOpen() const override;
-    void               EnableScreen(bool enable);
+    void               EnableScreen(bool enable) override;
     // The screen a message box holds disabled comes back enabled when the box closes, even over
     // a dialog: for a screen that became ready for input while the box stood.
-    void               EnableScreenAfterBox();
-    void               EnableDialogLayer(bool enable);
+    void               EnableScreenAfterBox() override;
+    void               EnableDialogLayer(bool enable) override;
     void               ShowScreen(bool show);
     const Matrix&      GetProjection() const { return m_projection; }
     int32_t            GetCurrentLayerIndex() const { return m_currentLayer; }
-    bool               IsModal() const { return m_modal; }
+    bool               IsModal() const override { return m_modal; }
     // The control the manager holds for the screen, when one is handed to it: the rooms enable
     // it while anyone is in them. The flag is kept without a control too.
     void SetHeldControl(Ctl2D::CCtlEventSink* control) { m_heldControl = control; }
-    void EnableHeldControl(bool enable) {
+    void EnableHeldControl(bool enable) override {
         m_heldControlEnabled = enable;
         if (m_heldControl != nullptr) {
             m_heldControl->Enable(enable);
@@ -232,6 +204,8 @@ public:
 
     void SetClickBlock(int32_t block) override { m_clickBlock = block != 0 ? 1 : 0; }
     bool IsClickBlocked() const override { return m_clickBlock != 0; }
+
+    std::tm GetLocalTimeNow() const override;
 
 private:
     void StartFade(bool toBlack, uint32_t ms);
@@ -287,27 +261,3 @@ private:
     bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;
 };
-
-// Lookups by layout name for states and dialogs. A name that no control has is logged and does
-// nothing; names are never formats.
-bool                  LoadUILayout(const char* path, bool disableScreen);  // from "Datas\UI.bin"
-Ctl2D::CCtlEventSink* FindUIControl(const std::string& name);
-void                  ShowUIControl(const std::string& name, bool show);
-void                  HideUIControl(const std::string& name);
-void                  EnableUIControl(const std::string& name, bool enable);
-void                  DisableUIControl(const std::string& name);
-// prefix + i for i = first .. last.
-void                  ShowUIControlRange(const std::string& prefix, int32_t first, int32_t last,
-                                         bool show);
-void                  HideUIControlRange(const std::string& prefix, int32_t first, int32_t last);
-bool                  SetUIControlTip(const std::string& name, const std::string& text);
-void                  ShowEnableUIControl(const std::string& name, bool on);
-// A label's text (GBK); a name of another kind of control is logged too.
-void SetUILabelText(const std::string& name, const std::string& gbk);
-void SetUIButtonPressed(const std::string& name, bool pressed);
-// A click on the control runs `work`; the control, or null when the layout lacks it.
-Ctl2D::CCtlEventSink* BindUIClick(const std::string& name, std::function<void()> work);
-// A feature's picture folder, loaded once; a folder the installation lacks is logged and the
-// screen shows without it. `what` names the screen in the log.
-void                  LoadUIPictures(const char* folder, const char* what);
-CMrvUIMgr*            UIOpenMessageBox(int32_t kind, int32_t a, int32_t b, int32_t c);

@@ -4,13 +4,14 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/angel/CarnieDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/pet/PartnerMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "platform/LogMgr.h"
 #include "state/StateTable.h"
@@ -30,6 +31,7 @@ constexpr int32_t HEARTBEAT_LAST_STATE  = 27;
 
 CStateMgr::CStateMgr() {
     g_pStateMgr = this;
+    CDialogBase::SetStateHost(this);
     // A state manager starts before any login; a stamp left by an earlier one would beat into
     // a connection that never logged in.
     s_heartbeatStamp = 0;
@@ -71,6 +73,13 @@ CStateMgr::~CStateMgr() {
     if (g_pStateMgr == this) {
         g_pStateMgr = nullptr;
     }
+    if (CDialogBase::States() == this) {
+        CDialogBase::SetStateHost(nullptr);
+    }
+}
+
+IStarAgencyDoor* CStateMgr::GetStarAgencyDoor() const {
+    return dynamic_cast<IStarAgencyDoor*>(m_state.get());
 }
 
 bool CStateMgr::IsStateAvailable(int32_t id) const {

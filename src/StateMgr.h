@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "IState.h"
+#include "dialog/IStateHost.h"
 #include "dialog/UnaskedDialogs.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -22,28 +23,6 @@ class CStageScene;
 class CStateMgr;
 extern CStateMgr* g_pStateMgr;
 
-// State ids.
-constexpr int32_t STATE_NONE             = 0;
-constexpr int32_t STATE_LOGIN            = 1;
-constexpr int32_t STATE_LOBBY_SEL        = 2;
-constexpr int32_t STATE_LOBBY            = 3;
-constexpr int32_t STATE_MATCH_LOBBY      = 4;
-constexpr int32_t STATE_ROOM             = 6;
-constexpr int32_t STATE_MATCH_ROOM       = 7;
-constexpr int32_t STATE_MATCH_ROOM_STAGE = 8;
-constexpr int32_t STATE_SHOP             = 14;
-constexpr int32_t STATE_MY_HOUSE         = 15;
-constexpr int32_t STATE_COMMUNITY_HALL   = 16;
-constexpr int32_t STATE_WEB              = 17;
-constexpr int32_t STATE_REPLAY           = 18;
-constexpr int32_t STATE_REPLAY_KX        = 19;
-constexpr int32_t STATE_SHOP_20          = 20;  // builds the same shop
-constexpr int32_t STATE_FAMILY_CENTER    = 23;
-constexpr int32_t STATE_COHABIT_HOUSE    = 26;
-constexpr int32_t STATE_VEVIV_STAR       = 27;
-constexpr int32_t STATE_DEBUG_MENU       = 29;
-constexpr int32_t STATE_ID_MAX           = 32;
-
 // The developer states (the menu and the screens it opens) need no connection.
 inline bool IsDeveloperState(int32_t id) {
     return id >= STATE_DEBUG_MENU && id <= STATE_ID_MAX;
@@ -53,7 +32,7 @@ constexpr uint32_t HEARTBEAT_INTERVAL_MS = 60000;
 
 using StateFactory = std::function<std::unique_ptr<IState>()>;
 
-class CStateMgr {
+class CStateMgr : public IStateHost {
 public:
     static constexpr size_t POPUP_SLOTS = 4;
     // Each room invitation (2058) builds a message box, so one reaches the states a frame; the
@@ -62,7 +41,7 @@ public:
     static constexpr size_t INVITATIONS_WAITING = 16;
 
     CStateMgr();
-    virtual ~CStateMgr();
+    ~CStateMgr() override;
     CStateMgr(const CStateMgr&)            = delete;
     CStateMgr& operator=(const CStateMgr&) = delete;
 
@@ -92,22 +71,20 @@ public:
     void SetStateFactory(int32_t id, StateFactory factory);
 
     IState*      GetState() const { return m_state.get(); }
-    int32_t      GetCurrentId() const { return m_currentId; }
+    int32_t      GetCurrentId() const override { return m_currentId; }
     int32_t      GetPreviousId() const { return m_previousId; }
     int32_t      GetRequestedId() const { return m_requestedId; }
-    CDialogBase* GetPopup(size_t slot) const;
-    void         SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog);
+    CDialogBase* GetPopup(size_t slot) const override;
+    void         SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog) override;
     // The current screen's dialogs nobody asked for; emptied when the state changes.
-    CUnaskedDialogs& GetUnasked() { return m_unasked; }
+    CUnaskedDialogs& GetUnasked() override { return m_unasked; }
+    IStarAgencyDoor* GetStarAgencyDoor() const override;
 
     uint32_t m_loginTime        = 0;  // written by the login state with its login request
     uint8_t  m_partnerChallenge = 0;  // the server sent the client into a partner challenge
     int32_t  m_redirectToHall   = 0;  // while set, every request goes to the hall
     int32_t  m_heldId           = 0;  // the id asked for while redirecting
-    int32_t  m_hallAction       = 0;  // read by the hall when it starts
-    int32_t  m_hallPage         = 0;
     uint8_t  m_quitRequested    = 0;  // the window was closed while the state was busy
-    uint8_t  m_miniGameOpen     = 0;  // a plant or worm game holds the player: no requests
     void     SetHallPage(int32_t page) { m_hallPage = page; }
     // The hall's stage scene, kept across the hall's visits and the states it lends it to.
     CStageScene* GetHallScene() const { return m_hallScene.get(); }
@@ -160,14 +137,3 @@ private:
 
     static uint32_t s_heartbeatStamp;
 };
-
-// A dialog the player did not ask for: in line behind the one shown, or at once without a state
-// manager.
-inline void ShowUnasked(CUnaskedDialogs::Opener  open,
-                        CUnaskedDialogs::Over over = CUnaskedDialogs::Over::FreeScreen) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->GetUnasked().Push(std::move(open), over);
-    } else if (open != nullptr) {
-        open();
-    }
-}

@@ -6,7 +6,6 @@
 // A manager that has not been written yet keeps its line here as a comment with its name.
 
 #include "BackgroundMgr.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
@@ -29,6 +28,7 @@
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "gamedata/social/FriendNameList.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

@@ -8,7 +8,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "sound/SoundMgr.h"
 
 using Ctl2D::CCtlEffect;
@@ -95,8 +95,8 @@ void CDialogBase::StartEffect(Kind kind, CCtlEffect* effect) {
 
 void CDialogBase::BuildEffects() {
     m_soundId = SOUND_EXTRUDE;
-    if (m_rootWindow == nullptr && g_pMrvUIMgr != nullptr) {
-        m_rootWindow = dynamic_cast<Ctl2D::CCtlWindow*>(g_pMrvUIMgr->FindControl(ROOT_WINDOW_NAME));
+    if (m_rootWindow == nullptr && UI() != nullptr) {
+        m_rootWindow = dynamic_cast<Ctl2D::CCtlWindow*>(UI()->FindControl(ROOT_WINDOW_NAME));
     }
     if (m_rootWindow != nullptr) {
         m_effectCount = static_cast<uint8_t>(m_effectCount + (m_fadeSelected != 0) +

@@ -17,6 +17,8 @@
 #include "2DControl/IUIMgr.h"
 
 class CMsg;
+class IStateHost;
+class IUIHost;
 namespace Ctl2D {
 class CCtlWindow;
 }
@@ -28,6 +30,13 @@ public:
     static constexpr int32_t SOUND_SPIN    = 233;  // "SE\Frameround.wav"
     static constexpr int32_t SOUND_EXTRUDE = 234;  // "SE\Frameextrude.wav"
     static constexpr int32_t SOUND_WARNING = 235;  // "SE\Warning.wav"
+
+    // The UI manager and the state manager, each registered by itself while it lives; null
+    // without one (tests).
+    static IUIHost*    UI() { return s_ui; }
+    static IStateHost* States() { return s_states; }
+    static void        SetUIHost(IUIHost* host) { s_ui = host; }
+    static void        SetStateHost(IStateHost* host) { s_states = host; }
 
     CDialogBase();
     virtual ~CDialogBase();
@@ -101,6 +110,9 @@ private:
 
     // An effect of a kind starts the way its kind starts: the spin through its own start.
     static void StartEffect(Kind kind, Ctl2D::CCtlEffect* effect);
+
+    static inline IUIHost*    s_ui     = nullptr;
+    static inline IStateHost* s_states = nullptr;
     bool        IsSelected(Kind kind) const;
 
     std::shared_ptr<CDialogBase*> m_self = std::make_shared<CDialogBase*>(this);

@@ -5,8 +5,8 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlPopMenu.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatExprParser.h"
 #include "gamedata/chat/ExpressionPanel.h"
 #include "platform/Delegate.h"
@@ -17,17 +17,18 @@
 Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* layout,
                                         std::unique_ptr<CExpressionPanel>& panel,
                                         const std::function<void(int)>& onPick) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return nullptr;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(layout);
+        CDialogBase::UI()->CreatePopMenu(layout);
     } catch (const CMrvException& e) {
         MRV_LOG_WARNING("the expression picker %s has no layout: %s", layout, e.what());
         return nullptr;
     }
-    auto* const window = dynamic_cast<Ctl2D::CCtlStatic*>(g_pMrvUIMgr->FindControl("expression"));
+    auto* const window =
+        dynamic_cast<Ctl2D::CCtlStatic*>(CDialogBase::UI()->FindControl("expression"));
     if (window == nullptr) {
         MRV_LOG_WARNING("%s has no expression window", layout);
         return nullptr;
@@ -37,7 +38,7 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
         panel->AddListener(onPick);
     }
     const auto bind = [&owner, &panel, window](const std::string& name, auto action) {
-        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(name)) {
+        if (Ctl2D::CCtlEventSink* const button = CDialogBase::UI()->FindControl(name)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [life = owner.GetLife(), &panel, window, action](int32_t, Ctl2D::CCtlEventSink*,
                                                                  uint32_t) {
@@ -71,13 +72,13 @@ Ctl2D::CCtlStatic* OpenExpressionPicker(const CDialogBase& owner, const char* la
 }
 
 void ShowExpressionPage(const CExpressionPanel* panel) {
-    if (g_pMrvUIMgr == nullptr || panel == nullptr) {
+    if (CDialogBase::UI() == nullptr || panel == nullptr) {
         return;
     }
     const int first = panel->GetPage() * CExpressionPanel::NORMAL_BUTTONS;
     for (int button = 0; button < CExpressionPanel::NORMAL_BUTTONS; ++button) {
         auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            g_pMrvUIMgr->FindControl("ExprButton" + std::to_string(button)));
+            CDialogBase::UI()->FindControl("ExprButton" + std::to_string(button)));
         if (label == nullptr) {
             continue;
         }
@@ -86,7 +87,8 @@ void ShowExpressionPage(const CExpressionPanel* panel) {
         // The button shows the keyword without its slash.
         label->SetText(keyword.size() > 1 ? std::string_view(keyword).substr(1) : keyword);
     }
-    if (auto* const page = dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("ExprPage"))) {
+    if (auto* const page =
+            dynamic_cast<Ctl2D::CCtlLabel*>(CDialogBase::UI()->FindControl("ExprPage"))) {
         page->SetText(std::to_string(panel->GetPage() + 1) + "/" +
                       std::to_string(panel->GetTotalPages()));
     }

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 
 namespace layerctl {
 
 template <class T = Ctl2D::CCtlEventSink>
 T* Find(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlAs<T>(name) : nullptr;
 }
 std::string Named(std::string_view pattern, int32_t number);  // the first "%d" is the number
 std::string Numbered(std::string_view prefix, int32_t number);  // "Prefix7"

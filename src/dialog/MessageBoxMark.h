@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 
 class CMessageBoxMark {
@@ -15,13 +15,13 @@ public:
     void Take() {
         m_taken = true;
         const CNoticeDlg* const box =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
         m_box = box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>{};
     }
 
     void CloseBox() const {
         const CNoticeDlg* const box =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
         if (box == nullptr) {
             return;
         }
@@ -31,7 +31,7 @@ public:
                 return;
             }
         }
-        g_pMrvUIMgr->CloseMessageBox();
+        CDialogBase::UI()->CloseMessageBox();
     }
 
 private:

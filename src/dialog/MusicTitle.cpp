@@ -4,7 +4,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "sound/SoundTables.h"
@@ -24,10 +24,10 @@ void Restart(Ctl2D::ICtlEffect* effect) {
 
 MusicBanner FindMusicBanner() {
     MusicBanner banner;
-    if (g_pMrvUIMgr != nullptr) {
-        banner.label = dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("MusicName"));
-        banner.slide = g_pMrvUIMgr->FindEffect("tranwin52");
-        banner.fade  = g_pMrvUIMgr->FindEffect("AlphaTran");
+    if (CDialogBase::UI() != nullptr) {
+        banner.label = dynamic_cast<Ctl2D::CCtlLabel*>(CDialogBase::UI()->FindControl("MusicName"));
+        banner.slide = CDialogBase::UI()->FindEffect("tranwin52");
+        banner.fade  = CDialogBase::UI()->FindEffect("AlphaTran");
     }
     return banner;
 }

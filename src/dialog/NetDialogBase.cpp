@@ -3,17 +3,17 @@
 #include <algorithm>
 
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 
 CNetDialogBase::CNetDialogBase() = default;
 
 CNetDialogBase::~CNetDialogBase() {
     CSecurityPassword::GetInstance().ClearDropListener(this);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr) {
+        UI()->CloseDialogLayout();
     }
 }
 

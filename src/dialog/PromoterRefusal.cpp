@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -27,7 +27,7 @@ const char* PromoterRefusalText(int32_t code) {
 
 void ShowPromoterRefusal(int32_t code) {
     const char* const text = PromoterRefusalText(code);
-    if (text != nullptr && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetMessageString(Gbk(text));
+    if (text != nullptr && CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->SetMessageString(Gbk(text));
     }
 }

@@ -97,3 +97,10 @@ std::unique_ptr<ILocalTime> CreateLocalTime() {
 std::unique_ptr<INormalTimer> CreateNormalTimer() {
     return std::make_unique<CNormalTimer>();
 }
+
+std::tm LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm           local{};
+    localtime_r(&now, &local);
+    return local;
+}

@@ -4,6 +4,7 @@
 // tests and capture mode can drive them by hand. Every comparison of stamps is wrap-safe.
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 
 class ILocalTime {
@@ -46,3 +47,6 @@ public:
 
 std::unique_ptr<ILocalTime>   CreateLocalTime();
 std::unique_ptr<INormalTimer> CreateNormalTimer();
+
+// The current local time, for file names and dated screens.
+std::tm LocalTimeNow();

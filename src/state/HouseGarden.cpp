@@ -2,10 +2,11 @@
 
 #include <utility>
 
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Delegate.h"
@@ -86,12 +87,12 @@ void CGardenCoCare::OnAnswer(int32_t button) {
 }
 
 void CGardenCoCare::Ask(int32_t kind, const char* utf8, void (CGardenCoCare::*answer)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, answer));
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI()->GetMessageBox() != nullptr) {
+        CDialogBase::UI()->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, answer));
     }
 }

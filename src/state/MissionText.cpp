@@ -2,7 +2,8 @@
 
 #include "state/MissionText.h"
 
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -31,7 +32,7 @@ void ShowMissionText(CMsg& msg) {
         return;
     }
     const char* text = MissionText(int32_t(mission));
-    if (text != nullptr && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetMessageString(Gbk(text));
+    if (text != nullptr && CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->SetMessageString(Gbk(text));
     }
 }

@@ -5,8 +5,9 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -23,10 +24,10 @@ constexpr int32_t PANEL_MAT_CODES      = 0x8000;
 }  // namespace
 
 void SetPanelLabel(const char* name, const std::string& text) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(name)) {
+    if (auto* const label = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlLabel>(name)) {
         label->SetText(text);
     }
 }

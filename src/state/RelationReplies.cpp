@@ -1,7 +1,8 @@
 #include "state/RelationReplies.h"
 
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PlayerListCells.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "net/Msg.h"
@@ -13,9 +14,9 @@ namespace {
 
 // The outcome in an OK box, whatever the result.
 void RelationBox(uint16_t id, const PlayerNameResult& reply) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(RelationReplyText(id, reply));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(RelationReplyText(id, reply));
     }
 }
 

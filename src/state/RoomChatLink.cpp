@@ -2,8 +2,9 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlTextList.h"
-#include "MrvUIMgr.h"
 #include "dialog/ChatListView.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr const char* ROOM_CHAT_TABS[CRoomChatLink::TABS] = {"chatmode", "friend
                                                              "Familychatmode"};
 
 std::unique_ptr<IChatList> FindChatList(const char* name) {
-    auto* const control = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(name);
+    auto* const control = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlTextList>(name);
     return control != nullptr ? std::make_unique<CChatTextList>(*control) : nullptr;
 }
 
@@ -25,7 +26,7 @@ CRoomChatLink::~CRoomChatLink() {
 
 void CRoomChatLink::Bind(const Layout&                                   layout,
                          const std::array<IChatSeatAvatar*, CHAT_SEATS>& figures) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     Unbind();
@@ -37,7 +38,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
         const auto link = alive.lock();
         return link != nullptr && (*link)->m_attached && g_pChatSysMgr != nullptr;
     };
-    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+    if (auto* const edit = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
         m_edit = std::make_unique<CChatEditView>(*edit);
         edit->m_onEnter.Add(NewDelegateFn<Ctl2D::CCtlEventSink*>([attached](Ctl2D::CCtlEventSink*) {
             if (attached()) {
@@ -45,7 +46,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
             }
         }));
     }
-    if (Ctl2D::CCtlEventSink* const send = g_pMrvUIMgr->FindControl("ChatSendButton")) {
+    if (Ctl2D::CCtlEventSink* const send = CDialogBase::UI()->FindControl("ChatSendButton")) {
         send->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [attached](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                 if (code == Ctl2D::CTL_CODE_CLICK && attached()) {
@@ -54,14 +55,15 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
             }));
     }
     if (layout.loudspeaker != nullptr) {
-        if (Ctl2D::CCtlEventSink* const speaker = g_pMrvUIMgr->FindControl(layout.loudspeaker)) {
+        if (Ctl2D::CCtlEventSink* const speaker =
+                CDialogBase::UI()->FindControl(layout.loudspeaker)) {
             m_loudspeaker = std::make_unique<CChatButtonView>(*speaker);
         }
     }
     // The three mode buttons stand side by side as tabs: each shows its list. They are not the
     // manager's mode buttons, which take a shown friend or family button for that mode.
     for (size_t i = 0; i < TABS; ++i) {
-        if (Ctl2D::CCtlEventSink* const tab = g_pMrvUIMgr->FindControl(ROOM_CHAT_TABS[i])) {
+        if (Ctl2D::CCtlEventSink* const tab = CDialogBase::UI()->FindControl(ROOM_CHAT_TABS[i])) {
             tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [alive, i](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (const auto link = alive.lock();

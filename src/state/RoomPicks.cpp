@@ -4,7 +4,8 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/InterMotionTable.h"
 #include "net/MsgIds.h"
@@ -55,19 +56,20 @@ uint32_t FillPetActionButtons(Ctl2D::CCtlComboButton& buttons, const CAvatarInfo
 
 void StartRoomWhisper(const std::string& gbkName, const std::string& localName) {
     const std::string name = GbkTruncate(gbkName, WHISPER_NAME_CUT);
-    if (name.empty() || name == localName || g_pMrvUIMgr == nullptr) {
+    if (name.empty() || name == localName || CDialogBase::UI() == nullptr) {
         return;  // no whisper to oneself
     }
-    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
+    if (auto* const edit = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit")) {
         edit->GetTextEngine()->SetText(("[" + name + "] ").c_str());
         SetEditFocus(*edit);
     }
 }
 
 void SendPetActionOfButton(const CPlayerInfo* local, int32_t index) {
-    auto* const buttons = g_pMrvUIMgr != nullptr
-                              ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
-                              : nullptr;
+    auto* const buttons =
+        CDialogBase::UI() != nullptr
+            ? CDialogBase::UI()->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button")
+            : nullptr;
     if (local == nullptr || local->GetCarriedPet() == nullptr || buttons == nullptr || index < 0 ||
         static_cast<size_t>(index) >= buttons->GetItems().size()) {
         return;

@@ -9,10 +9,11 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlStatic.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -52,7 +53,7 @@ void BindItems(CSocialRequestSet& set, const char* format, int32_t count,
                void (CSocialRequestSet::*item)(Ctl2D::CCtlEventSink*),
                bool (*offered)(SocialCarrierKind, int32_t), SocialCarrierKind kind) {
     for (int32_t i = 0; i < count; ++i) {
-        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(format, i);
+        Ctl2D::CCtlEventSink* const control = CDialogBase::UI()->FindControlIndexed(format, i);
         if (control == nullptr) {
             continue;
         }
@@ -76,11 +77,11 @@ void ShowMenu(const char* menu, const char* other) {
 
 // Which item of a menu the sender is; -1 for none.
 int32_t ItemOf(const char* format, int32_t count, const Ctl2D::CCtlEventSink* sender) {
-    if (g_pMrvUIMgr == nullptr || sender == nullptr) {
+    if (CDialogBase::UI() == nullptr || sender == nullptr) {
         return -1;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (g_pMrvUIMgr->FindControlIndexed(format, i) == sender) {
+        if (CDialogBase::UI()->FindControlIndexed(format, i) == sender) {
             return i;
         }
     }
@@ -367,11 +368,11 @@ bool CSocialRequestSet::ApplyItemOffered(SocialCarrierKind kind, int32_t item) {
 }
 
 void CSocialRequestSet::OpenFormalPopMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(SOCIAL_MENU_LAYOUT);
+    CDialogBase::UI()->CreatePopMenu(SOCIAL_MENU_LAYOUT);
     ResetCurrentPack();
     BindItems(*this, "Formal_Pop", FORMAL_ITEMS, &CSocialRequestSet::OnFormalPopItem,
               &CSocialRequestSet::FormalItemOffered, m_carrier.GetSocialKind());
@@ -379,11 +380,11 @@ void CSocialRequestSet::OpenFormalPopMenu() {
 }
 
 void CSocialRequestSet::OpenApplyPopMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(SOCIAL_MENU_LAYOUT);
+    CDialogBase::UI()->CreatePopMenu(SOCIAL_MENU_LAYOUT);
     ResetCurrentPack();
     BindItems(*this, "Apply_Pop", APPLY_ITEMS, &CSocialRequestSet::OnApplyPopItem,
               &CSocialRequestSet::ApplyItemOffered, m_carrier.GetSocialKind());
@@ -406,8 +407,8 @@ void CSocialRequestSet::Leave(int32_t next, int32_t hallCode, bool redirect, int
 void CSocialRequestSet::OnFormalPopItem(Ctl2D::CCtlEventSink* sender) {
     const int32_t           item = ItemOf("Formal_Pop", FORMAL_ITEMS, sender);
     const SocialCarrierKind kind = m_carrier.GetSocialKind();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->HidePopMenu();
     }
     if (item < 0 || !FormalItemOffered(kind, item) || sender->IsDisabled()) {
         return;
@@ -434,8 +435,8 @@ void CSocialRequestSet::OnFormalPopItem(Ctl2D::CCtlEventSink* sender) {
 void CSocialRequestSet::OnApplyPopItem(Ctl2D::CCtlEventSink* sender) {
     const int32_t           item = ItemOf("Apply_Pop", APPLY_ITEMS, sender);
     const SocialCarrierKind kind = m_carrier.GetSocialKind();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->HidePopMenu();
     }
     if (item < 0 || !ApplyItemOffered(kind, item) || sender->IsDisabled()) {
         return;

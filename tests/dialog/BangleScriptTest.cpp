@@ -9,13 +9,13 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

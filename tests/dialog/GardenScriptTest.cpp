@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/garden/GetPlantDlg.h"
@@ -16,6 +15,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/house/GrowSysData.h"
 #include "gamedata/house/HouseRoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

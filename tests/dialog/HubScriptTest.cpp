@@ -7,13 +7,13 @@
 #include <functional>
 #include <memory>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

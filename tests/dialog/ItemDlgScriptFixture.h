@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 

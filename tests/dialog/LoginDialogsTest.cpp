@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
 #include "FakeNetHandler.h"
-#include "InstanceMgr.h"
+#include "TestPaths.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -10,7 +10,6 @@
 
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "GameConfig.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
@@ -18,6 +17,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/VevivCallDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "system/InputMgrDInput.h"

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 
-#include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -17,6 +16,7 @@
 #include "dialog/notice/NoticeStrip.h"
 #include "dialog/notice/VevivCallDlg.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -20,6 +19,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -17,7 +17,6 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -25,6 +24,7 @@
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "BankBuilder.h"
-#include "GameConfig.h"
 #include "ItemDialogFuzzIds.h"
 #include "MatchLobbyFuzzIds.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayFile.h"
 #include "net/KnownServers.h"
 #include "net/Msg.h"

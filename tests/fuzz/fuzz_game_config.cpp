@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 
 namespace fuzz_game_config {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <optional>
 
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"

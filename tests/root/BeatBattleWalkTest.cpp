@@ -25,15 +25,15 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "avatar/KXDancer.h"
 #include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayFile.h"
+#include "net/InstanceMgr.h"
 #include "note/KXKeySeq.h"
 #include "note/KXMode.h"
 #include "platform/Gbk.h"

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -17,6 +16,7 @@
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"

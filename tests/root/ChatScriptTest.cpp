@@ -8,7 +8,6 @@
 
 #include "2DControl/CtlChatBubble.h"
 #include "ChatFakes.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -22,6 +21,7 @@
 #include "gamedata/room/DomTable.h"
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/FriendNameList.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
 #include "platform/Gbk.h"

@@ -1,4 +1,4 @@
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,6 @@
 
 #include "BackgroundMgr.h"
 #include "IState.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
@@ -19,6 +18,7 @@
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/QiutDlg.h"
+#include "net/InstanceMgr.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

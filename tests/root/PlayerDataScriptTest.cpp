@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <functional>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -18,6 +17,7 @@
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "InstanceMgr.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "gamedata/GameLinks.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
 #include "testserver/TestServerProcess.h"

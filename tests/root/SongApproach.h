@@ -14,10 +14,10 @@
 #include <utility>
 
 #include "2DControl/CtlEffect.h"
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "gamedata/GameConfig.h"
 #include "note/NoteBoard.h"
 #include "note/NotePackage.h"
 #include "platform/Clock.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "GameConfig.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/GameConfig.h"
 
 namespace {
 

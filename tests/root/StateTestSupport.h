@@ -17,11 +17,11 @@
 
 #include "BackgroundMgr.h"
 #include "IState.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/NetPeer.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "GameConfig.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/GameConfig.h"
 #include "note/NewNote.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/teaching/StateTeaching.h"

@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestSupport.h"
+#include "net/InstanceMgr.h"
 #include "testserver/TestServerProcess.h"
 
 // The server on `script` with its `params`. Each server has a key of its own, so the pin an

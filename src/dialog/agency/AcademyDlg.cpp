@@ -5,8 +5,8 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/SpeedUpPanel.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/CountdownMgr.h"

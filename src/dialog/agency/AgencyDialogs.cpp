@@ -4,8 +4,8 @@
 #include <array>
 
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/NetDialogBase.h"
 #include "dialog/agency/AcademyDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -62,12 +62,12 @@ const Row* FacilityRow(const CStarCompanyInfo& company, const CAgencyFacility& f
 }
 
 std::weak_ptr<CDialogBase*> AgencyBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
@@ -134,8 +134,9 @@ std::weak_ptr<CDialogBase*> ShowAgencyNotice(const std::string& gbk) {
 
 void CloseOwnAgencyBox(const std::weak_ptr<CDialogBase*>& box) {
     const auto own = box.lock();
-    if (own != nullptr && g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (own != nullptr && CDialogBase::UI() != nullptr &&
+        CDialogBase::UI()->GetMessageBox() == *own) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -11,7 +11,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
@@ -23,6 +22,7 @@
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
@@ -90,8 +90,8 @@ CCustomerDlg::~CCustomerDlg() {
         m_preview->LinkModels(nullptr);
     }
     m_preview.reset();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -10,14 +10,15 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvGameMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "dialog/agency/DailyGradeDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "platform/MrvMath.h"
@@ -33,10 +34,7 @@ constexpr const char* GRADE_TURNOVER_TITLES[] = {"LabelRecordTurnover.an", "Labe
                                                  "LabelMagazineTurnover.an"};
 
 std::tm GradeLocalNow() {
-    if (const auto* const game = dynamic_cast<const CMrvGameMgr*>(g_pGameMgr)) {
-        return game->GetLocalTimeNow();
-    }
-    return LocalTimeNow();
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetLocalTimeNow() : LocalTimeNow();
 }
 
 Ctl2D::CCtlLabel* GradeLabel(Ctl2D::CCtlStatic* host, const char* picture,

@@ -12,8 +12,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "dialog/agency/SpeedUpPanel.h"
@@ -228,8 +228,8 @@ CDetectorDlg::~CDetectorDlg() {
     CloseOwnAgencyBox(m_box);
     m_speedUp.reset();
     m_candidates.clear();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -8,8 +8,8 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlWindow.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/SpeedUpPanel.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/CountdownMgr.h"
@@ -64,9 +64,10 @@ bool ManufactureSubShown(const char* group, int32_t i) {
 }
 
 Ctl2D::CCtlProgressBar* ManufactureBar(int32_t i) {
-    return g_pMrvUIMgr != nullptr ? dynamic_cast<Ctl2D::CCtlProgressBar*>(
-                                        g_pMrvUIMgr->FindControl("Progress" + std::to_string(i)))
-                                  : nullptr;
+    return CDialogBase::UI() != nullptr
+               ? dynamic_cast<Ctl2D::CCtlProgressBar*>(
+                     CDialogBase::UI()->FindControl("Progress" + std::to_string(i)))
+               : nullptr;
 }
 
 float ManufactureValue(const CVevivStarInfo& star, int32_t kind) {

@@ -9,8 +9,8 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/agency/AgencyDialogs.h"
 #include "gamedata/GameLinks.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/NetDialogBase.h"
 #include "gamedata/agency/CountdownMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -98,7 +98,7 @@ void CSpeedUpPanel::Open() {
 
 bool CSpeedUpPanel::IsShown() const {
     const Ctl2D::CCtlEventSink* const panel =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(m_panel) : nullptr;
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(m_panel) : nullptr;
     return panel != nullptr && panel->IsShownFlag();
 }
 

@@ -135,8 +135,8 @@ CAngelDlg::CAngelDlg() {
 
 CAngelDlg::~CAngelDlg() {
     angel::CloseOwnBox(m_question);
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -305,9 +305,9 @@ void CAngelDlg::OnWishAck(CMsg& msg) {
         WishSentence(reward, amount, item, ChosenAngel(), m_info.rule);
     if (reward < 0) {
         angel::OpenBox(1, text);
-    } else if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(9, 0, 0, 0);
-        if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    } else if (UI() != nullptr) {
+        UI()->OpenMessageBox(9, 0, 0, 0);
+        if (CNoticeDlg* const box = UI()->GetMessageBox()) {
             box->SetAngelItem(reward, text);
         }
     }

@@ -31,8 +31,8 @@ CAngelGiftDlg::CAngelGiftDlg() {
 }
 
 CAngelGiftDlg::~CAngelGiftDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

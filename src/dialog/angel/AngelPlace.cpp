@@ -59,19 +59,20 @@ void Notice(const char* utf8) {
 }
 
 std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
 std::weak_ptr<CDialogBase*> Confirm(const std::string& gbk, const CDialogBase& owner,
                                     std::function<void()> ok) {
     std::weak_ptr<CDialogBase*> box = OpenBox(3, gbk);
-    CNoticeDlg* const shown = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    CNoticeDlg* const           shown =
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
     if (shown != nullptr) {
         shown->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = owner.GetLife(), ok = std::move(ok)](int32_t answer) {
@@ -85,8 +86,9 @@ std::weak_ptr<CDialogBase*> Confirm(const std::string& gbk, const CDialogBase& o
 
 void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
     const std::shared_ptr<CDialogBase*> shown = box.lock();
-    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (shown != nullptr && CDialogBase::UI() != nullptr &&
+        *shown == CDialogBase::UI()->GetMessageBox()) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

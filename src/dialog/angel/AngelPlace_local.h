@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 
 namespace angel {

@@ -5,9 +5,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/angel/AngelPlace_local.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "gamedata/DialogRequest.h"
@@ -30,8 +30,8 @@ CCarnieDlg::CCarnieDlg() {
 }
 
 CCarnieDlg::~CCarnieDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -129,8 +129,7 @@ void CCarnieDlg::OnScrollChanged(int32_t value) {
 }
 
 void CCarnieDlg::OnVevivStarClick() {
-    IState* const state = g_pStateMgr != nullptr ? g_pStateMgr->GetState() : nullptr;
-    auto* const   door  = dynamic_cast<IStarAgencyDoor*>(state);
+    IStarAgencyDoor* const door = States() != nullptr ? States()->GetStarAgencyDoor() : nullptr;
     // A state that cannot go there changes nothing; a blank box without buttons would never
     // leave the screen.
     if (door == nullptr || !door->LeaveForStarAgency()) {

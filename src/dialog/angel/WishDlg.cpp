@@ -50,8 +50,8 @@ CWishDlg::CWishDlg() {
 }
 
 CWishDlg::~CWishDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

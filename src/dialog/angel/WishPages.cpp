@@ -21,8 +21,8 @@ CWishPagesDlg::CWishPagesDlg(int32_t pageSize, const Names& names)
 }
 
 CWishPagesDlg::~CWishPagesDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -124,8 +124,8 @@ CBabyInfoDlg::CBabyInfoDlg() {
 
 CBabyInfoDlg::~CBabyInfoDlg() {
     angel::CloseOwnBox(m_question);
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -29,8 +29,8 @@ CBangleSystemDlg::CBangleSystemDlg() : m_clock(ClockNowMs) {}
 CBangleSystemDlg::~CBangleSystemDlg() {
     CloseOwnBox(m_question);  // it calls this dialog
     m_effect.Reset();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

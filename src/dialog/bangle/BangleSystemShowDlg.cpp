@@ -8,8 +8,8 @@
 using namespace bangle;
 
 CBangleSystemShowDlg::~CBangleSystemShowDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -55,21 +55,21 @@ void StyleEngraving(const std::string& name) {
 }
 
 void Notice(const char* utf8) {
-    if (utf8 == nullptr || g_pMrvUIMgr == nullptr) {
+    if (utf8 == nullptr || CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(Gbk(utf8));
 }
 
 std::weak_ptr<CDialogBase*> Ask(const std::string& gbk, std::weak_ptr<CDialogBase*> life,
                                 std::function<void()> onOk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(3, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     if (box == nullptr) {
         return {};
     }
@@ -85,8 +85,9 @@ std::weak_ptr<CDialogBase*> Ask(const std::string& gbk, std::weak_ptr<CDialogBas
 
 void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
     const std::shared_ptr<CDialogBase*> shown = box.lock();
-    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (shown != nullptr && CDialogBase::UI() != nullptr &&
+        *shown == CDialogBase::UI()->GetMessageBox()) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/bangle/BangleRules.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -32,12 +32,12 @@ using layerctl::ShowEnable;
 // A box of that kind with a GBK text; the result locks to the box while it lives, so that its
 // opener can tell its own box from another's.
 inline std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
@@ -55,15 +55,15 @@ inline TexFrame FirstFrame(const char* picture) {
 // and takes its layout off the dialog layer.
 inline void CloseDialogLayout(const CDialogBase&                 dialog,
                               const std::weak_ptr<CDialogBase*>& ownBox) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     const auto own = ownBox.lock();
-    if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (own != nullptr && CDialogBase::UI()->GetMessageBox() == *own) {
+        CDialogBase::UI()->CloseMessageBox();
     }
     if (dialog.IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+        CDialogBase::UI()->CloseDialogLayout();
     }
 }
 

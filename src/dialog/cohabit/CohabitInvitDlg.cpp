@@ -281,12 +281,12 @@ void CCohabitInvitDlg::OnOk() {
         m_ownBox = cohabit::Box("请选择邀请对象");
         return;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     // The name fills the question's gap as text, never as a format.
     m_ownBox = cohabit::OpenBox(3, Gbk("您确定邀请") + m_chosen + Gbk("成为您的同屋伙伴吗？"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnInviteAnswer(answer);

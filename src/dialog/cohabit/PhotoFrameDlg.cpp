@@ -1,7 +1,7 @@
 #include "dialog/cohabit/PhotoFrameDlg.h"
 
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/UIPicMgr.h"
@@ -9,11 +9,11 @@
 CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < STYLES ? style : 0) {}
 
 CPhotoFrameDlg::~CPhotoFrameDlg() {
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->CloseMessageBox();
     }
-    if (g_pMrvUIMgr != nullptr && m_loaded) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && m_loaded) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -34,11 +34,11 @@ void CPhotoFrameDlg::Create() {
         return;
     }
     m_loaded = true;
-    g_pMrvUIMgr->ShowDialogBackground(false);  // the frame lies over the play, undimmed
+    UI()->ShowDialogBackground(false);  // the frame lies over the play, undimmed
     const std::string shown = WindowName(m_style);
     for (int32_t style = 0; style < STYLES; ++style) {
         const std::string name = WindowName(style);
-        if (Ctl2D::CCtlEventSink* const frame = g_pMrvUIMgr->FindControl(name.c_str())) {
+        if (Ctl2D::CCtlEventSink* const frame = UI()->FindControl(name.c_str())) {
             frame->Show(name == shown);
         }
     }

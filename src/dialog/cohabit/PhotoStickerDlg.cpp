@@ -111,16 +111,16 @@ CPhotoStickerDlg::~CPhotoStickerDlg() {
     if (m_chatAttached != 0 && g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->Detach();
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->CloseMessageBox();
     }
     // The picker's buttons call this booth: they go with it.
-    if (g_pMrvUIMgr != nullptr && m_expressions != nullptr &&
-        g_pMrvUIMgr->FindControl("expression") != nullptr) {
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    if (UI() != nullptr && m_expressions != nullptr &&
+        UI()->FindControl("expression") != nullptr) {
+        UI()->CreatePopMenu(nullptr);
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
     if (m_previewTexture != 0 && g_pTextureMgr != nullptr) {
         g_pTextureMgr->Release(m_previewTexture);
@@ -211,11 +211,11 @@ void CPhotoStickerDlg::BindControls() {
             [this](Ctl2D::CCtlEventSink*, int32_t position) { OnScroll(position); }));
     }
     // The chat row talks to the same manager as the house's; the owner let go of it first.
-    if (g_pChatSysMgr != nullptr && g_pMrvUIMgr != nullptr) {
-        if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("txtlst_ChatList")) {
+    if (g_pChatSysMgr != nullptr && UI() != nullptr) {
+        if (auto* const list = UI()->FindControlAs<Ctl2D::CCtlTextList>("txtlst_ChatList")) {
             m_chatList = std::make_unique<CChatTextList>(*list);
         }
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("edtbox_Text")) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("edtbox_Text")) {
             m_chatEdit = std::make_unique<CChatEditView>(*edit);
             edit->m_onEnter.Add(
                 NewDelegateFn<Ctl2D::CCtlEventSink*>([life = GetLife()](Ctl2D::CCtlEventSink*) {
@@ -502,8 +502,8 @@ void CPhotoStickerDlg::OnItemListsBuilt() {
         return;
     }
     m_waiting = 0;
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->CloseMessageBox();
     }
     OnCategory(0);
 }
@@ -544,10 +544,10 @@ void CPhotoStickerDlg::OnTakePhoto() {
         return;
     }
     m_ownBox = cohabit::OpenBox(3, Gbk("拍摄照片并张贴至爱的小屋需要100M币 确定要拍摄吗？"));
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnTakeAnswer(answer);
@@ -574,7 +574,7 @@ void CPhotoStickerDlg::OnExit() {
 
 void CPhotoStickerDlg::FinishWithBox(const char* utf8) {
     m_ownBox              = cohabit::Box(utf8);
-    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    CNoticeDlg* const box = UI() != nullptr ? UI()->GetMessageBox() : nullptr;
     if (box == nullptr) {
         MarkClosed();
         return;

@@ -10,8 +10,8 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/couple/CoupleDialogs_local.h"
 #include "gamedata/chat/WordFilter.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -92,10 +92,10 @@ CCertificateDlg::~CCertificateDlg() {
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }

@@ -11,10 +11,11 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -52,27 +53,27 @@ void Restart(Ctl2D::ICtlEffect* effect) {
 // One of the two pop menus of "MerryDlg\PopMenu.xml" at the cursor, the other hidden.
 void OpenPopMenu(CDialogBase& dialog, const char* menu, const char* other, const char* item,
                  const int32_t* places, int32_t items, std::initializer_list<int32_t> disabled) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     try {
         const CScopedPack pack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
+        CDialogBase::UI()->CreatePopMenu(POP_MENU);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the couple dialog's menu has no layout: %s", e.what());
         return;
     }
     const std::weak_ptr<CDialogBase*> life = dialog.GetLife();
     for (int32_t i = 0; i < items; ++i) {
-        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(item, i);
+        Ctl2D::CCtlEventSink* const control = CDialogBase::UI()->FindControlIndexed(item, i);
         if (control == nullptr) {
             continue;
         }
         const int32_t place = places[i];
         control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [life, place](int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
-                if (g_pMrvUIMgr != nullptr) {
-                    g_pMrvUIMgr->HidePopMenu();
+                if (CDialogBase::UI() != nullptr) {
+                    CDialogBase::UI()->HidePopMenu();
                 }
                 const auto alive = life.lock();
                 if (alive != nullptr && place != 0) {
@@ -123,21 +124,21 @@ void BindRows(const std::string& name, std::function<void(int32_t)> work) {
 }
 
 void Notice(const std::string& gbk) {
-    if (gbk.empty() || g_pMrvUIMgr == nullptr) {
+    if (gbk.empty() || CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
+    CDialogBase::UI()->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
 }
 
 void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
          std::function<void(int32_t)> onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }
@@ -182,11 +183,11 @@ bool OpenScreen(CDialogBase& dialog, const CoupleScreen& screen,
 }
 
 void CloseScreen(const CDialogBase& dialog) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
+        CDialogBase::UI()->CreatePopMenu(nullptr);
         if (dialog.IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            CDialogBase::UI()->CloseDialogLayout();
         }
     }
 }
@@ -203,15 +204,15 @@ void ShowPage(const CoupleScreen& screen, int32_t page, bool back, bool send, bo
 
 void Leave(CDialogBase& dialog, int32_t place, Transition transition) {
     dialog.Close();
-    if (transition == Transition::Play && g_pMrvUIMgr != nullptr) {
-        Ctl2D::ICtlEffect* const closing = g_pMrvUIMgr->FindEffect("tranweddingwin1");
+    if (transition == Transition::Play && CDialogBase::UI() != nullptr) {
+        Ctl2D::ICtlEffect* const closing = CDialogBase::UI()->FindEffect("tranweddingwin1");
         if (closing != nullptr) {
             closing->Stop();
             Restart(closing);
         }
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = place;
+    if (CDialogBase::States() != nullptr) {
+        CDialogBase::States()->m_hallAction = place;
     }
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/social/CoupleTables.h"
 #include "net/Msg.h"

@@ -8,7 +8,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/couple/CoupleDialogs_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/item/MyItemList.h"
@@ -96,9 +96,9 @@ void CIntimateFriendDlg::Create() {
     couple::Bind("back", [this] { OnBack(); });
     couple::Bind("closeDlg", [this] { OnBack(); });
     couple::Bind("send", [this] { OnSend(); });
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (auto* const opening =
-                dynamic_cast<Ctl2D::CEftAlphaBlend*>(g_pMrvUIMgr->FindEffect("tranweddingwin0"))) {
+                dynamic_cast<Ctl2D::CEftAlphaBlend*>(UI()->FindEffect("tranweddingwin0"))) {
             opening->Restart();
         }
     }

@@ -7,8 +7,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "dialog/couple/CoupleDialogs_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/item/MyItemList.h"
@@ -78,8 +78,8 @@ void CMerryDlg::Create() {
     couple::Show("Ring_List", false);
     couple::Show("Ring_List1", false);
     couple::BindHallShortcuts(*this);
-    if (g_pMrvUIMgr != nullptr) {
-        if (Ctl2D::ICtlEffect* const opening = g_pMrvUIMgr->FindEffect("tranweddingwin0")) {
+    if (UI() != nullptr) {
+        if (Ctl2D::ICtlEffect* const opening = UI()->FindEffect("tranweddingwin0")) {
             opening->Stop();
             if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(opening)) {
                 fade->Restart();

@@ -10,8 +10,8 @@ using namespace familydlg;
 CAfficheAmendDlg::CAfficheAmendDlg() = default;
 
 CAfficheAmendDlg::~CAfficheAmendDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

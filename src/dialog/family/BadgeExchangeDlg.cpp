@@ -27,8 +27,8 @@ int32_t BadgeScrollPosition() {
 CBadgeExchangeDlg::CBadgeExchangeDlg() = default;
 
 CBadgeExchangeDlg::~CBadgeExchangeDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -2,12 +2,12 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/family/FamilyTimeText.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 #include "sound/SoundMgr.h"
@@ -40,10 +40,10 @@ Ctl2D::CCtlScrollBar* CheckInScroll() {
 }
 
 void StartSealEffect(const char* name) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    Ctl2D::ICtlEffect* const effect = g_pMrvUIMgr->FindEffect(name);
+    Ctl2D::ICtlEffect* const effect = CDialogBase::UI()->FindEffect(name);
     if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
         fade->Restart();
     } else if (auto* const point = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
@@ -53,8 +53,8 @@ void StartSealEffect(const char* name) {
 
 template <typename Fn>
 void AtSealEffectEnd(const char* name, Fn handler) {
-    auto* const effect = g_pMrvUIMgr != nullptr
-                             ? dynamic_cast<Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect(name))
+    auto* const effect = CDialogBase::UI() != nullptr
+                             ? dynamic_cast<Ctl2D::CCtlEffect*>(CDialogBase::UI()->FindEffect(name))
                              : nullptr;
     if (effect != nullptr) {
         effect->m_onEnd.Add(
@@ -67,9 +67,9 @@ void AtSealEffectEnd(const char* name, Fn handler) {
 CCheckInDlg::CCheckInDlg() = default;
 
 CCheckInDlg::~CCheckInDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseMessageBox();
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -13,7 +13,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -46,9 +47,9 @@ inline void ReadOnly(const std::string& name, bool readOnly) {
 }
 // A box of that kind with a text in UTF-8 (`Box`) or GBK as received (`BoxGbk`).
 inline void BoxGbk(int32_t kind, const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
 }
 inline void Box(int32_t kind, const char* utf8) {
@@ -58,8 +59,8 @@ inline void Wait() {
     Box(0, "请稍候……");
 }
 inline void CloseBox() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

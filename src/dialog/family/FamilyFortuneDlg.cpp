@@ -105,8 +105,8 @@ std::optional<int32_t> ParseDonation(std::string_view text) {
 CFamilyFortuneDlg::CFamilyFortuneDlg() = default;
 
 CFamilyFortuneDlg::~CFamilyFortuneDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

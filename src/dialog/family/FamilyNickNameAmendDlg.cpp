@@ -4,8 +4,8 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -27,11 +27,11 @@ CFamilyNickNameAmendDlg::CFamilyNickNameAmendDlg(std::string memberName)
 }
 
 CFamilyNickNameAmendDlg::~CFamilyNickNameAmendDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (m_built) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
-        g_pMrvUIMgr->HidePopMenu();
+        UI()->HidePopMenu();
     }
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(PICTURES);
@@ -40,12 +40,12 @@ CFamilyNickNameAmendDlg::~CFamilyNickNameAmendDlg() {
 
 void CFamilyNickNameAmendDlg::Create() {
     // The constructor built it; the first run must not build a second copy over it.
-    if (m_built || g_pMrvUIMgr == nullptr) {
+    if (m_built || UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadDialogLayout(LAYOUT, true);
         ResetCurrentPack();
     } catch (const CMrvException& e) {
         ResetCurrentPack();
@@ -54,7 +54,7 @@ void CFamilyNickNameAmendDlg::Create() {
         return;
     }
     m_built       = true;
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     if (Ctl2D::CCtlEventSink* const main = ui.FindControl("WinMain")) {
         main->Show(true);
     }
@@ -77,8 +77,8 @@ void CFamilyNickNameAmendDlg::Create() {
 
 void CFamilyNickNameAmendDlg::OnSaveClick() {
     std::string title;
-    auto* const edit = g_pMrvUIMgr != nullptr
-                           ? dynamic_cast<Ctl2D::CCtlEdit*>(g_pMrvUIMgr->FindControl("amend"))
+    auto* const edit = UI() != nullptr
+                           ? dynamic_cast<Ctl2D::CCtlEdit*>(UI()->FindControl("amend"))
                            : nullptr;
     if (edit != nullptr && edit->GetTextEngine() != nullptr) {
         title = edit->GetTextEngine()->GetText();

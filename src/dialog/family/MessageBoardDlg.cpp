@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/family/FamilyDialog_local.h"
 #include "gamedata/family/FamilyTimeText.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/LocalTime.h"
 
@@ -55,8 +55,8 @@ std::vector<FamilyBoardMessage> OrderBoardMessages(std::vector<FamilyBoardMessag
 CMessageBoardDlg::CMessageBoardDlg() = default;
 
 CMessageBoardDlg::~CMessageBoardDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -1,8 +1,8 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 
 #include "2DControl/CtlEffect.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
+#include "net/InstanceMgr.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -12,8 +12,8 @@
 CTurnPlateDlg::CTurnPlateDlg() = default;
 
 CTurnPlateDlg::~CTurnPlateDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseModalLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseModalLayout();
     }
 }
 
@@ -39,7 +39,7 @@ float CTurnPlateDlg::RestAngle(int32_t sector) {
 
 void CTurnPlateDlg::Create() {
     m_timer = Now();
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;  // no screen: the plate still keeps its time
     }
     if (g_pUIPicMgr != nullptr) {
@@ -47,12 +47,12 @@ void CTurnPlateDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadModalLayout(LAYOUT);
+        UI()->LoadModalLayout(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the turn plate has no layout: %s", e.what());
         return;  // it closes on its time all the same
     }
-    m_plate = dynamic_cast<Ctl2D::CEftCircumgyrate*>(g_pMrvUIMgr->FindEffect(PLATE));
+    m_plate = dynamic_cast<Ctl2D::CEftCircumgyrate*>(UI()->FindEffect(PLATE));
     if (m_plate == nullptr) {
         MRV_LOG_WARNING("the turn plate's layout has no %s", PLATE);
     }

@@ -141,19 +141,20 @@ void Notice(const char* utf8) {
 }
 
 std::weak_ptr<CDialogBase*> OpenBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
 void CloseOwnBox(const std::weak_ptr<CDialogBase*>& box) {
     const std::shared_ptr<CDialogBase*> shown = box.lock();
-    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (shown != nullptr && CDialogBase::UI() != nullptr &&
+        *shown == CDialogBase::UI()->GetMessageBox()) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -39,8 +39,8 @@ CGetPlantDlg::CGetPlantDlg(int32_t code, uint8_t plantType, uint8_t co)
 
 CGetPlantDlg::~CGetPlantDlg() {
     garden::CloseOwnBox(m_notice);  // the congratulation goes with the harvest
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -1,10 +1,10 @@
 #include "dialog/garden/LingquDlg.h"
 
 #include "2DControl/FormatText.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
+#include "net/InstanceMgr.h"
 #include "platform/CrtRand.h"
 #include "sound/SoundMgr.h"
 
@@ -14,8 +14,8 @@ CLingquDlg::~CLingquDlg() {
     if (g_pSoundMgr != nullptr && m_started != 0 && m_steps < STEPS - 1) {
         g_pSoundMgr->StopLoopSE();
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

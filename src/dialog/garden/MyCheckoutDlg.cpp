@@ -20,8 +20,8 @@ CMyCheckoutDlg::CMyCheckoutDlg(int32_t growthGained, uint8_t charm, int32_t potS
       m_double(doubled) {}
 
 CMyCheckoutDlg::~CMyCheckoutDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -7,8 +7,8 @@
 COtherCheckoutDlg::COtherCheckoutDlg(int32_t growthGiven) : m_growthGiven(growthGiven) {}
 
 COtherCheckoutDlg::~COtherCheckoutDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

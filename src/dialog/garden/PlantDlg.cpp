@@ -60,8 +60,8 @@ CPlantDlg::CPlantDlg(int32_t pot, int32_t mMoney, int32_t gMoney, int32_t social
 }
 
 CPlantDlg::~CPlantDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

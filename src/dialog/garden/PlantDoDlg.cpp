@@ -63,8 +63,8 @@ CPlantDoDlg::CPlantDoDlg(int32_t pot) : m_pot(pot) {
 
 CPlantDoDlg::~CPlantDoDlg() {
     garden::CloseOwnBox(m_question);  // it calls this dialog
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -331,11 +331,11 @@ void CPlantDoDlg::OnHarvestMachineClick() {
 }
 
 void CPlantDoDlg::OnDestroyClick() {
-    if (!m_valid || g_pMrvUIMgr == nullptr) {
+    if (!m_valid || UI() == nullptr) {
         return;
     }
     m_question = garden::OpenBox(3, Gbk("确定要销毁该植物吗？"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegate(this, &CPlantDoDlg::OnDestroyConfirm));
     }
 }

@@ -7,13 +7,13 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlWindow.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/garden/GardenPlace_local.h"
 #include "dialog/garden/GardenRequests.h"
 #include "gamedata/house/GrowSysData.h"
+#include "net/InstanceMgr.h"
 #include "platform/CrtRand.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -96,15 +96,15 @@ CSoundMgr* Sound() {
 }  // namespace
 
 CPlantGameDlg::CPlantGameDlg(uint8_t pot, uint8_t doubled) : m_pot(pot), m_co(doubled) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_miniGameOpen = 1;
+    if (States() != nullptr) {
+        States()->m_miniGameOpen = 1;
     }
     SetEffectFlags(true, true, true);
 }
 
 CPlantGameDlg::~CPlantGameDlg() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_miniGameOpen = 0;
+    if (States() != nullptr) {
+        States()->m_miniGameOpen = 0;
     }
     if (CSoundMgr* const sound = Sound()) {
         sound->SetMusicStopped(false);
@@ -113,9 +113,9 @@ CPlantGameDlg::~CPlantGameDlg() {
         sound->StopSE(0);
     }
     m_boxAtResult.CloseBox();
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -183,7 +183,7 @@ void CPlantGameDlg::Create() {
         m_targetX = target->m_x + static_cast<float>(target->GetWidth()) / 2.0f;
     }
     for (size_t i = 0; i < m_trans.size(); ++i) {
-        m_trans[i] = g_pMrvUIMgr->FindEffect("TransColor" + std::to_string(i + 1));
+        m_trans[i] = UI()->FindEffect("TransColor" + std::to_string(i + 1));
         if (auto* const effect = dynamic_cast<Ctl2D::CCtlEffect*>(m_trans[i])) {
             effect->m_onEnd.Add(NewDelegate(this, &CPlantGameDlg::OnEffectEnd));
         }

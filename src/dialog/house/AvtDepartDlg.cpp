@@ -7,8 +7,8 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/item/DressTables.h"
 #include "net/Msg.h"
@@ -47,8 +47,8 @@ CAvtDepartDlg::CAvtDepartDlg(int32_t itemCode, std::vector<CMyItem> items, int32
 
 CAvtDepartDlg::~CAvtDepartDlg() {
     // The announcement's box stays: it is what the player came for.
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -67,7 +67,7 @@ void CAvtDepartDlg::BindControls() {
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_show        = ui.FindControlAs<Ctl2D::CCtlAvtShow>("AvtDepartShow");
     m_name        = ui.FindControlAs<Ctl2D::CCtlLabel>("AvtName");
     m_limit       = ui.FindControlAs<Ctl2D::CCtlLabel>("TimeLimit");

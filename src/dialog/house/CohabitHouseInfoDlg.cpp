@@ -15,11 +15,11 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseLabelText.h"
 #include "dialog/playerinfo/PlayerRecordReader.h"
 #include "gamedata/GameLinks.h"
@@ -134,11 +134,11 @@ void CCohabitHouseInfoDlg::Init(std::string masterName) {
 }
 
 CCohabitHouseInfoDlg::~CCohabitHouseInfoDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        if (auto* const show = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
+    if (UI() != nullptr && IsCreated()) {
+        if (auto* const show = UI()->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
             show->Clear();
         }
-        g_pMrvUIMgr->CloseDialogLayout();
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -184,7 +184,7 @@ void CCohabitHouseInfoDlg::Create() {
     EnableUIControl("BabyInfo", false);
     ShowUIControl("UserName1", true);
     ShowUIControl("UserName2", true);
-    if (auto* const show = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
+    if (auto* const show = UI()->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
         show->SetModelOffset(0.0f, -4.0f, 50.0f);
         show->Show(false);
     }
@@ -329,7 +329,7 @@ void CCohabitHouseInfoDlg::ShowBaseInfo() {
                        at >= 1 && at <= 4 ? Gbk(HOUSE_ADDRESSES[at - 1]) : std::string());
         SetUILabelText("Time", m_house.m_dateText);
     }
-    const bool inHouse = g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == HOUSE_STATE_ID;
+    const bool inHouse = States() != nullptr && States()->GetCurrentId() == HOUSE_STATE_ID;
     if (!inHouse) {
         ShowEnableUIControl("disband", false);
         ShowEnableUIControl("CHI_CancleDis", false);
@@ -365,8 +365,8 @@ void CCohabitHouseInfoDlg::OnPlayerInfoAck(CMsg& msg) {
 }
 
 void CCohabitHouseInfoDlg::BuildFigures() {
-    auto* const show = g_pMrvUIMgr != nullptr
-                           ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")
+    auto* const show = UI() != nullptr
+                           ? UI()->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")
                            : nullptr;
     if (show == nullptr) {
         return;
@@ -394,8 +394,8 @@ void CCohabitHouseInfoDlg::BuildFigures() {
 // --- plants -----------------------------------------------------------------------------------
 
 void CCohabitHouseInfoDlg::LoadPlantModel(size_t pot) {
-    auto* const       view = g_pMrvUIMgr != nullptr
-                                 ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>(
+    auto* const       view = UI() != nullptr
+                                 ? UI()->FindControlAs<Ctl2D::CCtlAvtShow>(
                                  InfoNumbered("Show", static_cast<int32_t>(pot) + 1))
                                  : nullptr;
     const char* const mesh = PlantMeshName(m_pots[pot].kind, m_pots[pot].stage);

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/house/CohabitHouseSet.h"
@@ -43,14 +43,14 @@ CCohabitationDlg::CCohabitationDlg() {
 }
 
 CCohabitationDlg::~CCohabitationDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         // Only the question this dialog asked: its answer would reach a dialog that is gone.
         const auto own = m_ownBox.lock();
-        if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (own != nullptr && UI()->GetMessageBox() == *own) {
+            UI()->CloseMessageBox();
         }
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -148,7 +148,7 @@ void CCohabitationDlg::OnStyleClick(int32_t style) {
 
 void CCohabitationDlg::OnBuyClick() {
     const CHouseSetEntry* const entry = ChosenEntry();
-    if (entry == nullptr || g_pMrvUIMgr == nullptr) {
+    if (entry == nullptr || UI() == nullptr) {
         return;  // no entry at this style index: nothing to ask about
     }
     std::string text = Gbk("您选择了") + entry->name + Gbk("风格的装潢,一共花费") +
@@ -156,9 +156,9 @@ void CCohabitationDlg::OnBuyClick() {
     if (m_tab == TAB_EFFECT) {
         text += Gbk("\n（特效需在选项界面中打开场景特效选项才能看到）");
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(text);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(text);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         m_ownBox = box->GetLife();
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
@@ -181,8 +181,8 @@ void CCohabitationDlg::OnBuyConfirm(int32_t answer) {
     msg.WriteData(m_tab == TAB_EFFECT ? &id : &none, 4);
     // It spends money: the password guard holds it while a password is set.
     CSecurityPassword::GetInstance().Send(msg, 1);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
 }
 
@@ -201,8 +201,8 @@ void CCohabitationDlg::OnStyleSetAck(CMsg& msg) {
         MRV_LOG_WARNING("decoration reply came short; ignored");
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(1);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(1);
     }
     if (result == 0) {
         GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);  // the money changed

@@ -11,9 +11,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseCabinetDlg_local.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/item/DressTables.h"
@@ -106,10 +106,10 @@ CHouseCabinetDlg::CHouseCabinetDlg() {
 }
 
 CHouseCabinetDlg::~CHouseCabinetDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->HidePopMenu();
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseMessageBox();
+        UI()->HidePopMenu();
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -254,7 +254,7 @@ void CHouseCabinetDlg::OnTransition() {
 // --- controls -----------------------------------------------------------------------------------
 
 Ctl2D::CCtlEventSink* CHouseCabinetDlg::Find(const std::string& name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return UI() != nullptr ? UI()->FindControl(name) : nullptr;
 }
 
 Ctl2D::CCtlButton* CHouseCabinetDlg::Button(const std::string& name) const {
@@ -361,10 +361,10 @@ void CHouseCabinetDlg::ReturnToWardrobe() const {
 }
 
 void CHouseCabinetDlg::AnswerTo(void (CHouseCabinetDlg::*handler)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), this, handler](int32_t answer) {
                 if (life.lock() != nullptr) {

@@ -182,12 +182,12 @@ void CHouseCabinetDlg::OnSplitMenuClick() {
 
 void CHouseCabinetDlg::OnCabinetButtonRClick(int32_t slot) {
     OnCabinetButtonClick(slot);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
+        UI()->CreatePopMenu(POP_MENU);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the wardrobe's menu has no layout: %s", e.what());
         return;
@@ -223,12 +223,12 @@ void CHouseCabinetDlg::BuildSplitMenu() {
 // --- space --------------------------------------------------------------------------------------
 
 void CHouseCabinetDlg::OnBuySpaceClick() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     m_spacePrompt = 0;
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("是否花费1000G币扩充空间？"));
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(Gbk("是否花费1000G币扩充空间？"));
     AnswerTo(&CHouseCabinetDlg::OnBuySpaceConfirm);
 }
 
@@ -285,11 +285,11 @@ void CHouseCabinetDlg::OnWearAck(CMsg& msg) {
         CabinetSendEmpty(MSG_ITEM_LIST_MORE);
         return;
     }
-    if (result == -1 || g_pMrvUIMgr == nullptr) {
+    if (result == -1 || UI() == nullptr) {
         return;
     }
     if (result == CABINET_WEAR_FULL || result == CABINET_BAG_FULL) {
-        g_pMrvUIMgr->OpenMessageBox(
+        UI()->OpenMessageBox(
             result == CABINET_WEAR_FULL ? CABINET_BOX_WARDROBE : CABINET_BOX_BAG, 0, 0, 0);
         return;
     }

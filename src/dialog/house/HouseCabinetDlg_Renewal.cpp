@@ -186,15 +186,15 @@ void CHouseCabinetDlg::OnItemOfferAck(CMsg& msg) {
         return;
     }
     name = GbkTruncate(name, CABINET_OFFER_NAME_BYTES);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     if (m_renewPending != 0) {
         m_renewCurrency = currency;
         m_renewPrice    = price;
         if (price != 0) {
-            g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("该物品已到期，花费") + std::to_string(price) +
+            UI()->OpenMessageBox(3, 0, 0, 0);
+            UI()->SetMessageString(Gbk("该物品已到期，花费") + std::to_string(price) +
                                           Gbk(CabinetCurrencyWord(currency)) + Gbk("可继续使用") +
                                           std::to_string(days) + Gbk("天"));
             AnswerTo(&CHouseCabinetDlg::OnRenewConfirm);
@@ -206,8 +206,8 @@ void CHouseCabinetDlg::OnItemOfferAck(CMsg& msg) {
         return;
     }
     m_salePrice = sale;
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(name + Gbk("出售价格：") + std::to_string(sale) + Gbk("G币"));
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(name + Gbk("出售价格：") + std::to_string(sale) + Gbk("G币"));
     AnswerTo(&CHouseCabinetDlg::OnSellConfirm);
 }
 
@@ -265,9 +265,9 @@ void CHouseCabinetDlg::OnRenewAck(CMsg& msg) {
         if (fame >= 1) {
             text += Gbk("\n(本次续费使您获得") + std::to_string(fame) + Gbk("知名度)");
         }
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(1, 1, 0, 1);
-            g_pMrvUIMgr->SetMessageString(text);
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(1, 1, 0, 1);
+            UI()->SetMessageString(text);
         }
     }
     ReturnToWardrobe();

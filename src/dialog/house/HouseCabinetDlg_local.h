@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
@@ -15,9 +15,9 @@ namespace housecabinet {
 
 // An information box with a text of ours or built whole from the server's (never a format).
 inline void CabinetNotice(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 

@@ -11,8 +11,8 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseLabelText.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/room/SongListMgr.h"
@@ -77,8 +77,8 @@ CHousePlayerDlg::~CHousePlayerDlg() {
     for (TexFrame& frame : m_slotPictures) {
         ReleaseFrame(frame);
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -427,8 +427,8 @@ void CHousePlayerDlg::OnMusicKeyAck(CMsg& msg) {
             PlayChosen(&pair);
         }
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
 }
 

@@ -13,11 +13,11 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseLabelText.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/SongListMgr.h"
@@ -122,8 +122,8 @@ CHouseTvDlg::CHouseTvDlg()
 
 CHouseTvDlg::~CHouseTvDlg() {
     ReleasePicture();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -165,7 +165,7 @@ void CHouseTvDlg::Create() {
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    m_list           = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("TvList");
+    m_list           = UI()->FindControlAs<Ctl2D::CCtlReportList>("TvList");
     BindUIClick("Movie", [this] { FillListFromTab(LIST_REPLAYS); });
     BindUIClick("Photo", [this] { FillListFromTab(LIST_SCREENSHOTS); });
     BindUIClick("Play", [this] { OnPlay(); });
@@ -353,7 +353,7 @@ void CHouseTvDlg::ShowScreenshot() {
 void CHouseTvDlg::ReleasePicture() {
     if (m_shown.texture != 0 && g_pTextureMgr != nullptr) {
         if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(
-                g_pMrvUIMgr != nullptr && IsCreated() && !IsClosed() ? FindUIControl("LabelPhoto")
+                UI() != nullptr && IsCreated() && !IsClosed() ? FindUIControl("LabelPhoto")
                                                                      : nullptr)) {
             picture->SetPicture(0, nullptr, false);
         }

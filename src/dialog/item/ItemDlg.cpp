@@ -13,8 +13,8 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
@@ -126,8 +126,8 @@ CItemDlg::CItemDlg() {
 
 CItemDlg::~CItemDlg() {
     ReleaseExpressionPicker();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -352,7 +352,7 @@ Ctl2D::CCtlEventSink* CItemDlg::Find(const std::string& name) {
         return it->second;
     }
     Ctl2D::CCtlEventSink* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+        UI() != nullptr ? UI()->FindControl(name) : nullptr;
     if (control == nullptr) {
         if (m_missing.insert(name).second) {
             MRV_LOG_WARNING("the inventory's layout has no %s; skipped", name.c_str());
@@ -873,9 +873,9 @@ void CItemDlg::OnNicknameOk() {
     };
     const std::string typed = typedIn("edit2");
     const std::string again = typedIn("edit3");
-    if (g_pMrvUIMgr != nullptr && (typed.empty() || typed != again)) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(
+    if (UI() != nullptr && (typed.empty() || typed != again)) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(
             Gbk(typed.empty() ? "新昵称为空，请输入昵称" : "输入的两次新昵称不同，请重新输入"));
         return;
     }

@@ -9,8 +9,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/ExpressionPicker.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -61,9 +61,9 @@ const char* BannerCaptionOf(int32_t code) {
 }
 
 void BannerNotice(const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
@@ -260,13 +260,13 @@ void CItemDlg::OnBannerQueue(CMsg& msg) {
     }
     const std::string place = std::to_string(flag != 0 ? 1 : int64_t{queued} + 1);
     m_bannerStep            = BannerStep::Asking;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("您的横幅排在第") + place + Gbk("位,预计还需要") + place +
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(Gbk("您的横幅排在第") + place + Gbk("位,预计还需要") + place +
                                   Gbk("分钟排队时间!是否确认发送横幅。"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnBannerQueueAnswer(answer);
@@ -393,8 +393,8 @@ void CItemDlg::InsertBannerExpression(int index) {
 }
 
 void CItemDlg::ReleaseExpressionPicker() {
-    if (g_pMrvUIMgr != nullptr && m_expressionPanel != nullptr &&
-        g_pMrvUIMgr->FindControl("expression") != nullptr) {
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    if (UI() != nullptr && m_expressionPanel != nullptr &&
+        UI()->FindControl("expression") != nullptr) {
+        UI()->CreatePopMenu(nullptr);
     }
 }

@@ -10,7 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -30,8 +30,8 @@ using namespace itemdlg;
 namespace {
 
 void LockDialogs() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(false);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableDialogLayer(false);
     }
 }
 
@@ -303,15 +303,15 @@ void CItemDlg::TakeOffRow(int32_t row) {
 void CItemDlg::AskRemoveCard(int32_t code, bool antiKick) {
     m_heldUseMsg.ID(MSG_ITEM_USE);
     m_heldUseMsg.WriteData(&code, sizeof code);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(antiKick
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(Gbk(antiKick
                                           ? "防踢卡取下后即消失，是否确定取下防踢卡？"
                                           : "经验翻倍卡取下后即消失，是否确定取下经验翻倍卡？"));
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    if (UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
                 if (life.lock() != nullptr) {
                     OnRemoveCardConfirm(answer);

@@ -8,7 +8,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/chat/WordFilter.h"
@@ -37,9 +37,9 @@ void ClearInviteEdit(Ctl2D::CCtlEventSink* control) {
 }
 
 void InviteNotice(const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
@@ -201,9 +201,9 @@ void CItemDlg::OnInvitationMailResult(CMsg& msg) {
         return;
     }
     const bool wedding = m_inviteCode == INVITE_WEDDING_CODE;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("共发送") + std::to_string(m_inviteSent) +
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(Gbk("共发送") + std::to_string(m_inviteSent) +
                                       Gbk(wedding ? "份喜事贴，其中" : "份生日帖，其中") +
                                       std::to_string(m_inviteDelivered) + Gbk("份发送成功"));
     }

@@ -9,7 +9,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -160,9 +160,9 @@ void CItemDlg::OnBagCheckClick(Ctl2D::CCtlEventSink* sender) {
 void CItemDlg::OnConfirmBag() {
     const int32_t bag = FirstTickedBag();
     if (bag == NO_BAG) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("请选择一种福袋！"));
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(1, 0, 0, 0);
+            UI()->SetMessageString(Gbk("请选择一种福袋！"));
         }
         return;
     }
@@ -197,9 +197,9 @@ void CItemDlg::OnLuckyBagResult(CMsg& msg) {
     if (result != 0) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(12, 0, 0, 0);
-        g_pMrvUIMgr->ShowMessageMailItem(prize, Gbk(NameOfPrize(prize, FirstTickedBag())), 1);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(12, 0, 0, 0);
+        UI()->ShowMessageMailItem(prize, Gbk(NameOfPrize(prize, FirstTickedBag())), 1);
     }
     PlaySound(SOUND_PRIZE);
     GameSend(CMsg(MSG_ITEM_LIST_MORE), 1);
@@ -272,8 +272,8 @@ void CItemDlg::OnLotteryResult(CMsg& msg) {
     }
     OnHide();
     Close();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(LotteryText(result)));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(Gbk(LotteryText(result)));
     }
 }

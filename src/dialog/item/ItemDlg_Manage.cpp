@@ -10,7 +10,7 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -33,9 +33,9 @@ constexpr int32_t BAG_SLOTS        = 9;
 constexpr int32_t NO_ITEM          = 0x7FFFFFFF;
 
 void Notice(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 
@@ -99,12 +99,12 @@ void CItemDlg::CreateManageControls() {
 // --- item space ---------------------------------------------------------------------------------
 
 void CItemDlg::OnBuyItemSlot() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("是否花费1000G币扩充空间？"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(Gbk("是否花费1000G币扩充空间？"));
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnBuySpaceConfirm(answer);
@@ -157,12 +157,12 @@ void CItemDlg::OnDeleteItem() {
         guard.ShowCreateFirst();  // deleting needs a created password
         return;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("是否确认删除？"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(Gbk("是否确认删除？"));
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnDeleteConfirm(answer);
@@ -198,13 +198,13 @@ void CItemDlg::OnSalePrice(CMsg& msg) {
         MRV_LOG_WARNING("the sale price is short; ignored");
         return;
     }
-    if (result != 0 || g_pMrvUIMgr == nullptr) {
+    if (result != 0 || UI() == nullptr) {
         return;
     }
     m_salePrice = price;
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(name + Gbk("出售价格：") + std::to_string(price) + Gbk("G币"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(name + Gbk("出售价格：") + std::to_string(price) + Gbk("G币"));
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnSaleConfirm(answer);
@@ -327,7 +327,7 @@ void CItemDlg::OnTradeInOk() {
         Notice(Gbk("无法转化已过期的道具"));
         return;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     const std::string_view validity = TextOf(row.validity);
@@ -338,9 +338,9 @@ void CItemDlg::OnTradeInOk() {
                                                : "将获得玛利沃抵用券（银），确定要转化吗？");
     // The answer converts the piece the question names, even if the bag changed meanwhile.
     m_tradeInCode = row.code;
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(question);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(question);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
             if (life.lock() != nullptr) {
                 OnTradeInConfirm(answer);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "2DControl/CtlEdit.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "gamedata/DialogTexts.h"
 #include "gamedata/GameLinks.h"
@@ -34,9 +34,9 @@ void CItemDlg::OnUseRadar() {
     const auto* const edit     = dynamic_cast<Ctl2D::CCtlEdit*>(Find("RadarObj"));
     const std::string nickname = edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
     if (nickname.empty()) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("请输入搜索对象"));
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(1, 0, 0, 0);
+            UI()->SetMessageString(Gbk("请输入搜索对象"));
         }
         return;
     }
@@ -66,9 +66,9 @@ void CItemDlg::OnRadarResult(CMsg& msg) {
     }
     m_radarWaiting = false;
     const std::string text = RadarResultText(radar);
-    if (!text.empty() && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (!text.empty() && UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(text);
     }
     GameSend(CMsg(MSG_PLAYER_INFO_REQUEST), 1);
     GameSend(CMsg(MSG_ITEM_LIST_MORE), 1);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "gamedata/CodeText.h"
@@ -180,9 +180,9 @@ bool Short(const CMsg& msg, const char* what) {
 }
 
 void Notice(const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
 }
 
@@ -204,8 +204,8 @@ void Reload() {
 }
 
 void EnableScreen() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(true);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableScreen(true);
     }
 }
 
@@ -220,8 +220,8 @@ uint8_t RoommatePot() {
 void CItemDlg::OnItemUsed(CMsg& msg) {
     // 7002 locked the dialogs, or the card question the screen: whatever the reply says, the
     // inventory answers again.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(true);
+    if (UI() != nullptr) {
+        UI()->EnableDialogLayer(true);
     }
     const int32_t usedCode = m_pendingUseCode;
     const int16_t usedSlot = m_pendingUseSlot;
@@ -233,14 +233,14 @@ void CItemDlg::OnItemUsed(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (result != results::USE_FAILED_SILENTLY && g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+        if (result != results::USE_FAILED_SILENTLY && UI() != nullptr) {
+            UI()->OpenMessageBox(1, 0, 0, 0);
             const char* const text =
                 result == results::USE_POT_TAKEN
                     ? TextForCode(results::ROOMMATE_POTS, results::RoommatePot())
                     : TextForCode(results::USE_FAILURES, result);
             if (text != nullptr) {
-                g_pMrvUIMgr->SetMessageString(Gbk(text));
+                UI()->SetMessageString(Gbk(text));
             }
         }
         if (result >= 11 && result <= 13) {
@@ -333,9 +333,9 @@ void CItemDlg::OnTreasureBox(CMsg& msg) {
             }
             PlaySound(results::SOUND_TREASURE);
             if (code != results::GOLD_CODE) {
-                if (g_pMrvUIMgr != nullptr) {
-                    g_pMrvUIMgr->OpenMessageBox(9, 0, 0, 0);
-                    g_pMrvUIMgr->ShowMessageAward(code, name, values[0], values[3]);
+                if (UI() != nullptr) {
+                    UI()->OpenMessageBox(9, 0, 0, 0);
+                    UI()->ShowMessageAward(code, name, values[0], values[3]);
                 }
             } else {
                 results::Notice(Gbk("您已获得") + Gbk("G币") + std::to_string(values[3]));
@@ -364,8 +364,8 @@ void CItemDlg::OnTreasureBox(CMsg& msg) {
         ClearDetail();
     } else if (result == 1 || result == 8) {
         // The storage questions, whose buttons buy more places.
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(result == 1 ? 17 : 18, 0, 0, 0);
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(result == 1 ? 17 : 18, 0, 0, 0);
         }
     } else if (result == 2) {
         results::Notice(Gbk("请去物品商店购买对应的钥匙"));

@@ -4,7 +4,7 @@
 // other than the registered one asks before it replaces it.
 
 #include "2DControl/CtlWebBrowse.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/item/ItemDlg_Tables.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -140,19 +140,19 @@ void CItemDlg::SendUse(int32_t code, uint16_t slot) {
     GameSend(msg, 1);
     m_pendingUseCode = code;
     m_pendingUseSlot = static_cast<int16_t>(slot);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(false);  // until the reply
+    if (UI() != nullptr) {
+        UI()->EnableDialogLayer(false);  // until the reply
     }
 }
 
 void CItemDlg::AskCertificateFirst(int32_t slot) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("会替换当前情侣登记证，是否替换"));
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(Gbk("会替换当前情侣登记证，是否替换"));
+    if (UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), this, slot](int32_t answer) {
                 if (life.lock() == nullptr || answer != 1) {
                     return;

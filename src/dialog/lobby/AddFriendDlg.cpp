@@ -12,11 +12,11 @@ CAddFriendDlg::CAddFriendDlg() {
 }
 
 CAddFriendDlg::~CAddFriendDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            g_pMrvUIMgr->CloseMessageBox();
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseMessageBox();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -25,19 +25,19 @@ void CAddFriendDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("btn_OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("btn_OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CAddFriendDlg::OnOkClick));
     }
     BindFeatureCancel(*this, "btn_cancel");
-    if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("playername")) {
+    if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("playername")) {
         edit->SetTextColor(EDIT_COLOUR);
     }
     m_closed = 0;
 }
 
 void CAddFriendDlg::Ok() {
-    auto* const edit = g_pMrvUIMgr != nullptr
-                           ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("playername")
+    auto* const edit = UI() != nullptr
+                           ? UI()->FindControlAs<Ctl2D::CCtlEdit>("playername")
                            : nullptr;
     m_name = edit != nullptr ? edit->GetTextEngine()->GetText() : std::string();
     if (m_name.empty()) {

@@ -3,9 +3,9 @@
 #include "dialog/lobby/LobbyDialogs_local.h"
 
 CBossNoticeDlg::~CBossNoticeDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }

@@ -20,9 +20,9 @@ CCheerbandDlg::CCheerbandDlg(uint32_t itemCode) : m_itemCode(itemCode) {
 }
 
 CCheerbandDlg::~CCheerbandDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -31,12 +31,12 @@ void CCheerbandDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    m_list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("CheckList");
+    m_list = UI()->FindControlAs<Ctl2D::CCtlReportList>("CheckList");
     if (m_list != nullptr) {
         m_list->m_onRowClick.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t row) { Select(row); }));
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CCheerbandDlg::OnOkClick));
     }
     BindFeatureCancel(*this, "Close");

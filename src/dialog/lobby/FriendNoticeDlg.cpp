@@ -26,9 +26,9 @@ CFriendNoticeDlg::CFriendNoticeDlg(Queue* queue) : m_queue(queue) {
 }
 
 CFriendNoticeDlg::~CFriendNoticeDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -41,7 +41,7 @@ void CFriendNoticeDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     const auto bind = [&ui](const char* name, auto work) {
         Ctl2D::CCtlEventSink* const button = ui.FindControl(name);
         if (button != nullptr) {
@@ -79,10 +79,10 @@ void CFriendNoticeDlg::RefreshButtons() {
 }
 
 void CFriendNoticeDlg::ShowName(const char* suffix) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (auto* const text = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Text")) {
+    if (auto* const text = UI()->FindControlAs<Ctl2D::CCtlLabel>("Text")) {
         text->SetText(m_name + Gbk(suffix));
     }
 }

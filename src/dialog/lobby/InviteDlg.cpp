@@ -113,11 +113,11 @@ CInviteDlg::CInviteDlg() {
 }
 
 CInviteDlg::~CInviteDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            g_pMrvUIMgr->CloseMessageBox();
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseMessageBox();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -126,7 +126,7 @@ void CInviteDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     for (const char* name : {"Close", "Close1"}) {
         if (Ctl2D::CCtlEventSink* const close = ui.FindControl(name)) {
             close->m_onCommand.Add(NewDelegate(static_cast<CDialogBase*>(this),
@@ -212,11 +212,11 @@ void CInviteDlg::OnResult(int32_t result) {
 }
 
 void CInviteDlg::EnableClose() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     for (const char* name : {"Close", "Close1"}) {
-        if (Ctl2D::CCtlEventSink* const close = g_pMrvUIMgr->FindControl(name)) {
+        if (Ctl2D::CCtlEventSink* const close = UI()->FindControl(name)) {
             close->Enable(true);
         }
     }
@@ -240,12 +240,12 @@ void CInviteDlg::AddRow(Ctl2D::CCtlReportList& list, const std::string& name,
 }
 
 void CInviteDlg::RefreshLists() {
-    if (g_pMrvUIMgr == nullptr || !IsCreated()) {
+    if (UI() == nullptr || !IsCreated()) {
         return;
     }
     Ctl2D::CCtlReportList* lists[3] = {};
     for (size_t i = 0; i < 3; ++i) {
-        lists[i] = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(LISTS[i]);
+        lists[i] = UI()->FindControlAs<Ctl2D::CCtlReportList>(LISTS[i]);
         if (lists[i] != nullptr) {
             lists[i]->DeleteAllItems();
         }
@@ -277,15 +277,15 @@ void CInviteDlg::RefreshLists() {
 }
 
 void CInviteDlg::Invite() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    const auto* const tab = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTab>("ListTab");
+    const auto* const tab = UI()->FindControlAs<Ctl2D::CCtlTab>("ListTab");
     const int32_t     page = tab != nullptr ? tab->GetCurTab() : 0;
     if (page < 0 || page > 2) {
         return;
     }
-    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(LISTS[page]);
+    const auto* const list = UI()->FindControlAs<Ctl2D::CCtlReportList>(LISTS[page]);
     if (list == nullptr) {
         return;
     }

@@ -8,9 +8,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -19,7 +19,7 @@
 
 // Loads the layout as a feature dialog does; without a UI manager the dialog stays open.
 inline bool LoadLobbyDialog(CDialogBase& dialog, const char* layout) {
-    return g_pMrvUIMgr != nullptr && LoadFeatureDialog(dialog, layout);
+    return CDialogBase::UI() != nullptr && LoadFeatureDialog(dialog, layout);
 }
 
 // The four room modes offered by the room dialogs, by their index (the raw room kind).

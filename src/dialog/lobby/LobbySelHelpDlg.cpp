@@ -1,6 +1,6 @@
 #include "dialog/lobby/LobbySelHelpDlg.h"
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/player/SecurityPassword.h"
 
@@ -11,8 +11,8 @@ CLobbySelHelpDlg::CLobbySelHelpDlg() {
 // The shared message box is left alone: the selection's wait box or the security password's
 // question may be up, and this dialog opens none.
 CLobbySelHelpDlg::~CLobbySelHelpDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -20,7 +20,7 @@ void CLobbySelHelpDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     if (Ctl2D::CCtlEventSink* const ok = ui.FindControl("ButtonOK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CLobbySelHelpDlg::OnOkClick));
         SetCancelControl(ok);

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 
 namespace {
@@ -64,8 +64,8 @@ CMoveUpHelpDlg::CMoveUpHelpDlg() {
 // The shared message box belongs to the room, which may be asking something; this dialog
 // opens none.
 CMoveUpHelpDlg::~CMoveUpHelpDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -74,7 +74,7 @@ void CMoveUpHelpDlg::Create() {
         return;
     }
     BindFeatureCancel(*this, "ButtonOK");
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     // The festival notes keep their layout state; the festive page hides them itself.
     for (const char* page : PAGES) {
         const std::string_view name(page);
@@ -85,7 +85,7 @@ void CMoveUpHelpDlg::Create() {
     }
     const ModeHelpRoom room = g_pRoomData != nullptr ? ModeHelpRoom::From(*g_pRoomData)
                                                      : ModeHelpRoom{};
-    const bool inHall = g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == STATE_COMMUNITY_HALL;
+    const bool inHall = States() != nullptr && States()->GetCurrentId() == STATE_COMMUNITY_HALL;
     m_choice          = Choose(room, inHall);
     if (m_choice.page != nullptr) {
         if (Ctl2D::CCtlEventSink* const page = ui.FindControl(m_choice.page)) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "GameConfig.h"
 #include "dialog/DialogBase.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/RoomData.h"
 
 // What the page choice reads of the room.

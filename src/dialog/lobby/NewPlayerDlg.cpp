@@ -5,11 +5,11 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/AvatarChoiceTables.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -116,8 +116,8 @@ CNewPlayerDlg::CNewPlayerDlg(std::string nickname, uint8_t gender,
 // The shared message box is left alone: the selection's wait box or the security password's
 // question may be up, and this dialog opens none.
 CNewPlayerDlg::~CNewPlayerDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -152,7 +152,7 @@ void CNewPlayerDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_view        = ui.FindControlAs<Ctl2D::CCtlAvtShow>("Avtar");
     if (m_view != nullptr) {
         m_view->SetModelOffset(0, 6, 0);

@@ -8,9 +8,9 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlSlider.h"
 #include "2DControl/UIPicFolder.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -92,10 +92,10 @@ COptionDlg::COptionDlg() {
 }
 
 COptionDlg::~COptionDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -103,7 +103,7 @@ COptionDlg::~COptionDlg() {
 // --- controls -----------------------------------------------------------------------------
 
 Ctl2D::CCtl3StateButton* COptionDlg::Check(const std::string& name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtl3StateButton>(name)
+    return UI() != nullptr ? UI()->FindControlAs<Ctl2D::CCtl3StateButton>(name)
                                   : nullptr;
 }
 
@@ -119,21 +119,21 @@ void COptionDlg::SetChecked(const std::string& name, bool checked) const {
 }
 
 void COptionDlg::ShowWindow(const std::string& name, bool shown) const {
-    if (Ctl2D::CCtlEventSink* const window = g_pMrvUIMgr->FindControl(name)) {
+    if (Ctl2D::CCtlEventSink* const window = UI()->FindControl(name)) {
         window->Show(shown);
     }
 }
 
 void COptionDlg::Bind(const std::string& name,
                       void (COptionDlg::*handler)(int32_t, Ctl2D::CCtlEventSink*, uint32_t)) {
-    if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name)) {
+    if (Ctl2D::CCtlEventSink* const control = UI()->FindControl(name)) {
         control->m_onCommand.Add(NewDelegate(this, handler));
     }
 }
 
 void COptionDlg::ShowKey(const std::string& label, uint8_t code) {
-    auto* const shown = g_pMrvUIMgr != nullptr
-                            ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>(label)
+    auto* const shown = UI() != nullptr
+                            ? UI()->FindControlAs<Ctl2D::CCtlStatic>(label)
                             : nullptr;
     const char* const name = KeyName(code);
     if (shown == nullptr || name == nullptr || g_pTextureMgr == nullptr) {
@@ -198,7 +198,7 @@ void COptionDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     for (size_t i = 0; i < std::size(TABS); ++i) {
         Bind(TABS[i], &COptionDlg::OnTab);
         SetChecked(TABS[i], i == 1);

@@ -34,8 +34,8 @@ CQuickEnterDlg::CQuickEnterDlg() {
 }
 
 CQuickEnterDlg::~CQuickEnterDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -43,7 +43,7 @@ void CQuickEnterDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_cancel      = BindFeatureCancel(*this, "btn_cancel");
     m_notesDrop = ui.FindControl("dragdown_1");
     if (m_notesDrop != nullptr) {
@@ -85,8 +85,8 @@ void CQuickEnterDlg::FillNotesList(const char* const* items, size_t count) {
 }
 
 void CQuickEnterDlg::ShowLabel(const char* control, const char* utf8) const {
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(control)) {
+    if (UI() != nullptr) {
+        if (auto* const label = UI()->FindControlAs<Ctl2D::CCtlLabel>(control)) {
             label->SetText(Gbk(utf8));
         }
     }

@@ -6,7 +6,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/chat/WordFilter.h"
@@ -37,8 +37,8 @@ CRoomCreateDlg::CRoomCreateDlg() {
 // The dialog opens no box of its own: the box up when it is freed is the owner's answer to the
 // request it sent (a refusal), which must stay.
 CRoomCreateDlg::~CRoomCreateDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -64,11 +64,11 @@ std::string CRoomCreateDlg::RoomNameToSend(const std::string& typed) {
 
 void CRoomCreateDlg::Create() {
     m_mode = s_lastRoomMode;
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (!LoadLobbyDialog(*this, LAYOUT)) {
             return;
         }
-        CMrvUIMgr& ui = *g_pMrvUIMgr;
+        IUIHost& ui = *UI();
         m_ok          = ui.FindControl("Dialog-OK");
         if (m_ok != nullptr) {
             m_ok->m_onCommand.Add(NewDelegate(this, &CRoomCreateDlg::OnOkClick));
@@ -99,8 +99,8 @@ void CRoomCreateDlg::Create() {
     const CPlayerInfo* const local = LocalPlayerRecord();
     m_roomName = GbkTruncate(DanceRoomName(local != nullptr ? TextOf(local->nickname) : ""),
                              NAME_BYTES);
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
+    if (UI() != nullptr) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
             edit->GetTextEngine()->SetText(m_roomName.c_str());
         }
     }
@@ -173,8 +173,8 @@ void CRoomCreateDlg::ChooseMode(int32_t index) {
     if (m_modes != nullptr) {
         m_modes->Show(false);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const current = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("currmode")) {
+    if (UI() != nullptr) {
+        if (auto* const current = UI()->FindControlAs<Ctl2D::CCtlLabel>("currmode")) {
             current->SetText(Gbk(ModeText(index)));
         }
     }
@@ -204,11 +204,11 @@ void CRoomCreateDlg::ChooseHouse(uint8_t choice) {
 
 void CRoomCreateDlg::Ok() {
     std::string typed;
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
+    if (UI() != nullptr) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
             typed = edit->GetTextEngine()->GetText();
         }
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("password")) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("password")) {
             m_password = edit->GetTextEngine()->GetText();
         }
     }

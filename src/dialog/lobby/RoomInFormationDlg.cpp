@@ -37,7 +37,7 @@ constexpr TeamModeText TEAM_MODE_TEXTS[] = {
 };
 
 void SetLabel(const char* name, const std::string& gbk) {
-    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(name)) {
+    if (auto* const label = CDialogBase::UI()->FindControlAs<Ctl2D::CCtlLabel>(name)) {
         label->SetText(gbk);
     }
 }
@@ -103,15 +103,15 @@ std::optional<RoomInfoReply> ReadRoomInfo(CMsg& msg) {
 CRoomInFormationDlg::CRoomInFormationDlg(uint8_t room) : m_room(room) {}
 
 CRoomInFormationDlg::~CRoomInFormationDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            g_pMrvUIMgr->CloseMessageBox();
+            UI()->CloseMessageBox();
             // The menu's items call this dialog; they go with it.
-            if (g_pMrvUIMgr->FindControl("Pop_Menu") != nullptr) {
-                g_pMrvUIMgr->CreatePopMenu(nullptr);
+            if (UI()->FindControl("Pop_Menu") != nullptr) {
+                UI()->CreatePopMenu(nullptr);
             }
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -120,7 +120,7 @@ void CRoomInFormationDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         ui.CreatePopMenu(POP);
     } catch (const CMrvException& e) {
@@ -186,7 +186,7 @@ const char* CRoomInFormationDlg::ModeText(uint8_t subKind, uint8_t teamMode, uin
 }
 
 void CRoomInFormationDlg::FillRoomInfo(const RoomInfoReply& reply) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetLabel("roomname", reply.titleFlag != 0 ? reply.title : reply.name);
@@ -257,7 +257,7 @@ void CRoomInFormationDlg::ClickRow(int32_t row) {
     if (m_list == nullptr || !m_list->GetCellText(row, 0, &m_selected)) {
         return;
     }
-    if (auto* const menu = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>("Pop_Menu")) {
+    if (auto* const menu = UI()->FindControlAs<Ctl2D::CCtlStatic>("Pop_Menu")) {
         menu->MoveToCursor();
         menu->Show(true);
         menu->Enable(true);
@@ -288,10 +288,10 @@ void CRoomInFormationDlg::UsePopItem(int32_t item) {
             Close();
             break;
         case 4:
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-                g_pMrvUIMgr->SetMessageString(Gbk("确定要将该玩家加入黑名单吗？"));
-                if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            if (UI() != nullptr) {
+                UI()->OpenMessageBox(3, 0, 0, 0);
+                UI()->SetMessageString(Gbk("确定要将该玩家加入黑名单吗？"));
+                if (CNoticeDlg* const box = UI()->GetMessageBox()) {
                     // The box is closed by this dialog's destructor, so it never outlives it.
                     box->m_onAnswer.Add(
                         NewDelegate(this, &CRoomInFormationDlg::OnBlacklistAnswer));
@@ -342,11 +342,11 @@ void CRoomInFormationDlg::OnButton(int32_t, Ctl2D::CCtlEventSink* sender, uint32
 }
 
 void CRoomInFormationDlg::OnPopButton(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     for (int32_t i = 0; i < POP_ITEMS; ++i) {
-        if (g_pMrvUIMgr->FindControlFormat("Pop_Button%d", i) == sender) {
+        if (UI()->FindControlFormat("Pop_Button%d", i) == sender) {
             UsePopItem(i);
             return;
         }

@@ -5,8 +5,8 @@
 #include "dialog/lobby/LobbyDialogs_local.h"
 
 CRoomPasswordDlg::~CRoomPasswordDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -14,7 +14,7 @@ void CRoomPasswordDlg::Create() {
     if (!LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("btn_OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("btn_OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CRoomPasswordDlg::OnOkClick));
     }
     BindFeatureCancel(*this, "btn_cancel");
@@ -22,8 +22,8 @@ void CRoomPasswordDlg::Create() {
 }
 
 void CRoomPasswordDlg::Ok() {
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("password")) {
+    if (UI() != nullptr) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("password")) {
             m_password = edit->GetTextEngine()->GetText();
         }
     }

@@ -14,8 +14,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CodeText.h"
@@ -52,9 +52,9 @@ Ctl2D::CCtlEventSink* LoveBind(const std::string& name, std::function<void()> wo
 }
 
 void LoveNotice(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr && !gbk.empty()) {
-        g_pMrvUIMgr->OpenMessageBox(LOVE_BOX_NOTICE, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr && !gbk.empty()) {
+        CDialogBase::UI()->OpenMessageBox(LOVE_BOX_NOTICE, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 
@@ -125,10 +125,10 @@ CLoveTreeSystemDlg::~CLoveTreeSystemDlg() {
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -213,12 +213,12 @@ void CLoveTreeSystemDlg::OnRefreshClick() {
         text = free ? LoveFormat("当前还拥有%d次刷新,是否刷新", m_freeRefresh)
                     : Gbk("是否花费500M币刷新");
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(LOVE_BOX_CONFIRM, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(text);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    UI()->OpenMessageBox(LOVE_BOX_CONFIRM, 0, 0, 0);
+    UI()->SetMessageString(text);
+    CNoticeDlg* const box = UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }
@@ -294,12 +294,12 @@ void CLoveTreeSystemDlg::OnExchangeClick() {
                         m_records.size());
         return;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(LOVE_BOX_CONFIRM, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("是否兑换") + m_records[index].name);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(LOVE_BOX_CONFIRM, 0, 0, 0);
+    UI()->SetMessageString(Gbk("是否兑换") + m_records[index].name);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), index](int32_t answer) {
             if (life.lock() == nullptr || answer != NOTICE_OK) {
                 return;

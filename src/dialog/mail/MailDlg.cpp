@@ -10,8 +10,8 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/chat/WordFilter.h"
@@ -54,27 +54,27 @@ CMailDlg::CMailDlg() {
 }
 
 CMailDlg::~CMailDlg() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         // Only a box of ours: another's owner waits for its answer, and closing gives the
         // screen back, which is not ours to give.
         const auto own = m_ownBox.lock();
-        if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (own != nullptr && UI()->GetMessageBox() == *own) {
+            UI()->CloseMessageBox();
         }
         if (m_waitingTake != 0) {
-            g_pMrvUIMgr->SetDialogFlag(1);
+            UI()->SetDialogFlag(1);
         }
     }
     // Deleted before the last list page came, the owner's screen would stay dead.
     HoldScreen(false);
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+    if (UI() != nullptr && IsCreated()) {
         // The layout goes with the dialog, or it stays on the dialog layer over the next one;
         // a screen another disabled stays as it was.
-        const Ctl2D::CCtlStatic* const screen    = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN);
+        const Ctl2D::CCtlStatic* const screen    = UI()->GetLayerRoot(UI_LAYER_SCREEN);
         const bool                     screenOff = screen != nullptr && screen->IsDisabled();
-        g_pMrvUIMgr->CloseDialogLayout();
+        UI()->CloseDialogLayout();
         if (screenOff) {
-            g_pMrvUIMgr->EnableScreen(false);
+            UI()->EnableScreen(false);
         }
     }
 }
@@ -136,7 +136,7 @@ void CMailDlg::Create() {
 
 void CMailDlg::FindControls() {
     const auto find = [this](const std::string& name) {
-        if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name)) {
+        if (Ctl2D::CCtlEventSink* const control = UI()->FindControl(name)) {
             m_controls[name] = control;
         }
     };
@@ -296,21 +296,21 @@ void CMailDlg::BoxGbk(const std::string& gbk) {
 }
 
 void CMailDlg::OpenBox(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    UI()->OpenMessageBox(kind, 0, 0, 0);
     if (!gbk.empty()) {
-        g_pMrvUIMgr->SetMessageString(gbk);
+        UI()->SetMessageString(gbk);
     }
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         m_ownBox = box->GetLife();
     }
 }
 
 void CMailDlg::Ask(const std::string& gbk, void (CMailDlg::*handler)(int32_t)) {
     OpenBox(3, gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+    if (CNoticeDlg* const box = UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this, handler](int32_t a) {
             if (life.lock() != nullptr) {
                 (this->*handler)(a);
@@ -328,8 +328,8 @@ void CMailDlg::HoldScreen(bool hold) {
         return;
     }
     m_screenHeld = hold ? 1 : 0;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(!hold);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(!hold);
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/chat/WordFilter.h"
@@ -404,8 +404,8 @@ void CMailDlg::OnSaveAttachment() {
     take.WriteData(&m_selectedMail, 4);
     Send(take);
     OpenBox(0, Gbk("请稍候……"));
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
     m_waitingTake = 1;
 }
@@ -436,8 +436,8 @@ void CMailDlg::OnPartnerNameOk() {
     take << typed;
     Send(take);
     OpenBox(0, Gbk("请稍候……"));
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
     m_waitingTake = 1;
 }
@@ -448,8 +448,8 @@ void CMailDlg::OnPartnerNameCancel() {
 }
 
 void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(1);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(1);
     }
     m_waitingTake = 0;
     int32_t id = 0, result = 0;
@@ -457,8 +457,8 @@ void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
     msg.ReadData(&result, 4);
     if (msg.IsBad()) {
         MRV_LOG_WARNING("an attachment answer without its id and result; the wait ends");
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         return;
     }
@@ -515,8 +515,8 @@ void CMailDlg::OnTakeAttachmentAck(CMsg& msg) {
             // Left open, the waiting box would hold the screen for good.
             MRV_LOG_WARNING("attachment of mail %d: result %d is not one the mailbox knows", id,
                             result);
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->CloseMessageBox();
+            if (UI() != nullptr) {
+                UI()->CloseMessageBox();
             }
             break;
     }

@@ -9,14 +9,14 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/house/GrowSysData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
@@ -99,14 +99,14 @@ CMsg WormResultRequest(uint8_t slot, uint8_t twoPlayer, uint8_t won, uint8_t dif
 }
 
 CWormGameDlg::CWormGameDlg(uint8_t slot, uint8_t twoPlayer) : m_slot(slot), m_co(twoPlayer) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_miniGameOpen = 1;
+    if (States() != nullptr) {
+        States()->m_miniGameOpen = 1;
     }
 }
 
 CWormGameDlg::~CWormGameDlg() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_miniGameOpen = 0;
+    if (States() != nullptr) {
+        States()->m_miniGameOpen = 0;
     }
     if (CSoundMgr* const sound = g_pSoundMgr) {
         sound->PlayBGM(0, 1);
@@ -114,9 +114,9 @@ CWormGameDlg::~CWormGameDlg() {
         sound->StopLoopSE();
     }
     m_boxAtReport.CloseBox();
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -187,7 +187,7 @@ void CWormGameDlg::Create() {
         }
     }
     for (size_t i = 0; i < std::size(m_logo); ++i) {
-        m_logo[i] = g_pMrvUIMgr->FindEffect(WORM_LOGOS[i]);
+        m_logo[i] = UI()->FindEffect(WORM_LOGOS[i]);
         if (auto* const effect = dynamic_cast<Ctl2D::CCtlEffect*>(m_logo[i])) {
             effect->m_onEnd.Add(NewDelegate(this, &CWormGameDlg::OnLogoEffectEnd));
         } else {

@@ -11,8 +11,8 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -39,7 +39,7 @@ constexpr BookPreviewFrame kBookPreviewFrames[CMonsterBook::MONSTERS] = {
 
 // The controls are named by cell, row and mark: "win_monster1", "lbl_tamept_seq120".
 Ctl2D::CCtlEventSink* BookControl(const char* stem, int a, int b = -1, int c = -1) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return nullptr;
     }
     std::string name = stem + std::to_string(a);
@@ -48,7 +48,7 @@ Ctl2D::CCtlEventSink* BookControl(const char* stem, int a, int b = -1, int c = -
             name += std::to_string(n);
         }
     }
-    return g_pMrvUIMgr->FindControl(name);
+    return CDialogBase::UI()->FindControl(name);
 }
 
 void BookShow(Ctl2D::CCtlEventSink* control, bool on) {
@@ -98,26 +98,26 @@ CMonsterBookPanel::~CMonsterBookPanel() = default;
 
 void CMonsterBookPanel::Create() {
     m_book = g_pMonsterHuntMgr != nullptr ? g_pMonsterHuntMgr->GetMonsterBook() : nullptr;
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     const auto bind = [this](const char* name, void (CMonsterBookPanel::*handler)(
                                                    int32_t, Ctl2D::CCtlEventSink*, uint32_t)) {
-        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+        Ctl2D::CCtlEventSink* const control = CDialogBase::UI()->FindControl(name);
         if (control != nullptr) {
             control->m_onCommand.Add(NewDelegate(this, handler));
         }
         return control;
     };
-    m_window = g_pMrvUIMgr->FindControl("win_ec");
+    m_window = CDialogBase::UI()->FindControl("win_ec");
     BookShow(m_window, false);
     bind("btn_ec_close", &CMonsterBookPanel::OnCloseClick);
     m_next       = bind("btn_pg_next", &CMonsterBookPanel::OnPageButton);
     m_prev       = bind("btn_pg_prev", &CMonsterBookPanel::OnPageButton);
-    m_pointsTips = g_pMrvUIMgr->FindControl("lbl_huntpt_tips");
-    m_pointsCur  = g_pMrvUIMgr->FindControl("lbl_huntpt_cur");
-    m_pointsMax  = g_pMrvUIMgr->FindControl("lbl_huntpt_max");
-    m_slash      = g_pMrvUIMgr->FindControl("lbl_slash");
+    m_pointsTips = CDialogBase::UI()->FindControl("lbl_huntpt_tips");
+    m_pointsCur  = CDialogBase::UI()->FindControl("lbl_huntpt_cur");
+    m_pointsMax  = CDialogBase::UI()->FindControl("lbl_huntpt_max");
+    m_slash      = CDialogBase::UI()->FindControl("lbl_slash");
     BookShow(m_pointsMax, false);
     BookShow(m_slash, false);
     m_pointsLabels = {m_pointsCur, m_slash, m_pointsMax};
@@ -140,9 +140,9 @@ void CMonsterBookPanel::Create() {
             tame->m_onCommand.Add(NewDelegate(this, &CMonsterBookPanel::OnTameButton));
         }
     }
-    m_nameWindow = g_pMrvUIMgr->FindControl("namepet");
+    m_nameWindow = CDialogBase::UI()->FindControl("namepet");
     BookShow(m_nameWindow, false);
-    m_nameEdit   = g_pMrvUIMgr->FindControl("Petname");
+    m_nameEdit   = CDialogBase::UI()->FindControl("Petname");
     m_nameOk     = bind("nameok", &CMonsterBookPanel::OnNameButton);
     m_nameCancel = bind("namecancel", &CMonsterBookPanel::OnNameButton);
 }
@@ -189,9 +189,9 @@ void CMonsterBookPanel::OnMsg(CMsg* msg) {
             if (g_pMonsterHuntMgr == nullptr || g_pMonsterHuntMgr->GetLastResult() != 0) {
                 break;  // the manager shows the refusal
             }
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-                g_pMrvUIMgr->SetMessageString(
+            if (CDialogBase::UI() != nullptr) {
+                CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+                CDialogBase::UI()->SetMessageString(
                     NeedsName(m_selected) ? Gbk("您已成功驯服该怪兽，请去伙伴信息中查看吧！")
                                           : Gbk("该怪兽可携带时间已增加，请去伙伴栏中查看"));
             }
@@ -369,10 +369,10 @@ void CMonsterBookPanel::OnTameButton(int32_t, Ctl2D::CCtlEventSink* sender, uint
 
 void CMonsterBookPanel::OnNameButton(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
     if (sender != nullptr && sender == m_nameOk) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("您是否要驯服该怪兽为您的宠物？"));
-            if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->OpenMessageBox(3, 0, 0, 0);
+            CDialogBase::UI()->SetMessageString(Gbk("您是否要驯服该怪兽为您的宠物？"));
+            if (CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox()) {
                 box->m_onAnswer.Add(NewDelegate(this, &CMonsterBookPanel::ConfirmTame));
             }
         }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 
 namespace {
 
@@ -16,17 +16,17 @@ std::string Name(const char* stem, int32_t a, int32_t b, int32_t c = -1) {
 }  // namespace
 
 void CMonsterBookRow::Bind(int32_t row) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     for (int32_t mode = 0; mode < MODES; ++mode) {
         m_numbers[static_cast<size_t>(mode)] =
-            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(Name("numlbl_num", row, mode));
+            CDialogBase::UI()->FindControlAs<Ctl2D::CCtlNumLabel>(Name("numlbl_num", row, mode));
     }
     for (int32_t window = 1; window <= 2; ++window) {
         for (int32_t pip = 0; pip < PIPS; ++pip) {
             m_pips[static_cast<size_t>(window - 1)][static_cast<size_t>(pip)] =
-                g_pMrvUIMgr->FindControl(Name("lbl_tamept_seq", row, window, pip));
+                CDialogBase::UI()->FindControl(Name("lbl_tamept_seq", row, window, pip));
         }
     }
 }

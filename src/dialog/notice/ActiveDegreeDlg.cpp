@@ -13,13 +13,13 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/FormatText.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -231,9 +231,9 @@ CActiveDegreeDlg::CActiveDegreeDlg() : m_held(MakeRefineHeld()) {
 
 CActiveDegreeDlg::~CActiveDegreeDlg() {
     // Another dialog may have taken the layer since (a request this hub made opened it).
-    if (g_pMrvUIMgr != nullptr && IsCreated() && GetRootWindow() != nullptr &&
-        g_pMrvUIMgr->FindControl(HUB_ROOT) == GetRootWindow()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated() && GetRootWindow() != nullptr &&
+        UI()->FindControl(HUB_ROOT) == GetRootWindow()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -254,15 +254,15 @@ uint32_t CActiveDegreeDlg::Now() const {
 
 void CActiveDegreeDlg::Create() {
     m_closed = 0;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
     // The hub covers the screen and takes its input: a menu the screen had open goes with it.
-    g_pMrvUIMgr->HidePopMenu();
+    UI()->HidePopMenu();
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadDialogLayout(LAYOUT, true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the activity hub has no layout: %s", e.what());
         MarkClosed();
@@ -292,8 +292,8 @@ void CActiveDegreeDlg::Create() {
     SendEmpty(MSG_FLASH_SALE_PHASE_SEEN);
     SendEmpty(MSG_FLASH_SALE_POLL);
 
-    const int32_t     state  = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : STATE_NONE;
-    const int32_t     page   = g_pStateMgr != nullptr ? g_pStateMgr->m_hallPage : -1;
+    const int32_t     state  = States() != nullptr ? States()->GetCurrentId() : STATE_NONE;
+    const int32_t     page   = States() != nullptr ? States()->m_hallPage : -1;
     const hub::Served served = hub::ServedBy(state, page);
     for (int32_t row = 1; row <= hub::REMINDERS; ++row) {
         layerctl::Enable(layerctl::Named("MsgBoxBtn%d", row),
@@ -587,10 +587,11 @@ int32_t CActiveDegreeDlg::GetMarkedTab() const {
 }
 
 bool OpenActivityHub() {
-    if (g_pStateMgr == nullptr) {
+    if (CDialogBase::States() == nullptr) {
         return false;
     }
-    g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
-    g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CActiveDegreeDlg>());
+    CDialogBase::States()->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
+    CDialogBase::States()->SetPopup(CActiveDegreeDlg::HUB_SLOT,
+                                    std::make_unique<CActiveDegreeDlg>());
     return true;
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/Msg.h"
 #include "platform/Delegate.h"
@@ -18,7 +18,8 @@
 // `answer` is a member taking the answer code, or anything callable as (Owner&, int32_t).
 template <class Owner, class Answer>
 void ListenToMessageBox(const std::shared_ptr<Owner* const>& alive, Answer answer) {
-    CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr;
+    CNoticeDlg* const box =
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
     if (box == nullptr) {
         return;
     }
@@ -45,9 +46,9 @@ bool AskInBox(CMsg&    msg, bool (*read)(CMsg&, Request&), std::string (*questio
         return false;
     }
     kept = request;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(6, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
     return true;
 }
@@ -61,16 +62,16 @@ void AskUnasked(const std::shared_ptr<Owner* const>& alive, int32_t kind, std::s
     ShowUnasked([weak = std::weak_ptr<Owner* const>(alive), kind, text = std::move(text),
                  opened = std::move(opened), answer]() -> std::weak_ptr<CDialogBase*> {
         const auto owner = weak.lock();
-        if (owner == nullptr || g_pMrvUIMgr == nullptr) {
+        if (owner == nullptr || CDialogBase::UI() == nullptr) {
             return {};
         }
         if (opened != nullptr) {
             opened(**owner);
         }
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
         ListenToMessageBox(owner, answer);
-        CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+        CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
         return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
     });
 }

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "GameConfig.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
 #include "dialog/notice/NoticePainter.h"
 #include "dialog/notice/VevivCallDlg.h"
+#include "gamedata/GameConfig.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -42,8 +42,9 @@ void CCallPopupMgr::LoadFonts() {
 }
 
 CVevivCallDlg* CCallPopupMgr::SlotDialog() {
-    return g_pStateMgr != nullptr ? dynamic_cast<CVevivCallDlg*>(g_pStateMgr->GetPopup(POPUP_SLOT))
-                                  : nullptr;
+    return CDialogBase::States() != nullptr
+               ? dynamic_cast<CVevivCallDlg*>(CDialogBase::States()->GetPopup(POPUP_SLOT))
+               : nullptr;
 }
 
 void CCallPopupMgr::OnMessage(CMsg& msg) {
@@ -78,8 +79,8 @@ void CCallPopupMgr::OnMessage(CMsg& msg) {
     const int32_t state   = NoticeStateId();
     const bool    callsOn = g_pGameConfig == nullptr || g_pGameConfig->GetCallOpen() != 0;
     if ((callsOn || !IsCallStateIn(state, {10, 11, 12})) && !IsCallStateIn(state, {17, 18, 19}) &&
-        g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(POPUP_SLOT,
+        CDialogBase::States() != nullptr) {
+        CDialogBase::States()->SetPopup(POPUP_SLOT,
                               std::make_unique<CVevivCallDlg>(m_side, m_kind, m_title, m_text,
                                                               m_font, id == MSG_VEVIV_CALL));
     }

@@ -13,14 +13,14 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -67,11 +67,11 @@ bool CountFits(CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
 }
 
 void Box(const char* utf8) {
-    if (utf8 == nullptr || g_pMrvUIMgr == nullptr) {
+    if (utf8 == nullptr || CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(Gbk(utf8));
 }
 
 CCtlEditText* EditOf(const char* name) {
@@ -304,9 +304,9 @@ CEventInquiresDlg::CEventInquiresDlg() = default;
 
 CEventInquiresDlg::~CEventInquiresDlg() {
     // Only while the dialog layer still holds this dialog's panels.
-    if (g_pMrvUIMgr != nullptr && IsCreated() && GetRootWindow() != nullptr &&
-        g_pMrvUIMgr->FindControl(ROOT_NAME) == GetRootWindow()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated() && GetRootWindow() != nullptr &&
+        UI()->FindControl(ROOT_NAME) == GetRootWindow()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -325,7 +325,7 @@ void CEventInquiresDlg::Send(CMsg& msg) {
 
 void CEventInquiresDlg::Create() {
     m_closed = 0;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
@@ -334,7 +334,7 @@ void CEventInquiresDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(LAYOUT, false);
+        UI()->LoadDialogLayout(LAYOUT, false);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the event inquiry has no layout: %s", e.what());
         MarkClosed();
@@ -374,7 +374,7 @@ void CEventInquiresDlg::Bind() {
     bind("Sign", [this] { OnSign(); });
     bind("Mail", [this] { OnMail(); });
     const bool mailShown = g_pRoomData != nullptr && g_pRoomData->m_channelKind == 8 &&
-                           g_pStateMgr != nullptr && g_pStateMgr->m_hallPage == -1;
+                           States() != nullptr && States()->m_hallPage == -1;
     layerctl::Show("Mail", mailShown);
     bind("Cancel2", [this] { OnCancel2(); });
     bind("DownBtn", [] { layerctl::Show("Bet_list", !layerctl::IsVisible("Bet_list")); });

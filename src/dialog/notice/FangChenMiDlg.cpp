@@ -1,7 +1,7 @@
 #include "dialog/notice/FangChenMiDlg.h"
 
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -14,30 +14,30 @@ CFangChenMiDlg::CFangChenMiDlg(std::string text) : m_text(std::move(text)) {
 }
 
 CFangChenMiDlg::~CFangChenMiDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearLayer11();
-        g_pMrvUIMgr->PushDialog(this);  // for the base destructor to pop
+    if (UI() != nullptr) {
+        UI()->ClearLayer11();
+        UI()->PushDialog(this);  // for the base destructor to pop
     }
 }
 
 void CFangChenMiDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadLayer11(LAYOUT);
+        UI()->LoadLayer11(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the layer notice has no layout: %s", e.what());
         MarkClosed();
         return;
     }
     m_closed = 0;
-    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("FangChenMi-Label")) {
+    if (auto* const label = UI()->FindControlAs<Ctl2D::CCtlLabel>("FangChenMi-Label")) {
         label->SetSingleLine(false);
         label->SetText(m_text);
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("FangChenMi-OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("FangChenMi-OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CFangChenMiDlg::OnOk));
     }
 }

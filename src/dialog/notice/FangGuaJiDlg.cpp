@@ -8,11 +8,11 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -30,8 +30,9 @@ std::string RowButtonName(int32_t row) {
 
 // A picture control shows the emblem numbered `picture` whole; the folder is the emblems'.
 void ShowEmblem(const std::string& name, uint8_t picture) {
-    auto* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>(name) : nullptr;
+    auto* const control = CDialogBase::UI() != nullptr
+                              ? CDialogBase::UI()->FindControlAs<Ctl2D::CCtlStatic>(name)
+                              : nullptr;
     if (control != nullptr && control->GetBackground() != nullptr) {
         control->GetBackground()->SetAnimation("big" + std::to_string(picture) + ".an");
     }
@@ -39,7 +40,7 @@ void ShowEmblem(const std::string& name, uint8_t picture) {
 
 void ShowControl(const char* name, bool shown) {
     if (Ctl2D::CCtlEventSink* const control =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr) {
         control->Show(shown);
     }
 }
@@ -50,8 +51,8 @@ CFangGuaJiDlg::CFangGuaJiDlg() = default;
 
 CFangGuaJiDlg::~CFangGuaJiDlg() {
     // The check has a layer of its own, which takes input while every other layer waits.
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->ClearLayer13();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->ClearLayer13();
     }
 }
 
@@ -66,28 +67,28 @@ uint32_t CFangGuaJiDlg::Now() const {
 
 void CFangGuaJiDlg::Create() {
     m_closed = 0;
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            g_pMrvUIMgr->LoadLayer13(LAYOUT);
+            UI()->LoadLayer13(LAYOUT);
         } catch (const CMrvException& e) {
             // The rules still run: the check times out and answers as the server expects.
             MRV_LOG_WARNING("the anti-idle check has no layout: %s", e.what());
         }
-        if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("FangGuaJiOk")) {
+        if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("FangGuaJiOk")) {
             ok->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnOk(); }));
         }
-        if (Ctl2D::CCtlEventSink* const close = g_pMrvUIMgr->FindControl("close")) {
+        if (Ctl2D::CCtlEventSink* const close = UI()->FindControl("close")) {
             close->m_onCommand.Add(
                 NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
             close->Show(false);
         }
-        if (Ctl2D::CCtlEventSink* const kick = g_pMrvUIMgr->FindControl("FangGuaJiKickOk")) {
+        if (Ctl2D::CCtlEventSink* const kick = UI()->FindControl("FangGuaJiKickOk")) {
             kick->m_onCommand.Add(
                 NewDelegate(static_cast<CDialogBase*>(this), &CDialogBase::OnCloseClick));
         }
-        Ctl2D::SetControlNumber(g_pMrvUIMgr->FindControl("FangGuaJiNum"), 30);
+        Ctl2D::SetControlNumber(UI()->FindControl("FangGuaJiNum"), 30);
     }
     if (g_pRoomData == nullptr) {
         return;
@@ -100,12 +101,12 @@ void CFangGuaJiDlg::Create() {
         room.m_idleCheckFailed   = 0;
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         ShowControl("WinFangGuaJiSelect", true);
         ShowControl("WinFangGuaJiKick", false);
         SetPicFolder("Emblem\\");  // and left so
         for (int32_t row = 1; row <= ROWS; ++row) {
-            if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(RowButtonName(row))) {
+            if (Ctl2D::CCtlEventSink* const button = UI()->FindControl(RowButtonName(row))) {
                 button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                     [this, row](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { SelectRow(row); }));
             }
@@ -130,10 +131,10 @@ void CFangGuaJiDlg::Create() {
 }
 
 void CFangGuaJiDlg::ShowNotice(const char* utf8) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("FnagGuaJiLabel")) {
+    if (auto* const label = UI()->FindControlAs<Ctl2D::CCtlLabel>("FnagGuaJiLabel")) {
         label->SetText(Gbk(utf8));
     }
     ShowControl("WinFangGuaJiSelect", false);
@@ -143,9 +144,9 @@ void CFangGuaJiDlg::ShowNotice(const char* utf8) {
 void CFangGuaJiDlg::SelectRow(int32_t row) {
     for (int32_t k = 1; k <= ROWS; ++k) {
         m_marked[static_cast<size_t>(k - 1)] = k == row;
-        if (g_pMrvUIMgr != nullptr) {
+        if (UI() != nullptr) {
             if (auto* const button =
-                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtl3StateButton>(RowButtonName(k))) {
+                    UI()->FindControlAs<Ctl2D::CCtl3StateButton>(RowButtonName(k))) {
                 button->SetChecked(k == row);
             }
         }
@@ -164,9 +165,9 @@ int32_t CFangGuaJiDlg::GetMarkedRow() const {
 void CFangGuaJiDlg::OnOk() {
     const int32_t row = GetMarkedRow();
     if (row == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(2, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("请选择正确排列的那图案"));
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(2, 0, 0, 0);
+            UI()->SetMessageString(Gbk("请选择正确排列的那图案"));
         }
         return;
     }
@@ -190,8 +191,8 @@ void CFangGuaJiDlg::Update() {
         Answer(NO_ROW);
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        Ctl2D::SetControlNumber(g_pMrvUIMgr->FindControl("FangGuaJiNum"), left);
+    if (UI() != nullptr) {
+        Ctl2D::SetControlNumber(UI()->FindControl("FangGuaJiNum"), left);
     }
 }
 
@@ -204,10 +205,10 @@ void CFangGuaJiDlg::Answer(uint8_t row) {
 }
 
 bool OpenAntiIdleCheck() {
-    if (g_pStateMgr == nullptr) {
+    if (CDialogBase::States() == nullptr) {
         return false;
     }
-    g_pStateMgr->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
-    g_pStateMgr->SetPopup(CFangGuaJiDlg::POPUP_SLOT, std::make_unique<CFangGuaJiDlg>());
+    CDialogBase::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+    CDialogBase::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, std::make_unique<CFangGuaJiDlg>());
     return true;
 }

@@ -2,7 +2,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/LingPaiDlg.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -16,8 +16,8 @@ CJuZhenKaDlg::CJuZhenKaDlg(const std::string& cells) : m_cells(GbkTruncate(cells
 }
 
 CJuZhenKaDlg::~CJuZhenKaDlg() {
-    if (g_pMrvUIMgr != nullptr && m_created != 0) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && m_created != 0) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -34,21 +34,21 @@ void CJuZhenKaDlg::Create() {
     m_closed = 0;
     BindLoginDialogButton("JuZhenKa-OK", NewDelegate(this, &CJuZhenKaDlg::OnOk));
     BindLoginDialogButton("JuZhenKa-Cancel", NewDelegate(this, &CJuZhenKaDlg::OnCancel));
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    SetCancelControl(g_pMrvUIMgr->FindControl("JuZhenKa-Cancel"));
+    SetCancelControl(UI()->FindControl("JuZhenKa-Cancel"));
     for (int32_t i = 0; i < CELLS; ++i) {
         if (auto* const label =
-                dynamic_cast<Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControlIndexed("LabelJuZhenKa", i))) {
+                dynamic_cast<Ctl2D::CCtlLabel*>(UI()->FindControlIndexed("LabelJuZhenKa", i))) {
             label->SetText(CellLabel(i));
         }
     }
     if (auto* const first =
-            dynamic_cast<Ctl2D::CCtlEdit*>(g_pMrvUIMgr->FindControlIndexed("EditJuZhenKa", 0))) {
+            dynamic_cast<Ctl2D::CCtlEdit*>(UI()->FindControlIndexed("EditJuZhenKa", 0))) {
         SetEditFocus(*first);
     }
-    g_pMrvUIMgr->DismissMessageBox();
+    UI()->DismissMessageBox();
 }
 
 void CJuZhenKaDlg::OnOk(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/, uint32_t /*point*/) {

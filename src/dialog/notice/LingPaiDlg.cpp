@@ -3,17 +3,17 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
 #include "platform/Gbk.h"
 
 void ShowLoginWaitBox() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("登录中……"));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(0, 1, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk("登录中……"));
     }
 }
 
@@ -24,8 +24,9 @@ void SendLoginAnswer(const CMsg& msg) {
 }
 
 std::string TakeLoginCode(const char* name) {
-    auto* const edit = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>(name)
-                                              : nullptr;
+    auto* const edit = CDialogBase::UI() != nullptr
+                           ? CDialogBase::UI()->FindControlAs<Ctl2D::CCtlEdit>(name)
+                           : nullptr;
     if (edit == nullptr || edit->GetTextEngine() == nullptr) {
         return {};
     }
@@ -35,10 +36,10 @@ std::string TakeLoginCode(const char* name) {
 }
 
 void BindLoginDialogButton(const char* name, LoginButtonHandler handler) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(name)) {
+    if (Ctl2D::CCtlEventSink* const button = CDialogBase::UI()->FindControl(name)) {
         button->m_onCommand.Add(std::move(handler));
     }
 }
@@ -50,8 +51,8 @@ CLingPaiDlg::CLingPaiDlg() {
 }
 
 CLingPaiDlg::~CLingPaiDlg() {
-    if (g_pMrvUIMgr != nullptr && m_created != 0) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && m_created != 0) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -60,13 +61,13 @@ void CLingPaiDlg::Create() {
     m_closed = 0;
     BindLoginDialogButton("LingPai-OK", NewDelegate(this, &CLingPaiDlg::OnOk));
     BindLoginDialogButton("LingPai-Cancel", NewDelegate(this, &CLingPaiDlg::OnCancel));
-    if (g_pMrvUIMgr != nullptr) {
-        SetCancelControl(g_pMrvUIMgr->FindControl("LingPai-Cancel"));
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("EditLingPai")) {
+    if (UI() != nullptr) {
+        SetCancelControl(UI()->FindControl("LingPai-Cancel"));
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("EditLingPai")) {
             SetEditFocus(*edit);
         }
         // The login's wait box goes while the player types.
-        g_pMrvUIMgr->DismissMessageBox();
+        UI()->DismissMessageBox();
     }
 }
 

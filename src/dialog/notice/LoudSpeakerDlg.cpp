@@ -11,8 +11,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
@@ -22,6 +21,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/social/FriendNameList.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -50,7 +50,7 @@ constexpr int32_t kKindSpeaker = 1;
 constexpr int32_t kKindBanner  = 2;
 
 Ctl2D::CCtlEventSink* SpeakerFind(const char* name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 std::string SpeakerEditText(const char* name) {
@@ -184,12 +184,12 @@ CLoudSpeakerDlg::CLoudSpeakerDlg() {
     if (g_pChatSysMgr != nullptr) {
         g_pChatSysMgr->SetLoudspeakerKind(LoudspeakerKind::Small);
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadLayer4(LAYOUT);
+        UI()->LoadLayer4(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the loudspeaker dialog has no layout: %s", e.what());
         MarkClosed();
@@ -255,8 +255,8 @@ CLoudSpeakerDlg::~CLoudSpeakerDlg() {
     if (g_pChatSysMgr != nullptr && g_pChatSysMgr->GetLoudspeakerDialog() == this) {
         g_pChatSysMgr->ClearLoudspeakerDialog();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseLoudSpeakerLayer();
+    if (UI() != nullptr) {
+        UI()->CloseLoudSpeakerLayer();
     }
 }
 
@@ -502,19 +502,19 @@ void CLoudSpeakerDlg::ReadRepeatFields() {
 
 void CLoudSpeakerDlg::Refuse(const char* utf8) {
     m_sending = 0;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(Gbk(utf8));
     }
 }
 
 void CLoudSpeakerDlg::Ask(const std::string& gbk, void (CLoudSpeakerDlg::*answer)(int32_t)) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this, answer](int32_t code) {
             if (life.lock() != nullptr) {
                 (this->*answer)(code);

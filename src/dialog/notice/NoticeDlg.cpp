@@ -12,8 +12,8 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"
@@ -162,19 +162,19 @@ void CNoticeDlg::Open() {
 }
 
 void CNoticeDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadMessageBoxLayout(LAYOUT, true);
+        UI()->LoadMessageBoxLayout(LAYOUT, true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the message box has no layout: %s", e.what());
         return;
     }
     m_closed = 0;
     for (int32_t i = 0; i < CTL_COUNT; ++i) {
-        m_controls[i] = g_pMrvUIMgr->FindControl(CONTROL_NAMES[i]);
+        m_controls[i] = UI()->FindControl(CONTROL_NAMES[i]);
     }
     for (const ButtonCode& button : BUTTON_CODES) {
         if (CCtlEventSink* const control = m_controls[button.control]) {
@@ -328,8 +328,8 @@ void CNoticeDlg::Answer(int32_t code) {
     // A listener may open or close boxes: the UI manager keeps this box (and its layout) alive
     // until the click has returned.
     m_onAnswer.Invoke(code);
-    if (renovation && g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = RENOVATION_HALL;
+    if (renovation && States() != nullptr) {
+        States()->m_hallAction = RENOVATION_HALL;
     }
     --m_clickDepth;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "2DControl/UITime.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
 #include "system/FontD3DWin.h"
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
@@ -96,7 +96,7 @@ int32_t NoticeStateId() {
     if (s_noticeStateSource != nullptr) {
         return s_noticeStateSource();
     }
-    return g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    return CDialogBase::States() != nullptr ? CDialogBase::States()->GetCurrentId() : 0;
 }
 
 void SetNoticeStateSource(int32_t (*source)()) {

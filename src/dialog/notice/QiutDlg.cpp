@@ -1,6 +1,6 @@
 #include "dialog/notice/QiutDlg.h"
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -14,19 +14,19 @@ CQiutDlg::CQiutDlg() {
 }
 
 CQiutDlg::~CQiutDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseModalLayout();
-        g_pMrvUIMgr->PushDialog(this);  // for the base destructor to pop
+    if (UI() != nullptr) {
+        UI()->CloseModalLayout();
+        UI()->PushDialog(this);  // for the base destructor to pop
     }
 }
 
 void CQiutDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadModalLayout(LAYOUT);
+        UI()->LoadModalLayout(LAYOUT);
     } catch (const CMrvException& e) {
         // Without its layout the prompt cannot be answered: the close request quits at once.
         MRV_LOG_ERROR("the quit prompt has no layout: %s", e.what());
@@ -37,10 +37,10 @@ void CQiutDlg::Create() {
         return;
     }
     m_closed = 0;
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("Dialog-OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("Dialog-OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CQiutDlg::OnOk));
     }
-    if (Ctl2D::CCtlEventSink* const cancel = g_pMrvUIMgr->FindControl("Dialog-Cancel")) {
+    if (Ctl2D::CCtlEventSink* const cancel = UI()->FindControl("Dialog-Cancel")) {
         cancel->m_onCommand.Add(NewDelegate(this, &CQiutDlg::OnCancel));
     }
 }

@@ -5,10 +5,10 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticePainter.h"
+#include "gamedata/GameConfig.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -38,15 +38,15 @@ CVevivCallDlg::CVevivCallDlg(uint8_t side, uint8_t kind, std::string title, std:
 
 CVevivCallDlg::~CVevivCallDlg() {
     m_emitter.Reset();  // the effect goes with the popup
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearLayer12();
-        g_pMrvUIMgr->PushDialog(this);  // for the base destructor to pop
+    if (UI() != nullptr) {
+        UI()->ClearLayer12();
+        UI()->PushDialog(this);  // for the base destructor to pop
     }
 }
 
 CVevivCallDlg::Placement CVevivCallDlg::PlacementNow() {
     const int32_t state = NoticeStateId();
-    const int32_t page  = g_pStateMgr != nullptr ? g_pStateMgr->m_hallPage : 0;
+    const int32_t page  = States() != nullptr ? States()->m_hallPage : 0;
     if (state == 10 && g_pGameConfig != nullptr && g_pGameConfig->GetNotePadPos() == 0) {
         return Placement::NoteFieldLeft;
     }
@@ -60,7 +60,7 @@ CVevivCallDlg::Placement CVevivCallDlg::PlacementNow() {
 }
 
 void CVevivCallDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
@@ -68,14 +68,14 @@ void CVevivCallDlg::Create() {
             g_pUIPicMgr->LoadPics(PICTURES);  // once; later loads find it loaded
         }
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadLayer12(LAYOUT);
+        UI()->LoadLayer12(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the call popup has no layout: %s", e.what());
         MarkClosed();
         return;
     }
     m_closed = 0;
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_root        = ui.FindControlAs<Ctl2D::CCtlWindow>("VevivCallDlg");
     m_fade        = dynamic_cast<Ctl2D::CEftAlphaBlend*>(ui.FindEffect("AlphaTran"));
     for (const char* name : {"CloseRed", "CloseBlue"}) {

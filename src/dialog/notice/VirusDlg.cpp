@@ -9,7 +9,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/GamePath.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -27,7 +27,7 @@ constexpr int kScanClean = 0;
 constexpr int kScanFound = 1;
 
 Ctl2D::CCtlEventSink* VirusControl(const char* name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 Ctl2D::CCtlListCtrl* VirusList(const char* name) {
@@ -111,18 +111,18 @@ CVirusDlg::~CVirusDlg() {
     m_picker.Stop();
     m_scanner.Wait();
     m_picker.Wait();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
 void CVirusDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadDialogLayout(LAYOUT, true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the trojan-scan tool has no layout: %s", e.what());
         MarkClosed();
@@ -405,9 +405,9 @@ void CVirusDlg::OnJobExit(int code) {
                 }
             }
         }
-    } else if (result >= 0 && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(
+    } else if (result >= 0 && UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(
             Gbk(result == 0 ? "感染文件已经删除!" : "感染文件已经删除失败!"));
     }
     StartNextKill();

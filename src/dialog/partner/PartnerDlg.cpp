@@ -1,7 +1,7 @@
 #include "dialog/partner/PartnerDlg.h"
 
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/partner/PartnerUi_local.h"
 #include "gamedata/chat/WordFilter.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -30,8 +30,8 @@ CPartnerDlg::CPartnerDlg() {
 
 CPartnerDlg::~CPartnerDlg() {
     partnerui::CloseBoxes();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

@@ -4,14 +4,14 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/partner/PartnerUi_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
@@ -87,8 +87,8 @@ CPartnerGameDlg::CPartnerGameDlg(uint8_t resultByte) : m_resultByte(resultByte) 
 
 CPartnerGameDlg::~CPartnerGameDlg() {
     partnerui::CloseBoxes();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -324,9 +324,9 @@ void CPartnerGameDlg::ShowResult() {
         } else if (m_prizeKind == 3) {
             text = Gbk("恭喜您获得") + std::to_string(m_prizeAmount) + Gbk("G币");
         }
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(partnerui::BOX_NOTICE, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(text);
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(partnerui::BOX_NOTICE, 0, 0, 0);
+            UI()->SetMessageString(text);
         }
     } else {
         // Cup 1 without its 4116 opened the prize cup: that opening is the one to wait for.
@@ -397,8 +397,8 @@ void CPartnerGameDlg::OnMsg(CMsg* msg) {
         case MSG_SERVER_MOVED:
         case MSG_MATCH_LOBBY_RETURN:
             m_nextState = msg->GetID() == MSG_SERVER_MOVED ? NEXT_SERVERS : NEXT_MATCH_LOBBY;
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->FadeOut(kCupFadeMs);
+            if (UI() != nullptr) {
+                UI()->FadeOut(kCupFadeMs);
             }
             Close();
             break;

@@ -11,10 +11,10 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/partner/PartnerUi_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -216,8 +216,8 @@ CPartnerInfoDlg::~CPartnerInfoDlg() {
     if (m_waiting) {
         partnerui::EnableScreen(true);  // gone while it waited: the layer takes input again
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -550,7 +550,7 @@ void CPartnerInfoDlg::ShowTeam(const CPartnerTeamInfo& team, CPlayerInfo* captai
     const std::string_view   nick     = local != nullptr ? TextOf(local->nickname) : "";
     const bool               signedUp = mgr != nullptr && mgr->IsSignedUp() != 0;
     const bool               inMatchLobby =
-        g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == STATE_MATCH_LOBBY;
+        States() != nullptr && States()->GetCurrentId() == STATE_MATCH_LOBBY;
     const bool partnerRoom =
         g_pRoomData != nullptr && g_pRoomData->m_channelKind == CHANNEL_KIND_PARTNER;
     if (inMatchLobby || partnerRoom) {

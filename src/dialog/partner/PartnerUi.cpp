@@ -1,7 +1,8 @@
 #include "dialog/partner/PartnerUi_local.h"
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Delegate.h"
 
@@ -22,21 +23,21 @@ Ctl2D::CCtlEventSink* Bind(const CDialogBase& dialog, Ctl2D::CCtlEventSink* cont
 }
 
 void Notice(const std::string& gbk) {
-    if (gbk.empty() || g_pMrvUIMgr == nullptr) {
+    if (gbk.empty() || CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
+    CDialogBase::UI()->OpenMessageBox(BOX_NOTICE, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
 }
 
 void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
          std::function<void(int32_t)> onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }
@@ -49,14 +50,14 @@ void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
 }
 
 void EnableScreen(bool enable) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(enable);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableDialogLayer(enable);
     }
 }
 
 void CloseBoxes() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/pet/PetInfoDlg_local.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
@@ -66,13 +66,13 @@ CPetInfoDlg::~CPetInfoDlg() {
     if (m_evolutionEffect != nullptr) {
         m_evolutionEffect->Reset();
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         // A dialog deleted while it kept the layer disabled leaves it usable.
         if (m_layerDisabled != 0) {
-            g_pMrvUIMgr->EnableDialogLayer(true);
+            UI()->EnableDialogLayer(true);
         }
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }

@@ -178,9 +178,9 @@ void CPetInfoDlg::OnEvolutionOk() {
         return;
     }
     SendGuarded(PetIdMsg(MSG_PET_EVOLVE, pet->petId));
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("请稍候……"));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 1, 0, 0);
+        UI()->SetMessageString(Gbk("请稍候……"));
     }
 }
 

@@ -473,8 +473,8 @@ void CPetInfoDlg::OnEvolveAck(CMsg& msg) {
                                     &projection, this);
     }
     pd::Enable("elevel1", false);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     pd::SendEmpty(MSG_PURCHASE_REFRESH, 0);
 }

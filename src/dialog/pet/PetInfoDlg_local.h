@@ -13,7 +13,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
@@ -44,9 +45,9 @@ inline void SetBar(const std::string& name, int32_t value) {
 
 // A box of that kind with a GBK text as it stands.
 inline void BoxGbk(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 inline void Box(int32_t kind, const char* utf8) {
@@ -54,8 +55,8 @@ inline void Box(int32_t kind, const char* utf8) {
 }
 
 inline void EnableDialogLayer(bool enable) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableDialogLayer(enable);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableDialogLayer(enable);
     }
 }
 
@@ -80,12 +81,12 @@ std::string Fill(const char* utf8, std::initializer_list<std::string> args);
 // A question in the shared box; the answer reaches the dialog only while it lives.
 template <typename Fn>
 void CPetInfoDlg::Ask(int32_t kind, const std::string& gbk, Fn onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(kind, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), onAnswer](int32_t answer) {
             if (const auto self = life.lock()) {
                 onAnswer(answer);

@@ -3,8 +3,8 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/pet/PetTables.h"
 #include "gamedata/item/DressTables.h"
 #include "platform/Gbk.h"
@@ -15,7 +15,7 @@
 namespace {
 
 Ctl2D::CCtlEventSink* Find(const char* name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 void Show(const char* name, bool show) {
@@ -32,8 +32,8 @@ CRiskResultDlg::CRiskResultDlg(int32_t count, const std::array<int32_t, SLOTS>& 
 }
 
 CRiskResultDlg::~CRiskResultDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

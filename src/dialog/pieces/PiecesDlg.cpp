@@ -6,8 +6,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/GameLinks.h"
@@ -156,8 +156,8 @@ bool CPiecesDlg::ShowWholePicture(Ctl2D::CCtlEventSink* control, const std::stri
 
 CPiecesDlg::~CPiecesDlg() {
     const auto own = m_ownBox.lock();
-    if (own != nullptr && g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (own != nullptr && UI() != nullptr && UI()->GetMessageBox() == *own) {
+        UI()->CloseMessageBox();
     }
 }
 
@@ -435,12 +435,12 @@ void CPiecesDlg::OnTransformCancel() {
 }
 
 void CPiecesDlg::Ask(const std::string& gbk, std::function<void()> onYes) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }

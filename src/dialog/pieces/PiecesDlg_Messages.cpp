@@ -9,7 +9,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/pieces/PiecesDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
@@ -66,7 +66,7 @@ std::string PiecesFill(const char* utf8Format, std::initializer_list<std::string
 void PiecesAwardPicture(const char* control, const std::string& picture, bool whole, float x,
                         float y, float scale) {
     auto* const parent = dynamic_cast<Ctl2D::CCtlWindow*>(
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(control) : nullptr);
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(control) : nullptr);
     if (parent == nullptr) {
         MRV_LOG_WARNING("the message box has no %s; the award's picture is left out", control);
         return;
@@ -90,11 +90,11 @@ void PiecesAwardPicture(const char* control, const std::string& picture, bool wh
 // The award form of the box for a new piece: the piece in the item well, its puzzle's word
 // beside it and the text raised a little over them.
 void PiecesAwardBox(const std::string& piecePicture, uint32_t puzzleNumber) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(PIECES_AWARD_BOX, 0, 0, 0);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(PIECES_AWARD_BOX, 0, 0, 0);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }
@@ -434,8 +434,8 @@ void CPiecesDlg::OnTransformAck(CMsg* msg) {
         const uint32_t piece = PieceNumberOfRaw(raw);
         PiecesAwardBox(piece >= 1 && piece <= puzzle.show.size() ? puzzle.show[piece - 1] : "",
                        puzzle.id / 1000);
-        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-            m_ownBox = g_pMrvUIMgr->GetMessageBox()->GetLife();
+        if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+            m_ownBox = UI()->GetMessageBox()->GetLife();
         }
         break;
     }

@@ -6,7 +6,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameLinks.h"
@@ -42,13 +42,13 @@ CPlayerInformationDlg::~CPlayerInformationDlg() {
         m_tamingPanel->Release();
     }
     // A question of the panel's own would answer into a dead panel.
-    if (m_heldValid != 0 && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (m_heldValid != 0 && UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     // The owner's screen keeps its pictures: the panel loaded only frame lists of its own.
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
+        UI()->CreatePopMenu(nullptr);
     }
 }
 
@@ -126,9 +126,9 @@ bool CPlayerInformationDlg::IsChecked(const std::string& name) const {
 }
 
 void CPlayerInformationDlg::BoxGbk(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(gbk);
     }
 }
 
@@ -140,13 +140,13 @@ void CPlayerInformationDlg::Ask(const std::string& gbkText, CMsg request, int fl
     m_held      = std::move(request);
     m_heldFlag  = flag;
     m_heldValid = 1;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbkText);
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(gbkText);
+    if (UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
                 if (life.lock() != nullptr) {
                     OnAskAnswer(answer);

@@ -12,7 +12,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -412,9 +412,9 @@ void CPlayerInformationDlg::OnEffortOk() {
     const AchievementSlot free = FindFreeAchievementSlot();
     if (free.slot == ACHIEVEMENT_SLOT_FULL) {
         // A note with OK: nothing listens for its answer.
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk(FULL_TEXT));
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(3, 0, 0, 0);
+            UI()->SetMessageString(Gbk(FULL_TEXT));
         }
         return;
     }
@@ -460,9 +460,9 @@ void CPlayerInformationDlg::OnEffortCell(int32_t cell, bool doubleClick) {
         m_effortCell               = cell + 1;
         const AchievementSlot free = FindFreeAchievementSlot();
         if (free.slot == ACHIEVEMENT_SLOT_FULL) {
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-                g_pMrvUIMgr->SetMessageString(Gbk(FULL_TEXT));
+            if (UI() != nullptr) {
+                UI()->OpenMessageBox(3, 0, 0, 0);
+                UI()->SetMessageString(Gbk(FULL_TEXT));
             }
             return;
         }

@@ -9,7 +9,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -167,7 +167,7 @@ void CPlayerInformationDlg::CreateConstellation() {
             const std::string back  = StarName("StarBG", c, s);
             for (const std::string& name : {arrow, star, back}) {
                 m_lookedUp.insert(name);
-                if (Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name)) {
+                if (Ctl2D::CCtlEventSink* const control = UI()->FindControl(name)) {
                     m_controls[name] = control;
                     control->Show(false);
                 }

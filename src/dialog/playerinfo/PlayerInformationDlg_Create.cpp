@@ -11,8 +11,8 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTab.h"
-#include "MrvUIMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
+#include "dialog/IUIHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t HALL_STATE = 16;
 
 bool InHall() {
-    return g_pStateMgr != nullptr && g_pStateMgr->GetCurrentId() == HALL_STATE;
+    return CDialogBase::States() != nullptr && CDialogBase::States()->GetCurrentId() == HALL_STATE;
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ bool InHall() {
 Ctl2D::CCtlEventSink* CPlayerInformationDlg::Find(const std::string& name) {
     m_lookedUp.insert(name);
     Ctl2D::CCtlEventSink* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+        UI() != nullptr ? UI()->FindControl(name) : nullptr;
     if (control == nullptr) {
         // Once a name: the page goes on without the control.
         if (m_missing.insert(name).second) {
@@ -69,7 +69,7 @@ Ctl2D::CCtlEventSink* CPlayerInformationDlg::Bind(
 }
 
 void CPlayerInformationDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
@@ -81,8 +81,8 @@ void CPlayerInformationDlg::Create() {
                                       "PlayerInformationDlg\\level_pic%d.an", 191 + i);
             }
         }
-        g_pMrvUIMgr->LoadDialogLayout(LAYOUT, false);
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
+        UI()->LoadDialogLayout(LAYOUT, false);
+        UI()->CreatePopMenu(POP_MENU);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the player panel has no layout: %s", e.what());

@@ -9,7 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"

@@ -8,14 +8,14 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
-#include "StateMgr.h"
+#include "dialog/IStateHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/player/LevelText.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -154,7 +154,7 @@ void CPlayerInformationDlg::Update() {
         Send(CMsg(MSG_PET_STATE_REQUEST), 1);
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
-    const int32_t state = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    const int32_t state = States() != nullptr ? States()->GetCurrentId() : 0;
     if (!IsClosed() && local != nullptr && IsLocalPlayerShown() &&
         std::find(std::begin(PROMOTER_STATES), std::end(PROMOTER_STATES), state) !=
             std::end(PROMOTER_STATES)) {

@@ -10,7 +10,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/shop/ShopResultTexts.h"
 #include "gamedata/CodeText.h"
@@ -346,8 +346,8 @@ void CPlayerInformationDlg::OnBagOkClick(int32_t, Ctl2D::CCtlEventSink*, uint32_
     for (const int32_t id : m_outfitChosenIds) {
         msg.WriteData(&id, sizeof id);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(false);
     }
     CSecurityPassword::GetInstance().Send(msg, 1);
 }
@@ -362,8 +362,8 @@ void CPlayerInformationDlg::OnBagBuyAck(CMsg& msg) {
     if (Short(msg)) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(true);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(true);
     }
     if (result != 0) {
         Box(BagResultText(result));

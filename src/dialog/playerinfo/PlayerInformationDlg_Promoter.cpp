@@ -15,7 +15,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -232,13 +232,13 @@ void CPlayerInformationDlg::AskYesNo(const std::string& gbkText, CMsg request, i
     m_heldFlag   = flag;
     m_heldValid  = 1;
     m_afterYesNo = std::move(afterAnswer);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbkText);
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(gbkText);
+    if (UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
                 if (life.lock() == nullptr || m_heldValid == 0) {
                     return;

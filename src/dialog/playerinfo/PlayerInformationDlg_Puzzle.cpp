@@ -3,7 +3,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlTab.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -116,14 +116,14 @@ void CPlayerInformationDlg::OnPuzzleMergeClick(int32_t, Ctl2D::CCtlEventSink* se
         m_puzzleIndex   = static_cast<uint8_t>(i);
         m_puzzleRequest = CMsg(MSG_PUZZLE_MERGE);
         MsgWriteByte(m_puzzleRequest, m_puzzleIndex);
-        if (g_pMrvUIMgr == nullptr) {
+        if (UI() == nullptr) {
             return;
         }
         m_heldValid = 0;  // this question answers on its own
-        g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("确定要合并该碎片吗?"));
-        if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+        UI()->OpenMessageBox(3, 0, 0, 0);
+        UI()->SetMessageString(Gbk("确定要合并该碎片吗?"));
+        if (UI()->GetMessageBox() != nullptr) {
+            UI()->GetMessageBox()->m_onAnswer.Add(
                 NewDelegateFn<int32_t>([life = GetLife(), this](int32_t answer) {
                     if (life.lock() != nullptr) {
                         OnPuzzleAnswer(answer);

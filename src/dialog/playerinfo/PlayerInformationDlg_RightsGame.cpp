@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -115,12 +115,12 @@ void CPlayerInformationDlg::ShowNoblesState() {
 
 void CPlayerInformationDlg::AskNobles(const std::string& gbkText,
                                       void (CPlayerInformationDlg::*yes)()) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbkText);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(gbkText);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([life = GetLife(), this, yes](int32_t answer) {
             if (life.lock() != nullptr && answer == NOTICE_YES) {
                 (this->*yes)();

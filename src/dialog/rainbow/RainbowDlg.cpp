@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rainbow/RainbowSenders.h"
 #include "dialog/task/TaskDialogs_local.h"
@@ -346,12 +346,12 @@ void CRainbowDlg::OnClose() {
 }
 
 void CRainbowDlg::Ask(const std::string& gbk, std::function<void(int32_t)> onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }

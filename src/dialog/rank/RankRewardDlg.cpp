@@ -25,19 +25,19 @@ void SendRankPack(uint16_t id, int32_t pack) {
 }  // namespace
 
 CRankRewardDlg::~CRankRewardDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->ClearLayer5();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->ClearLayer5();
     }
 }
 
 void CRankRewardDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadLayer5(LAYOUT);
+        UI()->LoadLayer5(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the rank reward dialog has no layout: %s", e.what());
         MarkClosed();

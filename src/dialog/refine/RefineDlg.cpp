@@ -11,7 +11,6 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/refine/RefineDlg_local.h"
@@ -19,6 +18,7 @@
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -59,12 +59,12 @@ void SetBold(const std::string& name) {
 }
 
 void Notice(const std::string& utf8) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
+    CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
     const std::optional<std::string> gbk = Utf8ToGbk(utf8);
-    g_pMrvUIMgr->SetMessageString(gbk.value_or(std::string()));
+    CDialogBase::UI()->SetMessageString(gbk.value_or(std::string()));
 }
 
 std::vector<std::string> ControlNames() {
@@ -125,13 +125,13 @@ CRefineDlg::CRefineDlg() = default;
 CRefineDlg::~CRefineDlg() {
     // The question boxes call back into this dialog.
     const std::shared_ptr<CDialogBase*> shown = m_question.lock();
-    if (shown != nullptr && g_pMrvUIMgr != nullptr && *shown == g_pMrvUIMgr->GetMessageBox()) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (shown != nullptr && UI() != nullptr && *shown == UI()->GetMessageBox()) {
+        UI()->CloseMessageBox();
     }
     m_emitter1.Reset();
     m_emitter2.Reset();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -582,15 +582,15 @@ void CRefineDlg::RedrawShownRows() {
 }
 
 void CRefineDlg::OnBuyStoneClick(int32_t row) {
-    if (row < 0 || row >= STONE_ROWS || g_pMrvUIMgr == nullptr) {
+    if (row < 0 || row >= STONE_ROWS || UI() == nullptr) {
         return;
     }
     m_stoneRow          = row;
     const int32_t stone = std::clamp(m_listOffset + row, 0, refine::STONE_COUNT - 1);
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("您确定要购买") + Gbk(refine::StoneRowOf(stone).name) +
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(Gbk("您确定要购买") + Gbk(refine::StoneRowOf(stone).name) +
                                   Gbk("吗？"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         m_question = box->GetLife();
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([this, life = GetLife()](int32_t code) {
             if (!life.expired()) {

@@ -103,11 +103,11 @@ void CRefineDlg::OnRefineAck(CMsg& msg) {
                 m_progress = reply->progress;
                 SetProgressBar(m_progress);
             }
-            if (g_pMrvUIMgr != nullptr && reply->recipe < refine::RECIPE_COUNT) {
+            if (UI() != nullptr && reply->recipe < refine::RECIPE_COUNT) {
                 const refine::RecipeRow& row  = refine::RecipeRowOf(reply->recipe);
                 const uint32_t           item = IsMale() ? row.male : row.female;
-                g_pMrvUIMgr->OpenMessageBox(19, 0, 0, 0);
-                if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+                UI()->OpenMessageBox(19, 0, 0, 0);
+                if (CNoticeDlg* const box = UI()->GetMessageBox()) {
                     box->SetAlchemyAward(static_cast<int32_t>(item), Gbk(row.name), reply->longTerm,
                                          reply->recipe);
                     box->m_onAnswer.Add(NewDelegateFn<int32_t>([this, life = GetLife()](int32_t) {
@@ -122,8 +122,8 @@ void CRefineDlg::OnRefineAck(CMsg& msg) {
         case refine::RESULT_FAILURE:
             Notice(refine::FailureText(m_choice.protection));
             PlaySound(SOUND_FAILURE);
-            if (g_pMrvUIMgr != nullptr) {
-                if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            if (UI() != nullptr) {
+                if (CNoticeDlg* const box = UI()->GetMessageBox()) {
                     box->m_onAnswer.Add(NewDelegateFn<int32_t>([this, life = GetLife()](int32_t) {
                         if (!life.expired()) {
                             OnResultBoxClosed();

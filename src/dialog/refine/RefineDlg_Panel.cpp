@@ -6,12 +6,12 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlNumLabel.h"
-#include "InstanceMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/refine/RefineDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -197,7 +197,7 @@ void CRefineDlg::OnMultiplierClick(int32_t box) {
 
 void CRefineDlg::OnSynthesizeClick() {
     const CRefineRecipe* const recipe = SelectedRecipe();
-    if (recipe == nullptr || g_pMrvUIMgr == nullptr) {
+    if (recipe == nullptr || UI() == nullptr) {
         return;
     }
     if (!refine::HasMaterialsFor(*recipe, m_held, m_choice.k + 1)) {
@@ -205,10 +205,10 @@ void CRefineDlg::OnSynthesizeClick() {
         return;
     }
     const refine::ConfirmRates rates = refine::TakeConfirmRates(m_choice.rate);
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(
         Utf8ToGbk(refine::ConfirmText(m_choice.recipe, rates)).value_or(std::string()));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         m_question = box->GetLife();
         box->m_onAnswer.Add(NewDelegateFn<int32_t>([this, life = GetLife()](int32_t code) {
             if (!life.expired()) {
@@ -237,13 +237,13 @@ void CRefineDlg::OnSynthesizeConfirm(int32_t code) {
 void CRefineDlg::StartPhase1() {
     PlaySound(SOUND_START);
     Show("xuanwo", true);
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(
-                g_pMrvUIMgr->FindEffect("AlphaShowTimeLean"))) {
+                UI()->FindEffect("AlphaShowTimeLean"))) {
             fade->Restart();
         }
         if (auto* const turn =
-                dynamic_cast<Ctl2D::CEftCircumgyrate*>(g_pMrvUIMgr->FindEffect("Cirwin"))) {
+                dynamic_cast<Ctl2D::CEftCircumgyrate*>(UI()->FindEffect("Cirwin"))) {
             turn->Start();
         }
     }
@@ -258,9 +258,9 @@ void CRefineDlg::Update() {
     const uint32_t now = Now();
     if (m_phase1 && RefineElapsed(LocalTime(), now, m_phase1Start, PHASE1_MS)) {
         Show("xuanwo", false);
-        if (g_pMrvUIMgr != nullptr) {
+        if (UI() != nullptr) {
             if (auto* const turn =
-                    dynamic_cast<Ctl2D::CEftCircumgyrate*>(g_pMrvUIMgr->FindEffect("Cirwin"))) {
+                    dynamic_cast<Ctl2D::CEftCircumgyrate*>(UI()->FindEffect("Cirwin"))) {
                 turn->Stop();  // back at its start angle
             }
         }

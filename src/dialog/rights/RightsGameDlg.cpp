@@ -9,13 +9,13 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"
@@ -70,10 +70,10 @@ CRightsGameDlg::~CRightsGameDlg() {
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -153,12 +153,12 @@ void CRightsGameDlg::Create() {
 // --- questions ----------------------------------------------------------------------------------
 
 void CRightsGameDlg::Ask(const std::string& gbk, std::function<void()> yes) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(RIGHTS_BOX_YES_NO, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(RIGHTS_BOX_YES_NO, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(
             NewDelegateFn<int32_t>([life = GetLife(), yes = std::move(yes)](int32_t answer) {
                 if (life.lock() != nullptr && answer == NOTICE_YES) {

@@ -9,7 +9,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
@@ -30,9 +30,9 @@ constexpr CodeText RIGHTS_VOUCHER_TEXTS[] = {
 };
 
 void RightsNotice(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/room/FreeModeState.h"
 #include "gamedata/room/RoomData.h"
 
@@ -23,7 +23,7 @@ constexpr CFreeModePanel::ProfitTable FREE_MODE_PROFITS = {{
 }};
 
 Ctl2D::CCtlEventSink* FindFreeModeControl(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 void ShowFreeModeControl(Ctl2D::CCtlEventSink* control, bool show) {

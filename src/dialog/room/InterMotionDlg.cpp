@@ -7,12 +7,12 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -49,8 +49,8 @@ CInterMotionDlg::CInterMotionDlg(const std::array<int32_t, 16>& busy, const std:
 }
 
 CInterMotionDlg::~CInterMotionDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -64,10 +64,10 @@ void CInterMotionDlg::SetTarget(const std::string& name, const std::string& text
 }
 
 void CInterMotionDlg::Create() {
-    if (g_pMrvUIMgr == nullptr || !LoadLobbyDialog(*this, LAYOUT)) {
+    if (UI() == nullptr || !LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     for (const char* hidden : {"Friend", "ShoppingMap"}) {
         if (Ctl2D::CCtlEventSink* const c = ui.FindControl(hidden)) {
             c->Show(false);
@@ -183,16 +183,16 @@ void CInterMotionDlg::OnPlayerPick(int32_t index) {
 
 void CInterMotionDlg::OnMotionSelect(int32_t row) {
     const CPlayerInfo* const local = LocalPlayerRecord();
-    if (auto* const explain = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Explain")
+    if (auto* const explain = UI() != nullptr ? UI()->FindControlAs<Ctl2D::CCtlLabel>("Explain")
                                                      : nullptr) {
         explain->SetText(Gbk(InterMotionDescription(row, local != nullptr && local->gender != 0)));
     }
 }
 
 void CInterMotionDlg::Refuse(const char* text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(text));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(1, 0, 0, 0);
+        UI()->SetMessageString(Gbk(text));
     }
 }
 

@@ -14,7 +14,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -85,10 +85,10 @@ CMusicSelDlg::CMusicSelDlg()
 
 CMusicSelDlg::~CMusicSelDlg() {
     StopPreview();
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseModalLayout();
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseModalLayout();
+        UI()->CreatePopMenu(nullptr);
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -100,16 +100,16 @@ void CMusicSelDlg::OnClose() {
 // --- create -------------------------------------------------------------------------------------
 
 void CMusicSelDlg::Create() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            g_pMrvUIMgr->LoadDialogLayout(LAYOUT, false);
+            UI()->LoadDialogLayout(LAYOUT, false);
         } catch (const CMrvException& e) {
             MRV_LOG_ERROR("the song dialog has no layout: %s", e.what());
             MarkClosed();
             return;
         }
-        m_cirwin = dynamic_cast<Ctl2D::CEftAlphaBlend*>(g_pMrvUIMgr->FindEffect("Cirwin"));
+        m_cirwin = dynamic_cast<Ctl2D::CEftAlphaBlend*>(UI()->FindEffect("Cirwin"));
     }
     BindControls();
     // On the all-songs tab, open the page that holds the room's song.
@@ -138,10 +138,10 @@ void CMusicSelDlg::Create() {
         !IsDifficultyAllowed(m_channelKind, g_pRoomData->m_songDlgDifficulty)) {
         g_pRoomData->m_songDlgDifficulty = 0;
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            g_pMrvUIMgr->CreatePopMenu(POP_LAYOUT);
+            UI()->CreatePopMenu(POP_LAYOUT);
         } catch (const CMrvException& e) {
             MRV_LOG_WARNING("the song dialog's pop-up has no layout: %s", e.what());
         }
@@ -185,7 +185,7 @@ void CMusicSelDlg::Create() {
 }
 
 void CMusicSelDlg::BindControls() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     const auto bind = [this](const char* name) {
@@ -313,7 +313,7 @@ void CMusicSelDlg::Update() {
 // --- controls -----------------------------------------------------------------------------------
 
 Ctl2D::CCtlEventSink* CMusicSelDlg::Control(const char* name) const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+    return UI() != nullptr ? UI()->FindControl(name) : nullptr;
 }
 
 Ctl2D::CCtl3StateButton* CMusicSelDlg::Button(const char* name) const {

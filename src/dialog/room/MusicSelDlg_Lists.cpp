@@ -8,7 +8,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/MusicSelDlg_local.h"
 #include "gamedata/room/RoomData.h"
@@ -323,7 +323,7 @@ void CMusicSelDlg::ResetCirwin() {
 void CMusicSelDlg::ShowFrames(const std::string& icon, const std::string& label) {
     m_iconPicture  = icon;
     m_labelPicture = label;
-    if (g_pTextureMgr == nullptr || g_pMrvUIMgr == nullptr) {
+    if (g_pTextureMgr == nullptr || UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");

@@ -8,7 +8,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
@@ -207,7 +207,7 @@ void CMusicSelDlg::BindPickerControls() {
         list->m_onMemberClick.Add(NewDelegate(this, &CMusicSelDlg::OnLookerListItem));
         list->Show(false);
     }
-    if (g_pTextureMgr != nullptr && g_pMrvUIMgr != nullptr) {
+    if (g_pTextureMgr != nullptr && UI() != nullptr) {
         SetCurrentPack("Datas\\UI.bin");
         std::vector<uint32_t> handles;
         g_pTextureMgr->LoadList("RoomDlg\\label_qel.an", &handles);

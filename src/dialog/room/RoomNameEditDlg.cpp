@@ -4,7 +4,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbyDialogs_local.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "gamedata/GameLinks.h"
@@ -34,8 +34,8 @@ CRoomNameEditDlg::CRoomNameEditDlg() : m_random([] { return CrtRand(); }) {
 }
 
 CRoomNameEditDlg::~CRoomNameEditDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -63,10 +63,10 @@ void CRoomNameEditDlg::Create() {
     if (room != nullptr && m_mode == 0 && room->m_roomKind == ROOM_KIND_BEAT_BATTLE) {
         m_mode = 1;
     }
-    if (g_pMrvUIMgr == nullptr || !LoadLobbyDialog(*this, LAYOUT)) {
+    if (UI() == nullptr || !LoadLobbyDialog(*this, LAYOUT)) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_ok          = ui.FindControl("Dialog-OK");
     if (m_ok != nullptr) {
         m_ok->m_onCommand.Add(NewDelegate(this, &CRoomNameEditDlg::OnOkClick));
@@ -96,10 +96,10 @@ void CRoomNameEditDlg::Create() {
 }
 
 void CRoomNameEditDlg::SetModeText(int32_t mode) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (auto* const current = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("currmode")) {
+    if (auto* const current = UI()->FindControlAs<Ctl2D::CCtlLabel>("currmode")) {
         current->SetText(Gbk(ModeText(mode)));
     }
 }
@@ -162,11 +162,11 @@ void CRoomNameEditDlg::SendRandomScene() {
 
 void CRoomNameEditDlg::OnOk() {
     std::string typed;
-    if (g_pMrvUIMgr != nullptr) {
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
+    if (UI() != nullptr) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("roomname")) {
             typed = edit->GetTextEngine()->GetText();
         }
-        if (auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("password")) {
+        if (auto* const edit = UI()->FindControlAs<Ctl2D::CCtlEdit>("password")) {
             m_password = edit->GetTextEngine()->GetText();
         }
     }

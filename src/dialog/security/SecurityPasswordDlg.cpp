@@ -4,7 +4,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "platform/Cipher.h"
 #include "platform/LogMgr.h"
@@ -13,11 +13,11 @@
 #include "system/UIPicMgr.h"
 
 CSecurityPasswordDlg::~CSecurityPasswordDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
+    if (UI() != nullptr && IsCreated()) {
         if (Ctl2D::CCtlEdit* const box = PasswordBox()) {
             box->GetTextEngine()->SetText("");
         }
-        g_pMrvUIMgr->CloseSecurityLayer();
+        UI()->CloseSecurityLayer();
     }
     if (m_picturesLoaded && g_pUIPicMgr != nullptr) {
         try {
@@ -29,7 +29,7 @@ CSecurityPasswordDlg::~CSecurityPasswordDlg() {
 }
 
 void CSecurityPasswordDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
@@ -44,17 +44,17 @@ void CSecurityPasswordDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadSecurityLayer(LAYOUT);
+        UI()->LoadSecurityLayer(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the security password dialog has no layout: %s", e.what());
         CSecurityPassword::GetInstance().OnDialogCancel();
         MarkClosed();
         return;
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl(OK_NAME)) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl(OK_NAME)) {
         ok->m_onCommand.Add(NewDelegate(this, &CSecurityPasswordDlg::OnOkClick));
     }
-    if (Ctl2D::CCtlEventSink* const cancel = g_pMrvUIMgr->FindControl(CANCEL_NAME)) {
+    if (Ctl2D::CCtlEventSink* const cancel = UI()->FindControl(CANCEL_NAME)) {
         cancel->m_onCommand.Add(NewDelegate(this, &CSecurityPasswordDlg::OnCancelClick));
         SetCancelControl(cancel);
     }
@@ -76,7 +76,7 @@ void CSecurityPasswordDlg::Update() {
 }
 
 Ctl2D::CCtlEdit* CSecurityPasswordDlg::PasswordBox() const {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>(PASSWORD_NAME)
+    return UI() != nullptr ? UI()->FindControlAs<Ctl2D::CCtlEdit>(PASSWORD_NAME)
                                   : nullptr;
 }
 
@@ -90,8 +90,8 @@ void CSecurityPasswordDlg::OnOk() {
     box->GetTextEngine()->SetText("");
     CSecurityPassword::GetInstance().OnDialogOk(typed);  // wipes it
     WipeString(typed);
-    if (g_pMrvUIMgr != nullptr) {
-        if (Ctl2D::CCtlEventSink* const root = g_pMrvUIMgr->FindControl(ROOT_NAME)) {
+    if (UI() != nullptr) {
+        if (Ctl2D::CCtlEventSink* const root = UI()->FindControl(ROOT_NAME)) {
             root->Show(false);  // until the answer: a wrong one opens a fresh dialog
         }
     }

@@ -10,8 +10,8 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/shop/ShopHost.h"
 #include "dialog/shop/ShopResultTexts.h"
@@ -86,14 +86,14 @@ CShopDlgBase::CShopDlgBase() {
 }
 
 CShopDlgBase::~CShopDlgBase() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     // A refusal's box stays over the closing dialog: only the pop-up menus go.
-    g_pMrvUIMgr->HidePopMenu();
+    UI()->HidePopMenu();
     UnlockScreen();
     if (m_loaded != 0) {
-        g_pMrvUIMgr->CloseDialogLayout();
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -131,7 +131,7 @@ void CShopDlgBase::Update() {
 
 Ctl2D::CCtlEventSink* CShopDlgBase::Find(const char* name) {
     Ctl2D::CCtlEventSink* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+        UI() != nullptr ? UI()->FindControl(name) : nullptr;
     if (control == nullptr && m_loaded != 0) {
         MRV_LOG_WARNING("the shop dialog %s has no control %s", m_layout.c_str(), name);
         m_missing.emplace_back(name);
@@ -416,20 +416,20 @@ void CShopDlgBase::ApplyPaymentRow(int32_t row) {
 // --- questions and requests -------------------------------------------------------------------
 
 void CShopDlgBase::Box(int32_t kind, const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(kind, 0, 0, 0);
+        UI()->SetMessageString(Gbk(utf8));
     }
 }
 
 void CShopDlgBase::Ask(int32_t kind, const std::string& gbk,
                        std::function<void(int32_t)> onAnswer) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(kind, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [life = GetLife(), onAnswer = std::move(onAnswer)](int32_t answer) {
                 if (life.lock() != nullptr) {
@@ -479,15 +479,15 @@ void CShopDlgBase::SendFollowUp(const CMsg& msg) {
 }
 
 void CShopDlgBase::LockScreen() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(false);
     }
     m_screenLocked = 1;
 }
 
 void CShopDlgBase::UnlockScreen() {
-    if (m_screenLocked != 0 && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(true);
+    if (m_screenLocked != 0 && UI() != nullptr) {
+        UI()->EnableScreen(true);
     }
     m_screenLocked = 0;
 }
@@ -496,8 +496,8 @@ bool CShopDlgBase::GiftTextsPass(const std::string& recipient, const std::string
                                  bool closeBoxFirst) {
     const bool tooLong = message.size() >= MESSAGE_BYTES;
     if (recipient.empty()) {
-        if (!tooLong && closeBoxFirst && g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (!tooLong && closeBoxFirst && UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         Box(1, tooLong ? "留言字数太长" : "请输入受赠者昵称");
         return false;
@@ -724,10 +724,10 @@ uint32_t CShopDlgBase::FlashLimit() const {
 }
 
 void CShopDlgBase::Notice(int32_t kind, const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(kind, 0, 0, 0);
         if (!gbk.empty()) {
-            g_pMrvUIMgr->SetMessageString(gbk);
+            UI()->SetMessageString(gbk);
         }
     }
 }

@@ -7,7 +7,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/shop/ShopDlg.h"
 #include "gamedata/item/ItemInfo.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -145,8 +145,8 @@ void CShopGiftDlg::OnOk() {
     if (!IsPetGift() && !GiftTextsPass(EditText(m_playerName), EditText(Content), true)) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     Ask(6, Gbk(UpgradeGiftQuestion()), [this](int32_t answer) { OnUpgradeAnswer(answer); });
 }

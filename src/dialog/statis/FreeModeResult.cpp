@@ -2,7 +2,7 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/room/RoomData.h"
 #include "platform/Clock.h"
@@ -17,8 +17,9 @@ bool CFreeModeResult::Build(const StatisRoom& room) {
     // Outside free mode the controls are hidden too: the layout has them for every room.
     const bool shown = room.freeMode && room.playerCount > 1 && room.ownSeat < ROOM_PLAY_SEATS;
     for (int32_t i = 0; i < CONTROLS; ++i) {
-        m_controls[i] =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(FREE_MODE_RESULT_NAMES[i]) : nullptr;
+        m_controls[i] = CDialogBase::UI() != nullptr
+                            ? CDialogBase::UI()->FindControl(FREE_MODE_RESULT_NAMES[i])
+                            : nullptr;
         if (m_controls[i] != nullptr) {
             m_controls[i]->Show(shown);
         }
@@ -42,11 +43,11 @@ int32_t CFreeModeResult::OverrideGrade(const StatisRoom& room, int32_t frame) co
 }
 
 void CFreeModeResult::DropScaleEffects(const StatisRoom& room) {
-    if (!room.freeMode || room.channelKind >= CHANNEL_KIND_MATCH || g_pMrvUIMgr == nullptr) {
+    if (!room.freeMode || room.channelKind >= CHANNEL_KIND_MATCH || CDialogBase::UI() == nullptr) {
         return;
     }
     for (const char* name : {"scalewin", "scalelose"}) {
-        if (Ctl2D::ICtlEffect* const effect = g_pMrvUIMgr->FindEffect(name)) {
+        if (Ctl2D::ICtlEffect* const effect = CDialogBase::UI()->FindEffect(name)) {
             effect->Stop();
         }
     }

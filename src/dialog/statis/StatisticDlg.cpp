@@ -91,10 +91,10 @@ CStatisticDlg::~CStatisticDlg() {
     if (g_pRoomData != nullptr) {
         g_pRoomData->SetGamePhase(3);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (IsCreated()) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -148,7 +148,7 @@ const char* CStatisticDlg::ChooseLayout(const StatisRoom& room, uint8_t gameKind
 // --- the first run -------------------------------------------------------------------------------
 
 void CStatisticDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     std::string layout = ChooseLayout(m_room, m_gameKind);
@@ -298,8 +298,8 @@ bool CStatisticDlg::LoadLayout(const std::string& layout) {
         return false;
     }
     // The results may open the level box before the opening effects are built.
-    if (g_pMrvUIMgr != nullptr) {
-        SetRootWindow(g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
+    if (UI() != nullptr) {
+        SetRootWindow(UI()->FindControlAs<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
     }
     return true;
 }
@@ -335,8 +335,8 @@ void CStatisticDlg::BindRows() {
             c.friends[f] = layerctl::FindNumbered<Ctl2D::CCtlStatic>("FriendValue", n * 10 + f + 1);
             layerctl::Show(c.friends[f], false);
         }
-        if (g_pMrvUIMgr != nullptr) {
-            c.reveal = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
+        if (UI() != nullptr) {
+            c.reveal = UI()->FindEffect("tranwinRank" + std::to_string(n));
         }
         for (Ctl2D::CCtlEventSink* const hidden :
              {static_cast<Ctl2D::CCtlEventSink*>(c.frame), static_cast<Ctl2D::CCtlEventSink*>(c.pad),
@@ -466,21 +466,21 @@ void CStatisticDlg::OnMsg(CMsg* msg) {
 
 void CStatisticDlg::Finish(int32_t next) {
     m_nextState = next;
-    if (g_pMrvUIMgr != nullptr && !g_pMrvUIMgr->IsFading()) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr && !UI()->IsFading()) {
+        UI()->FadeOut(FADE_MS);
     }
     MarkClosed();
 }
 
 void CStatisticDlg::Leave(int32_t next, bool byOk) {
     m_nextState = next;
-    if (g_pMrvUIMgr != nullptr) {
-        if (byOk || !g_pMrvUIMgr->IsFading()) {
-            g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        if (byOk || !UI()->IsFading()) {
+            UI()->FadeOut(FADE_MS);
         }
-        g_pMrvUIMgr->EnableScreen(false);
+        UI()->EnableScreen(false);
         if (byOk) {
-            g_pMrvUIMgr->EnableDialogLayer(false);
+            UI()->EnableDialogLayer(false);
         }
     }
     MarkClosed();
@@ -489,9 +489,9 @@ void CStatisticDlg::Leave(int32_t next, bool byOk) {
 // The badge challenge leaves the room; the owner takes the player to the hall.
 void CStatisticDlg::LeaveBadgeChallenge() {
     GameSend(CMsg(MSG_ROOM_LEAVE), 1);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("退回大厅……"));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);
+        UI()->SetMessageString(Gbk("退回大厅……"));
     }
     Finish(m_nextState);
 }

@@ -247,9 +247,9 @@ bool CStatisticDlg::OnGiftMsg(CMsg& msg) {
         return true;
     }
     const auto refuse = [](const char* text) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(REFUSAL_BOX_KIND, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk(text));
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(REFUSAL_BOX_KIND, 0, 0, 0);
+            UI()->SetMessageString(Gbk(text));
         }
     };
     if (id == MSG_GIFT_COUNT) {

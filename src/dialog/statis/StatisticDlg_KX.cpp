@@ -64,10 +64,10 @@ CStatisticDlg_KX::CStatisticDlg_KX(uint8_t levelPassed, uint8_t familyResult, ui
       m_familyEmblem(familyEmblem) {}
 
 CStatisticDlg_KX::~CStatisticDlg_KX() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         if (m_layoutReady) {
-            g_pMrvUIMgr->CloseDialogLayout();
+            UI()->CloseDialogLayout();
         }
     }
 }
@@ -91,7 +91,7 @@ int32_t CStatisticDlg_KX::GetHeadShown(int32_t index) const {
 // --- the first run -------------------------------------------------------------------------------
 
 void CStatisticDlg_KX::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     if (!StatisLoadLayout(IsPetLayout() ? LAYOUT_PET : LAYOUT, &m_folder)) {
@@ -186,7 +186,7 @@ void CStatisticDlg_KX::BindRows() {
         layerctl::Show(layerctl::FindNumbered("levelup", n), false);
         layerctl::SetLabelText("nick" + std::to_string(n), "");
         layerctl::Show(layerctl::FindNumbered("level", n), false);
-        m_reveal[n - 1] = g_pMrvUIMgr->FindEffect("tranwinRank" + std::to_string(n));
+        m_reveal[n - 1] = UI()->FindEffect("tranwinRank" + std::to_string(n));
         for (const char* gift : {"redbaoS", "redbaoB", "GiftRose", "GiftChocolate"}) {
             Ctl2D::CCtlEventSink* const button = layerctl::FindNumbered(gift, n);
             if (button == nullptr) {
@@ -392,13 +392,13 @@ void CStatisticDlg_KX::FillOwnResult(const StatisRow& row) {
     if (StatisOpenAwardBox(row.awardKind)) {
         PlaySound(CStatisticDlg::SOUND_AWARD);
     }
-    if (row.noticeOff == 0 && g_pMrvUIMgr != nullptr) {
+    if (row.noticeOff == 0 && UI() != nullptr) {
         const int32_t kind = StatisOnlineNotice(row.onlineMinutes);
         if (kind >= 0) {
             m_noticeKind  = kind;
             m_noticeFlag  = 0;
             m_noticeStart = Now();
-            g_pMrvUIMgr->OpenMessageBox(KX_NOTICE_BOX_KIND, 0, 0, 0);
+            UI()->OpenMessageBox(KX_NOTICE_BOX_KIND, 0, 0, 0);
         }
     }
 }
@@ -512,8 +512,8 @@ void CStatisticDlg_KX::StepBanner() {
     if (BelowMatch() && (m_growKind == 1 || m_growKind == 2)) {
         layerctl::Show("growvalue", true);
         layerctl::Show(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
-        if (g_pMrvUIMgr != nullptr) {
-            StatisRestartEffect(g_pMrvUIMgr->FindEffect("scalgrow"));
+        if (UI() != nullptr) {
+            StatisRestartEffect(UI()->FindEffect("scalgrow"));
         }
     }
     if (m_spectator == 0) {
@@ -615,13 +615,13 @@ void CStatisticDlg_KX::Leave(bool byOk) {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        if (byOk || !g_pMrvUIMgr->IsFading()) {
-            g_pMrvUIMgr->FadeOut(CStatisticDlg::FADE_MS);
+    if (UI() != nullptr) {
+        if (byOk || !UI()->IsFading()) {
+            UI()->FadeOut(CStatisticDlg::FADE_MS);
         }
-        g_pMrvUIMgr->EnableScreen(false);
+        UI()->EnableScreen(false);
         if (byOk) {
-            g_pMrvUIMgr->EnableDialogLayer(false);
+            UI()->EnableDialogLayer(false);
         }
     }
     MarkClosed();

@@ -137,8 +137,8 @@ void CStatisticDlg::StartWinEffects() {
 
 // The certification's second effect, 2200 ms after the first, once.
 void CStatisticDlg::StepCertifiedEffect(uint32_t now) {
-    if (m_certifiedEmitter.IsCreated() && g_pMrvUIMgr != nullptr &&
-        g_pMrvUIMgr->GetMessageBox() == nullptr) {
+    if (m_certifiedEmitter.IsCreated() && UI() != nullptr &&
+        UI()->GetMessageBox() == nullptr) {
         m_certifiedEmitter.Reset();  // the first effect lasts while its box is open
     }
     if (m_room.subKind != STATIS_SUB_BADGE || m_certifiedEffect == 0 || m_certifiedLate != 0 ||
@@ -206,12 +206,12 @@ void CStatisticDlg::FillHead(const StatisRow& row, int32_t index) {
 
 // The drop item's outcome, for the row of the local player's name.
 void CStatisticDlg::FillOwnAwards() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     if (m_room.laterItemResult == 1) {
-        g_pMrvUIMgr->OpenMessageBox(DROP_BOX_KIND, 0, 0, 0);
-        g_pMrvUIMgr->ShowMessageItemCode(m_room.dropItem == 2 ? DROP_AWARD_SECOND : DROP_AWARD_OTHER);
+        UI()->OpenMessageBox(DROP_BOX_KIND, 0, 0, 0);
+        UI()->ShowMessageItemCode(m_room.dropItem == 2 ? DROP_AWARD_SECOND : DROP_AWARD_OTHER);
         TakeDropPrice(false);
     }
     const bool missed =
@@ -219,26 +219,26 @@ void CStatisticDlg::FillOwnAwards() {
         ((m_room.dropItem == 1 && m_room.firstItemResult == 0) ||
          ((m_room.dropItem == 2 || m_room.dropItem == 3) && m_room.laterItemResult == 0));
     if (missed) {
-        g_pMrvUIMgr->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(
+        UI()->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
+        UI()->SetMessageString(
             Gbk("很遗憾，您未能击中掉落的道具，请继续努力。(未击中不扣除道具费用)"));
     }
 }
 
 void CStatisticDlg::FillPartnerOutcome(const StatisRow& row) {
-    if (m_partnerChannel == 0 || g_pMrvUIMgr == nullptr) {
+    if (m_partnerChannel == 0 || UI() == nullptr) {
         return;
     }
     if (row.place == PARTNER_DRAW) {
-        g_pMrvUIMgr->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("平局，您的队伍等级不变。"));
+        UI()->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
+        UI()->SetMessageString(Gbk("平局，您的队伍等级不变。"));
         return;
     }
     if (m_allUnplaced != 0) {
         if (!m_room.partnerDecider.empty() && m_room.partnerDecider == m_room.localName) {
-            g_pMrvUIMgr->OpenMessageBox(QUESTION_BOX_KIND, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("要继续挑战吗？"));
-            if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+            UI()->OpenMessageBox(QUESTION_BOX_KIND, 0, 0, 0);
+            UI()->SetMessageString(Gbk("要继续挑战吗？"));
+            if (CNoticeDlg* const box = UI()->GetMessageBox()) {
                 box->m_onAnswer.Add(NewDelegateFn<int32_t>(
                     [this](int32_t button) { OnContinueChallengeAnswer(button); }));
             }
@@ -251,8 +251,8 @@ void CStatisticDlg::FillPartnerOutcome(const StatisRow& row) {
     const int32_t before = m_room.partnerLevel;
     const int32_t after  = row.partnerLevel;
     const bool    won    = after > before || (after == before && after == PARTNER_TOP_LEVEL);
-    g_pMrvUIMgr->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(FormatText(
+    UI()->OpenMessageBox(OUTCOME_BOX_KIND, 0, 0, 0);
+    UI()->SetMessageString(FormatText(
         "%s%d",
         Gbk(won ? "挑战成功，您的搭档队伍等级增加了" : "挑战失败，您的搭档队伍等级减少了").c_str(),
         won ? after - before : before - after));

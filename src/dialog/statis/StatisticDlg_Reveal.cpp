@@ -51,7 +51,7 @@ void CStatisticDlg::Update() {
 }
 
 void CStatisticDlg::StepNotice(uint32_t now) {
-    if (m_noticeFlag == -1 || g_pMrvUIMgr == nullptr) {
+    if (m_noticeFlag == -1 || UI() == nullptr) {
         return;
     }
     if (!StatisStepNotice(m_noticeKind, m_noticeStart, now)) {
@@ -185,8 +185,8 @@ void CStatisticDlg::StepBanner() {
         if (InChannelBelowMatch() && (m_growKind == 1 || m_growKind == 2)) {
             layerctl::Show("growvalue", true);
             layerctl::Show(m_growKind == 1 ? "growvalue1" : "growvalue2", true);
-            if (g_pMrvUIMgr != nullptr) {
-                StatisRestartEffect(g_pMrvUIMgr->FindEffect("scalgrow"));
+            if (UI() != nullptr) {
+                StatisRestartEffect(UI()->FindEffect("scalgrow"));
             }
         }
         const auto banner = [](const char* control, const char* effect) {

@@ -318,7 +318,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
                                    FormatText("X%d", int32_t(mark)));
         }
     }
-    if (row.nickname == m_room.localName && g_pMrvUIMgr != nullptr) {
+    if (row.nickname == m_room.localName && UI() != nullptr) {
         if (m_room.gameKind == STATIS_KIND_FAMILY && m_ownFamily != 0 && m_emblemCount != 0) {
             StatisShowEmblem(m_emblemPicture, m_emblemCount);
         }
@@ -335,11 +335,11 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
                 StartEffect(m_certifiedEmitter, EFFECT_CERTIFIED, {0, 0, 0}, 1, true);
                 m_certifiedEffect = 1;
                 m_certifiedTime   = Now();
-                g_pMrvUIMgr->OpenMessageBoxEx(CERTIFIED_BOX_KIND, row.degreeLevel, 0, 0, 0);
+                UI()->OpenMessageBoxEx(CERTIFIED_BOX_KIND, row.degreeLevel, 0, 0, 0);
             }
         } else if (m_room.subKind == STATIS_SUB_BADGE) {
-            g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("很遗憾，您的认证未通过，继续加油哦！"));
+            UI()->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
+            UI()->SetMessageString(Gbk("很遗憾，您的认证未通过，继续加油哦！"));
         }
         FillPartnerOutcome(row);
         if (m_partnerChannel == 0 && row.noticeOff == 0) {
@@ -348,7 +348,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
                 m_noticeKind  = kind;
                 m_noticeFlag  = 0;
                 m_noticeStart = Now();
-                g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
+                UI()->OpenMessageBox(NOTICE_BOX_KIND, 0, 0, 0);
             }
         }
     }

@@ -10,7 +10,7 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/FormatText.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/statis/StatisticResult.h"
 #include "system/TextureMgr.h"

@@ -187,17 +187,17 @@ int32_t StatisOnlineNotice(uint32_t minutes) {
 }
 
 bool StatisStepNotice(int32_t kind, uint32_t start, uint32_t now) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return true;
     }
     const uint32_t spent = ClockElapsed(start, now);
     if (spent > NOTICE_MS) {
-        g_pMrvUIMgr->CloseMessageBox();
+        CDialogBase::UI()->CloseMessageBox();
         return false;
     }
     if (kind >= 0 && kind < static_cast<int32_t>(std::size(ONLINE_NOTICES))) {
         const int32_t seconds = static_cast<int32_t>((NOTICE_MS - spent) / 1000 + 1);
-        g_pMrvUIMgr->SetMessageString(
+        CDialogBase::UI()->SetMessageString(
             FormatText("%s (%ds)", Gbk(ONLINE_NOTICES[kind]).c_str(), seconds));
     }
     return true;
@@ -233,7 +233,8 @@ void StatisShowLevelTask(int32_t level) {
 // --- the reveal ----------------------------------------------------------------------------------
 
 bool StatisShowBanner(const char* control, const char* effect) {
-    Ctl2D::ICtlEffect* const scale = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(effect) : nullptr;
+    Ctl2D::ICtlEffect* const scale =
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindEffect(effect) : nullptr;
     if (scale == nullptr) {
         return false;
     }
@@ -304,21 +305,21 @@ int32_t StatisFillHead(const std::array<const CPlayerInfo*, STATIS_ROWS>& seats,
 }
 
 bool StatisOpenLevelBox(int32_t level) {
-    if (level < LEVEL_BOX_LOWEST || level >= LEVEL_BOX_BELOW || g_pMrvUIMgr == nullptr) {
+    if (level < LEVEL_BOX_LOWEST || level >= LEVEL_BOX_BELOW || CDialogBase::UI() == nullptr) {
         return false;
     }
-    g_pMrvUIMgr->OpenMessageBoxEx(LEVEL_BOX_KIND, level, 0, 0, 0);
+    CDialogBase::UI()->OpenMessageBoxEx(LEVEL_BOX_KIND, level, 0, 0, 0);
     // The mall's offer for the level reached is the box's whole text.
-    g_pMrvUIMgr->ShowMessageDiscount(static_cast<uint16_t>(level));
+    CDialogBase::UI()->ShowMessageDiscount(static_cast<uint16_t>(level));
     return true;
 }
 
 bool StatisOpenAwardBox(uint8_t awardKind) {
-    if (awardKind < 1 || awardKind > 4 || g_pMrvUIMgr == nullptr) {
+    if (awardKind < 1 || awardKind > 4 || CDialogBase::UI() == nullptr) {
         return false;
     }
-    g_pMrvUIMgr->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
-    g_pMrvUIMgr->ShowMessageItemCode(AWARD_ITEMS[awardKind - 1]);
+    CDialogBase::UI()->OpenMessageBox(AWARD_BOX_KIND, 0, 0, 0);
+    CDialogBase::UI()->ShowMessageItemCode(AWARD_ITEMS[awardKind - 1]);
     return true;
 }
 
@@ -341,7 +342,7 @@ bool StatisLoadLayout(const std::string& layout, std::string* folder) {
             g_pUIPicMgr->LoadPics(*folder);  // once; later loads find it loaded
         }
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadDialogLayout(layout.c_str(), true);
+        CDialogBase::UI()->LoadDialogLayout(layout.c_str(), true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
         return false;

@@ -11,10 +11,10 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg_local.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/social/FriendNameList.h"
@@ -81,8 +81,8 @@ CStatisticStageDlg::CStatisticStageDlg(uint8_t teamMode, bool matchOver)
 }
 
 CStatisticStageDlg::~CStatisticStageDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseMessageBox();
     }
 }
 
@@ -104,7 +104,7 @@ int32_t CStatisticStageDlg::GetStar(int32_t row, int32_t star) const {
 // --- the first run -------------------------------------------------------------------------------
 
 void CStatisticStageDlg::Create() {
-    if (g_pMrvUIMgr == nullptr || !StatisLoadLayout(LAYOUT, &m_folder)) {
+    if (UI() == nullptr || !StatisLoadLayout(LAYOUT, &m_folder)) {
         MRV_LOG_WARNING("the stage result runs without its screen");
     }
     layerctl::Show("stage_win", false);
@@ -234,8 +234,8 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
             m_noticeText   = text;
             m_noticeActive = 0;
             m_noticeStart  = Now();
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(NOTICE_BOX_KIND, 1, 0, 0);
+            if (UI() != nullptr) {
+                UI()->OpenMessageBox(NOTICE_BOX_KIND, 1, 0, 0);
             }
         }
     }
@@ -324,12 +324,12 @@ void CStatisticStageDlg::OnStageOK(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
 
 void CStatisticStageDlg::AskLeave() {
     m_asking = true;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(LEAVE_BOX_KIND, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("您现在可以退出游戏或者旁观,\n要退出游戏么?"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(LEAVE_BOX_KIND, 0, 0, 0);
+    UI()->SetMessageString(Gbk("您现在可以退出游戏或者旁观,\n要退出游戏么?"));
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(
             NewDelegateFn<int32_t>([this](int32_t answer) { OnLeaveAnswer(answer); }));
     }
@@ -350,9 +350,9 @@ void CStatisticStageDlg::OnOK(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
-        g_pMrvUIMgr->EnableHeldControl(false);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
+        UI()->EnableHeldControl(false);
     }
     MarkClosed();
 }
@@ -400,9 +400,9 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
                 return;
             }
             if (m_revealIndex < m_rowCount) {
-                if (m_revealIndex < STAGE_STAT_ROWS && g_pMrvUIMgr != nullptr) {
+                if (m_revealIndex < STAGE_STAT_ROWS && UI() != nullptr) {
                     StatisRestartEffect(
-                        g_pMrvUIMgr->FindEffect(FormatText("tranwinRank%d", m_revealIndex + 1)));
+                        UI()->FindEffect(FormatText("tranwinRank%d", m_revealIndex + 1)));
                 }
                 PlaySound(SOUND_ROW);
                 ++m_revealIndex;
@@ -439,8 +439,8 @@ void CStatisticStageDlg::StepReveal(uint32_t now) {
                 return;
             }
             layerctl::Show(m_won != 0 ? "YouWin" : "YouLose", true);
-            if (g_pMrvUIMgr != nullptr) {
-                StatisRestartEffect(g_pMrvUIMgr->FindEffect(m_won != 0 ? "scalewin" : "scalelose"));
+            if (UI() != nullptr) {
+                StatisRestartEffect(UI()->FindEffect(m_won != 0 ? "scalewin" : "scalelose"));
             }
             m_resultShown = 1;
             PlaySound(SOUND_RESULT);
@@ -493,11 +493,11 @@ void CStatisticStageDlg::StepAutoClose(uint32_t now) {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        if (!g_pMrvUIMgr->IsFading()) {
-            g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        if (!UI()->IsFading()) {
+            UI()->FadeOut(FADE_MS);
         }
-        g_pMrvUIMgr->EnableHeldControl(false);
+        UI()->EnableHeldControl(false);
     }
     MarkClosed();
 }

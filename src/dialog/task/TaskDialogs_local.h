@@ -9,8 +9,8 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlWindow.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -38,12 +38,12 @@ inline void Scale(const std::string& name, float scale) {
 // A plain box (one OK button) with a GBK text; the result locks to the box while it lives, so
 // that a dialog can close its own box and leave another's.
 inline std::weak_ptr<CDialogBase*> BoxGbk(const std::string& gbk) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return {};
     }
-    g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+    CDialogBase::UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = CDialogBase::UI()->GetMessageBox();
     return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
 }
 
@@ -54,15 +54,15 @@ inline std::weak_ptr<CDialogBase*> Box(const char* utf8) {
 // What a dialog's destructor does: closes its own box and takes its layout off the dialog layer.
 inline void CloseDialogLayout(const CDialogBase&                 dialog,
                               const std::weak_ptr<CDialogBase*>& ownBox) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     const auto own = ownBox.lock();
-    if (own != nullptr && g_pMrvUIMgr->GetMessageBox() == *own) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (own != nullptr && CDialogBase::UI()->GetMessageBox() == *own) {
+        CDialogBase::UI()->CloseMessageBox();
     }
     if (dialog.IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+        CDialogBase::UI()->CloseDialogLayout();
     }
 }
 

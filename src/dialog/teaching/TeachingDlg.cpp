@@ -3,10 +3,10 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlWindow.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -116,8 +116,8 @@ CTeachingDlg::CTeachingDlg(std::unique_ptr<ITeachingFigures> figures)
 }
 
 CTeachingDlg::~CTeachingDlg() {
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 
@@ -126,11 +126,11 @@ uint8_t CTeachingDlg::Furthest() const {
 }
 
 void CTeachingDlg::Create() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MarkClosed();
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         SetCurrentPack("Datas\\UI.bin");
         ui.LoadDialogLayout(LAYOUT, false);

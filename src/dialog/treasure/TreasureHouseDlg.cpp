@@ -15,8 +15,8 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -134,8 +134,8 @@ void TreasureBind(const std::string& name, std::function<void()> handler) {
 CTreasureHouseDlg::CTreasureHouseDlg() = default;
 
 CTreasureHouseDlg::~CTreasureHouseDlg() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     if (g_pCountdownMgr != nullptr) {
         g_pCountdownMgr->RemoveGroup(COUNTDOWN_GROUP, CCountdownMgr::Removal::Always);
@@ -144,8 +144,8 @@ CTreasureHouseDlg::~CTreasureHouseDlg() {
     if (g_pCursorMgr != nullptr && m_hover != 0) {
         g_pCursorMgr->SetCursorKind(0);
     }
-    if (g_pMrvUIMgr != nullptr && IsCreated()) {
-        g_pMrvUIMgr->CloseDialogLayout();
+    if (UI() != nullptr && IsCreated()) {
+        UI()->CloseDialogLayout();
     }
 }
 

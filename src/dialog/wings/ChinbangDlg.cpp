@@ -9,8 +9,8 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/task/TaskDialogs_local.h"
 #include "gamedata/GameLinks.h"
@@ -318,12 +318,12 @@ void CChinbangDlg::OnStep(int32_t step) {
 }
 
 void CChinbangDlg::Ask(const std::string& gbk, uint16_t id, int32_t value) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(gbk);
-    CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+    UI()->OpenMessageBox(3, 0, 0, 0);
+    UI()->SetMessageString(gbk);
+    CNoticeDlg* const box = UI()->GetMessageBox();
     if (box == nullptr) {
         return;
     }

@@ -8,15 +8,15 @@
 #include <string>
 
 #include "2DControl/CtlStatic.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/room/ReplayFile.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/CrtRand.h"

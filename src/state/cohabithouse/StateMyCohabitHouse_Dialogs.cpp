@@ -11,9 +11,9 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlSprite.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/BillboardAnim.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
@@ -31,6 +31,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -207,18 +208,18 @@ namespace {
 template <typename Sink>
 bool BuildHouseMenu(const char* menu, const char* other, const char* entry, int32_t entries,
                     int32_t disabled, Sink sink) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return false;
     }
     try {
         const CScopedPack pack("Datas\\UI.bin");
-        g_pMrvUIMgr->CreatePopMenu(HOUSE_MENUS);
+        CDialogBase::UI()->CreatePopMenu(HOUSE_MENUS);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the shared house's menus have no layout: %s", e.what());
         return false;
     }
     for (int32_t i = 0; i < entries; ++i) {
-        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(entry, i);
+        Ctl2D::CCtlEventSink* const control = CDialogBase::UI()->FindControlIndexed(entry, i);
         if (control == nullptr) {
             continue;
         }
@@ -254,14 +255,14 @@ void CStateMyCohabitHouse::OpenApplyMenu() {
 }
 
 void CStateMyCohabitHouse::OnMenuEntry(Ctl2D::CCtlEventSink* sender) {
-    if (g_pMrvUIMgr == nullptr || sender == nullptr || sender->IsDisabled()) {
+    if (UI() == nullptr || sender == nullptr || sender->IsDisabled()) {
         return;
     }
     const bool    shortcut = m_menuKind == 1;
     const int32_t entries  = shortcut ? SHORTCUT_ENTRIES : APPLY_ENTRIES;
     for (int32_t i = 0; i < entries; ++i) {
-        if (g_pMrvUIMgr->FindControlIndexed(shortcut ? SHORTCUT_ENTRY : APPLY_ENTRY, i) == sender) {
-            g_pMrvUIMgr->HidePopMenu();
+        if (UI()->FindControlIndexed(shortcut ? SHORTCUT_ENTRY : APPLY_ENTRY, i) == sender) {
+            UI()->HidePopMenu();
             shortcut ? OnShortcutEntry(i) : OnApplyEntry(i);
             return;
         }

@@ -14,13 +14,12 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
@@ -38,6 +37,7 @@
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/MailCache.h"
@@ -270,9 +270,9 @@ void CStateMyCohabitHouse::StepTelevision() {
 
 // The replay state reads the file itself; here only its kind is read, to pick the state.
 void CStateMyCohabitHouse::StartReplay() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);
+        UI()->FadeOut(HOUSE_FADE_MS);
     }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopBGM();
@@ -293,7 +293,7 @@ void CStateMyCohabitHouse::StepHouseInfo() {
     const bool dissolve = info->IsDissolveRequested();
     const bool restore  = info->IsRestoreRequested();
     done.reset();
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     const struct {
@@ -307,8 +307,8 @@ void CStateMyCohabitHouse::StepHouseInfo() {
         if (!question.asked) {
             continue;
         }
-        g_pMrvUIMgr->OpenMessageBox(3, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(question.text));
+        UI()->OpenMessageBox(3, 0, 0, 0);
+        UI()->SetMessageString(Gbk(question.text));
         ListenToSocialBox(question.answer);
     }
 }
@@ -465,7 +465,7 @@ void CStateMyCohabitHouse::CarryOutLeave() {
     if (m_leaving == 0 || m_nextState == -1) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
     for (const HouseDialog slot :

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -51,15 +51,15 @@ constexpr uint8_t HOUSE_GARDEN_GAME_WORM     = 1;
 constexpr uint8_t HOUSE_GARDEN_GAME_POTS     = 2;
 
 void HouseGardenBox(int32_t kind, const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
 void CloseHouseGardenBox() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 
@@ -207,8 +207,8 @@ void CStateMyCohabitHouse::OnGardenInfoAck(CMsg& msg) {
                                                list->dialogByte));
     } else if (pot->stage == HOUSE_GARDEN_MATURE) {
         HouseGardenBox(HOUSE_GARDEN_BOX_ACCEPT, "您确定要收获该植物吗？");
-        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+        if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+            UI()->GetMessageBox()->m_onAnswer.Add(
                 NewDelegate(this, &CStateMyCohabitHouse::OnHarvestConfirm));
         }
     } else {

@@ -12,10 +12,10 @@
 
 #include "2DControl/CtlSprite.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/mail/MailDlg.h"
@@ -162,7 +162,7 @@ CStateMyCohabitHouse::InterMotion CStateMyCohabitHouse::InterMotionOf(int32_t ki
 
 void CStateMyCohabitHouse::UpdateResidents() {
     const bool picking = g_pInputMgr != nullptr &&
-                         (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->GetMessageBox() == nullptr);
+                         (UI() == nullptr || UI()->GetMessageBox() == nullptr);
     for (int32_t seat = 0; seat < RESIDENTS; ++seat) {
         CRoomAvatar* const avatar = m_avatars[static_cast<size_t>(seat)].get();
         if (avatar == nullptr) {
@@ -245,11 +245,11 @@ void CStateMyCohabitHouse::UpdatePopMenu() {
 
 void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
     const CRoomAvatar* const avatar = GetResident(seat);
-    if (avatar == nullptr || g_pMrvUIMgr == nullptr) {
+    if (avatar == nullptr || UI() == nullptr) {
         return;
     }
     m_requestedName = std::string(TextOf(avatar->name));
-    CMrvUIMgr& ui   = *g_pMrvUIMgr;
+    IUIHost& ui   = *UI();
     try {
         const CScopedPack pack("Datas\\UI.bin");
         ui.CreatePopMenu(POP_MENU_LAYOUT);
@@ -306,8 +306,8 @@ void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
 }
 
 void CStateMyCohabitHouse::OnPopMenuAction(const std::string& button, int32_t /*seat*/) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     const std::string& nick = m_requestedName;
     if (button == "PopBtn_Info") {

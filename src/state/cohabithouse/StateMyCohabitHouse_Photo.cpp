@@ -8,7 +8,7 @@
 #include <cstddef>
 
 #include "2DControl/CtlAvtShow.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoStickerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/house/HouseRoomData.h"
@@ -58,10 +58,10 @@ void CStateMyCohabitHouse::OnPhotoInvite(CMsg& msg) {
     }
     // The name fills the question's gap as text, never as a format.
     hall::BoxGbk(6, GbkTruncate(name, PHOTO_NAME_BYTES) + Gbk(" 想和你拍摄大头照，是否同意？"));
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(
             NewDelegateFn<int32_t>([alive = std::weak_ptr(m_photoAlive)](int32_t answer) {
                 if (const auto house = alive.lock()) {
@@ -116,8 +116,8 @@ void CStateMyCohabitHouse::OpenPhotoBooth(uint8_t mode) {
         return;
     }
     CapturePhotoViews();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     m_houseReady = 1;  // no sign photo while the booth is open
     m_chat.Unbind();   // the booth binds its own chat row
@@ -128,12 +128,12 @@ void CStateMyCohabitHouse::OpenPhotoBooth(uint8_t mode) {
 
 // The house screen's two portraits, found before the booth's own of the same names hide them.
 void CStateMyCohabitHouse::CapturePhotoViews() {
-    if (m_photoViews[0] != nullptr || g_pMrvUIMgr == nullptr ||
+    if (m_photoViews[0] != nullptr || UI() == nullptr ||
         GetDialog(HouseDialog::PhotoSticker) != nullptr) {
         return;
     }
-    m_photoViews = {g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
-                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
+    m_photoViews = {UI()->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
+                    UI()->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
     // The portraits only feed the sign's photo, drawn into its picture: on the screen they
     // would stand across the help card and whatever else lies in the middle.
     if (m_photoViews[0] != nullptr && m_photoViews[0]->GetParent() != nullptr) {

@@ -17,16 +17,16 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/HeadEffort.h"
@@ -405,12 +405,12 @@ int32_t CStateMyCohabitHouse::SeatOfName(const std::string& name) const {
 // name, level, title and family labels, the level picture, the emblem, the small figure, six
 // badge icons and the own arrow.
 void CStateMyCohabitHouse::CreateOverlays() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     constexpr DevRect ROOT_RECT{-70, -35, 30, 15};
     for (int32_t i = 0; i < RESIDENTS; ++i) {
-        Ctl2D::CCtlStatic* const layer = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN);
+        Ctl2D::CCtlStatic* const layer = UI()->GetLayerRoot(UI_LAYER_SCREEN);
         if (layer == nullptr) {
             continue;
         }
@@ -913,7 +913,7 @@ void CStateMyCohabitHouse::RebuildOwnAvatar() {
 // --- the own walk ------------------------------------------------------------------------------
 
 void CStateMyCohabitHouse::BindResidentInput() {
-    Ctl2D::CCtlEventSink* const keys = g_pMrvUIMgr != nullptr ? hall::Find("shortcut") : nullptr;
+    Ctl2D::CCtlEventSink* const keys = UI() != nullptr ? hall::Find("shortcut") : nullptr;
     if (keys == nullptr) {
         return;
     }
@@ -933,7 +933,7 @@ void CStateMyCohabitHouse::BindResidentInput() {
 
 void CStateMyCohabitHouse::OnKeyDown(int32_t key) {
     const int32_t own = OwnSeat();
-    if (own >= RESIDENTS || (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr)) {
+    if (own >= RESIDENTS || (UI() != nullptr && UI()->GetMessageBox() != nullptr)) {
         return;
     }
     CRoomAvatar* const avatar = OwnAvatar();
@@ -1376,16 +1376,16 @@ void CStateMyCohabitHouse::RequestLeave(int32_t code) {
         g_pStateMgr->m_hallAction = code;
     }
     SendHouseEmpty(MSG_HOUSE_LEAVE);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
 }
 
 // The house is left at once: its leave reply finds the house leaving and changes nothing.
 bool CStateMyCohabitHouse::LeaveForStarAgency() {
     SendHouseEmpty(MSG_HOUSE_LEAVE);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(HOUSE_FADE_MS);
     }
     m_nextState        = STATE_VEVIV_STAR;
     m_notifyBackground = 1;
@@ -1427,10 +1427,10 @@ void CStateMyCohabitHouse::OnLeaveHouseReply(CMsg& msg) {
     for (const char* effect : {"tranwin11", "tranwin21"}) {
         hall::Reset(hall::FindEffect(effect));
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString("");
-        g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);
+        UI()->SetMessageString("");
+        UI()->FadeOut(HOUSE_FADE_MS);
     }
     if (redirect && g_pStateMgr != nullptr) {
         g_pStateMgr->m_redirectToHall = 1;
@@ -1459,9 +1459,9 @@ void CStateMyCohabitHouse::OnEnterRoomAck(CMsg& msg) {
         return;
     }
     if (result == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
-            g_pMrvUIMgr->FadeOut(HOUSE_FADE_MS);
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(0, 0, 0, 0);
+            UI()->FadeOut(HOUSE_FADE_MS);
         }
         m_nextState = HOUSE_TO_ROOM;
         m_leaving   = 1;

@@ -13,14 +13,14 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/HouseTvDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -91,15 +91,15 @@ void CStateMyCohabitHouse::Initialize() {
     if (g_pRoomData != nullptr && g_pHouseRoomData != nullptr) {
         g_pRoomData->m_houseId = g_pHouseRoomData->m_info.m_houseId;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(HOUSE_LAYOUT);
-        g_pMrvUIMgr->CloseMessageBox();  // the hall's entry notice ends here
-        g_pMrvUIMgr->EnableScreen(true);
+        UI()->LoadScreen(HOUSE_LAYOUT);
+        UI()->CloseMessageBox();  // the hall's entry notice ends here
+        UI()->EnableScreen(true);
     }
     CreateTaskMark();
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         BindControls();
         ShowHouseLabels();
         hall::Enable("ChatEdit", true);
@@ -110,8 +110,8 @@ void CStateMyCohabitHouse::Initialize() {
     BuildResidents();
     BindChat();
     BindResidentInput();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeIn(HOUSE_FADE_MS);
     }
     if (m_panelMark != 0) {
         hall::Restart(hall::FindEffect("tranwin11"));
@@ -144,7 +144,7 @@ void CStateMyCohabitHouse::Initialize() {
 }
 
 void CStateMyCohabitHouse::BindControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     for (const char* name : HOUSE_BUTTONS) {
         Ctl2D::CCtlEventSink* const button = ui.FindControl(name);
         if (button == nullptr) {
@@ -211,7 +211,7 @@ void CStateMyCohabitHouse::CreateBubbles() {
     m_bubbleHolder = std::make_unique<Ctl2D::CCtlStatic>();
     m_bubbleHolder->SetOwnedElsewhere(true);
     const DevRect origin{0, 0, 1, 1};
-    m_bubbleHolder->Create(nullptr, &origin, g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN));
+    m_bubbleHolder->Create(nullptr, &origin, UI()->GetLayerRoot(UI_LAYER_SCREEN));
     for (int32_t i = 0; i < RESIDENTS; ++i) {
         for (int32_t which = 0; which < 2; ++which) {
             auto* const bubble = new Ctl2D::CCtlChatBubble();  // the holder's tree owns it

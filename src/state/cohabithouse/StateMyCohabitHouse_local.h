@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "InstanceMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 

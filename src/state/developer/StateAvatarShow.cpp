@@ -6,9 +6,9 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -99,16 +99,16 @@ CStateAvatarShow::~CStateAvatarShow() {
 }
 
 void CStateAvatarShow::Initialize() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            g_pMrvUIMgr->LoadScreen(LAYOUT);
+            UI()->LoadScreen(LAYOUT);
         } catch (const CMrvException& e) {
             MRV_LOG_ERROR("the avatar viewer has no screen: %s", e.what());
         }
-        m_gender    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("Gender");
-        m_partType  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("PartType");
-        m_partModel = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlListCtrl>("PartModel");
+        m_gender    = UI()->FindControlAs<Ctl2D::CCtlListCtrl>("Gender");
+        m_partType  = UI()->FindControlAs<Ctl2D::CCtlListCtrl>("PartType");
+        m_partModel = UI()->FindControlAs<Ctl2D::CCtlListCtrl>("PartModel");
     }
     for (Ctl2D::CCtlListCtrl* const list : {m_gender, m_partType, m_partModel}) {
         if (list != nullptr) {
@@ -167,8 +167,8 @@ void CStateAvatarShow::FrameFigure(const DevRect& area, Vec3* eye, Vec3* target)
 
 void CStateAvatarShow::UseOwnCamera() {
     DevRect area = DEFAULT_FIGURE_AREA;
-    if (g_pMrvUIMgr != nullptr) {
-        if (const auto* const view = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(FIGURE_AREA)) {
+    if (UI() != nullptr) {
+        if (const auto* const view = UI()->FindControlAs<Ctl2D::CCtlWindow>(FIGURE_AREA)) {
             area = {0, 0, view->GetWidth(), view->GetHeight()};
             view->RectToScreen(area);
         }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -32,25 +32,25 @@ int32_t CStateDebugMenu::TargetOf(int32_t entry) {
 }
 
 void CStateDebugMenu::Initialize() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(LAYOUT);
+        UI()->LoadScreen(LAYOUT);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the developer menu has no screen: %s", e.what());  // the keys still work
     }
-    m_arrow = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("arrow");
+    m_arrow = UI()->FindControlAs<Ctl2D::CCtlWindow>("arrow");
     MoveArrow();
 }
 
 void CStateDebugMenu::MoveArrow() {
-    if (m_arrow == nullptr || g_pMrvUIMgr == nullptr) {
+    if (m_arrow == nullptr || UI() == nullptr) {
         return;
     }
     auto* const entry =
-        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(DEBUG_MENU_ENTRIES[m_selection].control);
+        UI()->FindControlAs<Ctl2D::CCtlWindow>(DEBUG_MENU_ENTRIES[m_selection].control);
     if (entry != nullptr) {
         m_arrow->RemoveFromParent();
         entry->AddChild(m_arrow);  // drawn with its entry

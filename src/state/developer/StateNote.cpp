@@ -4,11 +4,11 @@
 #include <cctype>
 #include <filesystem>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UISpriteBatch.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteChart.h"
 #include "platform/Clock.h"
 #include "platform/GamePath.h"
@@ -77,11 +77,11 @@ void CStateNote::Initialize() {
         g_pUIPicMgr->LoadPics(PICTURES);  // the buttons' pictures; resets the current pack
     }
     SetCurrentPack("Datas\\UI.bin");
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->LoadScreen(LAYOUT);
-        m_loadButton  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEventSink>("LoadButton");
-        m_playButton  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEventSink>("PlayButton");
-        m_statusLabel = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("ChartLabel");
+    if (UI() != nullptr) {
+        UI()->LoadScreen(LAYOUT);
+        m_loadButton  = UI()->FindControlAs<Ctl2D::CCtlEventSink>("LoadButton");
+        m_playButton  = UI()->FindControlAs<Ctl2D::CCtlEventSink>("PlayButton");
+        m_statusLabel = UI()->FindControlAs<Ctl2D::CCtlLabel>("ChartLabel");
     }
     if (m_loadButton == nullptr || m_playButton == nullptr) {
         ThrowError(__FILE__, __LINE__, "CStateNote::Initialize", "%s", "");

@@ -1,6 +1,6 @@
 #include "state/developer/StateSceneViewer.h"
 
-#include "InstanceMgr.h"
+#include "net/InstanceMgr.h"
 #include "platform/InputKeys.h"
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"

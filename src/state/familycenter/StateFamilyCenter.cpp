@@ -14,10 +14,10 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
@@ -122,12 +122,12 @@ void CStateFamilyCenter::Load2DInterface() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->CloseMessageBox();
+    UI()->CloseMessageBox();
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreen(CENTRE_LAYOUT);
+    UI()->LoadScreen(CENTRE_LAYOUT);
     ResetCurrentPack();
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();
@@ -512,8 +512,8 @@ void CStateFamilyCenter::EnterSharedHouse() {
         g_pStateMgr->m_hallAction     = HALL_CODE_HOUSE;
         g_pStateMgr->m_redirectToHall = 1;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(1000);
+    if (UI() != nullptr) {
+        UI()->FadeOut(1000);
     }
     StartLeave(STATE_COHABIT_HOUSE, true);
     hall::Box(0, "");

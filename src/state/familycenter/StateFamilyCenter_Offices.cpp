@@ -92,12 +92,12 @@ constexpr CodeText DECISION_TEXTS[]  = {{-1, "对不起，您没有这项权限"
 // Loads the menus (each load replaces the shortcut menus of the same names), hides every item
 // and shows `menu` at its place.
 bool OpenMenu(const char* menu, const char* other) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return false;
     }
     SetCurrentPack("Datas\\UI.bin");
     try {
-        g_pMrvUIMgr->CreatePopMenu(MEMBER_MENU_LAYOUT);
+        CDialogBase::UI()->CreatePopMenu(MEMBER_MENU_LAYOUT);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the member menus have no layout: %s", e.what());
@@ -123,8 +123,8 @@ bool OpenMenu(const char* menu, const char* other) {
 }
 
 void HideMenus() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->HidePopMenu();
     }
     hall::Show("Formal_Pop_Menu", false);
     hall::Show("Apply_Pop_Menu", false);

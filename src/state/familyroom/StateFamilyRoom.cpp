@@ -13,10 +13,10 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/family/AfficheAmendDlg.h"
 #include "dialog/family/BadgeExchangeDlg.h"
 #include "dialog/family/CheckInDlg.h"
@@ -124,12 +124,12 @@ void CStateFamilyRoom::Load2DInterface() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->CloseMessageBox();
+    UI()->CloseMessageBox();
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreen(ROOM_SCREEN_LAYOUT);
+    UI()->LoadScreen(ROOM_SCREEN_LAYOUT);
     ResetCurrentPack();
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();

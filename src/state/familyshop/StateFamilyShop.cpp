@@ -17,9 +17,9 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -107,13 +107,13 @@ void CStateFamilyShop::LoadPics() {
 }
 
 void CStateFamilyShop::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreen(SHOP_LAYOUT);
+    UI()->LoadScreen(SHOP_LAYOUT);
     ResetCurrentPack();
-    g_pMrvUIMgr->CloseMessageBox();
+    UI()->CloseMessageBox();
     const CPicFolderScope folder(PICTURE_FOLDER);
     BindControls();
 }
@@ -217,8 +217,8 @@ void CStateFamilyShop::Initialize() {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(hall::Find("EditFMailAddress"))) {
         if (edit->GetTextEngine() != nullptr) {

@@ -10,7 +10,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/WordFilter.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -399,7 +399,7 @@ void CStateFamilyShop::OnConfirmPayClick() {
     }
     hall::Show("WinPay", false);
     EnableMainWindows(true);
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading()) {
+    if (UI() != nullptr && UI()->IsFading()) {
         return;
     }
     CMsg buy(MSG_FAMILY_SHOP_BUY);

@@ -6,7 +6,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -75,8 +75,8 @@ const char* MailRefusal(int32_t result) {
 }  // namespace
 
 void CStateFamilyShop::OnBuyAck(CMsg& msg) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     hall::EnableScreen(true);
     int32_t result = 0;
@@ -166,8 +166,8 @@ void CStateFamilyShop::OnFamilyInfoAck(CMsg& msg) {
 
 void CStateFamilyShop::OnFamilyMailAck(CMsg& msg) {
     hall::EnableScreen(true);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     int32_t result = 0;
     int32_t unused = 0;

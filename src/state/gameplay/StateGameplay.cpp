@@ -9,18 +9,17 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticResult.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/ActPrizeMgr.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
@@ -28,6 +27,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "note/CtlNotesShow.h"
@@ -260,7 +260,7 @@ CStateGameplay::~CStateGameplay() {
     if (m_playLoader.joinable()) {
         m_playLoader.join();
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         DropNotesShow();
     }
     // A state dropped without its exit must not leave the chat manager its lists, nor the
@@ -430,8 +430,8 @@ void CStateGameplay::PlaceNameTags() {
     }
     // A nearer dancer's tag covers a farther one's.
     PlaySortTagOrder(m_tagOrder, depth);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetSubLayerOrder(m_tagOrder.data());
+    if (UI() != nullptr) {
+        UI()->SetSubLayerOrder(m_tagOrder.data());
     }
 }
 

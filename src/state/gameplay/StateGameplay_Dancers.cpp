@@ -482,11 +482,11 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include <ctime>
 
 #include "2DControl/CtlAvtShow.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "note/NewNote.h"
@@ -881,7 +881,7 @@ void CStateGameplay::CreateMonster() {
     m_monster->FindBodyBones();
     m_monster->basePosition = kMonsterStand;
     m_monster->Update();
-    m_monster->CreateJudgeMarks(g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(0) : nullptr);
+    m_monster->CreateJudgeMarks(UI() != nullptr ? UI()->GetLayerRoot(0) : nullptr);
     m_monster->CreateStrikeMark();
     m_monsterShadow = std::make_unique<CDancer>(0, build(), build());
     m_monsterShadow->FindBodyBones();

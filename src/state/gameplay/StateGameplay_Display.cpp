@@ -11,10 +11,10 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -228,8 +228,8 @@ void CStateGameplay::DropScreen() {
     m_screenServices       = PlayServices{};
     m_screenEffects.reset();
     m_screen.reset();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearSubLayers();
+    if (UI() != nullptr) {
+        UI()->ClearSubLayers();
     }
 }
 
@@ -259,7 +259,7 @@ void CStateGameplay::DrawOverStage() {
         }
     }
     render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->RenderLayer2();
+    if (UI() != nullptr) {
+        UI()->RenderLayer2();
     }
 }

@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "dialog/IUIHost.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
@@ -125,9 +125,9 @@ void CStateGameplay::LoadTimeOut() {
     m_loadTimedOut = true;
     MRV_LOG_ERROR("the song is still loading after %u s; back to the room",
                   PLAY_LOAD_LIMIT_MS / 1000);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk("歌曲载入时间过长，返回房间。"));
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 1, 0, 0);
+        UI()->SetMessageString(Gbk("歌曲载入时间过长，返回房间。"));
     }
     Request(PLAY_STATE_ROOM);
 }
@@ -198,7 +198,7 @@ int32_t CStateGameplay::StepNormalPlay() {
     }
     // The leave answer's fade: the next state once the screen is black.
     if (s.nextState != 0 && !m_requested && m_room.partnerGame == 0) {
-        const bool black = g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+        const bool black = UI() == nullptr || (UI()->IsFading() && UI()->IsFadeDone());
         if (black && (m_room.bytes.subKind != 3 || s.hallReady)) {
             Request(s.nextState);
         }
@@ -540,8 +540,8 @@ void CStateGameplay::RunResult() {
         m_session->hooks.resultDialog = nullptr;
         m_result.reset();
         m_partnerGameDlg = std::make_unique<CPartnerGameDlg>(win);
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         if (g_pRoomData != nullptr) {
             g_pRoomData->m_resultsReceived = 1;
@@ -550,7 +550,7 @@ void CStateGameplay::RunResult() {
         m_session->hooks.partnerDialog = [game](CMsg& msg) { game->OnMsg(&msg); };
         return;
     }
-    const bool black = g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+    const bool black = UI() == nullptr || (UI()->IsFading() && UI()->IsFadeDone());
     if (!black || m_requested) {
         return;
     }
@@ -583,7 +583,7 @@ void CStateGameplay::RunPartnerGame() {
         return;
     }
     const bool black =
-        g_pMrvUIMgr == nullptr || (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+        UI() == nullptr || (UI()->IsFading() && UI()->IsFadeDone());
     if (!black) {
         return;
     }

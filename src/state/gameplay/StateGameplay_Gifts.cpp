@@ -259,10 +259,10 @@ StatisGiftStock PlayGiftStockOf(const CPlayerInfo* local, const std::vector<CMyI
 // --- the play state: the outcome of the records, the staging, the turn plate ---------------
 
 #include "2DControl/CtlEffect.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
@@ -304,8 +304,8 @@ void CStateGameplay::OnGiftRecords(PlayGiftOutcome outcome) {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(kGiftEmptyFadeMs);
+    if (UI() != nullptr) {
+        UI()->FadeOut(kGiftEmptyFadeMs);
     }
     m_session->nextState = PLAY_STATE_ROOM;
 }

@@ -6,9 +6,9 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/room/SongListMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
@@ -156,9 +156,9 @@ void CStateGameplay::Initialize() {
         g_pSceneMgr->ClearScene();
     }
     // The room left on a black screen with its start notice up: the song shows from here.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
+        UI()->StopFade();
     }
     // The play screen was built on the loading thread; it takes the keys from here on.
     FocusScreen();

@@ -444,15 +444,16 @@ void CPlayGiftReveal::StepB(uint32_t now) {
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlWindow.h"
-#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
-#include "sound/SoundMgr.h"
 
 namespace {
 
@@ -513,14 +514,16 @@ public:
     void StartCountdown(int32_t) override { m_countdown = m_now(); }
     bool CountdownFinished() override { return m_now() - m_countdown > kCountdownMs; }
     void StartFade() override {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->FadeOut(kLeaveFadeMs);
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->FadeOut(kLeaveFadeMs);
         }
     }
-    bool FadeFinished() override { return g_pMrvUIMgr == nullptr || g_pMrvUIMgr->IsFadeDone(); }
+    bool FadeFinished() override {
+        return CDialogBase::UI() == nullptr || CDialogBase::UI()->IsFadeDone();
+    }
     void EndFade() override {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->StopFade();
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->StopFade();
         }
     }
     void BeginLeave() override {

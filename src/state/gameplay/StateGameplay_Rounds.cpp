@@ -7,11 +7,11 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -879,7 +879,7 @@ void CStateGameplay::PlayVoice(const char* path) {
 void CStateGameplay::BuildRoundNotesShow() {
     DropNotesShow();
     const CPlaySession& s = *m_session;
-    if (g_pMrvUIMgr == nullptr || s.rules.spectator) {
+    if (UI() == nullptr || s.rules.spectator) {
         return;
     }
     const auto place =
@@ -898,7 +898,7 @@ void CStateGameplay::BuildRoundNotesShow() {
         return;
     }
     auto show = std::make_unique<Ctl2D::CCtlNotesShow>();
-    if (!show->Create(nullptr, &place->rect, g_pMrvUIMgr->GetLayerRoot(UI_LAYER_PLAY))) {
+    if (!show->Create(nullptr, &place->rect, UI()->GetLayerRoot(UI_LAYER_PLAY))) {
         MRV_LOG_WARNING("the round's 3D note field could not be made");
         return;
     }
@@ -945,8 +945,8 @@ void CStateGameplay::DrawRoundOverStage() {
     }
     if (r.index < r.count && r.contestant) {
         render->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->RenderLayer2();
+        if (UI() != nullptr) {
+            UI()->RenderLayer2();
         }
     }
 }

@@ -18,7 +18,8 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "platform/Delegate.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -204,11 +205,11 @@ CPlayScreen::CPlayScreen(CPlaySession& session, PlayScreenSetup setup, PlayScree
 // screen that dies before its layer leaves no listener behind.
 CPlayScreen::~CPlayScreen() {
     ReleaseFramePictures();
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     for (const auto& [name, control] : m_controls) {
-        if (control == nullptr || g_pMrvUIMgr->FindControl(name) != control) {
+        if (control == nullptr || CDialogBase::UI()->FindControl(name) != control) {
             continue;
         }
         control->m_onKeyDown.Remove(NewDelegate(this, &CPlayScreen::KeyDown));
@@ -218,7 +219,7 @@ CPlayScreen::~CPlayScreen() {
         }
     }
     for (const auto& [name, effect] : m_effects) {
-        if (effect == nullptr || g_pMrvUIMgr->FindEffect(name) != effect) {
+        if (effect == nullptr || CDialogBase::UI()->FindEffect(name) != effect) {
             continue;
         }
         if (auto* const fx = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
@@ -242,7 +243,7 @@ CCtlEventSink* CPlayScreen::Find(const std::string& name, bool logMissing) {
         return it->second;
     }
     CCtlEventSink* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
     if (control == nullptr && logMissing) {
         MRV_LOG_WARNING("the play screen %s has no control %s", m_layout.c_str(), name.c_str());
     }
@@ -261,7 +262,7 @@ Ctl2D::ICtlEffect* CPlayScreen::FindFx(const std::string& name, bool finished) {
         return it->second;
     }
     Ctl2D::ICtlEffect* const effect =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindEffect(name) : nullptr;
     if (effect == nullptr) {
         MRV_LOG_WARNING("the play screen %s has no effect %s", m_layout.c_str(), name.c_str());
     } else if (finished) {
@@ -296,13 +297,13 @@ bool CPlayScreen::OwnGauge() const {
 void CPlayScreen::Load2DInterface() {
     SetCurrentPack("Datas\\UI.bin");
     m_layout = PlayScreenLayout(m_setup);
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         MRV_LOG_WARNING("no UI manager: the play screen %s is not built", m_layout.c_str());
         return;
     }
     LoadPictures();
     LoadFramePictures();
-    g_pMrvUIMgr->LoadScreen(m_layout.c_str());
+    CDialogBase::UI()->LoadScreen(m_layout.c_str());
     const PlayScreenSetup& s      = m_setup;
     const bool             degree = s.subKind == 1 || s.subKind == 3;
 
@@ -864,7 +865,7 @@ void CPlayScreen::PlaceCompanionView() {
 // place at the dancers.
 void CPlayScreen::BuildSeatPanels() {
     for (size_t i = 0; i < PLAY_SEATS; ++i) {
-        Ctl2D::CCtlStatic* const root  = g_pMrvUIMgr->GetSubLayer(static_cast<int32_t>(i));
+        Ctl2D::CCtlStatic* const root  = CDialogBase::UI()->GetSubLayer(static_cast<int32_t>(i));
         auto                     panel = std::make_unique<Ctl2D::CCtlStatic>();
         const DevRect            rect{-50, 100, 50, 200};
         if (root == nullptr || !panel->Create("empty.an", &rect, root, -1)) {
@@ -878,7 +879,7 @@ void CPlayScreen::BuildSeatPanels() {
 
 void CPlayScreen::BuildNameTags() {
     for (size_t i = 0; i < m_nameTags.size(); ++i) {
-        Ctl2D::CCtlStatic* const root  = g_pMrvUIMgr->GetSubLayer(static_cast<int32_t>(i));
+        Ctl2D::CCtlStatic* const root  = CDialogBase::UI()->GetSubLayer(static_cast<int32_t>(i));
         auto                     panel = std::make_unique<Ctl2D::CCtlStatic>();
         const DevRect            rect{-50, -50, 50, 0};
         if (root == nullptr || !panel->Create("empty.an", &rect, root, -1)) {

@@ -9,7 +9,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"

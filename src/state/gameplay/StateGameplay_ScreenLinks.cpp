@@ -5,9 +5,10 @@
 #include <array>
 #include <memory>
 
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
@@ -77,9 +78,9 @@ std::function<void(bool hold, int32_t camera)> PlayFixedCameraLink() {
 
 std::function<void(const std::string& gbk)> PlayMessageBoxLink() {
     return [](const std::string& text) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-            g_pMrvUIMgr->SetMessageString(text);
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->OpenMessageBox(0, 1, 0, 0);
+            CDialogBase::UI()->SetMessageString(text);
         }
     };
 }

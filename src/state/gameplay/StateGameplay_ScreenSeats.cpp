@@ -11,7 +11,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
@@ -102,7 +103,7 @@ void CPlayScreen::BuildItemBattle() {
 // Rows 1..45 of the seat overlay table; rows 8..10 and 16 stay empty.
 void CPlayScreen::BuildFestiveSeatControls() {
     const uint8_t kind = m_setup.festiveKind;
-    if (kind < 1 || kind > 3 || g_pMrvUIMgr == nullptr) {
+    if (kind < 1 || kind > 3 || CDialogBase::UI() == nullptr) {
         return;
     }
     const bool            red = kind == 1;
@@ -183,7 +184,7 @@ void CPlayScreen::BuildFestiveSeatControls() {
         const std::string n = std::to_string(i);
         const std::string layout =
             std::string("GamePlay\\HongBao\\") + (red ? "WinHonbbao" : "WinLover") + n + ".xml";
-        g_pMrvUIMgr->CreateWindowFromXml(m_seatOverlay[0][i], layout.c_str());
+        CDialogBase::UI()->CreateWindowFromXml(m_seatOverlay[0][i], layout.c_str());
     }
     for (size_t i = 0; i < PLAY_SEATS; ++i) {
         const std::string n = std::to_string(i);

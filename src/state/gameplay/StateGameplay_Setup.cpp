@@ -9,16 +9,16 @@
 #include <ctime>
 #include <string>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
 #include "platform/LogMgr.h"

@@ -10,15 +10,15 @@
 #include <cstdio>
 
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -167,7 +167,7 @@ void CStateGamePlay_KX::OnKeyDown(uint32_t key, uint32_t flags, Ctl2D::CCtlEvent
     if (key == KX_KEY_Q && (flags & KX_QUIT_FLAG) != 0 && m_room.ownSeat >= KX_PLAYER_SEATS_N &&
         !m_giftRunning) {
         Send(CMsg(MSG_ROOM_LEAVE), 1);
-        if (CMrvUIMgr* const ui = UIOpenMessageBox(0, 0, 0, 0)) {
+        if (IUIHost* const ui = UIOpenMessageBox(0, 0, 0, 0)) {
             ui->SetMessageString(Gbk("退回大厅……"));
         }
     } else if (key == KX_KEY_F2) {
@@ -233,8 +233,8 @@ void CStateGamePlay_KX::ReleasePlay() {
     }
     UnbindControls();
     // The hand-made windows live in the overlay roots, which outlast the state.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearSubLayers();
+    if (UI() != nullptr) {
+        UI()->ClearSubLayers();
     }
     m_seatWindows.fill(nullptr);
     m_giftPanels.fill(nullptr);

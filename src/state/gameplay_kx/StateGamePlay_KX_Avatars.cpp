@@ -7,11 +7,11 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"

@@ -10,9 +10,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <iterator>
 
-#include "GameConfig.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/statis/StatisticDlg_KX.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayFile.h"

@@ -16,7 +16,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"

@@ -13,10 +13,10 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
@@ -340,8 +340,8 @@ void CStateGamePlay_KX::StepGiftDisplay() {
             if (g_pCameraMgr != nullptr) {
                 g_pCameraMgr->UseDefaultCamera();
             }
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->FadeOut(kKxGiftFadeMs);
+            if (UI() != nullptr) {
+                UI()->FadeOut(kKxGiftFadeMs);
             }
             m_nextStateId = 6;
             next(5);

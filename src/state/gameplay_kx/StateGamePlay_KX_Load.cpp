@@ -10,12 +10,12 @@
 #include <cmath>
 
 #include "2DControl/CtlEdit.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/room/DomTable.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/KXDancePool.h"
 #include "note/KXMode.h"
 #include "platform/LogMgr.h"
@@ -122,9 +122,9 @@ void CStateGamePlay_KX::Initialize() {
         g_pKeyBindings->SetSourceFilter(0);
         m_keySourceSet = true;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
+        UI()->StopFade();
         if (auto* const keys = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ShortCutWin"))) {
             SetEditFocus(*keys);
         }

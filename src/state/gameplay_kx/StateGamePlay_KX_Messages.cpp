@@ -13,11 +13,11 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -190,8 +190,8 @@ void CStateGamePlay_KX::OnLeaveAnswer(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->DismissMessageBox();
+        if (UI() != nullptr) {
+            UI()->DismissMessageBox();
         }
         return;
     }
@@ -199,8 +199,8 @@ void CStateGamePlay_KX::OnLeaveAnswer(CMsg& msg) {
     m_nextStateId   = 16;
     m_leaveFadeTime = Now();
     m_leaveFading   = true;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(1000);
+    if (UI() != nullptr) {
+        UI()->FadeOut(1000);
     }
 }
 
@@ -214,8 +214,8 @@ void CStateGamePlay_KX::StepLeaveFade() {
 void CStateGamePlay_KX::ReportReady() {
     Send(CMsg(MSG_PLAY_READY), 0);
     m_playPhase = 2;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
     }
     BindChat();
 }
@@ -248,13 +248,13 @@ void CStateGamePlay_KX::BindChat() {
 }
 
 void CStateGamePlay_KX::UnbindChat() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         if (auto* const edit = dynamic_cast<Ctl2D::CCtlEdit*>(Control("ChatEdit"));
-            edit != nullptr && g_pMrvUIMgr->FindControl("ChatEdit") == edit) {
+            edit != nullptr && UI()->FindControl("ChatEdit") == edit) {
             edit->m_onEnter.Remove(NewDelegate(this, &CStateGamePlay_KX::OnChatEnter));
         }
         if (CCtlEventSink* const send = Control("ChatSendButton");
-            send != nullptr && g_pMrvUIMgr->FindControl("ChatSendButton") == send) {
+            send != nullptr && UI()->FindControl("ChatSendButton") == send) {
             send->m_onCommand.Remove(NewDelegate(this, &CStateGamePlay_KX::OnLoudspeakerClick));
         }
     }

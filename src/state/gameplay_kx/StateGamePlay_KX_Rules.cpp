@@ -4,7 +4,7 @@
 
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
 #include "state/gameplay/StateGameplay.h"

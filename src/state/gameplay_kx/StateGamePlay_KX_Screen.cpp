@@ -18,9 +18,9 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Delegate.h"
@@ -81,7 +81,7 @@ CCtlEventSink* CStateGamePlay_KX::Find(const std::string& name, bool logMissing)
         return it->second;
     }
     CCtlEventSink* const control =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr;
+        UI() != nullptr ? UI()->FindControl(name) : nullptr;
     if (control == nullptr && logMissing) {
         m_missing.push_back(name);
         MRV_LOG_WARNING("the beat-battle screen %s has no control %s", m_layout.c_str(),
@@ -96,7 +96,7 @@ Ctl2D::ICtlEffect* CStateGamePlay_KX::FindFx(const std::string& name, KXFxBindin
         return it->second;
     }
     Ctl2D::ICtlEffect* const effect =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+        UI() != nullptr ? UI()->FindEffect(name) : nullptr;
     if (effect == nullptr) {
         m_missing.push_back(name);
         MRV_LOG_WARNING("the beat-battle screen %s has no effect %s", m_layout.c_str(),
@@ -128,9 +128,9 @@ void CStateGamePlay_KX::StopFx(const std::string& name) {
 // The listeners go with their controls; those still standing are unbound here, so a state that
 // leaves before its layer is emptied leaves none behind.
 void CStateGamePlay_KX::UnbindControls() {
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         for (const auto& [name, effect] : m_effects) {
-            if (effect == nullptr || g_pMrvUIMgr->FindEffect(name) != effect) {
+            if (effect == nullptr || UI()->FindEffect(name) != effect) {
                 continue;
             }
             if (auto* const fx = dynamic_cast<Ctl2D::CCtlEffect*>(effect)) {
@@ -139,11 +139,11 @@ void CStateGamePlay_KX::UnbindControls() {
             }
         }
         if (CCtlEventSink* const keys = Control("ShortCutWin");
-            keys != nullptr && g_pMrvUIMgr->FindControl("ShortCutWin") == keys) {
+            keys != nullptr && UI()->FindControl("ShortCutWin") == keys) {
             keys->m_onKeyDown.Remove(NewDelegate(this, &CStateGamePlay_KX::OnKeyDown));
         }
         if (CCtlEventSink* const leave = Control("ReplayExit");
-            leave != nullptr && g_pMrvUIMgr->FindControl("ReplayExit") == leave) {
+            leave != nullptr && UI()->FindControl("ReplayExit") == leave) {
             leave->m_onCommand.Remove(NewDelegate(this, &CStateGamePlay_KX::OnReplayExit));
         }
     }
@@ -155,12 +155,12 @@ void CStateGamePlay_KX::Load2DInterface() {
     SetCurrentPack("Datas\\UI.bin");
     const KXModeFiles files = KXFilesOf(m_room.subMode);
     m_layout                = files.layout;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         MRV_LOG_WARNING("no UI manager: the beat-battle screen %s is not built", m_layout.c_str());
         ResetCurrentPack();
         return;
     }
-    g_pMrvUIMgr->LoadScreen(m_layout.c_str());
+    UI()->LoadScreen(m_layout.c_str());
 
     // Only a replay shows the button that leaves it.
     CCtlEventSink* const leave = Find("ReplayExit", IsReplay());
@@ -405,7 +405,7 @@ void CStateGamePlay_KX::BuildScores() {
 void CStateGamePlay_KX::BuildGiftPanels() {
     const bool red = m_room.eventMode == 1;
     for (int32_t s = 0; s < 6; ++s) {
-        Ctl2D::CCtlStatic* const root  = g_pMrvUIMgr->GetSubLayer(s);
+        Ctl2D::CCtlStatic* const root  = UI()->GetSubLayer(s);
         auto                     panel = std::make_unique<Ctl2D::CCtlStatic>();
         const DevRect            rect{-50, 100, 50, 200};
         if (root == nullptr || !panel->Create("HongBao\\empty.an", &rect, root, -1)) {
@@ -489,7 +489,7 @@ void CStateGamePlay_KX::BuildGiftPanels() {
             const std::string path = std::string(red ? "GamePlay_KX\\HongBao\\WinHonbbao"
                                                      : "GamePlay_KX\\HongBao\\WinLover") +
                                      std::to_string(s) + ".xml";
-            g_pMrvUIMgr->CreateWindowFromXml(m_giftPanels[s], path.c_str());
+            UI()->CreateWindowFromXml(m_giftPanels[s], path.c_str());
         }
     }
     for (int32_t s = 0; s < 6; ++s) {
@@ -505,7 +505,7 @@ void CStateGamePlay_KX::BuildGiftPanels() {
 
 void CStateGamePlay_KX::BuildSeatWindows() {
     for (int32_t k = 0; k < 16; ++k) {
-        Ctl2D::CCtlStatic* const root   = g_pMrvUIMgr->GetSubLayer(k);
+        Ctl2D::CCtlStatic* const root   = UI()->GetSubLayer(k);
         auto                     window = std::make_unique<Ctl2D::CCtlStatic>();
         const DevRect            rect{-50, -50, 50, 0};
         if (root == nullptr || !window->Create("empty.an", &rect, root, -1)) {
@@ -518,7 +518,7 @@ void CStateGamePlay_KX::BuildSeatWindows() {
     const KXModeFiles files = KXFilesOf(m_room.subMode);
     for (int32_t s = 0; s < 6; ++s) {
         if (m_seatWindows[s] != nullptr) {
-            g_pMrvUIMgr->CreateWindowFromXml(m_seatWindows[s], KXSeatLayout(files, s).c_str());
+            UI()->CreateWindowFromXml(m_seatWindows[s], KXSeatLayout(files, s).c_str());
         }
     }
     for (int32_t s = 0; s < 6; ++s) {

@@ -13,9 +13,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/KXDancer.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
@@ -236,8 +236,8 @@ void CStateGamePlay_KX::UpdateDancersAndTags() {
         }
     }
     PlaySortTagOrder(m_tagOrder, depth);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetSubLayerOrder(m_tagOrder.data());
+    if (UI() != nullptr) {
+        UI()->SetSubLayerOrder(m_tagOrder.data());
     }
     m_presentLeaders.fill(-1);
     size_t n = 0;

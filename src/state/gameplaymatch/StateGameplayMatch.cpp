@@ -8,14 +8,14 @@
 #include <utility>
 
 #include "2DControl/CtlSprite.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "avatar/WingFlyEffect.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <iterator>
 
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "platform/Gbk.h"
@@ -565,8 +565,8 @@ void CStateGameplayMatch::StepClosingFade() {
         return;
     }
     const bool dark = m_svc.fadedOut ? m_svc.fadedOut()
-                                     : g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() &&
-                                           g_pMrvUIMgr->IsFadeDone();
+                                     : UI() != nullptr && UI()->IsFading() &&
+                                           UI()->IsFadeDone();
     if (!dark) {
         return;
     }

@@ -6,17 +6,17 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlWindow.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
+#include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticMatchResult.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
@@ -268,8 +268,8 @@ bool CStateGameplayMatch::StepResultDialog() {
         return false;
     }
     const bool dark = m_svc.fadedOut ? m_svc.fadedOut()
-                                     : g_pMrvUIMgr == nullptr ||
-                                           (g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone());
+                                     : UI() == nullptr ||
+                                           (UI()->IsFading() && UI()->IsFadeDone());
     if (!dark) {
         return true;
     }
@@ -313,11 +313,11 @@ void CStateGameplayMatch::OnLeaveReply(CMsg& msg) {
         m_nextState = END_STATE_HALL;
         if (m_svc.fadeOut) {
             m_svc.fadeOut(END_LEAVE_FADE_MS);
-        } else if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->FadeOut(END_LEAVE_FADE_MS);
+        } else if (UI() != nullptr) {
+            UI()->FadeOut(END_LEAVE_FADE_MS);
         }
-    } else if (result != 0 && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    } else if (result != 0 && UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
 }
 
@@ -416,8 +416,8 @@ void CStateGameplayMatch::OnStageRanks(CMsg& msg) {
     if (dlg.GetGaveUp() != 0 || IsSpectator()) {
         dlg.ShowFinalTable();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     std::array<bool, 6> held{};
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
@@ -509,8 +509,8 @@ bool CStateGameplayMatch::StepStageDialog() {
         }
         if (m_svc.fadeOut) {
             m_svc.fadeOut(END_LEAVE_FADE_MS);
-        } else if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->FadeOut(END_LEAVE_FADE_MS);
+        } else if (UI() != nullptr) {
+            UI()->FadeOut(END_LEAVE_FADE_MS);
         }
         return true;
     }
@@ -570,8 +570,8 @@ void CStateGameplayMatch::StepStageFade() {
         return;
     }
     const bool dark = m_svc.fadedOut ? m_svc.fadedOut()
-                                     : g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() &&
-                                           g_pMrvUIMgr->IsFadeDone();
+                                     : UI() != nullptr && UI()->IsFading() &&
+                                           UI()->IsFadeDone();
     if (!dark) {
         return;
     }

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "2DControl/CtlSprite.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
 #include "platform/Delegate.h"

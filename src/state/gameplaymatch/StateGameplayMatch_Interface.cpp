@@ -15,9 +15,9 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlSprite.h"
 #include "2DControl/CtlStatic.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "note/NoteBoard.h"
@@ -334,9 +334,9 @@ void CStateGameplayMatch::ShowStageOut() {
 // The room left on a black screen with its start notice up: the match shows from here, and its
 // screen takes the keys.
 void CStateGameplayMatch::RaiseScreen() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
+        UI()->StopFade();
     }
     if (!m_screen) {
         return;
@@ -364,8 +364,8 @@ void CStateGameplayMatch::DropScreen() {
     m_screenServices       = PlayServices{};
     m_screen.reset();
     m_rankShown.reset();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearSubLayers();
+    if (UI() != nullptr) {
+        UI()->ClearSubLayers();
     }
 }
 
@@ -497,8 +497,8 @@ void CStateGameplayMatch::SortNameTags() {
         m_screen->PlaceNameTag(slot, at[0], at[1]);
     }
     PlaySortTagOrder(m_tagOrder, depth);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetSubLayerOrder(m_tagOrder.data());
+    if (UI() != nullptr) {
+        UI()->SetSubLayerOrder(m_tagOrder.data());
     }
 }
 

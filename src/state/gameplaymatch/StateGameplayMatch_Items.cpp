@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "2DControl/CtlProgressBar.h"
-#include "GameConfig.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "note/NewNote.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Screen.h"
@@ -152,8 +152,8 @@ std::function<void(const std::string&)> CStateGameplayMatch::StageLeaveLink() {
         }
         if (m_svc.fadeOut) {
             m_svc.fadeOut(kLeaveFadeMs);
-        } else if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->FadeOut(kLeaveFadeMs);
+        } else if (UI() != nullptr) {
+            UI()->FadeOut(kLeaveFadeMs);
         }
     };
 }

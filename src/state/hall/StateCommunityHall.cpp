@@ -5,13 +5,13 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/ActPrizeMgr.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/item/ItemInfoMgr.h"
@@ -110,12 +110,12 @@ void CStateCommunityHall::Initialize() {
     m_webLaunch.url       = settings.GetOr(HALL_SHOP_URL_KEY, HALL_DEFAULT_SHOP_URL);
     m_webLaunch.minimized = true;
 
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->LoadDialogLayout(nullptr, false);
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
-        g_pMrvUIMgr->EnableDialogLayer(true);
-        g_pMrvUIMgr->EnableScreen(true);
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
+        UI()->LoadDialogLayout(nullptr, false);
+        UI()->CreatePopMenu(nullptr);
+        UI()->EnableDialogLayer(true);
+        UI()->EnableScreen(true);
     }
     m_transitionRunning = 0;
     m_transitionStep    = 0;
@@ -123,8 +123,8 @@ void CStateCommunityHall::Initialize() {
     m_shownTipState     = 0;
 
     SetCurrentPack("Datas\\UI.bin");
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->LoadScreen("StateCommunityHall\\StateCommunityHall.xml");
+    if (UI() != nullptr) {
+        UI()->LoadScreen("StateCommunityHall\\StateCommunityHall.xml");
     }
     BindAreaControls();
     const bool halosShown =
@@ -189,8 +189,8 @@ void CStateCommunityHall::Initialize() {
     }
     SendStartRequests();
 
-    if (previous != 2 && previous != 23 && previous != 24 && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (previous != 2 && previous != 23 && previous != 24 && UI() != nullptr) {
+        UI()->FadeIn(FADE_MS);
     }
     if (previous == 6 ||
         (previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5)) {
@@ -449,13 +449,13 @@ void CStateCommunityHall::MainStep() {
     StartAreaCamera();
     CheckAreaArrival();
     RunArrival();
-    if (m_fadeOnSetup != 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_fadeOnSetup != 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         if (g_pSceneMgr != nullptr) {
             g_pSceneMgr->m_enabled = 1;
         }
         hall::Show("lobby", false);
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+        UI()->FadeIn(FADE_MS);
         m_fadeOnSetup = 0;
     }
     UpdateAreaHalos();
@@ -505,9 +505,9 @@ void CStateCommunityHall::RunArrival() {
         return;
     }
     if (m_fadeOnArrival != 0) {
-        if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading()) {
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->FadeIn(FADE_MS);
+        if (UI() == nullptr || UI()->IsFadeDone() || !UI()->IsFading()) {
+            if (UI() != nullptr) {
+                UI()->FadeIn(FADE_MS);
             }
             m_fadeOnArrival = 0;
         }
@@ -525,7 +525,7 @@ void CStateCommunityHall::RunLeaveStep() {
     if (!waiting || m_leaveSent != 0) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
     // A closing lobby page without a place to go (the activity hub closed it) stays.
@@ -538,10 +538,10 @@ void CStateCommunityHall::RunLeaveStep() {
         MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
         m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;
         m_nextState                                 = 0;
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
-            if (g_pMrvUIMgr->IsFading()) {
-                g_pMrvUIMgr->FadeIn(FADE_MS);
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
+            if (UI()->IsFading()) {
+                UI()->FadeIn(FADE_MS);
             }
         }
         hall::EnableScreen(true);
@@ -716,9 +716,9 @@ void CStateCommunityHall::RunAreaTransition() {
             HouseAreaHandling(true);
             break;
         case HALL_CODE_BACK_TO_SEL:
-            if (g_pMrvUIMgr != nullptr) {
-                g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
-                g_pMrvUIMgr->SetMessageString(Gbk("退回服务器选择界面……"));
+            if (UI() != nullptr) {
+                UI()->OpenMessageBox(0, 1, 0, 0);
+                UI()->SetMessageString(Gbk("退回服务器选择界面……"));
             }
             hall::PlaySE(SOUND_OUT);
             hall::Fade();

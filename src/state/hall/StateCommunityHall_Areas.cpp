@@ -9,13 +9,13 @@
 #include <algorithm>
 #include <iterator>
 
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -572,16 +572,16 @@ void CStateCommunityHall::OnBack() {
 
 void CStateCommunityHall::BuildMenu(const char* menu, const char* hide, const char* itemFormat,
                                     int32_t disabledItem, const HallMenu& actions) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu("StateCommunityHall\\PopMenu.xml");
+    UI()->CreatePopMenu("StateCommunityHall\\PopMenu.xml");
     ResetCurrentPack();
     m_menuActions    = &actions;
     m_menuItemFormat = itemFormat;
     for (int32_t item = 0; item < static_cast<int32_t>(actions.size()); ++item) {
-        Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControlIndexed(itemFormat, item);
+        Ctl2D::CCtlEventSink* const control = UI()->FindControlIndexed(itemFormat, item);
         if (control == nullptr) {
             continue;  // the places menu has four items
         }
@@ -594,14 +594,14 @@ void CStateCommunityHall::BuildMenu(const char* menu, const char* hide, const ch
 }
 
 void CStateCommunityHall::OnMenuItem(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
-    if (g_pMrvUIMgr == nullptr || m_menuActions == nullptr) {
+    if (UI() == nullptr || m_menuActions == nullptr) {
         return;
     }
     for (size_t item = 0; item < m_menuActions->size(); ++item) {
-        if (g_pMrvUIMgr->FindControlIndexed(m_menuItemFormat, static_cast<int32_t>(item)) ==
+        if (UI()->FindControlIndexed(m_menuItemFormat, static_cast<int32_t>(item)) ==
             sender) {
             const HallAction action = (*m_menuActions)[item];
-            g_pMrvUIMgr->HidePopMenu();
+            UI()->HidePopMenu();
             if (action != nullptr) {
                 (this->*action)();
             } else {

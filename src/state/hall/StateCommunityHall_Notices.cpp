@@ -10,7 +10,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/activity/ActDlg.h"
@@ -24,6 +23,7 @@
 #include "dialog/room/TheBossDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/treasure/TreasureHouseDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/family/FamilyMgr.h"
@@ -141,7 +141,7 @@ bool CStateCommunityHall::AnyDialogHoldsPrompt() const {
         }
     }
     return (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) ||
-           (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr);
+           (UI() != nullptr && UI()->GetMessageBox() != nullptr);
 }
 
 void CStateCommunityHall::ShowMailButtons(bool flash) {

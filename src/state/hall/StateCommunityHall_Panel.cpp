@@ -128,9 +128,9 @@ void CStateCommunityHall::OnItemListAck(CMsg& msg) {
     }
     // The lobby's start-up wait ends with the items: the box goes and the screen takes input.
     if (GetDialog(HallDialog::Item) == nullptr) {
-        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr &&
-            g_pMrvUIMgr->GetMessageBox()->GetKind() == 0) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr && UI()->GetMessageBox() != nullptr &&
+            UI()->GetMessageBox()->GetKind() == 0) {
+            UI()->CloseMessageBox();
         }
         hall::EnableScreen(true);
     }

@@ -7,7 +7,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/couple/CertificateDlg.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"

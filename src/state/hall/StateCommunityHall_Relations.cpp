@@ -176,12 +176,12 @@ void CStateCommunityHall::OpenPlayerPopMenu(Ctl2D::CCtlEventSink*, int32_t row) 
         hall::SendName(MSG_NOBLES_TARGET_REQUEST, m_menuPlayer);
     }
     m_menuRow = row;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
     try {
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU_LAYOUT);
+        UI()->CreatePopMenu(POP_MENU_LAYOUT);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the player pop menu has no layout: %s", e.what());
@@ -321,8 +321,8 @@ void CStateCommunityHall::OnPopBtnAddBlacklist() {
     hall::Box(3, player != nullptr && player->isFriend != 0 ? "确定要将该好友放入黑名单吗？"
                                                             : "确定要将该玩家加入黑名单吗？");
     // The name of the box's moment, whatever a later right click chooses.
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
                 if (answer == NOTICE_OK) {
                     hall::SendName(MSG_BLACKLIST_ADD, name);
@@ -333,8 +333,8 @@ void CStateCommunityHall::OnPopBtnAddBlacklist() {
 
 void CStateCommunityHall::OnPopBtnDelBlacklist() {
     hall::Box(3, "确定要将该玩家从黑名单中删除吗？");
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(
             NewDelegateFn<int32_t>([name = m_menuPlayer](int32_t answer) {
                 if (answer == NOTICE_OK) {
                     hall::SendName(MSG_BLACKLIST_REMOVE, name);
@@ -673,8 +673,8 @@ void CStateCommunityHall::OnCohabitInviteAnswer(int32_t answer) {
         return;
     }
     hall::Send(CohabitInviteAnswer(answer == NOTICE_YES, {m_cohabitInviter, m_cohabitByte}));
-    if (answer == NOTICE_YES && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (answer == NOTICE_YES && UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
 }
 

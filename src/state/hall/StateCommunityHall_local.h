@@ -8,9 +8,10 @@
 
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlEventSink.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/LayerControls.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -47,9 +48,9 @@ inline void SendEmpty(uint16_t id) {
 
 // A box of that kind with a text given in UTF-8 (the literals) or GBK (`text`, taken as is).
 inline void BoxGbk(int32_t kind, const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
 }
 inline void Box(int32_t kind, const char* utf8) {
@@ -63,14 +64,14 @@ inline void PlaySE(int32_t id) {
 }
 
 inline void Fade() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(1000);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->FadeOut(1000);
     }
 }
 
 inline void EnableScreen(bool enable) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(enable);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableScreen(enable);
     }
 }
 
@@ -85,7 +86,7 @@ inline std::string Named(const std::string& name, int32_t a, int32_t b) {
 }
 
 inline Ctl2D::ICtlEffect* FindEffect(const std::string& name) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindEffect(name) : nullptr;
 }
 
 // Sets an effect running from its first frame.

@@ -14,9 +14,9 @@
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/WebRadio.h"
 #include "BackgroundMgr.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/AddFriendDlg.h"
@@ -39,6 +39,7 @@
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "gamedata/social/MailCache.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -69,9 +70,9 @@ void LobbySend(const CMsg& msg) {
 }
 
 void LobbyBox(int32_t kind, const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == LOBBY_BOX_WAIT ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == LOBBY_BOX_WAIT ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
@@ -97,7 +98,8 @@ void SetPicture(Ctl2D::CCtlEventSink* control, const char* picture) {
 
 template <class T>
 T* RowControl(const std::string& name, bool required) {
-    auto* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+    auto* const control =
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlAs<T>(name) : nullptr;
     if (control == nullptr && required) {
         MRV_THROW("Can't find control: Name=%s", name.c_str());
     }
@@ -139,12 +141,12 @@ void CStateLobby::LoadPics() {
 }
 
 void CStateLobby::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreenById(STATE_LOBBY);
-    g_pMrvUIMgr->EnableScreen(false);
+    UI()->LoadScreenById(STATE_LOBBY);
+    UI()->EnableScreen(false);
     BindControls();
 }
 
@@ -182,7 +184,7 @@ void CStateLobby::BindRow(int32_t row) {
 }
 
 void CStateLobby::BindControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     if (auto* const server = ui.FindControlAs<Ctl2D::CCtlLabel>("server")) {
         server->SetText(g_pRoomData != nullptr ? g_pRoomData->m_serverName : "");
     }
@@ -317,9 +319,9 @@ void CStateLobby::Initialize() {
     }
     SendEntryRequests();
     LobbyBox(LOBBY_BOX_WAIT, "与服务器连接中……");
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(FADE_MS);
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->FadeIn(FADE_MS);
+        UI()->EnableScreen(false);
     }
     LobbySound(SOUND_ENTER);
     const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
@@ -368,8 +370,8 @@ void CStateLobby::MainStep() {
         m_openStarted = 1;
         LobbySound(SOUND_OPEN);
     }
-    if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_leave != 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         CloseDialogs();
         if (g_pBackgroundMgr != nullptr) {
             g_pBackgroundMgr->RequestState(m_nextState);
@@ -508,7 +510,7 @@ void CStateLobby::RunPlayerDialog() {
 
 void CStateLobby::Whisper(const std::string& text) {
     auto* const edit =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit") : nullptr;
+        UI() != nullptr ? UI()->FindControlAs<Ctl2D::CCtlEdit>("ChatEdit") : nullptr;
     if (edit == nullptr || edit->GetTextEngine() == nullptr) {
         return;
     }
@@ -524,11 +526,11 @@ void CStateLobby::OpenPlayerInformation(const std::string& nickname, int32_t gen
 
 // The players' panel and the room list share one place on the screen: one shows at a time.
 void CStateLobby::ShowPanel(bool players) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     for (const auto& [name, shown] : {std::pair{"win1", !players}, std::pair{"win3", players}}) {
-        if (Ctl2D::CCtlEventSink* const panel = g_pMrvUIMgr->FindControl(name)) {
+        if (Ctl2D::CCtlEventSink* const panel = UI()->FindControl(name)) {
             panel->Show(shown);
             panel->Enable(shown);
         }
@@ -1002,8 +1004,8 @@ void CStateLobby::Leave(int32_t next, const char* waitText, int32_t sound) {
     m_leave     = 1;
     LobbyBox(LOBBY_BOX_WAIT, waitText);
     LobbySound(sound);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
 }
 
@@ -1070,6 +1072,6 @@ void CStateLobby::OnScroll(Ctl2D::CCtlEventSink*, int32_t value) {
 
 bool CStateLobby::IsPlayersPanelShown() const {
     const Ctl2D::CCtlEventSink* const panel =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("win3") : nullptr;
+        UI() != nullptr ? UI()->FindControl("win3") : nullptr;
     return panel != nullptr && panel->IsShownFlag();
 }

@@ -7,7 +7,8 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -28,7 +29,7 @@ constexpr int32_t LOBBY_OWN_STATUS_LAST  = 299999;
 
 void ShowAndEnableLobby(const char* name, bool on) {
     if (Ctl2D::CCtlEventSink* const control =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr) {
         control->Show(on);
         control->Enable(on);
     }
@@ -43,9 +44,9 @@ void FlashLobbyMailButton(bool flash) {
 
 void CStateLobby::OnOwnItemsAck(CMsg&) {
     // The entry box waits for the item list's end.
-    if (g_pMrvUIMgr != nullptr && m_leave == 0) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->EnableScreen(true);
+    if (UI() != nullptr && m_leave == 0) {
+        UI()->CloseMessageBox();
+        UI()->EnableScreen(true);
     }
     CPlayerInfo* const local = LocalPlayerRecord();
     if (local == nullptr || g_pMyItemList == nullptr || !g_pMyItemList->IsLastAppendWhole()) {
@@ -53,7 +54,7 @@ void CStateLobby::OnOwnItemsAck(CMsg&) {
     }
     ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), LOBBY_OWN_ITEMS);
     if (Ctl2D::CCtlEventSink* const send =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
+            UI() != nullptr ? UI()->FindControl("ChatSendButton") : nullptr) {
         send->SetTipText(LoudspeakerTooltip(*local));
     }
     ShowOwnAvatar(*local);
@@ -90,12 +91,12 @@ void CStateLobby::OnOwnItemsAck(CMsg&) {
 
 void CStateLobby::AskPrizeNotice(const std::string& utf8) {
     FlashLobbyMailButton(true);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(Gbk(utf8));
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [alive = std::weak_ptr<CStateLobby* const>(m_alive)](int32_t answer) {
                 if (const auto lobby = alive.lock()) {

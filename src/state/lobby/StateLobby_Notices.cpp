@@ -12,10 +12,9 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTextList.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/activity/ActPrizeMgr.h"
@@ -26,6 +25,7 @@
 #include "gamedata/player/PlayerNotices.h"
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/MailCache.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -107,10 +107,10 @@ std::optional<EntranceLine> CStateLobby::MakeEntranceLine(int32_t fame, const st
 
 void CStateLobby::BindNotices() {
     m_firstOwnInfo = 1;
-    if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
+    if (auto* const list = UI()->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
         m_allChat = std::make_unique<CChatTextList>(*list);
     }
-    m_avatarShow = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow");
+    m_avatarShow = UI()->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow");
     if (m_avatarShow != nullptr) {
         m_avatarShow->SetModelOffset(-15.0f, -5.0f, 0.0f);
         m_avatarShow->rootScale = 2.1f;
@@ -121,7 +121,7 @@ void CStateLobby::BindNotices() {
         SetPanelLabel(panel, "");
     }
     for (const char* mail : {"NotesButton", "NotesButtonFlash"}) {
-        if (Ctl2D::CCtlEventSink* const button = g_pMrvUIMgr->FindControl(mail)) {
+        if (Ctl2D::CCtlEventSink* const button = UI()->FindControl(mail)) {
             button->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OpenMail(""); }));
         }
@@ -194,8 +194,8 @@ void CStateLobby::FillSummaryPanel(CPlayerInfo& p) {
     SetPanelLabel("charduanwei", std::to_string(p.level100));
     SetPanelLabel("charwinrate", WinRateText(p));
     FillPanelRecords(p);
-    auto* const bar = g_pMrvUIMgr != nullptr
-                          ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")
+    auto* const bar = UI() != nullptr
+                          ? UI()->FindControlAs<Ctl2D::CCtlProgressBar>("exp_progress")
                           : nullptr;
     if (bar != nullptr) {
         bar->SetPos(ExperiencePercent(p.experience, p.level));  // the bar keeps it in its range
@@ -246,7 +246,7 @@ void CStateLobby::OnMoneyAck(CMsg& msg) {
 
 void CStateLobby::OnRoomInvite(CMsg& msg) {
     const std::optional<RoomInvitation> invitation = ReadRoomInvitation(msg);
-    if (!invitation || g_pMrvUIMgr == nullptr) {
+    if (!invitation || UI() == nullptr) {
         return;
     }
     AskUnasked<CStateLobby>(

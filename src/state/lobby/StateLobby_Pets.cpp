@@ -4,10 +4,10 @@
 // open waits for them to close.
 
 #include "2DControl/CtlAvtShow.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/AddFriendDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -21,6 +21,7 @@
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -35,15 +36,15 @@ constexpr float   LOBBY_PET_VIEW_SCALE  = 3.0f;
 constexpr float   LOBBY_PET_MODEL_SCALE = 2.5f;
 
 void LobbyPetBox(const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
 void ShowLobbyControl(const char* name, bool shown) {
     if (Ctl2D::CCtlEventSink* const control =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr) {
         control->Show(shown);
     }
 }
@@ -102,7 +103,7 @@ void CStateLobby::OnPetItemListAck() {
     const bool hasPet = LobbyCurrentPet() != nullptr;
     if (hasPet) {
         if (Ctl2D::CCtlEventSink* const back =
-                g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("PetBG") : nullptr) {
+                UI() != nullptr ? UI()->FindControl("PetBG") : nullptr) {
             back->Show(true);
             back->Enable(false);
         }

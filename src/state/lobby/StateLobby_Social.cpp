@@ -5,8 +5,8 @@
 // player's own requests (6505, 6511), read and worded as the hall does.
 
 #include "2DControl/CtlListCtrl.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PlayerListCells.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -14,6 +14,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/PlayerNotices.h"
 #include "gamedata/social/CoupleRequests.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -30,9 +31,9 @@ void SocialSend(const CMsg& msg, int32_t flag) {
 }
 
 void SocialBox(int32_t kind, const std::string& text) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(text);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(text);
     }
 }
 

@@ -11,9 +11,9 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PlayerListCells.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/chat/ChatViews.h"
@@ -46,11 +46,11 @@ bool IsLobbyKeyboardPlayer(const CPlayerInfo& player) {
 }  // namespace
 
 void CStateLobby::BindUserLists() {
-    m_allUsers  = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
-    m_friends   = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FriendList");
-    m_family    = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamilyList");
-    m_blacklist = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("BlackList");
-    m_petShow   = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("PetAvatarShow");
+    m_allUsers  = UI()->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+    m_friends   = UI()->FindControlAs<Ctl2D::CCtlReportList>("FriendList");
+    m_family    = UI()->FindControlAs<Ctl2D::CCtlReportList>("FamilyList");
+    m_blacklist = UI()->FindControlAs<Ctl2D::CCtlReportList>("BlackList");
+    m_petShow   = UI()->FindControlAs<Ctl2D::CCtlAvtShow>("PetAvatarShow");
     // A right click on a player shows the player's panel; a double click whispers to them.
     for (Ctl2D::CCtlReportList* const list : {m_allUsers, m_friends, m_family, m_blacklist}) {
         if (list == nullptr) {

@@ -11,14 +11,13 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
 #include "dialog/notice/VirusDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/house/PostCache.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -26,6 +25,7 @@
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Cipher.h"
@@ -137,11 +137,11 @@ void CStateLogin::LoadPics() {
 }
 
 void CStateLogin::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreenById(STATE_LOGIN);
+    UI()->LoadScreenById(STATE_LOGIN);
 }
 
 void CStateLogin::Initialize() {
@@ -157,9 +157,9 @@ void CStateLogin::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
-        g_pMrvUIMgr->DismissMessageBox();
+    if (UI() != nullptr) {
+        UI()->CreatePopMenu(nullptr);
+        UI()->DismissMessageBox();
     }
     if (INetHandler* const net = LoginNet()) {
         net->Close();
@@ -176,12 +176,12 @@ void CStateLogin::Initialize() {
         g_pSoundMgr->SetMusicStopped(false);
         g_pSoundMgr->SetChangeTrack(true);
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading()) {
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (UI() != nullptr && UI()->IsFading()) {
+        UI()->FadeIn(FADE_MS);
     }
     ReadAccountFile();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(false);
     }
     m_enableAfterFade = 1;
     if (m_userName != nullptr) {
@@ -194,12 +194,12 @@ void CStateLogin::Initialize() {
 }
 
 void CStateLogin::BindControls() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    m_userName = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("UserName");
-    m_password = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>("Password");
-    m_saveId   = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtl3StateButton>("SaveID");
+    m_userName = UI()->FindControlAs<Ctl2D::CCtlEdit>("UserName");
+    m_password = UI()->FindControlAs<Ctl2D::CCtlEdit>("Password");
+    m_saveId   = UI()->FindControlAs<Ctl2D::CCtl3StateButton>("SaveID");
     for (Ctl2D::CCtlEdit* const edit : {m_userName, m_password}) {
         if (edit != nullptr) {
             edit->SetTextColor(EDIT_COLOUR);
@@ -209,30 +209,30 @@ void CStateLogin::BindControls() {
     if (m_password != nullptr) {
         m_password->AddStyle(Ctl2D::CCtlEdit::STYLE_PASSWORD);
     }
-    if (Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("OK")) {
+    if (Ctl2D::CCtlEventSink* const ok = UI()->FindControl("OK")) {
         ok->m_onCommand.Add(NewDelegate(this, &CStateLogin::OnOkClick));
     }
-    if (Ctl2D::CCtlEventSink* const quit = g_pMrvUIMgr->FindControl("Quit")) {
+    if (Ctl2D::CCtlEventSink* const quit = UI()->FindControl("Quit")) {
         quit->m_onCommand.Add(NewDelegate(this, &CStateLogin::OnQuitClick));
     }
-    if (Ctl2D::CCtlEventSink* const reg = g_pMrvUIMgr->FindControl("register")) {
+    if (Ctl2D::CCtlEventSink* const reg = UI()->FindControl("register")) {
         reg->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnRegister(); }));
     }
     // The trojan scan stays out of sight, as the login has always kept it.
-    if (Ctl2D::CCtlEventSink* const virus = g_pMrvUIMgr->FindControl("virus")) {
+    if (Ctl2D::CCtlEventSink* const virus = UI()->FindControl("virus")) {
         virus->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnVirusScan(); }));
         virus->Show(false);
     }
-    if (auto* const version = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("ver")) {
+    if (auto* const version = UI()->FindControlAs<Ctl2D::CCtlLabel>("ver")) {
         version->SetText("MARIVO");
     }
 }
 
 void CStateLogin::StartAnimation() {
-    auto* const strip = g_pMrvUIMgr != nullptr
-                            ? g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlStatic>("Animation")
+    auto* const strip = UI() != nullptr
+                            ? UI()->FindControlAs<Ctl2D::CCtlStatic>("Animation")
                             : nullptr;
     if (strip == nullptr || strip->GetBackground() == nullptr || g_pUIPicMgr == nullptr) {
         return;
@@ -257,9 +257,9 @@ void CStateLogin::OnRegister() {
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->m_webPageKind = WEB_PAGE_REGISTER;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
+        UI()->EnableScreen(false);
     }
     m_enableAfterFade = 1;
 }
@@ -347,17 +347,17 @@ void CStateLogin::OnLogin() {
         }
         ShowBox(LOGIN_BOX_OK, "无法连接服务器");
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(false);
     }
 }
 
 void CStateLogin::ShowBox(int32_t kind, const char* utf8) const {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(kind, kind == LOGIN_BOX_WAIT ? 1 : 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    UI()->OpenMessageBox(kind, kind == LOGIN_BOX_WAIT ? 1 : 0, 0, 0);
+    UI()->SetMessageString(Gbk(utf8));
 }
 
 void CStateLogin::Drop(const char* utf8) {
@@ -391,8 +391,8 @@ void CStateLogin::MainStep() {
         }
     }
 
-    if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_leave != 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         m_leave = 0;
         if (g_pBackgroundMgr != nullptr) {
             g_pBackgroundMgr->RequestState(m_nextState);
@@ -400,10 +400,10 @@ void CStateLogin::MainStep() {
         if (g_pStateMgr != nullptr) {
             g_pStateMgr->RequestState(m_nextState);
         }
-        g_pMrvUIMgr->EnableScreen(false);
+        UI()->EnableScreen(false);
     }
-    if (m_enableAfterFade != 0 && g_pMrvUIMgr != nullptr && !g_pMrvUIMgr->IsFading()) {
-        g_pMrvUIMgr->EnableScreen(true);
+    if (m_enableAfterFade != 0 && UI() != nullptr && !UI()->IsFading()) {
+        UI()->EnableScreen(true);
         m_enableAfterFade = 0;
     }
 }
@@ -536,8 +536,8 @@ void CStateLogin::OnLoginReply(CMsg& msg) {
         ShowBox(LOGIN_BOX_OK, "服务器与客户端版本不匹配!");
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     if (INetHandler* const net = LoginNet()) {
         net->Send(CMsg(MSG_LOGIN_ENTERED), 1);

@@ -17,12 +17,10 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/AddFriendDlg.h"
@@ -34,6 +32,7 @@
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/refine/RefineDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/chat/ChatViews.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -43,6 +42,7 @@
 #include "gamedata/room/SongListMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "gamedata/social/MailCache.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -77,7 +77,7 @@ uint16_t MatchChannelKind() {
 
 void RestartEffect(const char* name) {
     Ctl2D::ICtlEffect* const effect =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindEffect(name) : nullptr;
     if (auto* const fade = dynamic_cast<Ctl2D::CEftAlphaBlend*>(effect)) {
         fade->Restart();
     } else if (auto* const point = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
@@ -138,13 +138,13 @@ void CStateMatchLobby::LoadPics() {
 }
 
 void CStateMatchLobby::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
     // The stage match channel uses the same screen.
-    g_pMrvUIMgr->LoadScreenById(STATE_MATCH_LOBBY);
-    g_pMrvUIMgr->EnableScreen(false);
+    UI()->LoadScreenById(STATE_MATCH_LOBBY);
+    UI()->EnableScreen(false);
     BindControls();
 }
 
@@ -257,7 +257,7 @@ void CStateMatchLobby::BindControls() {
         music->SetTextColour(COLOUR_MUSIC_TITLE);
     }
     if (auto* const out =
-            dynamic_cast<Ctl2D::CCtlEffect*>(g_pMrvUIMgr->FindEffect(MATCH_OUT_EFFECTS[0]))) {
+            dynamic_cast<Ctl2D::CCtlEffect*>(UI()->FindEffect(MATCH_OUT_EFFECTS[0]))) {
         out->m_onEnd.Add(NewDelegate(this, &CStateMatchLobby::OnOutTransitionEnd));
     }
     BindRoomRows();
@@ -308,9 +308,9 @@ void CStateMatchLobby::Initialize() {
     }
     SendEntryRequests();
     Box(BOX_WAIT, "与服务器连接中……");
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->StopFade();
-        g_pMrvUIMgr->EnableScreen(false);
+    if (UI() != nullptr) {
+        UI()->StopFade();
+        UI()->EnableScreen(false);
     }
     PlaySE(SOUND_ENTER);
     if (g_pSoundMgr != nullptr) {
@@ -325,8 +325,8 @@ void CStateMatchLobby::Initialize() {
     if (!partner) {
         Send(CMsg(MSG_MATCH_COUNTDOWN_REQUEST));
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(true);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(true);
     }
     if (partner) {
         Send(CMsg(MSG_PARTNER_LOBBY_ENTER));
@@ -340,8 +340,8 @@ void CStateMatchLobby::Initialize() {
     if (g_pStateMgr != nullptr) {
         g_pStateMgr->m_partnerChallenge = 0;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
 }
 
@@ -365,8 +365,8 @@ void CStateMatchLobby::Exit() {
         }
         g_pUIPicMgr->UnloadPics(CALL_PICTURES);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CreatePopMenu(nullptr);
+    if (UI() != nullptr) {
+        UI()->CreatePopMenu(nullptr);
     }
 }
 
@@ -395,13 +395,13 @@ void CStateMatchLobby::MainStep() {
         }
         PlaySE(SOUND_OPEN);
     }
-    if (m_leave != 0 && m_outDone == 0 && g_pMrvUIMgr != nullptr) {
+    if (m_leave != 0 && m_outDone == 0 && UI() != nullptr) {
         // The transition is shorter than the fade: a finished fade has seen it out too.
-        const Ctl2D::ICtlEffect* const out = g_pMrvUIMgr->FindEffect(MATCH_OUT_EFFECTS[0]);
-        m_outDone = out == nullptr || out->IsFinished() || g_pMrvUIMgr->IsFadeDone() ? 1 : 0;
+        const Ctl2D::ICtlEffect* const out = UI()->FindEffect(MATCH_OUT_EFFECTS[0]);
+        m_outDone = out == nullptr || out->IsFinished() || UI()->IsFadeDone() ? 1 : 0;
     }
-    if (m_outDone != 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_outDone != 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         CloseDialogs();
         if (m_nextState == STATE_LOBBY_SEL) {
             Send(CMsg(MSG_SERVER_LEAVE));
@@ -583,14 +583,14 @@ void CStateMatchLobby::StartLeaving(int32_t next) {
     for (const char* name : MATCH_OUT_EFFECTS) {
         RestartEffect(name);
     }
-    if (g_pMrvUIMgr == nullptr || g_pMrvUIMgr->FindEffect(MATCH_OUT_EFFECTS[0]) == nullptr) {
+    if (UI() == nullptr || UI()->FindEffect(MATCH_OUT_EFFECTS[0]) == nullptr) {
         m_outDone = 1;  // no transition to wait for
     }
     m_nextState = next;
     m_leave     = 1;
     PlaySE(SOUND_LEAVE);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
 }
 

@@ -306,8 +306,8 @@ void CStateMatchLobby::OnItemPanelAck() {
     if (m_mailDlg != nullptr || m_itemDlg != nullptr) {
         return;  // the prompts wait for a quiet screen
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     char text[256];
     if (m_levelPrize != -1) {

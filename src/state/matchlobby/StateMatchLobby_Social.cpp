@@ -456,14 +456,14 @@ void CStateMatchLobby::OnChatLineClick(Ctl2D::CCtlEventSink* sender, int32_t row
 void CStateMatchLobby::OnUserRowMenu(int32_t row) {
     Ctl2D::CCtlReportList* const list = ShownList();
     std::string                  name;
-    if (list == nullptr || !list->GetCellText(row, 0, &name) || g_pMrvUIMgr == nullptr) {
+    if (list == nullptr || !list->GetCellText(row, 0, &name) || UI() == nullptr) {
         return;
     }
     m_selectedUser = name;
     m_selectedRow  = row;
     SetCurrentPack("Datas\\UI.bin");
     try {
-        g_pMrvUIMgr->CreatePopMenu(POP_MENU);
+        UI()->CreatePopMenu(POP_MENU);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the user pop menu has no layout: %s", e.what());

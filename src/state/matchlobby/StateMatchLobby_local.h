@@ -9,10 +9,10 @@
 #include <string>
 
 #include "2DControl/CtlEventSink.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"

@@ -13,25 +13,25 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/chat/ChatViews.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -180,10 +180,10 @@ void CStateMatchRoom::Initialize() {
     if (g_pRoomData != nullptr) {
         m_masterSeat = g_pRoomData->m_masterSeat;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(LAYOUT);
+        UI()->LoadScreen(LAYOUT);
         BindControls();
         ShowEntryLabels();
         BindStartControls();
@@ -216,9 +216,9 @@ void CStateMatchRoom::Initialize() {
     if (previous != STATE_WEB) {
         PlaySound(SOUND_ENTER);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(true);
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->EnableScreen(true);
+        UI()->FadeIn(FADE_MS);
     }
     if (!m_stage) {
         SendEmpty(MSG_ROOM_CHAT_READY);
@@ -242,7 +242,7 @@ void CStateMatchRoom::RenewCamera() {
 }
 
 void CStateMatchRoom::BindControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     m_seatBubbles.Create(ui.GetLayerRoot(UI_LAYER_SCREEN));
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         for (int32_t i = 0; i < 2; ++i) {
@@ -316,7 +316,7 @@ void CStateMatchRoom::ShowEntryLabels() {
 
 void CStateMatchRoom::CreateTags() {
     Ctl2D::CCtlWindow* const root =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+        UI() != nullptr ? UI()->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     if (root == nullptr) {
         return;
     }
@@ -438,8 +438,8 @@ void CStateMatchRoom::Exit() {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     if (g_pStateMgr != nullptr) {
         g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
@@ -459,7 +459,7 @@ void CStateMatchRoom::CarryOutLeave() {
     if (m_leave == 0 || m_nextState == -1) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
     CloseDialogs();

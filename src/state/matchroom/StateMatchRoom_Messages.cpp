@@ -3,7 +3,7 @@
 // handled or not.
 
 #include "2DControl/CtlEffect.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -163,8 +163,8 @@ void CStateMatchRoom::OnLeaveRoomAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         return;
     }
@@ -205,8 +205,8 @@ void CStateMatchRoom::StartLeave(bool closed) {
     } else if (!closed || allEffects) {
         PlaySound(SOUND_LEAVE);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
 }
 

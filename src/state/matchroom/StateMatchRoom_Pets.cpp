@@ -15,10 +15,10 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -298,10 +298,10 @@ void CStateMatchRoom::OpenMotionPopMenu() {
     if (player == nullptr || local == nullptr ||
         TextOf(player->nickname) != TextOf(local->nickname) || local->GetCarriedPet() == nullptr ||
         !HasPetActionMenu(local->GetCarriedPet()->kind) || player->GetCarriedPet() == nullptr ||
-        g_pMrvUIMgr == nullptr) {
+        UI() == nullptr) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         const CScopedPack pack("Datas\\UI.bin");
         ui.CreatePopMenu(MOTION_LAYOUT);
@@ -348,10 +348,10 @@ void CStateMatchRoom::OnMotionListClick(int32_t row) {
     Show("Pop_Menu", true);
     const CPlayerInfo* const local = LocalPlayerRecord();
     const CAvatarInfo* const pet   = local != nullptr ? local->GetCarriedPet() : nullptr;
-    if ((row != 0 && row != 1) || pet == nullptr || g_pMrvUIMgr == nullptr) {
+    if ((row != 0 && row != 1) || pet == nullptr || UI() == nullptr) {
         return;
     }
-    auto* const buttons = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button");
+    auto* const buttons = UI()->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button");
     if (buttons == nullptr) {
         return;
     }

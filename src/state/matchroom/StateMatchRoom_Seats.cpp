@@ -12,11 +12,11 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/HonourTitle.h"
@@ -348,12 +348,12 @@ void CStateMatchRoom::RefreshSeatMarks() {
     }
     const bool spectator = room.m_ownSeat >= PLAY_SEATS;
     if (present == 0 && watching == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->EnableHeldControl(false);
+        if (UI() != nullptr) {
+            UI()->EnableHeldControl(false);
         }
     } else {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->EnableHeldControl(true);
+        if (UI() != nullptr) {
+            UI()->EnableHeldControl(true);
         }
         // The start is the server's in a match: the master's button stays hidden too.
         Show("start", false);

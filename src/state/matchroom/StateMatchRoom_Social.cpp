@@ -15,8 +15,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -65,9 +66,9 @@ constexpr uint8_t     UNKNOWN_GENDER      = 1;
 constexpr const char* NO_MAIL_TEXT        = "游戏等待房间禁止发送短信";
 
 void NoticeBox(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(OK_BOX, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(OK_BOX, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 
@@ -273,10 +274,10 @@ void CStateMatchRoom::UpdatePlayerPopMenu() {
 }
 
 void CStateMatchRoom::BuildPopMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         const CScopedPack pack("Datas\\UI.bin");
         ui.CreatePopMenu(POP_LAYOUT);
@@ -326,8 +327,8 @@ void CStateMatchRoom::BuildPopMenu() {
 }
 
 void CStateMatchRoom::OnPopEntry(int32_t entry) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     switch (entry) {
         case PopInfo: {
@@ -360,7 +361,7 @@ void CStateMatchRoom::OnPopEntry(int32_t entry) {
                 entry == PopDelBlacklist ? MSG_BLACKLIST_REMOVE : MSG_BLACKLIST_ADD;
             hall::Box(YES_NO_BOX, text);
             if (CNoticeDlg* const box =
-                    g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+                    UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
                 const std::weak_ptr<CStateMatchRoom* const> alive = m_alive;
                 box->m_onAnswer.Add(NewDelegateFn<int32_t>([alive, request](int32_t answer) {
                     if (const auto room = alive.lock()) {

@@ -12,9 +12,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -423,8 +423,8 @@ void CStateMatchRoom::BeginLeaveForPlay(int32_t next) {
     m_nextState        = next;
     m_notifyBackground = 1;
     m_leave            = 1;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     Press("start", false);
     hall::Box(0, "游戏开始……");

@@ -8,10 +8,10 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"

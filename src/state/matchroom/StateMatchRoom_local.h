@@ -31,8 +31,8 @@ constexpr uint8_t  OWN_CLOTHES_TOO = 254;
 
 // A modal window (a box, or a dialog that holds the screen) takes the keys and the picks.
 inline bool ModalOpen() {
-    return g_pMrvUIMgr != nullptr &&
-           (g_pMrvUIMgr->GetMessageBox() != nullptr || g_pMrvUIMgr->IsModal());
+    return CDialogBase::UI() != nullptr &&
+           (CDialogBase::UI()->GetMessageBox() != nullptr || CDialogBase::UI()->IsModal());
 }
 
 }  // namespace matchroom

@@ -10,10 +10,10 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/house/HousePlayerDlg.h"
@@ -133,8 +133,8 @@ CStateMyHouse::CStateMyHouse() {
 }
 
 CStateMyHouse::~CStateMyHouse() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     if (m_exited == 0) {
         Exit();  // a state dropped before its exit step still lets go of the scene
@@ -176,13 +176,13 @@ void CStateMyHouse::Initialize() {
     if (g_pGrowSysData != nullptr) {
         g_pGrowSysData->m_inHouse = 1;  // also when the pictures were loaded elsewhere (tests)
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
+        UI()->CloseMessageBox();
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(MY_HOUSE_LAYOUT);
+        UI()->LoadScreen(MY_HOUSE_LAYOUT);
         ResetCurrentPack();
-        g_pMrvUIMgr->EnableScreen(true);
+        UI()->EnableScreen(true);
         BindControls();
         BindGarden();
     }
@@ -192,8 +192,8 @@ void CStateMyHouse::Initialize() {
     BuildScene();
     CreateHeadPanel();
     BuildAvatar();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(MY_HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeIn(MY_HOUSE_FADE_MS);
     }
     if (m_interfaceHidden != 0) {
         hall::Restart(hall::FindEffect("tranwin11"));

@@ -14,12 +14,12 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/item/ItemUseAnim.h"
 #include "gamedata/item/MyItemList.h"
@@ -219,7 +219,7 @@ Ctl2D::CCtlStatic* CStateMyHouse::GetBadgeIcon(int32_t k) const {
 // walls and furniture would cover it.
 void CStateMyHouse::CreateHeadPanel() {
     Ctl2D::CCtlStatic* const layer =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+        UI() != nullptr ? UI()->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     if (layer == nullptr) {
         return;
     }
@@ -731,7 +731,7 @@ namespace {
 
 bool PopMenuOpen() {
     const Ctl2D::CCtlStatic* const layer =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU) : nullptr;
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetLayerRoot(UI_LAYER_POPMENU) : nullptr;
     return layer != nullptr && layer->IsShownFlag() && layer->HasChildren();
 }
 

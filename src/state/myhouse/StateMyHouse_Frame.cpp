@@ -12,11 +12,10 @@
 
 #include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/angel/CarnivalChain.h"
@@ -35,6 +34,7 @@
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/wings/ChinbangDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "net/MsgIds.h"
@@ -151,8 +151,8 @@ void CStateMyHouse::StartFadeOut(int32_t next) {
     m_nextState    = next;
     m_toBackground = 1;
     m_leaving      = 1;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(MY_HOUSE_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(MY_HOUSE_FADE_MS);
     }
 }
 
@@ -202,7 +202,7 @@ void CStateMyHouse::CarryOutLeave() {
     if (m_leaving == 0 || m_nextState == -1) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && !(g_pMrvUIMgr->IsFading() && g_pMrvUIMgr->IsFadeDone())) {
+    if (UI() != nullptr && !(UI()->IsFading() && UI()->IsFadeDone())) {
         return;
     }
     OpenDialog(MyHouseDialog::Refine, nullptr);
@@ -314,8 +314,8 @@ void CStateMyHouse::StepTelevision() {
 
 // The replay state reads the file itself; here only its kind is read, to pick the state.
 void CStateMyHouse::StartReplay() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 0, 0, 0);
     }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopBGM();
@@ -470,8 +470,8 @@ void CStateMyHouse::OnEnterRoomReply(CMsg& msg) {
         return;
     }
     if (result == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->OpenMessageBox(0, 0, 0, 0);
+        if (UI() != nullptr) {
+            UI()->OpenMessageBox(0, 0, 0, 0);
         }
         StartFadeOut(MY_HOUSE_TO_ROOM);
         return;

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -128,19 +128,19 @@ std::optional<int32_t> MyHouseHarvestItem(uint8_t kind) {
 }
 
 void CStateMyHouse::OpenPlantPopMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(PLANT_POP_MENU);
+    UI()->CreatePopMenu(PLANT_POP_MENU);
     ResetCurrentPack();
     const auto bind = [this](const char* name, void (CStateMyHouse::*action)()) {
         if (Ctl2D::CCtlEventSink* const item = hall::Find(name)) {
             item->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this, action](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                     if (code == Ctl2D::CTL_CODE_CLICK) {
-                        if (g_pMrvUIMgr != nullptr) {
-                            g_pMrvUIMgr->HidePopMenu();
+                        if (UI() != nullptr) {
+                            UI()->HidePopMenu();
                         }
                         (this->*action)();
                     }
@@ -230,9 +230,9 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
                                                list->dialogByte));
     } else if (plant.stage == MATURE) {
         hall::Box(6, "您确定要收获该植物吗？");
-        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
             std::weak_ptr<CStateMyHouse* const> alive = m_alive;
-            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(
+            UI()->GetMessageBox()->m_onAnswer.Add(
                 NewDelegateFn<int32_t>([alive](int32_t answer) {
                     if (const auto house = alive.lock()) {
                         (*house)->OnHarvestConfirm(answer);
@@ -417,8 +417,8 @@ void CStateMyHouse::OnMiniGameAck(CMsg& msg) {
         OpenDialog(MyHouseDialog::WormGame, nullptr);
     } else if (action == 2) {
         OpenDialog(MyHouseDialog::PlantGame, nullptr);
-    } else if (charm == 1 && (action == 3 || action == 4) && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    } else if (charm == 1 && (action == 3 || action == 4) && UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     if (m_scene != nullptr && (action <= 2 || charm == 1)) {
         m_scene->StampMyHousePlantTimer(action, 0);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "InstanceMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/NetHandler.h"
 #include "platform/LogMgr.h"

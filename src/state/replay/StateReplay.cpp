@@ -8,13 +8,13 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEventSink.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -124,8 +124,8 @@ void CStateReplay::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        CMrvUIMgr& ui = *g_pMrvUIMgr;
+    if (UI() != nullptr) {
+        IUIHost& ui = *UI();
         ui.StopFade();
         ui.EnableScreen(true);
         SetCurrentPack("Datas\\UI.bin");
@@ -214,8 +214,8 @@ void CStateReplay::Fail(const std::string& why) {
     m_failed  = true;
     m_failure = why;
     MRV_LOG_ERROR("the replay cannot be played: %s", GbkToUtf8(why).c_str());
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ShowLayerNotice(why);
+    if (UI() != nullptr) {
+        UI()->ShowLayerNotice(why);
     }
 }
 
@@ -232,8 +232,8 @@ void CStateReplay::Finish() {
     }
     m_fading    = true;
     m_fadeStart = Now();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(REPLAY_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(REPLAY_FADE_MS);
     }
     if (m_scene) {
         m_scene->StopSong();
@@ -270,11 +270,11 @@ void CStateReplay::RenderOverUI() {
 void CStateReplay::Exit() {
     CloseAudioSpan();
     m_photoFrame.reset();
-    if (g_pMrvUIMgr != nullptr) {
-        if (m_exitButton != nullptr && g_pMrvUIMgr->FindControl("Exit") == m_exitButton) {
+    if (UI() != nullptr) {
+        if (m_exitButton != nullptr && UI()->FindControl("Exit") == m_exitButton) {
             m_exitButton->m_onCommand.Remove(NewDelegate(this, &CStateReplay::OnExitClick));
         }
-        if (m_shortcutWin != nullptr && g_pMrvUIMgr->FindControl("ShortCutWin") == m_shortcutWin) {
+        if (m_shortcutWin != nullptr && UI()->FindControl("ShortCutWin") == m_shortcutWin) {
             m_shortcutWin->m_onKeyDown.Remove(NewDelegate(this, &CStateReplay::OnShortcutKey));
         }
     }
@@ -282,8 +282,8 @@ void CStateReplay::Exit() {
     m_shortcutWin = nullptr;
     // The tags live in the UI manager's sub-layers, which outlive every screen: they go with
     // the replay, or they float over whatever state comes next.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearSubLayers();
+    if (UI() != nullptr) {
+        UI()->ClearSubLayers();
     }
     m_tagPanels.fill(nullptr);
     m_nameLabels.fill(nullptr);
@@ -300,8 +300,8 @@ void CStateReplay::Exit() {
         g_pCameraMgr->UseDefaultCamera();
         g_pCameraMgr->ClearCameraLists();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->StopFade();
+    if (UI() != nullptr) {
+        UI()->StopFade();
     }
     if (g_pUIPicMgr != nullptr) {
         for (const char* const folder : REPLAY_PICTURE_FOLDERS) {

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <ctime>
 
-#include "GameConfig.h"
 #include "MrvGameMgr.h"
+#include "gamedata/GameConfig.h"
 #include "platform/AudioDecoder.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

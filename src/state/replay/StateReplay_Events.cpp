@@ -6,8 +6,8 @@
 #include "state/replay/StateReplay_local.h"
 
 #include "2DControl/CtlEffect.h"
-#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -110,7 +110,7 @@ void CStateReplay::StartBanner(int32_t kind) {
         std::string(ReplayTeamMode(m_file->header) == 7 ? "TransFamillywin" : "TransPunish") +
         (kind == 19 ? "1" : "2");
     Ctl2D::ICtlEffect* const effect =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindEffect(name) : nullptr;
+        UI() != nullptr ? UI()->FindEffect(name) : nullptr;
     if (auto* const move = dynamic_cast<Ctl2D::CEftPointBase*>(effect)) {
         move->Restart();
     } else {

@@ -9,8 +9,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/Dancer.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 
@@ -34,12 +34,12 @@ void CStateReplay::BuildNameTags() {
     m_nameLabels.fill(nullptr);
     m_arrows.fill(nullptr);
     m_tagOrder = PlayTagOrderAtStart();
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     const DevRect tagRect{-50, -50, 50, 0};
     for (size_t i = 0; i < m_tagPanels.size(); ++i) {
-        Ctl2D::CCtlStatic* const root  = g_pMrvUIMgr->GetSubLayer(int32_t(i));
+        Ctl2D::CCtlStatic* const root  = UI()->GetSubLayer(int32_t(i));
         auto                     panel = std::make_unique<Ctl2D::CCtlStatic>();
         if (root == nullptr || !panel->Create("empty.an", &tagRect, root, -1)) {
             continue;
@@ -114,8 +114,8 @@ void CStateReplay::PlaceNameTags() {
         PlaceTag(m_tagPanels[seat], at[0], at[1]);
     }
     PlaySortTagOrder(m_tagOrder, depth);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetSubLayerOrder(m_tagOrder.data());
+    if (UI() != nullptr) {
+        UI()->SetSubLayerOrder(m_tagOrder.data());
     }
 }
 

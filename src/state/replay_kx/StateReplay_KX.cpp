@@ -5,10 +5,10 @@
 #include "state/replay_kx/StateReplay_KX.h"
 
 #include "2DControl/CtlEdit.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/KXDancer.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "note/KXMode.h"
@@ -209,8 +209,8 @@ void CStateReplay_KX::EndReplay() {
     }
     m_ending    = true;
     m_fadeStart = Now();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(KX_REPLAY_FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(KX_REPLAY_FADE_MS);
     }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopSong();
@@ -223,8 +223,8 @@ void CStateReplay_KX::Fail(const std::string& why) {
     }
     m_failed = true;
     MRV_LOG_ERROR("the beat-battle replay cannot be played: %s", GbkToUtf8(why).c_str());
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ShowLayerNotice(why);
+    if (UI() != nullptr) {
+        UI()->ShowLayerNotice(why);
     }
     EndReplay();
 }

@@ -9,12 +9,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/DomTable.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/KXMode.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"

@@ -11,12 +11,11 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlStatic.h"
 #include "BackgroundMgr.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/OptionDlg.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/FangGuaJiDlg.h"
@@ -29,6 +28,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/social/MailCache.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -124,18 +124,18 @@ void CStateRoom::Initialize() {
     }
     DrawRandomScene();
     RequestEntrySong();
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen("Room\\MrvRoom.xml");
+        UI()->LoadScreen("Room\\MrvRoom.xml");
         BindControls();
     }
     hall::SendEmpty(MSG_ROOM_ANGEL_FLOWER_REQUEST);
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         BindEntryControls();
         // The lobby's entry notice ends here.
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->EnableScreen(true);
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+        UI()->CloseMessageBox();
+        UI()->EnableScreen(true);
+        UI()->FadeIn(FADE_MS);
     }
     if (g_pRoomData != nullptr) {
         m_sceneCopy = g_pRoomData->m_scene;
@@ -223,7 +223,7 @@ void CStateRoom::BuildStage() {
 }
 
 void CStateRoom::BindControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     const auto bind = [&ui, this](const char* name, void (CStateRoom::*handler)(Ctl2D::CCtlEventSink*)) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
@@ -593,7 +593,7 @@ void CStateRoom::CarryOutLeave() {
     if (m_leaveNow == 0 || m_nextState == -1) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
     m_roomDialog.reset();

@@ -14,8 +14,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -203,7 +203,7 @@ void CStateRoom::RequestEntrySong() {
 }
 
 void CStateRoom::BindEntryControls() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     LogMissingEntryControls();

@@ -13,8 +13,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/bangle/BangleSystemDlg.h"
@@ -32,6 +31,7 @@
 #include "dialog/room/RoomNameEditDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "dialog/wings/ChinbangDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -104,7 +104,7 @@ bool IsButtonSender(const Ctl2D::CCtlEventSink* sender, const char* name) {
 }  // namespace
 
 void CStateRoom::BindButtons() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     const auto bind = [&ui, this](const char* name, void (CStateRoom::*handler)(Ctl2D::CCtlEventSink*)) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(

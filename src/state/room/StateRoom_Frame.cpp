@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
-#include "GameConfig.h"
 #include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
@@ -29,6 +28,7 @@
 #include "dialog/rainbow/RainbowDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -283,8 +283,8 @@ bool CStateRoom::LeaveForStarAgency() {
     m_directDestination = 1;
     hall::SendEmpty(MSG_ROOM_LEAVE);
     m_nextState = STATE_VEVIV_STAR;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     return true;
 }

@@ -14,8 +14,8 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/garden/GardenRequests.h"
 #include "dialog/garden/GetPlantDlg.h"
 #include "dialog/garden/LingquDlg.h"
@@ -79,8 +79,8 @@ void ShowGardenRefusal(int32_t code, std::span<const CodeText> table) {
 void GardenAsk(int32_t kind, const char* utf8, CStateRoom* room,
                void (CStateRoom::*answer)(int32_t)) {
     hall::Box(kind, utf8);
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(room, answer));
+    if (CDialogBase::UI() != nullptr && CDialogBase::UI()->GetMessageBox() != nullptr) {
+        CDialogBase::UI()->GetMessageBox()->m_onAnswer.Add(NewDelegate(room, answer));
     }
 }
 
@@ -155,8 +155,8 @@ int32_t GardenFruitNumber(uint8_t type) {
 }
 
 void CloseGardenBox() {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->CloseMessageBox();
     }
 }
 

@@ -14,18 +14,18 @@
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
@@ -382,12 +382,12 @@ void CStateRoom::SetupCouplePhoto() {
                             g_pHouseRoomData != nullptr && g_pHouseRoomData->m_photo.present == 1
                         ? 1
                         : 0;
-    if (m_photoWanted == 0 || g_pMrvUIMgr == nullptr) {
+    if (m_photoWanted == 0 || UI() == nullptr) {
         return;
     }
     const std::array<Ctl2D::CCtlAvtShow*, 2> views = {
-        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
-        g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
+        UI()->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Host"),
+        UI()->FindControlAs<Ctl2D::CCtlAvtShow>("Avt_Partner")};
     m_couplePhoto.Setup(g_pHouseRoomData->m_photo, views);
 }
 

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/room/InterMotionDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -251,16 +251,16 @@ void CStateRoom::OnInterMotionAsk(CMsg& msg) {
     }
     m_pendingInvite      = in;
     m_pendingInvite.flag = 1;
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->HidePopMenu();
+    UI()->HidePopMenu();
     // The nickname is text, never a format.
     const std::string question = GbkTruncate(in.inviter, ROOM_NAME_CUT) + Gbk("邀请您播放") +
                                  Gbk(FindInterMotion(*kind)->name) + Gbk("交互动作,您是否愿意？");
     hall::BoxGbk(6, question);
-    if (g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnInterMotionAnswer));
+    if (UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnInterMotionAnswer));
     }
 }
 

@@ -17,8 +17,8 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/InviteDlg.h"
@@ -172,7 +172,7 @@ int32_t BattleButtonOf(const Ctl2D::CCtlEventSink* sender) {
 }  // namespace
 
 void CStateRoom::BindItemControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     const auto bind = [&ui, this](const std::string& name, void (CStateRoom::*handler)(Ctl2D::CCtlEventSink*)) {
         if (Ctl2D::CCtlEventSink* const control = ui.FindControl(name)) {
             control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
@@ -280,8 +280,9 @@ void CStateRoom::UseSelectedItem() {
         hall::Send(msg);
     } else if (local->roomItemCode == ITEM_ALL_PLAYERS) {
         hall::Box(6, "您确定要对所有玩家使用该道具么？");
-        if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-            g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnUseItemOnAllAnswer));
+        if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+            UI()->GetMessageBox()->m_onAnswer.Add(
+                NewDelegate(this, &CStateRoom::OnUseItemOnAllAnswer));
         }
     } else if (local->roomItemIsBand != 0) {
         OpenDialog(RoomDialog::Cheerband,
@@ -591,7 +592,7 @@ void CStateRoom::OnAntiIdleReward(CMsg& msg) {
         return;
     }
     hall::Box(1, "谢谢参与防外挂活动，您已获得100G币");
-    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+    if (CNoticeDlg* const box = UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)](int32_t answer) {
                 const auto room = alive.lock();
@@ -649,8 +650,8 @@ void CStateRoom::OnItemShow(CMsg& msg) {
     show.shownFrame = 0;
     show.start   = Now();
     show.last    = show.start;
-    if (show.view == nullptr && g_pMrvUIMgr != nullptr) {
-        if (Ctl2D::CCtlWindow* const root = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN)) {
+    if (show.view == nullptr && UI() != nullptr) {
+        if (Ctl2D::CCtlWindow* const root = UI()->GetLayerRoot(UI_LAYER_SCREEN)) {
             show.view = std::make_unique<Ctl2D::CCtlStatic>();
             show.view->SetOwnedElsewhere(true);
             const DevRect rect{-32, -96, 32, -32};

@@ -13,8 +13,9 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PromoterRefusal.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/mail/MailDlg.h"
@@ -73,8 +74,8 @@ void SendUnhurried(const CMsg& msg) {
 void AskBox(int32_t kind, const std::string& gbkText, CStateRoom* room,
             void (CStateRoom::*answer)(int32_t)) {
     hall::BoxGbk(kind, gbkText);
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(room, answer));
+    if (CDialogBase::UI() != nullptr && CDialogBase::UI()->GetMessageBox() != nullptr) {
+        CDialogBase::UI()->GetMessageBox()->m_onAnswer.Add(NewDelegate(room, answer));
     }
 }
 
@@ -105,10 +106,10 @@ void CStateRoom::OpenPlayerPopMenu(int32_t seat) {
 
 void CStateRoom::BuildPlayerPopMenu(const CPlayerInfo& player) {
     m_popTarget = NameOf(player);
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         const CScopedPack pack("Datas\\UI.bin");
         ui.CreatePopMenu("Room\\PopMenu.xml");
@@ -156,8 +157,8 @@ void CStateRoom::BuildPlayerPopMenu(const CPlayerInfo& player) {
 }
 
 void CStateRoom::OnPopEntry(int32_t entry) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     const CPlayerInfo* const local = LocalPlayerRecord();
     switch (entry) {
@@ -301,7 +302,7 @@ void CStateRoom::PickSeatAvatars() {
     }
     // Not through an open box or dialog: the click was theirs.
     if (g_pInputMgr == nullptr || AnyDialogOpen() ||
-        (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr)) {
+        (UI() != nullptr && UI()->GetMessageBox() != nullptr)) {
         return;
     }
     for (auto& avatar : m_seatAvatars) {
@@ -341,10 +342,10 @@ void CStateRoom::OpenMotionPopMenu() {
     if (player == nullptr || local == nullptr || seat >= PLAY_SEATS ||
         NameOf(*player) != NameOf(*local) || local->GetCarriedPet() == nullptr ||
         !HasPetActionMenu(local->GetCarriedPet()->kind) || player->GetCarriedPet() == nullptr ||
-        g_pMrvUIMgr == nullptr) {
+        UI() == nullptr) {
         return;
     }
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     try {
         const CScopedPack pack("Datas\\UI.bin");
         ui.CreatePopMenu("Room\\motionpop.xml");
@@ -392,10 +393,10 @@ void CStateRoom::OnMotionPopRow(int32_t row) {
     hall::Show("combo", true);
     hall::Show("Pop_Menu", true);
     const CAvatarInfo* const pet = local->GetCarriedPet();
-    if ((row != 0 && row != 1) || pet == nullptr || g_pMrvUIMgr == nullptr) {
+    if ((row != 0 && row != 1) || pet == nullptr || UI() == nullptr) {
         return;
     }
-    auto* const buttons = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button");
+    auto* const buttons = UI()->FindControlAs<Ctl2D::CCtlComboButton>("Pop_Button");
     if (buttons == nullptr) {
         return;
     }

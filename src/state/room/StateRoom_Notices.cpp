@@ -9,11 +9,11 @@
 #include <string>
 
 #include "2DControl/CtlEventSink.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -41,15 +41,15 @@ namespace {
 
 
 void RoomNoticeBox(const std::string& gbk) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(1, 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(gbk);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(1, 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(gbk);
     }
 }
 
 void ShowAndEnableInRoom(const char* name, bool on) {
     if (Ctl2D::CCtlEventSink* const control =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(name) : nullptr) {
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr) {
         control->Show(on);
         control->Enable(on);
     }
@@ -132,7 +132,7 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
     }
     ApplyOwnItems(*local, g_pMyItemList->GetLastAppended(), ROOM_OWN_ITEMS);
     if (Ctl2D::CCtlEventSink* const send =
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl("ChatSendButton") : nullptr) {
+            UI() != nullptr ? UI()->FindControl("ChatSendButton") : nullptr) {
         send->SetTipText(LoudspeakerTooltip(*local));
     }
     if (g_pRoomData != nullptr && g_pRoomData->m_roomKind == ROOM_KIND_TEAM_NINE) {
@@ -148,13 +148,13 @@ void CStateRoom::OnOwnItemsAck(CMsg&) {
         ShowUnasked([alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]()
                         -> std::weak_ptr<CDialogBase*> {
             const auto room = alive.lock();
-            if (room == nullptr || (*room)->IsStartAsked() || g_pMrvUIMgr == nullptr) {
+            if (room == nullptr || (*room)->IsStartAsked() || UI() == nullptr) {
                 return {};
             }
-            g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-            g_pMrvUIMgr->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
+            UI()->OpenMessageBox(6, 0, 0, 0);
+            UI()->SetMessageString(Gbk("尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？"));
             ListenToMessageBox(room, &CStateRoom::OnNewMailAnswer);
-            CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox();
+            CNoticeDlg* const box = UI()->GetMessageBox();
             return box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
         });
     }

@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "2DControl/CtlChatBubble.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -172,8 +172,8 @@ void CStateRoom::OnLeaveRoomAck(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         return;
     }
@@ -189,8 +189,8 @@ void CStateRoom::OnLeaveRoomAck(CMsg& msg) {
     m_backgroundRequest = 1;
     RestartLeaveEffects();
     hall::PlaySE(SOUND_LEAVE);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     Ctl2D::CCtlEventSink* const shown = hall::Find("uidisplay");
     if ((shown != nullptr && shown->IsShownFlag()) || hall::FindEffect("tranwin12") == nullptr) {
@@ -207,8 +207,8 @@ void CStateRoom::OnRemovedFromRoom() {
     } else {
         m_leaveNow = 1;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
 }
 

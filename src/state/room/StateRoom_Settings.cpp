@@ -11,9 +11,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlWindow.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/room/MusicSelDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -525,8 +525,8 @@ void CStateRoom::OnRoomInfoChanged() {
     RefreshModePanel(room.m_savedTeamMode == 4 ? 0 : room.m_savedTeamMode, room.m_savedPlayStyle,
                      room.m_savedTeamMode4);
     ShowSongInfo();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
 }
 
@@ -536,8 +536,8 @@ void CStateRoom::OnModeChangeRefused(CMsg& msg) {
     if (msg.IsBad()) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
     if (result == -1) {
         hall::Box(1, "房间内有玩家等级未满10级，修改房间模式失败");

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "2DControl/CtlTextList.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -64,8 +64,8 @@ void CStateRoom::AddStageLine(const std::string& text, uint32_t colour, bool bol
         m_chat.AddLine(text, colour, bold);
         return;
     }
-    if (m_allChat == nullptr && g_pMrvUIMgr != nullptr) {
-        if (auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
+    if (m_allChat == nullptr && UI() != nullptr) {
+        if (auto* const list = UI()->FindControlAs<Ctl2D::CCtlTextList>("AllChatList")) {
             m_allChat = std::make_unique<CChatTextList>(*list);
         }
     }

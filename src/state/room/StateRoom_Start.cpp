@@ -11,14 +11,14 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -406,8 +406,8 @@ bool CStateRoom::PassDropItemGate(bool readying) {
                          {name, name, priceText, name});
     }
     hall::BoxGbk(3, text);
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-        g_pMrvUIMgr->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnDropItemAnswer));
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
+        UI()->GetMessageBox()->m_onAnswer.Add(NewDelegate(this, &CStateRoom::OnDropItemAnswer));
     }
     return false;
 }
@@ -515,7 +515,7 @@ void CStateRoom::OnReadyButtonClick(Ctl2D::CCtlEventSink* /*sender*/) {
 }
 
 void CStateRoom::OnKeyDown(int32_t key) {
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+    if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
         return;
     }
     if (g_pRoomData == nullptr) {
@@ -632,8 +632,8 @@ void CStateRoom::StartLeaving(int32_t next) {
     m_nextState         = next;
     m_leaveNow          = 1;
     m_backgroundRequest = 1;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     if (auto* const start = dynamic_cast<Ctl2D::CCtl3StateButton*>(hall::Find("start"))) {
         start->SetChecked(false);

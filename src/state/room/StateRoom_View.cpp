@@ -14,9 +14,9 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/HonourTitle.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -210,7 +210,7 @@ float FitPlateLabel(Ctl2D::CCtlLabel& label) {
 
 void CStateRoom::CreateOverheads() {
     Ctl2D::CCtlWindow* const root =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+        UI() != nullptr ? UI()->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     if (root == nullptr) {
         return;
     }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
 

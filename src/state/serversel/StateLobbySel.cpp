@@ -9,18 +9,19 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/lobby/NewPlayerDlg.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -85,9 +86,9 @@ void SelectionSend(const CMsg& msg) {
 }
 
 void SelectionBox(int32_t kind, const char* utf8) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
-        g_pMrvUIMgr->SetMessageString(Gbk(utf8));
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->OpenMessageBox(kind, kind == 0 ? 1 : 0, 0, 0);
+        CDialogBase::UI()->SetMessageString(Gbk(utf8));
     }
 }
 
@@ -104,20 +105,22 @@ uint32_t SelectionNow() {
 }
 
 Ctl2D::CEftAlphaBlend* SelectionEffect(const char* name) {
-    return g_pMrvUIMgr != nullptr ? dynamic_cast<Ctl2D::CEftAlphaBlend*>(g_pMrvUIMgr->FindEffect(name))
-                                  : nullptr;
+    return CDialogBase::UI() != nullptr
+               ? dynamic_cast<Ctl2D::CEftAlphaBlend*>(CDialogBase::UI()->FindEffect(name))
+               : nullptr;
 }
 
 void SelectionEnableScreen(bool enable) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreen(enable);
+    if (CDialogBase::UI() != nullptr) {
+        CDialogBase::UI()->EnableScreen(enable);
     }
 }
 
 template <class T>
 T* FindRowControl(const char* prefix, int32_t row, bool required) {
     const std::string name = prefix + std::to_string(row);
-    auto* const control = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlAs<T>(name) : nullptr;
+    auto* const       control =
+        CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlAs<T>(name) : nullptr;
     if (control == nullptr && required) {
         MRV_THROW("Can't find control: Name=%s", name.c_str());
     }
@@ -184,16 +187,16 @@ void CStateLobbySel::LoadPics() {
 }
 
 void CStateLobbySel::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreenById(STATE_LOBBY_SEL);
+    UI()->LoadScreenById(STATE_LOBBY_SEL);
     BindControls();
 }
 
 void CStateLobbySel::BindControls() {
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    IUIHost& ui = *UI();
     if (Ctl2D::CCtlEventSink* const teach = ui.FindControl("NewerTeach")) {
         teach->m_onCommand.Add(NewDelegate(this, &CStateLobbySel::OnTeachClick));
     }
@@ -298,8 +301,8 @@ void CStateLobbySel::Initialize() {
             g_pSoundMgr->SetChangeTrack(true);
         }
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeIn(FADE_MS);
     }
     // The track's title shows as the screen opens, as if the track had just begun.
     if (g_pSysMusic != nullptr) {
@@ -413,8 +416,8 @@ void CStateLobbySel::OnChannelList(CMsg& msg) {
         return;
     }
     if (more == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->DismissMessageBox();
+        if (UI() != nullptr) {
+            UI()->DismissMessageBox();
         }
         if (g_pStateMgr != nullptr && g_pStateMgr->m_partnerChallenge != 0 &&
             g_pRoomData != nullptr) {
@@ -439,7 +442,7 @@ void CStateLobbySel::OnChannelList(CMsg& msg) {
 }
 
 void CStateLobbySel::ShowAreaLabel(const char* area) const {
-    if (g_pMrvUIMgr == nullptr || area == nullptr) {
+    if (UI() == nullptr || area == nullptr) {
         return;
     }
     const AreaLabel* match = nullptr;
@@ -452,7 +455,7 @@ void CStateLobbySel::ShowAreaLabel(const char* area) const {
         return;  // another area changes none of them
     }
     for (const AreaLabel& row : AREA_LABELS) {
-        if (Ctl2D::CCtlEventSink* const label = g_pMrvUIMgr->FindControl(row.label)) {
+        if (Ctl2D::CCtlEventSink* const label = UI()->FindControl(row.label)) {
             label->Show(&row == match);
         }
     }
@@ -619,8 +622,8 @@ void CStateLobbySel::EnterChannel() {
         SelectionBox(0, "进入游戏大厅中……");
         Leave(STATE_WEB, true);
         StartClosing();
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->FadeOut(FADE_MS);
+        if (UI() != nullptr) {
+            UI()->FadeOut(FADE_MS);
         }
         return;
     }
@@ -654,7 +657,7 @@ void CStateLobbySel::SendDevice(uint8_t device) {
     }
     for (const char* marker : {"keyboardselected", "blanketselected"}) {
         if (Ctl2D::CCtlEventSink* const control =
-                g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControl(marker) : nullptr) {
+                UI() != nullptr ? UI()->FindControl(marker) : nullptr) {
             control->Show(false);
         }
     }
@@ -685,8 +688,8 @@ void CStateLobbySel::BackToLogin() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlaySE(SOUND_CLOSE, 1, 0);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     Leave(STATE_LOGIN, true);
     StartClosing();
@@ -779,8 +782,8 @@ void CStateLobbySel::RunTutorialDialog() {
     }
     SelectionBox(0, "进入新手教学……");
     SelectionEnableScreen(false);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     Leave(STATE_TEACHING, false);
     StartClosing();
@@ -834,8 +837,8 @@ void CStateLobbySel::MainStep() {
         OpenDone();
     }
     UpdateMusicTitle(m_shownTrack, now);
-    if (m_leave != 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_leave != 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         m_leave   = 0;
         m_closing = 0;
         if (m_tellBackground != 0 && g_pBackgroundMgr != nullptr) {
@@ -875,8 +878,8 @@ void CStateLobbySel::OnCloseTransformEnd(Ctl2D::ICtlEffect*) {
     }
     m_leave = 1;
     for (const char* name : {"win1", "win2", "win3"}) {
-        if (g_pMrvUIMgr != nullptr) {
-            if (Ctl2D::CCtlEventSink* const window = g_pMrvUIMgr->FindControl(name)) {
+        if (UI() != nullptr) {
+            if (Ctl2D::CCtlEventSink* const window = UI()->FindControl(name)) {
                 window->Show(false);
             }
         }
@@ -887,8 +890,8 @@ void CStateLobbySel::OpenDone() {
     m_openEnded = 1;
     // A box still up (the wait for the channel list) keeps the screen until it goes; then the
     // screen takes input whether or not the first run's help stands over it.
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->EnableScreenAfterBox();
+    if (UI() != nullptr) {
+        UI()->EnableScreenAfterBox();
     }
     if (m_matMode != nullptr && m_matMode->IsChecked()) {
         ChooseDanceMat();

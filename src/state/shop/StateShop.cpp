@@ -10,18 +10,18 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -144,11 +144,11 @@ void CStateShop::LoadPics() {
 }
 
 void CStateShop::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->LoadScreen("Shop\\Shop.xml");
+    UI()->LoadScreen("Shop\\Shop.xml");
     ResetCurrentPack();
     BindControls();
     SelectMainTab();
@@ -172,12 +172,12 @@ void CStateShop::Initialize() {
         g_pPlayerInfoMgr->m_afterLogin = 0;
     }
     OnUndoChange();
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         // The box of the way in ends here, unless the catalogue's wait holds it.
         if (m_suppressCells == 0) {
-            g_pMrvUIMgr->CloseMessageBox();
+            UI()->CloseMessageBox();
         }
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+        UI()->FadeIn(FADE_MS);
     }
     m_entryTime = ClockNowMs();
     hall::SendEmpty(MSG_BAG_BULLETIN_REQUEST);
@@ -235,7 +235,7 @@ void CStateShop::CarryOutExit() {
     if (m_nextState == -1 || m_switchRequested != 0) {
         return;
     }
-    if (g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading() && !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
     if (g_pStateMgr == nullptr) {
@@ -249,9 +249,9 @@ void CStateShop::CarryOutExit() {
     MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
     m_nextState = -1;
     m_leaving   = 0;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
-        g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
+        UI()->FadeIn(FADE_MS);
     }
 }
 
@@ -273,8 +273,8 @@ void CStateShop::LeaveFor(ShopExit exit) {
     if (rule.webKind >= 0 && g_pGameConfig != nullptr) {
         g_pGameConfig->m_webPageKind = static_cast<uint8_t>(rule.webKind);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     hall::Box(0, "");
     if (rule.itemListAfter) {

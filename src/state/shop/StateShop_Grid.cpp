@@ -618,8 +618,8 @@ void CStateShop::OnCatalogueReady() {
         }
     }
     m_suppressCells = 0;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->CloseMessageBox();
+    if (UI() != nullptr) {
+        UI()->CloseMessageBox();
     }
 }
 

@@ -13,8 +13,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "gamedata/item/DressTables.h"
@@ -217,11 +217,11 @@ constexpr const char* SHOP_MENU_LAYOUT = "StateCommunityHall\\PopMenu.xml";
 }  // namespace
 
 void CStateShop::OnHouseMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(SHOP_MENU_LAYOUT);
+    UI()->CreatePopMenu(SHOP_MENU_LAYOUT);
     ResetCurrentPack();
     for (int32_t entry = 0; entry < 4; ++entry) {
         Bind(hall::Named("Apply_Pop%d", entry),
@@ -238,8 +238,8 @@ void CStateShop::OnHouseMenu() {
 }
 
 void CStateShop::OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     // Disabled and hidden entries never act, whatever reaches them.
     if (sender == nullptr || sender->IsDisabled() || !sender->IsShownFlag()) {
@@ -253,11 +253,11 @@ void CStateShop::OnHouseMenuEntry(Ctl2D::CCtlEventSink* sender) {
 }
 
 void CStateShop::OnWeddingMenu() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(SHOP_MENU_LAYOUT);
+    UI()->CreatePopMenu(SHOP_MENU_LAYOUT);
     ResetCurrentPack();
     for (int32_t entry = 0; entry < 5; ++entry) {
         Bind(hall::Named("Formal_Pop%d", entry),
@@ -272,8 +272,8 @@ void CStateShop::OnWeddingMenu() {
 }
 
 void CStateShop::OnWeddingMenuEntry(Ctl2D::CCtlEventSink* sender) {
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     if (sender == nullptr || sender->IsDisabled() || !sender->IsShownFlag()) {
         return;

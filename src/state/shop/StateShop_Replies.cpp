@@ -10,7 +10,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "gamedata/item/StorageSpace.h"
 #include "gamedata/pet/PetNotices.h"
@@ -76,11 +76,11 @@ void CStateShop::OnCouponOfferAck(CMsg& msg) {
     if (CPlayerInfo* const local = LocalPlayerRecord()) {
         local->couponDiscount = discount;
     }
-    if (discount == 0 || g_pMrvUIMgr == nullptr) {
+    if (discount == 0 || UI() == nullptr) {
         return;
     }
-    g_pMrvUIMgr->OpenMessageBox(16, 0, 0, 0);
-    g_pMrvUIMgr->ShowMessageDiscountText(static_cast<float>(discount) * 0.1f);
+    UI()->OpenMessageBox(16, 0, 0, 0);
+    UI()->ShowMessageDiscountText(static_cast<float>(discount) * 0.1f);
     hall::PlaySE(SHOP_COUPON_SOUND);
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "dialog/PromoterRefusal.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -197,8 +197,8 @@ void CStateShop::OnCohabitInviteAnswer(int32_t answer) {
         return;
     }
     hall::Send(CohabitInviteAnswer(answer == NOTICE_YES, m_cohabitInvite));
-    if (answer == NOTICE_YES && g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->SetDialogFlag(0);
+    if (answer == NOTICE_YES && UI() != nullptr) {
+        UI()->SetDialogFlag(0);
     }
 }
 
@@ -222,8 +222,8 @@ void CStateShop::OnHouseRoomEntryAck(CMsg& msg) {
         return;
     }
     if (code == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         LeaveFor(ShopExit::SharedHouse);  // 13020 follows the fade's start
         return;
@@ -267,8 +267,8 @@ void CStateShop::OnRoomEnterAck(CMsg& msg) {
         return;
     }
     if (result == 0) {
-        if (g_pMrvUIMgr != nullptr) {
-            g_pMrvUIMgr->CloseMessageBox();
+        if (UI() != nullptr) {
+            UI()->CloseMessageBox();
         }
         LeaveFor(ShopExit::Room);
         return;

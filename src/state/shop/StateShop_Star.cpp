@@ -16,9 +16,9 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/item/DressTables.h"
@@ -276,16 +276,16 @@ void CStateShop::OnStarTryOn(Ctl2D::CCtlEventSink* sender) {
 void CStateShop::OnStarBuy(Ctl2D::CCtlEventSink* sender) {
     const int32_t           cell = ShopStarCell(sender, "StarBuynormal_%d");
     const CVevivStarInfo* const star = ShopStarAt(m_starIndex);
-    if (cell == 0 || star == nullptr || g_pMrvUIMgr == nullptr) {
+    if (cell == 0 || star == nullptr || UI() == nullptr) {
         return;
     }
     const StarCell& kept = m_starCells[static_cast<size_t>(cell - 1)];
     m_starBuyProduct     = kept.productId;
     m_starBuyName        = kept.name;
-    g_pMrvUIMgr->OpenMessageBox(6, 0, 0, 0);
-    g_pMrvUIMgr->SetMessageString(Gbk("是否要为 ") + star->name + Gbk(" 购买 ") + kept.name +
+    UI()->OpenMessageBox(6, 0, 0, 0);
+    UI()->SetMessageString(Gbk("是否要为 ") + star->name + Gbk(" 购买 ") + kept.name +
                                   Gbk(" ？购买的道具只能给此明星一人使用。"));
-    if (CNoticeDlg* const box = g_pMrvUIMgr->GetMessageBox()) {
+    if (CNoticeDlg* const box = UI()->GetMessageBox()) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [alive = std::weak_ptr<CStateShop* const>(m_alive)](int32_t answer) {
                 if (const auto shop = alive.lock()) {

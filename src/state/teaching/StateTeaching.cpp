@@ -8,12 +8,12 @@
 
 #include "2DControl/CtlLabel.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -96,12 +96,12 @@ void CStateTeaching::LoadPics() {
 }
 
 void CStateTeaching::Load2DInterface() {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\Ui.bin");
-    g_pMrvUIMgr->LoadScreen(LAYOUT);
-    CMrvUIMgr& ui = *g_pMrvUIMgr;
+    UI()->LoadScreen(LAYOUT);
+    IUIHost& ui = *UI();
     if (Ctl2D::CCtlEventSink* const left = ui.FindControl("left")) {
         left->m_onCommand.Add(NewDelegate(this, &CStateTeaching::OnLeftClick));
     }
@@ -125,10 +125,10 @@ void CStateTeaching::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->DismissMessageBox();
-        g_pMrvUIMgr->StopFade();
-        g_pMrvUIMgr->EnableScreen(true);
+    if (UI() != nullptr) {
+        UI()->DismissMessageBox();
+        UI()->StopFade();
+        UI()->EnableScreen(true);
     }
     m_loaderDone = false;
     m_loader     = std::thread([this] {
@@ -293,10 +293,10 @@ void CStateTeaching::Leave() {
         g_pSoundMgr->StopSE(1);
     }
     m_nextState = STATE_LOBBY_SEL;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(TEACHING_FADE_MS);
-        g_pMrvUIMgr->EnableScreen(false);
-        g_pMrvUIMgr->EnableDialogLayer(false);
+    if (UI() != nullptr) {
+        UI()->FadeOut(TEACHING_FADE_MS);
+        UI()->EnableScreen(false);
+        UI()->EnableDialogLayer(false);
     }
 }
 

@@ -7,9 +7,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
+#include "dialog/IUIHost.h"
+#include "gamedata/GameConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 
@@ -148,8 +148,8 @@ void CStateTeaching::MainStep() {
         stage.TeacherUpdate();
     }
     // "left" may come in any phase after loading; the switch waits for the fade.
-    if (m_leaving == 1 && m_nextState >= 0 && g_pMrvUIMgr != nullptr &&
-        (g_pMrvUIMgr->IsFadeDone() || !g_pMrvUIMgr->IsFading())) {
+    if (m_leaving == 1 && m_nextState >= 0 && UI() != nullptr &&
+        (UI()->IsFadeDone() || !UI()->IsFading())) {
         const int32_t next = m_nextState;
         m_leaving          = 2;
         if (g_pBackgroundMgr != nullptr) {

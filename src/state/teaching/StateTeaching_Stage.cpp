@@ -6,16 +6,16 @@
 
 #include <algorithm>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "note/NoteBoard.h"
 #include "note/NotePlay.h"
 #include "note/NoteSoundOutput.h"

@@ -13,11 +13,10 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/FormatText.h"
 #include "BackgroundMgr.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/AcademyDlg.h"
 #include "dialog/agency/ApproveDlg.h"
 #include "dialog/agency/CustomerDlg.h"
@@ -33,6 +32,7 @@
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "platform/Gbk.h"
@@ -104,7 +104,7 @@ void AgencyOnClick(const char* name, F&& action) {
 }
 
 Ctl2D::CCtlEventSink* AgencyIndexed(const char* name, int32_t n) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(name, n) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlIndexed(name, n) : nullptr;
 }
 
 }  // namespace
@@ -209,13 +209,13 @@ void CStateVevivStar::Initialize() {
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGM(agency::MUSIC_KIND, 1);
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
-        g_pMrvUIMgr->CloseMessageBox();  // the last screen's waiting box
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
+        UI()->CloseMessageBox();  // the last screen's waiting box
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(AGENCY_LAYOUT);
+        UI()->LoadScreen(AGENCY_LAYOUT);
         ResetCurrentPack();
-        g_pMrvUIMgr->EnableScreen(true);
+        UI()->EnableScreen(true);
         BindControls();
     }
     for (const char* name : {"Win_VevivStarBtnLst2", "Back_btn", "Up_btn", "win3", "win4",
@@ -373,8 +373,8 @@ void CStateVevivStar::ReleaseScene() {
 // fixed shop camera and one light.
 void CStateVevivStar::BuildShopScene() {
     ReleaseScene();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeIn(agency::FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeIn(agency::FADE_MS);
     }
     m_camera = std::make_unique<CCamera>();
     m_camera->InitLookAt(AGENCY_EYE, AGENCY_LOOK);
@@ -422,8 +422,8 @@ void CStateVevivStar::StartLeave(int32_t next, bool emptyBox) {
     m_nextState    = next;
     m_leaving      = 1;
     m_toBackground = 1;
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(agency::FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(agency::FADE_MS);
     }
 }
 
@@ -458,7 +458,7 @@ void CStateVevivStar::CarryOutLeave() {
     if (m_leaving == 0 || m_switchAsked != 0) {
         return;
     }
-    if (g_pMrvUIMgr == nullptr || !g_pMrvUIMgr->IsFading() || !g_pMrvUIMgr->IsFadeDone()) {
+    if (UI() == nullptr || !UI()->IsFading() || !UI()->IsFadeDone()) {
         return;
     }
     m_switchAsked = 1;

@@ -9,13 +9,13 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
-#include "InstanceMgr.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/ManufactureDlg.h"
 #include "gamedata/agency/VevivStarCompany.h"
 #include "gamedata/agency/VevivStarData.h"
+#include "net/InstanceMgr.h"
 #include "platform/CrtRand.h"
 #include "platform/MrvMath.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -241,7 +241,7 @@ bool CStateVevivStar::CustomerBuys(int32_t slot) {
     std::array<CVevivStarInfo*, agency::SHELF_ROWS> rows{};
     for (int32_t row = 0; row < agency::SHELF_ROWS; ++row) {
         const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed("StarName_", row) : nullptr);
+            UI() != nullptr ? UI()->FindControlIndexed("StarName_", row) : nullptr);
         if (label != nullptr && !label->GetText().empty()) {
             rows[static_cast<size_t>(row)] = g_pVevivStarData->FindStar(owner, label->GetText());
         }
@@ -253,7 +253,7 @@ bool CStateVevivStar::CustomerBuys(int32_t slot) {
         const CVevivStarInfo&    star  = *rows[static_cast<size_t>(sale.row)];
         const int32_t            stock = star.stock[static_cast<size_t>(sale.product - 1)];
         if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(
-                g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed("Progress_", sale.row)
+                UI() != nullptr ? UI()->FindControlIndexed("Progress_", sale.row)
                                        : nullptr)) {
             bar->SetPos(stock);
             bar->SetText(agency::FormatNewString("%d/%d", stock, bar->GetMax()));

@@ -15,10 +15,10 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/ApproveDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/agency/VevivStarCompany.h"
@@ -263,7 +263,7 @@ void CStateVevivStar::MakeCustomerFigure(int32_t kindKey, int32_t slot, int32_t 
         return;
     }
     Ctl2D::CCtlStatic* const layer =
-        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
+        UI() != nullptr ? UI()->GetLayerRoot(UI_LAYER_SCREEN) : nullptr;
     if (customer.labels == nullptr && layer != nullptr) {
         customer.labels = MakeHeadChild<Ctl2D::CCtlStatic>(layer, DevRect{0, 0, 128, 25});
         if (customer.labels != nullptr) {
@@ -332,7 +332,7 @@ void CStateVevivStar::OnCustomerClicked(const CAvatarModel* model) {
             if (company->satisfaction == 0) {
                 hall::Box(6, "满意值为零，是否需要购买满意值？");
                 if (CNoticeDlg* const box =
-                        g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+                        UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
                     box->m_onAnswer.Add(NewDelegateFn<int32_t>(
                         [alive = std::weak_ptr<CStateVevivStar* const>(m_alive)](int32_t answer) {
                             if (const auto state = alive.lock()) {

@@ -8,9 +8,9 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
-#include "MrvUIMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/agency/VevivStarCompany.h"
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -124,7 +124,7 @@ void CStateVevivStar::StepEmptyRows() {
     const std::string& owner = g_pVevivStarData->GetOwnOwner();
     for (int32_t row = 0; row < STAR_ROWS; ++row) {
         const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(
-            g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed("StarName_", row) : nullptr);
+            UI() != nullptr ? UI()->FindControlIndexed("StarName_", row) : nullptr);
         if (label == nullptr || !label->IsShown() || label->GetText().empty()) {
             continue;
         }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/CustomerDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/agency/CountdownMgr.h"
@@ -432,7 +432,7 @@ void CStateVevivStar::OnHarvestResult(CMsg& msg) {
                 6,
                 "货架或栏位已满，明星无处销售新生产的商品，若要收获将被全部抛弃，是否仍要收获？");
             if (CNoticeDlg* const box =
-                    g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+                    UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
                 box->m_onAnswer.Add(NewDelegateFn<int32_t>(
                     [alive = std::weak_ptr<CStateVevivStar* const>(m_alive)](int32_t answer) {
                         if (const auto state = alive.lock()) {
@@ -533,7 +533,7 @@ void CStateVevivStar::OnNewCustomer(CMsg& msg) {
     }
     agency::SendEmpty(MSG_AGENCY_CUSTOMER_KINDS_REQUEST, 0);
     agency::Box("恭喜你，开启新顾客了！");
-    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+    if (CNoticeDlg* const box = UI() != nullptr ? UI()->GetMessageBox() : nullptr) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [alive = std::weak_ptr<CStateVevivStar* const>(m_alive)](int32_t answer) {
                 const auto state = alive.lock();

@@ -13,7 +13,8 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/agency/StarAvatarShow.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/agency/VevivStarCompany.h"
@@ -35,7 +36,7 @@ CStarCompanyInfo* PanelCompany() {
 }
 
 Ctl2D::CCtlEventSink* PanelIndexed(const char* name, int32_t n) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(name, n) : nullptr;
+    return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControlIndexed(name, n) : nullptr;
 }
 
 void PanelShow(const char* name, int32_t n, bool shown) {
@@ -69,7 +70,8 @@ const PanelProduct* PanelProductOf(int32_t kind) {
 template <class F>
 void PanelAsk(const char* utf8, const std::shared_ptr<CStateVevivStar* const>& alive, F answer) {
     hall::Box(6, utf8);
-    if (CNoticeDlg* const box = g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->GetMessageBox() : nullptr) {
+    if (CNoticeDlg* const box =
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr) {
         box->m_onAnswer.Add(NewDelegateFn<int32_t>(
             [weak = std::weak_ptr<CStateVevivStar* const>(alive), answer](int32_t code) {
                 if (const auto state = weak.lock()) {
@@ -470,8 +472,8 @@ void CStateVevivStar::PlayPopup(int32_t effect) {
                                      : std::array<const char*, 2>{"tranwin41", "tranwin42"}) {
         hall::Restart(hall::FindEffect(name));
     }
-    if (g_pMrvUIMgr != nullptr) {
-        hall::Restart(g_pMrvUIMgr->FindEffectIndexed("AlphaTran", customer ? 3 : 4));
+    if (UI() != nullptr) {
+        hall::Restart(UI()->FindEffectIndexed("AlphaTran", customer ? 3 : 4));
     }
 }
 

@@ -12,14 +12,14 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlWebBrowse.h"
 #include "BackgroundMgr.h"
-#include "GameConfig.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/MusicTitle.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/rank/RankRewardDlg.h"
+#include "gamedata/GameConfig.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
@@ -125,8 +125,8 @@ CStateWeb::CStateWeb() : m_alive(std::make_shared<CStateWeb* const>(this)) {}
 CStateWeb::~CStateWeb() {
     m_browser = nullptr;  // the screen owns it
     m_alive.reset();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OpenMessageBox(0, 1, 0, 0);
+    if (UI() != nullptr) {
+        UI()->OpenMessageBox(0, 1, 0, 0);
     }
 }
 
@@ -159,9 +159,9 @@ void CStateWeb::Initialize() {
     if (g_pSceneMgr != nullptr) {
         g_pSceneMgr->ClearScene();
     }
-    if (g_pMrvUIMgr != nullptr) {
+    if (UI() != nullptr) {
         SetCurrentPack("Datas\\UI.bin");
-        g_pMrvUIMgr->LoadScreen(LAYOUT);
+        UI()->LoadScreen(LAYOUT);
         ResetCurrentPack();
     }
     if (g_pGameConfig != nullptr) {
@@ -170,11 +170,11 @@ void CStateWeb::Initialize() {
     BindScreen();
     BindMenuBar();
     m_returnState = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
-    if (g_pMrvUIMgr != nullptr) {
-        if (g_pMrvUIMgr->IsFading()) {
-            g_pMrvUIMgr->FadeIn(FADE_MS);
+    if (UI() != nullptr) {
+        if (UI()->IsFading()) {
+            UI()->FadeIn(FADE_MS);
         }
-        g_pMrvUIMgr->CloseMessageBox();
+        UI()->CloseMessageBox();
     }
 }
 
@@ -225,11 +225,11 @@ void CStateWeb::RunDialogs() {
 
 void CStateWeb::MainStep() {
     RunDialogs();
-    const bool fading = g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading();
+    const bool fading = UI() != nullptr && UI()->IsFading();
     if (!m_browserMade && !fading) {
         MakeBrowser();
     }
-    if (m_leaveFlag != 0 && fading && g_pMrvUIMgr->IsFadeDone()) {
+    if (m_leaveFlag != 0 && fading && UI()->IsFadeDone()) {
         if (m_pageKind == WEB_PAGE_BLOG_RANKS) {
             m_nextState = STATE_COMMUNITY_HALL;
         }
@@ -243,8 +243,8 @@ void CStateWeb::MainStep() {
         }
     }
     // The page follows its frame, except while a box covers the screen.
-    if (m_frame != nullptr && m_browser != nullptr && g_pMrvUIMgr != nullptr &&
-        g_pMrvUIMgr->GetMessageBox() == nullptr) {
+    if (m_frame != nullptr && m_browser != nullptr && UI() != nullptr &&
+        UI()->GetMessageBox() == nullptr) {
         m_browser->Show(m_frame->IsShownFlag());
     }
 }

@@ -6,9 +6,9 @@
 
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/rank/RankRewardDlg.h"
 #include "dialog/task/ExchangeAwardDlg.h"
@@ -38,11 +38,11 @@ void WebTip(const char* name, const char* utf8) {
 
 // Which entry of a menu the sender is; -1 for none.
 int32_t WebMenuEntry(const char* format, int32_t count, const Ctl2D::CCtlEventSink* sender) {
-    if (g_pMrvUIMgr == nullptr || sender == nullptr) {
+    if (CDialogBase::UI() == nullptr || sender == nullptr) {
         return -1;
     }
     for (int32_t i = 0; i < count; ++i) {
-        if (g_pMrvUIMgr->FindControlIndexed(format, i) == sender) {
+        if (CDialogBase::UI()->FindControlIndexed(format, i) == sender) {
             return i;
         }
     }
@@ -57,8 +57,8 @@ void CStateWeb::StartLeave() {
     if (m_browser != nullptr) {
         m_browser->CloseWindow();
     }
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->FadeOut(FADE_MS);
+    if (UI() != nullptr) {
+        UI()->FadeOut(FADE_MS);
     }
     m_leaveFlag = 1;
     hall::BoxGbk(0, "");  // no input while the screen fades
@@ -210,14 +210,14 @@ namespace {
 void OpenWebMenu(CStateWeb& web, const char* menu, const char* other, const char* format,
                  int32_t count, int32_t firstDisabled,
                  void (CStateWeb::*item)(Ctl2D::CCtlEventSink*)) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (CDialogBase::UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
-    g_pMrvUIMgr->CreatePopMenu(WEB_MENU_LAYOUT);
+    CDialogBase::UI()->CreatePopMenu(WEB_MENU_LAYOUT);
     ResetCurrentPack();
     for (int32_t i = 0; i < count; ++i) {
-        Ctl2D::CCtlEventSink* const entry = g_pMrvUIMgr->FindControlIndexed(format, i);
+        Ctl2D::CCtlEventSink* const entry = CDialogBase::UI()->FindControlIndexed(format, i);
         if (entry == nullptr) {
             continue;
         }
@@ -249,8 +249,8 @@ void CStateWeb::OnRankWeddingClick() {
 
 void CStateWeb::OnFormalMenuItem(Ctl2D::CCtlEventSink* sender) {
     const int32_t entry = WebMenuEntry("Formal_Pop", WEB_FORMAL_ITEMS, sender);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     switch (entry) {
         case 0:
@@ -269,8 +269,8 @@ void CStateWeb::OnFormalMenuItem(Ctl2D::CCtlEventSink* sender) {
 
 void CStateWeb::OnApplyMenuItem(Ctl2D::CCtlEventSink* sender) {
     const int32_t entry = WebMenuEntry("Apply_Pop", WEB_APPLY_ITEMS, sender);
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->HidePopMenu();
+    if (UI() != nullptr) {
+        UI()->HidePopMenu();
     }
     switch (entry) {
         case 0:

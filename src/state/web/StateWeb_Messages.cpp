@@ -9,9 +9,9 @@
 #include <string>
 
 #include "2DControl/CtlWebBrowse.h"
-#include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/CodeText.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/player/PlayerNotices.h"
@@ -106,7 +106,7 @@ void CStateWeb::PassToDialogs(CMsg& msg) {
 // --- the match channel ---------------------------------------------------------------------------
 
 void CStateWeb::OnEnterClick() {
-    if ((g_pMrvUIMgr != nullptr && g_pMrvUIMgr->IsFading()) || m_entering != 0) {
+    if ((UI() != nullptr && UI()->IsFading()) || m_entering != 0) {
         return;
     }
     const uint16_t area    = g_pRoomData != nullptr ? g_pRoomData->m_chosenArea : 0;

@@ -8,8 +8,8 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "net/MsgIds.h"
@@ -31,18 +31,20 @@ constexpr int32_t     RANK_MENU_ITEMS                  = 3;
 constexpr const char* RANK_MENU_TEXTS[RANK_MENU_ITEMS] = {"玩家信息", "加为好友", "发送短信"};
 
 Ctl2D::CCtlEventSink* RankMenuItem(int32_t item) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(RANK_MENU_ITEM, item) : nullptr;
+    return CDialogBase::UI() != nullptr
+               ? CDialogBase::UI()->FindControlIndexed(RANK_MENU_ITEM, item)
+               : nullptr;
 }
 
 }  // namespace
 
 void CStateWeb::OpenRankPopMenu(Ctl2D::CCtlEventSink*, int32_t row) {
-    if (g_pMrvUIMgr == nullptr) {
+    if (UI() == nullptr) {
         return;
     }
     SetCurrentPack("Datas\\UI.bin");
     try {
-        g_pMrvUIMgr->CreatePopMenu(RANK_MENU_LAYOUT);
+        UI()->CreatePopMenu(RANK_MENU_LAYOUT);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the ranking row menu has no layout: %s", e.what());

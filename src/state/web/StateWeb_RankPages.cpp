@@ -8,7 +8,8 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
-#include "MrvUIMgr.h"
+#include "dialog/DialogBase.h"
+#include "dialog/IUIHost.h"
 #include "gamedata/player/RankRecords.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -27,8 +28,9 @@ constexpr uint32_t    RANK_NUM_PAST_END   = 0xFFC4C4C4u;
 constexpr const char* RANK_SHARED_WINDOWS = "AngelRank";
 
 Ctl2D::CCtlEventSink* RankNumButton(int32_t button) {
-    return g_pMrvUIMgr != nullptr ? g_pMrvUIMgr->FindControlIndexed(RANK_NUM_PREFIX, button)
-                                  : nullptr;
+    return CDialogBase::UI() != nullptr
+               ? CDialogBase::UI()->FindControlIndexed(RANK_NUM_PREFIX, button)
+               : nullptr;
 }
 
 void RankClick(const char* name, std::function<void(Ctl2D::CCtlEventSink*)> handler) {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "dialog/NetDialogBase.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

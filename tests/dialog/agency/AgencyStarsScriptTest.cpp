@@ -8,12 +8,12 @@
 #include <memory>
 
 #include "AgencyStarsFixture.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/agency/DetectorDlg.h"
 #include "dialog/agency/RankDlg.h"
 #include "dialog/agency/RecordDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 
 namespace {

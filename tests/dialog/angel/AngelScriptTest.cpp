@@ -10,7 +10,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/angel/AngelDlg.h"
@@ -22,6 +21,7 @@
 #include "gamedata/DialogRequest.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/family/BabyMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "room/RoomDialogsFixture.h"
 

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "InstanceMgr.h"
 #include "LobbyDialogsFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <optional>
 #include <string>
 
-#include "GameConfig.h"
 #include "IState.h"
-#include "InstanceMgr.h"
 #include "LobbyDialogsFixture.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
+#include "gamedata/GameConfig.h"
+#include "net/InstanceMgr.h"
 
 namespace {
 

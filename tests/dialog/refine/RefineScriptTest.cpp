@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/angel/CarnivalChain.h"
@@ -16,6 +15,7 @@
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/player/SecurityPassword.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 #include "platform/LocalTime.h"
 #include "room/RoomDialogsFixture.h"

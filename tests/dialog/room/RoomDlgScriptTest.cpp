@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "TestPaths.h"
-#include "InstanceMgr.h"
 #include "RoomDialogsFixture.h"
 #include "ScriptSessionSupport.h"
+#include "TestPaths.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
+#include "net/InstanceMgr.h"
 #include "net/NetHandler.h"
 
 namespace {

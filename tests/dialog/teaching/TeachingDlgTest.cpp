@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ContentLayouts.h"
-#include "DialogFixture.h"
-#include "GameConfig.h"
-#include "TestPaths.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlWindow.h"
+#include "ContentLayouts.h"
+#include "DialogFixture.h"
+#include "TestPaths.h"
 #include "dialog/teaching/TeachingDlg.h"
+#include "gamedata/GameConfig.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "CaptureDevice.h"
 #include "ChartCompiler.h"
-#include "GameConfig.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "gamedata/GameConfig.h"
 #include "platform/Clock.h"
 #include "platform/LocalTime.h"
 #include "platform/MrvException.h"

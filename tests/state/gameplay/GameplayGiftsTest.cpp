@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "GameConfig.h"
 #include "MsgWriter.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"

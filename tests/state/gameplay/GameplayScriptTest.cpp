@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "DanceWriter.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -17,6 +16,7 @@
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"

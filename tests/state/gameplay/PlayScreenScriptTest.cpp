@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "ChatFakes.h"
-#include "InstanceMgr.h"
 #include "MrvUIMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -19,6 +18,7 @@
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/InputKeys.h"

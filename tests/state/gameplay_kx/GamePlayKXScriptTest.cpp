@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestSupport.h"
 #include "avatar/KXDancer.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"

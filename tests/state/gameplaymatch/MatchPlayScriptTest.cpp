@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "DanceWriter.h"
-#include "InstanceMgr.h"
 #include "MatchWire.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -19,6 +18,7 @@
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/MrvException.h"

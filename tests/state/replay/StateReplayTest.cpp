@@ -12,17 +12,17 @@
 
 #include <pugixml.hpp>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Clock.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "InstanceMgr.h"
 #include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/MrvException.h"
 #include "state/teaching/StateTeaching.h"

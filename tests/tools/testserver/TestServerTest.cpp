@@ -10,15 +10,15 @@
 #include <functional>
 #include <thread>
 
-#include "GameConfig.h"
-#include "InstanceMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/agency/VevivStarData.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ChannelList.h"
 #include "gamedata/room/SongListMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
 #include "net/WireSession.h"

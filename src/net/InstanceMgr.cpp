@@ -1,4 +1,4 @@
-#include "InstanceMgr.h"
+#include "net/InstanceMgr.h"
 
 #include <cstdint>
 #include <iterator>

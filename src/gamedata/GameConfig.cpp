@@ -1,4 +1,4 @@
-#include "GameConfig.h"
+#include "gamedata/GameConfig.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "InstanceMgr.h"
+#include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
