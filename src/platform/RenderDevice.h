@@ -533,10 +533,12 @@ protected:
         bool          index32      = false;
         uint32_t      textureNames[DEV_MAX_STAGES]   = {};
         TexFormat     textureFormats[DEV_MAX_STAGES] = {};
-        // Above 0: this many quads of four vertices each from baseVertex (top left, top right,
-        // bottom left, bottom right, as a strip), drawn as triangles through the backend's own
-        // quad indices. Only a backend that sets m_mergeQuads gets them.
+        // Above 0: this many quads of four vertices each from baseVertex, as strips (top left,
+        // top right, bottom left, bottom right) or, with `fans`, as fans round the quad, drawn
+        // as triangles through the backend's own quad indices. Only a backend that sets
+        // m_mergeQuads gets them.
         uint32_t quads = 0;
+        bool     fans  = false;
     };
     // Quads past this many in one draw start another; their indices stay 16-bit.
     static constexpr uint32_t MAX_MERGED_QUADS = 16384;

@@ -273,12 +273,15 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_userVbo);
     {
-        std::vector<uint16_t> indices(static_cast<size_t>(MAX_MERGED_QUADS) * 6);
-        for (uint32_t quad = 0; quad < MAX_MERGED_QUADS; ++quad) {
-            const auto first = static_cast<uint16_t>(quad * 4);
-            const uint16_t pattern[6] = {0, 1, 2, 2, 1, 3};  // the strip's two triangles
-            for (int i = 0; i < 6; ++i) {
-                indices[quad * 6 + i] = static_cast<uint16_t>(first + pattern[i]);
+        // The two triangles of a strip's and of a fan's quad.
+        const uint16_t patterns[2][6] = {{0, 1, 2, 2, 1, 3}, {0, 1, 2, 0, 2, 3}};
+        std::vector<uint16_t> indices(static_cast<size_t>(MAX_MERGED_QUADS) * 12);
+        for (size_t kind = 0; kind < 2; ++kind) {
+            for (uint32_t quad = 0; quad < MAX_MERGED_QUADS; ++quad) {
+                const size_t at = (kind * MAX_MERGED_QUADS + quad) * 6;
+                for (size_t i = 0; i < 6; ++i) {
+                    indices[at + i] = static_cast<uint16_t>(quad * 4 + patterns[kind][i]);
+                }
             }
         }
         glGenBuffers(1, &m_quadIndices);
@@ -952,8 +955,9 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     const auto   count = static_cast<GLsizei>(draw.vertexCount);
     if (draw.quads > 0) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+        const uintptr_t offset = draw.fans ? uintptr_t{MAX_MERGED_QUADS} * 6 * sizeof(uint16_t) : 0;
         glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6),
-                                 GL_UNSIGNED_SHORT, nullptr,
+                                 GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
                                  draw.userVertices ? 0 : draw.baseVertex);
     } else if (draw.indexed) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexName);

@@ -92,8 +92,9 @@ bool CRenderDevice::PendingReads(const BufferObj& buffer) const {
 }
 
 void CRenderDevice::IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primitiveCount) {
-    const bool quad = m_mergeQuads && type == PrimitiveType::TriangleStrip && primitiveCount == 2 &&
-                      !draw.indexed;
+    const bool fan  = type == PrimitiveType::TriangleFan;
+    const bool quad = m_mergeQuads && (fan || type == PrimitiveType::TriangleStrip) &&
+                      primitiveCount == 2 && !draw.indexed;
     if (!quad) {
         FlushQuads();
         DoDraw(draw);
@@ -102,7 +103,7 @@ void CRenderDevice::IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primi
     }
     DrawCall& pending = m_pendingQuads;
     const bool joins =
-        pending.quads > 0 && pending.quads < MAX_MERGED_QUADS &&
+        pending.quads > 0 && pending.quads < MAX_MERGED_QUADS && pending.fans == fan &&
         std::memcmp(pending.textureNames, draw.textureNames, sizeof(draw.textureNames)) == 0 &&
         (pending.userVertices != nullptr) == (draw.userVertices != nullptr) &&
         (draw.userVertices != nullptr
@@ -113,6 +114,7 @@ void CRenderDevice::IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primi
         FlushQuads();
         pending       = draw;
         pending.quads = 0;
+        pending.fans  = fan;
         m_pendingVertices.clear();
     }
     if (draw.userVertices != nullptr) {
@@ -134,10 +136,12 @@ void CRenderDevice::FlushQuads() {
     }
     if (draw.quads == 1) {
         // One quad alone goes as it came.
+        const PrimitiveType type = draw.fans ? PrimitiveType::TriangleFan : PrimitiveType::TriangleStrip;
+        draw.type        = type;
         draw.quads       = 0;
         draw.vertexCount = 4;
         DoDraw(draw);
-        CountDraw(PrimitiveType::TriangleStrip, 2);
+        CountDraw(type, 2);
         return;
     }
     draw.vertexCount = 4 * draw.quads;

@@ -547,6 +547,24 @@ TEST_F(RenderDeviceGL, FollowingQuadsGoInOneDrawInTheirOrder) {
     EXPECT_EQ(Pixels(), pixels);
     EXPECT_EQ(m_device->GetFrameStats().total.draws, 2u);
 
+    // Fans round a quad join fans, not strips.
+    const auto fan = [this](int x0, int y0, int x1, int y1, uint32_t color) {
+        ScreenVertex strip[4];
+        ScreenQuad(strip, x0, y0, x1, y1, color);
+        const ScreenVertex round[4] = {strip[0], strip[1], strip[3], strip[2]};
+        m_device->DrawPrimitiveUp(PrimitiveType::TriangleFan, 2, round, sizeof(ScreenVertex));
+    };
+    Begin(0xFF000000);
+    fan(8, 8, 24, 24, 0xFFFF0000);
+    fan(16, 16, 32, 32, 0x8000FF00);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    Begin(0xFF000000);
+    DrawQuad(8, 8, 24, 24, 0xFFFF0000);
+    fan(16, 16, 32, 32, 0x8000FF00);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 2u);
+
     // From a vertex buffer: quads one after another join, one further on does not.
     constexpr uint32_t QUADS = 4;
     const BufferId     buffer =
