@@ -106,7 +106,7 @@ private:
     uint32_t                              m_vao                      = 0;
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
-    uint32_t                              m_userVboUsed              = 0;  // bytes written since orphaned
+    uint32_t                              m_userVboUsed              = 0;  // bytes since orphaned
     // Strips' 0 1 2 2 1 3, then fans' 0 1 2 0 2 3, each + 4 a quad.
     uint32_t                              m_quadIndices              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};

@@ -85,8 +85,10 @@ bool CRenderDevice::PendingReads(const BufferObj& buffer) const {
         pending.streamName != buffer.gpuName) {
         return false;
     }
-    const uint64_t stride = m_state.streamStride != 0 ? m_state.streamStride : FvfVertexSize(m_state.fvf);
-    const uint64_t from   = m_state.streamOffset + static_cast<uint64_t>(pending.baseVertex) * stride;
+    const uint64_t stride =
+        m_state.streamStride != 0 ? m_state.streamStride : FvfVertexSize(m_state.fvf);
+    const uint64_t from =
+        m_state.streamOffset + static_cast<uint64_t>(pending.baseVertex) * stride;
     const uint64_t to     = from + 4ull * pending.quads * stride;
     return buffer.dirtyFrom < to && from < buffer.dirtyTo;
 }
@@ -136,7 +138,8 @@ void CRenderDevice::FlushQuads() {
     }
     if (draw.quads == 1) {
         // One quad alone goes as it came.
-        const PrimitiveType type = draw.fans ? PrimitiveType::TriangleFan : PrimitiveType::TriangleStrip;
+        const PrimitiveType type =
+            draw.fans ? PrimitiveType::TriangleFan : PrimitiveType::TriangleStrip;
         draw.type        = type;
         draw.quads       = 0;
         draw.vertexCount = 4;
