@@ -23,6 +23,22 @@ void FillQuadVertices(VtxPosColorTex* v, const UIRectF& d, const UIRectF& uv,
     v[3] = {d.right, d.bottom, 0, colours[3], uv.right, uv.bottom};
 }
 
+// A world that keeps the sprite in the screen's plane (no perspective) can place its corners
+// before the draw; sprites placed so need no world of their own, and the device draws those
+// that follow one another with one texture in one call.
+bool PlaceableWorld(const Matrix* world) {
+    return world == nullptr || (world->m[0][3] == 0 && world->m[1][3] == 0 && world->m[3][3] == 1);
+}
+
+void PlaceQuadVertices(VtxPosColorTex* v, const Matrix& w) {
+    for (int i = 0; i < 4; ++i) {
+        const float x = v[i].x, y = v[i].y;
+        v[i].x = x * w.m[0][0] + y * w.m[1][0] + w.m[3][0];
+        v[i].y = x * w.m[0][1] + y * w.m[1][1] + w.m[3][1];
+        v[i].z = x * w.m[0][2] + y * w.m[1][2] + w.m[3][2];
+    }
+}
+
 // Vertices of a primitive by kind; returns how many.
 uint32_t FillPrimitiveVertices(VtxPosColor* v, const Vec2 p[3], int32_t kind, uint32_t colour) {
     switch (kind) {
@@ -223,14 +239,19 @@ void CUISpriteBatch::DrawQuadNow(const QuadRecord& quad) {
     if (!m_quadBuffer) {
         return;
     }
-    uint32_t    first = 0;
-    void* const data  = m_quadBuffer->LockElements(&first, 4);
+    uint32_t    first  = 0;
+    void* const data   = m_quadBuffer->LockElements(&first, 4);
+    const bool  placed = PlaceableWorld(quad.world);
     if (data) {
-        FillQuadVertices(static_cast<VtxPosColorTex*>(data), quad.dest, quad.uv, quad.colours);
+        auto* const v = static_cast<VtxPosColorTex*>(data);
+        FillQuadVertices(v, quad.dest, quad.uv, quad.colours);
+        if (placed && quad.world != nullptr) {
+            PlaceQuadVertices(v, *quad.world);
+        }
         m_quadBuffer->Unlock();
     }
     m_quadsPrepared = false;  // the ring may have moved over prepared vertices
-    SetWorld(quad.world);
+    SetWorld(placed ? nullptr : quad.world);
     CRenderDevice* const device = m_renderSys->GetDevice();
     device->SetFvf(VertexFormatTable.rows[VtxFmtPosColorTex].fvf);
     m_renderSys->SetStreamSource(0, m_quadBuffer);
@@ -243,18 +264,22 @@ void CUISpriteBatch::DrawQuadCorners(const Vec2 corners[4], const UIRectF& uv, u
     if (!m_quadBuffer) {
         return;
     }
-    uint32_t    first = 0;
-    void* const data  = m_quadBuffer->LockElements(&first, 4);
+    uint32_t    first  = 0;
+    void* const data   = m_quadBuffer->LockElements(&first, 4);
+    const bool  placed = PlaceableWorld(world);
     if (data) {
         auto* v = static_cast<VtxPosColorTex*>(data);
         v[0]    = {corners[0].x, corners[0].y, 0, colours[0], uv.left, uv.top};
         v[1]    = {corners[1].x, corners[1].y, 0, colours[1], uv.right, uv.top};
         v[2]    = {corners[2].x, corners[2].y, 0, colours[2], uv.left, uv.bottom};
         v[3]    = {corners[3].x, corners[3].y, 0, colours[3], uv.right, uv.bottom};
+        if (placed && world != nullptr) {
+            PlaceQuadVertices(v, *world);
+        }
         m_quadBuffer->Unlock();
     }
     m_quadsPrepared = false;
-    SetWorld(world);
+    SetWorld(placed ? nullptr : world);
     CRenderDevice* const device = m_renderSys->GetDevice();
     device->SetFvf(VertexFormatTable.rows[VtxFmtPosColorTex].fvf);
     m_renderSys->SetStreamSource(0, m_quadBuffer);
@@ -394,8 +419,12 @@ void CUISpriteBatch::PrepareQuads() {
         return;
     }
     auto* v = static_cast<VtxPosColorTex*>(data);
-    for (const QuadRecord& quad : m_quads) {
+    for (QuadRecord& quad : m_quads) {
         FillQuadVertices(v, quad.dest, quad.uv, quad.colours);
+        quad.placed = PlaceableWorld(quad.world);
+        if (quad.placed && quad.world != nullptr) {
+            PlaceQuadVertices(v, *quad.world);
+        }
         v += 4;
     }
     m_quadBuffer->Unlock();
@@ -455,7 +484,7 @@ void CUISpriteBatch::Flush() {
             device->SetFvf(VertexFormatTable.rows[VtxFmtPosColorTex].fvf);
             m_renderSys->SetStreamSource(0, m_quadBuffer);
             for (; q < m_quads.size() && m_quads[q].depth == key; ++q) {
-                SetWorld(m_quads[q].world);
+                SetWorld(m_quads[q].placed ? nullptr : m_quads[q].world);
                 m_renderSys->SetTexture(0, m_quads[q].texture);
                 device->DrawPrimitive(PrimitiveType::TriangleStrip,
                                       m_quadFirst + static_cast<uint32_t>(q) * 4, 2);

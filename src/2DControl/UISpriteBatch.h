@@ -98,6 +98,7 @@ private:
         uint32_t      colours[4] = {};
         const Matrix* world      = nullptr;
         uint32_t      depth      = 0;
+        bool          placed     = false;  // the world is in the prepared vertices
     };
     struct PrimitiveRecord {
         Vec2          points[3];

@@ -137,6 +137,7 @@ DevResult CRenderDevice::BeginScene() {
     if (m_inScene) {
         return DevResult::InvalidCall;
     }
+    FlushQuads();
     UploadPending();
     const DevResult result = DoBeginScene();
     if (result == DevResult::Ok) {
@@ -151,6 +152,7 @@ DevResult CRenderDevice::EndScene() {
     if (!m_inScene) {
         return DevResult::InvalidCall;
     }
+    FlushQuads();
     EndFrameStats();
     m_inScene = false;
     return DoEndScene();
@@ -158,11 +160,13 @@ DevResult CRenderDevice::EndScene() {
 
 DevResult CRenderDevice::Present() {
     Record(DevCall::Present);
+    FlushQuads();
     return m_screenDiscarded ? DevResult::Ok : DoPresent();
 }
 
 void CRenderDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil) {
     Record(DevCall::Clear, flags, color);
+    FlushQuads();
     if (!ScreenSkipped()) {
         DoClear(flags, color, z, stencil);
     }

@@ -412,7 +412,10 @@ public:
     void              Clear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
     // A frame nobody will look at: its clears and draws into the back buffer and its present
     // are left out, while the frame's work (uploads, other targets, read-backs) goes on.
-    void SetScreenDiscarded(bool discarded) { m_screenDiscarded = discarded; }
+    void SetScreenDiscarded(bool discarded) {
+        FlushQuads();
+        m_screenDiscarded = discarded;
+    }
 
     // --- frame statistics -------------------------------------------------------------
     void SetFrameStatsEnabled(bool enabled);
@@ -421,6 +424,7 @@ public:
     FramePass SetFramePass(FramePass pass) {
         const FramePass was = m_pass;
         if (pass != was) {
+            FlushQuads();
             if (m_statsOn && m_inScene) {
                 ChangePass(pass);
             }
@@ -529,7 +533,15 @@ protected:
         bool          index32      = false;
         uint32_t      textureNames[DEV_MAX_STAGES]   = {};
         TexFormat     textureFormats[DEV_MAX_STAGES] = {};
+        // Above 0: this many quads of four vertices each from baseVertex, as strips (top left,
+        // top right, bottom left, bottom right) or, with `fans`, as fans round the quad, drawn
+        // as triangles through the backend's own quad indices. Only a backend that sets
+        // m_mergeQuads gets them.
+        uint32_t quads = 0;
+        bool     fans  = false;
     };
+    // Quads past this many in one draw start another; their indices stay 16-bit.
+    static constexpr uint32_t MAX_MERGED_QUADS = 16384;
 
     // Backend hooks, called on the owner thread.
     virtual void      Record(DevCall /*call*/, uint32_t /*a*/ = 0, uint32_t /*b*/ = 0,
@@ -618,6 +630,9 @@ protected:
     bool               m_inScene      = false;
     bool               m_screenDiscarded = false;
     uint64_t           m_stateVersion = 1;  // bumped by every state change a draw reads
+    // Consecutive quads with the same state, textures and vertex source go to the backend as
+    // one draw: a software rasterizer pays for each draw far more than for its vertices.
+    bool               m_mergeQuads   = false;
     std::thread::id    m_owner;
     mutable std::mutex m_objectLock;
     // Blend palette entries 1.. (entry 0 is the World transform); the count is one past the
@@ -638,7 +653,14 @@ private:
     static uint32_t AddTo(std::vector<Slot<T>>& slots, std::vector<uint32_t>& freeSlots,
                           std::unique_ptr<T> object);
     void            NoteState(uint32_t key);
+    // A state a draw reads changes: the quads waiting for it are drawn first.
+    void            ChangeState();
     bool            PrepareDraw(DrawCall* draw);
+    // The waiting quads read bytes of the buffer that its next upload writes.
+    bool            PendingReads(const BufferObj& buffer) const;
+    // Draws a prepared draw, or keeps a quad to join the next ones.
+    void            IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primitiveCount);
+    void            FlushQuads();
     void            ChangePass(FramePass pass);
     void            CountDraw(PrimitiveType type, uint32_t primitiveCount);
     void            BeginFrameStats();
@@ -658,6 +680,8 @@ private:
     std::vector<std::unique_ptr<StateBlock>>   m_stateBlocks;  // index + 1 = id
     StateBlock*                                m_recording = nullptr;
     std::vector<uint8_t>                       m_readBack;
+    DrawCall                                   m_pendingQuads;  // quads > 0 while some wait
+    std::vector<uint8_t>                       m_pendingVertices;  // theirs, drawn from memory
 };
 
 // The frame is in `pass` while the scope lasts, then in the pass it was in before.

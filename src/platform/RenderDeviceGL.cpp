@@ -196,7 +196,9 @@ std::unique_ptr<CRenderDeviceGL> CRenderDeviceGL::Create(IGLContext&  context,
 
 CRenderDeviceGL::CRenderDeviceGL(IGLContext& context, uint32_t backBufferWidth,
                                  uint32_t backBufferHeight)
-    : CRenderDevice(backBufferWidth, backBufferHeight), m_context(context) {}
+    : CRenderDevice(backBufferWidth, backBufferHeight), m_context(context) {
+    m_mergeQuads = true;
+}
 
 CRenderDeviceGL::~CRenderDeviceGL() {
     if (!m_context.MakeCurrent()) {
@@ -220,6 +222,7 @@ CRenderDeviceGL::~CRenderDeviceGL() {
     }
     glDeleteSamplers(DEV_MAX_STAGES, m_samplers);
     glDeleteBuffers(1, &m_userVbo);
+    glDeleteBuffers(1, &m_quadIndices);
     glDeleteVertexArrays(1, &m_vao);
     glDeleteFramebuffers(2, m_scratchFbo);
     glDeleteFramebuffers(1, &m_targetFbo);
@@ -269,6 +272,24 @@ bool CRenderDeviceGL::Initialize(std::string* error) {
     glGenVertexArrays(1, &m_vao);
     glBindVertexArray(m_vao);
     glGenBuffers(1, &m_userVbo);
+    {
+        // The two triangles of a strip's and of a fan's quad.
+        const uint16_t patterns[2][6] = {{0, 1, 2, 2, 1, 3}, {0, 1, 2, 0, 2, 3}};
+        std::vector<uint16_t> indices(static_cast<size_t>(MAX_MERGED_QUADS) * 12);
+        for (size_t kind = 0; kind < 2; ++kind) {
+            for (uint32_t quad = 0; quad < MAX_MERGED_QUADS; ++quad) {
+                const size_t at = (kind * MAX_MERGED_QUADS + quad) * 6;
+                for (size_t i = 0; i < 6; ++i) {
+                    indices[at + i] = static_cast<uint16_t>(quad * 4 + patterns[kind][i]);
+                }
+            }
+        }
+        glGenBuffers(1, &m_quadIndices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)), indices.data(),
+                     GL_STATIC_DRAW);
+    }
     glGenSamplers(DEV_MAX_STAGES, m_samplers);
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
         glBindSampler(stage, m_samplers[stage]);
@@ -854,13 +875,17 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
                                                         : FvfVertexSize(fvf);
     uintptr_t      base   = 0;
     if (draw.userVertices) {
+        // Written one after another, the store orphaned only when it is full.
         const uint32_t bytes = draw.vertexCount * stride;
         glBindBuffer(GL_ARRAY_BUFFER, m_userVbo);
-        if (bytes > m_userVboSize) {
-            m_userVboSize = std::max(bytes, 64u * 1024u);
+        if (m_userVboUsed + bytes > m_userVboSize) {
+            m_userVboSize = std::max({bytes, m_userVboSize, 256u * 1024u});
+            glBufferData(GL_ARRAY_BUFFER, m_userVboSize, nullptr, GL_STREAM_DRAW);
+            m_userVboUsed = 0;
         }
-        glBufferData(GL_ARRAY_BUFFER, m_userVboSize, nullptr, GL_STREAM_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, draw.userVertices);
+        glBufferSubData(GL_ARRAY_BUFFER, m_userVboUsed, bytes, draw.userVertices);
+        base = m_userVboUsed;
+        m_userVboUsed += bytes;
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, draw.streamName);
         base = m_state.streamOffset;
@@ -928,7 +953,13 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
 
     const GLenum mode  = GlPrimitive(draw.type);
     const auto   count = static_cast<GLsizei>(draw.vertexCount);
-    if (draw.indexed) {
+    if (draw.quads > 0) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_quadIndices);
+        const uintptr_t offset = draw.fans ? uintptr_t{MAX_MERGED_QUADS} * 6 * sizeof(uint16_t) : 0;
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(draw.quads * 6),
+                                 GL_UNSIGNED_SHORT, reinterpret_cast<const void*>(offset),
+                                 draw.userVertices ? 0 : draw.baseVertex);
+    } else if (draw.indexed) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, draw.indexName);
         const uintptr_t offset = static_cast<uintptr_t>(draw.startIndex) * (draw.index32 ? 4 : 2);
         glDrawElementsBaseVertex(mode, count, draw.index32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,

@@ -106,6 +106,9 @@ private:
     uint32_t                              m_vao                      = 0;
     uint32_t                              m_userVbo                  = 0;
     uint32_t                              m_userVboSize              = 0;
+    uint32_t                              m_userVboUsed              = 0;  // bytes since orphaned
+    // Strips' 0 1 2 2 1 3, then fans' 0 1 2 0 2 3, each + 4 a quad.
+    uint32_t                              m_quadIndices              = 0;
     uint32_t                              m_samplers[DEV_MAX_STAGES] = {};
     std::unordered_map<ProgramKey, std::unique_ptr<Program>, ProgramKeyHash> m_programs;
     uint32_t                              m_paletteSize = 0;  // blend matrices the shader holds

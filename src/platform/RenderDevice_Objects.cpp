@@ -288,6 +288,7 @@ void CRenderDevice::UploadPending() {
     if (!IsOwnerThread()) {
         return;
     }
+    FlushQuads();
     std::lock_guard<std::mutex> guard(m_objectLock);
     for (const auto& [kind, name] : m_deadNames) {
         DoDeleteObject(kind, name);

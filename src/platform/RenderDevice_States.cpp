@@ -4,6 +4,7 @@
 // later calls the setters again for exactly those keys.
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/RenderDevice.h"
 #include "platform/RenderDevice_local.h"
@@ -34,6 +35,12 @@ constexpr uint32_t MakeKey(uint32_t kind, uint32_t index = 0) {
 
 // --- state ----------------------------------------------------------------------------------
 
+void CRenderDevice::ChangeState() {
+    FlushQuads();
+    ++m_stateVersion;
+    ++PassCounts().stateChanges;
+}
+
 void CRenderDevice::NoteState(uint32_t key) {
     std::vector<uint32_t>& keys = m_recording->keys;
     const auto             it   = std::lower_bound(keys.begin(), keys.end(), key);
@@ -53,9 +60,12 @@ void CRenderDevice::SetTransform(TransformType type, const Matrix& matrix) {
         return;
     }
     Record(DevCall::SetTransform, index);
+    // The same matrix again (a sprite's identity world) changes nothing a draw reads.
+    if (std::memcmp(&m_state.transforms[index], &matrix, sizeof(Matrix)) == 0) {
+        return;
+    }
+    ChangeState();
     m_state.transforms[index] = matrix;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 const Matrix& CRenderDevice::GetTransform(TransformType type) const {
@@ -71,9 +81,13 @@ void CRenderDevice::SetViewport(const Viewport& viewport) {
         return;
     }
     Record(DevCall::SetViewport, viewport.width, viewport.height);
+    const Viewport& was = m_state.viewport;
+    if (was.x == viewport.x && was.y == viewport.y && was.width == viewport.width &&
+        was.height == viewport.height && was.minZ == viewport.minZ && was.maxZ == viewport.maxZ) {
+        return;
+    }
+    ChangeState();
     m_state.viewport = viewport;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetRenderState(RenderState state, uint32_t value) {
@@ -87,9 +101,11 @@ void CRenderDevice::SetRenderState(RenderState state, uint32_t value) {
         return;
     }
     Record(DevCall::SetRenderState, index, value);
+    if (m_state.renderStates[index] == value) {
+        return;
+    }
+    ChangeState();
     m_state.renderStates[index] = value;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetRenderState(RenderState state) const {
@@ -108,9 +124,11 @@ void CRenderDevice::SetTextureStageState(uint32_t stage, TextureStageState state
         return;
     }
     Record(DevCall::SetTextureStageState, stage, index, value);
+    if (m_state.stageStates[stage][index] == value) {
+        return;
+    }
+    ChangeState();
     m_state.stageStates[stage][index] = value;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetTextureStageState(uint32_t stage, TextureStageState state) const {
@@ -132,9 +150,11 @@ void CRenderDevice::SetSamplerState(uint32_t sampler, SamplerState state, uint32
         return;
     }
     Record(DevCall::SetSamplerState, sampler, index, value);
+    if (m_state.samplerStates[sampler][index] == value) {
+        return;
+    }
+    ChangeState();
     m_state.samplerStates[sampler][index] = value;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 uint32_t CRenderDevice::GetSamplerState(uint32_t sampler, SamplerState state) const {
@@ -176,9 +196,8 @@ void CRenderDevice::SetLight(uint32_t index, const Light& light) {
         return;
     }
     Record(DevCall::SetLight, index, static_cast<uint32_t>(light.type));
+    ChangeState();
     m_state.lights[index] = light;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::LightEnable(uint32_t index, bool enable) {
@@ -191,9 +210,11 @@ void CRenderDevice::LightEnable(uint32_t index, bool enable) {
         return;
     }
     Record(DevCall::LightEnable, index, enable ? 1 : 0);
+    if (m_state.lightEnabled[index] == enable) {
+        return;
+    }
+    ChangeState();
     m_state.lightEnabled[index] = enable;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetMaterial(const Material& material) {
@@ -203,9 +224,8 @@ void CRenderDevice::SetMaterial(const Material& material) {
         return;
     }
     Record(DevCall::SetMaterial);
+    ChangeState();
     m_state.material = material;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetClipPlane(uint32_t index, const Plane& plane) {
@@ -218,9 +238,8 @@ void CRenderDevice::SetClipPlane(uint32_t index, const Plane& plane) {
         return;
     }
     Record(DevCall::SetClipPlane, index);
+    ChangeState();
     m_state.clipPlanes[index] = plane;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetFvf(uint32_t fvf) {
@@ -230,9 +249,11 @@ void CRenderDevice::SetFvf(uint32_t fvf) {
         return;
     }
     Record(DevCall::SetFvf, fvf);
+    if (m_state.fvf == fvf) {
+        return;
+    }
+    ChangeState();
     m_state.fvf = fvf;
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 void CRenderDevice::SetStreamSource(BufferId buffer, uint32_t offset, uint32_t stride) {
@@ -244,6 +265,12 @@ void CRenderDevice::SetStreamSource(BufferId buffer, uint32_t offset, uint32_t s
         return;
     }
     Record(DevCall::SetStreamSource, buffer, offset, stride);
+    if (m_state.streamSource == buffer && m_state.streamOffset == offset &&
+        m_state.streamStride == stride) {
+        return;
+    }
+    // A draw resolves its buffer, but reads the offset and stride when it is made.
+    FlushQuads();
     m_state.streamSource = buffer;
     m_state.streamOffset = offset;
     m_state.streamStride = stride;
@@ -257,6 +284,9 @@ void CRenderDevice::SetIndices(BufferId buffer) {
         return;
     }
     Record(DevCall::SetIndices, buffer);
+    if (m_state.indices == buffer) {
+        return;
+    }
     m_state.indices = buffer;
     ++PassCounts().stateChanges;
 }
@@ -270,10 +300,13 @@ void CRenderDevice::SetWorldMatrix(uint32_t index, const Matrix& matrix) {
         return;
     }
     Record(DevCall::SetTransform, 256 + index);
+    if (index < m_worldMatrixCount &&
+        std::memcmp(&m_worldMatrices[index], &matrix, sizeof(Matrix)) == 0) {
+        return;
+    }
+    ChangeState();
     m_worldMatrices[index] = matrix;
     m_worldMatrixCount     = std::max(m_worldMatrixCount, index + 1);
-    ++m_stateVersion;
-    ++PassCounts().stateChanges;
 }
 
 const Matrix& CRenderDevice::GetWorldMatrix(uint32_t index) const {

@@ -65,6 +65,7 @@ void CRenderDevice::SetFrameStatsEnabled(bool enabled) {
     if (enabled == m_statsOn) {
         return;
     }
+    FlushQuads();
     if (!enabled) {
         DoStatsOff();
     }

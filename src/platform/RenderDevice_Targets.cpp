@@ -9,6 +9,7 @@
 
 DevResult CRenderDevice::SetRenderTarget(uint32_t index, SurfaceId surface) {
     Record(DevCall::SetRenderTarget, index, surface);
+    FlushQuads();
     if (index != 0 || surface == SURFACE_NONE || surface == SURFACE_AUTODEPTH) {
         return DevResult::InvalidCall;
     }
@@ -43,6 +44,7 @@ void CRenderDevice::SetDepthStencilSurface(SurfaceId surface) {
     if (surface != SURFACE_NONE && surface != SURFACE_AUTODEPTH) {
         return;
     }
+    FlushQuads();
     m_depthSurface = surface;
     DoSetRenderTarget(m_renderTarget, m_depthSurface);
 }
@@ -65,6 +67,7 @@ bool CRenderDevice::GetSurfaceSize(SurfaceId surface, uint32_t* width, uint32_t*
 DevResult CRenderDevice::StretchRect(SurfaceId source, const DevRect* sourceRect, SurfaceId dest,
                                      const DevRect* destRect, bool linear) {
     Record(DevCall::StretchRect, source, dest);
+    FlushQuads();
     uint32_t sw = 0, sh = 0, dw = 0, dh = 0;
     if (!GetSurfaceSize(source, &sw, &sh) || !GetSurfaceSize(dest, &dw, &dh) ||
         source == SURFACE_AUTODEPTH || dest == SURFACE_AUTODEPTH) {
@@ -97,6 +100,7 @@ DevResult CRenderDevice::StretchRect(SurfaceId source, const DevRect* sourceRect
 
 DevResult CRenderDevice::GetRenderTargetData(SurfaceId renderTarget, TextureId dest) {
     Record(DevCall::GetRenderTargetData, renderTarget, dest);
+    FlushQuads();
     uint32_t    width = 0, height = 0;
     TextureDesc desc;
     if (!GetSurfaceSize(renderTarget, &width, &height) || !GetTextureDesc(dest, &desc) ||
@@ -121,6 +125,7 @@ DevResult CRenderDevice::GetRenderTargetData(SurfaceId renderTarget, TextureId d
 DevResult CRenderDevice::ReadPixels(SurfaceId surface, std::vector<uint8_t>* bgra, uint32_t* width,
                                     uint32_t* height) {
     Record(DevCall::ReadPixels, surface);
+    FlushQuads();
     if (!GetSurfaceSize(surface, width, height) || surface == SURFACE_AUTODEPTH) {
         return DevResult::InvalidCall;
     }

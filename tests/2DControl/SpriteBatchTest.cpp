@@ -51,22 +51,42 @@ void ExpectCorner(const VtxPosColorTex& v, float x, float y, float u, float t, u
     EXPECT_EQ(v.color, colour);
 }
 
+// A world in the screen's plane is put into the corners, so that the device can draw the quads
+// that follow in one call; one with perspective stays the draw's world.
 TEST_F(SpriteBatch, ImmediateQuadIsOneStripOfFourCorners) {
     m_batch->SetDeferred(false);
     const uint32_t colours[4] = {1, 2, 3, 4};
-    const Matrix   world      = MatrixTranslation(5, 6, 0);
-    m_batch->AddQuad4({10, 20, 30, 60}, 0, {0.1f, 0.2f, 0.3f, 0.4f}, m_texture, colours, &world);
-    ASSERT_EQ(m_device->draws.size(), 1u);
-    const CapturedDraw& d = m_device->draws[0];
-    EXPECT_EQ(d.type, PrimitiveType::TriangleStrip);
-    EXPECT_EQ(d.fvf, VertexFormatTable.rows[VtxFmtPosColorTex].fvf);
-    EXPECT_EQ(d.texture, Tex());
-    EXPECT_FLOAT_EQ(d.world(3, 0), 5.0f);
-    ASSERT_EQ(d.VertexCount(), 4u);
-    ExpectCorner(d.Vertex<VtxPosColorTex>(0), 10, 20, 0.1f, 0.2f, 1);
-    ExpectCorner(d.Vertex<VtxPosColorTex>(1), 30, 20, 0.3f, 0.2f, 2);
-    ExpectCorner(d.Vertex<VtxPosColorTex>(2), 10, 60, 0.1f, 0.4f, 3);
-    ExpectCorner(d.Vertex<VtxPosColorTex>(3), 30, 60, 0.3f, 0.4f, 4);
+    const Matrix   world      = MatrixScaling(2, 1, 1) * MatrixTranslation(5, 6, 0);
+    Matrix         perspective = MatrixTranslation(5, 6, 0);
+    perspective.m[0][3]        = 0.001f;
+    struct Case {
+        const char*   name;
+        const Matrix* world;
+        float         left, right, top, bottom;  // the corners drawn
+        float         worldX;                    // the draw's world translation
+    };
+    const Case cases[] = {
+        {"no world", nullptr, 10, 30, 20, 60, 0},
+        {"scaled and moved", &world, 25, 65, 26, 66, 0},
+        {"perspective", &perspective, 10, 30, 20, 60, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_device->draws.clear();
+        m_batch->AddQuad4({10, 20, 30, 60}, 0, {0.1f, 0.2f, 0.3f, 0.4f}, m_texture, colours,
+                          c.world);
+        ASSERT_EQ(m_device->draws.size(), 1u);
+        const CapturedDraw& d = m_device->draws[0];
+        EXPECT_EQ(d.type, PrimitiveType::TriangleStrip);
+        EXPECT_EQ(d.fvf, VertexFormatTable.rows[VtxFmtPosColorTex].fvf);
+        EXPECT_EQ(d.texture, Tex());
+        EXPECT_FLOAT_EQ(d.world(3, 0), c.worldX);
+        ASSERT_EQ(d.VertexCount(), 4u);
+        ExpectCorner(d.Vertex<VtxPosColorTex>(0), c.left, c.top, 0.1f, 0.2f, 1);
+        ExpectCorner(d.Vertex<VtxPosColorTex>(1), c.right, c.top, 0.3f, 0.2f, 2);
+        ExpectCorner(d.Vertex<VtxPosColorTex>(2), c.left, c.bottom, 0.1f, 0.4f, 3);
+        ExpectCorner(d.Vertex<VtxPosColorTex>(3), c.right, c.bottom, 0.3f, 0.4f, 4);
+    }
 }
 
 TEST_F(SpriteBatch, PrimitivesByKind) {

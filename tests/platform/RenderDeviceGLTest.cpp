@@ -517,3 +517,89 @@ TEST_F(RenderDeviceGL, FrameStatisticsCountEachPassAndItsPixels) {
     FormatFrameStats(stats, small, sizeof(small));
     EXPECT_EQ(std::strlen(small), sizeof(small) - 1);
 }
+
+// Quads that follow one another with the same state, textures and vertex source go to the GL
+// as one draw, drawn in their order; a state that changes, another texture or a vertex source
+// that does not follow on starts the next draw, and a state set again to its value does not.
+TEST_F(RenderDeviceGL, FollowingQuadsGoInOneDrawInTheirOrder) {
+    m_device->SetRenderState(RenderState::AlphaBlendEnable, 1);
+    m_device->SetRenderState(RenderState::SrcBlend, DevBlend::SrcAlpha);
+    m_device->SetRenderState(RenderState::DestBlend, DevBlend::InvSrcAlpha);
+    const Box red = {8, 8, 24, 24}, both = {16, 16, 24, 24};
+
+    // From memory: the second, half green, is blended over the first where they overlap.
+    Begin(0xFF000000);
+    DrawQuad(8, 8, 24, 24, 0xFFFF0000);
+    m_device->SetRenderState(RenderState::AlphaBlendEnable, 1);  // no change
+    DrawQuad(16, 16, 32, 32, 0x8000FF00);
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    EXPECT_EQ(m_device->GetFrameStats().total.triangles, 4u);
+    ExpectBox(pixels, {8, 8, 16, 24}, 0xFF0000, "first quad alone");
+    ExpectBox(pixels, both, 0x7F8000, "second over first");
+    ExpectBox(pixels, {24, 16, 32, 32}, 0x008000, "second alone");
+
+    // A state between them: two draws, the same picture.
+    Begin(0xFF000000);
+    DrawQuad(8, 8, 24, 24, 0xFFFF0000);
+    m_device->SetRenderState(RenderState::TextureFactor, 0xFF00FF00);
+    DrawQuad(16, 16, 32, 32, 0x8000FF00);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 2u);
+
+    // Fans round a quad join fans, not strips.
+    const auto fan = [this](int x0, int y0, int x1, int y1, uint32_t color) {
+        ScreenVertex strip[4];
+        ScreenQuad(strip, x0, y0, x1, y1, color);
+        const ScreenVertex round[4] = {strip[0], strip[1], strip[3], strip[2]};
+        m_device->DrawPrimitiveUp(PrimitiveType::TriangleFan, 2, round, sizeof(ScreenVertex));
+    };
+    Begin(0xFF000000);
+    fan(8, 8, 24, 24, 0xFFFF0000);
+    fan(16, 16, 32, 32, 0x8000FF00);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    Begin(0xFF000000);
+    DrawQuad(8, 8, 24, 24, 0xFFFF0000);
+    fan(16, 16, 32, 32, 0x8000FF00);
+    EXPECT_EQ(Pixels(), pixels);
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 2u);
+
+    // From a vertex buffer: quads one after another join, one further on does not.
+    constexpr uint32_t QUADS = 4;
+    const BufferId     buffer =
+        m_device->CreateVertexBuffer(QUADS * 4 * sizeof(ScreenVertex), DevUsage::Dynamic);
+    auto* const vertices = static_cast<ScreenVertex*>(
+        m_device->LockBuffer(buffer, 0, QUADS * 4 * sizeof(ScreenVertex), 0));
+    ASSERT_NE(vertices, nullptr);
+    ScreenQuad(vertices, 8, 8, 24, 24, 0xFFFF0000);
+    ScreenQuad(vertices + 4, 16, 16, 32, 32, 0x8000FF00);
+    ScreenQuad(vertices + 8, 40, 8, 48, 16, 0xFF0000FF);
+    ScreenQuad(vertices + 12, 40, 40, 48, 48, 0xFFFFFFFF);
+    m_device->UnlockBuffer(buffer);
+    Begin(0xFF000000);
+    m_device->SetStreamSource(buffer, 0, sizeof(ScreenVertex));
+    m_device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+    m_device->DrawPrimitive(PrimitiveType::TriangleStrip, 4, 2);
+    m_device->DrawPrimitive(PrimitiveType::TriangleStrip, 12, 2);  // the third left out
+    pixels = Pixels();
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 2u);
+    ExpectBox(pixels, both, 0x7F8000, "second over first, from the buffer");
+    ExpectBox(pixels, {40, 40, 48, 48}, 0xFFFFFF, "the fourth");
+    ExpectBox(pixels, {40, 8, 48, 16}, 0x000000, "the third, not drawn", 0);
+
+    // Vertices written after the waiting quads' do not change them.
+    Begin(0xFF000000);
+    m_device->DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+    auto* const more = static_cast<ScreenVertex*>(m_device->LockBuffer(
+        buffer, 4 * sizeof(ScreenVertex), 4 * sizeof(ScreenVertex), DevLock::NoOverwrite));
+    ASSERT_NE(more, nullptr);
+    ScreenQuad(more, 40, 8, 48, 16, 0xFF0000FF);
+    m_device->UnlockBuffer(buffer);
+    m_device->DrawPrimitive(PrimitiveType::TriangleStrip, 4, 2);
+    pixels = Pixels();
+    EXPECT_EQ(m_device->GetFrameStats().total.draws, 1u);
+    ExpectBox(pixels, red, 0xFF0000, "first quad");
+    ExpectBox(pixels, {40, 8, 48, 16}, 0x0000FF, "the quad written while the first waited");
+    m_device->ReleaseBuffer(buffer);
+}
