@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "TestPaths.h"
 #include "gamedata/ActPrizeMgr.h"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CapturedLinks.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "gamedata/SecurityPassword.h"

@@ -1,13 +1,17 @@
 #pragma once
 
-// Builds message bodies field by field, as the server writes them, and captures what the
-// player data sends.
+// Builds a test's message field by field, as the server writes it, through CMsg's own writers:
+// the one way the tests put fields into a message. Widths are in the names (u8 is one byte, i32
+// four, little-endian); a text is GBK bytes and one NUL.
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "gamedata/GameLinks.h"
+#include "MsgWriter.h"
 #include "net/Msg.h"
 
 class MsgWriter {
@@ -15,20 +19,40 @@ public:
     explicit MsgWriter(uint16_t id) : m_msg(id) {}
 
     MsgWriter& u8(uint8_t v) { return Raw(&v, 1); }
+    MsgWriter& u16(uint16_t v) { return Raw(&v, 2); }
     MsgWriter& i16(int16_t v) { return Raw(&v, 2); }
+    MsgWriter& u32(uint32_t v) { return Raw(&v, 4); }
     MsgWriter& i32(int32_t v) { return Raw(&v, 4); }
+    MsgWriter& f32(float v) { return Raw(&v, 4); }
     MsgWriter& str(const std::string& text) {
         m_msg << text;
         return *this;
     }
+    // A run of fields of one width.
+    MsgWriter& u8s(std::initializer_list<uint8_t> values) { return Each(values); }
+    MsgWriter& i32s(std::initializer_list<int32_t> values) { return Each(values); }
+    MsgWriter& i32s(const std::vector<int32_t>& values) { return Each(values); }
+    MsgWriter& u32s(std::initializer_list<uint32_t> values) { return Each(values); }
+    MsgWriter& u32s(const std::vector<uint32_t>& values) { return Each(values); }
+    MsgWriter& f32s(std::initializer_list<float> values) { return Each(values); }
+    // A field whose type gives its width, for fields a test holds as wire-typed values.
+    template <class T>
+        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+    MsgWriter& put(T v) {
+        return Raw(&v, sizeof v);
+    }
+    // Bytes as they are, for a body a test writes by hand or cuts short.
+    MsgWriter& bytes(const std::vector<uint8_t>& body) { return Raw(body.data(), body.size()); }
+
+    // The message, read position at the start of its body.
     CMsg& Get() {
         m_msg.Clear();
         return m_msg;
     }
-    // The same body cut short by `bytes`.
-    CMsg Truncated(size_t bytes) const {
+    // The same body cut short by `count` bytes.
+    CMsg Truncated(size_t count) const {
         CMsg         cut(m_msg.GetID());
-        const size_t keep = m_msg.GetBodySize() > bytes ? m_msg.GetBodySize() - bytes : 0;
+        const size_t keep = m_msg.GetBodySize() > count ? m_msg.GetBodySize() - count : 0;
         cut.WriteData(m_msg.GetBody(), keep);
         cut.Clear();
         return cut;
@@ -39,50 +63,21 @@ private:
         m_msg.WriteData(data, count);
         return *this;
     }
+    template <class List>
+    MsgWriter& Each(const List& values) {
+        for (const auto v : values) {
+            put(v);
+        }
+        return *this;
+    }
 
     CMsg m_msg;
 };
 
-struct SentMsg {
-    uint16_t             id;
-    int                  flag;
-    std::vector<uint8_t> body;
-};
-
-// Connects the game links to lists the test reads; disconnects on destruction.
-class CapturedLinks {
-public:
-    CapturedLinks() {
-        GameLinks links;
-        links.send = [this](const CMsg& msg, int flag) {
-            sent.push_back(
-                {msg.GetID(), flag,
-                 std::vector<uint8_t>(msg.GetBody(), msg.GetBody() + msg.GetBodySize())});
-        };
-        links.messageBox = [this](int kind, const std::string& text) {
-            boxes.push_back(std::to_string(kind) + ":" + text);
-        };
-        links.recommendLoggedIn   = [this] { return loggedIn; };
-        links.startRecommendLogin = [this](const CPlayerInfo&) {
-            ++logins;
-            loggedIn = true;
-        };
-        SetGameLinks(std::move(links));
-    }
-    ~CapturedLinks() { SetGameLinks({}); }
-    CapturedLinks(const CapturedLinks&)            = delete;
-    CapturedLinks& operator=(const CapturedLinks&) = delete;
-
-    std::vector<uint16_t> SentIds() const {
-        std::vector<uint16_t> ids;
-        for (const SentMsg& m : sent) {
-            ids.push_back(m.id);
-        }
-        return ids;
-    }
-
-    std::vector<SentMsg>     sent;
-    std::vector<std::string> boxes;
-    bool                     loggedIn = false;
-    int                      logins   = 0;
-};
+// A message of 32-bit integers only, the commonest reply.
+inline CMsg IntsMsg(uint16_t id, std::initializer_list<int32_t> values) {
+    return MsgWriter(id).i32s(values).Get();
+}
+inline CMsg IntsMsg(uint16_t id, const std::vector<int32_t>& values) {
+    return MsgWriter(id).i32s(values).Get();
+}
