@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -81,14 +82,6 @@ CMsg Page(const std::vector<Row>& rows, uint8_t reset, uint8_t more) {
         WriteRow(msg, row);
     }
     msg.WriteData(&more, 1);
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
     return msg;
 }
 
@@ -502,9 +495,9 @@ TEST_F(HouseCabinetTest, ADoubleClickWearsAndTheReplyAsksForTheListAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_sent.clear();
-        CMsg reply = Ints(MSG_ITEM_USED, {c.result});
+        CMsg reply = IntsMsg(MSG_ITEM_USED, {c.result});
         if (c.result == 0) {
-            reply = Ints(MSG_ITEM_USED, {0, 0});
+            reply = IntsMsg(MSG_ITEM_USED, {0, 0});
         }
         Route(reply);
         EXPECT_EQ(SentIds(), c.sent);
@@ -599,18 +592,18 @@ TEST_F(HouseCabinetTest, SpaceIsBoughtThroughTheGuardAndItsReplyCountsThePages) 
     EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_STORAGE_EXPAND));
     m_ui.CloseMessageBox();
 
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, 1000, 37}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, 0, 1000, 37}));
     EXPECT_EQ(m_dlg->GetPageCount(), 5);
     EXPECT_EQ(Text("lblPage"), "1 / 5");
     EXPECT_EQ(BoxText(), "花费 1000 G币\r\n服装空间增加到37格");
     EXPECT_EQ(Text("Money_G"), "4000");
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_STORAGE_EXPANDED, {100, 0, 500, 50}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {100, 0, 500, 50}));
     EXPECT_EQ(m_dlg->GetPageCount(), 5);
     EXPECT_EQ(Me().wardrobeSlots, 50);
     EXPECT_EQ(BoxText(), "花费 500 G币\r\n衣柜容量已扩充至50格");
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, -1}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, -1}));
     EXPECT_EQ(BoxText(), "G币不足或空间已达到最大数量，购买空间失败");
 }
 
@@ -667,7 +660,7 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
     m_sent.clear();
 
     // A result for another item only closes the window.
-    Route(Ints(MSG_ITEM_RENEWED, {0, 3, MAN_HAIR}));
+    Route(IntsMsg(MSG_ITEM_RENEWED, {0, 3, MAN_HAIR}));
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_FALSE(Shown("RenewWin"));
@@ -680,13 +673,13 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fame);
         m_sent.clear();
-        Route(Ints(MSG_ITEM_RENEWED, {0, c.fame, MAN_COAT}));
+        Route(IntsMsg(MSG_ITEM_RENEWED, {0, c.fame, MAN_COAT}));
         EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT, MSG_ITEM_LIST_MORE,
                                                     MSG_PURCHASE_REFRESH}));
         EXPECT_EQ(BoxText(), c.text);
         m_ui.CloseMessageBox();
     }
-    Route(Ints(MSG_ITEM_RENEWED, {-3}));
+    Route(IntsMsg(MSG_ITEM_RENEWED, {-3}));
     EXPECT_EQ(BoxText(), "G币/M币不足，续费失败：");
     m_ui.CloseMessageBox();
 

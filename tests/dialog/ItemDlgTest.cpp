@@ -18,6 +18,7 @@
 #include "InstanceMgr.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -120,13 +121,6 @@ public:
             n += msg.GetID() == id ? 1 : 0;
         }
         return n;
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
     }
     static int32_t FirstInt(CMsg msg) {
         msg.Clear();
@@ -517,7 +511,7 @@ TEST_F(ItemDlgTest, AfterAUseThePlayerRecordPagesToTheUsedItem) {
     m_dlg->UseItem(0);
     EXPECT_EQ(m_dlg->GetPendingUseCode(), 100889);
     EXPECT_EQ(m_dlg->GetPendingUseSlot(), 9);
-    Deliver(Reply(MSG_PLAYER_INFO, {0}));
+    Deliver(IntsMsg(MSG_PLAYER_INFO, {0}));
     EXPECT_EQ(m_dlg->GetEquipFirst(), 8);
     EXPECT_EQ(m_dlg->GetEquipPage(), 2);
     EXPECT_EQ(Text("ItemEquippedCurrentPage"), "2");

@@ -11,6 +11,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/ChatSysMgr.h"
@@ -65,13 +66,6 @@ protected:
     void Route(CMsg msg) {
         msg.Clear();
         g_pChatSysMgr->OnMsg(msg);
-    }
-    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
     }
     // 2154 kind 1: money, small price and owned, large price and owned, the four pens.
     void SpeakerData(int32_t money, int32_t smallPrice, int32_t smallOwned,
@@ -332,9 +326,9 @@ TEST_F(LoudSpeaker, TheBannerQueueAndResultsAskAndTellByTheirNumbers) {
     for (const auto& r : results) {
         SCOPED_TRACE(r.result);
         m_dlg->OnSubmit();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));  // no banner showing: sent at once
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));  // no banner showing: sent at once
         m_sent.clear();
-        Route(Ints(MSG_BANNER_SENT, {r.result}));
+        Route(IntsMsg(MSG_BANNER_SENT, {r.result}));
         EXPECT_EQ(BoxText(), Gbk(r.text));
         m_ui.CloseMessageBox();
     }
@@ -353,7 +347,7 @@ TEST_F(LoudSpeaker, ABannerGoesThroughTheGuardAndALongRecipientIsRefusedNotCut) 
         Type("PlayerName", c.name);
         m_dlg->OnSubmit();
         m_sent.clear();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));
         ASSERT_EQ(CountSent(MSG_BANNER_REQUEST), c.sent ? 1u : 0u);
         if (!c.sent) {
             EXPECT_NE(BoxText(), "<none>");

@@ -14,6 +14,7 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -108,14 +109,6 @@ CMsg ItemList(const std::vector<Item>& items) {
         msg.WriteData(&currency, 1);
         msg << Gbk(e.name);
         msg.WriteData(&level, 2).WriteData(&e.worn, 1);
-    }
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
     }
     return msg;
 }
@@ -346,7 +339,7 @@ TEST_F(PetInfoTest, NoActionSendsWithoutASelectedPet) {
 
 TEST_F(PetInfoTest, ARenewalAsksForTheListThenTheRecordThenShowsTheFame) {
     Open({{.id = 5, .expired = 1}});
-    Route(Ints(MSG_PET_RENEWED, {0, 0, 15}));
+    Route(IntsMsg(MSG_PET_RENEWED, {0, 0, 15}));
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PET_LIST_REQUEST, MSG_PLAYER_INFO_REQUEST}));
     EXPECT_EQ(m_sentFlags, (std::vector<int>{0, 1}));
     EXPECT_EQ(BoxText(), "续费成功\n(本次续费使您获得15知名度)");
@@ -581,9 +574,9 @@ TEST_F(PetInfoTest, TheSalePromptsSendNothing) {
 TEST_F(PetInfoTest, AStateRefusalSaysWhyAndFreesTheLayer) {
     CPetInfoDlg& dlg = Open({{.id = 5}});
     dlg.OnTakeOn();
-    Route(Ints(MSG_PET_STATE_CHANGED, {-8, 0}));
+    Route(IntsMsg(MSG_PET_STATE_CHANGED, {-8, 0}));
     EXPECT_EQ(BoxText(), "行动力全满时才可探险");
-    Route(Ints(MSG_PET_STATE_CHANGED, {-99, 0}));
+    Route(IntsMsg(MSG_PET_STATE_CHANGED, {-99, 0}));
     EXPECT_EQ(BoxText(), "未知错误。");
 }
 

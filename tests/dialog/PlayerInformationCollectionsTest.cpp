@@ -8,6 +8,7 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTab.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 
@@ -566,7 +567,7 @@ TEST_F(PlayerInformationCollections, CombiningAsksFirstAndTheReplyRefreshesTheRe
     for (const auto& r : replies) {
         SCOPED_TRACE(r.result);
         m_sent.clear();
-        CMsg reply = Reply(MSG_PUZZLE_MERGED, {r.result});
+        CMsg reply = IntsMsg(MSG_PUZZLE_MERGED, {r.result});
         m_dlg->OnMsg(&reply);
         EXPECT_EQ(BoxText(), r.text);
         EXPECT_FALSE(Shown("PinTu1"));  // back only with the refreshed record
@@ -649,7 +650,7 @@ TEST_F(PlayerInformationCollections, AnEmblemListThatDoesNotFitItsBodyChangesNot
     CMsg header(MSG_EMBLEM_LIST);
     MsgWriteByte(header, 0);  // a quarter of a result
     header.Clear();
-    CMsg noCount  = Reply(MSG_EMBLEM_LIST, {0});
+    CMsg noCount  = IntsMsg(MSG_EMBLEM_LIST, {0});
     CMsg longer   = EmblemList(0, 3, {{1, 1}, {2, 2}});  // promises three, carries two
     CMsg huge     = EmblemList(0, 0x7fffffff, {{1, 1}});
     CMsg negative = EmblemList(0, -1, {{1, 1}});

@@ -10,6 +10,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlTip.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -167,10 +168,10 @@ TEST_F(PlayerInformationConstellationTest, AStarCostsItsSignsShareOfTheElvesAndO
         Click("ZoZodiacClose");
     }
     m_sent.clear();
-    Hand(Reply(MSG_STAR_LIT, {0}));
+    Hand(IntsMsg(MSG_STAR_LIT, {0}));
     ASSERT_NE(LastSent(MSG_CONSTELLATION_REQUEST), nullptr);
     EXPECT_EQ(ReadName(*LastSent(MSG_CONSTELLATION_REQUEST)), "Me");
-    Hand(Reply(MSG_STAR_LIT, {1}));
+    Hand(IntsMsg(MSG_STAR_LIT, {1}));
     EXPECT_EQ(BoxText(), Gbk("对不起，您剩余星座精灵不足以点亮这颗星星！"));
 }
 
@@ -333,7 +334,7 @@ TEST_F(PlayerInformationConstellationTest, ATrialIsAskedForOnlyWhenEveryStarIsLi
     m_ui.GetMessageBox()->Answer(NOTICE_OK);
     EXPECT_EQ(Body(MSG_TRIAL_ACCEPT), std::vector<uint8_t>{7});
     m_sent.clear();
-    Hand(Reply(MSG_TRIAL_ACCEPTED, {0}));
+    Hand(IntsMsg(MSG_TRIAL_ACCEPTED, {0}));
     EXPECT_EQ(BoxText(), Gbk("你接受了考验，赶快去努力完成吧！"));
     EXPECT_EQ(Body(MSG_TRIAL_QUERY), std::vector<uint8_t>{7});
     Click("ZoTaskOK");

@@ -15,6 +15,7 @@
 #include "2DControl/CtlEditText.h"
 #include "IState.h"
 #include "InstanceMgr.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -448,7 +449,7 @@ TEST_F(PlayerInformationFrameTest, TheAngelRepliesShowTheirValuesOrNothing) {
     SetLabel("AngelLove1", "-");
     SetLabel("AngelLove2", "-");
     const auto event = [](std::initializer_list<int32_t> values) {
-        return Reply(MSG_EVENT_VALUE, values);
+        return IntsMsg(MSG_EVENT_VALUE, values);
     };
     for (CMsg quiet : {event({1, 35, 120}), event({0, 35})}) {
         Deliver(quiet);
@@ -462,9 +463,9 @@ TEST_F(PlayerInformationFrameTest, TheAngelRepliesShowTheirValuesOrNothing) {
     Deliver(event({0, 7, 8}));
     EXPECT_EQ(Text("AngelLove1"), "7/150");
 
-    Deliver(Reply(MSG_ANGEL_CERTIFIED, {0}));
+    Deliver(IntsMsg(MSG_ANGEL_CERTIFIED, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
-    Deliver(Reply(MSG_ANGEL_CERTIFIED, {1}));
+    Deliver(IntsMsg(MSG_ANGEL_CERTIFIED, {1}));
     EXPECT_EQ(BoxText(), Gbk("认证需要的TP不足"));
     CloseBox();
 

@@ -14,6 +14,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
 #include "InstanceMgr.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -87,7 +88,7 @@ public:
         m_dlg->OnMsg(&msg);
     }
     void Result(std::initializer_list<int32_t> values) {
-        CMsg msg = Reply(MSG_BAG_BOUGHT, values);
+        CMsg msg = IntsMsg(MSG_BAG_BOUGHT, values);
         m_dlg->OnMsg(&msg);
     }
     bool Shown(const char* name) {

@@ -17,6 +17,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "ProfileMsg.h"
 #include "RoomListMessages.h"
@@ -60,13 +61,6 @@ CMsg OwnedItemsMsg(const std::vector<OwnItemEntry>& items, int32_t promised = -1
         item.name = "";  // these pages carry no names
         WriteOwnItem(msg, item);
     }
-    return msg;
-}
-
-template <class... T>
-CMsg Ints(uint16_t id, T... values) {
-    CMsg msg(id);
-    (msg.WriteData(&values, sizeof values), ...);
     return msg;
 }
 
@@ -325,12 +319,12 @@ TEST_F(HallPanel, TheRecordAsksAfterEachProfileOnTheLobbyPageOnly) {
 }
 
 TEST_F(HallPanel, MoneyUpdatesThreeLabelsAndKeepsTheRank) {
-    Deliver(Ints(MSG_MONEY, int32_t{1}, int32_t{20}, int32_t{30}, int32_t{40}, int32_t{5}));
+    Deliver(IntsMsg(MSG_MONEY, {1, 20, 30, 40, 5}));
     EXPECT_EQ(Label("charM"), "20");
     EXPECT_EQ(Label("charG"), "30");
     EXPECT_EQ(Label("charP"), "40");
     EXPECT_EQ(Own().moneySpare[1], 5);
-    Deliver(Ints(MSG_MONEY, int32_t{1}, int32_t{99}));  // short: nothing changes
+    Deliver(IntsMsg(MSG_MONEY, {1, 99}));  // short: nothing changes
     EXPECT_EQ(Label("charM"), "20");
     EXPECT_EQ(Own().mMoney, 20);
 }
@@ -384,7 +378,7 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     ASSERT_TRUE(m_hall->HasNewMail());
     // While the hub of the page's entry stands, a list brings neither.
     m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CActiveDegreeDlg>());
-    Deliver(Ints(MSG_LEVEL_PRIZE, 12));
+    Deliver(IntsMsg(MSG_LEVEL_PRIZE, {12}));
     Deliver(OwnedItemsMsg({}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
@@ -399,7 +393,7 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        Deliver(Ints(c.id, c.value));
+        Deliver(IntsMsg(c.id, {c.value}));
         Deliver(OwnedItemsMsg({}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(BoxKind(), 6);
@@ -503,16 +497,16 @@ TEST_F(HallPanel, TheBossWaitSplitsAtTheHour) {
         int32_t seconds, beyond, within;
     } cases[] = {{5000, 1400, 3600}, {3600, 0, 3600}, {10, 0, 10}};
     for (const auto& c : cases) {
-        Deliver(Ints(MSG_BOSS_STATE, int32_t{7}, int32_t{8}, c.seconds));
+        Deliver(IntsMsg(MSG_BOSS_STATE, {7, 8, c.seconds}));
         EXPECT_EQ(m_players.m_boss.value1, 7);
         EXPECT_EQ(m_players.m_boss.waitBeyondHour, c.beyond) << c.seconds;
         EXPECT_EQ(m_players.m_boss.waitWithinHour, c.within) << c.seconds;
     }
-    Deliver(Ints(MSG_BOSS_VALUE2, int32_t{9}));
+    Deliver(IntsMsg(MSG_BOSS_VALUE2, {9}));
     EXPECT_EQ(m_players.m_boss.value2, 9);
     Deliver(CMsg(MSG_BOSS_TIME_CLEAR));
     EXPECT_EQ(m_players.m_boss.waitWithinHour, 0);
-    Deliver(Ints(MSG_BOSS_VALUES, int32_t{1}));  // short: kept
+    Deliver(IntsMsg(MSG_BOSS_VALUES, {1}));  // short: kept
     EXPECT_EQ(m_players.m_boss.value1, 7);
     Click("lobbyBoss");
     EXPECT_EQ(Sent(MSG_BOSS_NOTICE_REQUEST).size(), 1u);
@@ -542,9 +536,9 @@ TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
     EXPECT_NE(m_hall->GetDialog(HallDialog::Rainbow), nullptr);
 
     ClockAdvanceManual(10);
-    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{-1}));
+    Deliver(IntsMsg(MSG_RAINBOW_TASK, {-1}));
     EXPECT_EQ(BoxText(), "数据库错误");
-    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{0}, int32_t{9}));  // short
+    Deliver(IntsMsg(MSG_RAINBOW_TASK, {0, 9}));  // short
     EXPECT_EQ(m_players.m_rainbow.colour, 1);
     EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
 }
@@ -563,17 +557,17 @@ TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {
 TEST_F(HallPanel, FamilyItemsShowTheBubbleAndItsNotice) {
     m_family.SetShopItemNames({Gbk("家族喇叭"), Gbk("家族徽章")});
     ASSERT_NO_FATAL_FAILURE(OnSquare());  // 7590 is the square's
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{0}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 0}));
     EXPECT_TRUE(m_hall->GetFamilyItems().empty());
     EXPECT_FALSE(Shown("BnBubble")) << "an empty list leaves it";
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{3}, int32_t{602}, int32_t{900}, int32_t{601}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 3, 602, 900, 601}));
     EXPECT_EQ(m_family.GetItemNumbers(), (std::vector<int32_t>{602, 900, 601}));
     EXPECT_TRUE(Shown("BnBubble"));
     Click("BnBubble");
     EXPECT_EQ(BoxText(), "你的家族已开启家族道具：\n\n【家族徽章】\n【家族喇叭】\n");
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{1000}));  // promises too many
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 1000}));  // promises too many
     EXPECT_EQ(m_hall->GetFamilyItems().size(), 3u);
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{1}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {1}));
     EXPECT_TRUE(m_hall->GetFamilyItems().empty());
 }
 
@@ -670,10 +664,10 @@ TEST_F(HallPanel, OutingsWithoutLootOrWithAnEventOnlySay) {
         const char* text;
     } cases[] = {
         {Outing(0, 1, {}, 0), "很遗憾,您的伙伴一无所获,下次努力吧!  "},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{0}, int32_t{7}), "您的伙伴在外打工，经验值增加了"},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{0}, int32_t{9}), ""},
-        {Ints(MSG_PET_ADVENTURE, int32_t{5}), ""},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{1}, int32_t{50}), ""},  // promises 50
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 0, 7}), "您的伙伴在外打工，经验值增加了"},
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 0, 9}), ""},
+        {IntsMsg(MSG_PET_ADVENTURE, {5}), ""},
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 1, 50}), ""},  // promises 50
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -723,7 +717,7 @@ TEST_F(HallPanel, APetsDisplayByteGoesToTheFirstPetOnly) {
 // --- daily tasks ------------------------------------------------------------------------------
 
 CMsg TaskList(int32_t a, int32_t b, int32_t c) {
-    CMsg msg = Ints(MSG_TASK_LIST, a, b, c);
+    CMsg msg = IntsMsg(MSG_TASK_LIST, {a, b, c});
     MsgWriteByte(msg, 2);
     return msg;
 }

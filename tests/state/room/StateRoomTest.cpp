@@ -14,6 +14,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
+#include "MsgWriter.h"
 #include "OutfitMessage.h"
 #include "OwnItemMessages.h"
 #include "ProfileMsg.h"
@@ -1546,13 +1547,6 @@ protected:
         }
         return n;
     }
-    static CMsg Values(uint16_t id, const std::vector<int32_t>& values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
-    }
     // The router's order: the owned-item list reads 7018 before the room.
     void DeliverOwnItems(uint8_t mailHint, const std::vector<std::pair<int32_t, int16_t>>& items) {
         std::vector<OwnItemEntry> entries;
@@ -1586,9 +1580,9 @@ TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefus
         {"added again", named(MSG_FRIEND_ADDED, "p2", 0), "已将p2添加到好友列表", 1, 2},
         {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1, 2},
         {"removed", named(MSG_FRIEND_REMOVED, "p2", 0), "已将p2从好友列表删除", 1, 1},
-        {"spouse", Values(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
+        {"spouse", IntsMsg(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
         {"blacklist removed", named(MSG_BLACKLIST_REMOVED, "p5", 0), "已将p5从黑名单中删除", 1, 1},
-        {"short", Values(MSG_FRIEND_ADDED, {}), "", 0, 1},
+        {"short", IntsMsg(MSG_FRIEND_ADDED, {}), "", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1620,23 +1614,23 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
     const int32_t before = Local().gMoney;
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
     EXPECT_EQ(Local().gMoney, before + 50);
     EXPECT_EQ(m_state->GetAdventureCount(), 3);
     EXPECT_EQ(m_state->GetAdventureItems(), (std::array<int32_t, 5>{7, 8, 1090900, 0, 0}));
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
 
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
     EXPECT_EQ(BoxText(), "");
     EXPECT_EQ(m_state->GetAdventureCount(), -1);
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 0, 8}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 0, 8}));
     EXPECT_EQ(BoxText(), "");
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 3u);
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
     EXPECT_EQ(BoxText(), "很遗憾,您的伙伴一无所获,下次努力吧!  ");
 
     m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
     EXPECT_TRUE(m_state->IsAdventurePending());
     m_state->OnEscape();
     for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
@@ -1653,7 +1647,7 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     auto        mail  = std::make_unique<CClosingDialog>();
     auto* const shown = mail.get();
     m_state->OpenDialog(RoomDialog::Mail, std::move(mail));
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
     EXPECT_TRUE(m_state->IsAdventurePending());
     shown->Close();
     for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
@@ -1711,13 +1705,6 @@ protected:
         CMsg msg(id);
         for (const uint8_t b : bytes) {
             MsgWriteByte(msg, b);
-        }
-        return msg;
-    }
-    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
         }
         return msg;
     }
@@ -1848,7 +1835,7 @@ TEST_F(StateRoomFrame, TheBossNoticeStoresItsWaitAndReplacesAnOpenNotice) {
     const CDialogBase* previous = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
-        Deliver(Ints(MSG_BOSS_STATE, {1, 2, c.seconds}));
+        Deliver(IntsMsg(MSG_BOSS_STATE, {1, 2, c.seconds}));
         EXPECT_EQ(m_players.m_boss.waitBeyondHour, c.beyond);
         EXPECT_EQ(m_players.m_boss.waitWithinHour, c.within);
         const CDialogBase* const open = m_state->GetDialog(RoomDialog::TheBoss);
@@ -1939,7 +1926,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     auto        exchange = std::make_unique<CCountingDlg<CExchangeAwardDlg>>();
     auto* const counted  = exchange.get();
     m_state->OpenDialog(RoomDialog::ExchangeAward, std::move(exchange));
-    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
     EXPECT_EQ(counted->ids.size(), 1u);
     // Each dialog of the first group holds the exchange's messages back while it is open;
     // the song dialog does, the mode dialog and the boss notice do not.
@@ -1968,7 +1955,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         SCOPED_TRACE(c.name);
         const size_t before = counted->ids.size();
         c.open();
-        Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+        Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
         EXPECT_EQ(counted->ids.size(), before + (c.holds ? 0u : 1u));
         c.close();
     }
@@ -1979,7 +1966,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     Deliver(CMsg(MSG_OWN_PET_CHANGED));
     EXPECT_EQ(petCount->ids, (std::vector<uint16_t>{MSG_OWN_PET_CHANGED}))
         << "once, before the room";
-    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
     EXPECT_EQ(petCount->ids.size(), 2u) << "other messages after the room";
 }
 
