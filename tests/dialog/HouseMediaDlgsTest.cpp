@@ -17,6 +17,7 @@
 #include "2DControl/CtlProgressBar.h"
 #include "GameConfig.h"
 #include "InstanceMgr.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TableBuilder.h"
@@ -393,9 +394,9 @@ TEST_F(HouseMediaTest, DecorationPurchaseGoesThroughThePasswordGuard) {
     EXPECT_TRUE(m_sent.empty());
     shop.OnBuyConfirm(1);
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_STYLE_BUY});
-    RoomWire expected;
+    MsgWriter expected;
     expected.put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(3002);
-    EXPECT_EQ(m_sent[0].body, expected.bytes);
+    EXPECT_EQ(m_sent[0].body, expected.Body());
 
     m_sent.clear();
     CSecurityPassword::GetInstance().m_hasPassword = 1;

@@ -246,8 +246,8 @@ TEST_F(PlayerInformationPromoterTest, AStudentListThatDoesNotFitItsBodyChangesNo
     ASSERT_NE(students, nullptr);
     const CMsg CASES[] = {
         IntsMsg(MSG_STUDENT_LIST, {0, 5, 1000000}),  // a count far past the body
-        StudentList(5, 2, {{"Kid", "1"}}),         // one row short
-        StudentList(5, -1, {}),                    // a negative count
+        StudentList(5, 2, {{"Kid", "1"}}),           // one row short
+        StudentList(5, -1, {}),                      // a negative count
         IntsMsg(MSG_STUDENT_LIST, {0, 5}),           // no count
     };
     for (size_t i = 0; i < std::size(CASES); ++i) {

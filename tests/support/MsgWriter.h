@@ -17,6 +17,7 @@
 class MsgWriter {
 public:
     explicit MsgWriter(uint16_t id) : m_msg(id) {}
+    MsgWriter() = default;  // a body alone, to compare with what a test saw sent
 
     MsgWriter& u8(uint8_t v) { return Raw(&v, 1); }
     MsgWriter& u16(uint16_t v) { return Raw(&v, 2); }
@@ -37,8 +38,7 @@ public:
     MsgWriter& f32s(std::initializer_list<float> values) { return Each(values); }
     // A field whose type gives its width, for fields a test holds as wire-typed values.
     template <class T>
-        requires std::is_arithmetic_v<T> || std::is_enum_v<T>
-    MsgWriter& put(T v) {
+    requires std::is_arithmetic_v<T> || std::is_enum_v<T> MsgWriter& put(T v) {
         return Raw(&v, sizeof v);
     }
     // Bytes as they are, for a body a test writes by hand or cuts short.
@@ -48,6 +48,17 @@ public:
     CMsg& Get() {
         m_msg.Clear();
         return m_msg;
+    }
+    // The body's bytes, as a capture of what was sent holds them.
+    std::vector<uint8_t> Body() const {
+        return {m_msg.GetBody(), m_msg.GetBody() + m_msg.GetBodySize()};
+    }
+    // The same body under the id `id`, for a body a test writes before it knows the reply.
+    CMsg As(uint16_t id) const {
+        CMsg msg(id);
+        msg.WriteData(m_msg.GetBody(), m_msg.GetBodySize());
+        msg.Clear();
+        return msg;
     }
     // The same body cut short by `count` bytes.
     CMsg Truncated(size_t count) const {

@@ -1578,7 +1578,8 @@ TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefus
     } cases[] = {
         {"added", named(MSG_FRIEND_ADDED, "p0", 0), "已将p0添加到好友列表", 1, 1},
         {"added again", named(MSG_FRIEND_ADDED, "p2", 0), "已将p2添加到好友列表", 1, 2},
-        {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1, 2},
+        {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1,
+         2},
         {"removed", named(MSG_FRIEND_REMOVED, "p2", 0), "已将p2从好友列表删除", 1, 1},
         {"spouse", IntsMsg(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
         {"blacklist removed", named(MSG_BLACKLIST_REMOVED, "p5", 0), "已将p5从黑名单中删除", 1, 1},

@@ -517,7 +517,7 @@ TEST_F(ShopBillChain, ListPurchasesShowTheirOutcomeAndABoughtBagEmptiesTheShops)
         EXPECT_TRUE(shown.IsScreenLocked());
         m_net->sent.clear();
         Deliver(IntsMsg(MSG_BAG_BOUGHT, c.code == 0 ? std::vector<int32_t>{0, c.fame}
-                                                  : std::vector<int32_t>{c.code}));
+                                                    : std::vector<int32_t>{c.code}));
         EXPECT_EQ(BoxKind(), c.box);
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_FALSE(shown.IsScreenLocked());
@@ -542,7 +542,7 @@ TEST_F(ShopResult, ABoughtBagLeavesTheShopsBagEmptyAndARefusedOneKeepsIt) {
         m_shop->OpenDialog(ShopDialog::ShoppingBag, std::move(dialog));
         shown.OnOk();
         Deliver(IntsMsg(MSG_BAG_BOUGHT,
-                      code == 0 ? std::vector<int32_t>{0, 0} : std::vector<int32_t>{code}));
+                        code == 0 ? std::vector<int32_t>{0, 0} : std::vector<int32_t>{code}));
         EXPECT_EQ(m_shop->GetShoppingBag().size(), code == 0 ? 0u : 2u);
     }
 }
