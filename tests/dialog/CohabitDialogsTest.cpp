@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
@@ -92,12 +93,6 @@ CMsg PostText(int32_t code, const std::string& content) {
     if (code == 0) {
         msg << content;
     }
-    return msg;
-}
-
-CMsg Code(uint16_t id, int32_t code) {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
     return msg;
 }
 
@@ -607,7 +602,7 @@ TEST_F(CohabitDialogs, AnAnswerByMailUsesTheEquippedPaperAndTheWordFilter) {
                    {3, "<no box>"},
                    {0, "邮件已发送"}};
     for (const auto& r : replies) {
-        Deliver(Code(MSG_MAIL_SENT, r.code));
+        Deliver(IntsMsg(MSG_MAIL_SENT, {r.code}));
         EXPECT_EQ(BoxText(), r.box) << r.code;
         EXPECT_EQ(Shown("WinSendMail"), r.code != 0);
         m_ui.CloseMessageBox();
@@ -842,7 +837,7 @@ TEST_F(CohabitTaskDialog, DailyAnswersAskForTheStatesAgainAndCloseTheDialog) {
         // A short answer changes nothing.
         Deliver(CMsg(c.answer));
         EXPECT_FALSE(tasks.IsClosed());
-        Deliver(Code(c.answer, c.result));
+        Deliver(IntsMsg(c.answer, {c.result}));
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(SentIds(), c.after);
         RunUntilClosed();
@@ -860,7 +855,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     Click("TaskAccept");
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_GUIDE_TASK_ACCEPT});
     EXPECT_EQ(SentTaskId(0), 2);
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导接受成功");
     EXPECT_EQ(StateOf(2), kHouseTaskAccepted);
     RunUntilClosed();
@@ -878,7 +873,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     Click("TaskSubmit");
     EXPECT_EQ(SentTaskId(0), 2);
     m_sent.clear();
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导任务提交成功");
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
     EXPECT_EQ(StateOf(2), kHouseTaskHandedIn);
@@ -898,7 +893,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     m_sent.clear();
     Click("TaskSubmit");
     m_sent.clear();
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导任务全部完成");
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_HOUSE_TASKS_REQUEST, MSG_HOUSE_INFO_REQUEST,
                                                 MSG_PLAYER_INFO_REQUEST}));
@@ -927,7 +922,7 @@ TEST_F(CohabitTaskDialog, GuideRefusalsAreTextsOnlyAndAnUnknownCodeStillCloses) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         auto& tasks = OpenTasks();
-        Deliver(Code(c.answer, c.result));
+        Deliver(IntsMsg(c.answer, {c.result}));
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(StateOf(2), kHouseTaskOffered) << "the task map changes only on success";
         RunUntilClosed();

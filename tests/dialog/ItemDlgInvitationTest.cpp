@@ -18,6 +18,7 @@
 #include "InstanceMgr.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -70,12 +71,6 @@ CMsg Friends(const std::vector<std::string>& names) {
         msg << name;
         msg.WriteData(flags, 2).WriteData(&intimacy, 4);
     }
-    return msg;
-}
-
-CMsg Int(uint16_t id, int32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
     return msg;
 }
 
@@ -272,11 +267,11 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
         EXPECT_FALSE(Enabled("WinInvitation")) << "waiting for the replies";
         m_sent.clear();
         for (const int32_t result : {0, -1, 0, -1}) {
-            Route(Int(MSG_MAIL_SENT, result));
+            Route(IntsMsg(MSG_MAIL_SENT, {result}));
         }
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
         EXPECT_TRUE(Shown("WinInvitation"));
-        Route(Int(MSG_MAIL_SENT, 0));
+        Route(IntsMsg(MSG_MAIL_SENT, {0}));
         EXPECT_EQ(BoxText(), Gbk(c.summary));
         EXPECT_FALSE(Shown("WinInvitation"));
         EXPECT_EQ(Typed("InvitationTitle"), "");
@@ -286,7 +281,7 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
         m_ui.CloseMessageBox();
         EXPECT_TRUE(Enabled("WinItemMain"));
         m_sent.clear();
-        Route(Int(MSG_MAIL_SENT, 0));  // one too many
+        Route(IntsMsg(MSG_MAIL_SENT, {0}));  // one too many
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
         EXPECT_TRUE(m_sent.empty());
     }
@@ -295,7 +290,7 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
 
 TEST_F(ItemDlgInvitationTest, RepliesAreIgnoredWhileTheWindowIsHiddenOrNothingWasSent) {
     OpenWithCards(WEDDING, 5, {"Ann", "Bob"});
-    Route(Int(MSG_MAIL_SENT, 0));  // shown, nothing sent
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));  // shown, nothing sent
     Tick(0);
     Tick(1);
     m_dlg->OnSendInvitation();
@@ -303,8 +298,8 @@ TEST_F(ItemDlgInvitationTest, RepliesAreIgnoredWhileTheWindowIsHiddenOrNothingWa
     m_dlg->OnCloseInvitation();
     EXPECT_TRUE(Enabled("WinItemMain"));
     m_sent.clear();
-    Route(Int(MSG_MAIL_SENT, 0));
-    Route(Int(MSG_MAIL_SENT, 0));
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_dlg->GetInviteSent(), 2) << "the counters wait for the next send";

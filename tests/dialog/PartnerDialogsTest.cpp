@@ -15,6 +15,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -37,12 +38,6 @@ namespace partner_test {
 std::string SamplePrizes() {
     std::ifstream in(TestSourcePath("content/tables/Datas/partner_prize.txt"), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-CMsg Result(uint16_t id, int32_t code) {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
-    return msg;
 }
 
 CMsg TeamInfo(const char* nick, uint8_t gender, uint8_t partnerIsCaptain) {
@@ -189,7 +184,7 @@ TEST_F(PartnerDialogs, CheckNameFiltersAndCreateDoesNot) {
     Answer(NOTICE_OK);
     ASSERT_EQ(SentOf(MSG_PARTNER_CREATE).size(), 1u);
 
-    Route(Result(MSG_PARTNER_MONEY, -4));
+    Route(IntsMsg(MSG_PARTNER_MONEY, {-4}));
     EXPECT_EQ(BoxText(), "余额不足，创建队伍需要1000M币！");
     EXPECT_FALSE(m_dlg->IsClosed()) << "a refused creation keeps the dialog and the name";
 }
@@ -220,7 +215,7 @@ TEST_F(PartnerDialogs, TheButtonsFollowRoleMemberAndSignUp) {
         if (c.member[0] != '\0') {
             Route(TeamInfo("Ann", 0, std::strcmp(c.captain, "Ann") == 0 ? 1 : 0));
         } else {
-            Route(Result(MSG_PARTNER_TEAM_INFO, -2));
+            Route(IntsMsg(MSG_PARTNER_TEAM_INFO, {-2}));
         }
         EXPECT_FALSE(static_cast<CPartnerInfoDlg&>(*m_dlg).IsWaitingForTeam());
         std::vector<int> enabled;
@@ -278,7 +273,7 @@ TEST_F(PartnerDialogs, PrizePagesLocksAndTheKick) {
     EXPECT_EQ(code, 100989u);
 
     Step();  // the box closes
-    Route(Result(MSG_PARTNER_KICK_ACK, 0));
+    Route(IntsMsg(MSG_PARTNER_KICK_ACK, {0}));
     EXPECT_EQ(Text("lbl1"), "125");
     EXPECT_FALSE(Enabled("btn7"));
     EXPECT_FALSE(Enabled("btn3"));

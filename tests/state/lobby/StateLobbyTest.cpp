@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
@@ -101,13 +102,9 @@ TEST(LobbyRoomList, PartsFillTheTableAndOnlyTheLastBuildsTheViews) {
 
 TEST(LobbyRoomList, ImpossibleCountsAndCutMessagesChangeNothing) {
     CLobbyRoomList list;
-    CMsg           huge(MSG_ROOM_LIST);
-    const int32_t  count = 0x40000000;
-    huge.WriteData(&count, 4);
-    MsgWriteByte(huge, 0);
-    WriteRoom(huge, {1});
-    huge.Clear();
-    EXPECT_FALSE(list.OnRoomList(huge));
+    MsgWriter      huge(MSG_ROOM_LIST);
+    WriteRoom(huge.i32(0x40000000).u8(0), {1});
+    EXPECT_FALSE(list.OnRoomList(huge.Get()));
     EXPECT_FALSE(list.IsReceived());
 
     CMsg whole = RoomList({{1}, {2}});

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "RoomListMessages.h"
 #include "StateMgr.h"
 #include "StateScreenFixture.h"
@@ -184,12 +185,7 @@ protected:
         return msg;
     }
     static CMsg Result(uint16_t id, int32_t result, int32_t reason = 0) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        if (result != 0) {
-            msg.WriteData(&reason, 4);
-        }
-        return msg;
+        return result != 0 ? IntsMsg(id, {result, reason}) : IntsMsg(id, {result});
     }
 
     CPlayerInfoMgr                    m_players;
@@ -417,10 +413,9 @@ TEST_F(MatchLobby, RoomsAreListedByTheirFlagsAndOnce) {
         {"room for one", {12, 1, "x", 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
     };
     for (const auto& a : added) {
-        CMsg msg(MSG_ROOM_ADDED);
+        MsgWriter msg(MSG_ROOM_ADDED);
         WriteRoom(msg, a.room);
-        MsgWriteByte(msg, 0);
-        Deliver(std::move(msg));
+        Deliver(msg.u8(0).Get());
         const auto& listed = m_lobby->GetListedRooms();
         EXPECT_EQ(std::find(listed.begin(), listed.end(), a.room.number) != listed.end(), a.listed)
             << a.name;

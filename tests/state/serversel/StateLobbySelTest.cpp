@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
@@ -48,12 +49,8 @@ CMsg ChannelList(const std::vector<ChannelRow>& rows, uint8_t more, const std::s
 }
 
 CMsg EntryReply(int32_t result, int32_t reason = 0) {
-    CMsg msg(MSG_CHANNEL_ENTER_REPLY);
-    msg.WriteData(&result, 4);
-    if (result != 0) {
-        msg.WriteData(&reason, 4);
-    }
-    return msg;
+    return result != 0 ? IntsMsg(MSG_CHANNEL_ENTER_REPLY, {result, reason})
+                       : IntsMsg(MSG_CHANNEL_ENTER_REPLY, {result});
 }
 
 class StateLobbySel : public CStateScreenFixture {
