@@ -64,25 +64,19 @@ struct Row {
     uint16_t    count    = 0xFFFF;
 };
 
-void WriteRow(CMsg& msg, const Row& row) {
+void WriteRow(MsgWriter& msg, const Row& row) {
     const uint16_t level = 3;
-    msg.WriteData(&row.position, 2).WriteData(&row.code, 4).WriteData(&row.count, 2);
-    msg.WriteData(&row.expired, 1);
-    msg << Gbk(row.validity);
-    msg.WriteData(&row.currency, 1);
-    msg << ("item" + std::to_string(row.code));
-    msg.WriteData(&level, 2).WriteData(&row.worn, 1);
+    msg.u16(row.position).i32(row.code).u16(row.count).u8(row.expired).str(Gbk(row.validity));
+    msg.u8(row.currency).str("item" + std::to_string(row.code)).u16(level).u8(row.worn);
 }
 
 CMsg Page(const std::vector<Row>& rows, uint8_t reset, uint8_t more) {
-    CMsg          msg(MSG_ITEM_LIST);
-    const int32_t n = static_cast<int32_t>(rows.size());
-    msg.WriteData(&n, 4).WriteData(&reset, 1);
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(reset);
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    msg.WriteData(&more, 1);
-    return msg;
+    return msg.u8(more).Get();
 }
 
 int64_t BodyValue(const CMsg& msg) {
@@ -696,12 +690,14 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
 }
 
 CMsg Offer(const std::string& name, int32_t sale, int16_t days, uint8_t currency, int32_t price) {
-    CMsg          msg(MSG_ITEM_SALE_PRICE);
-    const int32_t ok = 0;
-    msg.WriteData(&ok, 4);
-    msg << name;
-    msg.WriteData(&sale, 4).WriteData(&days, 2).WriteData(&currency, 1).WriteData(&price, 4);
-    return msg;
+    return MsgWriter(MSG_ITEM_SALE_PRICE)
+        .i32(0)
+        .str(name)
+        .i32(sale)
+        .i16(days)
+        .u8(currency)
+        .i32(price)
+        .Get();
 }
 
 TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {

@@ -51,37 +51,28 @@ struct Row {
     uint8_t     worn     = 0;
 };
 
-void WriteRow(CMsg& msg, const Row& row) {
+void WriteRow(MsgWriter& msg, const Row& row) {
     const uint16_t count = 0xFFFF, level = 3;
-    msg.WriteData(&row.slot, 2).WriteData(&row.code, 4).WriteData(&count, 2);
-    msg.WriteData(&row.expired, 1);
-    msg << Gbk(row.validity);
-    msg.WriteData(&row.currency, 1);
-    msg << ("item" + std::to_string(row.code));
-    msg.WriteData(&level, 2).WriteData(&row.worn, 1);
+    msg.u16(row.slot).i32(row.code).u16(count).u8(row.expired).str(Gbk(row.validity));
+    msg.u8(row.currency).str("item" + std::to_string(row.code)).u16(level).u8(row.worn);
 }
 
 CMsg BagList(const std::vector<Row>& rows) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t certificate = 0, n = static_cast<int32_t>(rows.size());
-    const uint8_t hint = 0;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(rows.size()));  // no certificate, no mail hint
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg AvatarPage(const std::vector<Row>& rows) {
-    CMsg          msg(MSG_ITEM_LIST);
-    const int32_t n     = static_cast<int32_t>(rows.size());
-    const uint8_t reset = 1, more = 0;
-    msg.WriteData(&n, 4).WriteData(&reset, 1);
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(1);  // the list starts again
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    msg.WriteData(&more, 1);
-    return msg;
+    return msg.u8(0).Get();  // no more pages
 }
 
 class ItemManageTest : public CItemDlgFixture<CHeardItemDlg> {

@@ -53,10 +53,7 @@ public:
         m_dlg->OnMsg(&msg);
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        msg << name;
-        msg.WriteData(&result, 4);
-        return msg;
+        return MsgWriter(id).str(name).i32(result).Get();
     }
     void SetLabel(const char* name, const std::string& text) {
         auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));

@@ -52,33 +52,24 @@
 namespace {
 
 CMsg OwnedItemsMsg(const std::vector<OwnItemEntry>& items, int32_t promised = -1) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t value = 7, count = promised >= 0 ? promised : static_cast<int32_t>(items.size());
-    msg.WriteData(&value, 4);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&count, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(7).u8(0).i32(promised >= 0 ? promised : static_cast<int32_t>(items.size()));
     for (OwnItemEntry item : items) {
         item.name = "";  // these pages carry no names
         WriteOwnItem(msg, item);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg MailList(const std::vector<uint8_t>& readFlags) {
-    CMsg          msg(MSG_MAIL_LIST);
-    const int32_t count = static_cast<int32_t>(readFlags.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
+    MsgWriter msg(MSG_MAIL_LIST);
+    msg.i32(static_cast<int32_t>(readFlags.size())).u8(0);
     int32_t id = 1;
     for (const uint8_t read : readFlags) {
-        const int32_t value = 0;
-        msg.WriteData(&id, 4);
-        msg << "sender" << "title" << "2026-12-15";
-        msg.WriteData(&value, 4);
-        MsgWriteByte(msg, read);
+        msg.i32(id).str("sender").str("title").str("2026-12-15").i32(0).u8(read);
         ++id;
     }
-    return msg;
+    return msg.Get();
 }
 
 class HallPanel : public CStateScreenFixture {
@@ -617,15 +608,13 @@ TEST_F(HallPanel, CreatingARoomWaitsForTheListsLastPart) {
 // --- the partner pet --------------------------------------------------------------------------
 
 CMsg Outing(int32_t code, int32_t kind, std::vector<int32_t> loot, int32_t coins) {
-    CMsg msg(MSG_PET_ADVENTURE);
-    msg.WriteData(&code, 4).WriteData(&kind, 4);
-    const auto n = static_cast<int32_t>(loot.size());
-    msg.WriteData(&n, 4);
-    for (const int32_t c : loot) {
-        msg.WriteData(&c, 4);
-    }
-    msg.WriteData(&coins, 4);
-    return msg;
+    return MsgWriter(MSG_PET_ADVENTURE)
+        .i32(code)
+        .i32(kind)
+        .i32(static_cast<int32_t>(loot.size()))
+        .i32s(loot)
+        .i32(coins)
+        .Get();
 }
 
 TEST_F(HallPanel, AnOutingsLootGetsItsCoinBagInAFreeSlot) {
@@ -699,27 +688,17 @@ TEST_F(HallPanel, APetsDisplayByteGoesToTheFirstPetOnly) {
     auto second   = std::make_unique<CAvatarInfo>();
     second->petId = 42;
     Own().SetPet(1, std::move(second));
-    CMsg later(MSG_PET_LEVEL);
-    const int32_t zero = 0, id = 42;
-    later.WriteData(&zero, 4).WriteData(&id, 4);
-    MsgWriteByte(later, 3);
-    Deliver(later);
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(42).u8(3).Get());
     EXPECT_EQ(Own().GetPet(0)->displayByte, 0);
     EXPECT_EQ(Own().GetPet(1)->displayByte, 0);
-    CMsg first(MSG_PET_LEVEL);
-    const int32_t firstId = 41;
-    first.WriteData(&zero, 4).WriteData(&firstId, 4);
-    MsgWriteByte(first, 3);
-    Deliver(first);
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(41).u8(3).Get());
     EXPECT_EQ(Own().GetPet(0)->displayByte, 3);
 }
 
 // --- daily tasks ------------------------------------------------------------------------------
 
 CMsg TaskList(int32_t a, int32_t b, int32_t c) {
-    CMsg msg = IntsMsg(MSG_TASK_LIST, {a, b, c});
-    MsgWriteByte(msg, 2);
-    return msg;
+    return MsgWriter(MSG_TASK_LIST).i32s({a, b, c}).u8(2).Get();
 }
 
 TEST_F(HallPanel, TheTaskListFillsTheSlotsOfItsKinds) {

@@ -606,25 +606,22 @@ protected:
         Deliver(std::move(msg));
     }
     static CMsg ItemPage(const std::vector<std::pair<int16_t, int32_t>>& items, uint8_t more) {
-        CMsg          msg(MSG_ITEM_LIST);
-        const int32_t count = static_cast<int32_t>(items.size());
-        msg.WriteData(&count, 4);
-        MsgWriteByte(msg, 1);
+        MsgWriter msg(MSG_ITEM_LIST);
+        msg.i32(static_cast<int32_t>(items.size())).u8(1);
         for (const auto& [mark, code] : items) {
             WriteOwnItem(msg, {.kind = mark, .code = code});
         }
-        MsgWriteByte(msg, more);
-        return msg;
+        return msg.u8(more).Get();
     }
     static CMsg Chunk(int32_t flag, std::optional<int32_t> total, const std::string& bytes) {
-        CMsg msg(MSG_ACT_PRIZE_FILE);
-        msg.WriteData(&flag, 4);
+        MsgWriter msg(MSG_ACT_PRIZE_FILE);
+        msg.i32(flag);
         if (total) {
-            msg.WriteData(&*total, 4);
+            msg.i32(*total);
         }
-        const int32_t size = static_cast<int32_t>(bytes.size());
-        msg.WriteData(&size, 4).WriteData(bytes.data(), bytes.size());
-        return msg;
+        return msg.i32(static_cast<int32_t>(bytes.size()))
+            .bytes({bytes.begin(), bytes.end()})
+            .Get();
     }
     std::filesystem::path PrizeFile() const {
         return m_dir.Path() / "cache" / "marivo" / CActPrizeMgr::FILE_NAME;
@@ -928,11 +925,7 @@ protected:
         m_net->sent.clear();
     }
     static CMsg UserListPart(uint8_t more) {
-        CMsg          msg(MSG_CHANNEL_USERS);
-        const int32_t none = 0;
-        msg.WriteData(&none, 4);
-        MsgWriteByte(msg, more);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(more).Get();
     }
     struct Entry {
         std::string name;
@@ -944,51 +937,43 @@ protected:
     };
     // 2026 as the hall's superset: the lobby reads its prefix.
     static CMsg Entered(const Entry& e) {
-        CMsg msg(MSG_CHANNEL_USER_ENTER);
-        msg << e.name;
-        msg.WriteData(&e.level, 2);
-        MsgWriteByte(msg, e.gender);
-        MsgWriteByte(msg, e.device);
-        msg.WriteData(&e.status, 4).WriteData(&e.fame, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        const int32_t hidden = 0;
-        msg.WriteData(&hidden, 4);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_ENTER)
+            .str(e.name)
+            .u16(e.level)
+            .u8(e.gender)
+            .u8(e.device)
+            .u32(e.status)
+            .i32(e.fame)
+            .u8(0)
+            .u8(0)
+            .i32(0)  // hidden
+            .Get();
     }
     static CMsg Left(const std::string& name) {
-        CMsg msg(MSG_CHANNEL_USER_LEAVE);
-        msg << name;
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_LEAVE).str(name).Get();
     }
     static CMsg Names(uint16_t id, int32_t result, const std::vector<std::string>& names) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
+        MsgWriter     msg(id);
         const int32_t count = static_cast<int32_t>(names.size());
-        msg.WriteData(&count, 4);
+        msg.i32(result).i32(count);
         for (const std::string& name : names) {
-            msg << name;
+            msg.str(name);
             if (id == MSG_FRIEND_LIST) {
-                MsgWriteByte(msg, 0);
-                MsgWriteByte(msg, 0);
-                msg.WriteData(&count, 4);
+                msg.u8(0).u8(0).i32(count);
             }
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        msg << name;
-        msg.WriteData(&result, 4);
-        return msg;
+        return MsgWriter(id).str(name).i32(result).Get();
     }
     static CMsg BlacklistAdded(int32_t result, const std::string& name) {
-        CMsg msg(MSG_BLACKLIST_ADDED);
-        msg.WriteData(&result, 4);
+        MsgWriter msg(MSG_BLACKLIST_ADDED);
+        msg.i32(result);
         if (result != -1) {
-            msg << name;
+            msg.str(name);
         }
-        return msg;
+        return msg.Get();
     }
     Ctl2D::CCtlReportList* List(const std::string& name) {
         return m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);

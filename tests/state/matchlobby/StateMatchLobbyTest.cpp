@@ -143,46 +143,32 @@ protected:
     bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
 
     static CMsg UserList(uint8_t closed) {
-        CMsg          msg(MSG_CHANNEL_USERS);
-        const int32_t none = 0;
-        msg.WriteData(&none, 4);
-        MsgWriteByte(msg, closed);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(closed).Get();
     }
     static CMsg Entered(const std::string& name, uint8_t device, uint16_t level = 12) {
-        CMsg msg(MSG_CHANNEL_USER_ENTER);
-        msg << name;
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, device);
-        const int32_t badge = 0, intimacy = 0;
-        msg.WriteData(&badge, 4).WriteData(&intimacy, 4);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_ENTER)
+            .str(name)
+            .u16(level)
+            .u8(1)
+            .u8(device)
+            .i32(0)  // badge
+            .i32(0)  // intimacy
+            .Get();
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        if (id == MSG_BLACKLIST_ADDED) {
-            msg.WriteData(&result, 4);
-            msg << name;
-        } else {
-            msg << name;
-            msg.WriteData(&result, 4);
-        }
-        return msg;
+        return id == MSG_BLACKLIST_ADDED ? MsgWriter(id).i32(result).str(name).Get()
+                                         : MsgWriter(id).str(name).i32(result).Get();
     }
     static CMsg Names(uint16_t id, const std::vector<std::string>& names) {
-        CMsg          msg(id);
-        const int32_t ok = 0, count = static_cast<int32_t>(names.size());
-        msg.WriteData(&ok, 4).WriteData(&count, 4);
+        MsgWriter msg(id);
+        msg.i32(0).i32(static_cast<int32_t>(names.size()));
         for (const std::string& name : names) {
-            msg << name;
+            msg.str(name);
             if (id == MSG_FRIEND_LIST) {
-                MsgWriteByte(msg, 0);
-                MsgWriteByte(msg, 0);
-                msg.WriteData(&ok, 4);
+                msg.u8(0).u8(0).i32(0);
             }
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg Result(uint16_t id, int32_t result, int32_t reason = 0) {
         return result != 0 ? IntsMsg(id, {result, reason}) : IntsMsg(id, {result});

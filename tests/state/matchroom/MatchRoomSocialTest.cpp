@@ -23,10 +23,7 @@
 namespace {
 
 CMsg NameReply(uint16_t id, const std::string& name, int32_t result) {
-    CMsg msg(id);
-    msg << name;
-    msg.WriteData(&result, 4);
-    return msg;
+    return MsgWriter(id).str(name).i32(result).Get();
 }
 
 class MatchRoomSocial : public MatchRoom {
