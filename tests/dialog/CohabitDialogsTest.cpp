@@ -44,56 +44,41 @@ struct HallUser {
 };
 
 CMsg HallUsers(const std::vector<HallUser>& users, uint8_t more) {
-    CMsg          msg(MSG_CHANNEL_USERS);
-    const int32_t n = static_cast<int32_t>(users.size());
-    msg.WriteData(&n, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_CHANNEL_USERS);
+    msg.i32(static_cast<int32_t>(users.size())).u8(more);
     for (const HallUser& u : users) {
-        const int32_t zero = 0;
-        msg << u.name;
-        msg.WriteData(&u.level, 2);
-        MsgWriteByte(msg, u.gender);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, u.room);
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4).WriteData(&zero, 4);
+        msg.str(u.name).u16(u.level).u8(u.gender).u8(0).u8(u.room).i32(0).u8(0).u8(0);
+        msg.i32(0).i32(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg FriendNames(const std::vector<std::string>& names) {
-    CMsg          msg(MSG_FRIEND_LIST);
-    const int32_t result = 0, n = static_cast<int32_t>(names.size()), zero = 0;
-    msg.WriteData(&result, 4).WriteData(&n, 4);
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(static_cast<int32_t>(names.size()));
     for (const std::string& name : names) {
-        msg << name;
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4);
+        msg.str(name).u8(1).u8(0).i32(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 // 13017 and 13019: the code, and on success the post.
 CMsg PostReply(uint16_t id, int32_t code, int32_t postId = 0, const std::string& title = "") {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(id);
+    msg.i32(code);
     if (code == 0) {
-        msg.WriteData(&postId, 4);
-        msg << "2026" << title;
+        msg.i32(postId).str("2026").str(title);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg PostText(int32_t code, const std::string& content) {
-    CMsg msg(MSG_ROOMMATE_POST_TEXT);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(MSG_ROOMMATE_POST_TEXT);
+    msg.i32(code);
     if (code == 0) {
-        msg << content;
+        msg.str(content);
     }
-    return msg;
+    return msg.Get();
 }
 
 PostRecord Post(int32_t id, const char* poster, const char* title, uint8_t male = 1) {

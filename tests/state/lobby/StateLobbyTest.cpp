@@ -1414,44 +1414,36 @@ protected:
     }
     static CMsg Apply(uint8_t kind, int32_t code, const std::string& who = "Ann", uint8_t ring = 4,
                       const std::string& oath = "forever") {
-        CMsg msg(MSG_COUPLE_APPLY_ASK);
-        MsgWriteByte(msg, kind);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_COUPLE_APPLY_ASK);
+        msg.u8(kind).i32(code);
         if (code == 1) {
-            msg << who;
-            MsgWriteByte(msg, ring);
-            msg << oath;
+            msg.str(who).u8(ring).str(oath);
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg ApplyResult(uint8_t answer, uint8_t kind, int32_t code) {
-        CMsg msg(MSG_COUPLE_APPLY_RESULT);
-        MsgWriteByte(msg, answer);
-        MsgWriteByte(msg, kind);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_COUPLE_APPLY_RESULT);
+        msg.u8(answer).u8(kind).i32(code);
         if (code == 1) {
-            msg << "Ann";
+            msg.str("Ann");
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg RingAsk(int32_t code, uint8_t kind, uint8_t ring) {
-        CMsg msg(MSG_RING_CHANGE_ASK);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_RING_CHANGE_ASK);
+        msg.i32(code);
         if (code == 1) {
-            MsgWriteByte(msg, kind);
-            MsgWriteByte(msg, ring);
+            msg.u8(kind).u8(ring);
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg RingResult(uint8_t kind, uint8_t answer, int32_t code, uint8_t ring) {
-        CMsg msg(MSG_RING_CHANGE_RESULT);
-        MsgWriteByte(msg, kind);
-        MsgWriteByte(msg, answer);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_RING_CHANGE_RESULT);
+        msg.u8(kind).u8(answer).i32(code);
         if (code == 1) {
-            MsgWriteByte(msg, ring);
+            msg.u8(ring);
         }
-        return msg;
+        return msg.Get();
     }
     // The one message sent, read from its start.
     CMsg SentOnly(uint16_t id) {

@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
+#include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
@@ -142,19 +143,10 @@ protected:
     }
 
     static CMsg Ask(const std::string& inviter, uint8_t echo, int32_t card, uint8_t variant) {
-        CMsg msg(MSG_INTER_MOTION_ASK);
-        msg << inviter;
-        MsgWriteByte(msg, echo);
-        msg.WriteData(&card, 4);
-        MsgWriteByte(msg, variant);
-        return msg;
+        return MsgWriter(MSG_INTER_MOTION_ASK).str(inviter).u8(echo).i32(card).u8(variant).Get();
     }
     static CMsg Start(const std::string& a, const std::string& b, int32_t card, uint8_t variant) {
-        CMsg msg(MSG_INTER_MOTION_START);
-        msg << a << b;
-        msg.WriteData(&card, 4);
-        MsgWriteByte(msg, variant);
-        return msg;
+        return MsgWriter(MSG_INTER_MOTION_START).str(a).str(b).i32(card).u8(variant).Get();
     }
     // The answers (2130) sent: accepted and echo of each.
     std::vector<std::pair<uint8_t, uint8_t>> Answers() {
