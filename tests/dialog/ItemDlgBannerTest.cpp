@@ -56,21 +56,16 @@ public:
 };
 
 CMsg BagOf(std::initializer_list<int32_t> codes) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t certificate = 0, n = static_cast<int32_t>(codes.size());
-    const uint8_t hint = 0, kind = 0, currency = 0, flag = 0;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(codes.size()));  // no certificate, no mail hint
     uint16_t slot = 101;
     for (const int32_t code : codes) {
         const uint16_t count = 1, level = 1;
-        msg.WriteData(&slot, 2).WriteData(&code, 4).WriteData(&count, 2).WriteData(&kind, 1);
-        msg << Gbk("永久");
-        msg.WriteData(&currency, 1);
-        msg << ("card" + std::to_string(code));
-        msg.WriteData(&level, 2).WriteData(&flag, 1);
+        msg.u16(slot).i32(code).u16(count).u8(0).str(Gbk("永久")).u8(0);
+        msg.str("card" + std::to_string(code)).u16(level).u8(0);
         ++slot;
     }
-    return msg;
+    return msg.Get();
 }
 
 class ItemDlgBannerTest : public CItemDlgFixture<CItemDlg> {
@@ -132,14 +127,12 @@ public:
         return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetText() : "<none>";
     }
     static CMsg Broadcast(uint16_t id, const std::string& sender) {
-        CMsg          msg(id);
-        const int32_t ok = 0, kind = 1;
-        msg.WriteData(&ok, 4);
+        MsgWriter msg(id);
+        msg.i32(0);
         if (id == MSG_BANNER) {
-            msg.WriteData(&kind, 4);
+            msg.i32(1);  // the kind
         }
-        msg << sender << std::string("Friend") << std::string("hello");
-        return msg;
+        return msg.str(sender).str("Friend").str("hello").Get();
     }
     // Asks for the queue and answers it with a non-zero flag while nothing shows: sent at once.
     void SendNow() {

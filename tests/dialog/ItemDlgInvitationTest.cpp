@@ -43,45 +43,32 @@ constexpr int32_t BIRTHDAY = 100725;
 
 // An item bag (7018) of cards: each pair is {code, count}.
 CMsg Cards(std::initializer_list<std::pair<int32_t, uint16_t>> cards) {
-    CMsg           msg(MSG_ITEM_LIST_APPEND);
-    const int32_t  certificate = 0;
-    const uint8_t  hint = 0, kind = 0, currency = 0, flag = 0;
-    const int32_t  n     = static_cast<int32_t>(cards.size());
-    const uint16_t level = 1;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(cards.size()));  // no certificate, no mail hint
     uint16_t slot = 101;
     for (const auto& [code, count] : cards) {
-        msg.WriteData(&slot, 2).WriteData(&code, 4).WriteData(&count, 2).WriteData(&kind, 1);
-        msg << Gbk("永久");
-        msg.WriteData(&currency, 1);
-        msg << "card";
-        msg.WriteData(&level, 2).WriteData(&flag, 1);
+        msg.u16(slot).i32(code).u16(count).u8(0).str(Gbk("永久")).u8(0).str("card").u16(1).u8(0);
         ++slot;
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg Friends(const std::vector<std::string>& names) {
-    CMsg          msg(MSG_FRIEND_LIST);
-    const int32_t result = 0, intimacy = 0;
-    const int32_t n = static_cast<int32_t>(names.size());
-    const uint8_t flags[2]{};
-    msg.WriteData(&result, 4).WriteData(&n, 4);
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(static_cast<int32_t>(names.size()));
     for (const std::string& name : names) {
-        msg << name;
-        msg.WriteData(flags, 2).WriteData(&intimacy, 4);
+        msg.str(name).u8s({0, 0}).i32(0);  // two flags, no intimacy
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg RadarResult(const std::string& name, int32_t result, int32_t server = 0, int32_t channel = 0) {
-    CMsg msg(MSG_RADAR_RESULT);
-    msg << name;
-    msg.WriteData(&result, 4);
+    MsgWriter msg(MSG_RADAR_RESULT);
+    msg.str(name).i32(result);
     if (result == 0) {
-        msg.WriteData(&server, 4).WriteData(&channel, 4);
+        msg.i32(server).i32(channel);
     }
-    return msg;
+    return msg.Get();
 }
 
 class ItemDlgInvitationTest : public CItemDlgFixture<CItemDlg> {

@@ -54,24 +54,16 @@ public:
     static CMsg Constellation(const std::string& name, const ZodiacSigns& signs,
                               uint8_t summoned = NO_SUMMON, int32_t elves = 40, int32_t result = 0,
                               bool whole = true) {
-        CMsg msg(MSG_CONSTELLATION_INFO);
-        msg.WriteData(&result, 4);
-        msg << name;
+        MsgWriter msg(MSG_CONSTELLATION_INFO);
+        msg.i32(result).str(name);
         for (int sign : {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}) {
-            MsgWriteByte(msg, signs.stars[static_cast<size_t>(sign)]);
+            msg.u8(signs.stars[static_cast<size_t>(sign)]);
         }
-        msg.WriteData(signs.trials.data(), 12);
-        MsgWriteByte(msg, summoned);
-        msg.WriteData(&elves, whole ? 4 : 3);
-        return msg;
+        msg.bytes({signs.trials.begin(), signs.trials.end()}).u8(summoned).i32(elves);
+        return whole ? msg.Get() : msg.Truncated(1);
     }
     static CMsg Bytes(uint16_t id, int32_t result, std::initializer_list<uint8_t> bytes) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        for (uint8_t b : bytes) {
-            MsgWriteByte(msg, b);
-        }
-        return msg;
+        return MsgWriter(id).i32(result).u8s(bytes).Get();
     }
     // The body of the last `id` sent, as bytes.
     std::vector<uint8_t> Body(uint16_t id) const {

@@ -41,14 +41,12 @@ public:
     // 4521 with its rows.
     static CMsg StudentList(int32_t limit, int32_t count,
                             std::initializer_list<std::pair<std::string, std::string>> rows) {
-        CMsg msg(MSG_STUDENT_LIST);
-        for (int32_t v : {0, limit, count}) {
-            msg.WriteData(&v, 4);
-        }
+        MsgWriter msg(MSG_STUDENT_LIST);
+        msg.i32s({0, limit, count});
         for (const auto& [name, second] : rows) {
-            msg << name << second;
+            msg.str(name).str(second);
         }
-        return msg;
+        return msg.Get();
     }
     static std::pair<uint8_t, uint8_t> Exchange(const CMsg& sent) {
         CMsg    msg  = sent;
