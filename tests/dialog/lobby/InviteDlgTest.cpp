@@ -81,7 +81,7 @@ TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     CFriendNameList names;
     MsgWriter       list;
     list.put<int32_t>(0).put<int32_t>(1).str("Ann").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(0);
-    CMsg known = Message(MSG_FRIEND_LIST, list.Body());
+    CMsg known = list.As(MSG_FRIEND_LIST);
     names.OnMsg(known);
     Open();
     Users({{"Ann", 10, 0, 255, 5}, {"Bob", 11, 1, 255, 4}, {"Cid", 12, 1, 255, 3}}, 0);
@@ -90,13 +90,13 @@ TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     MsgWriter later;  // compared without regard to case
     later.put<int32_t>(0).put<int32_t>(1).str("cID").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(
         0);
-    CMsg msg = Message(MSG_FRIEND_LIST, later.Body());
+    CMsg msg = later.As(MSG_FRIEND_LIST);
     m_dlg->OnMsg(&msg);
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ann", "Cid"}));
 
     MsgWriter refused;
     refused.put<int32_t>(-1);
-    CMsg no = Message(MSG_FRIEND_LIST, refused.Body());
+    CMsg no = refused.As(MSG_FRIEND_LIST);
     m_dlg->OnMsg(&no);
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ann", "Cid"}));
 }
@@ -184,7 +184,7 @@ TEST_F(InviteDlgTest, RefusalsAreTold) {
         m_boxes.clear();
         MsgWriter w;
         w.put<int32_t>(c.result);
-        CMsg msg = Message(MSG_ROOM_INVITE_RESULT, w.Body());
+        CMsg msg = w.As(MSG_ROOM_INVITE_RESULT);
         m_dlg->OnMsg(&msg);
         EXPECT_EQ(m_boxes, c.box != nullptr ? std::vector<std::string>{c.box}
                                             : std::vector<std::string>{});
@@ -213,7 +213,7 @@ TEST_F(InviteDlgTest, ReadersRefuseShortBodies) {
     }
     MsgWriter friends;
     friends.put<int32_t>(0).put<int32_t>(3).str("A");
-    CMsg f = Message(MSG_FRIEND_LIST, friends.Body());
+    CMsg f = friends.As(MSG_FRIEND_LIST);
     EXPECT_FALSE(ReadInviteFriends(f).has_value());
     CMsg r = Message(MSG_ROOM_INVITE_RESULT, {1, 2});
     EXPECT_FALSE(ReadInviteResult(r).has_value());
