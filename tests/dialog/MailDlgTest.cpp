@@ -49,34 +49,27 @@ struct MailBody {
 };
 
 CMsg ListPage(const std::vector<Mail>& mails, uint8_t more) {
-    CMsg          msg(MSG_MAIL_LIST);
-    const int32_t n = static_cast<int32_t>(mails.size());
-    msg.WriteData(&n, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_MAIL_LIST);
+    msg.i32(static_cast<int32_t>(mails.size())).u8(more);
     for (const Mail& m : mails) {
-        msg.WriteData(&m.id, 4);
-        msg << m.sender << m.title << "2026-12-17";
-        msg.WriteData(&m.code, 4);
-        MsgWriteByte(msg, m.read);
+        msg.i32(m.id).str(m.sender).str(m.title).str("2026-12-17").i32(m.code).u8(m.read);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 CMsg ContentMsg(int32_t id, const MailBody& c, int32_t result = 0) {
-    CMsg msg(MSG_MAIL_CONTENT);
-    msg.WriteData(&id, 4).WriteData(&result, 4);
-    msg << c.text;
-    msg.WriteData(&c.code, 4);
-    const uint16_t word = 7;
-    msg.WriteData(&word, 2);
-    msg << "x";
-    MsgWriteByte(msg, 1);
-    msg << c.name;
-    msg.WriteData(&c.level, 2);
-    MsgWriteByte(msg, c.kind);
-    msg.Clear();
-    return msg;
+    return MsgWriter(MSG_MAIL_CONTENT)
+        .i32(id)
+        .i32(result)
+        .str(c.text)
+        .i32(c.code)
+        .u16(7)
+        .str("x")
+        .u8(1)
+        .str(c.name)
+        .u16(c.level)
+        .u8(c.kind)
+        .Get();
 }
 
 class MailDlgTest : public CNoticeFixture {

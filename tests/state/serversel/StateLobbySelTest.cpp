@@ -33,19 +33,13 @@ struct ChannelRow {
 };
 
 CMsg ChannelList(const std::vector<ChannelRow>& rows, uint8_t more, const std::string& area = "") {
-    CMsg          msg(MSG_CHANNEL_LIST);
-    const int32_t count = static_cast<int32_t>(rows.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_CHANNEL_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(more);
     for (const ChannelRow& row : rows) {
-        const int32_t fourth = 0;
-        msg.WriteData(&row.server, 2).WriteData(&row.number, 2);
-        msg << row.name;
-        msg.WriteData(&row.capacity, 4).WriteData(&row.users, 4).WriteData(&row.bonus, 4);
-        msg.WriteData(&fourth, 4);
+        msg.i16(row.server).u16(row.number).str(row.name);
+        msg.i32(row.capacity).i32(row.users).i32(row.bonus).i32(0);  // no fourth value
     }
-    msg << area;
-    return msg;
+    return msg.str(area).Get();
 }
 
 CMsg EntryReply(int32_t result, int32_t reason = 0) {
