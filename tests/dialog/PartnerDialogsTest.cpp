@@ -41,19 +41,17 @@ std::string SamplePrizes() {
 }
 
 CMsg TeamInfo(const char* nick, uint8_t gender, uint8_t partnerIsCaptain) {
-    CMsg          msg(MSG_PARTNER_TEAM_INFO);
-    const int32_t zero = 0, exp = 500;
-    msg.WriteData(&zero, 4);
-    msg << nick;
-    MsgWriteByte(msg, gender);
-    msg.WriteData(&exp, 4);
-    MsgWriteByte(msg, partnerIsCaptain);
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 2);
-    for (int i = 0; i < 6; ++i) {
-        msg.WriteData(&zero, 4);  // four base parts, the look value, no worn codes
-    }
-    return msg;
+    const int32_t exp = 500;
+    return MsgWriter(MSG_PARTNER_TEAM_INFO)
+        .i32(0)
+        .str(nick)
+        .u8(gender)
+        .i32(exp)
+        .u8(partnerIsCaptain)
+        .u8(0)
+        .u8(2)
+        .i32s({0, 0, 0, 0, 0, 0})  // four base parts, the look value, no worn codes
+        .Get();
 }
 
 class PartnerDialogs : public CNoticeFixture {
@@ -418,10 +416,7 @@ TEST_F(CupGame, CupOneWithoutAPrizeLosesAndALatePrizeStillShows) {
     EXPECT_TRUE(game.IsResultShown()) << "no 4116 by the end of the countdown is a loss";
     EXPECT_TRUE(Shown("Labelsorry"));
 
-    CMsg          prize(MSG_CUP_PRIZE);
-    const int32_t kind = 3, amount = 5000;
-    prize.WriteData(&kind, 4).WriteData(&amount, 4);
-    prize.Clear();
+    CMsg prize = IntsMsg(MSG_CUP_PRIZE, {3, 5000});  // the kind, the amount
     m_dlg->OnMsg(&prize);
     Advance(50);
     Advance(50);
