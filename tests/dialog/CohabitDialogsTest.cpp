@@ -674,22 +674,17 @@ class CohabitTaskDialog : public CohabitDialogs {
 protected:
     // The day's tasks as the server names them (13032), then their states (13034).
     void DailyTasks(const std::vector<std::pair<int32_t, uint8_t>>& tasks) {
-        CMsg list(MSG_HOUSE_TASKS);
+        MsgWriter list(MSG_HOUSE_TASKS);
         for (size_t i = 0; i < 3; ++i) {
-            const int32_t code = i < tasks.size() ? tasks[i].first : 0;
-            list.WriteData(&code, 4);
+            list.i32(i < tasks.size() ? tasks[i].first : 0);
         }
-        list.Clear();
-        m_players.OnMsg(list);
-        CMsg          states(MSG_HOUSE_TASK_STATES);
-        const uint8_t n = static_cast<uint8_t>(tasks.size());
-        MsgWriteByte(states, n);
+        m_players.OnMsg(list.Get());
+        MsgWriter states(MSG_HOUSE_TASK_STATES);
+        states.u8(static_cast<uint8_t>(tasks.size()));
         for (const auto& [code, state] : tasks) {
-            states.WriteData(&code, 4);
-            MsgWriteByte(states, state);
+            states.i32(code).u8(state);
         }
-        states.Clear();
-        m_players.OnMsg(states);
+        m_players.OnMsg(states.Get());
     }
     CCohabitTaskDlg& OpenTasks() { return Open<CCohabitTaskDlg>(); }
     uint8_t          StateOf(int32_t code) {
@@ -847,10 +842,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     EXPECT_TRUE(tasks->IsClosed());
 
     // The server finds task 2 done (13061); the hand-in offers task 3 once the notice is closed.
-    CMsg          done(MSG_HOUSE_TASK_DONE_B);
-    const int32_t two = 2;
-    done.WriteData(&two, 4);
-    done.Clear();
+    CMsg done = IntsMsg(MSG_HOUSE_TASK_DONE_B, {2});
     m_players.OnMsg(done);
     tasks = &OpenTasks();
     EXPECT_TRUE(Shown("TaskSubmit"));
