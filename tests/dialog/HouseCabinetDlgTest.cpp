@@ -155,35 +155,27 @@ public:
     }
     void BuildCatalogue(const std::vector<std::pair<int32_t, int32_t>>& codePrices,
                         uint8_t currency, const std::vector<int32_t>& sets) {
-        CMsg          page(MSG_CATALOGUE_PAGE);
-        const int32_t count = static_cast<int32_t>(codePrices.size());
+        MsgWriter     page(MSG_CATALOGUE_PAGE);
         const uint8_t more = 0, forSale = 1, percent = 100;
         const int16_t pack = -1, days = 30, level = 1;
-        page.WriteData(&count, 4).WriteData(&more, 1);
+        page.i32(static_cast<int32_t>(codePrices.size())).u8(more);
         int32_t record = 1;
         for (const auto& [code, price] : codePrices) {
-            page.WriteData(&record, 4).WriteData(&forSale, 1).WriteData(&code, 4);
-            page.WriteData(&currency, 1).WriteData(&price, 4);
-            page << Gbk("续费品");
-            page.WriteData(&pack, 2).WriteData(&days, 2).WriteData(&level, 2);
-            page.WriteData(&percent, 1);
+            page.i32(record).u8(forSale).i32(code).u8(currency).i32(price).str(Gbk("续费品"));
+            page.i16(pack).i16(days).i16(level).u8(percent);
             ++record;
         }
-        page.Clear();
-        m_catalogue.OnMsg(page);
-        CMsg          set(MSG_CATALOGUE_SETS);
-        const int32_t zero = 0, n = static_cast<int32_t>(sets.size());
-        set.WriteData(&zero, 4).WriteData(&n, 4).WriteData(&more, 1);
+        m_catalogue.OnMsg(page.Get());
+        MsgWriter set(MSG_CATALOGUE_SETS);
+        set.i32(0).i32(static_cast<int32_t>(sets.size())).u8(more);
         for (const int32_t code : sets) {
-            set.WriteData(&code, 4);
+            set.i32(code);
             for (int32_t k = 0; k < 6; ++k) {
-                const int32_t item  = k < 2 ? MAN_COAT + k : Dlg::NO_ITEM;
                 const int16_t packs = k == 0 ? 3 : -1;
-                set.WriteData(&item, 4).WriteData(&packs, 2).WriteData(&days, 2);
+                set.i32(k < 2 ? MAN_COAT + k : Dlg::NO_ITEM).i16(packs).i16(days);
             }
         }
-        set.Clear();
-        m_catalogue.OnMsg(set);
+        m_catalogue.OnMsg(set.Get());
         ASSERT_TRUE(m_catalogue.AreListsBuilt());
         m_sent.clear();
     }
@@ -727,11 +719,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     EXPECT_EQ(BodyValue(m_sent[0]), Dlg::IN_WARDROBE);
     EXPECT_EQ(m_dlg->GetSelection(), -1);
 
-    CMsg           sold(MSG_ITEM_SOLD);
-    const uint16_t position = Dlg::IN_WARDROBE;
-    const int32_t  ok       = 0;
-    sold.WriteData(&position, 2).WriteData(&ok, 4);
-    Route(sold);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(Dlg::IN_WARDROBE).i32(0).Get());
     EXPECT_EQ(Me().gMoney, 5300);
     EXPECT_EQ(Text("Money_G"), "5300");
     EXPECT_EQ(Codes(m_dlg->GetShownList()), std::vector<int32_t>{MAN_COAT});
@@ -741,10 +729,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     // An unmatched position still credits the price.
     m_dlg->OnCabinetButtonClick(0);
     Route(Offer("x", 50, 0, 0, 0));
-    CMsg           unmatched(MSG_ITEM_SOLD);
-    const uint16_t nowhere = 99;
-    unmatched.WriteData(&nowhere, 2).WriteData(&ok, 4);
-    Route(unmatched);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(99).i32(0).Get());  // sold from nowhere
     EXPECT_EQ(Me().gMoney, 5350);
     m_ui.CloseMessageBox();
 
@@ -757,11 +742,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     m_ui.CloseMessageBox();
 
     // A short offer changes nothing; an overlong name is cut on a whole character.
-    CMsg          cut(MSG_ITEM_SALE_PRICE);
-    const int32_t zero = 0;
-    cut.WriteData(&zero, 4);
-    cut << "x";
-    Route(cut);
+    Route(MsgWriter(MSG_ITEM_SALE_PRICE).i32(0).str("x").Get());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     std::string longName;
     for (int i = 0; i < 200; ++i) {

@@ -408,11 +408,7 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 0}));
     EXPECT_TRUE(m_hall->HasNewMail());
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u) << "only the first list asks";
-    CMsg promised(MSG_MAIL_LIST);
-    const int32_t many = 1000;
-    promised.WriteData(&many, 4);
-    MsgWriteByte(promised, 0);
-    Deliver(promised);  // logged and dropped
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1000).u8(0).Get());  // promised: logged and dropped
     EXPECT_TRUE(m_hall->HasNewMail());
 }
 
@@ -507,15 +503,7 @@ TEST_F(HallPanel, TheBossWaitSplitsAtTheHour) {
 // dialog replaces the open one.
 TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
     const CManualClockScope clock(4242);
-    CMsg                    state(MSG_RAINBOW_TASK);
-    const int32_t           ok = 0;
-    state.WriteData(&ok, 4);
-    for (uint8_t b = 1; b <= 4; ++b) {
-        MsgWriteByte(state, b);
-    }
-    for (const int32_t v : {5, 6, 7}) {
-        state.WriteData(&v, 4);
-    }
+    const CMsg state = MsgWriter(MSG_RAINBOW_TASK).i32(0).u8s({1, 2, 3, 4}).i32s({5, 6, 7}).Get();
     Deliver(state);
     EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
@@ -535,11 +523,8 @@ TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
 }
 
 TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {
-    CMsg msg(MSG_SETTING_TEXTS);
-    MsgWriteByte(msg, 9);
     const std::string longText = std::string(258, 'a') + Gbk("字") + "tail";
-    msg << "100% %s%n" << longText;
-    Deliver(msg);
+    Deliver(MsgWriter(MSG_SETTING_TEXTS).u8(9).str("100% %s%n").str(longText).Get());
     EXPECT_EQ(m_config.m_eventText1, "100% %s%n");
     EXPECT_EQ(m_config.m_eventText2, std::string(258, 'a')) << "not half a character";
     EXPECT_EQ(m_config.m_flowerEventValue, 3);
@@ -746,14 +731,7 @@ TEST(DailyTaskTexts, TellingRowsAndTheEndsOfEachKind) {
 TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OnSquare());  // the markers stand on the square
     Deliver(TaskList(5, 117, 402));
-    CMsg states(MSG_MISSION_STATES);
-    MsgWriteByte(states, 2);
-    const int32_t a = 117, b = 402;
-    states.WriteData(&a, 4);
-    MsgWriteByte(states, 0);
-    states.WriteData(&b, 4);
-    MsgWriteByte(states, 2);
-    Deliver(states);
+    Deliver(MsgWriter(MSG_MISSION_STATES).u8(2).i32(117).u8(0).i32(402).u8(2).Get());
     std::vector<int32_t> shown;
     for (int32_t mark = 0; mark < HALL_TASK_MARKS; ++mark) {
         if (Ctl2D::CCtlEventSink* const control = m_ui.FindControl("task" + std::to_string(mark));
