@@ -11,7 +11,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "MsgWriter.h"
 #include "net/Msg.h"
 
 class MsgWriter {
