@@ -14,6 +14,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlScrollBar.h"
+#include "MsgWriter.h"
 #include "dialog/bangle/BangleSystemDlg.h"
 #include "dialog/bangle/BangleSystemShowDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -48,18 +49,16 @@ protected:
     // The workshop with counts (boxes, finished, received, in the workshop) on a page.
     std::unique_ptr<CBangleSystemDlg> Workshop(std::array<int32_t, 4> counts, int32_t tab = -1) {
         auto dlg = OpenWorkshop();
-        Reply(
-            *dlg, MSG_BANGLE_COUNTS_ACK,
-            RoomWire().put<int32_t>(0).put(counts[0]).put(counts[1]).put(counts[2]).put(counts[3]));
+        Reply(*dlg, MSG_BANGLE_COUNTS_ACK,
+              MsgWriter().i32(0).i32s({counts[0], counts[1], counts[2], counts[3]}));
         if (tab >= 0) {
             dlg->OnTab(tab);
         }
         m_sent.clear();
         return dlg;
     }
-    static void Reply(CDialogBase& dlg, uint16_t id, const RoomWire& wire = RoomWire()) {
-        CMsg msg(id);
-        msg.WriteData(wire.bytes.data(), wire.bytes.size());
+    static void Reply(CDialogBase& dlg, uint16_t id, const MsgWriter& wire = MsgWriter()) {
+        CMsg msg = wire.As(id);
         dlg.OnMsg(&msg);
     }
     void Press(const std::string& name) {
@@ -80,21 +79,17 @@ protected:
         auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>(name);
         return edit != nullptr ? GbkToUtf8(edit->GetTextEngine()->GetText()) : "<none>";
     }
-    static RoomWire Ints(std::initializer_list<int32_t> values) {
-        RoomWire wire;
-        for (const int32_t v : values) {
-            wire.put(v);
-        }
-        return wire;
+    static MsgWriter Ints(std::initializer_list<int32_t> values) {
+        return std::move(MsgWriter().i32s(values));
     }
-    static std::vector<uint8_t> Body(const RoomWire& wire) { return wire.bytes; }
+    static std::vector<uint8_t> Body(const MsgWriter& wire) { return wire.Body(); }
     // A 15009 body: code 0, the bangle and its engraving, progress and rewards.
-    static RoomWire WorkshopBangle(int32_t bangle, const std::string& gbk, int32_t progress,
-                                   int32_t first = 0, int32_t second = 0, int32_t offered = 1) {
-        return RoomWire()
+    static MsgWriter WorkshopBangle(int32_t bangle, const std::string& gbk, int32_t progress,
+                                    int32_t first = 0, int32_t second = 0, int32_t offered = 1) {
+        return MsgWriter()
             .put<int32_t>(0)
             .put(bangle)
-            .text(gbk)
+            .str(gbk)
             .put(progress)
             .put(first)
             .put(second)
@@ -208,7 +203,7 @@ TEST_F(BangleDialogs, TheSpendingRequestsWaitForThePassword) {
     const struct {
         const char* name;
         int32_t     tab;
-        RoomWire    reply;
+        MsgWriter   reply;
         uint16_t    replyId;
         const char* button;
     } cases[] = {
@@ -216,7 +211,7 @@ TEST_F(BangleDialogs, TheSpendingRequestsWaitForThePassword) {
          MSG_BANGLE_CATALOGUE_ACK, "BuyBtnOk"},
         {"engraving", CBangleSystemDlg::PAGE_LETTER, WorkshopBangle(102005, "", 0),
          MSG_BANGLE_WORKSHOP_ACK, "LettersBtnOK"},
-        {"gift", CBangleSystemDlg::PAGE_PRESENT, RoomWire(), 0, "PresentOK"},
+        {"gift", CBangleSystemDlg::PAGE_PRESENT, MsgWriter(), 0, "PresentOK"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,7 +263,7 @@ TEST_F(BangleDialogs, NoPagerStepsBelowTheFirstEntry) {
 TEST_F(BangleDialogs, RepliesGoOnlyToThePageThatAsked) {
     const auto dlg = Workshop({0, 2, 1, 1});
     Reply(*dlg, MSG_BANGLE_WORKSHOP_ACK, WorkshopBangle(102005, "abc", 100));
-    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102005, 0}).text("ab").text("x"));
+    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102005, 0}).str("ab").str("x"));
     EXPECT_TRUE(dlg->GetPicture("LetterType0").empty());
     EXPECT_TRUE(dlg->GetPicture("SmithingType0").empty());
     EXPECT_TRUE(dlg->GetPicture("ShowBnagleType").empty());
@@ -276,7 +271,7 @@ TEST_F(BangleDialogs, RepliesGoOnlyToThePageThatAsked) {
     dlg->OnTab(CBangleSystemDlg::PAGE_SHOW);
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_COUNTS, MSG_BANGLE_WORN_BOX,
                                                 MSG_BANGLE_SHOW, MSG_BANGLE_GIFTS}));
-    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102027, 7}).text(Gbk("爱你")).text("second"));
+    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102027, 7}).str(Gbk("爱你")).str("second"));
     EXPECT_EQ(dlg->GetPicture("ShowBnagleType"), "BangleSystem\\102027_Bangle2.an");
     EXPECT_EQ(Text("ShowTex"), "爱你");
     EXPECT_EQ(Text("ShowGiftText"), "second");
@@ -287,7 +282,7 @@ TEST_F(BangleDialogs, RepliesGoOnlyToThePageThatAsked) {
     EXPECT_FLOAT_EQ(shown->m_y, 170.0f);
 
     // A design the client does not know shows nothing.
-    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102099, 7}).text("x").text("y"));
+    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102099, 7}).str("x").str("y"));
     EXPECT_EQ(dlg->GetPicture("ShowBnagleType"), bangle::PIC_EMPTY);
 
     // Bangle 0 stops the reading: nothing follows the id.
@@ -340,7 +335,7 @@ TEST_F(BangleDialogs, EngravingsAreCutToFourCharactersAndAPhraseReplacesTypedTex
     EXPECT_EQ(BoxText(), "是否花费2000M币进行刻字");
     Answer(NOTICE_OK);
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_ENGRAVE}));
-    EXPECT_EQ(m_sent[0].body, Body(Ints({0}).text(Gbk("亲密爱人"))));
+    EXPECT_EQ(m_sent[0].body, Body(Ints({0}).str(Gbk("亲密爱人"))));
 
     // A progress that is no step shows no picture.
     Reply(*dlg, MSG_BANGLE_WORKSHOP_ACK, WorkshopBangle(102006, "", 50));
@@ -451,7 +446,7 @@ TEST_F(BangleDialogs, TheRewardWindowOffersWhatIsLeftToClaim) {
 
 TEST_F(BangleDialogs, AFriendPickedFromTheListReceivesTheBangle) {
     const auto dlg = Workshop({0, 2, 0, 0}, CBangleSystemDlg::PAGE_PRESENT);
-    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102005, 0}).text(Gbk("爱")).text(""));
+    Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({0, 1, 102005, 0}).str(Gbk("爱")).str(""));
     EXPECT_EQ(Text("PresentTypeTex0"), "爱");
     EXPECT_EQ(dlg->GetPicture("PresentType1"), "BangleSystem\\102005_Bangle2.an");
     auto* const edit = m_ui.FindControlAs<Ctl2D::CCtlEdit>("PresentEditTex");
@@ -460,7 +455,7 @@ TEST_F(BangleDialogs, AFriendPickedFromTheListReceivesTheBangle) {
     EXPECT_EQ(BoxText(), "是否赠送");
     Answer(NOTICE_OK);
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_GIVE}));
-    EXPECT_EQ(m_sent[0].body, Body(Ints({0}).text(Gbk("小红"))));
+    EXPECT_EQ(m_sent[0].body, Body(Ints({0}).str(Gbk("小红"))));
     Reply(*dlg, MSG_BANGLE_GIVE_ACK, Ints({2}));
     EXPECT_EQ(BoxText(), "该手环已经赠送过了");
     Reply(*dlg, MSG_BANGLE_SHOW_ACK, Ints({1}));
@@ -502,11 +497,11 @@ TEST_F(BangleDialogs, BoxPagesTurnByTwoWhileBoxesRemain) {
 TEST_F(BangleDialogs, TheGiftRowsShowFiveFromTheScrollPosition) {
     const auto dlg   = Workshop({0, 1, 0, 0}, CBangleSystemDlg::PAGE_SHOW);
     const auto gifts = [](int32_t count) {
-        RoomWire wire;
+        MsgWriter wire;
         wire.put(count);
         for (int32_t i = 0; i < count; ++i) {
-            wire.text("g" + std::to_string(i))
-                .text("r" + std::to_string(i))
+            wire.str("g" + std::to_string(i))
+                .str("r" + std::to_string(i))
                 .put<int32_t>(i == 0 ? 102027 : 102005);
         }
         return wire;
@@ -530,7 +525,7 @@ TEST_F(BangleDialogs, TheGiftRowsShowFiveFromTheScrollPosition) {
 
     // A count the body cannot hold is refused whole, before anything is made for it; the list
     // stays.
-    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({0x7FFFFFFF}).text("a").text("b").put<int32_t>(1));
+    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({0x7FFFFFFF}).str("a").str("b").put<int32_t>(1));
     EXPECT_EQ(dlg->GetGifts().GetEntries().size(), 12u);
 
     Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({0}));
@@ -545,7 +540,7 @@ TEST_F(BangleDialogs, TheGiftRowsShowFiveFromTheScrollPosition) {
         }
         return s;
     }();
-    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({1}).text(longName).text("r").put<int32_t>(7));
+    Reply(*dlg, MSG_BANGLE_GIFTS_ACK, Ints({1}).str(longName).str("r").put<int32_t>(7));
     ASSERT_EQ(dlg->GetGifts().GetEntries().size(), 1u);
     EXPECT_EQ(dlg->GetGifts().GetEntries()[0].giver.size(), 253u);
     EXPECT_EQ(dlg->GetGifts().GetEntries()[0].receiver, "r");
@@ -556,12 +551,12 @@ TEST_F(BangleDialogs, ShortRepliesAreIgnored) {
     Reply(*dlg, MSG_BANGLE_WORKSHOP_ACK, WorkshopBangle(102005, "ab", 0));
     const struct {
         uint16_t id;
-        RoomWire body;
+        MsgWriter body;
     } cases[] = {
         {MSG_BANGLE_COUNTS_ACK, Ints({0, 9, 9})},
         {MSG_BANGLE_WORKSHOP_ACK, Ints({0, 102006})},
         {MSG_BANGLE_CATALOGUE_ACK, Ints({0, 2, 102005, 2, 1000})},
-        {MSG_BANGLE_BUY_ACK, RoomWire().put<uint16_t>(0)},
+        {MSG_BANGLE_BUY_ACK, MsgWriter().put<uint16_t>(0)},
         {MSG_BANGLE_FORGE_ACK, Ints({0})},
         {MSG_BANGLE_BOXES_ACK, Ints({0, 1, 103001})},
     };
@@ -583,13 +578,13 @@ TEST_F(BangleDialogs, TheShowBoxAsksForTheTargetAndPagesThroughTheirBangles) {
     const auto dlg = std::make_unique<CBangleSystemShowDlg>();
     dlg->Run();
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_OTHER_COUNTS}));
-    EXPECT_EQ(m_sent[0].body, Body(RoomWire().text(Gbk("小明"))));
+    EXPECT_EQ(m_sent[0].body, Body(MsgWriter().str(Gbk("小明"))));
 
     m_sent.clear();
     Reply(*dlg, MSG_BANGLE_OTHER_COUNTS_ACK, Ints({0, 2, 1, 0, 0}));
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANGLE_OTHER_BOX, MSG_BANGLE_OTHER_SHOW,
                                                 MSG_BANGLE_GIFTS}));
-    EXPECT_EQ(m_sent[1].body, Body(RoomWire().text(Gbk("小明")).put<int32_t>(0).put<int32_t>(0)));
+    EXPECT_EQ(m_sent[1].body, Body(MsgWriter().str(Gbk("小明")).put<int32_t>(0).put<int32_t>(0)));
 
     Reply(*dlg, MSG_BANGLE_OTHER_COUNTS_ACK, Ints({0, 0, 0, 3, 0}));
     const struct {
@@ -601,7 +596,7 @@ TEST_F(BangleDialogs, TheShowBoxAsksForTheTargetAndPagesThroughTheirBangles) {
         while (dlg->GetIndex() < p.index) {
             Press("ShowNEXT");
         }
-        Reply(*dlg, MSG_BANGLE_OTHER_SHOW_ACK, Ints({0, 0, 102005, 0}).text("x").text("y"));
+        Reply(*dlg, MSG_BANGLE_OTHER_SHOW_ACK, Ints({0, 0, 102005, 0}).str("x").str("y"));
         EXPECT_EQ(Enabled("ShowBACK"), p.back);
         EXPECT_EQ(Enabled("ShowNEXT"), p.next);
     }

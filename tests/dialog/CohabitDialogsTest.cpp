@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
 #include "dialog/cohabit/CohabitTaskDlg.h"
@@ -43,62 +44,41 @@ struct HallUser {
 };
 
 CMsg HallUsers(const std::vector<HallUser>& users, uint8_t more) {
-    CMsg          msg(MSG_CHANNEL_USERS);
-    const int32_t n = static_cast<int32_t>(users.size());
-    msg.WriteData(&n, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_CHANNEL_USERS);
+    msg.i32(static_cast<int32_t>(users.size())).u8(more);
     for (const HallUser& u : users) {
-        const int32_t zero = 0;
-        msg << u.name;
-        msg.WriteData(&u.level, 2);
-        MsgWriteByte(msg, u.gender);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, u.room);
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4).WriteData(&zero, 4);
+        msg.str(u.name).u16(u.level).u8(u.gender).u8(0).u8(u.room).i32(0).u8(0).u8(0);
+        msg.i32(0).i32(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg FriendNames(const std::vector<std::string>& names) {
-    CMsg          msg(MSG_FRIEND_LIST);
-    const int32_t result = 0, n = static_cast<int32_t>(names.size()), zero = 0;
-    msg.WriteData(&result, 4).WriteData(&n, 4);
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(static_cast<int32_t>(names.size()));
     for (const std::string& name : names) {
-        msg << name;
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4);
+        msg.str(name).u8(1).u8(0).i32(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 // 13017 and 13019: the code, and on success the post.
 CMsg PostReply(uint16_t id, int32_t code, int32_t postId = 0, const std::string& title = "") {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(id);
+    msg.i32(code);
     if (code == 0) {
-        msg.WriteData(&postId, 4);
-        msg << "2026" << title;
+        msg.i32(postId).str("2026").str(title);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg PostText(int32_t code, const std::string& content) {
-    CMsg msg(MSG_ROOMMATE_POST_TEXT);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(MSG_ROOMMATE_POST_TEXT);
+    msg.i32(code);
     if (code == 0) {
-        msg << content;
+        msg.str(content);
     }
-    return msg;
-}
-
-CMsg Code(uint16_t id, int32_t code) {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
-    return msg;
+    return msg.Get();
 }
 
 PostRecord Post(int32_t id, const char* poster, const char* title, uint8_t male = 1) {
@@ -607,7 +587,7 @@ TEST_F(CohabitDialogs, AnAnswerByMailUsesTheEquippedPaperAndTheWordFilter) {
                    {3, "<no box>"},
                    {0, "邮件已发送"}};
     for (const auto& r : replies) {
-        Deliver(Code(MSG_MAIL_SENT, r.code));
+        Deliver(IntsMsg(MSG_MAIL_SENT, {r.code}));
         EXPECT_EQ(BoxText(), r.box) << r.code;
         EXPECT_EQ(Shown("WinSendMail"), r.code != 0);
         m_ui.CloseMessageBox();
@@ -694,22 +674,17 @@ class CohabitTaskDialog : public CohabitDialogs {
 protected:
     // The day's tasks as the server names them (13032), then their states (13034).
     void DailyTasks(const std::vector<std::pair<int32_t, uint8_t>>& tasks) {
-        CMsg list(MSG_HOUSE_TASKS);
+        MsgWriter list(MSG_HOUSE_TASKS);
         for (size_t i = 0; i < 3; ++i) {
-            const int32_t code = i < tasks.size() ? tasks[i].first : 0;
-            list.WriteData(&code, 4);
+            list.i32(i < tasks.size() ? tasks[i].first : 0);
         }
-        list.Clear();
-        m_players.OnMsg(list);
-        CMsg          states(MSG_HOUSE_TASK_STATES);
-        const uint8_t n = static_cast<uint8_t>(tasks.size());
-        MsgWriteByte(states, n);
+        m_players.OnMsg(list.Get());
+        MsgWriter states(MSG_HOUSE_TASK_STATES);
+        states.u8(static_cast<uint8_t>(tasks.size()));
         for (const auto& [code, state] : tasks) {
-            states.WriteData(&code, 4);
-            MsgWriteByte(states, state);
+            states.i32(code).u8(state);
         }
-        states.Clear();
-        m_players.OnMsg(states);
+        m_players.OnMsg(states.Get());
     }
     CCohabitTaskDlg& OpenTasks() { return Open<CCohabitTaskDlg>(); }
     uint8_t          StateOf(int32_t code) {
@@ -842,7 +817,7 @@ TEST_F(CohabitTaskDialog, DailyAnswersAskForTheStatesAgainAndCloseTheDialog) {
         // A short answer changes nothing.
         Deliver(CMsg(c.answer));
         EXPECT_FALSE(tasks.IsClosed());
-        Deliver(Code(c.answer, c.result));
+        Deliver(IntsMsg(c.answer, {c.result}));
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(SentIds(), c.after);
         RunUntilClosed();
@@ -860,17 +835,14 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     Click("TaskAccept");
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_GUIDE_TASK_ACCEPT});
     EXPECT_EQ(SentTaskId(0), 2);
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_ACCEPT_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导接受成功");
     EXPECT_EQ(StateOf(2), kHouseTaskAccepted);
     RunUntilClosed();
     EXPECT_TRUE(tasks->IsClosed());
 
     // The server finds task 2 done (13061); the hand-in offers task 3 once the notice is closed.
-    CMsg          done(MSG_HOUSE_TASK_DONE_B);
-    const int32_t two = 2;
-    done.WriteData(&two, 4);
-    done.Clear();
+    CMsg done = IntsMsg(MSG_HOUSE_TASK_DONE_B, {2});
     m_players.OnMsg(done);
     tasks = &OpenTasks();
     EXPECT_TRUE(Shown("TaskSubmit"));
@@ -878,7 +850,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     Click("TaskSubmit");
     EXPECT_EQ(SentTaskId(0), 2);
     m_sent.clear();
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导任务提交成功");
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
     EXPECT_EQ(StateOf(2), kHouseTaskHandedIn);
@@ -898,7 +870,7 @@ TEST_F(CohabitTaskDialog, TheGuideChainAdvancesAfterTheNoticeAndEndsWithTaskThre
     m_sent.clear();
     Click("TaskSubmit");
     m_sent.clear();
-    Deliver(Code(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, 0));
+    Deliver(IntsMsg(MSG_HOUSE_GUIDE_TASK_HAND_IN_REPLY, {0}));
     EXPECT_EQ(BoxText(), "引导任务全部完成");
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_HOUSE_TASKS_REQUEST, MSG_HOUSE_INFO_REQUEST,
                                                 MSG_PLAYER_INFO_REQUEST}));
@@ -927,7 +899,7 @@ TEST_F(CohabitTaskDialog, GuideRefusalsAreTextsOnlyAndAnUnknownCodeStillCloses) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         auto& tasks = OpenTasks();
-        Deliver(Code(c.answer, c.result));
+        Deliver(IntsMsg(c.answer, {c.result}));
         EXPECT_EQ(BoxText(), c.box);
         EXPECT_EQ(StateOf(2), kHouseTaskOffered) << "the task map changes only on success";
         RunUntilClosed();

@@ -18,6 +18,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/couple/CertificateDlg.h"
@@ -45,81 +46,44 @@ std::vector<uint8_t> Body(const CMsg& msg) {
 }
 
 CMsg Apply(uint8_t kind, int32_t code) {
-    CMsg msg(MSG_COUPLE_APPLY_ASK);
-    MsgWriteByte(msg, kind);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(MSG_COUPLE_APPLY_ASK);
+    msg.u8(kind).i32(code);
     if (code == 1) {
-        msg << "Suitor";
-        MsgWriteByte(msg, 2);
-        msg << "vow";
+        msg.str("Suitor").u8(2).str("vow");
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg RingQuestion(uint8_t kind, uint8_t ring) {
-    CMsg          msg(MSG_RING_CHANGE_ASK);
-    const int32_t code = 1;
-    msg.WriteData(&code, 4);
-    MsgWriteByte(msg, kind);
-    MsgWriteByte(msg, ring);
-    return msg;
+    return MsgWriter(MSG_RING_CHANGE_ASK).i32(1).u8(kind).u8(ring).Get();
 }
 
 CMsg Break(uint8_t kind, int32_t code) {
-    CMsg msg(MSG_COUPLE_BREAK_RESULT);
-    MsgWriteByte(msg, kind);
-    msg.WriteData(&code, 4);
-    return msg;
+    return MsgWriter(MSG_COUPLE_BREAK_RESULT).u8(kind).i32(code).Get();
 }
 
 CMsg CoupleInfoMsg(uint8_t level) {
-    CMsg          msg(MSG_COUPLE_INFO);
-    const int32_t zero = 0, value = 520;
-    msg.WriteData(&zero, 4).WriteData(&value, 4);
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 2);
-    msg.WriteData(&zero, 4);
-    MsgWriteByte(msg, level);
-    msg << "together"
-        << "";
-    for (int i = 0; i < 3; ++i) {
-        MsgWriteByte(msg, 0);
-    }
-    for (int i = 0; i < 6; ++i) {
-        msg.WriteData(&zero, 4);  // five values and an empty count
-    }
-    msg << "Friend";
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&zero, 4);
-    for (int i = 0; i < 5; ++i) {
-        msg.WriteData(&zero, 4);  // four base parts and no worn codes
-    }
-    return msg;
+    MsgWriter msg(MSG_COUPLE_INFO);
+    msg.i32(0).i32(520).u8(0).u8(2).i32(0).u8(level).str("together").str("");
+    msg.u8s({0, 0, 0});
+    msg.i32s({0, 0, 0, 0, 0, 0});  // five values and an empty count
+    msg.str("Friend").u8s({0, 0, 0}).i32(0);
+    msg.i32s({0, 0, 0, 0, 0});  // four base parts and no worn codes
+    return msg.Get();
 }
 
 CMsg Certificate(int32_t code, int32_t item = 101271, uint8_t ring = 1) {
-    CMsg msg(MSG_CERTIFICATE);
-    msg.WriteData(&code, 4);
+    MsgWriter msg(MSG_CERTIFICATE);
+    msg.i32(code);
     if (code != 0) {
-        return msg;
+        return msg.Get();
     }
-    const int32_t number = 1314, zero = 0;
-    msg.WriteData(&number, 4).WriteData(&item, 4);
-    MsgWriteByte(msg, ring);
-    msg << "Our names"
-        << "Our story";
+    msg.i32(1314).i32(item).u8(ring).str("Our names").str("Our story");
     for (const char* name : {"Boy", "Girl"}) {
-        msg << name;
-        MsgWriteByte(msg, std::strcmp(name, "Boy") == 0 ? 1 : 0);
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, 1);
-        for (int i = 0; i < 5; ++i) {
-            msg.WriteData(&zero, 4);
-        }
+        msg.str(name).u8(std::strcmp(name, "Boy") == 0 ? 1 : 0).u8(1).u8(1);
+        msg.i32s({0, 0, 0, 0, 0});
     }
-    return msg;
+    return msg.Get();
 }
 
 CMyItem Owned(int32_t code, const std::string& name) {

@@ -13,6 +13,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -104,14 +105,6 @@ protected:
             ids.push_back(m.GetID());
         }
         return ids;
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
-        return msg;
     }
 
     void WriteTaskLayout() {
@@ -208,23 +201,23 @@ TEST_F(DailyTask, AnswersSayWhatTheServerDid) {
     dialog.OnSubmit();
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_TASK_ACCEPT, MSG_TASK_SUBMIT}));
     sent.clear();
-    CMsg refused = Reply(MSG_TASK_SUBMIT_ACK, {2});
+    CMsg refused = IntsMsg(MSG_TASK_SUBMIT_ACK, {2});
     MsgWriteByte(refused, 0);
     refused.Clear();
     dialog.OnMsg(&refused);
     EXPECT_EQ(BoxText(), "任务已经完成，不能重复接受．");
-    CMsg done = Reply(MSG_TASK_SUBMIT_ACK, {0});
+    CMsg done = IntsMsg(MSG_TASK_SUBMIT_ACK, {0});
     MsgWriteByte(done, 1);
     done.Clear();
     dialog.OnMsg(&done);
     EXPECT_EQ(Text("NoticeInfo"), "任务完成,获得物品【vudu】,请到兑换界面查看.");
     EXPECT_FALSE(Shown("WinDailyTask"));
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_TASK_MARKS_REQUEST, MSG_PLAYER_INFO_REQUEST}));
-    CMsg shortOne = Reply(MSG_TASK_SUBMIT_ACK, {1});  // no token byte: nothing
+    CMsg shortOne = IntsMsg(MSG_TASK_SUBMIT_ACK, {1});  // no token byte: nothing
     dialog.OnMsg(&shortOne);
     EXPECT_EQ(sent.size(), 2u);
     EXPECT_FALSE(dialog.IsClosed());
-    CMsg accepted = Reply(MSG_TASK_ACCEPT_ACK, {0});
+    CMsg accepted = IntsMsg(MSG_TASK_ACCEPT_ACK, {0});
     dialog.OnMsg(&accepted);
     EXPECT_EQ(BoxText(), "任务已接受");
     EXPECT_EQ(sent.back().GetID(), MSG_TASK_MARKS_REQUEST);
@@ -293,12 +286,12 @@ TEST_F(AwardExchange, PagesShowFourRowsAndWhatThePlayerCanAfford) {
 
     for (const int32_t result : {0, -2}) {  // -2 says the same as 0
         sent.clear();
-        CMsg msg = Reply(MSG_AWARD_EXCHANGE_ACK, {result});
+        CMsg msg = IntsMsg(MSG_AWARD_EXCHANGE_ACK, {result});
         dialog.OnMsg(&msg);
         EXPECT_EQ(BoxText(), "物品已通过邮件发送到您的邮箱") << result;
         EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST});
     }
-    CMsg refused = Reply(MSG_AWARD_EXCHANGE_ACK, {-1});
+    CMsg refused = IntsMsg(MSG_AWARD_EXCHANGE_ACK, {-1});
     dialog.OnMsg(&refused);
     EXPECT_EQ(BoxText(), "不能兑换");
     CMsg info(MSG_PLAYER_INFO);
@@ -424,8 +417,8 @@ TEST_F(Activity, PrizesWrapExchangeAndTheWonPrizeIsTheExchangedActivitys) {
 TEST_F(Activity, EarlyRepliesRunOneAFrameInOrder) {
     Load(2);
     CActDlg dialog;
-    CMsg    first  = Reply(MSG_ACT_PROGRESS, {0, 3004005});
-    CMsg    second = Reply(MSG_ACT_PROGRESS, {0, 1002003});
+    CMsg    first  = IntsMsg(MSG_ACT_PROGRESS, {0, 3004005});
+    CMsg    second = IntsMsg(MSG_ACT_PROGRESS, {0, 1002003});
     dialog.OnMsg(&first);
     dialog.OnMsg(&second);
     EXPECT_EQ(dialog.GetHeldCount(), 2u);
@@ -436,7 +429,7 @@ TEST_F(Activity, EarlyRepliesRunOneAFrameInOrder) {
     EXPECT_EQ(Text("Labelziyou"), "完成: 3盘");
     EXPECT_EQ(Text("degreedata2"), "完成: 4盘");
     EXPECT_EQ(Text("degreedata3"), "完成: 5盘");
-    CMsg third = Reply(MSG_ACT_PROGRESS, {0, 9});
+    CMsg third = IntsMsg(MSG_ACT_PROGRESS, {0, 9});
     dialog.OnMsg(&third);  // behind the one still waiting
     EXPECT_EQ(Text("Labelziyou"), "完成: 3盘");
     dialog.Run();
@@ -529,7 +522,7 @@ TEST_F(DailyLoop, TheRankRewardTextFollowsThePackChosenLast) {
     ASSERT_EQ(sent.size(), 4u);
     EXPECT_EQ(sent[3].GetID(), MSG_RANK_REWARD_DRAW);
     EXPECT_EQ(flags[3], 0);
-    CMsg ok = Reply(MSG_RANK_REWARD_DRAW_ACK, {0});
+    CMsg ok = IntsMsg(MSG_RANK_REWARD_DRAW_ACK, {0});
     dialog.OnMsg(&ok);
     EXPECT_EQ(BoxText(), "恭喜您获得了优胜礼包！请去邮件中查收礼包！");
 

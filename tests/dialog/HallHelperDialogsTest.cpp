@@ -9,6 +9,7 @@
 
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "TestPaths.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/monster/MonsterBookRow.h"
@@ -70,22 +71,13 @@ TEST(MonsterBookRow, PipsRoundUpAndStayBetweenOneAndSix) {
 }
 
 CMsg Letters(const std::vector<std::pair<int32_t, uint16_t>>& items) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t value = 0, count = static_cast<int32_t>(items.size());
-    msg.WriteData(&value, 4);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&count, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(items.size()));
     for (const auto& [code, n] : items) {
         const uint16_t kind = 0, level = 0;
-        msg.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&n, 2);
-        MsgWriteByte(msg, 0);
-        msg << "";
-        MsgWriteByte(msg, 0);
-        msg << "";
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, 0);
+        msg.u16(kind).i32(code).u16(n).u8(0).str("").u8(0).str("").u16(level).u8(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {

@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/house/HouseCabinetDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -63,33 +64,19 @@ struct Row {
     uint16_t    count    = 0xFFFF;
 };
 
-void WriteRow(CMsg& msg, const Row& row) {
+void WriteRow(MsgWriter& msg, const Row& row) {
     const uint16_t level = 3;
-    msg.WriteData(&row.position, 2).WriteData(&row.code, 4).WriteData(&row.count, 2);
-    msg.WriteData(&row.expired, 1);
-    msg << Gbk(row.validity);
-    msg.WriteData(&row.currency, 1);
-    msg << ("item" + std::to_string(row.code));
-    msg.WriteData(&level, 2).WriteData(&row.worn, 1);
+    msg.u16(row.position).i32(row.code).u16(row.count).u8(row.expired).str(Gbk(row.validity));
+    msg.u8(row.currency).str("item" + std::to_string(row.code)).u16(level).u8(row.worn);
 }
 
 CMsg Page(const std::vector<Row>& rows, uint8_t reset, uint8_t more) {
-    CMsg          msg(MSG_ITEM_LIST);
-    const int32_t n = static_cast<int32_t>(rows.size());
-    msg.WriteData(&n, 4).WriteData(&reset, 1);
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(reset);
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    msg.WriteData(&more, 1);
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    return msg;
+    return msg.u8(more).Get();
 }
 
 int64_t BodyValue(const CMsg& msg) {
@@ -168,35 +155,27 @@ public:
     }
     void BuildCatalogue(const std::vector<std::pair<int32_t, int32_t>>& codePrices,
                         uint8_t currency, const std::vector<int32_t>& sets) {
-        CMsg          page(MSG_CATALOGUE_PAGE);
-        const int32_t count = static_cast<int32_t>(codePrices.size());
+        MsgWriter     page(MSG_CATALOGUE_PAGE);
         const uint8_t more = 0, forSale = 1, percent = 100;
         const int16_t pack = -1, days = 30, level = 1;
-        page.WriteData(&count, 4).WriteData(&more, 1);
+        page.i32(static_cast<int32_t>(codePrices.size())).u8(more);
         int32_t record = 1;
         for (const auto& [code, price] : codePrices) {
-            page.WriteData(&record, 4).WriteData(&forSale, 1).WriteData(&code, 4);
-            page.WriteData(&currency, 1).WriteData(&price, 4);
-            page << Gbk("续费品");
-            page.WriteData(&pack, 2).WriteData(&days, 2).WriteData(&level, 2);
-            page.WriteData(&percent, 1);
+            page.i32(record).u8(forSale).i32(code).u8(currency).i32(price).str(Gbk("续费品"));
+            page.i16(pack).i16(days).i16(level).u8(percent);
             ++record;
         }
-        page.Clear();
-        m_catalogue.OnMsg(page);
-        CMsg          set(MSG_CATALOGUE_SETS);
-        const int32_t zero = 0, n = static_cast<int32_t>(sets.size());
-        set.WriteData(&zero, 4).WriteData(&n, 4).WriteData(&more, 1);
+        m_catalogue.OnMsg(page.Get());
+        MsgWriter set(MSG_CATALOGUE_SETS);
+        set.i32(0).i32(static_cast<int32_t>(sets.size())).u8(more);
         for (const int32_t code : sets) {
-            set.WriteData(&code, 4);
+            set.i32(code);
             for (int32_t k = 0; k < 6; ++k) {
-                const int32_t item  = k < 2 ? MAN_COAT + k : Dlg::NO_ITEM;
                 const int16_t packs = k == 0 ? 3 : -1;
-                set.WriteData(&item, 4).WriteData(&packs, 2).WriteData(&days, 2);
+                set.i32(k < 2 ? MAN_COAT + k : Dlg::NO_ITEM).i16(packs).i16(days);
             }
         }
-        set.Clear();
-        m_catalogue.OnMsg(set);
+        m_catalogue.OnMsg(set.Get());
         ASSERT_TRUE(m_catalogue.AreListsBuilt());
         m_sent.clear();
     }
@@ -502,9 +481,9 @@ TEST_F(HouseCabinetTest, ADoubleClickWearsAndTheReplyAsksForTheListAgain) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_sent.clear();
-        CMsg reply = Ints(MSG_ITEM_USED, {c.result});
+        CMsg reply = IntsMsg(MSG_ITEM_USED, {c.result});
         if (c.result == 0) {
-            reply = Ints(MSG_ITEM_USED, {0, 0});
+            reply = IntsMsg(MSG_ITEM_USED, {0, 0});
         }
         Route(reply);
         EXPECT_EQ(SentIds(), c.sent);
@@ -599,18 +578,18 @@ TEST_F(HouseCabinetTest, SpaceIsBoughtThroughTheGuardAndItsReplyCountsThePages) 
     EXPECT_TRUE(CSecurityPassword::IsGuardedId(MSG_STORAGE_EXPAND));
     m_ui.CloseMessageBox();
 
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, 1000, 37}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, 0, 1000, 37}));
     EXPECT_EQ(m_dlg->GetPageCount(), 5);
     EXPECT_EQ(Text("lblPage"), "1 / 5");
     EXPECT_EQ(BoxText(), "花费 1000 G币\r\n服装空间增加到37格");
     EXPECT_EQ(Text("Money_G"), "4000");
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_STORAGE_EXPANDED, {100, 0, 500, 50}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {100, 0, 500, 50}));
     EXPECT_EQ(m_dlg->GetPageCount(), 5);
     EXPECT_EQ(Me().wardrobeSlots, 50);
     EXPECT_EQ(BoxText(), "花费 500 G币\r\n衣柜容量已扩充至50格");
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, -1}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, -1}));
     EXPECT_EQ(BoxText(), "G币不足或空间已达到最大数量，购买空间失败");
 }
 
@@ -667,7 +646,7 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
     m_sent.clear();
 
     // A result for another item only closes the window.
-    Route(Ints(MSG_ITEM_RENEWED, {0, 3, MAN_HAIR}));
+    Route(IntsMsg(MSG_ITEM_RENEWED, {0, 3, MAN_HAIR}));
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_FALSE(Shown("RenewWin"));
@@ -680,13 +659,13 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fame);
         m_sent.clear();
-        Route(Ints(MSG_ITEM_RENEWED, {0, c.fame, MAN_COAT}));
+        Route(IntsMsg(MSG_ITEM_RENEWED, {0, c.fame, MAN_COAT}));
         EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_ITEM_LIST_NEXT, MSG_ITEM_LIST_MORE,
                                                     MSG_PURCHASE_REFRESH}));
         EXPECT_EQ(BoxText(), c.text);
         m_ui.CloseMessageBox();
     }
-    Route(Ints(MSG_ITEM_RENEWED, {-3}));
+    Route(IntsMsg(MSG_ITEM_RENEWED, {-3}));
     EXPECT_EQ(BoxText(), "G币/M币不足，续费失败：");
     m_ui.CloseMessageBox();
 
@@ -703,12 +682,14 @@ TEST_F(HouseCabinetTest, TheRenewalWindowListsOptionsAt88PercentAndRenewsThrough
 }
 
 CMsg Offer(const std::string& name, int32_t sale, int16_t days, uint8_t currency, int32_t price) {
-    CMsg          msg(MSG_ITEM_SALE_PRICE);
-    const int32_t ok = 0;
-    msg.WriteData(&ok, 4);
-    msg << name;
-    msg.WriteData(&sale, 4).WriteData(&days, 2).WriteData(&currency, 1).WriteData(&price, 4);
-    return msg;
+    return MsgWriter(MSG_ITEM_SALE_PRICE)
+        .i32(0)
+        .str(name)
+        .i32(sale)
+        .i16(days)
+        .u8(currency)
+        .i32(price)
+        .Get();
 }
 
 TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
@@ -738,11 +719,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     EXPECT_EQ(BodyValue(m_sent[0]), Dlg::IN_WARDROBE);
     EXPECT_EQ(m_dlg->GetSelection(), -1);
 
-    CMsg           sold(MSG_ITEM_SOLD);
-    const uint16_t position = Dlg::IN_WARDROBE;
-    const int32_t  ok       = 0;
-    sold.WriteData(&position, 2).WriteData(&ok, 4);
-    Route(sold);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(Dlg::IN_WARDROBE).i32(0).Get());
     EXPECT_EQ(Me().gMoney, 5300);
     EXPECT_EQ(Text("Money_G"), "5300");
     EXPECT_EQ(Codes(m_dlg->GetShownList()), std::vector<int32_t>{MAN_COAT});
@@ -752,10 +729,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     // An unmatched position still credits the price.
     m_dlg->OnCabinetButtonClick(0);
     Route(Offer("x", 50, 0, 0, 0));
-    CMsg           unmatched(MSG_ITEM_SOLD);
-    const uint16_t nowhere = 99;
-    unmatched.WriteData(&nowhere, 2).WriteData(&ok, 4);
-    Route(unmatched);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(99).i32(0).Get());  // sold from nowhere
     EXPECT_EQ(Me().gMoney, 5350);
     m_ui.CloseMessageBox();
 
@@ -768,11 +742,7 @@ TEST_F(HouseCabinetTest, OffersRenewWhilePendingAndSellOtherwise) {
     m_ui.CloseMessageBox();
 
     // A short offer changes nothing; an overlong name is cut on a whole character.
-    CMsg          cut(MSG_ITEM_SALE_PRICE);
-    const int32_t zero = 0;
-    cut.WriteData(&zero, 4);
-    cut << "x";
-    Route(cut);
+    Route(MsgWriter(MSG_ITEM_SALE_PRICE).i32(0).str("x").Get());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     std::string longName;
     for (int i = 0; i < 200; ++i) {

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TableBuilder.h"
@@ -266,13 +267,10 @@ TEST_F(HouseMediaTest, ScreenshotsAreDatedByTheirNamesNewestFirst) {
 constexpr int32_t AS_GIVEN = INT32_MIN;
 
 CMsg Favourites(std::initializer_list<uint32_t> values, int32_t count = AS_GIVEN) {
-    CMsg          msg(MSG_ROOM_SONG_FAVOURITES);
-    const int32_t n = count != AS_GIVEN ? count : static_cast<int32_t>(values.size());
-    msg.WriteData(&n, 4);
-    for (const uint32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    return msg;
+    return MsgWriter(MSG_ROOM_SONG_FAVOURITES)
+        .i32(count != AS_GIVEN ? count : static_cast<int32_t>(values.size()))
+        .u32s(values)
+        .Get();
 }
 
 TEST_F(HouseMediaTest, RecordPlayerPagesNineFavouritesInThreePagesOfFourFourOne) {
@@ -393,9 +391,9 @@ TEST_F(HouseMediaTest, DecorationPurchaseGoesThroughThePasswordGuard) {
     EXPECT_TRUE(m_sent.empty());
     shop.OnBuyConfirm(1);
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_HOUSE_STYLE_BUY});
-    RoomWire expected;
+    MsgWriter expected;
     expected.put<uint32_t>(0).put<uint32_t>(0).put<uint32_t>(3002);
-    EXPECT_EQ(m_sent[0].body, expected.bytes);
+    EXPECT_EQ(m_sent[0].body, expected.Body());
 
     m_sent.clear();
     CSecurityPassword::GetInstance().m_hasPassword = 1;
@@ -474,28 +472,14 @@ struct Pot {
 
 CMsg HouseReply(const std::vector<Pot>& pots, int32_t harvests, uint8_t dissolving = 0,
                 int32_t requester = 65535, int32_t count = -1) {
-    CMsg          msg(MSG_COHABIT_HOUSE_INFO);
     const int32_t result = 0, id = 7;
-    msg.WriteData(&result, 4).WriteData(&id, 4);
-    MsgWriteByte(msg, 2);
-    msg << Gbk("小屋") << "2013-05-01";
-    MsgWriteByte(msg, 2);
-    msg << "Partner";
-    MsgWriteByte(msg, dissolving);
-    msg.WriteData(&requester, 4);
-    const int32_t n = count >= 0 ? count : static_cast<int32_t>(pots.size());
-    msg.WriteData(&n, 4);
+    MsgWriter     msg(MSG_COHABIT_HOUSE_INFO);
+    msg.i32(result).i32(id).u8(2).str(Gbk("小屋")).str("2013-05-01").u8(2).str("Partner");
+    msg.u8(dissolving).i32(requester).i32(count >= 0 ? count : static_cast<int32_t>(pots.size()));
     for (const Pot& p : pots) {
-        MsgWriteByte(msg, p.pot);
-        MsgWriteByte(msg, p.kind);
-        MsgWriteByte(msg, p.stage);
-        msg.WriteData(&p.growth, 4);
-        for (int i = 0; i < 4; ++i) {
-            MsgWriteByte(msg, 0);
-        }
+        msg.u8(p.pot).u8(p.kind).u8(p.stage).i32(p.growth).u8s({0, 0, 0, 0});
     }
-    msg.WriteData(&harvests, 4);
-    return msg;
+    return msg.i32(harvests).Get();
 }
 
 TEST_F(HouseMediaTest, InformationWithoutPlantsDisablesThePlantPageAndAsksForTheHouse) {

@@ -17,6 +17,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -55,21 +56,16 @@ public:
 };
 
 CMsg BagOf(std::initializer_list<int32_t> codes) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t certificate = 0, n = static_cast<int32_t>(codes.size());
-    const uint8_t hint = 0, kind = 0, currency = 0, flag = 0;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(codes.size()));  // no certificate, no mail hint
     uint16_t slot = 101;
     for (const int32_t code : codes) {
         const uint16_t count = 1, level = 1;
-        msg.WriteData(&slot, 2).WriteData(&code, 4).WriteData(&count, 2).WriteData(&kind, 1);
-        msg << Gbk("永久");
-        msg.WriteData(&currency, 1);
-        msg << ("card" + std::to_string(code));
-        msg.WriteData(&level, 2).WriteData(&flag, 1);
+        msg.u16(slot).i32(code).u16(count).u8(0).str(Gbk("永久")).u8(0);
+        msg.str("card" + std::to_string(code)).u16(level).u8(0);
         ++slot;
     }
-    return msg;
+    return msg.Get();
 }
 
 class ItemDlgBannerTest : public CItemDlgFixture<CItemDlg> {
@@ -130,27 +126,18 @@ public:
     std::string BoxText() const {
         return m_ui.GetMessageBox() != nullptr ? m_ui.GetMessageBox()->GetText() : "<none>";
     }
-    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
-    }
     static CMsg Broadcast(uint16_t id, const std::string& sender) {
-        CMsg          msg(id);
-        const int32_t ok = 0, kind = 1;
-        msg.WriteData(&ok, 4);
+        MsgWriter msg(id);
+        msg.i32(0);
         if (id == MSG_BANNER) {
-            msg.WriteData(&kind, 4);
+            msg.i32(1);  // the kind
         }
-        msg << sender << std::string("Friend") << std::string("hello");
-        return msg;
+        return msg.str(sender).str("Friend").str("hello").Get();
     }
     // Asks for the queue and answers it with a non-zero flag while nothing shows: sent at once.
     void SendNow() {
         m_dlg->OnSendBannerClick();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));
     }
 
     CNoticeRecordingPainter m_painter;
@@ -192,7 +179,7 @@ TEST_F(ItemDlgBannerTest, TheQueueAnswerAsksOrSendsAtOnce) {
         m_dlg->OnSendBannerClick();
         ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANNER_QUEUE_REQUEST});
         m_ui.DismissMessageBox();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, c.reply));
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, c.reply));
         if (c.question == nullptr) {
             EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
         } else {
@@ -213,7 +200,7 @@ TEST_F(ItemDlgBannerTest, OnlyYesSendsAndOnlyItsOwnQuestionIsAnswered) {
         SCOPED_TRACE(answer);
         UseCard(BANNER);
         m_dlg->OnSendBannerClick();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {0, 2}));
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {0, 2}));
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         m_ui.GetMessageBox()->Answer(answer);
         EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANNER_QUEUE_REQUEST});
@@ -223,14 +210,14 @@ TEST_F(ItemDlgBannerTest, OnlyYesSendsAndOnlyItsOwnQuestionIsAnswered) {
     // The chat's banner dialog asked: the inventory neither asks nor sends.
     m_sent.clear();
     m_ui.DismissMessageBox();
-    Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));
-    Route(Ints(MSG_BANNER_QUEUE_POSITION, {0, 5}));
+    Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));
+    Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {0, 5}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_TRUE(m_sent.empty());
     // A window closed while the question is open sends nothing on Yes.
     UseCard(BANNER);
     m_dlg->OnSendBannerClick();
-    Route(Ints(MSG_BANNER_QUEUE_POSITION, {0, 0}));
+    Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {0, 0}));
     m_dlg->OnCloseBanner();
     m_ui.GetMessageBox()->Answer(NOTICE_YES);
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANNER_QUEUE_REQUEST});
@@ -389,7 +376,7 @@ TEST_F(ItemDlgBannerTest, TheSentResultShowsItsTextOnlyForTheDialogsOwnLine) {
         UseCard(BANNER);
         SendNow();
         m_sent.clear();
-        Route(Ints(MSG_BANNER_SENT, {c.result}));
+        Route(IntsMsg(MSG_BANNER_SENT, {c.result}));
         EXPECT_EQ(BoxText(), Gbk(c.text));
         if (c.opened) {
             ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANNER_OPENED});
@@ -407,7 +394,7 @@ TEST_F(ItemDlgBannerTest, TheSentResultShowsItsTextOnlyForTheDialogsOwnLine) {
     // Nothing of the dialog's waits: the chat's banner dialog's result.
     m_ui.DismissMessageBox();
     m_sent.clear();
-    Route(Ints(MSG_BANNER_SENT, {0}));
+    Route(IntsMsg(MSG_BANNER_SENT, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_TRUE(m_sent.empty());
 }
@@ -418,7 +405,7 @@ TEST_F(ItemDlgBannerTest, OnlyThePlayersOwnLineMovesTheInventory) {
     for (const uint16_t id : {MSG_BANNER, MSG_CALL, MSG_VEVIV_CALL}) {
         Route(Broadcast(id, "Other"));
         Route(Broadcast(id, "Me"));
-        Route(Ints(id, {-1}));
+        Route(IntsMsg(id, {-1}));
     }
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
@@ -446,11 +433,11 @@ TEST_F(ItemDlgBannerTest, OnlyThePlayersOwnLineMovesTheInventory) {
 
     // A refusal while the window waits.
     UseCard(VEVIV_CALL);
-    Route(Ints(MSG_VEVIV_CALL, {-1}));
+    Route(IntsMsg(MSG_VEVIV_CALL, {-1}));
     EXPECT_EQ(BoxText(), Gbk("当前正在显示其它呼叫卡，请稍后再试"));
     UseCard(BANNER);
     m_ui.FindControl("WinBannerUse")->Enable(false);
-    Route(Ints(MSG_BANNER, {-1}));
+    Route(IntsMsg(MSG_BANNER, {-1}));
     EXPECT_EQ(BoxText(), Gbk("当前正在显示其他横幅，请稍后再试"));
     m_ui.DismissMessageBox();
     EXPECT_FALSE(m_ui.FindControl("WinBannerUse")->IsDisabled()) << "enabled again";

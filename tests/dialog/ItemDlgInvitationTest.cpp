@@ -17,6 +17,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -42,51 +43,32 @@ constexpr int32_t BIRTHDAY = 100725;
 
 // An item bag (7018) of cards: each pair is {code, count}.
 CMsg Cards(std::initializer_list<std::pair<int32_t, uint16_t>> cards) {
-    CMsg           msg(MSG_ITEM_LIST_APPEND);
-    const int32_t  certificate = 0;
-    const uint8_t  hint = 0, kind = 0, currency = 0, flag = 0;
-    const int32_t  n     = static_cast<int32_t>(cards.size());
-    const uint16_t level = 1;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(cards.size()));  // no certificate, no mail hint
     uint16_t slot = 101;
     for (const auto& [code, count] : cards) {
-        msg.WriteData(&slot, 2).WriteData(&code, 4).WriteData(&count, 2).WriteData(&kind, 1);
-        msg << Gbk("永久");
-        msg.WriteData(&currency, 1);
-        msg << "card";
-        msg.WriteData(&level, 2).WriteData(&flag, 1);
+        msg.u16(slot).i32(code).u16(count).u8(0).str(Gbk("永久")).u8(0).str("card").u16(1).u8(0);
         ++slot;
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg Friends(const std::vector<std::string>& names) {
-    CMsg          msg(MSG_FRIEND_LIST);
-    const int32_t result = 0, intimacy = 0;
-    const int32_t n = static_cast<int32_t>(names.size());
-    const uint8_t flags[2]{};
-    msg.WriteData(&result, 4).WriteData(&n, 4);
+    MsgWriter msg(MSG_FRIEND_LIST);
+    msg.i32(0).i32(static_cast<int32_t>(names.size()));
     for (const std::string& name : names) {
-        msg << name;
-        msg.WriteData(flags, 2).WriteData(&intimacy, 4);
+        msg.str(name).u8s({0, 0}).i32(0);  // two flags, no intimacy
     }
-    return msg;
-}
-
-CMsg Int(uint16_t id, int32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    return msg;
+    return msg.Get();
 }
 
 CMsg RadarResult(const std::string& name, int32_t result, int32_t server = 0, int32_t channel = 0) {
-    CMsg msg(MSG_RADAR_RESULT);
-    msg << name;
-    msg.WriteData(&result, 4);
+    MsgWriter msg(MSG_RADAR_RESULT);
+    msg.str(name).i32(result);
     if (result == 0) {
-        msg.WriteData(&server, 4).WriteData(&channel, 4);
+        msg.i32(server).i32(channel);
     }
-    return msg;
+    return msg.Get();
 }
 
 class ItemDlgInvitationTest : public CItemDlgFixture<CItemDlg> {
@@ -272,11 +254,11 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
         EXPECT_FALSE(Enabled("WinInvitation")) << "waiting for the replies";
         m_sent.clear();
         for (const int32_t result : {0, -1, 0, -1}) {
-            Route(Int(MSG_MAIL_SENT, result));
+            Route(IntsMsg(MSG_MAIL_SENT, {result}));
         }
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
         EXPECT_TRUE(Shown("WinInvitation"));
-        Route(Int(MSG_MAIL_SENT, 0));
+        Route(IntsMsg(MSG_MAIL_SENT, {0}));
         EXPECT_EQ(BoxText(), Gbk(c.summary));
         EXPECT_FALSE(Shown("WinInvitation"));
         EXPECT_EQ(Typed("InvitationTitle"), "");
@@ -286,7 +268,7 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
         m_ui.CloseMessageBox();
         EXPECT_TRUE(Enabled("WinItemMain"));
         m_sent.clear();
-        Route(Int(MSG_MAIL_SENT, 0));  // one too many
+        Route(IntsMsg(MSG_MAIL_SENT, {0}));  // one too many
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
         EXPECT_TRUE(m_sent.empty());
     }
@@ -295,7 +277,7 @@ TEST_F(ItemDlgInvitationTest, OneMailGoesToEachTickedFriendAndTheLastReplySumsTh
 
 TEST_F(ItemDlgInvitationTest, RepliesAreIgnoredWhileTheWindowIsHiddenOrNothingWasSent) {
     OpenWithCards(WEDDING, 5, {"Ann", "Bob"});
-    Route(Int(MSG_MAIL_SENT, 0));  // shown, nothing sent
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));  // shown, nothing sent
     Tick(0);
     Tick(1);
     m_dlg->OnSendInvitation();
@@ -303,8 +285,8 @@ TEST_F(ItemDlgInvitationTest, RepliesAreIgnoredWhileTheWindowIsHiddenOrNothingWa
     m_dlg->OnCloseInvitation();
     EXPECT_TRUE(Enabled("WinItemMain"));
     m_sent.clear();
-    Route(Int(MSG_MAIL_SENT, 0));
-    Route(Int(MSG_MAIL_SENT, 0));
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));
+    Route(IntsMsg(MSG_MAIL_SENT, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_dlg->GetInviteSent(), 2) << "the counters wait for the next send";

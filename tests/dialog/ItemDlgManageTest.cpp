@@ -16,6 +16,7 @@
 #include "2DControl/CtlTip.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -50,45 +51,28 @@ struct Row {
     uint8_t     worn     = 0;
 };
 
-void WriteRow(CMsg& msg, const Row& row) {
+void WriteRow(MsgWriter& msg, const Row& row) {
     const uint16_t count = 0xFFFF, level = 3;
-    msg.WriteData(&row.slot, 2).WriteData(&row.code, 4).WriteData(&count, 2);
-    msg.WriteData(&row.expired, 1);
-    msg << Gbk(row.validity);
-    msg.WriteData(&row.currency, 1);
-    msg << ("item" + std::to_string(row.code));
-    msg.WriteData(&level, 2).WriteData(&row.worn, 1);
+    msg.u16(row.slot).i32(row.code).u16(count).u8(row.expired).str(Gbk(row.validity));
+    msg.u8(row.currency).str("item" + std::to_string(row.code)).u16(level).u8(row.worn);
 }
 
 CMsg BagList(const std::vector<Row>& rows) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t certificate = 0, n = static_cast<int32_t>(rows.size());
-    const uint8_t hint = 0;
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(rows.size()));  // no certificate, no mail hint
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg AvatarPage(const std::vector<Row>& rows) {
-    CMsg          msg(MSG_ITEM_LIST);
-    const int32_t n     = static_cast<int32_t>(rows.size());
-    const uint8_t reset = 1, more = 0;
-    msg.WriteData(&n, 4).WriteData(&reset, 1);
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(1);  // the list starts again
     for (const Row& row : rows) {
         WriteRow(msg, row);
     }
-    msg.WriteData(&more, 1);
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    return msg;
+    return msg.u8(0).Get();  // no more pages
 }
 
 class ItemManageTest : public CItemDlgFixture<CHeardItemDlg> {
@@ -216,7 +200,7 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
         Me().gMoney = 5000;
         Open();
         m_dlg->OnMsg(nullptr);
-        Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000, c.capacity}));
+        Route(IntsMsg(MSG_STORAGE_EXPANDED, {400, 0, 1000, c.capacity}));
         EXPECT_EQ(Text("ItemTotalPage"), c.pages);
         EXPECT_EQ(Me().bagSlots, static_cast<uint16_t>(c.capacity));
         EXPECT_EQ(Me().gMoney, 4000);
@@ -226,25 +210,25 @@ TEST_F(ItemManageTest, TheSpaceReplySetsThePagesAndSpendsTheCost) {
         m_ui.CloseMessageBox();
     }
     // Another kind only spends; a refusal and a short reply change nothing.
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, 500, 120}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, 0, 500, 120}));
     EXPECT_EQ(Me().gMoney, 3500);
     EXPECT_EQ(Me().bagSlots, 8);
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
-    Route(Ints(MSG_STORAGE_EXPANDED, {400, -1}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {400, -1}));
     EXPECT_EQ(BoxText(), Gbk("G币不足或空间已达到最大数量，购买空间失败"));
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {400, 0, 1000}));
     EXPECT_EQ(Me().gMoney, 3500);
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     // A space no slot count can hold is not taken, nor its cost.
     for (const int32_t capacity : {INT32_MIN, -1, 65536}) {
-        Route(Ints(MSG_STORAGE_EXPANDED, {400, 0, 1000, capacity}));
+        Route(IntsMsg(MSG_STORAGE_EXPANDED, {400, 0, 1000, capacity}));
         EXPECT_EQ(Me().bagSlots, 8);
         EXPECT_EQ(Me().gMoney, 3500);
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     }
     // A cost no balance can take leaves the balance at its bound.
-    Route(Ints(MSG_STORAGE_EXPANDED, {200, 0, INT32_MIN, 0}));
+    Route(IntsMsg(MSG_STORAGE_EXPANDED, {200, 0, INT32_MIN, 0}));
     EXPECT_EQ(Me().gMoney, INT32_MAX);
 }
 
@@ -328,8 +312,8 @@ TEST_F(ItemManageTest, ASaleSendsTheSelectedSlotOnlyOnOk) {
 
     // A refusal or a short price opens nothing.
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_ITEM_SALE_PRICE, {-1}));
-    Route(Ints(MSG_ITEM_SALE_PRICE, {0}));
+    Route(IntsMsg(MSG_ITEM_SALE_PRICE, {-1}));
+    Route(IntsMsg(MSG_ITEM_SALE_PRICE, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
 }
 
@@ -422,12 +406,12 @@ TEST_F(TradeInTest, OnlyYesConvertsAndTheResultKeepsOrClosesTheBag) {
     EXPECT_EQ(IntAt(m_sent[0], 0), 10002);
 
     m_sent.clear();
-    Route(Ints(MSG_CLOTHES_TRADED_IN, {-5}));
+    Route(IntsMsg(MSG_CLOTHES_TRADED_IN, {-5}));
     EXPECT_EQ(BoxText(), Gbk("物品正在使用，无法分解"));
     EXPECT_TRUE(Control("WinAvatarBag")->IsShownFlag());
     EXPECT_TRUE(m_sent.empty());
     m_ui.CloseMessageBox();
-    Route(Ints(MSG_CLOTHES_TRADED_IN, {0}));
+    Route(IntsMsg(MSG_CLOTHES_TRADED_IN, {0}));
     EXPECT_EQ(BoxText(), Gbk("转化成功，获得玛利沃抵用券，请去道具包查收"));
     EXPECT_FALSE(Control("WinAvatarBag")->IsShownFlag());
     EXPECT_TRUE(Control("WinAvatarBag")->IsDisabled());
@@ -499,7 +483,7 @@ TEST_F(ItemManageTest, ThePrizeIsNamedShownAndRefreshesTheList) {
         }
         m_sent.clear();
         m_dlg->sounds.clear();
-        Route(Ints(MSG_LUCKY_BAG_PRIZE, {0, c.prize}));
+        Route(IntsMsg(MSG_LUCKY_BAG_PRIZE, {0, c.prize}));
         EXPECT_EQ(BoxKind(), 12);
         auto* const name = m_ui.GetMessageBox()->GetLabel(C::CTL_FUBI_ITEM_NAME);
         ASSERT_NE(name, nullptr);
@@ -509,8 +493,8 @@ TEST_F(ItemManageTest, ThePrizeIsNamedShownAndRefreshesTheList) {
         m_ui.CloseMessageBox();
     }
     m_sent.clear();
-    Route(Ints(MSG_LUCKY_BAG_PRIZE, {-1, 12834}));
-    Route(Ints(MSG_LUCKY_BAG_PRIZE, {0}));
+    Route(IntsMsg(MSG_LUCKY_BAG_PRIZE, {-1, 12834}));
+    Route(IntsMsg(MSG_LUCKY_BAG_PRIZE, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_TRUE(m_sent.empty());
 }
@@ -564,7 +548,7 @@ TEST_F(LotteryTest, StartingDrawsTheFruitAndTheResultClosesTheInventory) {
          {Case{{0, 7}, "抽奖完成,请去邮件接收奖品"}, Case{{1}, "要抽奖的果实的ITEMCODE错误"},
           Case{{2}, "没有果实"}, Case{{9}, ""}}) {
         Open();
-        Route(Ints(MSG_GROW_LOTTERY_RESULT, c.body));
+        Route(IntsMsg(MSG_GROW_LOTTERY_RESULT, c.body));
         for (int i = 0; i < 8 && !m_dlg->IsClosed(); ++i) {
             m_dlg->Run();
             Frame(50);
@@ -574,7 +558,7 @@ TEST_F(LotteryTest, StartingDrawsTheFruitAndTheResultClosesTheInventory) {
         m_ui.CloseMessageBox();
     }
     Open();
-    Route(Ints(MSG_GROW_LOTTERY_RESULT, {0}));  // short: nothing
+    Route(IntsMsg(MSG_GROW_LOTTERY_RESULT, {0}));  // short: nothing
     EXPECT_FALSE(m_dlg->IsClosed());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
 }

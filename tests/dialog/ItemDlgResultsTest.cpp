@@ -14,6 +14,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -45,22 +46,14 @@ struct Item {
 
 // The item bag list 7018.
 CMsg BagList(const std::vector<Item>& items) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t certificate = 0;
-    const uint8_t hint        = 0;
-    const int32_t n           = static_cast<int32_t>(items.size());
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(0).i32(static_cast<int32_t>(items.size()));  // no certificate, no mail hint
     for (const Item& item : items) {
         const uint16_t count = 1, level = 1;
-        const uint8_t  zero = 0;
-        msg.WriteData(&item.slot, 2).WriteData(&item.code, 4).WriteData(&count, 2);
-        msg.WriteData(&zero, 1);
-        msg << Gbk("永久");
-        msg.WriteData(&zero, 1);
-        msg << ("item" + std::to_string(item.code));
-        msg.WriteData(&level, 2).WriteData(&zero, 1);
+        msg.u16(item.slot).i32(item.code).u16(count).u8(0).str(Gbk("永久")).u8(0);
+        msg.str("item" + std::to_string(item.code)).u16(level).u8(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 // A body written field by field.

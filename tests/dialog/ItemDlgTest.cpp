@@ -17,6 +17,7 @@
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgFixture.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -49,37 +50,29 @@ struct Item {
     uint8_t  currency = 0;
 };
 
-void WriteItem(CMsg& msg, const Item& item) {
+void WriteItem(MsgWriter& msg, const Item& item) {
     const uint8_t  kind  = 0;
     const uint16_t level = 3;
-    msg.WriteData(&item.slot, 2).WriteData(&item.code, 4).WriteData(&item.count, 2);
-    msg.WriteData(&kind, 1);
-    msg << Gbk("7天");
-    msg.WriteData(&item.currency, 1);
-    msg << ("item" + std::to_string(item.code));
-    msg.WriteData(&level, 2).WriteData(&item.flag, 1);
+    msg.u16(item.slot).i32(item.code).u16(item.count).u8(kind).str(Gbk("7天")).u8(item.currency);
+    msg.str("item" + std::to_string(item.code)).u16(level).u8(item.flag);
 }
 
 CMsg BagList(const std::vector<Item>& items, int32_t certificate = 0) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const uint8_t hint = 0;
-    const int32_t n    = static_cast<int32_t>(items.size());
-    msg.WriteData(&certificate, 4).WriteData(&hint, 1).WriteData(&n, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(certificate).u8(0).i32(static_cast<int32_t>(items.size()));  // no mail hint
     for (const Item& item : items) {
         WriteItem(msg, item);
     }
-    return msg;
+    return msg.Get();
 }
 
 CMsg AvatarPage(const std::vector<Item>& items, uint8_t reset, uint8_t more) {
-    CMsg          msg(MSG_ITEM_LIST);
-    const int32_t n = static_cast<int32_t>(items.size());
-    msg.WriteData(&n, 4).WriteData(&reset, 1);
+    MsgWriter msg(MSG_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(items.size())).u8(reset);
     for (const Item& item : items) {
         WriteItem(msg, item);
     }
-    msg.WriteData(&more, 1);
-    return msg;
+    return msg.u8(more).Get();
 }
 
 std::vector<Item> Numbered(int32_t count, int32_t first = 150000) {
@@ -120,13 +113,6 @@ public:
             n += msg.GetID() == id ? 1 : 0;
         }
         return n;
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
     }
     static int32_t FirstInt(CMsg msg) {
         msg.Clear();
@@ -517,7 +503,7 @@ TEST_F(ItemDlgTest, AfterAUseThePlayerRecordPagesToTheUsedItem) {
     m_dlg->UseItem(0);
     EXPECT_EQ(m_dlg->GetPendingUseCode(), 100889);
     EXPECT_EQ(m_dlg->GetPendingUseSlot(), 9);
-    Deliver(Reply(MSG_PLAYER_INFO, {0}));
+    Deliver(IntsMsg(MSG_PLAYER_INFO, {0}));
     EXPECT_EQ(m_dlg->GetEquipFirst(), 8);
     EXPECT_EQ(m_dlg->GetEquipPage(), 2);
     EXPECT_EQ(Text("ItemEquippedCurrentPage"), "2");

@@ -11,6 +11,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/chat/ChatSysMgr.h"
@@ -66,27 +67,16 @@ protected:
         msg.Clear();
         g_pChatSysMgr->OnMsg(msg);
     }
-    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
-    }
     // 2154 kind 1: money, small price and owned, large price and owned, the four pens.
     void SpeakerData(int32_t money, int32_t smallPrice, int32_t smallOwned,
                      std::initializer_list<int32_t> pens = {0, 0, 0, 0, 0, 0, 0, 0}) {
-        CMsg          msg(MSG_LOUDSPEAKER_INFO);
-        const int32_t zero = 0, largePrice = 30, largeOwned = 0;
-        const uint8_t kind = 1;
-        msg.WriteData(&zero, 4).WriteData(&kind, 1);
-        for (const int32_t v : {money, smallPrice, smallOwned, largePrice, largeOwned}) {
-            msg.WriteData(&v, 4);
-        }
-        for (const int32_t v : pens) {
-            msg.WriteData(&v, 4);
-        }
-        Route(msg);
+        const int32_t largePrice = 30, largeOwned = 0;
+        Route(MsgWriter(MSG_LOUDSPEAKER_INFO)
+                  .i32(0)
+                  .u8(1)  // the kind
+                  .i32s({money, smallPrice, smallOwned, largePrice, largeOwned})
+                  .i32s(pens)
+                  .Get());
     }
     void Fill(const std::string& count, const std::string& interval, const std::string& line) {
         Type("submittimes", count);
@@ -288,14 +278,13 @@ TEST_F(LoudSpeaker, TheBannerQueueAndResultsAskAndTellByTheirNumbers) {
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_BANNER_OPENED, MSG_FRIEND_LIST_REQUEST}));
     m_dlg->OnPickBanner(1);
     EXPECT_EQ(Label("BannerPrice"), "") << "no banner data yet";
-    CMsg          data(MSG_LOUDSPEAKER_INFO);
-    const int32_t zero = 0, money = 500;
-    const uint8_t kind = 2;
-    data.WriteData(&zero, 4).WriteData(&kind, 1).WriteData(&money, 4);
-    for (const int32_t v : {1, 2, 3, 4, 10, 20, 30, 40}) {
-        data.WriteData(&v, 4);
-    }
-    Route(data);
+    const int32_t money = 500;
+    Route(MsgWriter(MSG_LOUDSPEAKER_INFO)
+              .i32(0)
+              .u8(2)
+              .i32(money)
+              .i32s({1, 2, 3, 4, 10, 20, 30, 40})
+              .Get());
     EXPECT_EQ(Label("BannerNum"), "2");
     EXPECT_EQ(Label("BannerPrice"), "20");
     Type("PlayerName", "Friend");
@@ -314,11 +303,7 @@ TEST_F(LoudSpeaker, TheBannerQueueAndResultsAskAndTellByTheirNumbers) {
         m_sent.clear();
         m_dlg->OnSubmit();
         EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BANNER_QUEUE_REQUEST});
-        CMsg queue(MSG_BANNER_QUEUE_POSITION);
-        for (const int32_t v : q.queue) {
-            queue.WriteData(&v, 4);
-        }
-        Route(queue);
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, q.queue));
         EXPECT_EQ(BoxText(), q.text != nullptr ? Gbk(q.text) : "<none>");
         m_ui.CloseMessageBox();
     }
@@ -332,9 +317,9 @@ TEST_F(LoudSpeaker, TheBannerQueueAndResultsAskAndTellByTheirNumbers) {
     for (const auto& r : results) {
         SCOPED_TRACE(r.result);
         m_dlg->OnSubmit();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));  // no banner showing: sent at once
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));  // no banner showing: sent at once
         m_sent.clear();
-        Route(Ints(MSG_BANNER_SENT, {r.result}));
+        Route(IntsMsg(MSG_BANNER_SENT, {r.result}));
         EXPECT_EQ(BoxText(), Gbk(r.text));
         m_ui.CloseMessageBox();
     }
@@ -353,7 +338,7 @@ TEST_F(LoudSpeaker, ABannerGoesThroughTheGuardAndALongRecipientIsRefusedNotCut) 
         Type("PlayerName", c.name);
         m_dlg->OnSubmit();
         m_sent.clear();
-        Route(Ints(MSG_BANNER_QUEUE_POSITION, {1}));
+        Route(IntsMsg(MSG_BANNER_QUEUE_POSITION, {1}));
         ASSERT_EQ(CountSent(MSG_BANNER_REQUEST), c.sent ? 1u : 0u);
         if (!c.sent) {
             EXPECT_NE(BoxText(), "<none>");

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -48,43 +49,27 @@ struct MailBody {
 };
 
 CMsg ListPage(const std::vector<Mail>& mails, uint8_t more) {
-    CMsg          msg(MSG_MAIL_LIST);
-    const int32_t n = static_cast<int32_t>(mails.size());
-    msg.WriteData(&n, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_MAIL_LIST);
+    msg.i32(static_cast<int32_t>(mails.size())).u8(more);
     for (const Mail& m : mails) {
-        msg.WriteData(&m.id, 4);
-        msg << m.sender << m.title << "2026-12-17";
-        msg.WriteData(&m.code, 4);
-        MsgWriteByte(msg, m.read);
+        msg.i32(m.id).str(m.sender).str(m.title).str("2026-12-17").i32(m.code).u8(m.read);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 CMsg ContentMsg(int32_t id, const MailBody& c, int32_t result = 0) {
-    CMsg msg(MSG_MAIL_CONTENT);
-    msg.WriteData(&id, 4).WriteData(&result, 4);
-    msg << c.text;
-    msg.WriteData(&c.code, 4);
-    const uint16_t word = 7;
-    msg.WriteData(&word, 2);
-    msg << "x";
-    MsgWriteByte(msg, 1);
-    msg << c.name;
-    msg.WriteData(&c.level, 2);
-    MsgWriteByte(msg, c.kind);
-    msg.Clear();
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    msg.Clear();
-    return msg;
+    return MsgWriter(MSG_MAIL_CONTENT)
+        .i32(id)
+        .i32(result)
+        .str(c.text)
+        .i32(c.code)
+        .u16(7)
+        .str("x")
+        .u8(1)
+        .str(c.name)
+        .u16(c.level)
+        .u8(c.kind)
+        .Get();
 }
 
 class MailDlgTest : public CNoticeFixture {
@@ -426,10 +411,10 @@ TEST_F(MailDlgTest, SendingRefusesAFilteredTitleAndSendsTheTextFiltered) {
     EXPECT_FALSE(mail.IsBad());
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
     EXPECT_TRUE(Shown("WinSendMail")) << "open until the reply";
-    Deliver(Ints(MSG_MAIL_SENT, {4}));
+    Deliver(IntsMsg(MSG_MAIL_SENT, {4}));
     EXPECT_EQ(BoxText(), "发送失败，对方信箱已满");
     EXPECT_TRUE(Shown("WinSendMail"));
-    Deliver(Ints(MSG_MAIL_SENT, {0}));
+    Deliver(IntsMsg(MSG_MAIL_SENT, {0}));
     EXPECT_EQ(BoxText(), "邮件已发送");
     EXPECT_FALSE(Shown("WinSendMail"));
     EXPECT_TRUE(ListEnabled());
@@ -524,10 +509,10 @@ TEST_F(MailDlgTest, DeletingOneMailAndThenAll) {
     int32_t id = 0;
     LastSent(MSG_MAIL_DELETE).ReadData(&id, 4);
     EXPECT_EQ(id, 2);
-    Deliver(Ints(MSG_MAIL_DELETED, {2, 1}));
+    Deliver(IntsMsg(MSG_MAIL_DELETED, {2, 1}));
     EXPECT_EQ(BoxText(), "邮件删除失败");
     EXPECT_EQ(List("MailShowList")->GetItemCount(), 2);
-    Deliver(Ints(MSG_MAIL_DELETED, {2, 0}));
+    Deliver(IntsMsg(MSG_MAIL_DELETED, {2, 0}));
     EXPECT_EQ(List("MailShowList")->GetItemCount(), 1);
     EXPECT_EQ(m_mails.Find(2), nullptr);
     EXPECT_EQ(Text("MailTextLabel"), "");
@@ -538,7 +523,7 @@ TEST_F(MailDlgTest, DeletingOneMailAndThenAll) {
     EXPECT_EQ(Sent(MSG_MAIL_DELETE_ALL), 1u);
     EXPECT_EQ(Sent(MSG_MAIL_LIST_REQUEST), 2u);
     EXPECT_TRUE(m_dlg->HoldsScreen());
-    Deliver(Ints(MSG_MAIL_DELETED_ALL, {0}));
+    Deliver(IntsMsg(MSG_MAIL_DELETED_ALL, {0}));
     EXPECT_EQ(m_mails.Count(), 0u);
     EXPECT_EQ(List("MailShowList")->GetItemCount(), 0);
 }
@@ -569,7 +554,7 @@ TEST_F(MailDlgTest, ABillPaidWithAPasswordWaitsForItThenReadsPaid) {
     EXPECT_EQ(id, 9);
     EXPECT_EQ(pay, 1);
     EXPECT_EQ(m_dlg->GetBillAction(), CMailDlg::BILL_PAY);
-    Deliver(Ints(MSG_MAIL_BILL_ANSWERED, {0, 30}));
+    Deliver(IntsMsg(MSG_MAIL_BILL_ANSWERED, {0, 30}));
     EXPECT_EQ(BoxText(), "帐单支付成功\n(本次购买使您获得30知名度)");
     EXPECT_EQ(m_dlg->GetBillAction(), CMailDlg::BILL_NONE);
     EXPECT_EQ(m_mails.Find(9)->kind, CMailDlg::KIND_BILL_PAID);
@@ -605,7 +590,7 @@ TEST_F(MailDlgTest, BillRefusalsAndTheirFailures) {
         Click("Refuse");
         Answer(NOTICE_OK);
         EXPECT_FALSE(ListEnabled()) << "until the bill's answer";
-        Deliver(Ints(MSG_MAIL_BILL_ANSWERED, {c.result}));
+        Deliver(IntsMsg(MSG_MAIL_BILL_ANSWERED, {c.result}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_TRUE(ListEnabled());
         EXPECT_EQ(m_mails.Find(9)->kind, c.kind);
@@ -719,7 +704,7 @@ TEST_F(MailDlgTest, PartnerNamesAreCheckedBeforeTheyGo) {
 
     m_sent.clear();
     m_sentFlags.clear();
-    Deliver(Ints(MSG_MAIL_ATTACHMENT_TAKEN, {4, 0}));
+    Deliver(IntsMsg(MSG_MAIL_ATTACHMENT_TAKEN, {4, 0}));
     EXPECT_EQ(BoxText(), "礼物保存成功");
     ASSERT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
     EXPECT_EQ(m_sentFlags[0], 0);
@@ -747,7 +732,7 @@ TEST_F(MailDlgTest, TakingAnItemAndItsFailures) {
         Read(6, {"t", 101033, "Card"});
         Click("SaveAttachment");
         EXPECT_EQ(BoxText(), "请稍候……");
-        Deliver(Ints(MSG_MAIL_ATTACHMENT_TAKEN, {6, c.result}));
+        Deliver(IntsMsg(MSG_MAIL_ATTACHMENT_TAKEN, {6, c.result}));
         if (c.text != nullptr) {
             EXPECT_EQ(BoxText(), c.text);
         } else {
@@ -758,7 +743,7 @@ TEST_F(MailDlgTest, TakingAnItemAndItsFailures) {
         m_ui.CloseMessageBox();
     }
     Click("SaveAttachment");
-    Deliver(Ints(MSG_MAIL_ATTACHMENT_TAKEN, {6, 0}));
+    Deliver(IntsMsg(MSG_MAIL_ATTACHMENT_TAKEN, {6, 0}));
     EXPECT_EQ(Sent(MSG_ITEM_LIST_MORE), 1u);
 }
 
@@ -767,15 +752,15 @@ TEST_F(MailDlgTest, BoughtSpaceChangesOnlyItsOwnCapacity) {
     Local().wardrobeSlots = 60;
     Local().gMoney        = 1000;
     OpenWith({});
-    Deliver(Ints(MSG_STORAGE_EXPANDED, {400, 1}));
+    Deliver(IntsMsg(MSG_STORAGE_EXPANDED, {400, 1}));
     EXPECT_EQ(BoxText(), "G币不足或空间已达到最大数量，购买空间失败");
     EXPECT_EQ(Local().bagSlots, 40);
-    Deliver(Ints(MSG_STORAGE_EXPANDED, {400, 0, 300, 48}));
+    Deliver(IntsMsg(MSG_STORAGE_EXPANDED, {400, 0, 300, 48}));
     EXPECT_EQ(Local().bagSlots, 48);
     EXPECT_EQ(Local().wardrobeSlots, 60);
     EXPECT_EQ(Local().gMoney, 700);
     EXPECT_EQ(BoxText(), "花费 300 G币\r\n道具空间增加到48格");
-    Deliver(Ints(MSG_STORAGE_EXPANDED, {7, 0, 100, 72}));
+    Deliver(IntsMsg(MSG_STORAGE_EXPANDED, {7, 0, 100, 72}));
     EXPECT_EQ(Local().wardrobeSlots, 72);
     EXPECT_EQ(BoxText(), "花费 100 G币\r\n衣柜容量已扩充至72格");
 }

@@ -10,6 +10,7 @@
 
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
@@ -55,21 +56,17 @@ protected:
 
     static CMsg Banner(int32_t result, int32_t type, const std::string& sender,
                        const std::string& receiver, const std::string& message) {
-        CMsg msg(MSG_BANNER);
-        msg.WriteData(&result, 4);
-        msg.WriteData(&type, 4);
-        msg << sender << receiver << message;
-        return msg;
+        return MsgWriter(MSG_BANNER)
+            .i32(result)
+            .i32(type)
+            .str(sender)
+            .str(receiver)
+            .str(message)
+            .Get();
     }
     static CMsg Call(uint16_t id, int32_t result, uint8_t side, uint8_t kind,
                      const std::string& text = "hi") {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        msg << "A" << "B";
-        MsgWriteByte(msg, side);
-        MsgWriteByte(msg, kind);
-        msg << text;
-        return msg;
+        return MsgWriter(id).i32(result).str("A").str("B").u8(side).u8(kind).str(text).Get();
     }
     // The clock moves on by `ms`, then the overlays draw.
     void DrawAfter(uint32_t ms) {

@@ -15,6 +15,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -39,26 +40,18 @@ std::string SamplePrizes() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CMsg Result(uint16_t id, int32_t code) {
-    CMsg msg(id);
-    msg.WriteData(&code, 4);
-    return msg;
-}
-
 CMsg TeamInfo(const char* nick, uint8_t gender, uint8_t partnerIsCaptain) {
-    CMsg          msg(MSG_PARTNER_TEAM_INFO);
-    const int32_t zero = 0, exp = 500;
-    msg.WriteData(&zero, 4);
-    msg << nick;
-    MsgWriteByte(msg, gender);
-    msg.WriteData(&exp, 4);
-    MsgWriteByte(msg, partnerIsCaptain);
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 2);
-    for (int i = 0; i < 6; ++i) {
-        msg.WriteData(&zero, 4);  // four base parts, the look value, no worn codes
-    }
-    return msg;
+    const int32_t exp = 500;
+    return MsgWriter(MSG_PARTNER_TEAM_INFO)
+        .i32(0)
+        .str(nick)
+        .u8(gender)
+        .i32(exp)
+        .u8(partnerIsCaptain)
+        .u8(0)
+        .u8(2)
+        .i32s({0, 0, 0, 0, 0, 0})  // four base parts, the look value, no worn codes
+        .Get();
 }
 
 class PartnerDialogs : public CNoticeFixture {
@@ -189,7 +182,7 @@ TEST_F(PartnerDialogs, CheckNameFiltersAndCreateDoesNot) {
     Answer(NOTICE_OK);
     ASSERT_EQ(SentOf(MSG_PARTNER_CREATE).size(), 1u);
 
-    Route(Result(MSG_PARTNER_MONEY, -4));
+    Route(IntsMsg(MSG_PARTNER_MONEY, {-4}));
     EXPECT_EQ(BoxText(), "余额不足，创建队伍需要1000M币！");
     EXPECT_FALSE(m_dlg->IsClosed()) << "a refused creation keeps the dialog and the name";
 }
@@ -220,7 +213,7 @@ TEST_F(PartnerDialogs, TheButtonsFollowRoleMemberAndSignUp) {
         if (c.member[0] != '\0') {
             Route(TeamInfo("Ann", 0, std::strcmp(c.captain, "Ann") == 0 ? 1 : 0));
         } else {
-            Route(Result(MSG_PARTNER_TEAM_INFO, -2));
+            Route(IntsMsg(MSG_PARTNER_TEAM_INFO, {-2}));
         }
         EXPECT_FALSE(static_cast<CPartnerInfoDlg&>(*m_dlg).IsWaitingForTeam());
         std::vector<int> enabled;
@@ -278,7 +271,7 @@ TEST_F(PartnerDialogs, PrizePagesLocksAndTheKick) {
     EXPECT_EQ(code, 100989u);
 
     Step();  // the box closes
-    Route(Result(MSG_PARTNER_KICK_ACK, 0));
+    Route(IntsMsg(MSG_PARTNER_KICK_ACK, {0}));
     EXPECT_EQ(Text("lbl1"), "125");
     EXPECT_FALSE(Enabled("btn7"));
     EXPECT_FALSE(Enabled("btn3"));
@@ -423,10 +416,7 @@ TEST_F(CupGame, CupOneWithoutAPrizeLosesAndALatePrizeStillShows) {
     EXPECT_TRUE(game.IsResultShown()) << "no 4116 by the end of the countdown is a loss";
     EXPECT_TRUE(Shown("Labelsorry"));
 
-    CMsg          prize(MSG_CUP_PRIZE);
-    const int32_t kind = 3, amount = 5000;
-    prize.WriteData(&kind, 4).WriteData(&amount, 4);
-    prize.Clear();
+    CMsg prize = IntsMsg(MSG_CUP_PRIZE, {3, 5000});  // the kind, the amount
     m_dlg->OnMsg(&prize);
     Advance(50);
     Advance(50);

@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -53,26 +54,17 @@ struct Pet {
     uint32_t    learned = 0;
 };
 
-void WritePet(CMsg& msg, const Pet& p) {
-    msg.WriteData(&p.id, 4);
-    msg << Gbk(p.name);
-    msg.WriteData(&p.kind, 4);
-    msg << Gbk(p.expiry);
-    msg.WriteData(&p.state, 1).WriteData(&p.level, 1).WriteData(&p.exp, 4);
-    msg.WriteData(&p.hunger, 2).WriteData(&p.mood, 2).WriteData(&p.vigour, 2);
-    msg.WriteData(&p.stage, 1);
-    for (int i = 0; i < 13; ++i) {
-        msg.WriteData(&EMPTY, 4);
-    }
-    const uint32_t extra = 0;
-    msg.WriteData(&p.expired, 1).WriteData(&p.learned, 4).WriteData(&extra, 4);
+void WritePet(MsgWriter& msg, const Pet& p) {
+    msg.i32(p.id).str(Gbk(p.name)).i32(p.kind).str(Gbk(p.expiry));
+    msg.u8(p.state).u8(p.level).i32(p.exp).i16(p.hunger).i16(p.mood).i16(p.vigour).u8(p.stage);
+    msg.i32s(std::vector<int32_t>(13, EMPTY));
+    msg.u8(p.expired).u32(p.learned).u32(0);  // nothing extra
 }
 
 // A pet list with its trailing fields as the server adds them.
 CMsg PetList(const std::vector<Pet>& pets, uint32_t adventure = 0, uint32_t minutes = 0) {
-    CMsg          msg(MSG_OWN_PET_CHANGED);
-    const uint8_t n = static_cast<uint8_t>(pets.size());
-    msg.WriteData(&n, 1);
+    MsgWriter msg(MSG_OWN_PET_CHANGED);
+    msg.u8(static_cast<uint8_t>(pets.size()));
     bool outing = false, monster = false;
     for (const Pet& p : pets) {
         WritePet(msg, p);
@@ -80,12 +72,12 @@ CMsg PetList(const std::vector<Pet>& pets, uint32_t adventure = 0, uint32_t minu
         monster = monster || IsMonsterPetKind(p.kind);
     }
     if (outing) {
-        msg.WriteData(&adventure, 4);
+        msg.u32(adventure);
     }
     if (monster) {
-        msg.WriteData(&minutes, 4);
+        msg.u32(minutes);
     }
-    return msg;
+    return msg.Get();
 }
 
 struct Item {
@@ -97,27 +89,15 @@ struct Item {
 };
 
 CMsg ItemList(const std::vector<Item>& items) {
-    CMsg          msg(MSG_PET_ITEM_LIST);
-    const int32_t n = static_cast<int32_t>(items.size());
-    msg.WriteData(&n, 4);
+    MsgWriter msg(MSG_PET_ITEM_LIST);
+    msg.i32(static_cast<int32_t>(items.size()));
     for (const Item& e : items) {
         const uint8_t  currency = 1;
         const uint16_t level    = 3;
-        msg.WriteData(&e.code, 4).WriteData(&e.count, 2).WriteData(&e.expired, 1);
-        msg << Gbk("30天");
-        msg.WriteData(&currency, 1);
-        msg << Gbk(e.name);
-        msg.WriteData(&level, 2).WriteData(&e.worn, 1);
+        msg.i32(e.code).u16(e.count).u8(e.expired).str(Gbk("30天")).u8(currency).str(Gbk(e.name));
+        msg.u16(level).u8(e.worn);
     }
-    return msg;
-}
-
-CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    return msg;
+    return msg.Get();
 }
 
 class PetInfoTest : public CNoticeFixture {
@@ -346,7 +326,7 @@ TEST_F(PetInfoTest, NoActionSendsWithoutASelectedPet) {
 
 TEST_F(PetInfoTest, ARenewalAsksForTheListThenTheRecordThenShowsTheFame) {
     Open({{.id = 5, .expired = 1}});
-    Route(Ints(MSG_PET_RENEWED, {0, 0, 15}));
+    Route(IntsMsg(MSG_PET_RENEWED, {0, 0, 15}));
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PET_LIST_REQUEST, MSG_PLAYER_INFO_REQUEST}));
     EXPECT_EQ(m_sentFlags, (std::vector<int>{0, 1}));
     EXPECT_EQ(BoxText(), "续费成功\n(本次续费使您获得15知名度)");
@@ -581,9 +561,9 @@ TEST_F(PetInfoTest, TheSalePromptsSendNothing) {
 TEST_F(PetInfoTest, AStateRefusalSaysWhyAndFreesTheLayer) {
     CPetInfoDlg& dlg = Open({{.id = 5}});
     dlg.OnTakeOn();
-    Route(Ints(MSG_PET_STATE_CHANGED, {-8, 0}));
+    Route(IntsMsg(MSG_PET_STATE_CHANGED, {-8, 0}));
     EXPECT_EQ(BoxText(), "行动力全满时才可探险");
-    Route(Ints(MSG_PET_STATE_CHANGED, {-99, 0}));
+    Route(IntsMsg(MSG_PET_STATE_CHANGED, {-99, 0}));
     EXPECT_EQ(BoxText(), "未知错误。");
 }
 

@@ -14,6 +14,7 @@
 
 #include "../gamedata/CatalogueMsgs.h"
 #include "2DControl/CtlEdit.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
@@ -35,18 +36,6 @@ namespace {
 
 constexpr int32_t BOOTH_COAT = 2201, BOOTH_COAT_B = 2202, BOOTH_ONE_PIECE = 5201,
                   BOOTH_TROUSERS = 3201;
-
-CMsg BoothInt(uint16_t id, int32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    return msg;
-}
-
-CMsg BoothFloats(uint16_t id, float a, float b, float c) {
-    CMsg msg(id);
-    msg.WriteData(&a, 4).WriteData(&b, 4).WriteData(&c, 4);
-    return msg;
-}
 
 class PhotoBooth : public CNoticeFixture {
 protected:
@@ -216,11 +205,11 @@ TEST(PhotoBoothWire, ShortOrUnreasonableNoticesReadAsNothing) {
     EXPECT_FALSE(ReadPhotoInt(shortInt));
     for (const float bad :
          {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
-        CMsg msg = BoothFloats(MSG_PHOTO_MOVE_SEEN, 1, bad, 2);
+        CMsg msg = MsgWriter(MSG_PHOTO_MOVE_SEEN).f32s({1, bad, 2}).Get();
         msg.Clear();
         EXPECT_FALSE(ReadPhotoVec3(msg));
     }
-    CMsg good = BoothFloats(MSG_PHOTO_TURN_SEEN, 1, 2, 3);
+    CMsg good = MsgWriter(MSG_PHOTO_TURN_SEEN).f32s({1, 2, 3}).Get();
     good.Clear();
     EXPECT_EQ(*ReadPhotoVec3(good), (std::array<float, 3>{1, 2, 3}));
     for (const int32_t slot : {-1, 21}) {
@@ -246,7 +235,7 @@ TEST_F(PhotoBooth, PosesStepThroughTheGendersCountAndTheLabelFollowsTheAnswer) {
         EXPECT_EQ(SentInts(MSG_PHOTO_POSE),
                   (std::vector<int32_t>{4, 3, 2, 1, 0, count - 1, 0, count - 1}));
         EXPECT_EQ(Text("lbl_Pose"), "动作 5") << "the label waits for the answer";
-        Deliver(BoothInt(MSG_PHOTO_POSE_ACK, 0));
+        Deliver(IntsMsg(MSG_PHOTO_POSE_ACK, {0}));
         EXPECT_EQ(Text("lbl_Pose"), "动作" + std::to_string(count - 1));
     }
 }
@@ -258,7 +247,7 @@ TEST_F(PhotoBooth, BackgroundsWrapForTheInviterAndStayShutForTheInvited) {
     Click("btn_BGNext");
     EXPECT_EQ(SentInts(MSG_PHOTO_BACKGROUND), (std::vector<int32_t>{19, 0, 1}));
     EXPECT_EQ(m_dlg->GetShownBackground(), 0) << "the picture changes on the answer";
-    Deliver(BoothInt(MSG_PHOTO_BACKGROUND_ACK, 0));
+    Deliver(IntsMsg(MSG_PHOTO_BACKGROUND_ACK, {0}));
     EXPECT_EQ(m_dlg->GetShownBackground(), 1);
 
     Open(0);
@@ -266,10 +255,10 @@ TEST_F(PhotoBooth, BackgroundsWrapForTheInviterAndStayShutForTheInvited) {
     EXPECT_TRUE(m_ui.FindControl("btn_BGPrev")->IsDisabled());
     m_dlg->OnBackgroundStep(1);
     EXPECT_TRUE(m_sent.empty());
-    Deliver(BoothInt(MSG_PHOTO_BACKGROUND_SEEN, 7));
+    Deliver(IntsMsg(MSG_PHOTO_BACKGROUND_SEEN, {7}));
     EXPECT_EQ(m_dlg->GetShownBackground(), 7);
     for (const int32_t bad : {20, -1, 1000000}) {
-        Deliver(BoothInt(MSG_PHOTO_BACKGROUND_SEEN, bad));
+        Deliver(IntsMsg(MSG_PHOTO_BACKGROUND_SEEN, {bad}));
         EXPECT_EQ(m_dlg->GetShownBackground(), 7) << bad;
     }
 }
@@ -291,9 +280,9 @@ TEST_F(PhotoBooth, TryOnsAskTheServerAndDressOnItsAnswer) {
     asked.ReadData(&slot, 4).ReadData(&code, 4);
     EXPECT_EQ(slot, 2);
     EXPECT_EQ(code, (*booth.GetItemList())[1]->code);
-    Deliver(BoothInt(MSG_PHOTO_TRY_ON_ACK, 5));
+    Deliver(IntsMsg(MSG_PHOTO_TRY_ON_ACK, {5}));
     EXPECT_EQ(booth.GetOwnLook().codes[2], BOOTH_COAT) << "a refusal dresses nothing";
-    Deliver(BoothInt(MSG_PHOTO_TRY_ON_ACK, 0));
+    Deliver(IntsMsg(MSG_PHOTO_TRY_ON_ACK, {0}));
     EXPECT_EQ(booth.GetOwnLook().codes[2], code);
 }
 
@@ -334,18 +323,19 @@ TEST_F(PhotoBooth, TheOtherResidentsNoticesMoveTheOtherFigureAndNothingUnreasona
     Ctl2D::CCtlAvtShow* const other = booth.OtherFigure();
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other, m_ui.FindControl(CPhotoStickerDlg::HOST));
-    Deliver(BoothFloats(MSG_PHOTO_MOVE_SEEN, -10, -5, 2));
+    Deliver(MsgWriter(MSG_PHOTO_MOVE_SEEN).f32s({-10, -5, 2}).Get());
     EXPECT_EQ(other->GetRootOffset().x, -10);
     EXPECT_EQ(other->GetRootOffset().z, 2);
-    Deliver(BoothFloats(MSG_PHOTO_MOVE_SEEN, std::nanf(""), 0, 0));
+    Deliver(MsgWriter(MSG_PHOTO_MOVE_SEEN).f32s({std::nanf(""), 0, 0}).Get());
     EXPECT_EQ(other->GetRootOffset().x, -10);
-    Deliver(BoothFloats(MSG_PHOTO_TURN_SEEN, 0.25f, -0.5f, 1.1f));
+    Deliver(MsgWriter(MSG_PHOTO_TURN_SEEN).f32s({0.25f, -0.5f, 1.1f}).Get());
     EXPECT_FLOAT_EQ(other->yaw, 0.25f);
-    Deliver(BoothFloats(MSG_PHOTO_TURN_SEEN, std::numeric_limits<float>::infinity(), 0, 1));
+    Deliver(
+        MsgWriter(MSG_PHOTO_TURN_SEEN).f32s({std::numeric_limits<float>::infinity(), 0, 1}).Get());
     EXPECT_FLOAT_EQ(other->yaw, 0.25f);
-    Deliver(BoothInt(MSG_PHOTO_POSE_SEEN, 26));  // the inviter is a woman: 27 poses
+    Deliver(IntsMsg(MSG_PHOTO_POSE_SEEN, {26}));  // the inviter is a woman: 27 poses
     EXPECT_EQ(booth.GetOtherPose(), 26);
-    Deliver(BoothInt(MSG_PHOTO_POSE_SEEN, 27));
+    Deliver(IntsMsg(MSG_PHOTO_POSE_SEEN, {27}));
     EXPECT_EQ(booth.GetOtherPose(), 26);
     CMsg flip(MSG_PHOTO_FLIP_SEEN);
     MsgWriteByte(flip, 1);
@@ -397,11 +387,11 @@ TEST_F(PhotoBooth, TheAnswersToThePhotoAndTheLeavingsFinishTheBooth) {
     CHouseRoomData house;
     house.m_ready = 1;
     Open(1);
-    Deliver(BoothInt(MSG_PHOTO_TAKE_ACK, 1));
+    Deliver(IntsMsg(MSG_PHOTO_TAKE_ACK, {1}));
     EXPECT_EQ(BoxText(), "您的余额不足，照片拍摄失败");
     m_ui.GetMessageBox()->Answer(NOTICE_OK);
     EXPECT_FALSE(m_dlg->IsClosed());
-    Deliver(BoothInt(MSG_PHOTO_TAKE_ACK, 0));
+    Deliver(IntsMsg(MSG_PHOTO_TAKE_ACK, {0}));
     EXPECT_EQ(BoxText(), "照片拍摄成功,已经挂在爱的小屋相框中。");
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].GetID(), MSG_HOUSE_INFO_REQUEST);

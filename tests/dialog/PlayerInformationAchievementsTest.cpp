@@ -10,6 +10,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlScrollBar.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "gamedata/item/DressTables.h"
 #include "net/MsgIds.h"
@@ -94,26 +95,15 @@ public:
         uint8_t     slot;
     };
     static CMsg List(const std::vector<Listed>& rows, int32_t count = -1) {
-        CMsg    msg(MSG_ACHIEVEMENT_LIST);
-        int32_t unused = 0;
-        int32_t n      = count == -1 ? static_cast<int32_t>(rows.size()) : count;
-        msg.WriteData(&unused, 4);
-        msg.WriteData(&n, 4);
+        MsgWriter msg(MSG_ACHIEVEMENT_LIST);
+        msg.i32(0).i32(count == -1 ? static_cast<int32_t>(rows.size()) : count);  // unused first
         for (const Listed& row : rows) {
-            msg.WriteData(&row.key, 4);
-            msg << row.text;
-            MsgWriteByte(msg, row.slot);
+            msg.i32(row.key).str(row.text).u8(row.slot);
         }
-        msg.Clear();
-        return msg;
+        return msg.Get();
     }
     static CMsg SlotReply(uint16_t id, int32_t result, int32_t key, uint8_t slot) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        msg.WriteData(&key, 4);
-        MsgWriteByte(msg, slot);
-        msg.Clear();
-        return msg;
+        return MsgWriter(id).i32(result).i32(key).u8(slot).Get();
     }
     void                                           Hand(CMsg msg) { m_dlg->OnMsg(&msg); }
     const CPlayerInformationDlg::AchievementEntry& Entry(int32_t key) {

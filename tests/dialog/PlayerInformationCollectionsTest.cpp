@@ -8,6 +8,7 @@
 
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTab.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 
@@ -316,16 +317,12 @@ TEST_F(PlayerInformationCollections, MedalsEnableByTheMaskAndTheFirstTabKeepsThe
 }
 
 CMsg BadgeReply(int32_t result, std::initializer_list<int32_t> codes, int equip = -1) {
-    CMsg msg(MSG_BADGE_EQUIPPED);
-    msg.WriteData(&result, 4);
-    for (int32_t code : codes) {
-        msg.WriteData(&code, 4);
-    }
+    MsgWriter msg(MSG_BADGE_EQUIPPED);
+    msg.i32(result).i32s(codes);
     if (equip >= 0) {
-        MsgWriteByte(msg, static_cast<uint8_t>(equip));
+        msg.u8(static_cast<uint8_t>(equip));
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 TEST_F(PlayerInformationCollections, BadgeRepliesShowTheirTextsAndAWornBadgeRefreshesTheHonours) {
@@ -566,7 +563,7 @@ TEST_F(PlayerInformationCollections, CombiningAsksFirstAndTheReplyRefreshesTheRe
     for (const auto& r : replies) {
         SCOPED_TRACE(r.result);
         m_sent.clear();
-        CMsg reply = Reply(MSG_PUZZLE_MERGED, {r.result});
+        CMsg reply = IntsMsg(MSG_PUZZLE_MERGED, {r.result});
         m_dlg->OnMsg(&reply);
         EXPECT_EQ(BoxText(), r.text);
         EXPECT_FALSE(Shown("PinTu1"));  // back only with the refreshed record
@@ -588,17 +585,15 @@ TEST_F(PlayerInformationCollections, CombiningAsksFirstAndTheReplyRefreshesTheRe
 
 CMsg EmblemList(int32_t result, int32_t count,
                 const std::vector<std::pair<uint8_t, uint16_t>>& entries) {
-    CMsg msg(MSG_EMBLEM_LIST);
-    msg.WriteData(&result, 4);
+    MsgWriter msg(MSG_EMBLEM_LIST);
+    msg.i32(result);
     if (result == 0) {
-        msg.WriteData(&count, 4);
+        msg.i32(count);
         for (const auto& [id, held] : entries) {
-            MsgWriteByte(msg, id);
-            msg.WriteData(&held, 2);
+            msg.u8(id).u16(held);
         }
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 std::vector<std::pair<uint8_t, uint16_t>> Emblems(int32_t n) {
@@ -649,7 +644,7 @@ TEST_F(PlayerInformationCollections, AnEmblemListThatDoesNotFitItsBodyChangesNot
     CMsg header(MSG_EMBLEM_LIST);
     MsgWriteByte(header, 0);  // a quarter of a result
     header.Clear();
-    CMsg noCount  = Reply(MSG_EMBLEM_LIST, {0});
+    CMsg noCount  = IntsMsg(MSG_EMBLEM_LIST, {0});
     CMsg longer   = EmblemList(0, 3, {{1, 1}, {2, 2}});  // promises three, carries two
     CMsg huge     = EmblemList(0, 0x7fffffff, {{1, 1}});
     CMsg negative = EmblemList(0, -1, {{1, 1}});

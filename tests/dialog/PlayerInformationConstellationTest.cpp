@@ -10,6 +10,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlTip.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -53,24 +54,16 @@ public:
     static CMsg Constellation(const std::string& name, const ZodiacSigns& signs,
                               uint8_t summoned = NO_SUMMON, int32_t elves = 40, int32_t result = 0,
                               bool whole = true) {
-        CMsg msg(MSG_CONSTELLATION_INFO);
-        msg.WriteData(&result, 4);
-        msg << name;
+        MsgWriter msg(MSG_CONSTELLATION_INFO);
+        msg.i32(result).str(name);
         for (int sign : {8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3}) {
-            MsgWriteByte(msg, signs.stars[static_cast<size_t>(sign)]);
+            msg.u8(signs.stars[static_cast<size_t>(sign)]);
         }
-        msg.WriteData(signs.trials.data(), 12);
-        MsgWriteByte(msg, summoned);
-        msg.WriteData(&elves, whole ? 4 : 3);
-        return msg;
+        msg.bytes({signs.trials.begin(), signs.trials.end()}).u8(summoned).i32(elves);
+        return whole ? msg.Get() : msg.Truncated(1);
     }
     static CMsg Bytes(uint16_t id, int32_t result, std::initializer_list<uint8_t> bytes) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        for (uint8_t b : bytes) {
-            MsgWriteByte(msg, b);
-        }
-        return msg;
+        return MsgWriter(id).i32(result).u8s(bytes).Get();
     }
     // The body of the last `id` sent, as bytes.
     std::vector<uint8_t> Body(uint16_t id) const {
@@ -167,10 +160,10 @@ TEST_F(PlayerInformationConstellationTest, AStarCostsItsSignsShareOfTheElvesAndO
         Click("ZoZodiacClose");
     }
     m_sent.clear();
-    Hand(Reply(MSG_STAR_LIT, {0}));
+    Hand(IntsMsg(MSG_STAR_LIT, {0}));
     ASSERT_NE(LastSent(MSG_CONSTELLATION_REQUEST), nullptr);
     EXPECT_EQ(ReadName(*LastSent(MSG_CONSTELLATION_REQUEST)), "Me");
-    Hand(Reply(MSG_STAR_LIT, {1}));
+    Hand(IntsMsg(MSG_STAR_LIT, {1}));
     EXPECT_EQ(BoxText(), Gbk("对不起，您剩余星座精灵不足以点亮这颗星星！"));
 }
 
@@ -333,7 +326,7 @@ TEST_F(PlayerInformationConstellationTest, ATrialIsAskedForOnlyWhenEveryStarIsLi
     m_ui.GetMessageBox()->Answer(NOTICE_OK);
     EXPECT_EQ(Body(MSG_TRIAL_ACCEPT), std::vector<uint8_t>{7});
     m_sent.clear();
-    Hand(Reply(MSG_TRIAL_ACCEPTED, {0}));
+    Hand(IntsMsg(MSG_TRIAL_ACCEPTED, {0}));
     EXPECT_EQ(BoxText(), Gbk("你接受了考验，赶快去努力完成吧！"));
     EXPECT_EQ(Body(MSG_TRIAL_QUERY), std::vector<uint8_t>{7});
     Click("ZoTaskOK");

@@ -15,6 +15,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
@@ -69,7 +70,7 @@ TEST_F(PlayerInformationDlgTest, AMissingControlIsSkippedNotUsed) {
     CPlayerInformationDlg& dlg = Open("Xiao");
     EXPECT_FALSE(dlg.IsClosed());
     EXPECT_GT(dlg.GetMissingNames().size(), 600u);
-    CMsg score = Reply(MSG_NOBLES_SCORE, {0, 800});
+    CMsg score = IntsMsg(MSG_NOBLES_SCORE, {0, 800});
     dlg.OnMsg(&score);  // no "score", no "change": nothing to touch
 }
 
@@ -276,7 +277,7 @@ TEST_F(PlayerInformationDlgTest, TheBackgroundReplyPicksItsPictureAndRepliesAfte
         SCOPED_TRACE(c.id);
         Open("Xiao");
         m_dlg->Close();
-        CMsg reply = Reply(MSG_PANEL_BACKGROUND, {c.id});
+        CMsg reply = IntsMsg(MSG_PANEL_BACKGROUND, {c.id});
         m_dlg->OnMsg(&reply);
         EXPECT_EQ(m_dlg->GetBackgroundId(), c.id);
         EXPECT_EQ(m_dlg->GetBackgroundName(), c.picture);
@@ -299,7 +300,7 @@ TEST_F(PlayerInformationDlgTest, AnOwnBackgroundMovesToTheCornerAndStaysThereAft
     } steps[] = {{0, 30, 40}, {-1, 30, 40}, {12, 0, 0}, {0, 0, 0}};
     for (const auto& s : steps) {
         SCOPED_TRACE(s.id);
-        CMsg reply = Reply(MSG_PANEL_BACKGROUND, {s.id});
+        CMsg reply = IntsMsg(MSG_PANEL_BACKGROUND, {s.id});
         m_dlg->OnMsg(&reply);
         EXPECT_EQ(back->m_x, s.x);
         EXPECT_EQ(back->m_y, s.y);
@@ -321,7 +322,7 @@ TEST_F(PlayerInformationDlgTest, TheRequestedNameIsCopiedOutButNeverOntoItself) 
 TEST_F(PlayerInformationDlgTest, ScoreRepliesEnableTheExchangeFrom750) {
     Open("Me");
     for (const auto& [score, enabled] : {std::pair{749, false}, std::pair{750, true}}) {
-        CMsg reply = Reply(MSG_NOBLES_SCORE, {0, score});
+        CMsg reply = IntsMsg(MSG_NOBLES_SCORE, {0, score});
         m_dlg->OnMsg(&reply);
         EXPECT_EQ(Text("score"), std::to_string(score));
         EXPECT_EQ(!Control("change")->IsDisabled(), enabled) << score;

@@ -20,6 +20,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -97,14 +98,6 @@ public:
     std::string Text(const char* name) {
         auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
         return label != nullptr ? label->GetText() : "<none>";
-    }
-    static CMsg Reply(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
-        return msg;
     }
     const CMsg* LastSent(uint16_t id) const {
         for (auto it = m_sent.rbegin(); it != m_sent.rend(); ++it) {

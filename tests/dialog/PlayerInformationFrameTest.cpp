@@ -14,6 +14,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "IState.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -52,10 +53,7 @@ public:
         m_dlg->OnMsg(&msg);
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        msg << name;
-        msg.WriteData(&result, 4);
-        return msg;
+        return MsgWriter(id).str(name).i32(result).Get();
     }
     void SetLabel(const char* name, const std::string& text) {
         auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Control(name));
@@ -240,19 +238,12 @@ TEST_F(PlayerInformationFrameTest, ThePetRefreshIsOnePeriodAcrossPanelsHallAndSh
     EXPECT_EQ(m_sentFlags.back(), 1);
 
     // 11019 writes the current pet's state; a short one changes nothing.
-    CMsg status(MSG_PET_STATE);
-    MsgWriteByte(status, 9);
-    const int32_t  value    = 1234;
-    const uint16_t words[3] = {11, 22, 33};
-    status.WriteData(&value, 4).WriteData(words, sizeof words);
-    Deliver(status);
+    Deliver(MsgWriter(MSG_PET_STATE).u8(9).i32(1234).u16(11).u16(22).u16(33).Get());
     const CAvatarInfo& current = *local.GetCarriedPet();
     EXPECT_EQ(current.stateByte, 9);
     EXPECT_EQ(current.stateValue, 1234);
     EXPECT_EQ(current.hunger, 11);
-    CMsg shortStatus(MSG_PET_STATE);
-    MsgWriteByte(shortStatus, 1);
-    Deliver(shortStatus);
+    Deliver(MsgWriter(MSG_PET_STATE).u8(1).Get());
     EXPECT_EQ(current.stateByte, 9);
 }
 
@@ -307,18 +298,12 @@ TEST_F(PlayerInformationFrameTest, BlacklistRepliesActOnlyForTheTargetedName) {
     CPlayerInfo& shown = m_dlg->ShownPlayer();
     shown.isFriend     = 1;
 
-    CMsg          married(MSG_BLACKLIST_ADDED);  // -1 carries no name
-    const int32_t minusOne = -1;
-    married.WriteData(&minusOne, 4);
-    Deliver(married);
+    Deliver(IntsMsg(MSG_BLACKLIST_ADDED, {-1}));  // -1 carries no name
     EXPECT_EQ(BoxText(), Gbk("对不起，无法将结婚伴侣加入黑名单！"));
     CloseBox();
 
     const auto added = [](int32_t result, const std::string& name) {
-        CMsg msg(MSG_BLACKLIST_ADDED);
-        msg.WriteData(&result, 4);
-        msg << name;
-        return msg;
+        return MsgWriter(MSG_BLACKLIST_ADDED).i32(result).str(name).Get();
     };
     for (CMsg quiet : {added(0, "Other"), added(2, "Xiao")}) {
         Deliver(quiet);
@@ -347,12 +332,7 @@ TEST_F(PlayerInformationFrameTest, BlacklistRepliesActOnlyForTheTargetedName) {
 TEST_F(PlayerInformationFrameTest, TheRadarReplyIsReadOnlyWhileThePanelsSearchWaits) {
     Open("Xiao");
     const auto found = [] {
-        CMsg msg(MSG_RADAR_RESULT);
-        msg << std::string("Xiao");
-        for (int32_t v : {0, -1, 0}) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
+        return MsgWriter(MSG_RADAR_RESULT).str("Xiao").i32s({0, -1, 0}).Get();
     };
     Deliver(found());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "somebody else's search";
@@ -448,7 +428,7 @@ TEST_F(PlayerInformationFrameTest, TheAngelRepliesShowTheirValuesOrNothing) {
     SetLabel("AngelLove1", "-");
     SetLabel("AngelLove2", "-");
     const auto event = [](std::initializer_list<int32_t> values) {
-        return Reply(MSG_EVENT_VALUE, values);
+        return IntsMsg(MSG_EVENT_VALUE, values);
     };
     for (CMsg quiet : {event({1, 35, 120}), event({0, 35})}) {
         Deliver(quiet);
@@ -462,9 +442,9 @@ TEST_F(PlayerInformationFrameTest, TheAngelRepliesShowTheirValuesOrNothing) {
     Deliver(event({0, 7, 8}));
     EXPECT_EQ(Text("AngelLove1"), "7/150");
 
-    Deliver(Reply(MSG_ANGEL_CERTIFIED, {0}));
+    Deliver(IntsMsg(MSG_ANGEL_CERTIFIED, {0}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
-    Deliver(Reply(MSG_ANGEL_CERTIFIED, {1}));
+    Deliver(IntsMsg(MSG_ANGEL_CERTIFIED, {1}));
     EXPECT_EQ(BoxText(), Gbk("认证需要的TP不足"));
     CloseBox();
 

@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -27,28 +28,6 @@
 namespace player_information_nobles_test {
 namespace {
 
-// A reply written field by field.
-class Fields {
-public:
-    explicit Fields(uint16_t id) : m_msg(id) {}
-    Fields& I(int32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    Fields& S(const std::string& text) {
-        m_msg << text;
-        return *this;
-    }
-    CMsg Done() const {
-        CMsg msg = m_msg;
-        msg.Clear();
-        return msg;
-    }
-
-private:
-    CMsg m_msg;
-};
-
 class PlayerInformationNoblesTest : public PlayerInformationDlgTest {
 public:
     PlayerInformationNoblesTest() {
@@ -62,54 +41,54 @@ public:
         CSecurityPassword::GetInstance().ResetSession();
     }
 
-    void Deliver(const Fields& fields) {
-        CMsg msg = fields.Done();
+    void Deliver(MsgWriter fields) {
+        CMsg& msg = fields.Get();
         m_dlg->OnMsg(&msg);
     }
     void State(int32_t role, int32_t confuseBought = 0) {
-        Deliver(Fields(MSG_NOBLES_STATE)
-                    .I(0)
-                    .I(role)
-                    .I(2)
-                    .I(confuseBought)
-                    .I(3)
-                    .I(0)
-                    .I(4)
-                    .I(5)
-                    .I(0)
-                    .I(0));
+        Deliver(MsgWriter(MSG_NOBLES_STATE)
+                    .i32(0)
+                    .i32(role)
+                    .i32(2)
+                    .i32(confuseBought)
+                    .i32(3)
+                    .i32(0)
+                    .i32(4)
+                    .i32(5)
+                    .i32(0)
+                    .i32(0));
     }
     // A noble's details: interactions, slots and the servants with their timers; points 0.
     void Noble(int32_t interactions, int32_t slots,
                const std::vector<std::pair<std::string, int32_t>>& servants, int32_t points = 0) {
-        Fields f(MSG_NOBLES_USERS);
-        f.I(0).I(interactions).I(slots).I(static_cast<int32_t>(servants.size()));
+        MsgWriter f(MSG_NOBLES_USERS);
+        f.i32(0).i32(interactions).i32(slots).i32(static_cast<int32_t>(servants.size()));
         for (const auto& [name, timer] : servants) {
-            f.S(name).I(timer);
+            f.str(name).i32(timer);
         }
-        f.I(0).I(points).I(1).I(0);
+        f.i32(0).i32(points).i32(1).i32(0);
         Deliver(f);
     }
     void Servant(int32_t interactions, int32_t timer) {
-        Deliver(Fields(MSG_NOBLES_USERS)
-                    .I(0)
-                    .I(interactions)
-                    .I(3)
-                    .I(0)
-                    .S("Lord")
-                    .I(timer)
-                    .I(0)
-                    .I(0)
-                    .I(0)
-                    .I(0));
+        Deliver(MsgWriter(MSG_NOBLES_USERS)
+                    .i32(0)
+                    .i32(interactions)
+                    .i32(3)
+                    .i32(0)
+                    .str("Lord")
+                    .i32(timer)
+                    .i32(0)
+                    .i32(0)
+                    .i32(0)
+                    .i32(0));
     }
     void RescueList(int32_t names) {
-        Fields f(MSG_NOBLES_FRIEND_INTERACTIONS);
-        f.I(0).I(names);
+        MsgWriter f(MSG_NOBLES_FRIEND_INTERACTIONS);
+        f.i32(0).i32(names);
         for (int32_t i = 0; i < names; ++i) {
-            f.S("F" + std::to_string(i)).S("N");
+            f.str("F" + std::to_string(i)).str("N");
         }
-        f.I(0);
+        f.i32(0);
         Deliver(f);
     }
     bool On(const std::string& name) {
@@ -177,8 +156,8 @@ TEST_F(PlayerInformationNoblesTest, TheStateShowsTheCrownTheCurseAndAsksForTheDe
     EXPECT_TRUE(On("AllUserList"));
 
     m_sent.clear();
-    Deliver(Fields(MSG_NOBLES_STATE).I(-1));
-    Deliver(Fields(MSG_NOBLES_STATE).I(0).I(3).I(1));  // short
+    Deliver(MsgWriter(MSG_NOBLES_STATE).i32(-1));
+    Deliver(MsgWriter(MSG_NOBLES_STATE).i32(0).i32(3).i32(1));  // short
     EXPECT_EQ(m_sent.size(), 0u);
     EXPECT_TRUE(On("AllUserList"));
 }
@@ -227,7 +206,7 @@ TEST_F(PlayerInformationNoblesTest, ANoblesRowsFollowHisServantsAndTheDaysIntera
     // A second details reply lists each servant once.
     EXPECT_EQ(Rows("AllUserList"), 2);
     EXPECT_TRUE(On("Attendantadd"));
-    Deliver(Fields(MSG_NOBLES_SLOT_BOUGHT).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_SLOT_BOUGHT).i32(0));
     EXPECT_FALSE(On("Attendantadd"));
     EXPECT_EQ(Text("MyAttendantsNum"), "2/7");
 }
@@ -238,7 +217,7 @@ TEST_F(PlayerInformationNoblesTest, TimersAtZeroAreReportedOnceAndTheCountdownSh
     Noble(0, 3, {{"A", 100}, {"Gone", 0}});
     ASSERT_EQ(SentCount(MSG_NOBLES_ATTENDANT_DUE), 1u);
     EXPECT_EQ(ReadName(*LastSent(MSG_NOBLES_ATTENDANT_DUE)), "Gone");
-    Deliver(Fields(MSG_NOBLES_TORMENTED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_TORMENTED).i32(0));
     EXPECT_EQ(SentCount(MSG_NOBLES_ATTENDANT_DUE), 1u);
     EXPECT_EQ(Text("FledCountdown"), "");
 
@@ -273,7 +252,7 @@ TEST_F(PlayerInformationNoblesTest, PointsFromTheDetailsEnableTheExchangeFrom750
     ASSERT_EQ(SentCount(MSG_VOUCHER_EXCHANGE), 1u);
     for (const auto& [code, text] : {std::pair{0, "代金券已发送到你的邮箱，请查收"},
                                      std::pair{2, "请先使用道具包中的代金券"}}) {
-        Deliver(Fields(MSG_VOUCHER_EXCHANGED).I(code));
+        Deliver(MsgWriter(MSG_VOUCHER_EXCHANGED).i32(code));
         EXPECT_EQ(Box(), Gbk(text));
     }
 }
@@ -307,11 +286,11 @@ TEST_F(PlayerInformationNoblesTest, PurchasesAskTheirPriceAndSpendThroughThePass
     m_ui.GetMessageBox()->Answer(NOTICE_YES);
     EXPECT_EQ(SentCount(MSG_NOBLES_BUY_RESCUE), 1u);
 
-    Deliver(Fields(MSG_NOBLES_CONFUSE_BOUGHT).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_CONFUSE_BOUGHT).i32(0));
     EXPECT_EQ(Text("ConfuseNum"), "3");
     Click("Confuseadd");
     EXPECT_EQ(Box(), Gbk("这是你今天第6次购买迷惑次数，是否花费50000G币购买一次"));
-    Deliver(Fields(MSG_NOBLES_RESCUE_BOUGHT).I(-1));
+    Deliver(MsgWriter(MSG_NOBLES_RESCUE_BOUGHT).i32(-1));
     EXPECT_EQ(Box(), Gbk("G币不足呀，无法添加"));
     EXPECT_EQ(Text("RescueNum"), "3");
 }
@@ -321,7 +300,7 @@ TEST_F(PlayerInformationNoblesTest, TheShopReplyIsReadOnlyForThePagesOwnPurchase
     Noble(0, 3, {});
     EXPECT_EQ(Text("buynum2"), Gbk("拥有此道具5个"));
     // Another screen's purchase: no count moves, no box.
-    Deliver(Fields(MSG_SHOP_BOUGHT).I(0).I(0).I(CRightsGame::ITEM_SOBER_POTION));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(0).i32(0).i32(CRightsGame::ITEM_SOBER_POTION));
     EXPECT_EQ(Text("buynum2"), Gbk("拥有此道具5个"));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
 
@@ -340,10 +319,10 @@ TEST_F(PlayerInformationNoblesTest, TheShopReplyIsReadOnlyForThePagesOwnPurchase
     EXPECT_EQ(item, CRightsGame::ITEM_SOBER_POTION);
     EXPECT_EQ(tail, 0);
 
-    Deliver(Fields(MSG_SHOP_BOUGHT).I(0).I(0).I(CRightsGame::ITEM_SOBER_POTION));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(0).i32(0).i32(CRightsGame::ITEM_SOBER_POTION));
     EXPECT_EQ(Text("buynum2"), Gbk("拥有此道具6个"));
     EXPECT_EQ(Box(), Gbk("购买清醒药成功"));
-    Deliver(Fields(MSG_SHOP_BOUGHT).I(0).I(0).I(CRightsGame::ITEM_SOBER_POTION));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(0).i32(0).i32(CRightsGame::ITEM_SOBER_POTION));
     EXPECT_EQ(Text("buynum2"), Gbk("拥有此道具6个"));  // answered already
 
     const struct {
@@ -354,7 +333,7 @@ TEST_F(PlayerInformationNoblesTest, TheShopReplyIsReadOnlyForThePagesOwnPurchase
         SCOPED_TRACE(f.result);
         m_ui.CloseMessageBox();
         Click("buybutton1");
-        Deliver(Fields(MSG_SHOP_BOUGHT).I(f.result));
+        Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(f.result));
         EXPECT_EQ(Box(), Gbk(f.text));
     }
 }
@@ -392,7 +371,7 @@ TEST_F(PlayerInformationNoblesTest, RescuePagesAndARescueOfTheLastFriendOnPageTw
     Click("UseProps0");
     ASSERT_EQ(SentCount(MSG_NOBLES_USE_PROPS), 1u);
     EXPECT_EQ(ReadName(*LastSent(MSG_NOBLES_USE_PROPS)), "F9");
-    Deliver(Fields(MSG_NOBLES_RESCUED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_RESCUED).i32(0));
     EXPECT_EQ(Box(), Gbk("您成功解救了好友"));
     EXPECT_EQ(Text("LCLB"), "1");
     EXPECT_EQ(Text("RCLB"), "1");
@@ -402,7 +381,7 @@ TEST_F(PlayerInformationNoblesTest, RescuePagesAndARescueOfTheLastFriendOnPageTw
     EXPECT_NE(ListText("MyInteractive").find(Gbk("【解救】你大发慈悲解救了奄奄一息的F9。")),
               std::string::npos);
 
-    Deliver(Fields(MSG_NOBLES_RESCUED).I(-3));
+    Deliver(MsgWriter(MSG_NOBLES_RESCUED).i32(-3));
     EXPECT_EQ(Box(), Gbk("清醒药个数不够"));
 }
 
@@ -425,7 +404,7 @@ TEST_F(PlayerInformationNoblesTest, TormentsNameTheLastServantAndReleasesLeaveTh
     EXPECT_EQ(name, "Second");
     EXPECT_EQ(type, expected);
     EXPECT_EQ(m_sentFlags.back(), 0);
-    Deliver(Fields(MSG_NOBLES_TORMENTED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_TORMENTED).i32(0));
     CRightsGame expectLine;
     expectLine.RememberTorment("Second", expected);
     EXPECT_NE(ListText("MyInteractive").find(expectLine.PendingTormentLine()), std::string::npos);
@@ -433,7 +412,7 @@ TEST_F(PlayerInformationNoblesTest, TormentsNameTheLastServantAndReleasesLeaveTh
 
     Click("Release0");
     EXPECT_EQ(ReadName(*LastSent(MSG_NOBLES_RELEASE)), "First");
-    Deliver(Fields(MSG_NOBLES_RELEASED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_RELEASED).i32(0));
     EXPECT_EQ(Box(), Gbk("你的奴隶已经释放了"));
     EXPECT_EQ(Rows("AllUserList"), 2);
     EXPECT_EQ(Text("MyAttendantsNum"), "2/3");
@@ -444,17 +423,17 @@ TEST_F(PlayerInformationNoblesTest, TormentsNameTheLastServantAndReleasesLeaveTh
 
 TEST_F(PlayerInformationNoblesTest, LogsAndNewsPrintTheirNamesInPlace) {
     State(CRightsGame::ROLE_FREE);
-    Deliver(Fields(MSG_NOBLES_EVENT).I(0).I(4).S("Saved").S("Hero"));
+    Deliver(MsgWriter(MSG_NOBLES_EVENT).i32(0).i32(4).str("Saved").str("Hero"));
     EXPECT_EQ(ListText("MyInteractive"), Gbk("【解救】Hero解救了你的侍从Saved。"));
-    Deliver(Fields(MSG_NOBLES_FRIEND_EVENT).I(0).I(10).S("Only"));
+    Deliver(MsgWriter(MSG_NOBLES_FRIEND_EVENT).i32(0).i32(10).str("Only"));
     EXPECT_EQ(Rows("FriendInteractive"), 1);
     EXPECT_EQ(ListText("FriendInteractive"), "");
-    Deliver(Fields(MSG_NOBLES_FRIEND_EVENT).I(0).I(1).S("Pal").S("Boss"));
+    Deliver(MsgWriter(MSG_NOBLES_FRIEND_EVENT).i32(0).i32(1).str("Pal").str("Boss"));
     EXPECT_EQ(ListText("FriendInteractive"), Gbk("【迷惑】你的好友Pal被Boss迷惑成为他的侍从。"));
 
     // A term's end empties the lists and asks for the state again.
     m_sent.clear();
-    Deliver(Fields(MSG_NOBLES_ATTENDANT_FLED).I(0).S("Away"));
+    Deliver(MsgWriter(MSG_NOBLES_ATTENDANT_FLED).i32(0).str("Away"));
     EXPECT_EQ(Box(), Gbk("你的侍从Away脱离了你的控制"));
     EXPECT_EQ(Rows("MyInteractive"), 0);
     EXPECT_EQ(SentCount(MSG_NOBLES_STATE_REQUEST), 1u);
@@ -475,15 +454,15 @@ TEST_F(PlayerInformationNoblesTest, ACurseDrawsItsTypeFromTheTimeAndNamesTheNobl
     sent.ReadData(&type, 4);
     CrtSrand(77);
     EXPECT_EQ(type, 21 + CrtRand() % 10);
-    Deliver(Fields(MSG_NOBLES_INTERACTION).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_INTERACTION).i32(0));
     EXPECT_NE(ListText("MyInteractive").find("Lord"), std::string::npos);
-    Deliver(Fields(MSG_NOBLES_INTERACTION).I(-2));
+    Deliver(MsgWriter(MSG_NOBLES_INTERACTION).i32(-2));
     EXPECT_EQ(Box(), Gbk("诅咒也要有个限度，当心被主人发现，叫你吃不了兜着走哦"));
 }
 
 TEST_F(PlayerInformationNoblesTest, TheShownPlayerGoingOfflineClosesTheGame) {
     Control("winRightGames")->Show(true);
-    Deliver(Fields(MSG_NOBLES_USER_INFO).I(1));
+    Deliver(MsgWriter(MSG_NOBLES_USER_INFO).i32(1));
     EXPECT_EQ(Box(), Gbk("该玩家已离线"));
     EXPECT_FALSE(Control("winRightGames")->IsShownFlag());
 }

@@ -13,6 +13,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -47,25 +48,16 @@ public:
     ~PlayerInformationOutfitTest() override { CSecurityPassword::GetInstance().ResetSession(); }
 
     void BuildCatalogue(const std::vector<Offer>& offers) {
-        CMsg          page(MSG_CATALOGUE_PAGE);
-        const int32_t count = static_cast<int32_t>(offers.size());
+        MsgWriter     page(MSG_CATALOGUE_PAGE);
         const uint8_t more = 0, forSale = 1, percent = 100;
         const int16_t pack = -1, days = -1, level = 1;
-        page.WriteData(&count, 4).WriteData(&more, 1);
+        page.i32(static_cast<int32_t>(offers.size())).u8(more);
         for (const Offer& o : offers) {
-            page.WriteData(&o.recordId, 4).WriteData(&forSale, 1).WriteData(&o.code, 4);
-            page.WriteData(&o.currency, 1).WriteData(&o.price, 4);
-            page << o.name;
-            page.WriteData(&pack, 2).WriteData(&days, 2).WriteData(&level, 2);
-            page.WriteData(&percent, 1);
+            page.i32(o.recordId).u8(forSale).i32(o.code).u8(o.currency).i32(o.price).str(o.name);
+            page.i16(pack).i16(days).i16(level).u8(percent);
         }
-        page.Clear();
-        m_catalogue.OnMsg(page);
-        CMsg          sets(MSG_CATALOGUE_SETS);
-        const int32_t zero = 0;
-        sets.WriteData(&zero, 4).WriteData(&zero, 4).WriteData(&more, 1);
-        sets.Clear();
-        m_catalogue.OnMsg(sets);
+        m_catalogue.OnMsg(page.Get());
+        m_catalogue.OnMsg(MsgWriter(MSG_CATALOGUE_SETS).i32(0).i32(0).u8(more).Get());
         ASSERT_TRUE(m_catalogue.AreListsBuilt());
     }
     // Xiao's panel open with `codes` worn in the named slots, in order.
@@ -80,14 +72,11 @@ public:
     }
     void OpenBag() { Click("BuyOtherEquipedButton"); }
     void Discount(uint8_t percent, int32_t threshold, const std::string& bulletin = "") {
-        CMsg msg(MSG_BAG_BULLETIN);
-        msg.WriteData(&percent, 1).WriteData(&threshold, 4);
-        msg << bulletin;
-        msg.Clear();
+        CMsg msg = MsgWriter(MSG_BAG_BULLETIN).u8(percent).i32(threshold).str(bulletin).Get();
         m_dlg->OnMsg(&msg);
     }
     void Result(std::initializer_list<int32_t> values) {
-        CMsg msg = Reply(MSG_BAG_BOUGHT, values);
+        CMsg msg = IntsMsg(MSG_BAG_BOUGHT, values);
         m_dlg->OnMsg(&msg);
     }
     bool Shown(const char* name) {
@@ -377,10 +366,7 @@ TEST_F(PlayerInformationOutfitTest, WithThePasswordOnThePurchaseWaitsAndGoesOnce
     EXPECT_EQ(dialogs, 1);
     std::string typed = "secret";
     guard.OnDialogOk(typed);
-    CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t right = 0;
-    verified.WriteData(&right, 1);
-    verified.Clear();
+    CMsg verified = MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get();  // right
     guard.OnVerifyResult(verified);
     int sent = 0;
     for (const CMsg& msg : m_sent) {
@@ -417,11 +403,7 @@ TEST_F(PlayerInformationOutfitTest, TheResultUnlocksTheScreenAndNamesWhatHappene
         Click("ok");
         ASSERT_TRUE(ScreenLocked());
         m_sent.clear();
-        CMsg msg(MSG_BAG_BOUGHT);
-        for (const int32_t v : c.reply) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(MSG_BAG_BOUGHT, c.reply);
         m_dlg->OnMsg(&msg);
         EXPECT_EQ(BoxText(), c.text);
         const CMsg* const refresh = LastSent(MSG_PURCHASE_REFRESH);
@@ -439,11 +421,7 @@ TEST_F(PlayerInformationOutfitTest, TheResultUnlocksTheScreenAndNamesWhatHappene
         OpenBag();
         Click("ok");
         m_sent.clear();
-        CMsg msg(MSG_BAG_BOUGHT);
-        for (const int32_t v : shortReply) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(MSG_BAG_BOUGHT, shortReply);
         m_dlg->OnMsg(&msg);
         EXPECT_TRUE(ScreenLocked());
         EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
@@ -462,10 +440,7 @@ TEST_F(PlayerInformationOutfitTest, TheDiscountReplyKeepsAWholeBulletinAndIgnore
     EXPECT_EQ(m_dlg->GetBagDiscountThreshold(), 1000);
     EXPECT_EQ(m_dlg->GetBagBulletin(), std::string(126, 'a'));
 
-    CMsg          cut(MSG_BAG_BULLETIN);
-    const uint8_t percent = 50;
-    cut.WriteData(&percent, 1);  // no threshold, no text
-    cut.Clear();
+    CMsg cut = MsgWriter(MSG_BAG_BULLETIN).u8(50).Get();  // no threshold, no text
     m_dlg->OnMsg(&cut);
     EXPECT_EQ(m_dlg->GetBagDiscountPercent(), 90);
     EXPECT_EQ(m_dlg->GetBagDiscountThreshold(), 1000);

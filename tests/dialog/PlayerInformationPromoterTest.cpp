@@ -10,6 +10,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "platform/Gbk.h"
@@ -40,14 +41,12 @@ public:
     // 4521 with its rows.
     static CMsg StudentList(int32_t limit, int32_t count,
                             std::initializer_list<std::pair<std::string, std::string>> rows) {
-        CMsg msg(MSG_STUDENT_LIST);
-        for (int32_t v : {0, limit, count}) {
-            msg.WriteData(&v, 4);
-        }
+        MsgWriter msg(MSG_STUDENT_LIST);
+        msg.i32s({0, limit, count});
         for (const auto& [name, second] : rows) {
-            msg << name << second;
+            msg.str(name).str(second);
         }
-        return msg;
+        return msg.Get();
     }
     static std::pair<uint8_t, uint8_t> Exchange(const CMsg& sent) {
         CMsg    msg  = sent;
@@ -97,11 +96,11 @@ TEST_F(PlayerInformationPromoterTest, AFailedPromoterQueryClearsTheStudentFlagAn
     Click("Spreader");
     ASSERT_NE(LastSent(MSG_PROMOTER_INFO_REQUEST), nullptr);
     EXPECT_EQ(m_sentFlags.back(), 0);
-    Hand(Reply(MSG_PROMOTER_INFO, {3}));
+    Hand(IntsMsg(MSG_PROMOTER_INFO, {3}));
     EXPECT_EQ(BoxText(), Gbk("推广员信息查询失败"));
     EXPECT_EQ(Local().state2, 0);
     EXPECT_FALSE(Shown("SpreaderWindow"));
-    Hand(Reply(MSG_PROMOTER_APPLIED, {1}));  // any reply that re-evaluates
+    Hand(IntsMsg(MSG_PROMOTER_APPLIED, {1}));  // any reply that re-evaluates
     EXPECT_FALSE(Shown("Spreader"));
     EXPECT_TRUE(Shown("SpreaderApply"));
 }
@@ -140,7 +139,7 @@ TEST_F(PlayerInformationPromoterTest, ThePromoterQueryFillsTheStudentsView) {
     Answer(NOTICE_YES);
     ASSERT_NE(LastSent(MSG_STUDENT_QUIT), nullptr);
     EXPECT_EQ(m_sentFlags.back(), 0);
-    Hand(Reply(MSG_STUDENT_QUITTED, {0}));
+    Hand(IntsMsg(MSG_STUDENT_QUITTED, {0}));
     EXPECT_EQ(BoxText(), Gbk("学员辞职成功"));
     EXPECT_EQ(Local().state2, 0);
     EXPECT_FALSE(Shown("Spreader"));
@@ -161,15 +160,15 @@ TEST_F(PlayerInformationPromoterTest, RefusalsHaveTheirTextsAndAnUnknownCodeAnEm
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.code);
         m_ui.CloseMessageBox();
-        Hand(Reply(MSG_STUDENT_ENLISTED, {c.code}));
+        Hand(IntsMsg(MSG_STUDENT_ENLISTED, {c.code}));
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         EXPECT_EQ(BoxText(), Gbk(c.text));
         m_ui.CloseMessageBox();
-        Hand(Reply(MSG_STUDENT_APPLIED, {c.code}));
+        Hand(IntsMsg(MSG_STUDENT_APPLIED, {c.code}));
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         EXPECT_EQ(BoxText(), Gbk(c.text));
     }
-    Hand(Reply(MSG_STUDENT_APPLIED, {0}));
+    Hand(IntsMsg(MSG_STUDENT_APPLIED, {0}));
     EXPECT_EQ(BoxText(), Gbk("学员申请已经发送，请等待推广员回应"));
 }
 
@@ -187,7 +186,7 @@ TEST_F(PlayerInformationPromoterTest,
     ASSERT_NE(LastSent(MSG_STUDENT_ENLIST), nullptr);
     EXPECT_EQ(ReadName(*LastSent(MSG_STUDENT_ENLIST)), "Kid");
     EXPECT_EQ(m_sentFlags.back(), 0);
-    Hand(Reply(MSG_STUDENT_ENLISTED, {0}));
+    Hand(IntsMsg(MSG_STUDENT_ENLISTED, {0}));
     EXPECT_EQ(BoxText(), Gbk("招募请求已发送，等待对方答复"));
     EXPECT_FALSE(Shown("EnlistWindow"));
     EXPECT_TRUE(Enabled("AccepterWindow"));
@@ -232,7 +231,7 @@ TEST_F(PlayerInformationPromoterTest, TheStudentListFillsItsRowsAndCutsLongNames
     EXPECT_FALSE(Shown("Pop_Menu"));
 
     m_sent.clear();
-    Hand(Reply(MSG_STUDENT_FIRED, {0}));
+    Hand(IntsMsg(MSG_STUDENT_FIRED, {0}));
     EXPECT_EQ(BoxText(), Gbk("开除学员成功"));
     ASSERT_NE(LastSent(MSG_STUDENT_NOTICE), nullptr);  // the list again
     EXPECT_EQ(m_sentFlags.back(), 0);
@@ -244,10 +243,10 @@ TEST_F(PlayerInformationPromoterTest, AStudentListThatDoesNotFitItsBodyChangesNo
     auto* const students = dynamic_cast<Ctl2D::CCtlReportList*>(Control("AccepterList"));
     ASSERT_NE(students, nullptr);
     const CMsg CASES[] = {
-        Reply(MSG_STUDENT_LIST, {0, 5, 1000000}),  // a count far past the body
-        StudentList(5, 2, {{"Kid", "1"}}),         // one row short
-        StudentList(5, -1, {}),                    // a negative count
-        Reply(MSG_STUDENT_LIST, {0, 5}),           // no count
+        IntsMsg(MSG_STUDENT_LIST, {0, 5, 1000000}),  // a count far past the body
+        StudentList(5, 2, {{"Kid", "1"}}),           // one row short
+        StudentList(5, -1, {}),                      // a negative count
+        IntsMsg(MSG_STUDENT_LIST, {0, 5}),           // no count
     };
     for (size_t i = 0; i < std::size(CASES); ++i) {
         SCOPED_TRACE(i);
@@ -256,7 +255,7 @@ TEST_F(PlayerInformationPromoterTest, AStudentListThatDoesNotFitItsBodyChangesNo
         EXPECT_EQ(Text("AccepterCount"), "");
         EXPECT_FALSE(Shown("AccepterWindow"));
     }
-    Hand(Reply(MSG_STUDENT_LIST, {2}));
+    Hand(IntsMsg(MSG_STUDENT_LIST, {2}));
     EXPECT_EQ(BoxText(), Gbk("学员员信息查询失败"));
 }
 
@@ -274,7 +273,7 @@ TEST_F(PlayerInformationPromoterTest, ResigningAsPromoterAsksAndEitherAnswerFree
     }
     EXPECT_EQ(m_sentFlags.back(), 1);
     Local().state1 = 0;  // the server's record follows the resignation
-    Hand(Reply(MSG_PROMOTER_QUITTED, {0}));
+    Hand(IntsMsg(MSG_PROMOTER_QUITTED, {0}));
     EXPECT_EQ(BoxText(), Gbk("推广员辞职成功"));
     EXPECT_FALSE(Shown("AccepterWindow"));
     EXPECT_TRUE(Enabled("WinPlayerInfo"));
@@ -295,7 +294,7 @@ TEST_F(PlayerInformationPromoterTest, ApplyingOpensItsWindowAndTheAnswerClosesIt
     ASSERT_NE(LastSent(MSG_STUDENT_APPLY), nullptr);
     EXPECT_EQ(ReadName(*LastSent(MSG_STUDENT_APPLY)), "Boss");
     EXPECT_EQ(m_sentFlags.back(), 1);
-    Hand(Reply(MSG_STUDENT_APPLIED, {6}));
+    Hand(IntsMsg(MSG_STUDENT_APPLIED, {6}));
     EXPECT_EQ(BoxText(), Gbk("您只能加入一个推广员系统"));
     EXPECT_EQ(edit->GetTextEngine()->GetText(), "");
     EXPECT_FALSE(Shown("AccepterApplyWindow"));
@@ -311,7 +310,7 @@ TEST_F(PlayerInformationPromoterTest, ApplyingOpensItsWindowAndTheAnswerClosesIt
     ASSERT_NE(LastSent(MSG_PROMOTER_APPLY), nullptr);
     EXPECT_EQ(m_sentFlags.back(), 1);
     Local().state1 = 1;
-    Hand(Reply(MSG_PROMOTER_APPLIED, {0}));
+    Hand(IntsMsg(MSG_PROMOTER_APPLIED, {0}));
     EXPECT_EQ(BoxText(), Gbk("恭喜您成为玛利沃推广员，可在大厅玩家列表中招募您的学员"));
     EXPECT_FALSE(Shown("SpreaderApplyWindow"));
     EXPECT_TRUE(Shown("Accepter"));
@@ -394,19 +393,19 @@ TEST_F(PlayerInformationPromoterTest, ThePointRepliesOpenTheWindowAndKeepTheBala
     Click("PointChange");
     ASSERT_NE(LastSent(MSG_POINT_QUERY), nullptr);
     EXPECT_EQ(m_sentFlags.back(), 1);
-    Hand(Reply(MSG_POINT_COUNT, {2, 9}));  // neither 0 nor 1: nothing
+    Hand(IntsMsg(MSG_POINT_COUNT, {2, 9}));  // neither 0 nor 1: nothing
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     EXPECT_FALSE(Shown("PointChangeWindow"));
-    Hand(Reply(MSG_POINT_COUNT, {1}));
+    Hand(IntsMsg(MSG_POINT_COUNT, {1}));
     EXPECT_EQ(BoxText(), Gbk("学习点数查询失败！"));
-    Hand(Reply(MSG_POINT_COUNT, {0, 2500}));
+    Hand(IntsMsg(MSG_POINT_COUNT, {0, 2500}));
     EXPECT_TRUE(Shown("PointChangeWindow"));
     EXPECT_FALSE(Enabled("WinPlayerInfo"));
     EXPECT_EQ(Text("PC_CntPoint"), "2500");
-    Hand(Reply(MSG_POINT_EXCHANGED, {0, 2000}));
+    Hand(IntsMsg(MSG_POINT_EXCHANGED, {0, 2000}));
     EXPECT_EQ(Text("PC_CntPoint"), "2000");
     EXPECT_EQ(m_dlg->GetLearningPoints(), 2000);
-    Hand(Reply(MSG_POINT_EXCHANGED, {4}));
+    Hand(IntsMsg(MSG_POINT_EXCHANGED, {4}));
     EXPECT_EQ(BoxText(), Gbk("学习点数兑换失败！"));
     EXPECT_EQ(m_dlg->GetLearningPoints(), 2000);
     Click("PCClose");

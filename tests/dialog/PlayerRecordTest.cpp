@@ -12,6 +12,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -62,123 +63,118 @@ struct RecordBody {
     int64_t                                  counterCount = -1;  // -1: counters.size()
 
     CMsg Build(RecordReply reply) const {
-        CMsg       msg(MSG_PLAYER_RECORD);
-        const auto i32 = [&msg](int32_t v) { msg.WriteData(&v, 4); };
-        const auto u16 = [&msg](uint16_t v) { msg.WriteData(&v, 2); };
-        const auto u8  = [&msg](uint32_t v) { MsgWriteByte(msg, v); };
-        i32(result);
-        msg << nickname;
-        u8(gender);
-        msg << couple;
-        u8(5);
-        msg << "short";
-        i32(6);
-        u8(7);
-        msg << partner2;
-        i32(9);
-        u8(9);
-        u8(title);
-        i32(11);
-        i32(experience);
-        i32(1300);  // G
-        i32(1301);  // M
-        i32(14);
-        u8(14);
-        i32(14);
-        u8(14);
-        u8(hideTwt);
+        MsgWriter msg(MSG_PLAYER_RECORD);
+        msg.i32(result);
+        msg.str(nickname);
+        msg.u8(gender);
+        msg.str(couple);
+        msg.u8(5);
+        msg.str("short");
+        msg.i32(6);
+        msg.u8(7);
+        msg.str(partner2);
+        msg.i32(9);
+        msg.u8(9);
+        msg.u8(title);
+        msg.i32(11);
+        msg.i32(experience);
+        msg.i32(1300);  // G
+        msg.i32(1301);  // M
+        msg.i32(14);
+        msg.u8(14);
+        msg.i32(14);
+        msg.u8(14);
+        msg.u8(hideTwt);
         for (const int32_t v : values) {
-            i32(v);
+            msg.i32(v);
         }
-        u8(17);
-        u8(17);
-        i32(18);
-        i32(500);  // the second level's points
-        i32(18);
-        u16(18);
+        msg.u8(17);
+        msg.u8(17);
+        msg.i32(18);
+        msg.i32(500);  // the second level's points
+        msg.i32(18);
+        msg.u16(18);
         for (const int32_t part : baseParts) {
-            i32(part);
+            msg.i32(part);
         }
-        i32(wornCount == -1 ? static_cast<int32_t>(worn.size()) : wornCount);
+        msg.i32(wornCount == -1 ? static_cast<int32_t>(worn.size()) : wornCount);
         for (const int32_t code : worn) {
-            i32(code);
+            msg.i32(code);
         }
-        msg << family;
+        msg.str(family);
         if (!family.empty()) {
-            u16(3);
-            u8(21);
-            i32(21);
-            u8(hasFamily);
-            msg << "motto";
+            msg.u16(3);
+            msg.u8(21);
+            msg.i32(21);
+            msg.u8(hasFamily);
+            msg.str("motto");
         }
-        u8(1);
-        u8(1);
-        u8(showInfo);
+        msg.u8(1);
+        msg.u8(1);
+        msg.u8(showInfo);
         if (personal == -1 ? showInfo != 0 : personal != 0) {
-            u8(age);
-            msg << city << im << constellation;
+            msg.u8(age);
+            msg.str(city).str(im).str(constellation);
         }
-        i32(24);
+        msg.i32(24);
         for (int i = 0; i < 8; ++i) {
-            u16(24);
+            msg.u16(24);
         }
-        i32(24);
-        u16(24);
-        u8(24);
-        u8(24);
-        i32(sendCount);
-        i32(26);
-        i32(26);
-        i32(26);
-        u8(petCount == -1 ? pets.size() : static_cast<size_t>(petCount));
+        msg.i32(24);
+        msg.u16(24);
+        msg.u8(24);
+        msg.u8(24);
+        msg.i32(sendCount);
+        msg.i32(26);
+        msg.i32(26);
+        msg.i32(26);
+        msg.u8(static_cast<uint8_t>(petCount == -1 ? pets.size() : static_cast<size_t>(petCount)));
         for (const PetBody& pet : pets) {
-            i32(pet.id);
-            msg << pet.name;
-            i32(pet.kind);
-            msg << "";
-            u8(pet.shown);
-            u8(pet.level);
-            i32(27);
-            u16(27);
-            u16(27);
-            u16(27);
-            u8(0);  // form
+            msg.i32(pet.id);
+            msg.str(pet.name);
+            msg.i32(pet.kind);
+            msg.str("");
+            msg.u8(pet.shown);
+            msg.u8(pet.level);
+            msg.i32(27);
+            msg.u16(27);
+            msg.u16(27);
+            msg.u16(27);
+            msg.u8(0);  // form
             for (int i = 0; i < 13; ++i) {
-                i32(0x7fffffff);
+                msg.i32(0x7fffffff);
             }
-            u8(27);
-            i32(27);
-            i32(27);
+            msg.u8(27);
+            msg.i32(27);
+            msg.i32(27);
         }
-        i32(babyId);
+        msg.i32(babyId);
         if (babyId != -1) {
-            msg << "Bao";
-            i32(babyKind);
-            u8(4);
-            u16(28);
-            u8(28);
-            u8(28);
+            msg.str("Bao");
+            msg.i32(babyKind);
+            msg.u8(4);
+            msg.u16(28);
+            msg.u8(28);
+            msg.u8(28);
         }
-        u8(29);
-        i32(29);
-        i32(29);
-        u8(angel);
-        i32(31);
+        msg.u8(29);
+        msg.i32(29);
+        msg.i32(29);
+        msg.u8(angel);
+        msg.i32(31);
         if (reply == RecordReply::Partner) {
-            msg.Clear();
-            return msg;
+            return msg.Get();
         }
         for (int i = 0; i < 4; ++i) {
-            i32(31);
+            msg.i32(31);
         }
-        i32(counterCount == -1 ? static_cast<int32_t>(counters.size())
-                               : static_cast<int32_t>(counterCount));
+        msg.i32(counterCount == -1 ? static_cast<int32_t>(counters.size())
+                                   : static_cast<int32_t>(counterCount));
         for (const auto& [value, kind] : counters) {
-            i32(value);
-            u8(kind);
+            msg.i32(value);
+            msg.u8(kind);
         }
-        msg.Clear();
-        return msg;
+        return msg.Get();
     }
 };
 

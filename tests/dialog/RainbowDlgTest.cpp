@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
@@ -69,23 +70,6 @@ protected:
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         m_ui.GetMessageBox()->Answer(code);
         Settle();  // the box's closing effect runs before the dialog takes clicks again
-    }
-    static CMsg Reply(uint16_t id, std::vector<uint8_t> body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        msg.Clear();
-        return msg;
-    }
-    static std::vector<uint8_t> I32(int32_t v) {
-        return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
-    }
-    static std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-        std::vector<uint8_t> out;
-        for (const auto& p : parts) {
-            out.insert(out.end(), p.begin(), p.end());
-        }
-        return out;
     }
     void                        Deliver(CMsg msg) { m_dialog.OnMsg(&msg); }
     static std::vector<uint8_t> Body(const CMsg& msg) {
@@ -147,7 +131,7 @@ TEST_F(RainbowDlgTest, TheTransformAsksTheKindsPriceAndOnlyYesSends) {
     Answer(NOTICE_YES);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].GetID(), MSG_RAINBOW_PAY);
-    EXPECT_EQ(Body(m_sent[0]), I32(0));
+    EXPECT_EQ(Body(m_sent[0]), MsgWriter().i32(0).Body());
 
     // The M-money transform is paid: with a password it waits for it.
     m_sent.clear();
@@ -166,7 +150,7 @@ TEST_F(RainbowDlgTest, TheTransformAsksTheKindsPriceAndOnlyYesSends) {
 TEST_F(RainbowDlgTest, RepliesStoreTheStateAndPickThePanel) {
     State().colour = 3;
     Open();
-    Deliver(Reply(MSG_RAINBOW_ACCEPT_ACK, Cat({I32(0), {4}})));
+    Deliver(MsgWriter(MSG_RAINBOW_ACCEPT_ACK).i32(0).u8(4).Get());
     EXPECT_EQ(State().colour, 4);
     EXPECT_EQ(State().accepted, 1);
     EXPECT_EQ(BoxText(), "接受任务成功");
@@ -176,25 +160,25 @@ TEST_F(RainbowDlgTest, RepliesStoreTheStateAndPickThePanel) {
     EXPECT_EQ(Text("RainbowFastCostABG"), "1500M");
 
     // A short reply changes nothing; a failure says why and changes nothing.
-    Deliver(Reply(MSG_RAINBOW_SUBMIT_ACK, Cat({I32(0), {4, 0}})));
+    Deliver(MsgWriter(MSG_RAINBOW_SUBMIT_ACK).i32(0).u8(4).u8(0).Get());
     EXPECT_EQ(State().ring, 0);
-    Deliver(Reply(MSG_RAINBOW_SUBMIT_ACK, I32(-3)));
+    Deliver(MsgWriter(MSG_RAINBOW_SUBMIT_ACK).i32(-3).Get());
     EXPECT_EQ(BoxText(), "任务未完成");
 
-    Deliver(Reply(MSG_RAINBOW_SUBMIT_ACK, Cat({I32(0), {4, 0, 5}})));
+    Deliver(MsgWriter(MSG_RAINBOW_SUBMIT_ACK).i32(0).u8(4).u8(0).u8(5).Get());
     EXPECT_EQ(State().ring, 5);
     EXPECT_EQ(State().stage, 0);
     EXPECT_EQ(BoxText(), "提交任务成功");
 
     // A fast completion leaves one hand-in of every ring: ring 19, all done.
-    Deliver(Reply(MSG_RAINBOW_SUBMIT_ACK, Cat({I32(0), {4, 1, 0}})));
+    Deliver(MsgWriter(MSG_RAINBOW_SUBMIT_ACK).i32(0).u8(4).u8(1).u8(0).Get());
     EXPECT_EQ(State().ring, 19);
     EXPECT_EQ(State().stage, 2);
     EXPECT_TRUE(Shown("RainbowMissionCompletedBGRoot"));
     EXPECT_FALSE(Shown("RainbowMissionABGRoot"));
     EXPECT_FALSE(Enabled("RainbowDlg_Mission_Reload"));
 
-    Deliver(Reply(MSG_RAINBOW_RESET_ACK, I32(0)));
+    Deliver(MsgWriter(MSG_RAINBOW_RESET_ACK).i32(0).Get());
     EXPECT_EQ(State().accepted, 0);
     EXPECT_EQ(State().colour, 0);
     EXPECT_TRUE(Shown("RainbowTransformBGRoot"));
@@ -203,16 +187,16 @@ TEST_F(RainbowDlgTest, RepliesStoreTheStateAndPickThePanel) {
 TEST_F(RainbowDlgTest, EveryTransformReplyAsksForTheCooldown) {
     State().cooldownStart = 5000;
     Open();
-    Deliver(Reply(MSG_RAINBOW_PAY_ACK, I32(-4)));
+    Deliver(MsgWriter(MSG_RAINBOW_PAY_ACK).i32(-4).Get());
     EXPECT_EQ(BoxText(), "冷却时间未到");
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].GetID(), MSG_RAINBOW_COOLDOWN_REQUEST);
-    Deliver(Reply(MSG_RAINBOW_PAY_ACK, Cat({I32(0), {2, 5}, I32(20), I32(30)})));
+    Deliver(MsgWriter(MSG_RAINBOW_PAY_ACK).i32(0).u8(2).u8(5).i32(20).i32(30).Get());
     EXPECT_EQ(State().colour, 5);
     EXPECT_EQ(State().kind, 2);
     EXPECT_EQ(State().bonus, 20);
     EXPECT_EQ(m_sent.size(), 2u);
-    Deliver(Reply(MSG_RAINBOW_COOLDOWN, I32(30)));
+    Deliver(MsgWriter(MSG_RAINBOW_COOLDOWN).i32(30).Get());
     EXPECT_TRUE(m_dialog.IsTimerRunning());
     EXPECT_EQ(Text("RainbowTimeBG"), "00:29:59");  // the fixture's clock is 1 s past the start
 }

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "ItemDlgScriptFixture.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lovetree/LoveTreeSystemDlg.h"
@@ -29,28 +30,6 @@
 
 namespace {
 namespace side_games_test {
-
-// A message written field by field.
-class Wire {
-public:
-    explicit Wire(uint16_t id) : m_msg(id) {}
-    Wire& I(int32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    Wire& S(const std::string& text) {
-        m_msg << text;
-        return *this;
-    }
-    CMsg Done() const {
-        CMsg msg = m_msg;
-        msg.Clear();
-        return msg;
-    }
-
-private:
-    CMsg m_msg;
-};
 
 class SideGames : public CNoticeFixture {
 protected:
@@ -99,8 +78,8 @@ protected:
             m_dlg->OnMsg(&msg);
         }
     }
-    void Deliver(const Wire& wire) {
-        CMsg msg = wire.Done();
+    void Deliver(MsgWriter wire) {
+        CMsg& msg = wire.Get();
         m_dlg->OnMsg(&msg);
     }
     void Click(const std::string& name) {
@@ -155,17 +134,17 @@ protected:
 
     // --- the nobles game's replies ---
     void Role(int32_t role, int32_t confuseBought = 0) {
-        Deliver(Wire(MSG_NOBLES_STATE)
-                    .I(0)
-                    .I(role)
-                    .I(2)
-                    .I(confuseBought)
-                    .I(3)
-                    .I(0)
-                    .I(4)
-                    .I(5)
-                    .I(0)
-                    .I(0));
+        Deliver(MsgWriter(MSG_NOBLES_STATE)
+                    .i32(0)
+                    .i32(role)
+                    .i32(2)
+                    .i32(confuseBought)
+                    .i32(3)
+                    .i32(0)
+                    .i32(4)
+                    .i32(5)
+                    .i32(0)
+                    .i32(0));
     }
     using Servants = std::vector<std::pair<std::string, int32_t>>;
     struct Log {
@@ -174,27 +153,27 @@ protected:
     };
     void Noble(int32_t interactions, int32_t slots, const Servants& servants, uint32_t shield = 0,
                const std::vector<Log>& log = {}) {
-        Wire w(MSG_NOBLES_USERS);
-        w.I(0).I(interactions).I(slots).I(static_cast<int32_t>(servants.size()));
+        MsgWriter w(MSG_NOBLES_USERS);
+        w.i32(0).i32(interactions).i32(slots).i32(static_cast<int32_t>(servants.size()));
         for (const auto& [name, timer] : servants) {
-            w.S(name).I(timer);
+            w.str(name).i32(timer);
         }
-        w.I(static_cast<int32_t>(shield)).I(0).I(1).I(static_cast<int32_t>(log.size()));
+        w.i32(static_cast<int32_t>(shield)).i32(0).i32(1).i32(static_cast<int32_t>(log.size()));
         for (const Log& e : log) {
-            w.I(e.kind).S(e.a);
+            w.i32(e.kind).str(e.a);
             if (e.kind == 4) {
-                w.S(e.b);
+                w.str(e.b);
             }
         }
         Deliver(w);
     }
     void Friends(int32_t count) {
-        Wire w(MSG_NOBLES_FRIEND_INTERACTIONS);
-        w.I(0).I(count);
+        MsgWriter w(MSG_NOBLES_FRIEND_INTERACTIONS);
+        w.i32(0).i32(count);
         for (int32_t i = 0; i < count; ++i) {
-            w.S("F" + std::to_string(i)).S("Lord");
+            w.str("F" + std::to_string(i)).str("Lord");
         }
-        w.I(0);
+        w.i32(0);
         Deliver(w);
     }
 
@@ -244,7 +223,7 @@ TEST_F(SideGames, NoblesDetailsReportADueServantOnceAndPrintLogNamesInPlace) {
               "【解救】Eve解救了你的侍从Cat。【互动】Dan派你去做家教，辅导的学生差500分考进清华。"
               "Dan经验+1000%s%n");
     const int32_t rows = Rows("MyInteractive");
-    Deliver(Wire(MSG_NOBLES_EVENT).I(0).I(77).S("x"));
+    Deliver(MsgWriter(MSG_NOBLES_EVENT).i32(0).i32(77).str("x"));
     EXPECT_EQ(Rows("MyInteractive"), rows + 1);
 }
 
@@ -266,7 +245,17 @@ TEST_F(SideGames, NoblesShieldsLoseFortySecondsAboveTwoHundredAndShowWhileTheyRu
 TEST_F(SideGames, NoblesCountdownTicksOncePerMoreThanASecondOnTheDrivenClock) {
     CRightsGameDlg& dlg = OpenNobles();
     Role(CRightsGame::ROLE_SERVANT);
-    Deliver(Wire(MSG_NOBLES_USERS).I(0).I(0).I(3).I(0).S("Lord").I(3601).I(0).I(0).I(0).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_USERS)
+                .i32(0)
+                .i32(0)
+                .i32(3)
+                .i32(0)
+                .str("Lord")
+                .i32(3601)
+                .i32(0)
+                .i32(0)
+                .i32(0)
+                .i32(0));
     EXPECT_EQ(Text("MyNobility"), "Lord");
     m_ms += 1999;  // one whole second: no tick
     Step();
@@ -283,7 +272,17 @@ TEST_F(SideGames, NoblesCountdownTicksOncePerMoreThanASecondOnTheDrivenClock) {
 TEST_F(SideGames, NoblesServantsFreedomAtZeroIsReportedOnceAndParked) {
     CRightsGameDlg& dlg = OpenNobles();
     Role(CRightsGame::ROLE_SERVANT);
-    Deliver(Wire(MSG_NOBLES_USERS).I(0).I(0).I(3).I(0).S("Lord").I(1).I(0).I(0).I(0).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_USERS)
+                .i32(0)
+                .i32(0)
+                .i32(3)
+                .i32(0)
+                .str("Lord")
+                .i32(1)
+                .i32(0)
+                .i32(0)
+                .i32(0)
+                .i32(0));
     for (int i = 0; i < 3; ++i) {
         m_ms += 2000;
         Step();
@@ -316,16 +315,16 @@ TEST_F(SideGames, NoblesRowsFollowTheDaysInteractionsAndTheSlots) {
     EXPECT_EQ(name, "D");
     CrtSrand(m_ms / 1000);
     EXPECT_EQ(kind, 11 + CrtRand() % 10) << "the kind comes from the clock's seconds";
-    Deliver(Wire(MSG_NOBLES_TORMENTED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_TORMENTED).i32(0));
     EXPECT_EQ(Text("InteractiveNum"), "6");
     for (const char* row :
          {"Torment0", "Torment1", "Torment2", "Release0", "Release1", "Release2"}) {
         EXPECT_FALSE(On(row)) << row;
     }
-    Deliver(Wire(MSG_NOBLES_SLOT_BOUGHT).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_SLOT_BOUGHT).i32(0));
     EXPECT_EQ(Text("MyAttendantsNum"), "4/7");
     EXPECT_FALSE(On("Attendantadd"));
-    Deliver(Wire(MSG_NOBLES_SLOT_BOUGHT).I(-2));
+    Deliver(MsgWriter(MSG_NOBLES_SLOT_BOUGHT).i32(-2));
     EXPECT_EQ(BoxText(), "可拥有侍从人数超过上限");
 }
 
@@ -335,7 +334,7 @@ TEST_F(SideGames, NoblesRowsNamingNoEntryAfterATermEndedSendNothing) {
     Noble(0, 3, {{"A", 9}, {"B", 9}});
     Click("RescueBT");
     Friends(2);
-    Deliver(Wire(MSG_NOBLES_ATTENDANT_FLED).I(0).S("A"));
+    Deliver(MsgWriter(MSG_NOBLES_ATTENDANT_FLED).i32(0).str("A"));
     EXPECT_EQ(BoxText(), "你的侍从A脱离了你的控制");
     EXPECT_EQ(Sent(MSG_NOBLES_STATE_REQUEST).size(), 2u);
     EXPECT_EQ(Rows("AllUserList"), 0);
@@ -345,7 +344,7 @@ TEST_F(SideGames, NoblesRowsNamingNoEntryAfterATermEndedSendNothing) {
     static_cast<CRightsGameDlg&>(*m_dlg).OnUseProp(5);
     EXPECT_TRUE(m_sent.empty());
     // A release answered with nothing remembered removes nothing.
-    Deliver(Wire(MSG_NOBLES_RELEASED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_RELEASED).i32(0));
     EXPECT_EQ(static_cast<CRightsGameDlg&>(*m_dlg).GetGame().GetServantCount(), 2);
 }
 
@@ -376,7 +375,7 @@ TEST_F(SideGames, NoblesRescuePagesHoldNineAndTheListIsAskedForOnce) {
     // Rescuing page two's only friend goes back to page one.
     Click("UseProps0");
     ASSERT_EQ(Sent(MSG_NOBLES_USE_PROPS).size(), 1u);
-    Deliver(Wire(MSG_NOBLES_RESCUED).I(0));
+    Deliver(MsgWriter(MSG_NOBLES_RESCUED).i32(0));
     EXPECT_EQ(BoxText(), "您成功解救了好友");
     EXPECT_EQ(Text("LCLB"), "1");
     EXPECT_EQ(Text("RCLB"), "1");
@@ -423,7 +422,7 @@ TEST_F(SideGames, NoblesPurchasesAskTheLadderAndSpendThroughThePassword) {
 TEST_F(SideGames, NoblesShopReplyIsReadForItsOwnPurchaseOnly) {
     OpenNobles();
     Role(CRightsGame::ROLE_FREE);
-    Deliver(Wire(MSG_SHOP_BOUGHT).I(0).I(0).I(CRightsGame::ITEM_SOBER_POTION));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(0).i32(0).i32(CRightsGame::ITEM_SOBER_POTION));
     EXPECT_EQ(BoxText(), "<no box>");
     Click("buybutton2");
     const auto buy = Sent(MSG_SHOP_BUY);
@@ -431,10 +430,10 @@ TEST_F(SideGames, NoblesShopReplyIsReadForItsOwnPurchaseOnly) {
     const std::vector<uint8_t> expect = {0x80, 0x8b, 0x01, 0x00, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::vector<uint8_t>(buy[0]->GetBody(), buy[0]->GetBody() + buy[0]->GetBodySize()),
               expect);
-    Deliver(Wire(MSG_SHOP_BOUGHT).I(-20));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(-20));
     EXPECT_EQ(BoxText(), "<no box>");
     Click("buybutton2");
-    Deliver(Wire(MSG_SHOP_BOUGHT).I(0).I(0).I(CRightsGame::ITEM_SOBER_POTION));
+    Deliver(MsgWriter(MSG_SHOP_BOUGHT).i32(0).i32(0).i32(CRightsGame::ITEM_SOBER_POTION));
     EXPECT_EQ(BoxText(), "购买清醒药成功");
     EXPECT_EQ(Text("buynum2"), "拥有此道具6个");
 }
@@ -444,10 +443,11 @@ TEST_F(SideGames, NoblesShortRepliesChangeNothing) {
     Role(CRightsGame::ROLE_NOBLE);
     Noble(0, 3, {{"A", 9}});
     m_sent.clear();
-    Deliver(Wire(MSG_NOBLES_USERS).I(0).I(1).I(3).I(5).S("A").I(9));  // five promised
-    Deliver(Wire(MSG_NOBLES_STATE).I(0).I(3).I(1));
-    Deliver(Wire(MSG_NOBLES_SCORE).I(0));
-    Deliver(Wire(MSG_NOBLES_EVENT).I(0).I(4).S("only one"));
+    Deliver(
+        MsgWriter(MSG_NOBLES_USERS).i32(0).i32(1).i32(3).i32(5).str("A").i32(9));  // five promised
+    Deliver(MsgWriter(MSG_NOBLES_STATE).i32(0).i32(3).i32(1));
+    Deliver(MsgWriter(MSG_NOBLES_SCORE).i32(0));
+    Deliver(MsgWriter(MSG_NOBLES_EVENT).i32(0).i32(4).str("only one"));
     EXPECT_EQ(dlg.GetGame().GetRole(), CRightsGame::ROLE_NOBLE);
     EXPECT_EQ(dlg.GetGame().GetServants().size(), 1u);
     EXPECT_EQ(Rows("AllUserList"), 1);
@@ -457,24 +457,29 @@ TEST_F(SideGames, NoblesShortRepliesChangeNothing) {
 // --- the love tree
 // --------------------------------------------------------------------------------
 
-Wire Tree(int32_t hearts, std::vector<std::pair<int32_t, int32_t>> slots,
-          std::vector<int32_t> candidates, int32_t free = 2) {
-    Wire w(MSG_LOVETREE_STATE);
-    w.I(0).I(hearts).I(3).I(free);
+MsgWriter Tree(int32_t hearts, std::vector<std::pair<int32_t, int32_t>> slots,
+               std::vector<int32_t> candidates, int32_t free = 2) {
+    MsgWriter w(MSG_LOVETREE_STATE);
+    w.i32(0).i32(hearts).i32(3).i32(free);
     for (const auto& [icon, lit] : slots) {
-        w.I(icon).I(lit);
+        w.i32(icon).i32(lit);
     }
     for (int32_t c : candidates) {
-        w.I(c);
+        w.i32(c);
     }
     return w;
 }
 
-Wire Records(int32_t count) {
-    Wire w(MSG_LOVETREE_EXCHANGE_LIST);
-    w.I(0).I(12).I(count);
+MsgWriter Records(int32_t count) {
+    MsgWriter w(MSG_LOVETREE_EXCHANGE_LIST);
+    w.i32(0).i32(12).i32(count);
     for (int32_t i = 0; i < count; ++i) {
-        w.I(0).I(10 + i).I(101000 + i).S("R" + std::to_string(i)).I(0).I(i == 3 ? -1 : 7);
+        w.i32(0)
+            .i32(10 + i)
+            .i32(101000 + i)
+            .str("R" + std::to_string(i))
+            .i32(0)
+            .i32(i == 3 ? -1 : 7);
     }
     return w;
 }
@@ -525,10 +530,10 @@ TEST_F(SideGames, LoveTreePrizesUnlockByHeartsAndTheDrawNamesTheFirstUnclaimed) 
     EXPECT_FALSE(Shown("WinLoveTree"));
     EXPECT_EQ(Sent(MSG_LOVETREE_PRIZES_REQUEST).size(), 1u);
     auto prizes = [](int32_t claimed, int32_t oddNumber) {
-        Wire w(MSG_LOVETREE_PRIZES);
-        w.I(0);
+        MsgWriter w(MSG_LOVETREE_PRIZES);
+        w.i32(0);
         for (int32_t i = 0; i < 10; ++i) {
-            w.I(i == 9 ? oddNumber : i + 1).I(i < claimed ? 1 : 0).I(0).I(0).I(0).I(0);
+            w.i32(i == 9 ? oddNumber : i + 1).i32(i < claimed ? 1 : 0).i32(0).i32(0).i32(0).i32(0);
         }
         return w;
     };
@@ -553,10 +558,10 @@ TEST_F(SideGames, LoveTreePrizesUnlockByHeartsAndTheDrawNamesTheFirstUnclaimed) 
     draw.Clear();
     draw.ReadData(&index, 4);
     EXPECT_EQ(index, 10);
-    Deliver(Wire(MSG_LOVETREE_PRIZE_DRAWN).I(0).I(1).I(5000));
+    Deliver(MsgWriter(MSG_LOVETREE_PRIZE_DRAWN).i32(0).i32(1).i32(5000));
     EXPECT_EQ(BoxText(), "你已经领取5000G币 ,请到邮箱中查看");
     EXPECT_EQ(Sent(MSG_LOVETREE_PRIZES_REQUEST).size(), 2u);
-    Deliver(Wire(MSG_LOVETREE_PRIZE_DRAWN).I(2));
+    Deliver(MsgWriter(MSG_LOVETREE_PRIZE_DRAWN).i32(2));
     EXPECT_EQ(BoxText(), "心数不够");
 }
 
@@ -599,7 +604,7 @@ TEST_F(SideGames, LoveTreeExchangePagesRowsAndConfirmation) {
     body.Clear();
     body.ReadData(&index, 4);
     EXPECT_EQ(index, 4);
-    Deliver(Wire(MSG_LOVETREE_EXCHANGED).I(0).I(2));
+    Deliver(MsgWriter(MSG_LOVETREE_EXCHANGED).i32(0).i32(2));
     EXPECT_EQ(BoxText(), "兑换成功");
     EXPECT_EQ(Text("DrawNum"), "当前碎片数量: 2");
 }
@@ -610,13 +615,13 @@ TEST_F(SideGames, LoveTreeNamesAreCutOnAWholeCharacterAndCountsAreHeldToTheBody)
     for (int i = 0; i < 30; ++i) {
         long_name += Gbk("爱");
     }
-    Wire one(MSG_LOVETREE_EXCHANGE_LIST);
-    one.I(0).I(1).I(1).I(0).I(1).I(2).S("x" + long_name).I(0).I(-1);
+    MsgWriter one(MSG_LOVETREE_EXCHANGE_LIST);
+    one.i32(0).i32(1).i32(1).i32(0).i32(1).i32(2).str("x" + long_name).i32(0).i32(-1);
     Deliver(one);
     ASSERT_EQ(dlg.GetRecords().size(), 1u);
     EXPECT_EQ(dlg.GetRecords()[0].name.size(), 49u) << "one byte and 24 whole characters";
-    Deliver(Wire(MSG_LOVETREE_EXCHANGE_LIST).I(0).I(1).I(1000).I(0));
-    Deliver(Wire(MSG_LOVETREE_STATE).I(0).I(50).I(1));
+    Deliver(MsgWriter(MSG_LOVETREE_EXCHANGE_LIST).i32(0).i32(1).i32(1000).i32(0));
+    Deliver(MsgWriter(MSG_LOVETREE_STATE).i32(0).i32(50).i32(1));
     EXPECT_EQ(dlg.GetRecords().size(), 1u);
     EXPECT_EQ(dlg.GetHearts(), 0);
 }

@@ -12,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -644,12 +645,12 @@ protected:
                "\" y=\"10\" w=\"80\" h=\"80\"/>";
     }
     static CMsg Awards(int32_t result, uint8_t item, uint8_t group, uint8_t index, int32_t pack) {
-        CMsg msg(2507);
-        msg.WriteData(&result, 4);
+        MsgWriter msg(2507);
+        msg.i32(result);
         if (result == 0) {
-            msg.WriteData(&item, 1).WriteData(&group, 1).WriteData(&index, 1).WriteData(&pack, 4);
+            msg.u8(item).u8(group).u8(index).i32(pack);
         }
-        return msg;
+        return msg.Get();
     }
 };
 

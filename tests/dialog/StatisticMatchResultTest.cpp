@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "dialog/statis/StatisticMatchResult.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
@@ -24,42 +25,33 @@ struct Record {
 // A 4018 of match play, field by field as its table gives them.
 CMsg MatchResults(const std::vector<Record>& records, bool showTime, bool item,
                   int32_t count = -1) {
-    CMsg       msg(MSG_PLAY_RESULTS);
-    const auto dword = [&](uint32_t v) { msg.WriteData(&v, 4); };
-    const auto word  = [&](uint16_t v) { msg.WriteData(&v, 2); };
-    dword(uint32_t(count >= 0 ? count : int32_t(records.size())));
+    MsgWriter msg(MSG_PLAY_RESULTS);
+    msg.u32(uint32_t(count >= 0 ? count : int32_t(records.size())));
     for (const Record& r : records) {
-        MsgWriteByte(msg, r.seat);
-        for (uint32_t v : {11u, 12u, 13u, 14u, 15u}) {
-            dword(v);
-        }
-        dword(r.score);
-        MsgWriteByte(msg, r.rank);
-        word(0);
-        word(uint16_t(-3));
-        dword(5000);  // experience
-        dword(70);
-        MsgWriteByte(msg, r.levelUp);
-        dword(0);
-        MsgWriteByte(msg, 0);
+        msg.u8(r.seat);
+        msg.u32s({11, 12, 13, 14, 15}).u32(r.score);
+        msg.u8(r.rank);
+        msg.u16(0);
+        msg.u16(uint16_t(-3));
+        msg.u32(5000);  // experience
+        msg.u32(70);
+        msg.u8(r.levelUp);
+        msg.u32(0);
+        msg.u8(0);
         if (showTime) {
-            for (uint8_t mark : {1, 2, 3, 4, 5}) {
-                MsgWriteByte(msg, mark);
-            }
-            dword(900);
+            msg.u8s({1, 2, 3, 4, 5}).u32(900);
         }
         if (item) {
-            word(44);
+            msg.u16(44);
         }
-        MsgWriteByte(msg, 1);  // notice off
-        dword(r.minutes);
-        dword(777);  // lucky number
-        dword(0);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
+        msg.u8(1);  // notice off
+        msg.u32(r.minutes);
+        msg.u32(777);  // lucky number
+        msg.u32(0);
+        msg.u8(0);
+        msg.u8(0);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 TEST(StatisticMatchResult, EachVariantReadsWholeAndEveryCutIsRefused) {

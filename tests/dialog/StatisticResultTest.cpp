@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "dialog/statis/StatisticResult.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
@@ -13,22 +14,22 @@
 
 namespace {
 
-// Little-endian fields in the order written.
+// The results' fields in the order written, with the entries' shapes named.
 struct Wire {
-    CMsg msg{MSG_PLAY_RESULTS};
+    MsgWriter writer{MSG_PLAY_RESULTS};
     Wire& Byte(uint32_t v) {
-        MsgWriteByte(msg, v);
-        return *this;
+            writer.u8(static_cast<uint8_t>(v));
+            return *this;
     }
     Wire& Word(uint32_t v) {
-        const uint16_t w = static_cast<uint16_t>(v);
-        msg.WriteData(&w, 2);
+        writer.u16(static_cast<uint16_t>(v));
         return *this;
     }
     Wire& Dword(uint32_t v) {
-        msg.WriteData(&v, 4);
+        writer.u32(v);
         return *this;
     }
+    CMsg& Msg() { return writer.Get(); }
     // seat, PERFECT COOL BAD MISS, combo, score, place, two 16-bit values
     Wire& Head(uint8_t seat, uint32_t perfect, uint32_t miss, uint32_t combo, uint32_t score,
                uint8_t place, int16_t bonusA) {
@@ -54,11 +55,9 @@ std::vector<uint8_t> Body(const CMsg& msg) {
 }
 
 CMsg Cut(const std::vector<uint8_t>& body, size_t size) {
-    CMsg msg(MSG_PLAY_RESULTS);
-    if (size > 0) {
-        msg.WriteData(body.data(), size);
-    }
-    return msg;
+    return MsgWriter(MSG_PLAY_RESULTS)
+        .bytes({body.begin(), body.begin() + static_cast<std::ptrdiff_t>(size)})
+        .Get();
 }
 
 struct Variant {
@@ -138,7 +137,7 @@ std::vector<Variant> Variants() {
 TEST(StatisticResult, EachVariantReadsItsFields) {
     std::vector<Variant> variants = Variants();
 
-    auto ordinary = ReadStatisResults(variants[0].wire.msg, variants[0].shape);
+    auto ordinary = ReadStatisResults(variants[0].wire.Msg(), variants[0].shape);
     ASSERT_TRUE(ordinary.has_value());
     ASSERT_EQ(ordinary->entries.size(), 1u);
     const StatisRow& o = ordinary->entries[0];
@@ -157,7 +156,7 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(ordinary->grow, 0x0102u);
     EXPECT_EQ(ordinary->giftPhase, 1);
 
-    auto pet = ReadStatisResults(variants[1].wire.msg, variants[1].shape);
+    auto pet = ReadStatisResults(variants[1].wire.Msg(), variants[1].shape);
     ASSERT_TRUE(pet.has_value());
     const StatisRow& p = pet->entries.at(0);
     EXPECT_EQ(p.petExpGain, 33u);
@@ -169,12 +168,12 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(p.onlineMinutes, 15u);
     EXPECT_EQ(p.activityNotice, 255) << "a pet room carries no activity byte";
 
-    auto degree = ReadStatisResults(variants[2].wire.msg, variants[2].shape);
+    auto degree = ReadStatisResults(variants[2].wire.Msg(), variants[2].shape);
     ASSERT_TRUE(degree.has_value());
     EXPECT_EQ(degree->entries.at(0).degreePoints, -10);
     EXPECT_EQ(degree->entries.at(0).activityNotice, 255);
 
-    auto cert = ReadStatisResults(variants[3].wire.msg, variants[3].shape);
+    auto cert = ReadStatisResults(variants[3].wire.Msg(), variants[3].shape);
     ASSERT_TRUE(cert.has_value());
     const StatisRow& c = cert->entries.at(0);
     EXPECT_EQ(c.certificationPassed, 1);
@@ -186,17 +185,17 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(c.moneyA, 50u);
     EXPECT_EQ(c.levelUp, 1);
 
-    auto round = ReadStatisResults(variants[4].wire.msg, variants[4].shape);
+    auto round = ReadStatisResults(variants[4].wire.Msg(), variants[4].shape);
     ASSERT_TRUE(round.has_value());
     EXPECT_EQ(round->entries.at(0).emblemPicture, 3);
     EXPECT_EQ(round->entries.at(0).emblemCount, 2);
     EXPECT_EQ(round->entries.at(0).activityNotice, 255);
 
-    auto lover = ReadStatisResults(variants[5].wire.msg, variants[5].shape);
+    auto lover = ReadStatisResults(variants[5].wire.Msg(), variants[5].shape);
     ASSERT_TRUE(lover.has_value());
     EXPECT_EQ(lover->entries.at(0).activityNotice, 1);
 
-    auto none = ReadStatisResults(variants[6].wire.msg, variants[6].shape);
+    auto none = ReadStatisResults(variants[6].wire.Msg(), variants[6].shape);
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->entries.empty());
     EXPECT_EQ(none->grow, 2u) << "the trailer is read after no entries";
@@ -205,7 +204,7 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
 TEST(StatisticResult, EveryCutOfAVariantIsRefusedWhole) {
     for (Variant& v : Variants()) {
         SCOPED_TRACE(v.name);
-        const std::vector<uint8_t> body = Body(v.wire.msg);
+        const std::vector<uint8_t> body = Body(v.wire.Msg());
         for (size_t size = 0; size < body.size(); ++size) {
             SCOPED_TRACE(size);
             CMsg cut = Cut(body, size);
@@ -218,7 +217,7 @@ TEST(StatisticResult, EveryCutOfAVariantIsRefusedWhole) {
     for (const uint32_t n : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
         Wire w;
         w.Dword(n).Plain(0, 1, 0, 1, 1);
-        EXPECT_FALSE(ReadStatisResults(w.msg, PlainShape()).has_value()) << n;
+        EXPECT_FALSE(ReadStatisResults(w.Msg(), PlainShape()).has_value()) << n;
     }
 }
 
@@ -359,7 +358,7 @@ TEST(StatisticResult, CertificationFillsTheLocalRowAndRaisesTheDegreeLevelWhenPa
         w.Dword(1).Byte(0).Byte(1);
         w.Dword(40).Dword(1).Dword(0).Dword(3).Dword(40).Dword(7000).Byte(1);
         w.Word(0).Word(4).Dword(90).Dword(50).Byte(0).Dword(0).Byte(0);
-        auto msg = ReadStatisResults(w.msg, shape);
+        auto msg = ReadStatisResults(w.Msg(), shape);
         ASSERT_TRUE(msg.has_value());
         const StatisResults out = ArrangeStatisResults(*msg, shape, room.seats, 1);
         ASSERT_EQ(out.rows.size(), 1u);

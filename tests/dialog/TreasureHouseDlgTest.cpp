@@ -17,6 +17,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -56,13 +57,8 @@ protected:
         }
     }
 
-    static CMsg Reply(uint16_t id, const std::vector<int32_t>& values) {
-        CMsg msg(id);
-        msg.WriteData(values.data(), values.size() * sizeof(int32_t));
-        return msg;
-    }
     void Send(uint16_t id, const std::vector<int32_t>& values) {
-        CMsg msg = Reply(id, values);
+        CMsg msg = IntsMsg(id, values);
         m_dialog->OnMsg(&msg);
     }
     void State(const TreasureBoard& board) {

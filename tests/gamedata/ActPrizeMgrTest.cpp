@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "TestPaths.h"
 #include "gamedata/activity/ActPrizeMgr.h"
@@ -51,11 +52,7 @@ CMsg Chunk(int32_t flag, std::optional<int32_t> total, const std::vector<uint8_t
     if (total) {
         w.i32(*total);
     }
-    w.i32(static_cast<int32_t>(bytes.size()));
-    for (const uint8_t c : bytes) {
-        w.u8(c);
-    }
-    return w.Get();
+    return w.i32(static_cast<int32_t>(bytes.size())).bytes(bytes).Get();
 }
 
 class ActPrizeMgrTest : public ::testing::Test {

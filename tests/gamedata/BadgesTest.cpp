@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CapturedLinks.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "gamedata/player/HonourTitle.h"

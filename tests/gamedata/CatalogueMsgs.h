@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "net/MsgIds.h"
 

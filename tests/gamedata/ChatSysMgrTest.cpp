@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CapturedLinks.h"
 #include "ChatFakes.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"

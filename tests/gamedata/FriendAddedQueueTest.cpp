@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "MsgWriter.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -9,10 +10,7 @@
 namespace {
 
 CMsg Added(const std::string& name) {
-    CMsg msg(MSG_FRIEND_ADDED_BY);
-    msg << name;
-    msg.Clear();
-    return msg;
+    return MsgWriter(MSG_FRIEND_ADDED_BY).str(name).Get();
 }
 
 std::string Front(const CFriendAddedQueue& queue) {

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "CapturedLinks.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "gamedata/house/HouseInfo.h"

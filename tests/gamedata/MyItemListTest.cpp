@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/activity/MonsterHuntMgr.h"

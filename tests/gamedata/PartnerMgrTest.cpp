@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/pet/PartnerMgr.h"

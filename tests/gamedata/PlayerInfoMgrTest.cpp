@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "CapturedLinks.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "ProfileMsg.h"

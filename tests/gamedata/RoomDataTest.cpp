@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"

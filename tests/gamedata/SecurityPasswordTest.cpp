@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CapturedLinks.h"
 #include "GbkBytes.h"
 #include "MsgWriter.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -40,11 +41,7 @@ protected:
         guard.OnDialogOk(password);
         EXPECT_TRUE(password.empty());  // wiped
     }
-    static CMsg Purchase(int32_t item) {
-        CMsg msg(15000);
-        msg.WriteData(&item, 4);
-        return msg;
-    }
+    static CMsg Purchase(int32_t item) { return IntsMsg(15000, {item}); }
 
     CSecurityPassword&       guard = CSecurityPassword::GetInstance();
     CapturedLinks            links;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CapturedLinks.h"
 #include "MsgWriter.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CapturedLinks.h"
 #include "CatalogueMsgs.h"
 #include "MsgWriter.h"
 #include "TestSupport.h"

@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "MsgWriter.h"
 #include "TestSupport.h"
 #include "net/KnownServers.h"
 #include "net/NetHandler.h"
@@ -30,17 +31,15 @@ ServerIdentity TestIdentity(uint8_t fill) {
 }
 
 CMsg Numbered(uint16_t id, uint32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    return msg;
+    return MsgWriter(id).u32(value).Get();
 }
 
 // A message of the largest size, numbered in its first four bytes.
 CMsg Largest(uint32_t value) {
-    CMsg                       msg = Numbered(42, value);
-    const std::vector<uint8_t> body(MSG_MAX_BODY - 4, static_cast<uint8_t>(value));
-    msg.WriteData(body.data(), body.size());
-    return msg;
+    return MsgWriter(42)
+        .u32(value)
+        .bytes(std::vector<uint8_t>(MSG_MAX_BODY - 4, static_cast<uint8_t>(value)))
+        .Get();
 }
 
 template <class Condition>

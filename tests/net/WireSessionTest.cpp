@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "MsgWriter.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -15,10 +16,7 @@ ServerIdentity SessionIdentity(uint8_t fill) {
 }
 
 CMsg NumberedWithText(uint16_t id, uint32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    msg << "text";
-    return msg;
+    return MsgWriter(id).u32(value).str("text").Get();
 }
 
 // A client and a server session with the handshake done.

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "FloodLists.h"
+#include "MsgWriter.h"
 #include "StateTestSupport.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -26,11 +27,11 @@ constexpr uint32_t WORK_MS            = 8;
 constexpr size_t   MOST_LISTS_A_FRAME = 3;
 
 CMsg Invitation(int32_t n) {
-    CMsg msg(MSG_ROOM_INVITE);
-    msg << ("host" + std::to_string(n));
-    MsgWriteByte(msg, static_cast<uint32_t>(n % 200));
-    MsgWriteByte(msg, 0);
-    return msg;
+    return MsgWriter(MSG_ROOM_INVITE)
+        .str("host" + std::to_string(n))
+        .u8(static_cast<uint8_t>(n % 200))
+        .u8(0)
+        .Get();
 }
 
 CPlayerInfo Named(const char* nickname) {

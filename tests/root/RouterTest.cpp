@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "MsgWriter.h"
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/GameConfig.h"
@@ -11,10 +12,7 @@ namespace {
 using Events = std::vector<std::string>;
 
 CMsg TwoWords(uint16_t id, uint16_t first, uint16_t second) {
-    CMsg msg(id);
-    msg.WriteData(&first, 2);
-    msg.WriteData(&second, 2);
-    return msg;
+    return MsgWriter(id).u16(first).u16(second).Get();
 }
 
 // Remembers, for every message it gets, the first 16-bit field read from where it stands.
@@ -196,10 +194,7 @@ protected:
     CMsg ServerBlock(uint32_t result, uint8_t fullScreen) {
         CGameConfig::OptionBlock block = m_config.BuildOptionBlock();
         block[25]                      = fullScreen;  // after keys, volumes and effect options
-        CMsg msg(2042);
-        msg.WriteData(&result, 4);
-        msg.WriteData(block.data(), block.size());
-        return msg;
+        return MsgWriter(2042).u32(result).bytes({block.begin(), block.end()}).Get();
     }
 
     CGameConfig m_config;

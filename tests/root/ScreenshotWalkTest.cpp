@@ -38,6 +38,7 @@
 #include "2DControl/CtlWindow.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
 #include "PackBuilder.h"
 #include "ScreenChecks.h"
 #include "ScreenRecorder.h"
@@ -3301,58 +3302,22 @@ TEST_F(ScreenshotClubhouseWalk, TheFamilyAccountEntersItsClubhouseAndOpensTheChe
 class ScreenshotHouseDialogsWalk : public ScreenshotWalk {};
 
 CMsg SampleHouseReply() {
-    CMsg          msg(MSG_COHABIT_HOUSE_INFO);
     const int32_t result = 0, id = 7, requester = 65535, plants = 3, harvests = 589;
-    msg.WriteData(&result, 4).WriteData(&id, 4);
-    MsgWriteByte(msg, 2);
-    msg << Gbk("爱的小屋") << "2026-12-01";
-    MsgWriteByte(msg, 2);
-    msg << Gbk("小蓝");
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&requester, 4).WriteData(&plants, 4);
+    MsgWriter     msg(MSG_COHABIT_HOUSE_INFO);
+    msg.i32(result).i32(id).u8(2).str(Gbk("爱的小屋")).str("2026-12-01").u8(2).str(Gbk("小蓝"));
+    msg.u8(0).i32(requester).i32(plants);
     for (const auto& [pot, kind, stage, growth] :
          {std::array<int32_t, 4>{1, 3, 2, 420}, {3, 1, 1, 60}, {5, 8, 3, 800}}) {
-        MsgWriteByte(msg, static_cast<uint32_t>(pot));
-        MsgWriteByte(msg, static_cast<uint32_t>(kind));
-        MsgWriteByte(msg, static_cast<uint32_t>(stage));
-        msg.WriteData(&growth, 4);
-        for (int i = 0; i < 4; ++i) {
-            MsgWriteByte(msg, 0);
-        }
+        msg.u8(static_cast<uint8_t>(pot)).u8(static_cast<uint8_t>(kind));
+        msg.u8(static_cast<uint8_t>(stage)).i32(growth).u8s({0, 0, 0, 0});
     }
-    msg.WriteData(&harvests, 4);
-    msg.Clear();
-    return msg;
+    return msg.i32(harvests).Get();
 }
 
 // A reply for a dialog of the walk, built field by field and handed to it rewound.
-class DialogReply {
-public:
-    explicit DialogReply(uint16_t id) : m_msg(id) {}
-    DialogReply& Ints(std::initializer_list<int32_t> values) {
-        for (const int32_t value : values) {
-            m_msg.WriteData(&value, sizeof value);
-        }
-        return *this;
-    }
-    DialogReply& Bytes(std::initializer_list<uint8_t> values) {
-        for (const uint8_t value : values) {
-            MsgWriteByte(m_msg, value);
-        }
-        return *this;
-    }
-    DialogReply& Text(const std::string& gbk) {
-        m_msg << gbk;
-        return *this;
-    }
-    void To(CDialogBase& dialog) {
-        m_msg.Clear();
-        dialog.OnMsg(&m_msg);
-    }
-
-private:
-    CMsg m_msg;
-};
+void ReplyTo(CDialogBase& dialog, MsgWriter reply) {
+    dialog.OnMsg(&reply.Get());
+}
 
 TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsReviewed) {
     // Three sample replays and the two sample screenshots for the television to list.
@@ -3411,31 +3376,29 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
         if (dialog->IsCreated() && !fed) {
             fed = true;
             if (auto* const workshop = dynamic_cast<CBangleSystemDlg*>(dialog.get())) {
-                DialogReply(MSG_BANGLE_COUNTS_ACK).Ints({0, 1, 1, 1, 1}).To(*workshop);
-                DialogReply(MSG_BANGLE_CATALOGUE_ACK)
-                    .Ints({0, 3, 102005, 2, 1000, 102006, 2, 2000, 102027, 1, 500000})
-                    .To(*workshop);
+                ReplyTo(*workshop, MsgWriter(MSG_BANGLE_COUNTS_ACK).i32s({0, 1, 1, 1, 1}));
+                ReplyTo(*workshop,
+                        MsgWriter(MSG_BANGLE_CATALOGUE_ACK)
+                            .i32s({0, 3, 102005, 2, 1000, 102006, 2, 2000, 102027, 1, 500000}));
                 workshop->OnSlotClick(1);
             } else {
-                DialogReply(MSG_BANGLE_OTHER_COUNTS_ACK).Ints({0, 1, 2, 1, 0}).To(*dialog);
-                DialogReply(MSG_BANGLE_OTHER_BOX_ACK).Ints({103002}).To(*dialog);
-                DialogReply(MSG_BANGLE_OTHER_SHOW_ACK)
-                    .Ints({0, 1, 102027, 0})
-                    .Text(Gbk("永远"))
-                    .Text("")
-                    .To(*dialog);
-                DialogReply(MSG_BANGLE_GIFTS_ACK)
-                    .Ints({3})
-                    .Text(Gbk("小美"))
-                    .Text(Gbk("阿强"))
-                    .Ints({102005})
-                    .Text(Gbk("阿强"))
-                    .Text(Gbk("小红"))
-                    .Ints({102027})
-                    .Text(Gbk("大伟"))
-                    .Text(Gbk("小美"))
-                    .Ints({102006})
-                    .To(*dialog);
+                ReplyTo(*dialog, MsgWriter(MSG_BANGLE_OTHER_COUNTS_ACK).i32s({0, 1, 2, 1, 0}));
+                ReplyTo(*dialog, MsgWriter(MSG_BANGLE_OTHER_BOX_ACK).i32s({103002}));
+                ReplyTo(*dialog, MsgWriter(MSG_BANGLE_OTHER_SHOW_ACK)
+                                     .i32s({0, 1, 102027, 0})
+                                     .str(Gbk("永远"))
+                                     .str(""));
+                ReplyTo(*dialog, MsgWriter(MSG_BANGLE_GIFTS_ACK)
+                                     .i32s({3})
+                                     .str(Gbk("小美"))
+                                     .str(Gbk("阿强"))
+                                     .i32s({102005})
+                                     .str(Gbk("阿强"))
+                                     .str(Gbk("小红"))
+                                     .i32s({102027})
+                                     .str(Gbk("大伟"))
+                                     .str(Gbk("小美"))
+                                     .i32s({102006}));
             }
         }
         return dialog->IsCreated() && settled > 2;
@@ -3454,7 +3417,7 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
             fed = true;
             static_cast<CActDlg*>(dialog.get())->OnSelectActivity(1);
             // The counts of the three modes, as the server packs them.
-            DialogReply(MSG_ACT_PROGRESS).Ints({0, 12005003}).To(*dialog);
+            ReplyTo(*dialog, MsgWriter(MSG_ACT_PROGRESS).i32s({0, 12005003}));
         }
         return dialog->IsOpened() && settled > 2;
     };
@@ -3627,18 +3590,17 @@ TEST_F(ScreenshotHouseDialogsWalk, TheHousesMediaAndInformationDialogsLookAsRevi
     const auto certificate = [&](int settled) {
         if (dialog != nullptr && dialog->IsCreated() && !fed) {
             fed = true;
-            DialogReply(MSG_CERTIFICATE)
-                .Ints({0, 520, 101271})
-                .Bytes({1})
-                .Text(Gbk("小白和阿星"))
-                .Text(Gbk("在舞池里相遇，在音乐里相爱。"))
-                .Text(Gbk("阿星"))
-                .Bytes({1, 1, 1})
-                .Ints({0, 0, 0, 0, 2, 2201, 2301})
-                .Text(Gbk("小美"))
-                .Bytes({0, 1, 1})
-                .Ints({0, 0, 0, 0, 2, 1201, 1301})
-                .To(*dialog);
+            ReplyTo(*dialog, MsgWriter(MSG_CERTIFICATE)
+                                 .i32s({0, 520, 101271})
+                                 .u8s({1})
+                                 .str(Gbk("小白和阿星"))
+                                 .str(Gbk("在舞池里相遇，在音乐里相爱。"))
+                                 .str(Gbk("阿星"))
+                                 .u8s({1, 1, 1})
+                                 .i32s({0, 0, 0, 0, 2, 2201, 2301})
+                                 .str(Gbk("小美"))
+                                 .u8s({0, 1, 1})
+                                 .i32s({0, 0, 0, 0, 2, 1201, 1301}));
         }
         return created(settled);
     };

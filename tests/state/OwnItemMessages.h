@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -18,26 +19,18 @@ struct OwnItemEntry {
 };
 
 // Kind, code, count, a byte, no validity, a byte, the name, level limit 1, worn.
-inline void WriteOwnItem(CMsg& msg, const OwnItemEntry& item) {
+inline void WriteOwnItem(MsgWriter& msg, const OwnItemEntry& item) {
     const int16_t levelLimit = 1;
-    msg.WriteData(&item.kind, 2).WriteData(&item.code, 4).WriteData(&item.count, 2);
-    MsgWriteByte(msg, 0);
-    msg << "";
-    MsgWriteByte(msg, 0);
-    msg << item.name;
-    msg.WriteData(&levelLimit, 2);
-    MsgWriteByte(msg, item.worn);
+    msg.i16(item.kind).i32(item.code).i16(item.count).u8(0).str("").u8(0).str(item.name);
+    msg.i16(levelLimit).u8(item.worn);
 }
 
 // The item list's end (7018): a zero, the new-mail hint, then the items.
 inline CMsg OwnItemListEnd(uint8_t mailHint, const std::vector<OwnItemEntry>& items) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t zero = 0, count = static_cast<int32_t>(items.size());
-    msg.WriteData(&zero, 4);
-    MsgWriteByte(msg, mailHint);
-    msg.WriteData(&count, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(0).u8(mailHint).i32(static_cast<int32_t>(items.size()));
     for (const OwnItemEntry& item : items) {
         WriteOwnItem(msg, item);
     }
-    return msg;
+    return msg.Get();
 }

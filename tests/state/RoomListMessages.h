@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
@@ -25,40 +26,24 @@ struct Room {
     uint8_t     keyboard = 1;
 };
 
-inline void WriteRoom(CMsg& msg, const Room& r) {
+inline void WriteRoom(MsgWriter& msg, const Room& r) {
     const int32_t song = 3;
-    MsgWriteByte(msg, r.number);
-    MsgWriteByte(msg, r.state);
-    msg << r.name;
-    MsgWriteByte(msg, r.badge);
-    msg.WriteData(&r.value, 4);
-    for (const uint8_t b : {r.password, r.keyboard, r.rawKind, r.teamMode, r.style, r.players,
-                            r.males, r.most}) {
-        MsgWriteByte(msg, b);
-    }
-    msg.WriteData(&song, 4);
-    MsgWriteByte(msg, 1);
+    msg.u8(r.number).u8(r.state).str(r.name).u8(r.badge).i32(r.value);
+    msg.u8s({r.password, r.keyboard, r.rawKind, r.teamMode, r.style, r.players, r.males, r.most});
+    msg.i32(song).u8(1);
 }
 
 inline CMsg RoomList(const std::vector<Room>& rooms, uint8_t more = 0) {
-    CMsg          msg(MSG_ROOM_LIST);
-    const int32_t count = static_cast<int32_t>(rooms.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_ROOM_LIST);
+    msg.i32(static_cast<int32_t>(rooms.size())).u8(more);
     for (const Room& r : rooms) {
         WriteRoom(msg, r);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 // A join (3003) or create (2005) reply; a refused join carries its reason.
 inline CMsg Reply(uint16_t id, int32_t result, int32_t reason = 0) {
-    CMsg msg(id);
-    msg.WriteData(&result, 4);
-    if (result != 0 && id == MSG_ROOM_ENTER_REPLY) {
-        msg.WriteData(&reason, 4);
-    }
-    msg.Clear();
-    return msg;
+    return result != 0 && id == MSG_ROOM_ENTER_REPLY ? IntsMsg(id, {result, reason})
+                                                     : IntsMsg(id, {result});
 }

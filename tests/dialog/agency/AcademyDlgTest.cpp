@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "AgencyScriptLink.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -129,11 +130,7 @@ protected:
         return box != nullptr ? GbkToUtf8(box->GetText()) : std::string();
     }
     void Deliver(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(id, ints);
         m_dialog.OnMsg(&msg);
     }
     // Selects the list rows of these stars, in list order.
@@ -250,11 +247,7 @@ TEST_F(AcademyDlgTest, AStudyIsBookedAgainstTheTimeItsReplyTook) {
         ASSERT_EQ(m_sent.size(), 1u);
         EXPECT_EQ(m_sent[0].GetID(), MSG_AGENCY_STUDY);
         m_now += c.waitMs;
-        CMsg reply(MSG_AGENCY_STUDY_STARTED);
-        for (const int32_t v : {0, 0, 300, 77}) {
-            reply.WriteData(&v, 4);
-        }
-        reply.Clear();
+        CMsg reply = IntsMsg(MSG_AGENCY_STUDY_STARTED, {0, 0, 300, 77});
         dialog.OnMsg(&reply);
         EXPECT_EQ(m_timers.GetTimerSeconds(CAcademyDlg::STUDIES, name), c.booked);
         EXPECT_EQ(m_stars.FindStar("Me", name)->state, 1);
@@ -322,23 +315,14 @@ TEST_F(AcademyDlgTest, StoppedStudiesAreReadWholeBeforeAnyIsApplied) {
     AddStar("B", 1, 100).studyHours = 2;
     Open();
     // Two entries promised, one sent: nothing changes.
-    CMsg          cut(MSG_AGENCY_STUDY_STOPPED_ALL);
-    const int32_t ok = 0, two = 2, exp = 900;
-    cut.WriteData(&ok, 4).WriteData(&two, 4);
-    cut << "A";
-    cut.WriteData(&exp, 4);
-    cut.Clear();
+    const int32_t exp = 900;
+    CMsg cut = MsgWriter(MSG_AGENCY_STUDY_STOPPED_ALL).i32(0).i32(2).str("A").i32(exp).Get();
     m_dialog.OnMsg(&cut);
     EXPECT_EQ(m_stars.FindStar("Me", "A")->state, 1);
 
-    CMsg whole(MSG_AGENCY_STUDY_STOPPED_ALL);
-    whole.WriteData(&ok, 4).WriteData(&two, 4);
-    whole << "A";
-    whole.WriteData(&exp, 4);
-    whole << "B";
-    whole.WriteData(&exp, 4);
-    whole.Clear();
-    m_dialog.OnMsg(&whole);
+    MsgWriter whole(MSG_AGENCY_STUDY_STOPPED_ALL);
+    whole.i32(0).i32(2).str("A").i32(exp).str("B").i32(exp);
+    m_dialog.OnMsg(&whole.Get());
     EXPECT_EQ(m_stars.FindStar("Me", "A")->state, 0);
     EXPECT_EQ(m_stars.FindStar("Me", "B")->exp, 900u);
 }

@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/DialogBase.h"
 #include "dialog/agency/AgencyDialogs.h"
@@ -232,10 +233,7 @@ TEST(AgencyReply, ValuesFollowOnlyASuccessAndAShortReplyIsRefused) {
         {{}, false, {0, 0, 0}},
     };
     for (const auto& c : cases) {
-        CMsg msg(MSG_AGENCY_UPGRADE_RESULT);
-        for (const uint32_t value : c.body) {
-            msg.WriteData(&value, 4);
-        }
+        CMsg                    msg = MsgWriter(MSG_AGENCY_UPGRADE_RESULT).u32s(c.body).Get();
         std::array<uint32_t, 3> values{};
         EXPECT_EQ(ReadAgencyReply(msg, values, "a reply"), c.whole) << c.body.size();
         EXPECT_EQ(values, c.values) << c.body.size();

@@ -17,6 +17,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "AgencyScriptLink.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -128,11 +129,7 @@ protected:
         return dynamic_cast<Ctl2D::CCtlReportList*>(FindUIControl("ProduceTimeList"));
     }
     void Deliver(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(id, ints);
         m_dialog.OnMsg(&msg);
     }
     std::string BoxText() const {

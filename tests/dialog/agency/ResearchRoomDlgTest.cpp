@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
 #include "AgencyScriptLink.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -42,18 +43,12 @@ TEST(ResearchNumbers, RequirementsRowsAndTheStartReply) {
     EXPECT_EQ(research::TechnologyAt(table, 1), nullptr);
     EXPECT_EQ(research::TechnologyAt(table, -1), nullptr);
 
-    CMsg          cut(MSG_AGENCY_RESEARCH_STARTED);
-    const int32_t ok = 0, group = 3;
-    cut.WriteData(&ok, 4).WriteData(&group, 4);
-    cut.Clear();
+    CMsg                cut = IntsMsg(MSG_AGENCY_RESEARCH_STARTED, {0, 3});  // ok, the group
     CResearchStartReply reply;
     reply.group = 9;
     EXPECT_FALSE(ReadResearchStarted(cut, reply)) << "a success without the M coins is short";
     EXPECT_EQ(reply.group, 9) << "nothing of a short reply is kept";
-    CMsg          refused(MSG_AGENCY_RESEARCH_STARTED);
-    const int32_t code = 2;
-    refused.WriteData(&code, 4);
-    refused.Clear();
+    CMsg refused = IntsMsg(MSG_AGENCY_RESEARCH_STARTED, {2});
     EXPECT_TRUE(ReadResearchStarted(refused, reply));
     EXPECT_EQ(reply.result, 2);
 }
@@ -140,11 +135,7 @@ protected:
         m_ui.CloseMessageBox();
     }
     void Deliver(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(id, ints);
         m_dialog.OnMsg(&msg);
     }
     std::vector<int32_t> SentInts(size_t i) const {
@@ -245,12 +236,7 @@ TEST_F(ResearchRoomDlgTest, AResearchIsBookedAgainstTheTimeItsReplyTook) {
         AnswerYes();
         ASSERT_EQ(m_sent.size(), 1u);
         m_now += c.waitMs;
-        CMsg          reply(MSG_AGENCY_RESEARCH_STARTED);
-        const int32_t values[] = {0, 1, 77};
-        for (const int32_t v : values) {
-            reply.WriteData(&v, 4);
-        }
-        reply.Clear();
+        CMsg reply = IntsMsg(MSG_AGENCY_RESEARCH_STARTED, {0, 1, 77});
         dialog.OnMsg(&reply);
         EXPECT_EQ(m_timers.GetDefaultTimerSeconds(CResearchRoomDlg::RESEARCH), c.booked);
         EXPECT_EQ(m_company.CurrentCompany()->research, 1);

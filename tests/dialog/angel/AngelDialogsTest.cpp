@@ -13,6 +13,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "dialog/angel/AngelDlg.h"
 #include "dialog/angel/AngelGiftDlg.h"
 #include "dialog/angel/CarnieDlg.h"
@@ -73,15 +74,10 @@ protected:
         ASSERT_NE(m_ui.GetMessageBox(), nullptr);
         m_ui.GetMessageBox()->Answer(answer);
     }
-    static CMsg Reply(uint16_t id, const RoomWire& body) {
-        CMsg msg(id);
-        msg.WriteData(body.bytes.data(), body.bytes.size());
-        msg.Clear();
-        return msg;
-    }
-    static RoomWire AngelInfo(uint8_t light, int32_t lightDevotion, uint8_t dark,
-                              int32_t darkDevotion, int32_t bouquets, uint8_t rule) {
-        RoomWire w;
+    static CMsg      Reply(uint16_t id, const MsgWriter& body) { return body.As(id); }
+    static MsgWriter AngelInfo(uint8_t light, int32_t lightDevotion, uint8_t dark,
+                               int32_t darkDevotion, int32_t bouquets, uint8_t rule) {
+        MsgWriter w;
         w.put<int32_t>(0).put(light).put(lightDevotion).put(dark).put(darkDevotion).put(bouquets);
         w.put(rule);
         return w;
@@ -292,8 +288,8 @@ TEST_F(AngelDialogs, AWishRewardShowsInTheAwardBoxAndAsksForTheAngelsAgain) {
     angel->OnMsg(&info);
     m_sent.clear();
     const std::string longName(300, 'a');
-    RoomWire          w;
-    w.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(12).text(longName);
+    MsgWriter         w;
+    w.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(12).str(longName);
     CMsg ack = Reply(MSG_ANGEL_WISH_ACK, w);
     angel->OnMsg(&ack);
     EXPECT_EQ(GbkToUtf8(angel->GetLastSentence()), "许愿成功啦！您获得了" + std::string(259, 'a') +
@@ -319,7 +315,7 @@ TEST_F(AngelDialogs, AWrittenWishClosesItsFormBeforeTheServerRefusesIt) {
     EXPECT_EQ(wish[0].flag, 0);
     EXPECT_EQ(wish[0].body, (std::vector<uint8_t>{1, 3, 0, 0, 0, 0}));
     EXPECT_FALSE(Shown("WinMakeWish"));
-    RoomWire w;
+    MsgWriter w;
     w.put<int32_t>(-4);
     CMsg ack = Reply(MSG_ANGEL_WISH_ACK, w);
     angel->OnMsg(&ack);
@@ -366,7 +362,7 @@ TEST_F(AngelDialogs, KeyPricesShowAnAmountNoMessageSets) {
 
 TEST_F(AngelDialogs, ThePoolMarksEachAngelsLevelWithinItsFiveMarks) {
     const auto pool = Open<CWishDlg>();
-    RoomWire   w;
+    MsgWriter  w;
     w.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(40).put<uint8_t>(9).put<int32_t>(180);
     w.put<int32_t>(5);  // no rule byte: the pool does not read it
     CMsg info = Reply(MSG_ANGEL_INFO, w);
@@ -380,7 +376,7 @@ TEST_F(AngelDialogs, ThePoolMarksEachAngelsLevelWithinItsFiveMarks) {
     EXPECT_EQ(Text("wishpointb0"), "(180/1500)");
     EXPECT_EQ(Tip("WishMyMoneyTip"), "天使花束：5");
 
-    RoomWire least;
+    MsgWriter least;
     least.put<int32_t>(0).put<uint8_t>(0).put<int32_t>(INT32_MIN).put<uint8_t>(9);
     least.put<int32_t>(INT32_MAX).put<int32_t>(5);
     CMsg extremes = Reply(MSG_ANGEL_INFO, least);
@@ -428,7 +424,7 @@ TEST_F(AngelDialogs, ThePoolsChoiceLeadsToTheAngelAndItsListsKeepTheirSide) {
 TEST_F(AngelDialogs, GiftsWithoutANameHideTheirTipAndPropsDoNotTurn) {
     const auto gifts = Open<CAngelGiftDlg>();
     ASSERT_EQ(SentOf(MSG_ANGEL_GIFTS_REQUEST).size(), 1u);
-    RoomWire w;
+    MsgWriter w;
     for (int32_t i = 0; i < CAngelGiftDlg::GIFTS; ++i) {
         w.put<int32_t>(i == 1 ? 100200 : 10 + i).put<int32_t>(i == 1 ? 100200 : 20 + i);
     }
@@ -461,14 +457,14 @@ class WishLists : public AngelDialogs {
 protected:
     // A page reply: total, then `rows` entries named by `tag`.
     static CMsg Page(uint16_t id, int32_t total, int32_t rows, const std::string& tag) {
-        RoomWire w;
+        MsgWriter w;
         w.put<int32_t>(0);
         if (id == MSG_WISH_LIST) {
             w.put<uint8_t>(0);
         }
         w.put<int32_t>(total).put<uint8_t>(0).put<int32_t>(rows);
         for (int32_t i = 0; i < rows; ++i) {
-            w.text(tag + std::to_string(i)).text("wish").text("time");
+            w.str(tag + std::to_string(i)).str("wish").str("time");
         }
         return Reply(id, w);
     }
@@ -592,8 +588,8 @@ TEST_F(WishLists, AReplyAfterAPageMoveIsFiledUnderThePageItAnswers) {
 
 TEST_F(WishLists, ShortRepliesChangeNothing) {
     const auto gifts = Open<CWishGiftListDlg>();
-    RoomWire   w;
-    w.put<int32_t>(0).put<int32_t>(40).put<uint8_t>(0).put<int32_t>(3).text("only");
+    MsgWriter  w;
+    w.put<int32_t>(0).put<int32_t>(40).put<uint8_t>(0).put<int32_t>(3).str("only");
     CMsg cut = Reply(MSG_WISH_GIFT_LIST, w);
     gifts->OnMsg(&cut);
     EXPECT_EQ(gifts->GetTotal(), 0);

@@ -12,6 +12,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/family/BabyMgr.h"
@@ -84,12 +85,7 @@ protected:
         return m_ui.GetMessageBox() != nullptr ? GbkToUtf8(m_ui.GetMessageBox()->GetText())
                                                : "<none>";
     }
-    static CMsg Reply(uint16_t id, const RoomWire& body) {
-        CMsg msg(id);
-        msg.WriteData(body.bytes.data(), body.bytes.size());
-        msg.Clear();
-        return msg;
-    }
+    static CMsg Reply(uint16_t id, const MsgWriter& body) { return body.As(id); }
 
     CBabyMgr m_babies;
 };
@@ -164,7 +160,7 @@ TEST_F(BabyInfo, AStaminaOfFortyIsTiredInTheTipButLivelyInTheBubble) {
     const auto dlg = Open();
     EXPECT_EQ(Tip("thew"), "很疲劳");
     EXPECT_EQ(Tip("exper"), "LV: 12");
-    RoomWire w;
+    MsgWriter w;
     w.put<int16_t>(0).put<uint8_t>(0).put<uint8_t>(0).put<uint8_t>(1);
     CMsg status = Reply(MSG_BABY_STATUS, w);
     dlg->OnMsg(&status);
@@ -207,9 +203,9 @@ TEST_F(BabyInfo, TenItemsPageByRowsAndTheLastRowsAreRefused) {
     m_ui.GetMessageBox()->Answer(NOTICE_OK);
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].id, MSG_BABY_USE_ITEM);
-    RoomWire body;
+    MsgWriter body;
     body.put<int32_t>(1120009).put<int32_t>(1);
-    EXPECT_EQ(m_sent[0].body, body.bytes);
+    EXPECT_EQ(m_sent[0].body, body.Body());
     dlg->OnSlotDoubleClick(7);  // an empty slot offers nothing
     EXPECT_EQ(dlg->GetSelectedItem(), 6);
 }
@@ -227,7 +223,7 @@ TEST_F(BabyInfo, TheStomachAcheItemSaysSoWithItsFlag) {
         std::string text;
     } cases[] = {{1, "宝宝吃坏肚子了，体力值减少了"}, {0, "宝宝体力值回复了20点"}};
     for (const auto& c : cases) {
-        RoomWire w;
+        MsgWriter w;
         w.put<int32_t>(0).put<uint8_t>(c.effect);
         CMsg ack = Reply(MSG_BABY_USE_ITEM_ACK, w);
         dlg->OnMsg(&ack);
@@ -249,7 +245,7 @@ TEST_F(BabyInfo, NamingCutsTheNameAndTheNurtureIndexStopsAtTwo) {
     ASSERT_EQ(m_sent.size(), 1u);
     EXPECT_EQ(m_sent[0].id, MSG_BABY_NAME);
     EXPECT_EQ(m_sent[0].body.size(), 4u + 259u + 1u);
-    RoomWire ok;
+    MsgWriter ok;
     ok.put<int32_t>(0);
     for (int32_t i = 0; i < 3; ++i) {
         CMsg named = Reply(MSG_BABY_NAME_ACK, ok);
@@ -275,20 +271,20 @@ TEST_F(BabyInfo, RefusalsShowTheirTextAndAnEmptyListCloses) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        RoomWire w;
+        MsgWriter w;
         w.put<int32_t>(c.result);
         CMsg refusal = Reply(c.id, w);
         dlg->OnMsg(&refusal);
         EXPECT_EQ(BoxText(), c.text);
     }
     m_ui.CloseMessageBox();  // the box holds the screen while it is open
-    RoomWire carried;
+    MsgWriter carried;
     carried.put<int32_t>(0);
     CMsg carry = Reply(MSG_BABY_CARRY_ACK, carried);
     dlg->OnMsg(&carry);
     EXPECT_FALSE(Enabled("take"));
     EXPECT_TRUE(Enabled("untake"));
-    RoomWire none;
+    MsgWriter none;
     none.put<int32_t>(0).put<uint8_t>(0);
     CMsg empty = Reply(MSG_BABY_LIST, none);
     dlg->OnMsg(&empty);

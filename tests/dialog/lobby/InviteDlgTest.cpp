@@ -5,6 +5,7 @@
 
 #include "2DControl/CtlTab.h"
 #include "LobbyDialogsFixture.h"
+#include "MsgWriter.h"
 #include "dialog/lobby/InviteDlg.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "gamedata/social/FriendNameList.h"
@@ -20,14 +21,14 @@ struct User {
 };
 
 std::vector<uint8_t> UsersBody(const std::vector<User>& users, uint8_t more, int32_t count = -1) {
-    RoomWire w;
+    MsgWriter w;
     w.put<int32_t>(count >= 0 ? count : static_cast<int32_t>(users.size())).put<uint8_t>(more);
     for (const User& u : users) {
-        w.text(u.name).put<uint16_t>(u.level).put<uint8_t>(u.gender).put<uint8_t>(1);
+        w.str(u.name).put<uint16_t>(u.level).put<uint8_t>(u.gender).put<uint8_t>(1);
         w.put<uint8_t>(u.location).put<int32_t>(5).put<uint8_t>(0).put<uint8_t>(0);
         w.put<int32_t>(6).put<int32_t>(u.intimacy);
     }
-    return w.bytes;
+    return w.Body();
 }
 
 class InviteDlgTest : public CLobbyDialogsFixture {
@@ -78,23 +79,24 @@ TEST_F(InviteDlgTest, TheHallsUsersArriveInPartsSortedByIntimacy) {
 
 TEST_F(InviteDlgTest, FriendsComeFromTheNameListAndFromAFriendList) {
     CFriendNameList names;
-    RoomWire        list;
-    list.put<int32_t>(0).put<int32_t>(1).text("Ann").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(0);
-    CMsg known = Message(MSG_FRIEND_LIST, list.bytes);
+    MsgWriter       list;
+    list.put<int32_t>(0).put<int32_t>(1).str("Ann").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(0);
+    CMsg known = list.As(MSG_FRIEND_LIST);
     names.OnMsg(known);
     Open();
     Users({{"Ann", 10, 0, 255, 5}, {"Bob", 11, 1, 255, 4}, {"Cid", 12, 1, 255, 3}}, 0);
     EXPECT_EQ(Names("FriendList"), std::vector<std::string>{"Ann"});
 
-    RoomWire later;  // compared without regard to case
-    later.put<int32_t>(0).put<int32_t>(1).text("cID").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(0);
-    CMsg msg = Message(MSG_FRIEND_LIST, later.bytes);
+    MsgWriter later;  // compared without regard to case
+    later.put<int32_t>(0).put<int32_t>(1).str("cID").put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(
+        0);
+    CMsg msg = later.As(MSG_FRIEND_LIST);
     m_dlg->OnMsg(&msg);
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ann", "Cid"}));
 
-    RoomWire refused;
+    MsgWriter refused;
     refused.put<int32_t>(-1);
-    CMsg no = Message(MSG_FRIEND_LIST, refused.bytes);
+    CMsg no = refused.As(MSG_FRIEND_LIST);
     m_dlg->OnMsg(&no);
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ann", "Cid"}));
 }
@@ -180,9 +182,9 @@ TEST_F(InviteDlgTest, RefusalsAreTold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_boxes.clear();
-        RoomWire w;
+        MsgWriter w;
         w.put<int32_t>(c.result);
-        CMsg msg = Message(MSG_ROOM_INVITE_RESULT, w.bytes);
+        CMsg msg = w.As(MSG_ROOM_INVITE_RESULT);
         m_dlg->OnMsg(&msg);
         EXPECT_EQ(m_boxes, c.box != nullptr ? std::vector<std::string>{c.box}
                                             : std::vector<std::string>{});
@@ -196,8 +198,9 @@ TEST_F(InviteDlgTest, ReadersRefuseShortBodies) {
     } cases[] = {
         {"no count", {1, 0}},
         {"more users than bytes", UsersBody({{"Ann", 1, 1, 255, 0}}, 0, 50)},
-        {"a negative count", RoomWire().put<int32_t>(-5).put<uint8_t>(0).bytes},
-        {"an entry cut", [] {
+        {"a negative count", MsgWriter().put<int32_t>(-5).put<uint8_t>(0).Body()},
+        {"an entry cut",
+         [] {
              std::vector<uint8_t> b = UsersBody({{"Ann", 1, 1, 255, 0}, {"Bob", 1, 1, 255, 0}}, 0);
              b.resize(b.size() - 2);
              return b;
@@ -208,9 +211,9 @@ TEST_F(InviteDlgTest, ReadersRefuseShortBodies) {
         CMsg msg = Message(MSG_CHANNEL_USERS, c.users);
         EXPECT_FALSE(ReadInviteUsers(msg).has_value());
     }
-    RoomWire friends;
-    friends.put<int32_t>(0).put<int32_t>(3).text("A");
-    CMsg f = Message(MSG_FRIEND_LIST, friends.bytes);
+    MsgWriter friends;
+    friends.put<int32_t>(0).put<int32_t>(3).str("A");
+    CMsg f = friends.As(MSG_FRIEND_LIST);
     EXPECT_FALSE(ReadInviteFriends(f).has_value());
     CMsg r = Message(MSG_ROOM_INVITE_RESULT, {1, 2});
     EXPECT_FALSE(ReadInviteResult(r).has_value());

@@ -13,6 +13,7 @@
 #include "../room/RoomDialogsFixture.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
+#include "MsgWriter.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 
@@ -43,10 +44,7 @@ protected:
     }
 
     static CMsg Message(uint16_t id, const std::vector<uint8_t>& body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        msg.Clear();
-        return msg;
+        return MsgWriter(id).bytes(body).Get();
     }
 
     // The names a message sent: each zero-terminated text of its body from the start.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "LobbyDialogsFixture.h"
+#include "MsgWriter.h"
 #include "dialog/lobby/RoomInFormationDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "net/MsgIds.h"
@@ -32,11 +33,11 @@ struct InfoRoom {
 };
 
 std::vector<uint8_t> InfoBody(const InfoRoom& r) {
-    RoomWire w;
-    w.put<int32_t>(0).text(r.name).put<uint8_t>(r.state).put<uint8_t>(r.subKind);
+    MsgWriter w;
+    w.put<int32_t>(0).str(r.name).put<uint8_t>(r.state).put<uint8_t>(r.subKind);
     w.put<uint8_t>(r.title.empty() ? 0 : 1);
     if (!r.title.empty()) {
-        w.put<uint8_t>(7).text(r.title);
+        w.put<uint8_t>(7).str(r.title);
     }
     const int32_t count = r.announced >= 0 ? r.announced : static_cast<int32_t>(r.players.size());
     w.put<uint8_t>(r.teamMode).put<uint8_t>(r.noteMode);
@@ -44,9 +45,9 @@ std::vector<uint8_t> InfoBody(const InfoRoom& r) {
     w.put<uint8_t>(2).put<uint8_t>(10);
     w.put<int32_t>(r.song).put<uint8_t>(r.difficulty).put<uint8_t>(r.random);
     for (const InfoPlayer& p : r.players) {
-        w.put<uint8_t>(p.gender).text(p.name).put<uint16_t>(p.level);
+        w.put<uint8_t>(p.gender).str(p.name).put<uint16_t>(p.level);
     }
-    return w.bytes;
+    return w.Body();
 }
 
 std::vector<InfoPlayer> Players(int n) {

@@ -9,6 +9,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "LobbyDialogsFixture.h"
+#include "MsgWriter.h"
 #include "dialog/lobby/AddFriendDlg.h"
 #include "dialog/lobby/BossNoticeDlg.h"
 #include "dialog/lobby/CheerbandDlg.h"
@@ -233,9 +234,9 @@ TEST_F(CheerbandDlgTest, OkSendsTheItemOnTheSelectedPlayerOrNothingForAnEmptySea
     m_dlg->Select(1);
     m_dlg->Ok();
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_ITEM_USE});
-    RoomWire expected;
-    expected.text("s2").put<uint32_t>(ITEM);
-    EXPECT_EQ(m_sent[0].body, expected.bytes);
+    MsgWriter expected;
+    expected.str("s2").put<uint32_t>(ITEM);
+    EXPECT_EQ(m_sent[0].body, expected.Body());
     EXPECT_EQ(m_sent[0].flag, 1);
 
     m_sent.clear();

@@ -12,6 +12,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -59,7 +60,7 @@ protected:
         auto dlg = std::make_unique<SoundingRefineDlg>();
         dlg->SetLocalTime(m_time.get());
         dlg->Run();
-        RoomWire wire;
+        MsgWriter wire;
         wire.put(progress).put(static_cast<uint8_t>(held.size()));
         for (const auto& [kind, count] : held) {
             wire.put(kind).put(count);
@@ -69,14 +70,13 @@ protected:
         dlg->sounds.clear();  // the opening's own
         return dlg;
     }
-    static void Reply(CDialogBase& dlg, uint16_t id, const RoomWire& wire) {
-        CMsg msg(id);
-        msg.WriteData(wire.bytes.data(), wire.bytes.size());
+    static void Reply(CDialogBase& dlg, uint16_t id, const MsgWriter& wire) {
+        CMsg msg = wire.As(id);
         dlg.OnMsg(&msg);
     }
-    static RoomWire Result(int32_t result, uint8_t recipe, uint8_t longTerm = 0,
-                           uint8_t progress = 255) {
-        return RoomWire().put(result).put(recipe).put(longTerm).put(progress);
+    static MsgWriter Result(int32_t result, uint8_t recipe, uint8_t longTerm = 0,
+                            uint8_t progress = 255) {
+        return MsgWriter().put(result).put(recipe).put(longTerm).put(progress);
     }
     std::string BoxText() const {
         return m_ui.GetMessageBox() != nullptr ? GbkToUtf8(m_ui.GetMessageBox()->GetText())
@@ -115,7 +115,7 @@ TEST_F(RefineDialog, CreationAsksForTheMaterialsAndTheReplyDrawsTheWindow) {
     EXPECT_FALSE(Enabled("dohecheng"));
 
     // No materials at all: every recipe shows its question mark and its empty board.
-    Reply(*dlg, MSG_REFINE_INFO, RoomWire().put<uint8_t>(49).put<uint8_t>(0));
+    Reply(*dlg, MSG_REFINE_INFO, MsgWriter().put<uint8_t>(49).put<uint8_t>(0));
     EXPECT_TRUE(Shown("win_refine"));
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlProgressBar>("progress")->GetPos(), 99);
     for (int32_t slot = 1; slot <= 6; ++slot) {
@@ -132,7 +132,7 @@ TEST_F(RefineDialog, CreationAsksForTheMaterialsAndTheReplyDrawsTheWindow) {
     EXPECT_FALSE(Enabled("dohecheng"));
 
     // A short reply changes nothing.
-    Reply(*dlg, MSG_REFINE_INFO, RoomWire().put<uint8_t>(3).put<uint8_t>(2).put<uint8_t>(0));
+    Reply(*dlg, MSG_REFINE_INFO, MsgWriter().put<uint8_t>(3).put<uint8_t>(2).put<uint8_t>(0));
     EXPECT_EQ(dlg->GetProgress(), 49);
 }
 
@@ -214,11 +214,11 @@ TEST_F(RefineDialog, BuyingAStone) {
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_SHOP_BUY}));
     EXPECT_EQ(
         m_sent[0].body,
-        RoomWire().put<uint32_t>(101199).put<uint8_t>(0).put<uint8_t>(0).put<uint32_t>(0).bytes);
+        MsgWriter().put<uint32_t>(101199).put<uint8_t>(0).put<uint8_t>(0).put<uint32_t>(0).Body());
     EXPECT_EQ(m_sent[0].flag, 1);
 
     m_sent.clear();
-    Reply(*dlg, MSG_SHOP_BOUGHT, RoomWire().put<int32_t>(0).put<int32_t>(7).put<uint32_t>(101199));
+    Reply(*dlg, MSG_SHOP_BOUGHT, MsgWriter().put<int32_t>(0).put<int32_t>(7).put<uint32_t>(101199));
     EXPECT_EQ(BoxText(), "购买 保留石成功");
     EXPECT_EQ(refine::StoneCount(dlg->GetHeld(), refine::STONE_KEEP), 2);
     EXPECT_EQ(Text("stonemany3"), "2");
@@ -227,11 +227,11 @@ TEST_F(RefineDialog, BuyingAStone) {
 
     // A refusal shows its text only; an item that is no stone credits nothing.
     m_sent.clear();
-    Reply(*dlg, MSG_SHOP_BOUGHT, RoomWire().put<int32_t>(-18));
+    Reply(*dlg, MSG_SHOP_BOUGHT, MsgWriter().put<int32_t>(-18));
     EXPECT_EQ(BoxText(), "您所购买的炼金石数量已达到上限,不能继续购买");
     EXPECT_TRUE(m_sent.empty());
     m_ui.CloseMessageBox();
-    Reply(*dlg, MSG_SHOP_BOUGHT, RoomWire().put<int32_t>(0).put<int32_t>(7).put<uint32_t>(17717));
+    Reply(*dlg, MSG_SHOP_BOUGHT, MsgWriter().put<int32_t>(0).put<int32_t>(7).put<uint32_t>(17717));
     EXPECT_EQ(refine::StoneCount(dlg->GetHeld(), refine::STONE_KEEP), 2);
     EXPECT_TRUE(m_sent.empty());
 
@@ -339,7 +339,7 @@ TEST_F(RefineDialog, AConfirmedSynthesisAnimatesThenSends) {
     Advance(*dlg, 1);
     ASSERT_EQ(SentIds(), (std::vector<uint16_t>{MSG_REFINE}));
     EXPECT_EQ(m_sent[0].flag, 0);
-    EXPECT_EQ(m_sent[0].body, RoomWire()
+    EXPECT_EQ(m_sent[0].body, MsgWriter()
                                   .put<uint32_t>(1000203)
                                   .put<uint8_t>(1)
                                   .put<uint8_t>(0)
@@ -347,7 +347,7 @@ TEST_F(RefineDialog, AConfirmedSynthesisAnimatesThenSends) {
                                   .put<uint8_t>(0)
                                   .put<uint8_t>(0)
                                   .put<uint8_t>(48)
-                                  .bytes);
+                                  .Body());
     Advance(*dlg, 5000);
     EXPECT_EQ(SentIds().size(), 1u);
 

@@ -9,6 +9,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "RoomDialogsFixture.h"
 #include "dialog/room/MusicSelDlg.h"
 #include "net/MsgIds.h"
@@ -39,11 +40,7 @@ protected:
         }
         return rows;
     }
-    CMsg Reply(uint16_t id, const RoomWire& body) const {
-        CMsg msg(id);
-        msg.WriteData(body.bytes.data(), body.bytes.size());
-        return msg;
-    }
+    CMsg Reply(uint16_t id, const MsgWriter& body) const { return body.As(id); }
 
     std::unique_ptr<CMusicSelDlg> m_dlg;
     uint32_t                      m_now = 10000;
@@ -233,7 +230,7 @@ TEST_F(MusicSelDlgTest, TheWheelSkipsDisabledRowsUpwards) {
 TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     CMusicSelDlg& dlg = Open();
     // Song 1 is on normal and six-key, 301 on new-lean; 555 no list knows.
-    RoomWire list;
+    MsgWriter list;
     list.put<int32_t>(3).put<int32_t>(1 + MARK).put<int32_t>(555 + MARK).put<int32_t>(301 + MARK);
     CMsg reply = Reply(MSG_ROOM_SONG_FAVOURITES, list);
     dlg.OnMsg(&reply);
@@ -244,7 +241,7 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
 
     // Values at the ends of the range wrap as the wire does and name no song.
     {
-        RoomWire ends;
+        MsgWriter ends;
         ends.put<int32_t>(3).put<int32_t>(INT32_MIN).put<int32_t>(INT32_MAX).put<int32_t>(1 + MARK);
         CMsg msg = Reply(MSG_ROOM_SONG_FAVOURITES, ends);
         dlg.OnMsg(&msg);
@@ -256,7 +253,7 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     // Counts that do not fit the body change nothing.
     for (const int32_t count : {-1, 4, 0x40000000}) {
         SCOPED_TRACE(count);
-        RoomWire bad;
+        MsgWriter bad;
         bad.put<int32_t>(count).put<int32_t>(2 + MARK);
         CMsg msg = Reply(MSG_ROOM_SONG_FAVOURITES, bad);
         dlg.OnMsg(&msg);
@@ -270,7 +267,7 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     m_sent.clear();
     dlg.OnRemoveFavourite();
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_SONG_FAVOURITE_REMOVE});
-    EXPECT_EQ(m_sent[0].body, RoomWire().put<int32_t>(1 + MARK).bytes);
+    EXPECT_EQ(m_sent[0].body, MsgWriter().put<int32_t>(1 + MARK).Body());
     const struct {
         uint16_t id;
         int32_t  result;
@@ -284,7 +281,7 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     for (const auto& r : replies) {
         SCOPED_TRACE(std::to_string(r.id) + "/" + std::to_string(r.result));
         m_sent.clear();
-        CMsg msg = Reply(r.id, RoomWire().put<int32_t>(r.result));
+        CMsg msg = Reply(r.id, MsgWriter().put<int32_t>(r.result));
         dlg.OnMsg(&msg);
         EXPECT_EQ(SentIds(), r.asks ? std::vector<uint16_t>{MSG_ROOM_SONG_FAVOURITES_REQUEST}
                                     : std::vector<uint16_t>{});
@@ -298,7 +295,7 @@ TEST_F(MusicSelDlgTest, FavouritesFollowTheServersList) {
     m_sent.clear();
     dlg.OnAddFavourite();
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_ROOM_SONG_FAVOURITE_ADD});
-    EXPECT_EQ(m_sent[0].body, RoomWire().put<int32_t>(13 + MARK).bytes);
+    EXPECT_EQ(m_sent[0].body, MsgWriter().put<int32_t>(13 + MARK).Body());
 }
 
 TEST_F(MusicSelDlgTest, SearchFindsLettersOfEitherCaseOnWholeCharacters) {
@@ -631,24 +628,24 @@ TEST_F(MusicSelDlgTest, OkSendsTheWholeSettingByteForByte) {
         ASSERT_EQ(SentIds(), ids);
         size_t at = 0;
         EXPECT_EQ(m_sent[at++].body,
-                  RoomWire().put<int32_t>(c.roomKind == ROOM_KIND_NORMAL ? 4 : 0).bytes);
+                  MsgWriter().put<int32_t>(c.roomKind == ROOM_KIND_NORMAL ? 4 : 0).Body());
         if (c.sendsScene) {
-            EXPECT_EQ(m_sent[at++].body, RoomWire().put<uint32_t>(5).put<uint8_t>(0).bytes);
+            EXPECT_EQ(m_sent[at++].body, MsgWriter().put<uint32_t>(5).put<uint8_t>(0).Body());
         }
         const uint8_t teamMode = c.roomKind == ROOM_KIND_NORMAL ? 0 : m_room.m_teamMode;
-        EXPECT_EQ(m_sent[at++].body, RoomWire()
+        EXPECT_EQ(m_sent[at++].body, MsgWriter()
                                          .put<uint8_t>(c.code)
                                          .put<uint8_t>(teamMode)
                                          .put<uint8_t>(0)
                                          .put<uint8_t>(0)
-                                         .bytes);
-        EXPECT_EQ(m_sent[at++].body, RoomWire()
+                                         .Body());
+        EXPECT_EQ(m_sent[at++].body, MsgWriter()
                                          .put<uint8_t>(c.code)
                                          .put<int32_t>(m_room.m_song + MARK)
                                          .put<uint8_t>(1)
                                          .put<int32_t>(255)
-                                         .bytes);
-        EXPECT_EQ(m_sent[at].body, RoomWire().put<int32_t>(8).bytes);
+                                         .Body());
+        EXPECT_EQ(m_sent[at].body, MsgWriter().put<int32_t>(8).Body());
         EXPECT_EQ(m_sent[at].flag, 0);
         EXPECT_EQ(m_sent[0].flag, 1);
         EXPECT_EQ(m_room.m_scene, c.sceneAfter);

@@ -19,6 +19,7 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
+#include "MsgWriter.h"
 #include "TableBuilder.h"
 #include "TestPaths.h"
 #include "dialog/DialogBase.h"
@@ -30,22 +31,6 @@
 #include "net/Msg.h"
 #include "platform/GamePath.h"
 #include "platform/Gbk.h"
-
-// Little-endian fields in wire order.
-struct RoomWire {
-    std::vector<uint8_t> bytes;
-    template <class T>
-    RoomWire& put(T v) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&v);
-        bytes.insert(bytes.end(), p, p + sizeof v);
-        return *this;
-    }
-    RoomWire& text(const std::string& s) {
-        bytes.insert(bytes.end(), s.begin(), s.end());
-        bytes.push_back(0);
-        return *this;
-    }
-};
 
 struct RoomSent {
     uint16_t             id;
@@ -135,9 +120,9 @@ protected:
 
     // A configuration body in the order of its table.
     static std::vector<uint8_t> ConfigBody() {
-        RoomWire          body;
+        MsgWriter         body;
         const std::string tag = "ServerConfig0073";
-        body.bytes.insert(body.bytes.end(), tag.begin(), tag.end());
+        body.bytes({tag.begin(), tag.end()});
         body.put<int32_t>(1);
         body.put<int32_t>(1).put<int32_t>(1);  // int list 1
         for (int i = 1; i < 8; ++i) {
@@ -181,7 +166,7 @@ protected:
         for (const auto& s : scenes) {
             body.put(s[0]).put(s[1]);
         }
-        return body.bytes;
+        return body.Body();
     }
 
     // Frames until the dialog's opening effects have ended and its controls take input.

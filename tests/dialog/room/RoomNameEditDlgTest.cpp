@@ -7,6 +7,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "RoomDialogsFixture.h"
 #include "dialog/lobby/RoomCreateDlg.h"
 #include "dialog/room/RoomNameEditDlg.h"
@@ -123,16 +124,16 @@ TEST_F(RoomNameEditDlgTest, OkSendsTheSettingsAndTheScenesTheModeNeeds) {
         dlg.OnOk();
         ASSERT_FALSE(m_sent.empty());
         EXPECT_EQ(m_sent[0].id, MSG_ROOM_SETTINGS_REQUEST);
-        EXPECT_EQ(m_sent[0].body, RoomWire()
-                                      .text(Gbk("新的舞台"))
-                                      .text("abc")
+        EXPECT_EQ(m_sent[0].body, MsgWriter()
+                                      .str(Gbk("新的舞台"))
+                                      .str("abc")
                                       .put<uint8_t>(static_cast<uint8_t>(c.mode))
-                                      .bytes);
+                                      .Body());
         ASSERT_EQ(m_sent.size(), 1u + c.sceneRequests);
         if (c.sceneRequests == 1) {
             EXPECT_EQ(m_sent[1].id, MSG_ROOM_SCENE_REQUEST);
             // Draw 6 of the scene list 1, 3, 5, 6: its third entry.
-            EXPECT_EQ(m_sent[1].body, RoomWire().put<uint32_t>(5).put<uint8_t>(1).bytes);
+            EXPECT_EQ(m_sent[1].body, MsgWriter().put<uint32_t>(5).put<uint8_t>(1).Body());
         }
         EXPECT_EQ(m_room.m_lastRawRoomKind, c.mode);
         EXPECT_EQ(m_room.m_teamMode, c.mode == 2 ? 0 : 1);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -288,16 +289,12 @@ protected:
         EXPECT_NE(m_play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
     }
     void Deliver(uint16_t id, const std::vector<uint32_t>& dwords, size_t words = 0) {
-        CMsg msg(id);
-        for (uint32_t v : dwords) {
-            msg.WriteData(&v, sizeof(v));
-        }
+        MsgWriter msg(id);
+        msg.u32s(dwords);
         for (size_t i = 0; i < words; ++i) {
-            const uint16_t w = static_cast<uint16_t>(i);
-            msg.WriteData(&w, sizeof(w));
+            msg.u16(static_cast<uint16_t>(i));
         }
-        msg.Clear();
-        m_play->OnMessage(msg);
+        m_play->OnMessage(msg.Get());
     }
     size_t Sent(uint16_t id) const { return std::count(m_sent.begin(), m_sent.end(), id); }
 
@@ -430,15 +427,11 @@ TEST_F(PlayPhases, ACertificationsResultsChangeThePlayersOwnRecord) {
     m_play->OpenResultDialog();
     ASSERT_NE(m_play->GetResultDialog(), nullptr);
 
-    CMsg results(MSG_PLAY_RESULTS);
-    const auto b = [&](uint8_t v) { results.WriteData(&v, 1); };
-    const auto w = [&](uint16_t v) { results.WriteData(&v, 2); };
-    const auto d = [&](uint32_t v) { results.WriteData(&v, 4); };
-    d(1);
-    b(0), b(1), d(60), d(0), d(0), d(0), d(60), d(6000), b(1), w(0), w(0);  // seat 0 passed
-    d(300), d(50), b(0), d(0), b(0);
-    results.Clear();
-    m_play->OnMessage(results);
+    MsgWriter results(MSG_PLAY_RESULTS);
+    results.u32(1);
+    results.u8(0).u8(1).u32s({60, 0, 0, 0, 60, 6000}).u8(1).u16(0).u16(0);  // seat 0 passed
+    results.u32(300).u32(50).u8(0).u32(0).u8(0);
+    m_play->OnMessage(results.Get());
     m_play->StepNormalPlay();
 
     EXPECT_EQ(local->certificationPassed, 1);

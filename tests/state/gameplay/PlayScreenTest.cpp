@@ -23,6 +23,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "SentMessage.h"
 #include "TestSupport.h"
@@ -1210,16 +1211,12 @@ TEST_F(PlayScreenTest, APickedLineAddressesTheChatLineToItsSender) {
 
 // A results message (4018) of a plain solo room: one entry for seat 0.
 CMsg PlainResults(uint32_t perfect, uint32_t miss) {
-    CMsg       msg(MSG_PLAY_RESULTS);
-    const auto b = [&](uint8_t v) { msg.WriteData(&v, 1); };
-    const auto w = [&](uint16_t v) { msg.WriteData(&v, 2); };
-    const auto d = [&](uint32_t v) { msg.WriteData(&v, 4); };
-    d(1);
-    b(0), d(perfect), d(0), d(0), d(miss), d(perfect), d(90000), b(1), w(0), w(5);
-    d(120), d(300), b(1), d(0), b(1), b(0), d(61), d(0), d(7), b(0), b(0), b(2);
-    d(0x0102), b(1), b(0);
-    msg.Clear();
-    return msg;
+    MsgWriter msg(MSG_PLAY_RESULTS);
+    msg.u32(1);
+    msg.u8(0).u32s({perfect, 0, 0, miss, perfect, 90000}).u8(1).u16(0).u16(5);
+    msg.u32(120).u32(300).u8(1).u32(0).u8(1).u8(0).u32s({61, 0, 7}).u8s({0, 0, 2});
+    msg.u32(0x0102).u8(1).u8(0);
+    return msg.Get();
 }
 
 class PlayStateScreenTest : public CNoticeFixture {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "avatar/KXDancer.h"
 #include "dialog/statis/StatisticDlg_KX.h"
 #include "net/Msg.h"
@@ -17,28 +18,6 @@
 
 namespace {
 
-// A message body written field by field at the fields' widths.
-struct Body {
-    template <typename T>
-    Body& Put(T value) {
-        const auto* p = reinterpret_cast<const uint8_t*>(&value);
-        bytes.insert(bytes.end(), p, p + sizeof(T));
-        return *this;
-    }
-    Body& Text(const std::string& text) {
-        bytes.insert(bytes.end(), text.begin(), text.end());
-        bytes.push_back(0);
-        return *this;
-    }
-    CMsg Msg(uint16_t id) const {
-        CMsg msg(id);
-        msg.WriteData(bytes.data(), bytes.size());
-        msg.Clear();
-        return msg;
-    }
-    std::vector<uint8_t> bytes;
-};
-
 struct Echo {
     uint8_t seat = 0, finishReady = 0, level = 6, grade = 0, streak = 1;
     int16_t move = 3, halfBar = 8;
@@ -46,14 +25,14 @@ struct Echo {
 };
 
 CMsg EchoMsg(const Echo& e) {
-    Body b;
-    b.Put<uint8_t>(e.seat).Put<uint8_t>(0).Put<uint8_t>(0).Put<uint8_t>(e.finishReady);
-    b.Put<uint8_t>(0).Put<uint8_t>(0).Put<uint8_t>(0).Put<uint16_t>(0);
-    b.Put<int16_t>(e.move).Put<int32_t>(e.score).Put<uint8_t>(e.level).Put<uint8_t>(e.grade);
-    b.Put<int16_t>(e.halfBar).Put<uint8_t>(e.streak).Put<uint8_t>(0).Put<uint8_t>(0);
-    b.Put<float>(0.05f);
-    EXPECT_EQ(b.bytes.size(), 26u);
-    return b.Msg(MSG_KX_JUDGEMENT_ECHO);
+    MsgWriter b;
+    b.put<uint8_t>(e.seat).put<uint8_t>(0).put<uint8_t>(0).put<uint8_t>(e.finishReady);
+    b.put<uint8_t>(0).put<uint8_t>(0).put<uint8_t>(0).put<uint16_t>(0);
+    b.put<int16_t>(e.move).put<int32_t>(e.score).put<uint8_t>(e.level).put<uint8_t>(e.grade);
+    b.put<int16_t>(e.halfBar).put<uint8_t>(e.streak).put<uint8_t>(0).put<uint8_t>(0);
+    b.put<float>(0.05f);
+    EXPECT_EQ(b.Body().size(), 26u);
+    return b.As(MSG_KX_JUDGEMENT_ECHO);
 }
 
 KXPlayRoom EchoRoom(std::initializer_list<uint8_t> seats, uint8_t own = 0) {
@@ -85,15 +64,15 @@ struct Rig {
 };
 
 // One result entry of the non-pet layout.
-void PutEntry(Body& b, uint8_t seat, int32_t score, uint8_t rank, uint8_t levels = 0) {
-    b.Put<uint8_t>(seat);
+void PutEntry(MsgWriter& b, uint8_t seat, int32_t score, uint8_t rank, uint8_t levels = 0) {
+    b.put<uint8_t>(seat);
     for (int32_t c = 1; c <= 6; ++c) {
-        b.Put<int32_t>(c);
+        b.put<int32_t>(c);
     }
-    b.Put<int32_t>(score).Put<uint8_t>(rank).Put<uint16_t>(0).Put<uint16_t>(0);
-    b.Put<int32_t>(50).Put<int32_t>(0).Put<uint8_t>(levels).Put<int32_t>(0);
-    b.Put<uint8_t>(0).Put<uint8_t>(0).Put<int32_t>(0).Put<int32_t>(0).Put<int32_t>(0);
-    b.Put<uint8_t>(0);
+    b.put<int32_t>(score).put<uint8_t>(rank).put<uint16_t>(0).put<uint16_t>(0);
+    b.put<int32_t>(50).put<int32_t>(0).put<uint8_t>(levels).put<int32_t>(0);
+    b.put<uint8_t>(0).put<uint8_t>(0).put<int32_t>(0).put<int32_t>(0).put<int32_t>(0);
+    b.put<uint8_t>(0);
 }
 
 }  // namespace
@@ -155,13 +134,13 @@ TEST(KXEchoes, TheQueuedMoveCarriesTheEchoAndItsKind) {
 TEST(KXEchoes, ShortOrBadEchoesChangeNothing) {
     Rig  rig(EchoRoom({0, 1}));
     CMsg full = EchoMsg(Echo{.seat = 1});
-    Body cut;
-    cut.bytes.assign(full.GetBody(), full.GetBody() + 25);
-    rig.Feed(cut.Msg(MSG_KX_JUDGEMENT_ECHO));
+    MsgWriter cut;
+    cut.bytes({full.GetBody(), full.GetBody() + 25});
+    rig.Feed(cut.As(MSG_KX_JUDGEMENT_ECHO));
     rig.Feed(EchoMsg(Echo{.seat = 1, .grade = 7}));
     rig.Feed(EchoMsg(Echo{.seat = 200}));  // no dancer: listed, nothing else
-    rig.Feed(Body{}.Put<uint8_t>(3).Put<uint8_t>(1).Msg(MSG_KX_SCORE_BONUS));
-    rig.Feed(Body{}.Put<uint8_t>(1).Msg(MSG_KX_PET_JUDGEMENT_ECHO));
+    rig.Feed(MsgWriter{}.put<uint8_t>(3).put<uint8_t>(1).As(MSG_KX_SCORE_BONUS));
+    rig.Feed(MsgWriter{}.put<uint8_t>(1).As(MSG_KX_PET_JUDGEMENT_ECHO));
     EXPECT_EQ(rig.state.GetDancer(1)->totalScore, 0);
     EXPECT_EQ(rig.state.GetPendingDances().size(), 0u);
     EXPECT_EQ(rig.state.GetJudgedGrades().size(), 1u);
@@ -171,10 +150,10 @@ TEST(KXEchoes, PetEchoesAndBonusesScoreTheirDancer) {
     KXPlayRoom room = EchoRoom({0, 1});
     room.subMode    = 7;
     Rig  rig(room);
-    Body pet;
-    pet.Put<uint8_t>(1).Put<uint16_t>(4).Put<uint8_t>(0).Put<uint8_t>(1).Put<uint16_t>(6);
-    pet.Put<uint8_t>(1).Put<int32_t>(40).Put<float>(0.0f);
-    rig.Feed(pet.Msg(MSG_KX_PET_JUDGEMENT_ECHO));
+    MsgWriter pet;
+    pet.put<uint8_t>(1).put<uint16_t>(4).put<uint8_t>(0).put<uint8_t>(1).put<uint16_t>(6);
+    pet.put<uint8_t>(1).put<int32_t>(40).put<float>(0.0f);
+    rig.Feed(pet.As(MSG_KX_PET_JUDGEMENT_ECHO));
     CKXDancer* const d = rig.state.GetDancer(1);
     EXPECT_EQ(d->kxPetScore, 40);
     EXPECT_EQ(d->kxPetTurnPending, 1);
@@ -183,11 +162,11 @@ TEST(KXEchoes, PetEchoesAndBonusesScoreTheirDancer) {
     rig.Feed(EchoMsg(Echo{.seat = 1}));  // the player's turn again
     EXPECT_EQ(d->kxPetTurnPending, 0);
     EXPECT_EQ(d->playerTurnMark, 1);
-    Body bonus;
-    bonus.Put<uint8_t>(2);
-    bonus.Put<uint8_t>(1).Put<int32_t>(500).Put<uint8_t>(2).Put<uint8_t>(1);
-    bonus.Put<uint8_t>(9).Put<int32_t>(500).Put<uint8_t>(1).Put<uint8_t>(0);  // no dancer
-    rig.Feed(bonus.Msg(MSG_KX_SCORE_BONUS));
+    MsgWriter bonus;
+    bonus.put<uint8_t>(2);
+    bonus.put<uint8_t>(1).put<int32_t>(500).put<uint8_t>(2).put<uint8_t>(1);
+    bonus.put<uint8_t>(9).put<int32_t>(500).put<uint8_t>(1).put<uint8_t>(0);  // no dancer
+    rig.Feed(bonus.As(MSG_KX_SCORE_BONUS));
     EXPECT_EQ(d->totalScore, 40 + 100 + 500);
 }
 
@@ -265,14 +244,14 @@ TEST(KXResult, AResultBeforeTheDialogWaitsForItAndBadEntriesAreSkipped) {
     KXPlayRoom room = EchoRoom({0, 1, 2});
     room.teams      = {0, 0, 4, 0, 0, 0};
     Rig  rig(room);
-    Body b;
-    b.Put<uint32_t>(4);
+    MsgWriter b;
+    b.put<uint32_t>(4);
     PutEntry(b, 1, 500, 1);
     PutEntry(b, 0, 300, 2, 1);
     PutEntry(b, 2, 100, 3);  // team 4
     PutEntry(b, 9, 100, 3);  // no such seat
-    b.Put<uint8_t>(1);
-    rig.Feed(b.Msg(MSG_KX_GAME_RESULT));
+    b.put<uint8_t>(1);
+    rig.Feed(b.As(MSG_KX_GAME_RESULT));
     ASSERT_TRUE(rig.state.HasResult());
     ASSERT_EQ(rig.state.GetResultRows().size(), 2u);
     EXPECT_EQ(rig.state.GetResultRows()[0].nickname, "p1");
@@ -282,25 +261,25 @@ TEST(KXResult, AResultBeforeTheDialogWaitsForItAndBadEntriesAreSkipped) {
     ASSERT_NE(rig.state.GetResultDialog(), nullptr);
     EXPECT_FALSE(rig.state.HasResult());  // handed over
 
-    Body seven;
-    seven.Put<uint32_t>(7);
-    rig.Feed(seven.Msg(MSG_KX_GAME_RESULT));
-    Body cut;
-    cut.Put<uint32_t>(1);
+    MsgWriter seven;
+    seven.put<uint32_t>(7);
+    rig.Feed(seven.As(MSG_KX_GAME_RESULT));
+    MsgWriter cut;
+    cut.put<uint32_t>(1);
     PutEntry(cut, 0, 1, 1);  // the trailing flag is missing
-    rig.Feed(cut.Msg(MSG_KX_GAME_RESULT));
+    rig.Feed(cut.As(MSG_KX_GAME_RESULT));
     EXPECT_FALSE(rig.state.HasResult());
 }
 
 TEST(KXResult, ThePetLayoutReadsThePetFields) {
-    Body b;
-    b.Put<uint32_t>(1);
+    MsgWriter b;
+    b.put<uint32_t>(1);
     CMsg plain = [] {
-        Body p;
-        p.Put<uint32_t>(1);
+        MsgWriter p;
+        p.put<uint32_t>(1);
         PutEntry(p, 0, 1, 1);
-        p.Put<uint8_t>(0);
-        return p.Msg(MSG_KX_GAME_RESULT);
+        p.put<uint8_t>(0);
+        return p.As(MSG_KX_GAME_RESULT);
     }();
     EXPECT_TRUE(KXReadGameResult(plain, 0));
     plain.Clear();
@@ -313,7 +292,7 @@ TEST(KXSeatLeave, AnotherSeatLeavingTakesItsDancerAndTheOwnIsFoundAgain) {
     Rig rig(EchoRoom({0, 1, 2}, 2));
     rig.Feed(EchoMsg(Echo{.seat = 0}));
     rig.Feed(EchoMsg(Echo{.seat = 2}));
-    rig.Feed(Body{}.Put<uint8_t>(0).Msg(MSG_ROOM_PLAYER_LEFT));
+    rig.Feed(MsgWriter{}.put<uint8_t>(0).As(MSG_ROOM_PLAYER_LEFT));
     EXPECT_EQ(rig.state.SeatToPosition(0), KX_NO_POSITION);
     EXPECT_EQ(rig.state.SeatToPosition(2), 0);
     ASSERT_NE(rig.state.GetOwnDancer(), nullptr);
@@ -323,18 +302,18 @@ TEST(KXSeatLeave, AnotherSeatLeavingTakesItsDancerAndTheOwnIsFoundAgain) {
     EXPECT_EQ(rig.state.GetPendingDances()[0].seat, 2);
     EXPECT_TRUE(rig.requested.empty());
 
-    rig.Feed(Body{}.Put<uint8_t>(2).Msg(MSG_ROOM_PLAYER_LEFT));
+    rig.Feed(MsgWriter{}.put<uint8_t>(2).As(MSG_ROOM_PLAYER_LEFT));
     EXPECT_EQ(rig.requested, std::vector<int32_t>{16});
     EXPECT_EQ(rig.state.GetOwnDancer(), nullptr);
 }
 
 TEST(KXLeaveAnswer, AGrantedLeaveFadesASecondFirstARefusedOneStays) {
     Rig rig(EchoRoom({0}));
-    rig.Feed(Body{}.Put<uint32_t>(1).Msg(MSG_ROOM_LEAVE_REPLY));
+    rig.Feed(MsgWriter{}.put<uint32_t>(1).As(MSG_ROOM_LEAVE_REPLY));
     rig.now += 5000;
     rig.state.StepLeaveFade();
     EXPECT_TRUE(rig.requested.empty());
-    rig.Feed(Body{}.Put<uint32_t>(0).Msg(MSG_ROOM_LEAVE_REPLY));
+    rig.Feed(MsgWriter{}.put<uint32_t>(0).As(MSG_ROOM_LEAVE_REPLY));
     rig.now += 999;
     rig.state.StepLeaveFade();
     EXPECT_TRUE(rig.requested.empty());
@@ -371,9 +350,9 @@ TEST(KXActivityPrizes, AtMostAPairIsKept) {
     }
     // The notice's two forms.
     Rig rig(EchoRoom({0}));
-    rig.Feed(Body{}.Put<int32_t>(1).Put<int32_t>(77).Msg(MSG_ACTIVITY_PRIZE));
-    rig.Feed(Body{}.Put<int32_t>(5).Put<uint8_t>(3).Put<uint8_t>(4).Msg(MSG_ACTIVITY_PRIZE));
-    rig.Feed(Body{}.Put<int32_t>(4).Put<uint8_t>(3).Msg(MSG_ACTIVITY_PRIZE));  // short
+    rig.Feed(MsgWriter{}.put<int32_t>(1).put<int32_t>(77).As(MSG_ACTIVITY_PRIZE));
+    rig.Feed(MsgWriter{}.put<int32_t>(5).put<uint8_t>(3).put<uint8_t>(4).As(MSG_ACTIVITY_PRIZE));
+    rig.Feed(MsgWriter{}.put<int32_t>(4).put<uint8_t>(3).As(MSG_ACTIVITY_PRIZE));  // short
     ASSERT_EQ(rig.state.GetActPrizes().pending.size(), 1u);
     EXPECT_EQ(rig.state.GetActPrizes().pending[0].second, 4);
 }
@@ -539,11 +518,11 @@ TEST(KXEchoes, HugeScoresWrapInsteadOfOverflowing) {
 
 TEST(KXGifts, ListsAreReadWholeOrNotAtAll) {
     const std::string longName(20, 'x');
-    Body              counted;
-    counted.Put<uint32_t>(2);
-    counted.Put<uint32_t>(100965).Text("p0").Text(longName).Put<uint8_t>(3);
-    counted.Put<uint32_t>(100972).Text("p1").Text("p0").Put<uint8_t>(1);
-    CMsg       msg   = counted.Msg(MSG_GIFT_RECORDS);
+    MsgWriter         counted;
+    counted.put<uint32_t>(2);
+    counted.put<uint32_t>(100965).str("p0").str(longName).put<uint8_t>(3);
+    counted.put<uint32_t>(100972).str("p1").str("p0").put<uint8_t>(1);
+    CMsg       msg   = counted.As(MSG_GIFT_RECORDS);
     const auto gifts = KXReadGiftList(msg, true);
     ASSERT_TRUE(gifts);
     ASSERT_EQ(gifts->size(), 2u);
@@ -553,23 +532,23 @@ TEST(KXGifts, ListsAreReadWholeOrNotAtAll) {
 
     struct Case {
         const char* name;
-        Body        body;
+        MsgWriter   body;
         bool        counted;
     };
     const Case bad[] = {
-        {"a count past the body", Body{}.Put<uint32_t>(0x40000000), false},
-        {"a record cut short", Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0"), false},
+        {"a count past the body", MsgWriter{}.put<uint32_t>(0x40000000), false},
+        {"a record cut short", MsgWriter{}.put<uint32_t>(1).put<uint32_t>(100965).str("p0"), false},
         {"a missing count byte",
-         Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1"), true},
+         MsgWriter{}.put<uint32_t>(1).put<uint32_t>(100965).str("p0").str("p1"), true},
     };
     for (const Case& c : bad) {
         SCOPED_TRACE(c.name);
-        CMsg m = c.body.Msg(c.counted ? MSG_GIFT_RECORDS : MSG_GIFT_RECORDS_REPEATED);
+        CMsg m = c.body.As(c.counted ? MSG_GIFT_RECORDS : MSG_GIFT_RECORDS_REPEATED);
         EXPECT_FALSE(KXReadGiftList(m, c.counted));
     }
     // The play state's list carries no count: the dance state's trailing value is not read.
-    CMsg plain =
-        Body{}.Put<uint32_t>(1).Put<uint32_t>(7).Text("a").Text("b").Msg(MSG_GIFT_RECORDS_REPEATED);
+    CMsg plain = MsgWriter{}.put<uint32_t>(1).put<uint32_t>(7).str("a").str("b").As(
+        MSG_GIFT_RECORDS_REPEATED);
     EXPECT_EQ(KXReadGiftList(plain, false)->size(), 1u);
 }
 
@@ -593,7 +572,7 @@ TEST(KXGifts, WithoutGiftPanelsAListWithRecordsActsAsEmpty) {
     room.eventMode  = 1;
     Rig rig(room);
     rig.Feed(
-        Body{}.Put<uint32_t>(1).Put<uint32_t>(100965).Text("p0").Text("p1").Put<uint8_t>(1).Msg(
+        MsgWriter{}.put<uint32_t>(1).put<uint32_t>(100965).str("p0").str("p1").put<uint8_t>(1).As(
             MSG_GIFT_RECORDS));
     EXPECT_FALSE(rig.state.IsGiftDisplayRunning());
 }

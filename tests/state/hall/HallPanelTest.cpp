@@ -17,6 +17,7 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "ProfileMsg.h"
 #include "RoomListMessages.h"
@@ -51,40 +52,24 @@
 namespace {
 
 CMsg OwnedItemsMsg(const std::vector<OwnItemEntry>& items, int32_t promised = -1) {
-    CMsg          msg(MSG_ITEM_LIST_APPEND);
-    const int32_t value = 7, count = promised >= 0 ? promised : static_cast<int32_t>(items.size());
-    msg.WriteData(&value, 4);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&count, 4);
+    MsgWriter msg(MSG_ITEM_LIST_APPEND);
+    msg.i32(7).u8(0).i32(promised >= 0 ? promised : static_cast<int32_t>(items.size()));
     for (OwnItemEntry item : items) {
         item.name = "";  // these pages carry no names
         WriteOwnItem(msg, item);
     }
-    return msg;
-}
-
-template <class... T>
-CMsg Ints(uint16_t id, T... values) {
-    CMsg msg(id);
-    (msg.WriteData(&values, sizeof values), ...);
-    return msg;
+    return msg.Get();
 }
 
 CMsg MailList(const std::vector<uint8_t>& readFlags) {
-    CMsg          msg(MSG_MAIL_LIST);
-    const int32_t count = static_cast<int32_t>(readFlags.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
+    MsgWriter msg(MSG_MAIL_LIST);
+    msg.i32(static_cast<int32_t>(readFlags.size())).u8(0);
     int32_t id = 1;
     for (const uint8_t read : readFlags) {
-        const int32_t value = 0;
-        msg.WriteData(&id, 4);
-        msg << "sender" << "title" << "2026-12-15";
-        msg.WriteData(&value, 4);
-        MsgWriteByte(msg, read);
+        msg.i32(id).str("sender").str("title").str("2026-12-15").i32(0).u8(read);
         ++id;
     }
-    return msg;
+    return msg.Get();
 }
 
 class HallPanel : public CStateScreenFixture {
@@ -325,12 +310,12 @@ TEST_F(HallPanel, TheRecordAsksAfterEachProfileOnTheLobbyPageOnly) {
 }
 
 TEST_F(HallPanel, MoneyUpdatesThreeLabelsAndKeepsTheRank) {
-    Deliver(Ints(MSG_MONEY, int32_t{1}, int32_t{20}, int32_t{30}, int32_t{40}, int32_t{5}));
+    Deliver(IntsMsg(MSG_MONEY, {1, 20, 30, 40, 5}));
     EXPECT_EQ(Label("charM"), "20");
     EXPECT_EQ(Label("charG"), "30");
     EXPECT_EQ(Label("charP"), "40");
     EXPECT_EQ(Own().moneySpare[1], 5);
-    Deliver(Ints(MSG_MONEY, int32_t{1}, int32_t{99}));  // short: nothing changes
+    Deliver(IntsMsg(MSG_MONEY, {1, 99}));  // short: nothing changes
     EXPECT_EQ(Label("charM"), "20");
     EXPECT_EQ(Own().mMoney, 20);
 }
@@ -384,7 +369,7 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     ASSERT_TRUE(m_hall->HasNewMail());
     // While the hub of the page's entry stands, a list brings neither.
     m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CActiveDegreeDlg>());
-    Deliver(Ints(MSG_LEVEL_PRIZE, 12));
+    Deliver(IntsMsg(MSG_LEVEL_PRIZE, {12}));
     Deliver(OwnedItemsMsg({}));
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     m_states.SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
@@ -399,7 +384,7 @@ TEST_F(HallPanel, ARewardTakesTheItemListsNoticeBeforeTheMailPrompt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        Deliver(Ints(c.id, c.value));
+        Deliver(IntsMsg(c.id, {c.value}));
         Deliver(OwnedItemsMsg({}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(BoxKind(), 6);
@@ -423,11 +408,7 @@ TEST_F(HallPanel, TheMailListSetsTheFlagAndTheFirstAsksForTheItems) {
     Deliver(MailList({1, 0}));
     EXPECT_TRUE(m_hall->HasNewMail());
     EXPECT_EQ(Sent(MSG_ITEM_LIST_NEXT).size(), 1u) << "only the first list asks";
-    CMsg promised(MSG_MAIL_LIST);
-    const int32_t many = 1000;
-    promised.WriteData(&many, 4);
-    MsgWriteByte(promised, 0);
-    Deliver(promised);  // logged and dropped
+    Deliver(MsgWriter(MSG_MAIL_LIST).i32(1000).u8(0).Get());  // promised: logged and dropped
     EXPECT_TRUE(m_hall->HasNewMail());
 }
 
@@ -503,16 +484,16 @@ TEST_F(HallPanel, TheBossWaitSplitsAtTheHour) {
         int32_t seconds, beyond, within;
     } cases[] = {{5000, 1400, 3600}, {3600, 0, 3600}, {10, 0, 10}};
     for (const auto& c : cases) {
-        Deliver(Ints(MSG_BOSS_STATE, int32_t{7}, int32_t{8}, c.seconds));
+        Deliver(IntsMsg(MSG_BOSS_STATE, {7, 8, c.seconds}));
         EXPECT_EQ(m_players.m_boss.value1, 7);
         EXPECT_EQ(m_players.m_boss.waitBeyondHour, c.beyond) << c.seconds;
         EXPECT_EQ(m_players.m_boss.waitWithinHour, c.within) << c.seconds;
     }
-    Deliver(Ints(MSG_BOSS_VALUE2, int32_t{9}));
+    Deliver(IntsMsg(MSG_BOSS_VALUE2, {9}));
     EXPECT_EQ(m_players.m_boss.value2, 9);
     Deliver(CMsg(MSG_BOSS_TIME_CLEAR));
     EXPECT_EQ(m_players.m_boss.waitWithinHour, 0);
-    Deliver(Ints(MSG_BOSS_VALUES, int32_t{1}));  // short: kept
+    Deliver(IntsMsg(MSG_BOSS_VALUES, {1}));  // short: kept
     EXPECT_EQ(m_players.m_boss.value1, 7);
     Click("lobbyBoss");
     EXPECT_EQ(Sent(MSG_BOSS_NOTICE_REQUEST).size(), 1u);
@@ -522,15 +503,7 @@ TEST_F(HallPanel, TheBossWaitSplitsAtTheHour) {
 // dialog replaces the open one.
 TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
     const CManualClockScope clock(4242);
-    CMsg                    state(MSG_RAINBOW_TASK);
-    const int32_t           ok = 0;
-    state.WriteData(&ok, 4);
-    for (uint8_t b = 1; b <= 4; ++b) {
-        MsgWriteByte(state, b);
-    }
-    for (const int32_t v : {5, 6, 7}) {
-        state.WriteData(&v, 4);
-    }
+    const CMsg state = MsgWriter(MSG_RAINBOW_TASK).i32(0).u8s({1, 2, 3, 4}).i32s({5, 6, 7}).Get();
     Deliver(state);
     EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
@@ -542,19 +515,16 @@ TEST_F(HallPanel, TheRainbowTaskIsKeptWithItsTimeAndOpensAFreshDialog) {
     EXPECT_NE(m_hall->GetDialog(HallDialog::Rainbow), nullptr);
 
     ClockAdvanceManual(10);
-    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{-1}));
+    Deliver(IntsMsg(MSG_RAINBOW_TASK, {-1}));
     EXPECT_EQ(BoxText(), "数据库错误");
-    Deliver(Ints(MSG_RAINBOW_TASK, int32_t{0}, int32_t{9}));  // short
+    Deliver(IntsMsg(MSG_RAINBOW_TASK, {0, 9}));  // short
     EXPECT_EQ(m_players.m_rainbow.colour, 1);
     EXPECT_EQ(m_players.m_rainbow.cooldownStart, 4242u);
 }
 
 TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {
-    CMsg msg(MSG_SETTING_TEXTS);
-    MsgWriteByte(msg, 9);
     const std::string longText = std::string(258, 'a') + Gbk("字") + "tail";
-    msg << "100% %s%n" << longText;
-    Deliver(msg);
+    Deliver(MsgWriter(MSG_SETTING_TEXTS).u8(9).str("100% %s%n").str(longText).Get());
     EXPECT_EQ(m_config.m_eventText1, "100% %s%n");
     EXPECT_EQ(m_config.m_eventText2, std::string(258, 'a')) << "not half a character";
     EXPECT_EQ(m_config.m_flowerEventValue, 3);
@@ -563,17 +533,17 @@ TEST_F(HallPanel, SettingsTextsAreKeptAsTheyCameAndCutOnAWholeCharacter) {
 TEST_F(HallPanel, FamilyItemsShowTheBubbleAndItsNotice) {
     m_family.SetShopItemNames({Gbk("家族喇叭"), Gbk("家族徽章")});
     ASSERT_NO_FATAL_FAILURE(OnSquare());  // 7590 is the square's
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{0}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 0}));
     EXPECT_TRUE(m_hall->GetFamilyItems().empty());
     EXPECT_FALSE(Shown("BnBubble")) << "an empty list leaves it";
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{3}, int32_t{602}, int32_t{900}, int32_t{601}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 3, 602, 900, 601}));
     EXPECT_EQ(m_family.GetItemNumbers(), (std::vector<int32_t>{602, 900, 601}));
     EXPECT_TRUE(Shown("BnBubble"));
     Click("BnBubble");
     EXPECT_EQ(BoxText(), "你的家族已开启家族道具：\n\n【家族徽章】\n【家族喇叭】\n");
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{0}, int32_t{1000}));  // promises too many
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {0, 1000}));  // promises too many
     EXPECT_EQ(m_hall->GetFamilyItems().size(), 3u);
-    Deliver(Ints(MSG_FAMILY_ITEMS, int32_t{1}));
+    Deliver(IntsMsg(MSG_FAMILY_ITEMS, {1}));
     EXPECT_TRUE(m_hall->GetFamilyItems().empty());
 }
 
@@ -623,15 +593,13 @@ TEST_F(HallPanel, CreatingARoomWaitsForTheListsLastPart) {
 // --- the partner pet --------------------------------------------------------------------------
 
 CMsg Outing(int32_t code, int32_t kind, std::vector<int32_t> loot, int32_t coins) {
-    CMsg msg(MSG_PET_ADVENTURE);
-    msg.WriteData(&code, 4).WriteData(&kind, 4);
-    const auto n = static_cast<int32_t>(loot.size());
-    msg.WriteData(&n, 4);
-    for (const int32_t c : loot) {
-        msg.WriteData(&c, 4);
-    }
-    msg.WriteData(&coins, 4);
-    return msg;
+    return MsgWriter(MSG_PET_ADVENTURE)
+        .i32(code)
+        .i32(kind)
+        .i32(static_cast<int32_t>(loot.size()))
+        .i32s(loot)
+        .i32(coins)
+        .Get();
 }
 
 TEST_F(HallPanel, AnOutingsLootGetsItsCoinBagInAFreeSlot) {
@@ -670,10 +638,10 @@ TEST_F(HallPanel, OutingsWithoutLootOrWithAnEventOnlySay) {
         const char* text;
     } cases[] = {
         {Outing(0, 1, {}, 0), "很遗憾,您的伙伴一无所获,下次努力吧!  "},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{0}, int32_t{7}), "您的伙伴在外打工，经验值增加了"},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{0}, int32_t{9}), ""},
-        {Ints(MSG_PET_ADVENTURE, int32_t{5}), ""},
-        {Ints(MSG_PET_ADVENTURE, int32_t{0}, int32_t{1}, int32_t{50}), ""},  // promises 50
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 0, 7}), "您的伙伴在外打工，经验值增加了"},
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 0, 9}), ""},
+        {IntsMsg(MSG_PET_ADVENTURE, {5}), ""},
+        {IntsMsg(MSG_PET_ADVENTURE, {0, 1, 50}), ""},  // promises 50
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -705,27 +673,17 @@ TEST_F(HallPanel, APetsDisplayByteGoesToTheFirstPetOnly) {
     auto second   = std::make_unique<CAvatarInfo>();
     second->petId = 42;
     Own().SetPet(1, std::move(second));
-    CMsg later(MSG_PET_LEVEL);
-    const int32_t zero = 0, id = 42;
-    later.WriteData(&zero, 4).WriteData(&id, 4);
-    MsgWriteByte(later, 3);
-    Deliver(later);
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(42).u8(3).Get());
     EXPECT_EQ(Own().GetPet(0)->displayByte, 0);
     EXPECT_EQ(Own().GetPet(1)->displayByte, 0);
-    CMsg first(MSG_PET_LEVEL);
-    const int32_t firstId = 41;
-    first.WriteData(&zero, 4).WriteData(&firstId, 4);
-    MsgWriteByte(first, 3);
-    Deliver(first);
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(41).u8(3).Get());
     EXPECT_EQ(Own().GetPet(0)->displayByte, 3);
 }
 
 // --- daily tasks ------------------------------------------------------------------------------
 
 CMsg TaskList(int32_t a, int32_t b, int32_t c) {
-    CMsg msg = Ints(MSG_TASK_LIST, a, b, c);
-    MsgWriteByte(msg, 2);
-    return msg;
+    return MsgWriter(MSG_TASK_LIST).i32s({a, b, c}).u8(2).Get();
 }
 
 TEST_F(HallPanel, TheTaskListFillsTheSlotsOfItsKinds) {
@@ -773,14 +731,7 @@ TEST(DailyTaskTexts, TellingRowsAndTheEndsOfEachKind) {
 TEST_F(HallPanel, MarkersShowEachSlotsStateAndADoneTaskIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OnSquare());  // the markers stand on the square
     Deliver(TaskList(5, 117, 402));
-    CMsg states(MSG_MISSION_STATES);
-    MsgWriteByte(states, 2);
-    const int32_t a = 117, b = 402;
-    states.WriteData(&a, 4);
-    MsgWriteByte(states, 0);
-    states.WriteData(&b, 4);
-    MsgWriteByte(states, 2);
-    Deliver(states);
+    Deliver(MsgWriter(MSG_MISSION_STATES).u8(2).i32(117).u8(0).i32(402).u8(2).Get());
     std::vector<int32_t> shown;
     for (int32_t mark = 0; mark < HALL_TASK_MARKS; ++mark) {
         if (Ctl2D::CCtlEventSink* const control = m_ui.FindControl("task" + std::to_string(mark));

@@ -14,6 +14,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -59,18 +60,17 @@ Field S(const std::string& t) {
 }
 
 CMsg FieldsMsg(uint16_t id, const std::vector<Field>& fields) {
-    CMsg msg(id);
+    MsgWriter msg(id);
     for (const Field& f : fields) {
         if (f.kind == Field::Int) {
-            const auto v = static_cast<int32_t>(f.value);
-            msg.WriteData(&v, 4);
+            msg.i32(static_cast<int32_t>(f.value));
         } else if (f.kind == Field::Byte) {
-            MsgWriteByte(msg, static_cast<uint32_t>(f.value));
+            msg.u8(static_cast<uint8_t>(f.value));
         } else {
-            msg << f.text;
+            msg.str(f.text);
         }
     }
-    return msg;
+    return msg.Get();
 }
 
 class HallRelations : public CStateScreenFixture {

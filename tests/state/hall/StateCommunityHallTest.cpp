@@ -16,6 +16,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "ScriptServerRun.h"
 #include "ScriptSessionSupport.h"
 #include "StateScreenFixture.h"
@@ -54,33 +55,25 @@ public:
 // A user entering the hall channel (2026).
 CMsg Entered(const std::string& name, uint16_t level, uint8_t gender = 1, uint8_t device = 1,
              int32_t hidden = 0) {
-    CMsg          msg(MSG_CHANNEL_USER_ENTER);
-    const int32_t fame = 0;
-    msg << name;
-    msg.WriteData(&level, 2);
-    MsgWriteByte(msg, gender);
-    MsgWriteByte(msg, device);
-    const uint32_t badge = 0;
-    msg.WriteData(&badge, 4).WriteData(&fame, 4);
-    MsgWriteByte(msg, 0);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&hidden, 4);
-    return msg;
+    return MsgWriter(MSG_CHANNEL_USER_ENTER)
+        .str(name)
+        .u16(level)
+        .u8(gender)
+        .u8(device)
+        .u32(0)  // badge
+        .i32(0)  // fame
+        .u8(0)
+        .u8(0)
+        .i32(hidden)
+        .Get();
 }
 
 CMsg Users(uint8_t pending) {
-    CMsg          msg(MSG_CHANNEL_USERS);
-    const int32_t count = 0;
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, pending);
-    return msg;
+    return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(pending).Get();
 }
 
 CMsg NameAndInt(uint16_t id, const std::string& name, int32_t value) {
-    CMsg msg(id);
-    msg << name;
-    msg.WriteData(&value, 4);
-    return msg;
+    return MsgWriter(id).str(name).i32(value).Get();
 }
 
 class StateCommunityHall : public CStateScreenFixture {

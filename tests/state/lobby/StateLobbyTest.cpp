@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
+#include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "RoomListMessages.h"
 #include "StateScreenFixture.h"
@@ -76,38 +77,23 @@ TEST(LobbyRoomList, PartsFillTheTableAndOnlyTheLastBuildsTheViews) {
     EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{1, 2, 5}));
 
     // Counts reach the waiting view at once, the all-rooms copies at the next rebuild.
-    CMsg counts(MSG_ROOM_COUNTS);
-    for (const uint8_t b : {uint8_t{2}, uint8_t{4}, uint8_t{1}, uint8_t{6}}) {
-        MsgWriteByte(counts, b);
-    }
-    counts.Clear();
-    list.OnRoomCounts(counts);
+    list.OnRoomCounts(MsgWriter(MSG_ROOM_COUNTS).u8s({2, 4, 1, 6}).Get());
     EXPECT_EQ(list.GetViewEntry(1)->players, 4);
     list.ShowAll(true);
     EXPECT_EQ(list.GetViewEntry(1)->players, 1);
     list.Rebuild();
     EXPECT_EQ(list.GetViewEntry(1)->players, 4);
 
-    CMsg gone(MSG_ROOM_GONE);
-    MsgWriteByte(gone, 2);
-    gone.Clear();
-    EXPECT_TRUE(list.OnRoomRemoved(gone));
+    EXPECT_TRUE(list.OnRoomRemoved(MsgWriter(MSG_ROOM_GONE).u8(2).Get()));
     EXPECT_EQ(Numbers(list), (std::vector<uint8_t>{1, 5}));
-    CMsg unknown(MSG_ROOM_GONE);
-    MsgWriteByte(unknown, 250);
-    unknown.Clear();
-    EXPECT_FALSE(list.OnRoomRemoved(unknown));
+    EXPECT_FALSE(list.OnRoomRemoved(MsgWriter(MSG_ROOM_GONE).u8(250).Get()));
 }
 
 TEST(LobbyRoomList, ImpossibleCountsAndCutMessagesChangeNothing) {
     CLobbyRoomList list;
-    CMsg           huge(MSG_ROOM_LIST);
-    const int32_t  count = 0x40000000;
-    huge.WriteData(&count, 4);
-    MsgWriteByte(huge, 0);
-    WriteRoom(huge, {1});
-    huge.Clear();
-    EXPECT_FALSE(list.OnRoomList(huge));
+    MsgWriter      huge(MSG_ROOM_LIST);
+    WriteRoom(huge.i32(0x40000000).u8(0), {1});
+    EXPECT_FALSE(list.OnRoomList(huge.Get()));
     EXPECT_FALSE(list.IsReceived());
 
     CMsg whole = RoomList({{1}, {2}});
@@ -597,11 +583,7 @@ protected:
         }
         return bodies;
     }
-    static std::vector<uint8_t> Int(int32_t v) {
-        std::vector<uint8_t> b(4);
-        std::memcpy(b.data(), &v, 4);
-        return b;
-    }
+    static std::vector<uint8_t> Int(int32_t v) { return MsgWriter().i32(v).Body(); }
     // The router's order: the owned-item list reads 7001 before the lobby.
     void DeliverItems(CMsg msg) {
         msg.Clear();
@@ -609,25 +591,22 @@ protected:
         Deliver(std::move(msg));
     }
     static CMsg ItemPage(const std::vector<std::pair<int16_t, int32_t>>& items, uint8_t more) {
-        CMsg          msg(MSG_ITEM_LIST);
-        const int32_t count = static_cast<int32_t>(items.size());
-        msg.WriteData(&count, 4);
-        MsgWriteByte(msg, 1);
+        MsgWriter msg(MSG_ITEM_LIST);
+        msg.i32(static_cast<int32_t>(items.size())).u8(1);
         for (const auto& [mark, code] : items) {
             WriteOwnItem(msg, {.kind = mark, .code = code});
         }
-        MsgWriteByte(msg, more);
-        return msg;
+        return msg.u8(more).Get();
     }
     static CMsg Chunk(int32_t flag, std::optional<int32_t> total, const std::string& bytes) {
-        CMsg msg(MSG_ACT_PRIZE_FILE);
-        msg.WriteData(&flag, 4);
+        MsgWriter msg(MSG_ACT_PRIZE_FILE);
+        msg.i32(flag);
         if (total) {
-            msg.WriteData(&*total, 4);
+            msg.i32(*total);
         }
-        const int32_t size = static_cast<int32_t>(bytes.size());
-        msg.WriteData(&size, 4).WriteData(bytes.data(), bytes.size());
-        return msg;
+        return msg.i32(static_cast<int32_t>(bytes.size()))
+            .bytes({bytes.begin(), bytes.end()})
+            .Get();
     }
     std::filesystem::path PrizeFile() const {
         return m_dir.Path() / "cache" / "marivo" / CActPrizeMgr::FILE_NAME;
@@ -696,11 +675,7 @@ TEST_F(StateLobbyNotices, InvitationsAskAndOkJoinsTheRoom) {
     enemy.isBlacklisted = 1;
     m_players.AddPlayer(enemy, false, true);
     const auto invite = [this](const std::string& who, uint8_t room) {
-        CMsg msg(MSG_ROOM_INVITE);
-        msg << who;
-        MsgWriteByte(msg, room);
-        MsgWriteByte(msg, 1);
-        Deliver(std::move(msg));
+        Deliver(MsgWriter(MSG_ROOM_INVITE).str(who).u8(room).u8(1).Get());
     };
     invite("Foe", 3);
     invite("Pal", 255);
@@ -748,21 +723,13 @@ TEST_F(StateLobbyNotices, ThePrizeFileAndThePlayCountGoToTheActivityPrizeManager
     EXPECT_EQ(prizes.GetActivityCount(), 1);
     EXPECT_TRUE(std::filesystem::exists(PrizeFile()));
 
-    CMsg count(MSG_ACT_PLAY_COUNT);
-    for (const uint8_t b : {1, 5, 0, 0, 0}) {
-        MsgWriteByte(count, b);
-    }
-    Deliver(count);
+    Deliver(MsgWriter(MSG_ACT_PLAY_COUNT).u8s({1, 5, 0, 0, 0}).Get());
     EXPECT_EQ(prizes.GetPlayCount(2), 5);
 }
 
 TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {
     Enter();
-    const auto value = [this](uint16_t id, int32_t v) {
-        CMsg msg(id);
-        msg.WriteData(&v, 4);
-        Deliver(std::move(msg));
-    };
+    const auto value = [this](uint16_t id, int32_t v) { Deliver(IntsMsg(id, {v})); };
     EXPECT_EQ(m_lobby->GetLevelPrize(), -1);
     value(MSG_LEVEL_PRIZE, 5);
     value(MSG_ONLINE_TIME_PRIZE, 60);
@@ -773,33 +740,28 @@ TEST_F(StateLobbyNotices, ValuesActivityAndMoneyAreKept) {
         EXPECT_EQ(m_lobby->IsActivityActive(), active) << state;
     }
 
-    CMsg money(MSG_MONEY);
-    for (const int32_t v : {0, 150, 2600, 37}) {
-        money.WriteData(&v, 4);
-    }
-    Deliver(std::move(money));
+    Deliver(IntsMsg(MSG_MONEY, {0, 150, 2600, 37}));
     EXPECT_EQ(Local().mMoney, 150);
     EXPECT_EQ(Local().gMoney, 2600);
     EXPECT_EQ(Text("charP"), "37");
-    CMsg cut(MSG_MONEY);
-    const int32_t one = 1;
-    cut.WriteData(&one, 4);
-    Deliver(std::move(cut));
+    Deliver(IntsMsg(MSG_MONEY, {1}));
     EXPECT_EQ(Local().mMoney, 150);
 }
 
 // Each mail of the list: id, sender, title, date, value, read flag. The date is not the text.
 TEST_F(StateLobbyNotices, AMailsFieldsLandInTheirPlaces) {
     Enter();
-    CMsg          msg(MSG_MAIL_LIST);
-    const int32_t count = 1, id = 7, pet = 1000003;
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, 0);
-    msg.WriteData(&id, 4);
-    msg << "GM" << Gbk("欢迎") << "2026-12-01 20:00";
-    msg.WriteData(&pet, 4);
-    MsgWriteByte(msg, 1);
-    Deliver(std::move(msg));
+    const int32_t pet = 1000003;
+    Deliver(MsgWriter(MSG_MAIL_LIST)
+                .i32(1)  // one mail
+                .u8(0)
+                .i32(7)
+                .str("GM")
+                .str(Gbk("欢迎"))
+                .str("2026-12-01 20:00")
+                .i32(pet)
+                .u8(1)
+                .Get());
     const MailRecord* const mail = m_mails.Find(7);
     ASSERT_NE(mail, nullptr);
     EXPECT_STREQ(mail->senderName, "GM");
@@ -815,18 +777,12 @@ TEST_F(StateLobbyNotices, FirstMailListStartsTheItemListWhosePagesBuildTheView) 
     Enter();
     m_net->sent.clear();
     const auto mails = [](const std::vector<std::pair<int32_t, uint8_t>>& list) {
-        CMsg          msg(MSG_MAIL_LIST);
-        const int32_t count = static_cast<int32_t>(list.size());
-        msg.WriteData(&count, 4);
-        MsgWriteByte(msg, 0);
+        MsgWriter msg(MSG_MAIL_LIST);
+        msg.i32(static_cast<int32_t>(list.size())).u8(0);
         for (const auto& [id, read] : list) {
-            const int32_t zero = 0;
-            msg.WriteData(&id, 4);
-            msg << "GM" << "hello" << "2026-12-01";
-            msg.WriteData(&zero, 4);
-            MsgWriteByte(msg, read);
+            msg.i32(id).str("GM").str("hello").str("2026-12-01").i32(0).u8(read);
         }
-        return msg;
+        return msg.Get();
     };
     CMsg huge = mails({{1, 0}});
     const int32_t lie = 1000;
@@ -878,17 +834,16 @@ TEST_F(StateLobbyNotices, TheMailButtonOpensTheMailboxOverTheStoredList) {
     ASSERT_EQ(Sent(MSG_MAIL_LIST_REQUEST).size(), 1u);
     EXPECT_TRUE(Sent(MSG_MAIL_LIST_REQUEST)[0].empty()) << "the mailbox's own request";
 
-    CMsg          page(MSG_MAIL_LIST);
-    const int32_t count = 1, id = 9, none = 0;
-    page.WriteData(&count, 4);
-    MsgWriteByte(page, 0);
-    page.WriteData(&id, 4);
-    page << "GM"
-         << "hello"
-         << "2026-12-01";
-    page.WriteData(&none, 4);
-    MsgWriteByte(page, 0);
-    Deliver(std::move(page));
+    Deliver(MsgWriter(MSG_MAIL_LIST)
+                .i32(1)  // one mail
+                .u8(0)
+                .i32(9)
+                .str("GM")
+                .str("hello")
+                .str("2026-12-01")
+                .i32(0)
+                .u8(0)
+                .Get());
     ASSERT_NE(m_mails.Find(9), nullptr);
     auto* const list = m_ui.FindControlAs<Ctl2D::CCtlReportList>("MailShowList");
     ASSERT_NE(list, nullptr);
@@ -931,11 +886,7 @@ protected:
         m_net->sent.clear();
     }
     static CMsg UserListPart(uint8_t more) {
-        CMsg          msg(MSG_CHANNEL_USERS);
-        const int32_t none = 0;
-        msg.WriteData(&none, 4);
-        MsgWriteByte(msg, more);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(more).Get();
     }
     struct Entry {
         std::string name;
@@ -947,51 +898,43 @@ protected:
     };
     // 2026 as the hall's superset: the lobby reads its prefix.
     static CMsg Entered(const Entry& e) {
-        CMsg msg(MSG_CHANNEL_USER_ENTER);
-        msg << e.name;
-        msg.WriteData(&e.level, 2);
-        MsgWriteByte(msg, e.gender);
-        MsgWriteByte(msg, e.device);
-        msg.WriteData(&e.status, 4).WriteData(&e.fame, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        const int32_t hidden = 0;
-        msg.WriteData(&hidden, 4);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_ENTER)
+            .str(e.name)
+            .u16(e.level)
+            .u8(e.gender)
+            .u8(e.device)
+            .u32(e.status)
+            .i32(e.fame)
+            .u8(0)
+            .u8(0)
+            .i32(0)  // hidden
+            .Get();
     }
     static CMsg Left(const std::string& name) {
-        CMsg msg(MSG_CHANNEL_USER_LEAVE);
-        msg << name;
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_LEAVE).str(name).Get();
     }
     static CMsg Names(uint16_t id, int32_t result, const std::vector<std::string>& names) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
+        MsgWriter     msg(id);
         const int32_t count = static_cast<int32_t>(names.size());
-        msg.WriteData(&count, 4);
+        msg.i32(result).i32(count);
         for (const std::string& name : names) {
-            msg << name;
+            msg.str(name);
             if (id == MSG_FRIEND_LIST) {
-                MsgWriteByte(msg, 0);
-                MsgWriteByte(msg, 0);
-                msg.WriteData(&count, 4);
+                msg.u8(0).u8(0).i32(count);
             }
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        msg << name;
-        msg.WriteData(&result, 4);
-        return msg;
+        return MsgWriter(id).str(name).i32(result).Get();
     }
     static CMsg BlacklistAdded(int32_t result, const std::string& name) {
-        CMsg msg(MSG_BLACKLIST_ADDED);
-        msg.WriteData(&result, 4);
+        MsgWriter msg(MSG_BLACKLIST_ADDED);
+        msg.i32(result);
         if (result != -1) {
-            msg << name;
+            msg.str(name);
         }
-        return msg;
+        return msg.Get();
     }
     Ctl2D::CCtlReportList* List(const std::string& name) {
         return m_ui.FindControlAs<Ctl2D::CCtlReportList>(name);
@@ -1176,12 +1119,8 @@ TEST_F(StateLobbyPlayers, AddsMoveRowsBetweenTheListsAndEveryOutcomeIsTold) {
 
 TEST_F(StateLobbyPlayers, TheOwnItemListTellsTheLevelPrizeBeforeTheOnlinePrizeThenMail) {
     EnterWithList();
-    CMsg level(MSG_LEVEL_PRIZE), online(MSG_ONLINE_TIME_PRIZE);
-    const int32_t twenty = 20, sixty = 60;
-    level.WriteData(&twenty, 4);
-    online.WriteData(&sixty, 4);
-    Deliver(std::move(level));
-    Deliver(std::move(online));
+    Deliver(IntsMsg(MSG_LEVEL_PRIZE, {20}));
+    Deliver(IntsMsg(MSG_ONLINE_TIME_PRIZE, {60}));
     DeliverOwnItems(0, {{4, 100000, 3, 0}, {4, 100000, 2, 1}});
     EXPECT_EQ(Local().smallSpeakerCount, 5);
     EXPECT_EQ(BoxKind(), 6);
@@ -1201,17 +1140,16 @@ TEST_F(StateLobbyPlayers, TheOwnItemListTellsTheLevelPrizeBeforeTheOnlinePrizeTh
     EXPECT_EQ(Local().smallSpeakerCount, 0);
 
     // With an unread mail the question comes; its Yes opens the mailbox.
-    CMsg          page(MSG_MAIL_LIST);
-    const int32_t count = 1, id = 4, none = 0;
-    page.WriteData(&count, 4);
-    MsgWriteByte(page, 0);
-    page.WriteData(&id, 4);
-    page << "GM"
-         << "hello"
-         << "2026-12-01";
-    page.WriteData(&none, 4);
-    MsgWriteByte(page, 0);
-    Deliver(std::move(page));
+    Deliver(MsgWriter(MSG_MAIL_LIST)
+                .i32(1)  // one mail
+                .u8(0)
+                .i32(4)
+                .str("GM")
+                .str("hello")
+                .str("2026-12-01")
+                .i32(0)
+                .u8(0)
+                .Get());
     DeliverOwnItems(0, {});
     EXPECT_EQ(BoxText(), "尊敬的玩家，您的信箱中有新邮件，需要现在查看吗？");
     EXPECT_EQ(m_lobby->GetMailDlg(), nullptr);
@@ -1223,13 +1161,7 @@ TEST_F(StateLobbyPlayers, PetOutingsTellTheirEventOrWaitBehindADialogAndAlwaysAs
     EnterWithList();
     Local().gMoney = 10;
     const auto outing = [](int32_t kind, std::vector<int32_t> values) {
-        CMsg          msg(MSG_PET_ADVENTURE);
-        const int32_t zero = 0;
-        msg.WriteData(&zero, 4).WriteData(&kind, 4);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
+        return MsgWriter(MSG_PET_ADVENTURE).i32(0).i32(kind).i32s(values).Get();
     };
     m_ui.CloseMessageBox();
     Deliver(outing(0, {8}));
@@ -1268,12 +1200,7 @@ TEST_F(StateLobbyPlayers,
     m_net->sent.clear();
 
     // The outing's end reaches the pets, which ask for their list again; its result waits.
-    CMsg          outing(MSG_PET_ADVENTURE);
-    const int32_t loot[] = {0, 1, 1, 101127, 150};
-    for (const int32_t v : loot) {
-        outing.WriteData(&v, 4);
-    }
-    Deliver(std::move(outing));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 1, 101127, 150}));
     EXPECT_EQ(m_net->SentIds(),
               (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_PET_LIST_REQUEST}));
     EXPECT_TRUE(m_lobby->IsAdventurePending());
@@ -1358,11 +1285,7 @@ TEST_F(StateLobbyPlayers, ThePetPreviewScalesGrowingKindsAndSkipsTheMotionOfTheF
     other->kind  = 1000122;
     other->level = 1;
     Local().SetPet(3, std::move(other));
-    CMsg          up(MSG_PET_LEVEL);
-    const int32_t zero = 0, id = 9;
-    up.WriteData(&zero, 4).WriteData(&id, 4);
-    MsgWriteByte(up, 3);
-    Deliver(std::move(up));
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(9).u8(3).Get());
     EXPECT_EQ(Local().GetPet(3)->level, 3);
     EXPECT_FLOAT_EQ(m_lobby->GetPetScale(), 2.5f);
 }
@@ -1374,44 +1297,16 @@ TEST_F(StateLobbyPlayers, OnlyThePartnersRecordAnsweringTheAskEndsTheWaitForTheC
     ASSERT_TRUE(m_lobby->IsPartnerRecordPending());
     EXPECT_EQ(Sent(MSG_PARTNER_RECORD_REQUEST).size(), 1u);
     const auto record = [](int32_t result, const std::string& name) {
-        CMsg msg(MSG_PLAYER_RECORD);
-        msg.WriteData(&result, 4);
+        MsgWriter msg(MSG_PLAYER_RECORD);
+        msg.i32(result);
         if (result != 0) {
-            return msg;
+            return msg.Get();
         }
-        const int32_t zero = 0;
-        msg << name;
-        MsgWriteByte(msg, 0);
-        msg << "";
-        MsgWriteByte(msg, 0);
-        msg << "";
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        msg << "";
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        for (int i = 0; i < 5; ++i) {
-            msg.WriteData(&zero, 4);
-        }
-        MsgWriteByte(msg, 0);
-        msg.WriteData(&zero, 4);
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 0);
-        for (int i = 0; i < 10; ++i) {
-            msg.WriteData(&zero, 4);
-        }
-        MsgWriteByte(msg, 0);
-        MsgWriteByte(msg, 1);
-        for (int i = 0; i < 3; ++i) {
-            msg.WriteData(&zero, 4);
-        }
-        const uint16_t word = 0;
-        msg.WriteData(&word, 2);
-        for (int i = 0; i < 4 + 1; ++i) {  // four base parts, no worn items
-            msg.WriteData(&zero, 4);
-        }
-        return msg;
+        msg.str(name).u8(0).str("").u8(0).str("").i32(0).u8(0).str("").i32(0).u8(0).u8(0);
+        msg.i32s(std::vector<int32_t>(5, 0)).u8(0).i32(0).u8(0).u8(0);
+        msg.i32s(std::vector<int32_t>(10, 0)).u8(0).u8(1).i32s({0, 0, 0}).u16(0);
+        msg.i32s(std::vector<int32_t>(4 + 1, 0));  // four base parts, no worn items
+        return msg.Get();
     };
     Deliver(record(-1, ""));
     Deliver(record(0, "Other"));
@@ -1432,44 +1327,36 @@ protected:
     }
     static CMsg Apply(uint8_t kind, int32_t code, const std::string& who = "Ann", uint8_t ring = 4,
                       const std::string& oath = "forever") {
-        CMsg msg(MSG_COUPLE_APPLY_ASK);
-        MsgWriteByte(msg, kind);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_COUPLE_APPLY_ASK);
+        msg.u8(kind).i32(code);
         if (code == 1) {
-            msg << who;
-            MsgWriteByte(msg, ring);
-            msg << oath;
+            msg.str(who).u8(ring).str(oath);
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg ApplyResult(uint8_t answer, uint8_t kind, int32_t code) {
-        CMsg msg(MSG_COUPLE_APPLY_RESULT);
-        MsgWriteByte(msg, answer);
-        MsgWriteByte(msg, kind);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_COUPLE_APPLY_RESULT);
+        msg.u8(answer).u8(kind).i32(code);
         if (code == 1) {
-            msg << "Ann";
+            msg.str("Ann");
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg RingAsk(int32_t code, uint8_t kind, uint8_t ring) {
-        CMsg msg(MSG_RING_CHANGE_ASK);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_RING_CHANGE_ASK);
+        msg.i32(code);
         if (code == 1) {
-            MsgWriteByte(msg, kind);
-            MsgWriteByte(msg, ring);
+            msg.u8(kind).u8(ring);
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg RingResult(uint8_t kind, uint8_t answer, int32_t code, uint8_t ring) {
-        CMsg msg(MSG_RING_CHANGE_RESULT);
-        MsgWriteByte(msg, kind);
-        MsgWriteByte(msg, answer);
-        msg.WriteData(&code, 4);
+        MsgWriter msg(MSG_RING_CHANGE_RESULT);
+        msg.u8(kind).u8(answer).i32(code);
         if (code == 1) {
-            MsgWriteByte(msg, ring);
+            msg.u8(ring);
         }
-        return msg;
+        return msg.Get();
     }
     // The one message sent, read from its start.
     CMsg SentOnly(uint16_t id) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "gamedata/player/SecurityPassword.h"
@@ -90,20 +91,18 @@ protected:
         msg.Clear();
         m_login->OnMessage(msg);
     }
-    static CMsg Reply(int32_t result) {
-        CMsg msg(MSG_LOGIN_REPLY);
-        msg.WriteData(&result, 4);
-        return msg;
-    }
+    static CMsg Reply(int32_t result) { return IntsMsg(MSG_LOGIN_REPLY, {result}); }
     static CMsg Accepted(uint16_t major, uint16_t minor, const std::string& nickname = "Nick") {
-        CMsg msg = Reply(0);
-        msg.WriteData(&major, 2).WriteData(&minor, 2);
-        MsgWriteByte(msg, 1);  // first entry
-        MsgWriteByte(msg, 1);  // has a character
-        msg << nickname;
-        MsgWriteByte(msg, 0);  // gender
-        MsgWriteByte(msg, 1);  // a security password exists
-        return msg;
+        return MsgWriter(MSG_LOGIN_REPLY)
+            .i32(0)
+            .u16(major)
+            .u16(minor)
+            .u8(1)  // first entry
+            .u8(1)  // has a character
+            .str(nickname)
+            .u8(0)  // gender
+            .u8(1)  // a security password exists
+            .Get();
     }
     std::filesystem::path AccountFile() const { return CStateLogin::AccountFilePath(); }
     int Count(uint16_t id) const {

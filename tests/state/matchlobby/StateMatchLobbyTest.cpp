@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "RoomListMessages.h"
 #include "StateMgr.h"
 #include "StateScreenFixture.h"
@@ -142,54 +143,35 @@ protected:
     bool Shown(const std::string& name) { return m_ui.FindControl(name)->IsShownFlag(); }
 
     static CMsg UserList(uint8_t closed) {
-        CMsg          msg(MSG_CHANNEL_USERS);
-        const int32_t none = 0;
-        msg.WriteData(&none, 4);
-        MsgWriteByte(msg, closed);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USERS).i32(0).u8(closed).Get();
     }
     static CMsg Entered(const std::string& name, uint8_t device, uint16_t level = 12) {
-        CMsg msg(MSG_CHANNEL_USER_ENTER);
-        msg << name;
-        msg.WriteData(&level, 2);
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, device);
-        const int32_t badge = 0, intimacy = 0;
-        msg.WriteData(&badge, 4).WriteData(&intimacy, 4);
-        return msg;
+        return MsgWriter(MSG_CHANNEL_USER_ENTER)
+            .str(name)
+            .u16(level)
+            .u8(1)
+            .u8(device)
+            .i32(0)  // badge
+            .i32(0)  // intimacy
+            .Get();
     }
     static CMsg NameResult(uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        if (id == MSG_BLACKLIST_ADDED) {
-            msg.WriteData(&result, 4);
-            msg << name;
-        } else {
-            msg << name;
-            msg.WriteData(&result, 4);
-        }
-        return msg;
+        return id == MSG_BLACKLIST_ADDED ? MsgWriter(id).i32(result).str(name).Get()
+                                         : MsgWriter(id).str(name).i32(result).Get();
     }
     static CMsg Names(uint16_t id, const std::vector<std::string>& names) {
-        CMsg          msg(id);
-        const int32_t ok = 0, count = static_cast<int32_t>(names.size());
-        msg.WriteData(&ok, 4).WriteData(&count, 4);
+        MsgWriter msg(id);
+        msg.i32(0).i32(static_cast<int32_t>(names.size()));
         for (const std::string& name : names) {
-            msg << name;
+            msg.str(name);
             if (id == MSG_FRIEND_LIST) {
-                MsgWriteByte(msg, 0);
-                MsgWriteByte(msg, 0);
-                msg.WriteData(&ok, 4);
+                msg.u8(0).u8(0).i32(0);
             }
         }
-        return msg;
+        return msg.Get();
     }
     static CMsg Result(uint16_t id, int32_t result, int32_t reason = 0) {
-        CMsg msg(id);
-        msg.WriteData(&result, 4);
-        if (result != 0) {
-            msg.WriteData(&reason, 4);
-        }
-        return msg;
+        return result != 0 ? IntsMsg(id, {result, reason}) : IntsMsg(id, {result});
     }
 
     CPlayerInfoMgr                    m_players;
@@ -417,18 +399,15 @@ TEST_F(MatchLobby, RoomsAreListedByTheirFlagsAndOnce) {
         {"room for one", {12, 1, "x", 0, 0, 0, 0, 0, 0, 0, 0, 1}, false},
     };
     for (const auto& a : added) {
-        CMsg msg(MSG_ROOM_ADDED);
+        MsgWriter msg(MSG_ROOM_ADDED);
         WriteRoom(msg, a.room);
-        MsgWriteByte(msg, 0);
-        Deliver(std::move(msg));
+        Deliver(msg.u8(0).Get());
         const auto& listed = m_lobby->GetListedRooms();
         EXPECT_EQ(std::find(listed.begin(), listed.end(), a.room.number) != listed.end(), a.listed)
             << a.name;
         EXPECT_NE(m_lobby->GetRoomPool().FindRoom(a.room.number), nullptr) << a.name;
     }
-    CMsg gone(MSG_ROOM_GONE);
-    MsgWriteByte(gone, 3);
-    Deliver(std::move(gone));
+    Deliver(MsgWriter(MSG_ROOM_GONE).u8(3).Get());
     EXPECT_EQ(m_lobby->GetListedRooms(), std::vector<uint8_t>{10});
 }
 
@@ -473,10 +452,7 @@ TEST_F(MatchLobby, TheOwnPanel) {
 
 TEST_F(MatchLobby, AnOutingsMoneyBagFillsAFreePlace) {
     Enter(CHANNEL_KIND_MATCH);
-    CMsg          msg(MSG_PET_ADVENTURE);
-    const int32_t ok = 0, kind = 1, none = 0, extra = 150;
-    msg.WriteData(&ok, 4).WriteData(&kind, 4).WriteData(&none, 4).WriteData(&extra, 4);
-    Deliver(std::move(msg));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));  // ok, kind, nothing found, extra
     ASSERT_NE(m_lobby->GetAdventureDlg(), nullptr);
     EXPECT_EQ(m_lobby->GetAdventure().count, 1);
     EXPECT_EQ(m_lobby->GetAdventure().items[0], 1090901);
@@ -484,17 +460,9 @@ TEST_F(MatchLobby, AnOutingsMoneyBagFillsAFreePlace) {
 
 TEST_F(MatchLobby, TheItemPanelPromptsOnlyOnAQuietScreen) {
     Enter(CHANNEL_KIND_MATCH);
-    CMsg          level(MSG_LEVEL_PRIZE);
-    const int32_t prize = 20;
-    level.WriteData(&prize, 4);
-    Deliver(std::move(level));
+    Deliver(IntsMsg(MSG_LEVEL_PRIZE, {20}));
     m_lobby->OpenItems();
-    CMsg          panel(MSG_ITEM_LIST_APPEND);
-    const int32_t total = 0, count = 0;
-    panel.WriteData(&total, 4);
-    MsgWriteByte(panel, 0);
-    panel.WriteData(&count, 4);
-    panel.Clear();
+    CMsg panel = MsgWriter(MSG_ITEM_LIST_APPEND).i32(0).u8(0).i32(0).Get();  // no items
     m_items.OnMsg(panel);
     Deliver(std::move(panel));
     EXPECT_EQ(BoxText(), "");
@@ -504,23 +472,13 @@ TEST_F(MatchLobby, TheItemPanelPromptsOnlyOnAQuietScreen) {
 TEST_F(MatchLobby, PartnerItemsOutsideTheTeamBlockSetNothing) {
     Enter(CHANNEL_KIND_MATCH);
     m_partner.GetTeamBlock().fill(1);
-    CMsg          panel(MSG_ITEM_LIST_APPEND);
-    const int32_t total = 2, count = 2;
-    panel.WriteData(&total, 4);
-    MsgWriteByte(panel, 0);
-    panel.WriteData(&count, 4);
+    MsgWriter items(MSG_ITEM_LIST_APPEND);
+    items.i32(2).u8(0).i32(2);  // two items of two
     for (const int32_t code : {100925, 100922 + 40}) {
         const uint16_t kind = 48, level = 1;
-        const int16_t  one = 1;
-        panel.WriteData(&kind, 2).WriteData(&code, 4).WriteData(&one, 2);
-        MsgWriteByte(panel, 0);
-        panel << "";
-        MsgWriteByte(panel, 0);
-        panel << "item";
-        panel.WriteData(&level, 2);
-        MsgWriteByte(panel, 1);
+        items.u16(kind).i32(code).i16(1).u8(0).str("").u8(0).str("item").u16(level).u8(1);
     }
-    panel.Clear();
+    CMsg panel = items.Get();
     m_items.OnMsg(panel);
     Deliver(std::move(panel));
     std::array<uint8_t, CPartnerMgr::SPECIAL_ITEMS> expected{};
@@ -551,23 +509,17 @@ TEST_F(MatchLobby, APetWearsWhatItsItemListNames) {
     std::fill(std::begin(pet->items), std::end(pet->items), 5);
     local.SetPet(0, std::move(pet));
     local.SetCarriedPet(0);
-    CMsg msg(MSG_PET_ITEM_LIST);
+    MsgWriter msg(MSG_PET_ITEM_LIST);
     const struct {
         uint16_t position;
         uint32_t code;
     } items[]           = {{1, 1001}, {9, 1009}, {PET_ITEM_SLOTS, 1013}};
-    const int32_t count = static_cast<int32_t>(std::size(items));
-    msg.WriteData(&count, 4);
+    msg.i32(static_cast<int32_t>(std::size(items)));
     for (const auto& item : items) {
         const uint16_t one = 1, level = 0;
-        msg.WriteData(&item.position, 2).WriteData(&item.code, 4).WriteData(&one, 2);
-        MsgWriteByte(msg, 0);
-        msg << "";
-        MsgWriteByte(msg, 0);
-        msg << "item";
-        msg.WriteData(&level, 2);
+        msg.u16(item.position).u32(item.code).u16(one).u8(0).str("").u8(0).str("item").u16(level);
     }
-    Deliver(std::move(msg));
+    Deliver(msg.Get());
     EXPECT_EQ(m_lobby->GetOwnedItems().size(), std::size(items));
     const CAvatarInfo& worn = *local.GetCarriedPet();
     for (size_t slot = 0; slot < PET_ITEM_SLOTS; ++slot) {

@@ -10,6 +10,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
+#include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -101,20 +102,9 @@ protected:
         return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
     }
     static CMsg Walk(uint8_t seat, uint8_t direction, uint8_t state, float x, float y, float z) {
-        CMsg msg(MSG_ROOM_WALK);
-        MsgWriteByte(msg, seat);
-        MsgWriteByte(msg, direction);
-        MsgWriteByte(msg, state);
-        const float xyz[3] = {x, y, z};
-        msg.WriteData(xyz, sizeof xyz);
-        return msg;
+        return MsgWriter(MSG_ROOM_WALK).u8(seat).u8(direction).u8(state).f32s({x, y, z}).Get();
     }
-    static CMsg Byte2(uint16_t id, uint8_t a, uint8_t b) {
-        CMsg msg(id);
-        MsgWriteByte(msg, a);
-        MsgWriteByte(msg, b);
-        return msg;
-    }
+    static CMsg Byte2(uint16_t id, uint8_t a, uint8_t b) { return MsgWriter(id).u8(a).u8(b).Get(); }
 
     std::array<CPlayerInfo, 16>      m_seats{};
     CPlayerInfoMgr                   m_players;

@@ -12,6 +12,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlTip.h"
 #include "MatchRoomFixture.h"
+#include "MsgWriter.h"
 #include "OwnItemMessages.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/pet/RiskResultDlg.h"
@@ -21,19 +22,8 @@
 
 namespace {
 
-CMsg Values(uint16_t id, std::initializer_list<int32_t> values) {
-    CMsg msg(id);
-    for (const int32_t v : values) {
-        msg.WriteData(&v, 4);
-    }
-    return msg;
-}
-
 CMsg NameReply(uint16_t id, const std::string& name, int32_t result) {
-    CMsg msg(id);
-    msg << name;
-    msg.WriteData(&result, 4);
-    return msg;
+    return MsgWriter(id).str(name).i32(result).Get();
 }
 
 class MatchRoomSocial : public MatchRoom {
@@ -293,8 +283,8 @@ TEST_F(MatchRoomSocial, FriendAndBlacklistAnswersShowTheirOutcomeAndKeepTheFrien
         {"added", NameReply(MSG_FRIEND_ADDED, "p0", 0), "已将p0添加到好友列表", 1},
         {"removed", NameReply(MSG_FRIEND_REMOVED, "p0", 0), "已将p0从好友列表删除", 0},
         {"refused", NameReply(MSG_FRIEND_REMOVED, "p0", 3), "删除好友失败", 0},
-        {"spouse", Values(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0},
-        {"blacklisted", Values(MSG_BLACKLIST_ADDED, {0}), "", 0},  // short: the name is missing
+        {"spouse", IntsMsg(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0},
+        {"blacklisted", IntsMsg(MSG_BLACKLIST_ADDED, {0}), "", 0},  // short: the name is missing
         {"unlisted", NameReply(MSG_BLACKLIST_REMOVED, "p5", 0), "已将p5从黑名单中删除", 0},
     };
     for (const auto& c : cases) {
@@ -340,31 +330,31 @@ TEST_F(MatchRoomSocial, APetsOutingShowsItsResultOrItsText) {
         int32_t                money;
     } cases[] = {
         {"only money",
-         Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}),
+         IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}),
          1,
          {1090901, 0, 0, 0, 0},
          "",
          1150},
         {"nothing",
-         Values(MSG_PET_ADVENTURE, {0, 1, 0, 0}),
+         IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 0}),
          -1,
          {},
          "很遗憾,您的伙伴一无所获,下次努力吧!  ",
          1150},
         {"six items and money",
-         Values(MSG_PET_ADVENTURE, {0, 1, 6, 1, 2, 3, 4, 5, 6, 300}),
+         IntsMsg(MSG_PET_ADVENTURE, {0, 1, 6, 1, 2, 3, 4, 5, 6, 300}),
          5,
          {1, 2, 3, 4, 5},
          "",
          1450},
         {"an event",
-         Values(MSG_PET_ADVENTURE, {0, 0, 7}),
+         IntsMsg(MSG_PET_ADVENTURE, {0, 0, 7}),
          -1,
          {},
          "您的伙伴在外打工，经验值增加了",
          1450},
-        {"refused", Values(MSG_PET_ADVENTURE, {5}), -1, {}, "", 1450},
-        {"count past the body", Values(MSG_PET_ADVENTURE, {0, 1, 9, 1}), -1, {}, "", 1450},
+        {"refused", IntsMsg(MSG_PET_ADVENTURE, {5}), -1, {}, "", 1450},
+        {"count past the body", IntsMsg(MSG_PET_ADVENTURE, {0, 1, 9, 1}), -1, {}, "", 1450},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +380,7 @@ TEST_F(MatchRoomSocial, APetsOutingShowsItsResultOrItsText) {
 TEST_F(MatchRoomSocial, AnOutingsResultWaitsForTheOpenDialog) {
     EnterQuietly();
     m_state->OnDialogButton(MatchDialog::Option);
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 1, 42, 0}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 1, 42, 0}));
     EXPECT_EQ(m_state->GetDialog(MatchDialog::Adventure), nullptr);
     m_state->OpenDialog(MatchDialog::Option, nullptr);
     Step();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MatchRoomFixture.h"
+#include "MsgWriter.h"
 #include "OutfitMessage.h"
 #include "ProfileMsg.h"
 #include "gamedata/item/DressTables.h"
@@ -165,11 +166,6 @@ protected:
         m_seats[seat].gender   = gender;
     }
     void        BeMaster() { m_room.m_masterSeat = m_room.m_ownSeat; }
-    static CMsg Int(uint16_t id, int32_t value) {
-        CMsg msg(id);
-        msg.WriteData(&value, 4);
-        return msg;
-    }
     static void Put32(std::vector<uint8_t>& body, uint32_t value) {
         for (int i = 0; i < 4; ++i) {
             body.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -340,7 +336,7 @@ TEST_F(MatchRoomStart, RefusalsAndTheSongChoiceOfTheMaster) {
              {7, ""}}) {
         SCOPED_TRACE(code);
         Check("start")->SetChecked(false);
-        Deliver(Int(MSG_ROOM_START_ACK, code));
+        Deliver(IntsMsg(MSG_ROOM_START_ACK, {code}));
         EXPECT_EQ(BoxKind(), 1);
         EXPECT_EQ(BoxText(), text);
         EXPECT_TRUE(Check("start")->IsChecked());
@@ -401,10 +397,10 @@ TEST_F(MatchRoomStart, TheMatchStartLeadsToMatchPlayInEachRoom) {
     Team(1, 1, MALE);
     m_room.m_teamBalance = 3;
     Enter();
-    Deliver(Int(MSG_MATCH_START_ACK, 1));
+    Deliver(IntsMsg(MSG_MATCH_START_ACK, {1}));
     EXPECT_FALSE(m_state->IsLeaving()) << "a refused match start is ignored";
     EXPECT_EQ(BoxKind(), -1);
-    Deliver(Int(MSG_MATCH_START_ACK, 0));
+    Deliver(IntsMsg(MSG_MATCH_START_ACK, {0}));
     EXPECT_EQ(m_room.m_teamBalance, 0) << "not recounted";
     EXPECT_EQ(m_room.GetGamePhase(), 0);
     EXPECT_EQ(m_state->GetNextState(), 11);

@@ -20,6 +20,7 @@
 #include "2DControl/CtlStatic.h"
 #include "CaptureDevice.h"
 #include "MatchRoomFixture.h"
+#include "MsgWriter.h"
 #include "TestPaths.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
@@ -359,10 +360,8 @@ TEST_F(MatchRoom, TheOwnPanelsAlchemyOpensOutsideTheStageRoom) {
 
 TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
     Enter();
-    CMsg           countdown(MSG_MATCH_COUNTDOWN);
-    const uint32_t deadline = m_server + 60000;
-    countdown.WriteData(&deadline, 4);
-    countdown.Clear();
+    const uint32_t deadline  = m_server + 60000;
+    CMsg           countdown = MsgWriter(MSG_MATCH_COUNTDOWN).u32(deadline).Get();
     m_state->OnMessage(countdown);
     EXPECT_EQ(countdown.GetRemaining(), 0u) << "nobody to hand it on to: not rewound";
     EXPECT_TRUE(m_state->IsCountdownRunning());
@@ -370,9 +369,7 @@ TEST_F(MatchRoom, MessagesAreRewoundForOpenDialogsOnly) {
     auto             probe = std::make_unique<CProbeDlg>();
     CProbeDlg* const seen  = probe.get();
     m_state->OpenDialog(MatchDialog::Item, std::move(probe));
-    CMsg again(MSG_MATCH_COUNTDOWN);
-    again.WriteData(&deadline, 4);
-    again.Clear();
+    CMsg again = MsgWriter(MSG_MATCH_COUNTDOWN).u32(deadline).Get();
     m_state->OnMessage(again);
     EXPECT_EQ(seen->heard, 1);
 }
@@ -468,9 +465,7 @@ TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     m_room.m_masterSeat     = 1;
     m_room.m_seatPlayers[0] = nullptr;
     m_room.m_seatStates[0]  = SEAT_OPEN;
-    CMsg left(MSG_ROOM_PLAYER_LEFT);
-    MsgWriteByte(left, 0);
-    Deliver(std::move(left));
+    Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(0).Get());
     EXPECT_EQ(m_state->GetSeatAvatar(0), nullptr);
     EXPECT_EQ(RoomChat().back(), "p0 离开舞台");
     EXPECT_EQ(m_state->GetShownMaster(), 1);
@@ -480,9 +475,7 @@ TEST_F(MatchRoom, PlayersComingAndGoingFillTagsAndTheChat) {
     const size_t lines = RoomChat().size();
     Deliver(Byte2(MSG_ROOM_PLAYER_ENTERED, 0, 16));
     Deliver(CMsg(MSG_ROOM_PLAYER_ENTERED));
-    CMsg far(MSG_ROOM_PLAYER_LEFT);
-    MsgWriteByte(far, 200);
-    Deliver(std::move(far));
+    Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(200).Get());
     EXPECT_EQ(RoomChat().size(), lines);
 }
 
@@ -506,27 +499,19 @@ TEST_F(MatchRoom, TheStageRoomsTagsShowPlantTipsInTheirOwnFrames) {
 
 TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
     Enter();
-    CMsg     countdown(MSG_MATCH_COUNTDOWN);
-    uint32_t deadline = m_server + 65u * 60u * 1000u + 20;
-    countdown.WriteData(&deadline, 4);
-    Deliver(std::move(countdown));
+    Deliver(MsgWriter(MSG_MATCH_COUNTDOWN).u32(m_server + 65u * 60u * 1000u + 20).Get());
     Step();
     EXPECT_EQ(Text("time_minute"), "5");
     EXPECT_EQ(Text("time_second"), "0");
 
-    CMsg late(MSG_MATCH_COUNTDOWN);
-    deadline = m_server + 520;
-    late.WriteData(&deadline, 4);
-    Deliver(std::move(late));
+    Deliver(MsgWriter(MSG_MATCH_COUNTDOWN).u32(m_server + 520).Get());
     for (int i = 0; i < 40; ++i) {
         Step(20);
     }
     EXPECT_EQ(Text("time_second"), "0");
     EXPECT_TRUE(m_state->IsCountdownRunning());
 
-    CMsg shortOne(MSG_MATCH_COUNTDOWN);
-    MsgWriteByte(shortOne, 1);
-    Deliver(std::move(shortOne));  // logged, nothing changes
+    Deliver(MsgWriter(MSG_MATCH_COUNTDOWN).u8(1).Get());  // logged, nothing changes
 }
 
 // The last nine seconds tick with 16; the final one rings 17 once, however many frames it
@@ -534,10 +519,8 @@ TEST_F(MatchRoom, TheCountdownShowsMinutesAndSecondsAndEndsItsVoiceOnce) {
 TEST_F(MatchRoom, TheCountdownsFinalSecondRingsOnce) {
     Enter();
     Step();
-    CMsg           countdown(MSG_MATCH_COUNTDOWN);
     const uint32_t deadline = m_server + 12000;
-    countdown.WriteData(&deadline, 4);
-    Deliver(std::move(countdown));
+    Deliver(MsgWriter(MSG_MATCH_COUNTDOWN).u32(deadline).Get());
     m_sounds.clear();
     std::string heard;
     for (int i = 0; i < 140; ++i) {
@@ -558,10 +541,7 @@ TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
         m_room.m_ownSeat = own;
         m_net->sent.clear();
         Enter(true);
-        CMsg           countdown(MSG_MATCH_COUNTDOWN);
-        const uint32_t deadline = m_server + 40000;
-        countdown.WriteData(&deadline, 4);
-        Deliver(std::move(countdown));
+        Deliver(MsgWriter(MSG_MATCH_COUNTDOWN).u32(m_server + 40000).Get());
         std::vector<std::pair<uint32_t, uint8_t>> notices;
         for (int i = 0; i < 400; ++i) {
             const size_t before = m_net->sent.size();
@@ -593,16 +573,10 @@ TEST_F(MatchRoom, TheStageRoomsFirstSeatTellsTheServerTwice) {
 TEST_F(MatchRoom, TheServersLeaveRunsTheTransitionOrLeavesAtOnce) {
     Enter();
     Step();
-    CMsg          refused(MSG_ROOM_LEAVE_REPLY);
-    const int32_t no = -1;
-    refused.WriteData(&no, 4);
-    Deliver(std::move(refused));
+    Deliver(IntsMsg(MSG_ROOM_LEAVE_REPLY, {-1}));
     EXPECT_EQ(m_state->GetNextState(), -1) << "a refused leave stays";
 
-    CMsg          accepted(MSG_ROOM_LEAVE_REPLY);
-    const int32_t yes = 0;
-    accepted.WriteData(&yes, 4);
-    Deliver(std::move(accepted));
+    Deliver(IntsMsg(MSG_ROOM_LEAVE_REPLY, {0}));
     EXPECT_EQ(m_state->GetNextState(), CStateMatchRoom::STATE_LOBBY);
     EXPECT_FALSE(m_state->IsLeaving()) << "the closing transition runs first";
     for (int i = 0; i < 100 && !m_state->HasRequestedNext(); ++i) {
@@ -618,12 +592,7 @@ TEST_F(MatchRoom, AnAcceptedLeaveWithoutTheTransitionLeavesAtOnce) {
     for (const uint16_t id : {MSG_ROOM_LEAVE_REPLY, MSG_ROOM_REMOVED}) {
         SCOPED_TRACE(id);
         CStateMatchRoom bare;  // no screen: no effects
-        CMsg            leave(id);
-        const int32_t   ok = 0;
-        if (id == MSG_ROOM_LEAVE_REPLY) {
-            leave.WriteData(&ok, 4);
-        }
-        leave.Clear();
+        CMsg leave = id == MSG_ROOM_LEAVE_REPLY ? IntsMsg(id, {0}) : CMsg(id);  // accepted
         bare.OnMessage(leave);
         EXPECT_TRUE(bare.IsLeaving());
         EXPECT_EQ(bare.GetNextState(), CStateMatchRoom::STATE_LOBBY);
@@ -646,11 +615,7 @@ TEST_F(MatchRoom, EachRoomSoundsItsWayOut) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + (c.stage ? " stage" : "") +
                      (c.screen ? "" : " without a screen"));
-        CMsg          leave(c.id);
-        const int32_t ok = 0;
-        if (c.id == MSG_ROOM_LEAVE_REPLY) {
-            leave.WriteData(&ok, 4);
-        }
+        CMsg leave = c.id == MSG_ROOM_LEAVE_REPLY ? IntsMsg(c.id, {0}) : CMsg(c.id);  // accepted
         if (c.screen) {
             Enter(c.stage);
             Step();
@@ -786,11 +751,7 @@ TEST_F(MatchRoom, MovingTheOwnSeatRenewsTheRoomCamera) {
     m_room.m_seatPlayers[4] = &m_seats[1];
     m_room.m_seatStates[4]  = SEAT_OCCUPIED;
     m_room.m_ownSeat        = 4;
-    CMsg move(MSG_ROOM_SEAT_MOVE);
-    MsgWriteByte(move, 1);
-    MsgWriteByte(move, 4);
-    MsgWriteByte(move, 0);
-    Deliver(std::move(move));
+    Deliver(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({1, 4, 0}).Get());
     const CCamera* const renewed = m_state->GetRoomCamera();
     ASSERT_NE(renewed, nullptr);
     EXPECT_EQ(m_cameras.GetCurrentCamera(), renewed);
@@ -801,11 +762,7 @@ TEST_F(MatchRoom, MovingTheOwnSeatRenewsTheRoomCamera) {
     EXPECT_EQ(m_state->GetSeatAvatar(1), nullptr);
     EXPECT_NE(m_state->GetSeatAvatar(4), nullptr);
 
-    CMsg far(MSG_ROOM_SEAT_MOVE);
-    MsgWriteByte(far, 30);
-    MsgWriteByte(far, 31);
-    MsgWriteByte(far, 0);
-    Deliver(std::move(far));  // removes nothing
+    Deliver(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({30, 31, 0}).Get());  // removes nothing
     EXPECT_NE(m_state->GetSeatAvatar(4), nullptr);
 }
 

@@ -12,6 +12,7 @@
 
 #include <pugixml.hpp>
 
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -331,15 +332,10 @@ TEST(ReplayNotesMessages, TheRequestNamesEveryRoundsMusic) {
 }
 
 CMsg NotesMessage(int32_t result, size_t cut = 0) {
-    CMsg msg(MSG_REPLAY_NOTES);
-    msg.WriteData(&result, 4);
-    MsgWriteByte(msg, 0);
     std::vector<uint8_t> blocks(2 * REPLAY_NOTE_BLOCK);
     for (size_t i = 0; i < blocks.size(); ++i)
         blocks[i] = uint8_t(i < REPLAY_NOTE_BLOCK ? 0xA0 : 0xB0);
-    msg.WriteData(blocks.data(), blocks.size() - cut);
-    msg.Clear();
-    return msg;
+    return MsgWriter(MSG_REPLAY_NOTES).i32(result).u8(0).bytes(blocks).Truncated(cut);
 }
 
 TEST_F(StateReplayTest, AKeyMusicReplayWaitsForItsNotesThenSetsUp) {

@@ -13,6 +13,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/MoveUpHelpDlg.h"
@@ -61,25 +62,6 @@ protected:
                    : "";
     }
     CPlayerInfo& Local() { return *m_players.GetLocalPlayer(); }
-    // A message of the table's wire: integers at their width, strings GBK with their NUL.
-    static CMsg Message(uint16_t id, const std::vector<std::vector<uint8_t>>& fields = {}) {
-        CMsg msg(id);
-        for (const auto& field : fields) {
-            msg.WriteData(field.data(), field.size());
-        }
-        return msg;
-    }
-    static std::vector<uint8_t> I32(int32_t v) {
-        const auto* const b = reinterpret_cast<const uint8_t*>(&v);
-        return {b, b + 4};
-    }
-    static std::vector<uint8_t> U8(uint8_t v) { return {v}; }
-    static std::vector<uint8_t> Str(const std::string& utf8) {
-        const std::string gbk = Gbk(utf8.c_str());
-        std::vector<uint8_t> out(gbk.begin(), gbk.end());
-        out.push_back(0);
-        return out;
-    }
     void RunEffects(int frames = 10) {
         for (int i = 0; i < frames; ++i) {
             Step();
@@ -314,7 +296,7 @@ TEST_F(RoomButtons, ACatchBallArrowWithoutABallChoosesNoneAndStillSaysSo) {
     hunt.huntItems[0] = 1;
     Click("btn_catchball_next");
     EXPECT_EQ(hunt.GetSelectedBall(), 0);
-    CMsg reply = Message(MSG_HUNT_UPDATE, {I32(0), I32(5)});
+    CMsg reply = MsgWriter(MSG_HUNT_UPDATE).i32(0).i32(5).Get();
     hunt.OnMsg(reply);
     Deliver(reply);
     EXPECT_EQ(GbkToUtf8(m_ui.FindControlAs<Ctl2D::CCtlLabel>("lbl_catchballcount")->GetText()),
@@ -402,9 +384,16 @@ TEST_F(RoomButtons, TheMagicMirrorWritesWhomItTurnedBack) {
         const int32_t rows = chat->GetItemCount();
         const std::vector<uint8_t> forms(6, 255);
         if (c.id == MSG_ROOM_ITEM_ACTION_ACK) {
-            Deliver(Message(c.id, {I32(0), U8(19), I32(static_cast<int32_t>(c.mask)), forms}));
+            Deliver(
+                MsgWriter(c.id).i32(0).u8(19).i32(static_cast<int32_t>(c.mask)).bytes(forms).Get());
         } else {
-            Deliver(Message(c.id, {U8(0), U8(19), I32(static_cast<int32_t>(c.mask)), U8(0), forms}));
+            Deliver(MsgWriter(c.id)
+                        .u8(0)
+                        .u8(19)
+                        .i32(static_cast<int32_t>(c.mask))
+                        .u8(0)
+                        .bytes(forms)
+                        .Get());
         }
         if (c.line == nullptr) {
             EXPECT_EQ(chat->GetItemCount(), rows);
@@ -421,16 +410,16 @@ TEST_F(RoomButtons, ItemUseRepliesCountTheItemDownAndTellOnlyTheBusyRoom) {
     Local().roomItemCode  = 100956;
     Local().roomItemCount = 2;
     Enter();
-    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(0), Str("p1"), I32(100956), I32(1)}));
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(100956).i32(1).Get());
     EXPECT_EQ(Local().roomItemCode, 100956);
     EXPECT_TRUE(Shown("winletter"));
-    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(0), Str("p1"), I32(100956), I32(0)}));
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(0).str("p1").i32(100956).i32(0).Get());
     EXPECT_EQ(Local().roomItemCode, ITEM_CODE_EMPTY);
     for (const int32_t result : {-1, -4}) {
-        Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(result)}));
+        Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(result).Get());
         EXPECT_EQ(BoxText(), "") << result;
     }
-    Deliver(Message(MSG_ROOM_ITEM_USE_ACK, {I32(-5)}));
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USE_ACK).i32(-5).Get());
     EXPECT_EQ(BoxText(), "房间内正在播放其他道具动作，请稍后重试~");
 }
 
@@ -440,7 +429,7 @@ TEST_F(RoomButtons, TheLetterHidesSixSecondsAfterItShows) {
     EXPECT_FALSE(Shown("winletter"));
     m_state->OnKeyUp(KC_F4);
     ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_ITEM_USE});
-    Deliver(Message(MSG_ROOM_ITEM_USED, {Str("p0"), I32(100956)}));
+    Deliver(MsgWriter(MSG_ROOM_ITEM_USED).str("p0").i32(100956).Get());
     EXPECT_TRUE(Shown("winletter"));
     Step(5900);
     EXPECT_TRUE(Shown("winletter"));
@@ -450,7 +439,7 @@ TEST_F(RoomButtons, TheLetterHidesSixSecondsAfterItShows) {
 
 TEST_F(RoomButtons, AnItemShowAlternatesTenSecondsOfPictureAndFortyOfTheSeat) {
     Enter();
-    Deliver(Message(MSG_ITEM_SHOW, {U8(0), U8(1), I32(101314)}));
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(0).u8(1).i32(101314).Get());
     EXPECT_EQ(m_state->GetItemShowState(0), 1);
     EXPECT_EQ(Local().itemShowCode, 101314);
     const struct {
@@ -461,10 +450,10 @@ TEST_F(RoomButtons, AnItemShowAlternatesTenSecondsOfPictureAndFortyOfTheSeat) {
         Step(s.ms);
         EXPECT_EQ(m_state->GetItemShowState(0), s.state) << "after " << s.ms;
     }
-    Deliver(Message(MSG_ITEM_SHOW, {U8(0), U8(0), I32(101314)}));
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(0).u8(0).i32(101314).Get());
     EXPECT_EQ(m_state->GetItemShowState(0), 0);
     // A seat past the sixteen is ignored.
-    Deliver(Message(MSG_ITEM_SHOW, {U8(16), U8(1), I32(101314)}));
+    Deliver(MsgWriter(MSG_ITEM_SHOW).u8(16).u8(1).i32(101314).Get());
     for (int32_t seat = 0; seat < 16; ++seat) {
         EXPECT_EQ(m_state->GetItemShowState(seat), 0);
     }
@@ -473,18 +462,20 @@ TEST_F(RoomButtons, AnItemShowAlternatesTenSecondsOfPictureAndFortyOfTheSeat) {
 TEST_F(RoomButtons, ShownAchievementsFillTheirSlotsAndMeasureTheirCount) {
     Enter();
     m_seats[0].badgeIds[5] = 77;
-    Deliver(Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(3), I32(11), Str("a"), U8(1), I32(12), Str("b"),
-                                            U8(7), I32(13), Str("c"), U8(6)}));
+    MsgWriter three(MSG_ROOM_ACHIEVEMENTS);
+    three.u8(0).i32(3).i32(11).str("a").u8(1).i32(12).str("b").u8(7).i32(13).str("c").u8(6);
+    Deliver(three.Get());
     EXPECT_EQ(m_seats[0].badgeIds[0], 11);
     EXPECT_EQ(m_seats[0].badgeIds[5], 13);
     for (const int i : {1, 2, 3, 4}) {
         EXPECT_EQ(m_seats[0].badgeIds[i], -1) << i;
     }
     // A count the body cannot hold, a short entry or a seat past 15 change nothing.
-    for (const CMsg& bad : {Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(1000), I32(5), Str("x"), U8(2)}),
-                            Message(MSG_ROOM_ACHIEVEMENTS, {U8(0), I32(2), I32(5), Str("x"), U8(2), I32(6), Str("y")}),
-                            Message(MSG_ROOM_ACHIEVEMENTS, {U8(16), I32(1), I32(5), Str("x"), U8(2)})}) {
-        Deliver(bad);
+    for (MsgWriter bad :
+         {MsgWriter(MSG_ROOM_ACHIEVEMENTS).u8(0).i32(1000).i32(5).str("x").u8(2),
+          MsgWriter(MSG_ROOM_ACHIEVEMENTS).u8(0).i32(2).i32(5).str("x").u8(2).i32(6).str("y"),
+          MsgWriter(MSG_ROOM_ACHIEVEMENTS).u8(16).i32(1).i32(5).str("x").u8(2)}) {
+        Deliver(bad.Get());
         EXPECT_EQ(m_seats[0].badgeIds[0], 11);
         EXPECT_EQ(m_seats[0].badgeIds[1], -1);
     }
@@ -517,20 +508,20 @@ TEST_F(RoomButtons, FierceBattleSellsAndBuysThroughTheServerOnly) {
     Click("sellattack");
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_BATTLE_ATTACK_SELL});
     EXPECT_EQ(Local().attackItem, 2);
-    Deliver(Message(MSG_BATTLE_ATTACK_BOUGHT, {I32(-2), U8(5), I32(1)}));
+    Deliver(MsgWriter(MSG_BATTLE_ATTACK_BOUGHT).i32(-2).u8(5).i32(1).Get());
     EXPECT_EQ(Local().attackItem, 2);
     EXPECT_EQ(Local().gMoney, 30000);
-    Deliver(Message(MSG_BATTLE_ATTACK_SOLD, {I32(0), U8(0), I32(30100)}));
+    Deliver(MsgWriter(MSG_BATTLE_ATTACK_SOLD).i32(0).u8(0).i32(30100).Get());
     EXPECT_EQ(Local().attackItem, 0);
     EXPECT_EQ(LabelText("GB_remain"), "30100");
-    Deliver(Message(MSG_BATTLE_DEFENCE_BOUGHT, {I32(0), U8(3), I32(29100)}));
+    Deliver(MsgWriter(MSG_BATTLE_DEFENCE_BOUGHT).i32(0).u8(3).i32(29100).Get());
     EXPECT_EQ(Local().defenceItemKind, 3);
     // Roles: a seat past the sixteen changes nothing.
-    Deliver(Message(MSG_BATTLE_ROLE, {U8(0), U8(1)}));
+    Deliver(MsgWriter(MSG_BATTLE_ROLE).u8(0).u8(1).Get());
     EXPECT_EQ(m_seats[0].battleRole, 1);
     EXPECT_TRUE(Shown("defender0"));
     EXPECT_FALSE(Shown("attacker0"));
-    Deliver(Message(MSG_BATTLE_ROLE, {U8(200), U8(0)}));
+    Deliver(MsgWriter(MSG_BATTLE_ROLE).u8(200).u8(0).Get());
     EXPECT_EQ(m_seats[0].battleRole, 1);
 }
 
@@ -701,13 +692,14 @@ TEST_F(RoomButtons, StatusItemsHideASeatsLevelUntilTheyAreGone) {
     Ctl2D::CCtlLabel* const level = m_state->GetOverheadLabel(9, 1);
     ASSERT_NE(level, nullptr);
     const std::string shown = level->GetText();
-    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("p9"), I32(101000), I32(ITEM_CODE_EMPTY), I32(0)}));
+    Deliver(
+        MsgWriter(MSG_SEAT_STATUS_ITEMS).str("p9").i32(101000).i32(ITEM_CODE_EMPTY).i32(0).Get());
     EXPECT_EQ(m_seats[9].statusItems[0], 101000);
     EXPECT_NE(level->GetText(), shown);
-    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("p9"), I32(0), I32(ITEM_CODE_EMPTY), I32(0)}));
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("p9").i32(0).i32(ITEM_CODE_EMPTY).i32(0).Get());
     EXPECT_EQ(level->GetText(), shown);
     // A name no seat bears is ignored.
-    Deliver(Message(MSG_SEAT_STATUS_ITEMS, {Str("nobody"), I32(5), I32(5), I32(5)}));
+    Deliver(MsgWriter(MSG_SEAT_STATUS_ITEMS).str("nobody").i32(5).i32(5).i32(5).Get());
     for (const CPlayerInfo& seat : m_seats) {
         EXPECT_NE(seat.statusItems[1], 5);
     }
@@ -716,17 +708,18 @@ TEST_F(RoomButtons, StatusItemsHideASeatsLevelUntilTheyAreGone) {
 TEST_F(RoomButtons, TheRainbowStateAndTheChartByteAreKeptAsTheyCome) {
     Enter();
     m_players.m_rainbow = {1, 2, 3, 4, 0, 5, 6, 0, 7};
-    Deliver(Message(MSG_RAINBOW_TASK, {I32(-1)}));
+    Deliver(MsgWriter(MSG_RAINBOW_TASK).i32(-1).Get());
     EXPECT_EQ(BoxText(), "数据库错误");
     EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(m_state->GetDialog(RoomDialog::Rainbow), nullptr);
-    Deliver(Message(MSG_RAINBOW_TASK, {I32(0), U8(9), U8(8), U8(7), U8(6), I32(50), I32(60), I32(70)}));
+    Deliver(
+        MsgWriter(MSG_RAINBOW_TASK).i32(0).u8(9).u8(8).u8(7).u8(6).i32(50).i32(60).i32(70).Get());
     EXPECT_EQ(RainbowValues(m_players.m_rainbow), (std::array<int32_t, 7>{9, 8, 7, 6, 50, 60, 70}));
     EXPECT_EQ(m_players.m_rainbow.cooldownStart, m_now);
     EXPECT_NE(dynamic_cast<CRainbowDlg*>(m_state->GetDialog(RoomDialog::Rainbow)), nullptr);
-    Deliver(Message(MSG_ROOM_CHART_BYTE, {U8(200)}));
+    Deliver(MsgWriter(MSG_ROOM_CHART_BYTE).u8(200).Get());
     EXPECT_EQ(m_room.m_chartByte, 200);
-    Deliver(Message(MSG_ROOM_CHART_BYTE));
+    Deliver(MsgWriter(MSG_ROOM_CHART_BYTE).Get());
     EXPECT_EQ(m_room.m_chartByte, 200);
 }
 

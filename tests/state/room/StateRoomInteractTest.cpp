@@ -16,6 +16,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
+#include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "avatar/RoomAvatar.h"
@@ -142,19 +143,10 @@ protected:
     }
 
     static CMsg Ask(const std::string& inviter, uint8_t echo, int32_t card, uint8_t variant) {
-        CMsg msg(MSG_INTER_MOTION_ASK);
-        msg << inviter;
-        MsgWriteByte(msg, echo);
-        msg.WriteData(&card, 4);
-        MsgWriteByte(msg, variant);
-        return msg;
+        return MsgWriter(MSG_INTER_MOTION_ASK).str(inviter).u8(echo).i32(card).u8(variant).Get();
     }
     static CMsg Start(const std::string& a, const std::string& b, int32_t card, uint8_t variant) {
-        CMsg msg(MSG_INTER_MOTION_START);
-        msg << a << b;
-        msg.WriteData(&card, 4);
-        MsgWriteByte(msg, variant);
-        return msg;
+        return MsgWriter(MSG_INTER_MOTION_START).str(a).str(b).i32(card).u8(variant).Get();
     }
     // The answers (2130) sent: accepted and echo of each.
     std::vector<std::pair<uint8_t, uint8_t>> Answers() {
@@ -239,17 +231,13 @@ TEST_F(RoomInteract, ARefusalAnswerNamesTheSeatPlayerAndAnyAnswerEndsTheInvitati
     Sit(1);
     Enter();
     const auto answer = [](int32_t result, uint8_t accepted, uint8_t seat) {
-        CMsg msg(MSG_INTER_MOTION_INVITED);
-        msg.WriteData(&result, 4);
+        MsgWriter msg(MSG_INTER_MOTION_INVITED);
+        msg.i32(result);
         if (result == 0) {
-            msg << "p0";
-            MsgWriteByte(msg, accepted);
             const int32_t card = 101182;
-            msg.WriteData(&card, 4);
-            MsgWriteByte(msg, 1);
-            MsgWriteByte(msg, seat);
+            msg.str("p0").u8(accepted).i32(card).u8(1).u8(seat);
         }
-        return msg;
+        return msg.Get();
     };
     const struct {
         int32_t     result;
@@ -528,12 +516,7 @@ TEST_F(RoomInteract, ExpressionsShowOverEverySeatOfTheNameAndKeepThePictureFolde
     SetText(m_seats[8].nickname, "p0");  // the same nickname on two seats
     Enter();
     const auto monkey = [](const char* name, int32_t result) {
-        CMsg msg(MSG_MONKEY_EXPRESSION_SHOWN);
-        msg.WriteData(&result, 4);
-        msg << name;
-        MsgWriteByte(msg, 2);
-        MsgWriteByte(msg, 7);
-        return msg;
+        return MsgWriter(MSG_MONKEY_EXPRESSION_SHOWN).i32(result).str(name).u8(2).u8(7).Get();
     };
     SetPicFolder("Room\\");
     Deliver(monkey("nobody", 0));
@@ -547,12 +530,7 @@ TEST_F(RoomInteract, ExpressionsShowOverEverySeatOfTheNameAndKeepThePictureFolde
     EXPECT_FALSE(m_state->GetExpressionPicture(1, 0)->IsShownFlag());
     EXPECT_FALSE(m_state->GetExpressionPicture(0, 1)->IsShownFlag()) << "the other set";
     EXPECT_EQ(GetPicFolder(), "Room\\");
-    CMsg kitty(MSG_ZAZAR_ERADU_EXPRESSION_SHOWN);
-    const int32_t ok = 0;
-    kitty.WriteData(&ok, 4);
-    kitty << "p1";
-    MsgWriteByte(kitty, 4);
-    Deliver(kitty);
+    Deliver(MsgWriter(MSG_ZAZAR_ERADU_EXPRESSION_SHOWN).i32(0).str("p1").u8(4).Get());
     EXPECT_TRUE(m_state->GetExpressionPicture(1, 1)->IsShownFlag());
 }
 
@@ -561,12 +539,7 @@ TEST_F(RoomInteract, AnExpressionHidesOnceItHasPlayedAndASecondOneStartsOver) {
     Sit(1);
     Enter();
     const auto kitty = [] {
-        CMsg msg(MSG_ZAZAR_ERADU_EXPRESSION_SHOWN);
-        const int32_t ok = 0;
-        msg.WriteData(&ok, 4);
-        msg << "p0";
-        MsgWriteByte(msg, 3);
-        return msg;
+        return MsgWriter(MSG_ZAZAR_ERADU_EXPRESSION_SHOWN).i32(0).str("p0").u8(3).Get();
     };
     Ctl2D::CCtlStatic* const picture   = m_state->GetExpressionPicture(0, 1);
     Ctl2D::CEftAnimation* const frames = picture->GetBackground();
@@ -594,12 +567,7 @@ TEST_F(RoomInteract, PosesPlayOnlyOnSeatedFiguresAndOnlyAGrantedOneIsStamped) {
     Sit(0);
     Sit(1);
     Enter();
-    const auto own = [](int32_t result) {
-        CMsg msg(MSG_OWN_POSE);
-        msg.WriteData(&result, 4);
-        MsgWriteByte(msg, 3);
-        return msg;
-    };
+    const auto own = [](int32_t result) { return MsgWriter(MSG_OWN_POSE).i32(result).u8(3).Get(); };
     Avatar(1).SetLastInteractionTime(5);
     Deliver(own(1));
     EXPECT_EQ(Avatar(1).GetLastInteractionTime(), 5u) << "a refused pose delays nothing";
@@ -609,10 +577,7 @@ TEST_F(RoomInteract, PosesPlayOnlyOnSeatedFiguresAndOnlyAGrantedOneIsStamped) {
     EXPECT_EQ(Avatar(1).oneShotBusy, 1);
 
     const auto seatPose = [](uint8_t seat) {
-        CMsg msg(MSG_SEAT_POSE);
-        MsgWriteByte(msg, seat);
-        MsgWriteByte(msg, 2);
-        return msg;
+        return MsgWriter(MSG_SEAT_POSE).u8(seat).u8(2).Get();
     };
     Deliver(seatPose(5));    // no player
     Deliver(seatPose(250));  // no seat
@@ -751,10 +716,7 @@ TEST_F(RoomInteract, PromoterAnswersAndResultsKeepTheByteAndOpenTheirBoxes) {
     Sit(0);
     Sit(1);
     Enter();
-    CMsg invite(MSG_PROMOTER_INVITE);
-    invite << "teacher";
-    const int32_t value = 42;
-    invite.WriteData(&value, 4);
+    const CMsg invite = MsgWriter(MSG_PROMOTER_INVITE).str("teacher").i32(42).Get();
     Deliver(invite);
     EXPECT_EQ(BoxKind(), 6);
     Answer(4);  // No
@@ -777,13 +739,12 @@ TEST_F(RoomInteract, PromoterAnswersAndResultsKeepTheByteAndOpenTheirBoxes) {
     EXPECT_EQ(m_local->hasPromoter, 0) << "the second finds the answer used";
 
     const auto result = [](uint16_t id, uint8_t r, uint8_t reason) {
-        CMsg msg(id);
-        msg << "pal";
-        MsgWriteByte(msg, r);
+        MsgWriter msg(id);
+        msg.str("pal").u8(r);
         if (r == 0) {
-            MsgWriteByte(msg, reason);
+            msg.u8(reason);
         }
-        return msg;
+        return msg.Get();
     };
     const struct {
         uint16_t    id;

@@ -14,6 +14,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
+#include "MsgWriter.h"
 #include "OutfitMessage.h"
 #include "OwnItemMessages.h"
 #include "ProfileMsg.h"
@@ -293,9 +294,7 @@ protected:
         m_net->sent.clear();
     }
     CMsg Ack(uint16_t id, const std::vector<uint8_t>& body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        return msg;
+        return MsgWriter(id).bytes(body).Get();
     }
     void FinishFade() {
         for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
@@ -742,18 +741,12 @@ TEST_F(StateRoom, SeatStatesRedrawAndRemovalsTakeTheFigureDown) {
     Enter();
     ASSERT_NE(m_state->GetSeatAvatar(3), nullptr);
     ASSERT_NE(m_state->GetSeatAvatar(9), nullptr);
-    CMsg removed(MSG_ROOM_SEAT_STATE);
-    MsgWriteByte(removed, 3);
-    MsgWriteByte(removed, 3);
-    Deliver(removed);
+    Deliver(MsgWriter(MSG_ROOM_SEAT_STATE).u8(3).u8(3).Get());
     EXPECT_EQ(m_state->GetSeatAvatar(3), nullptr);
     EXPECT_NE(m_state->GetSeatAvatar(9), nullptr);
     EXPECT_FALSE(Shown("AvatarAngel3")) << "an empty play seat shows no plate";
 
-    CMsg refused(MSG_ROOM_SEAT_STATE);
-    MsgWriteByte(refused, 9);
-    MsgWriteByte(refused, 255);
-    Deliver(refused);
+    Deliver(MsgWriter(MSG_ROOM_SEAT_STATE).u8(9).u8(255).Get());
     EXPECT_EQ(BoxText(), "该玩家装备防踢卡，无法踢出舞台");
     EXPECT_NE(m_state->GetSeatAvatar(9), nullptr);
 }
@@ -774,16 +767,7 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
 
     // The local player moves from play seat 2 to spectator seat 9.
     EXPECT_TRUE(Shown("look"));
-    CMsg move(MSG_ROOM_SEAT_MOVE);
-    for (const uint8_t b : {2, 9, 0, 0}) {
-        MsgWriteByte(move, b);
-    }
-    MsgWriteByte(move, 1);
-    MsgWriteByte(move, 0);
-    for (const float f : {5.0f, 0.0f, 2.0f}) {
-        move.WriteData(&f, 4);
-    }
-    Deliver(move);
+    Deliver(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({2, 9, 0, 0}).u8(1).u8(0).f32s({5, 0, 2}).Get());
     ASSERT_EQ(m_room.m_ownSeat, 9);
     EXPECT_EQ(m_state->GetSeatAvatar(2), nullptr);
     ASSERT_NE(m_state->GetSeatAvatar(9), nullptr);
@@ -794,11 +778,7 @@ TEST_F(StateRoom, ASecondBuildCreatesNothingAndSeatMovesRebuildOnlyTheirSeats) {
     EXPECT_FALSE(Shown("AvatarName2"));
     EXPECT_FALSE(Shown("AvatarAngel2"));
 
-    CMsg bad(MSG_ROOM_SEAT_MOVE);
-    for (const uint8_t b : {0, 40, 0, 0}) {
-        MsgWriteByte(bad, b);
-    }
-    m_state->OnMessage(bad);
+    m_state->OnMessage(MsgWriter(MSG_ROOM_SEAT_MOVE).u8s({0, 40, 0, 0}).Get());
     EXPECT_EQ(m_state->GetSeatAvatar(0), figures[0]) << "a seat past 15 is ignored";
 }
 
@@ -808,14 +788,7 @@ TEST_F(StateRoom, WalksMoveOnlyOtherPlaySeatFigures) {
     Sit(8);
     Enter();
     const auto walk = [](uint8_t seat) {
-        CMsg msg(MSG_ROOM_WALK);
-        MsgWriteByte(msg, seat);
-        MsgWriteByte(msg, 1);
-        MsgWriteByte(msg, 0);
-        for (const float f : {30.0f, 0.0f, 40.0f}) {
-            msg.WriteData(&f, 4);
-        }
-        return msg;
+        return MsgWriter(MSG_ROOM_WALK).u8(seat).u8(1).u8(0).f32s({30, 0, 40}).Get();
     };
     const struct {
         const char* name;
@@ -937,17 +910,13 @@ TEST_F(StateRoom, OutfitOrderDecidesWhetherTheWingsPutTheHandPropDown) {
 }
 
 CMsg SeatPet(uint8_t seat, int32_t kind) {
-    CMsg msg(MSG_ROOM_PET);
-    MsgWriteByte(msg, seat);
-    msg.WriteData(&kind, 4);
+    MsgWriter msg(MSG_ROOM_PET);
+    msg.u8(seat).i32(kind);
     if (kind != -1) {
-        msg << std::string("Mimi");
-        msg.WriteData(&kind, 4);
-        msg << std::string("");
-        const std::vector<uint8_t> values(1 + 1 + 4 + 3 * 2 + 1 + 13 * 4, 0);
-        msg.WriteData(values.data(), values.size());
+        msg.str("Mimi").i32(kind).str("");
+        msg.bytes(std::vector<uint8_t>(1 + 1 + 4 + 3 * 2 + 1 + 13 * 4, 0));
     }
-    return msg;
+    return msg.Get();
 }
 
 TEST_F(StateRoom, AnotherSeatsNewPetWalksBesideItsFigureAndGoesWithMinusOne) {
@@ -1044,9 +1013,7 @@ TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
     EXPECT_EQ(own->modeFlags[ROOM_AVATAR_SEATED], 0);
 
     // Another player lies down on place 2 of scene 41 and gets up again.
-    CMsg seated(MSG_ROOM_FURNITURE_SEATED);
-    seated << "p0";
-    MsgWriteByte(seated, 2);
+    CMsg               seated = MsgWriter(MSG_ROOM_FURNITURE_SEATED).str("p0").u8(2).Get();
     CRoomAvatar* const other = m_state->GetSeatAvatar(0);
     other->sceneId           = 41;
     other->modeFlags[0]      = 1;
@@ -1182,18 +1149,12 @@ TEST_F(StateRoom, SwappedSmallFormSpectatorsTurnByTheirNewSeats) {
     m_seats[6].formByte  = 2;
     m_seats[13].formByte = 4;
     Enter();
-    CMsg swap(MSG_ROOM_SEAT_SWAP);
-    for (const uint8_t b : {6, 13, 0, 0}) {
-        MsgWriteByte(swap, b);
-    }
+    MsgWriter swap(MSG_ROOM_SEAT_SWAP);
+    swap.u8s({6, 13, 0, 0});
     for (int i = 0; i < 2; ++i) {
-        MsgWriteByte(swap, 1);
-        MsgWriteByte(swap, 0);
-        for (const float f : {0.0f, 0.0f, 0.0f}) {
-            swap.WriteData(&f, 4);
-        }
+        swap.u8(1).u8(0).f32s({0, 0, 0});
     }
-    Deliver(swap);
+    Deliver(swap.Get());
     ASSERT_NE(m_state->GetSeatAvatar(6), nullptr);
     ASSERT_NE(m_state->GetSeatAvatar(13), nullptr);
     EXPECT_FLOAT_EQ(m_state->GetSeatAvatar(6)->yawDegrees, -39.0f);
@@ -1363,10 +1324,7 @@ TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
     EXPECT_FALSE(Shown("AvatarDatoutie3")) << "an empty seat";
 
     // The panel follows a ready change: seat 1 gets ready.
-    CMsg ready(MSG_ROOM_READY);
-    MsgWriteByte(ready, 1);
-    MsgWriteByte(ready, 1);
-    Deliver(ready);
+    Deliver(MsgWriter(MSG_ROOM_READY).u8(1).u8(1).Get());
     EXPECT_FALSE(Shown("ready"));
     EXPECT_TRUE(Shown("cancel_ready"));
     EXPECT_TRUE(Shown("charready1"));
@@ -1546,13 +1504,6 @@ protected:
         }
         return n;
     }
-    static CMsg Values(uint16_t id, const std::vector<int32_t>& values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
-    }
     // The router's order: the owned-item list reads 7018 before the room.
     void DeliverOwnItems(uint8_t mailHint, const std::vector<std::pair<int32_t, int16_t>>& items) {
         std::vector<OwnItemEntry> entries;
@@ -1570,10 +1521,7 @@ protected:
 
 TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefusedSpouse) {
     const auto named = [](uint16_t id, const std::string& name, int32_t result) {
-        CMsg msg(id);
-        msg << name;
-        msg.WriteData(&result, 4);
-        return msg;
+        return MsgWriter(id).str(name).i32(result).Get();
     };
     const struct {
         const char* name;
@@ -1584,11 +1532,12 @@ TEST_F(StateRoomNotices, EachFriendOrBlacklistReplyAsksForTheIntimaciesButARefus
     } cases[] = {
         {"added", named(MSG_FRIEND_ADDED, "p0", 0), "已将p0添加到好友列表", 1, 1},
         {"added again", named(MSG_FRIEND_ADDED, "p2", 0), "已将p2添加到好友列表", 1, 2},
-        {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1, 2},
+        {"refused add", named(MSG_FRIEND_ADDED, "p3", 9), "添加好友失败或该用户已在好友列表中", 1,
+         2},
         {"removed", named(MSG_FRIEND_REMOVED, "p2", 0), "已将p2从好友列表删除", 1, 1},
-        {"spouse", Values(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
+        {"spouse", IntsMsg(MSG_BLACKLIST_ADDED, {-1}), "对不起，无法将结婚伴侣加入黑名单！", 0, 1},
         {"blacklist removed", named(MSG_BLACKLIST_REMOVED, "p5", 0), "已将p5从黑名单中删除", 1, 1},
-        {"short", Values(MSG_FRIEND_ADDED, {}), "", 0, 1},
+        {"short", IntsMsg(MSG_FRIEND_ADDED, {}), "", 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1620,23 +1569,23 @@ TEST_F(StateRoomNotices, TheOwnItemListCountsTheRoomsGenderItemAndAskOnlyWithThe
 
 TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog) {
     const int32_t before = Local().gMoney;
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 2, 7, 8, 50}));
     EXPECT_EQ(Local().gMoney, before + 50);
     EXPECT_EQ(m_state->GetAdventureCount(), 3);
     EXPECT_EQ(m_state->GetAdventureItems(), (std::array<int32_t, 5>{7, 8, 1090900, 0, 0}));
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
 
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
     EXPECT_EQ(BoxText(), "");
     EXPECT_EQ(m_state->GetAdventureCount(), -1);
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 0, 8}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 0, 8}));
     EXPECT_EQ(BoxText(), "");
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 3u);
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
     EXPECT_EQ(BoxText(), "很遗憾,您的伙伴一无所获,下次努力吧!  ");
 
     m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
     EXPECT_TRUE(m_state->IsAdventurePending());
     m_state->OnEscape();
     for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
@@ -1653,7 +1602,7 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     auto        mail  = std::make_unique<CClosingDialog>();
     auto* const shown = mail.get();
     m_state->OpenDialog(RoomDialog::Mail, std::move(mail));
-    Deliver(Values(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
+    Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));
     EXPECT_TRUE(m_state->IsAdventurePending());
     shown->Close();
     for (int i = 0; i < 40 && m_state->IsAdventurePending(); ++i) {
@@ -1668,21 +1617,13 @@ TEST_F(StateRoomNotices, PetStatusAndLevelsReachTheCurrentPet) {
     pet->kind  = 1000121;
     Local().SetPet(0, std::move(pet));
     Local().SetCarriedPet(0);
-    CMsg status(MSG_PET_STATE);
-    MsgWriteByte(status, 2);
-    const int32_t value = 77;
     const int16_t hunger = 40, mood = 95, third = 6;
-    status.WriteData(&value, 4).WriteData(&hunger, 2).WriteData(&mood, 2).WriteData(&third, 2);
-    Deliver(std::move(status));
+    Deliver(MsgWriter(MSG_PET_STATE).u8(2).i32(77).i16(hunger).i16(mood).i16(third).Get());
     EXPECT_EQ(Local().GetCarriedPet()->mood, 95);
     EXPECT_EQ(Local().GetCarriedPet()->hunger, 40);
     EXPECT_EQ(Local().GetCarriedPet()->stateValue, 77);
 
-    CMsg up(MSG_PET_LEVEL);
-    const int32_t zero = 0, id = 4;
-    up.WriteData(&zero, 4).WriteData(&id, 4);
-    MsgWriteByte(up, 2);
-    Deliver(std::move(up));
+    Deliver(MsgWriter(MSG_PET_LEVEL).i32(0).i32(4).u8(2).Get());
     EXPECT_EQ(Local().GetCarriedPet()->level, 2);
 }
 
@@ -1708,18 +1649,7 @@ protected:
         m_state->OnMessage(msg);
     }
     static CMsg Bytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
-        CMsg msg(id);
-        for (const uint8_t b : bytes) {
-            MsgWriteByte(msg, b);
-        }
-        return msg;
-    }
-    static CMsg Ints(uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t v : values) {
-            msg.WriteData(&v, 4);
-        }
-        return msg;
+        return MsgWriter(id).u8s(bytes).Get();
     }
     std::string Text(const std::string& name) {
         auto* const label = m_ui.FindControlAs<Ctl2D::CCtlLabel>(name);
@@ -1848,7 +1778,7 @@ TEST_F(StateRoomFrame, TheBossNoticeStoresItsWaitAndReplacesAnOpenNotice) {
     const CDialogBase* previous = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
-        Deliver(Ints(MSG_BOSS_STATE, {1, 2, c.seconds}));
+        Deliver(IntsMsg(MSG_BOSS_STATE, {1, 2, c.seconds}));
         EXPECT_EQ(m_players.m_boss.waitBeyondHour, c.beyond);
         EXPECT_EQ(m_players.m_boss.waitWithinHour, c.within);
         const CDialogBase* const open = m_state->GetDialog(RoomDialog::TheBoss);
@@ -1939,7 +1869,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     auto        exchange = std::make_unique<CCountingDlg<CExchangeAwardDlg>>();
     auto* const counted  = exchange.get();
     m_state->OpenDialog(RoomDialog::ExchangeAward, std::move(exchange));
-    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
     EXPECT_EQ(counted->ids.size(), 1u);
     // Each dialog of the first group holds the exchange's messages back while it is open;
     // the song dialog does, the mode dialog and the boss notice do not.
@@ -1968,7 +1898,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
         SCOPED_TRACE(c.name);
         const size_t before = counted->ids.size();
         c.open();
-        Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+        Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
         EXPECT_EQ(counted->ids.size(), before + (c.holds ? 0u : 1u));
         c.close();
     }
@@ -1979,7 +1909,7 @@ TEST_F(StateRoomFrame, TheExchangeHearsTheRoomOnlyWhileNoDialogOfTheRoomsOwnIsOp
     Deliver(CMsg(MSG_OWN_PET_CHANGED));
     EXPECT_EQ(petCount->ids, (std::vector<uint16_t>{MSG_OWN_PET_CHANGED}))
         << "once, before the room";
-    Deliver(Ints(MSG_ROOM_IGNORED_VALUE, {5}));
+    Deliver(IntsMsg(MSG_ROOM_IGNORED_VALUE, {5}));
     EXPECT_EQ(petCount->ids.size(), 2u) << "other messages after the room";
 }
 

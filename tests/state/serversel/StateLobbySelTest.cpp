@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
@@ -32,28 +33,18 @@ struct ChannelRow {
 };
 
 CMsg ChannelList(const std::vector<ChannelRow>& rows, uint8_t more, const std::string& area = "") {
-    CMsg          msg(MSG_CHANNEL_LIST);
-    const int32_t count = static_cast<int32_t>(rows.size());
-    msg.WriteData(&count, 4);
-    MsgWriteByte(msg, more);
+    MsgWriter msg(MSG_CHANNEL_LIST);
+    msg.i32(static_cast<int32_t>(rows.size())).u8(more);
     for (const ChannelRow& row : rows) {
-        const int32_t fourth = 0;
-        msg.WriteData(&row.server, 2).WriteData(&row.number, 2);
-        msg << row.name;
-        msg.WriteData(&row.capacity, 4).WriteData(&row.users, 4).WriteData(&row.bonus, 4);
-        msg.WriteData(&fourth, 4);
+        msg.i16(row.server).u16(row.number).str(row.name);
+        msg.i32(row.capacity).i32(row.users).i32(row.bonus).i32(0);  // no fourth value
     }
-    msg << area;
-    return msg;
+    return msg.str(area).Get();
 }
 
 CMsg EntryReply(int32_t result, int32_t reason = 0) {
-    CMsg msg(MSG_CHANNEL_ENTER_REPLY);
-    msg.WriteData(&result, 4);
-    if (result != 0) {
-        msg.WriteData(&reason, 4);
-    }
-    return msg;
+    return result != 0 ? IntsMsg(MSG_CHANNEL_ENTER_REPLY, {result, reason})
+                       : IntsMsg(MSG_CHANNEL_ENTER_REPLY, {result});
 }
 
 class StateLobbySel : public CStateScreenFixture {

@@ -14,6 +14,7 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "ShopFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/shop/ShopBuyAllDlg.h"
@@ -74,22 +75,11 @@ inline std::unique_ptr<CSetInfo> Pack(int32_t category, int16_t count) {
 }
 
 inline CMsg VoucherCount(uint8_t count) {
-    CMsg          msg(MSG_VOUCHER_COUNT);
-    const int32_t ok = 0;
-    msg.WriteData(&ok, 4).WriteData(&count, 1);
-    return msg;
-}
-
-inline CMsg Result(uint16_t id, int32_t result) {
-    CMsg msg(id);
-    msg.WriteData(&result, 4);
-    return msg;
+    return MsgWriter(MSG_VOUCHER_COUNT).i32(0).u8(count).Get();
 }
 
 inline CMsg PetDiscount(uint8_t status, int32_t value) {
-    CMsg msg(MSG_PET_DISCOUNT);
-    msg.WriteData(&status, 1).WriteData(&value, 4);
-    return msg;
+    return MsgWriter(MSG_PET_DISCOUNT).u8(status).i32(value).Get();
 }
 
 inline std::string Body(const CMsg& msg) {

@@ -19,6 +19,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlTip.h"
+#include "MsgWriter.h"
 #include "ShopBuyFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/shop/ShopBuyAllDlg.h"
@@ -583,7 +584,7 @@ TEST_F(ShopBuy, OnlyTheDialogAwaitingAResultReadsIt) {
     const auto item = Item(30002, 5, {Option(11, 200)});
     const auto pack = Pack(14000, 1);
     Run(ShopDialog::PackBuy, std::make_unique<CShopPackDlg>(pack.get(), m_shop.get(), 0));
-    Deliver(Result(MSG_SHOP_BOUGHT, 0));
+    Deliver(IntsMsg(MSG_SHOP_BOUGHT, {0}));
     EXPECT_FALSE(Gone(ShopDialog::PackBuy)) << "it asked for nothing";
     m_shop->OpenDialog(ShopDialog::PackBuy, nullptr);
 
@@ -594,7 +595,7 @@ TEST_F(ShopBuy, OnlyTheDialogAwaitingAResultReadsIt) {
     Deliver(CMsg(MSG_SHOP_BOUGHT));
     EXPECT_TRUE(buy.AwaitsResult());
     EXPECT_FALSE(Gone(ShopDialog::Buy));
-    Deliver(Result(MSG_SHOP_BOUGHT, -1));
+    Deliver(IntsMsg(MSG_SHOP_BOUGHT, {-1}));
     EXPECT_TRUE(Gone(ShopDialog::Buy));
 }
 

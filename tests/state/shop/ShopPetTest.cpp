@@ -8,6 +8,7 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "ShopBuyFixture.h"
 #include "ShopFixture.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
@@ -17,11 +18,7 @@
 
 namespace {
 
-CMsg PetDiscount(uint8_t status, int32_t value) {
-    CMsg msg(MSG_PET_DISCOUNT);
-    msg.WriteData(&status, 1).WriteData(&value, 4);
-    return msg;
-}
+using shopbuy::PetDiscount;
 
 class ShopPet : public CShopFixture {
 protected:

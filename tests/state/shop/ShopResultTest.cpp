@@ -14,6 +14,7 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
+#include "MsgWriter.h"
 #include "ShopBuyFixture.h"
 #include "dialog/shop/ShopBuyAllDlg.h"
 #include "dialog/shop/ShopGiftDlg.h"
@@ -105,14 +106,6 @@ TEST(ShopResultTexts, GiftAndBillCodesWithTheirFallbacks) {
 
 // --- the dialogs ------------------------------------------------------------------------------
 
-CMsg Reply(uint16_t id, std::vector<int32_t> fields) {
-    CMsg msg(id);
-    for (const int32_t field : fields) {
-        msg.WriteData(&field, sizeof field);
-    }
-    return msg;
-}
-
 class ShopResult : public ShopBuy {
 protected:
     ShopResult() {
@@ -165,7 +158,7 @@ TEST_F(ShopResult, ASuccessRefreshesPlaysItsSoundAndTellsWhereTheItemWent) {
         m_heard.clear();
         const auto item = Item(c.code, c.category, {Option(11, 200)});
         Bought(*item);
-        Deliver(Reply(MSG_SHOP_BOUGHT, {0, c.fame}));
+        Deliver(IntsMsg(MSG_SHOP_BOUGHT, {0, c.fame}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(BoxKind(), 1);
         EXPECT_EQ(SentIds(),
@@ -207,7 +200,7 @@ TEST_F(ShopResult, RefusalsShowTheirCodesTextOrTheBoxsOwnKind) {
             ClickOn("ok");
             m_net->sent.clear();
         }
-        Deliver(Reply(c.id, {c.code}));
+        Deliver(IntsMsg(c.id, {c.code}));
         EXPECT_EQ(BoxKind(), c.box);
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_TRUE(m_net->sent.empty()) << "no refresh";
@@ -223,13 +216,13 @@ TEST_F(ShopResult, AShortReplyIsIgnoredAndTheDialogWaitsOn) {
     CShopDlg&  dialog = Bought(*item);
     for (const std::vector<int32_t>& fields :
          {std::vector<int32_t>{}, std::vector<int32_t>{0}, std::vector<int32_t>{0, 5}}) {
-        Deliver(Reply(MSG_SHOP_BOUGHT, fields));  // the wearable item's code is missing at last
+        Deliver(IntsMsg(MSG_SHOP_BOUGHT, fields));  // the wearable item's code is missing at last
         EXPECT_TRUE(dialog.AwaitsResult());
         EXPECT_TRUE(m_net->sent.empty());
         EXPECT_EQ(BoxText(), "");
     }
     EXPECT_FALSE(Gone(ShopDialog::Buy));
-    Deliver(Reply(MSG_SHOP_BOUGHT, {0, 5, 30002}));
+    Deliver(IntsMsg(MSG_SHOP_BOUGHT, {0, 5, 30002}));
     EXPECT_EQ(BoxText(), "购买成功，是否要立即穿戴？\n(本次购买使您获得5知名度)");
 }
 
@@ -250,7 +243,7 @@ TEST_F(ShopResult, AWearableItemAsksAndYesWearsItUnlessItIsWornAlready) {
         Local().worn[20]        = c.worn ? 30002 : 0;
         Local().upgradeDiscount = 40;
         Bought(*item);
-        Deliver(Reply(MSG_SHOP_BOUGHT, {0, 0, 30002}));
+        Deliver(IntsMsg(MSG_SHOP_BOUGHT, {0, 0, 30002}));
         EXPECT_EQ(BoxText(), "购买成功，是否要立即穿戴？");
         EXPECT_EQ(BoxKind(), 6);
         EXPECT_EQ(g_nLastBoughtItemCode, 30002);
@@ -274,7 +267,7 @@ TEST_F(ShopResult, NoLeavesTheItemInTheHouseAndSaysSoNextFrame) {
     OpenShop();
     const auto item   = Item(30002, 5, {Option(11, 200)});
     CShopDlg&  dialog = Bought(*item);
-    Deliver(Reply(MSG_SHOP_BOUGHT, {0, 0, 30002}));
+    Deliver(IntsMsg(MSG_SHOP_BOUGHT, {0, 0, 30002}));
     Answer(NOTICE_NO);
     EXPECT_TRUE(dialog.IsHouseNoticePending());
     EXPECT_FALSE(dialog.IsClosed());
@@ -299,7 +292,7 @@ TEST_F(ShopResult, AFlashSalePurchaseRefreshesLessAndSendsAPetByMail) {
         OpenShop();
         Local().upgradeDiscount = 40;
         Bought(*pet, 50);
-        Deliver(Reply(MSG_FLASH_SALE_BOUGHT, {0, c.fame}));
+        Deliver(IntsMsg(MSG_FLASH_SALE_BOUGHT, {0, c.fame}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PURCHASE_REFRESH});
         EXPECT_EQ(Local().upgradeDiscount, 0);
@@ -309,7 +302,7 @@ TEST_F(ShopResult, AFlashSalePurchaseRefreshesLessAndSendsAPetByMail) {
     OpenShop();
     Bought(*pet, 50);
     m_shop->SetFlashCanBuy(2);
-    Deliver(Reply(MSG_FLASH_SALE_BOUGHT, {-103}));
+    Deliver(IntsMsg(MSG_FLASH_SALE_BOUGHT, {-103}));
     EXPECT_EQ(BoxText(), "每人限购2件，请等待下件商品");
 }
 
@@ -323,7 +316,7 @@ TEST_F(ShopResult, ARefusedGiftKeepsTheDialogAndTheNameForAnotherTry) {
     ClickOn("ok");
     Answer(NOTICE_YES);  // the full price, the discount being the player's own
     ASSERT_TRUE(gift.IsScreenLocked());
-    Deliver(Reply(MSG_SHOP_GIVEN, {1}));
+    Deliver(IntsMsg(MSG_SHOP_GIVEN, {1}));
     EXPECT_EQ(BoxText(), "不能赠送异性服饰或者该昵称不存在，请检查后重新赠送");
     EXPECT_FALSE(gift.IsScreenLocked());
     EXPECT_FALSE(Gone(ShopDialog::Gift));
@@ -337,7 +330,7 @@ TEST_F(ShopResult, ARefusedGiftKeepsTheDialogAndTheNameForAnotherTry) {
     Answer(NOTICE_YES);
     ASSERT_EQ(Sent(MSG_SHOP_GIFT).size(), 1u);
     m_net->sent.clear();
-    Deliver(Reply(MSG_SHOP_GIVEN, {0, 3}));
+    Deliver(IntsMsg(MSG_SHOP_GIVEN, {0, 3}));
     EXPECT_EQ(BoxText(), "赠送成功!\n(本次购买使您获得3知名度)\n恭喜您与该好友的亲密度增加1点！");
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_PURCHASE_REFRESH});
     EXPECT_EQ(Local().upgradeDiscount, 20) << "a gift leaves the discount";
@@ -374,7 +367,7 @@ TEST_F(ShopResult, GiftRepliesOfBothKindsReachEveryGiftDialog) {
         Type("PlayerName", "ann");
         ClickOn("ok");
         ASSERT_EQ(m_net->sent.size(), 1u);
-        Deliver(Reply(c.id, {c.code}));
+        Deliver(IntsMsg(c.id, {c.code}));
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_FALSE(Gone(c.slot));
     }
@@ -424,10 +417,10 @@ TEST_F(ShopBillChain, EachBillFollowsTheLastAcceptedAndARefusalStopsTheList) {
     OpenShop();
     BillList& list = StartList();
     EXPECT_EQ(BilledOptions(), std::vector<int32_t>{21});
-    Deliver(Reply(MSG_SHOP_BILLED, {0}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {0}));
     EXPECT_EQ(BilledOptions(), (std::vector<int32_t>{21, 22}));
     EXPECT_EQ(BoxText(), "");
-    Deliver(Reply(MSG_SHOP_BILLED, {-7}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {-7}));
     EXPECT_EQ(BilledOptions(), (std::vector<int32_t>{21, 22})) << "no bill past a refusal";
     EXPECT_EQ(BoxText(), "出错了，只成功寄出帐单1份");
     EXPECT_EQ(list.GetBillsAccepted(), 1);
@@ -436,7 +429,7 @@ TEST_F(ShopBillChain, EachBillFollowsTheLastAcceptedAndARefusalStopsTheList) {
     // The first refused: the bill's own text.
     OpenShop();
     StartList();
-    Deliver(Reply(MSG_SHOP_BILLED, {-4}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {-4}));
     EXPECT_EQ(BoxText(), "发送失败，对方信箱已满");
 }
 
@@ -464,9 +457,9 @@ TEST_F(ShopBillChain, WithThePasswordOnTheListAsksOnceAndEveryBillGoesGuarded) {
     BillList& list = StartList();
     EXPECT_TRUE(Sent(MSG_SHOP_BILL).empty());
     PassThePassword(guard);
-    Deliver(Reply(MSG_SHOP_BILLED, {0}));
-    Deliver(Reply(MSG_SHOP_BILLED, {0}));
-    Deliver(Reply(MSG_SHOP_BILLED, {0}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {0}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {0}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {0}));
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(BilledOptions(), (std::vector<int32_t>{21, 22, 23}));
     EXPECT_EQ(guarded, (std::vector<bool>{true, true, true}));
@@ -482,7 +475,7 @@ TEST_F(ShopBillChain, ALaterBillIsNotSentOnceThePasswordHoldsAnotherRequest) {
     BillList& list      = StartList();
     guard.m_hasPassword = 1;
     guard.Send(CMsg(MSG_SHOP_BUY), 1);  // another decision waits for the password
-    Deliver(Reply(MSG_SHOP_BILLED, {0}));
+    Deliver(IntsMsg(MSG_SHOP_BILLED, {0}));
     EXPECT_EQ(BilledOptions(), std::vector<int32_t>{21});
     EXPECT_EQ(BoxText(), "出错了，只成功寄出帐单1份");
     EXPECT_TRUE(list.IsClosed());
@@ -523,8 +516,8 @@ TEST_F(ShopBillChain, ListPurchasesShowTheirOutcomeAndABoughtBagEmptiesTheShops)
         ASSERT_EQ(Sent(MSG_BAG_BUY).size(), 1u);
         EXPECT_TRUE(shown.IsScreenLocked());
         m_net->sent.clear();
-        Deliver(Reply(MSG_BAG_BOUGHT, c.code == 0 ? std::vector<int32_t>{0, c.fame}
-                                                  : std::vector<int32_t>{c.code}));
+        Deliver(IntsMsg(MSG_BAG_BOUGHT, c.code == 0 ? std::vector<int32_t>{0, c.fame}
+                                                    : std::vector<int32_t>{c.code}));
         EXPECT_EQ(BoxKind(), c.box);
         EXPECT_EQ(BoxText(), c.text);
         EXPECT_FALSE(shown.IsScreenLocked());
@@ -548,8 +541,8 @@ TEST_F(ShopResult, ABoughtBagLeavesTheShopsBagEmptyAndARefusedOneKeepsIt) {
         CShoppingBagDlg& shown = *dialog;
         m_shop->OpenDialog(ShopDialog::ShoppingBag, std::move(dialog));
         shown.OnOk();
-        Deliver(Reply(MSG_BAG_BOUGHT,
-                      code == 0 ? std::vector<int32_t>{0, 0} : std::vector<int32_t>{code}));
+        Deliver(IntsMsg(MSG_BAG_BOUGHT,
+                        code == 0 ? std::vector<int32_t>{0, 0} : std::vector<int32_t>{code}));
         EXPECT_EQ(m_shop->GetShoppingBag().size(), code == 0 ? 0u : 2u);
     }
 }
@@ -566,10 +559,10 @@ TEST_F(ShopResult, TheItemResultIsReadWholeAndAnsweredOrShown) {
         msg << Gbk("永久") << Gbk("外套");
         msg.WriteData(&level, 2).WriteData(&mark, 1);
     };
-    CMsg whole = Reply(MSG_ITEM_USED, {0, 2});
+    CMsg whole = IntsMsg(MSG_ITEM_USED, {0, 2});
     record(whole);
     record(whole);
-    CMsg cut = Reply(MSG_ITEM_USED, {0, 2});
+    CMsg cut = IntsMsg(MSG_ITEM_USED, {0, 2});
     record(cut);
     const struct {
         const char*           name;
@@ -580,14 +573,14 @@ TEST_F(ShopResult, TheItemResultIsReadWholeAndAnsweredOrShown) {
     } CASES[] = {
         {"worn", whole, "", {MSG_ITEM_USED_SEEN}, {0}},
         {"a record short", cut, "", {}, {}},
-        {"a count past the body", Reply(MSG_ITEM_USED, {0, 1000000}), "", {}, {}},
+        {"a count past the body", IntsMsg(MSG_ITEM_USED, {0, 1000000}), "", {}, {}},
         {"a red packet",
-         Reply(MSG_ITEM_USED, {12}),
+         IntsMsg(MSG_ITEM_USED, {12}),
          "恭喜您获得红包，请查收邮件",
          {MSG_ITEM_LIST_MORE},
          {1}},
-        {"the other gender's", Reply(MSG_ITEM_USED, {-5}), "不能装备异性服装", {}, {}},
-        {"no such item, quietly", Reply(MSG_ITEM_USED, {-1}), "", {}, {}},
+        {"the other gender's", IntsMsg(MSG_ITEM_USED, {-5}), "不能装备异性服装", {}, {}},
+        {"no such item, quietly", IntsMsg(MSG_ITEM_USED, {-1}), "", {}, {}},
     };
     for (const auto& c : CASES) {
         SCOPED_TRACE(c.name);

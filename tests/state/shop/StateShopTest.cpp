@@ -14,6 +14,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
 #include "CatalogueMsgs.h"
+#include "MsgWriter.h"
 #include "ShopFixture.h"
 #include "TestSupport.h"
 #include "dialog/DialogBase.h"
@@ -48,13 +49,10 @@ private:
 };
 
 CMsg WornItems(const std::vector<uint32_t>& codes, std::optional<uint32_t> count = {}) {
-    CMsg           msg(MSG_SHOP_WORN_ITEMS);
-    const uint32_t n = count.value_or(static_cast<uint32_t>(codes.size()));
-    msg.WriteData(&n, 4);
-    for (const uint32_t code : codes) {
-        msg.WriteData(&code, 4);
-    }
-    return msg;
+    return MsgWriter(MSG_SHOP_WORN_ITEMS)
+        .u32(count.value_or(static_cast<uint32_t>(codes.size())))
+        .u32s(codes)
+        .Get();
 }
 
 using StateShop = CShopFixture;

@@ -15,6 +15,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "StagedPicSets.h"
 #include "StateScreenFixture.h"
 #include "UITestSupport.h"
@@ -50,63 +51,41 @@ struct Row {
     uint8_t                head    = 1;
 };
 
-void PutInt(CMsg& msg, int32_t value) {
-    msg.WriteData(&value, sizeof value);
-}
-
 // A row in its wire layout, byte by byte from the layout tables.
-void PutRow(CMsg& msg, RankKind kind, const Row& r) {
-    char field[17] = {};
-    std::memcpy(field, r.name.data(), std::min<size_t>(r.name.size(), sizeof field));
-    const uint8_t pad[2] = {};
+void PutRow(MsgWriter& msg, RankKind kind, const Row& r) {
+    std::vector<uint8_t> field(17);  // the name in a fixed field
+    std::memcpy(field.data(), r.name.data(), std::min(r.name.size(), field.size()));
     switch (kind) {
         case RankKind::Integrate:
-            msg.WriteData(field, 17).WriteData(&r.head, 1).WriteData(pad, 2);
-            PutInt(msg, 1);
-            for (const int32_t v : r.values) {
-                PutInt(msg, v);
-            }
-            PutInt(msg, r.rank);
-            PutInt(msg, r.previous);
+            msg.bytes(field).u8(r.head).u8s({0, 0}).i32(1);
+            msg.i32s({r.values.begin(), r.values.end()}).i32(r.rank).i32(r.previous);
             break;
         case RankKind::Level:
-            PutInt(msg, r.rank);
-            msg.WriteData(field, 17).WriteData(&r.head, 1).WriteData(pad, 2);
-            PutInt(msg, r.value);
-            PutInt(msg, 1);
+            msg.i32(r.rank).bytes(field).u8(r.head).u8s({0, 0}).i32(r.value).i32(1);
             break;
         case RankKind::Intimate:
-            PutInt(msg, r.rank);
-            msg << r.name << r.partner;
-            msg.WriteData(&r.head, 1);
-            PutInt(msg, 1);
-            PutInt(msg, r.value);
+            msg.i32(r.rank).str(r.name).str(r.partner).u8(r.head).i32(1).i32(r.value);
             break;
         default:
-            PutInt(msg, r.rank);
-            msg.WriteData(field, 17).WriteData(&r.head, 1).WriteData(pad, 2);
-            PutInt(msg, 1);
-            PutInt(msg, r.value);
+            msg.i32(r.rank).bytes(field).u8(r.head).u8s({0, 0}).i32(1).i32(r.value);
             if (RankRecordSize(kind) == 36) {
-                PutInt(msg, r.value + 1);
+                msg.i32(r.value + 1);
             }
             break;
     }
 }
 
 CMsg PageReply(RankKind kind, const std::vector<Row>& rows) {
-    CMsg msg(RankPageReplyId(kind));
+    MsgWriter msg(RankPageReplyId(kind));
     if (kind == RankKind::Intimate) {
-        PutInt(msg, static_cast<int32_t>(rows.size()));
+        msg.i32(static_cast<int32_t>(rows.size()));
     } else {
-        const auto count = static_cast<uint8_t>(rows.size());
-        msg.WriteData(&count, 1);
+        msg.u8(static_cast<uint8_t>(rows.size()));
     }
     for (const Row& r : rows) {
         PutRow(msg, kind, r);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 // Rows first + 1 .. first + n, named "p<rank>".
@@ -123,13 +102,12 @@ std::vector<Row> Ranks(int32_t first, int32_t n) {
 }
 
 CMsg OwnReply(RankKind kind, const std::optional<Row>& row) {
-    CMsg msg(MSG_RANK_OWN_PLACE);
-    PutInt(msg, row ? 0 : 1);
+    MsgWriter msg(MSG_RANK_OWN_PLACE);
+    msg.i32(row ? 0 : 1);
     if (row) {
         PutRow(msg, kind, *row);
     }
-    msg.Clear();
-    return msg;
+    return msg.Get();
 }
 
 class StateWebRankings : public CStateScreenFixture {
@@ -172,9 +150,7 @@ protected:
         m_config.m_webPageKind = WEB_PAGE_RANKINGS;
         m_web                  = std::make_unique<CStateWeb>();
         m_web->Initialize();
-        CMsg reply(MSG_RANK_TOTAL);
-        PutInt(reply, total);
-        reply.Clear();
+        CMsg reply = IntsMsg(MSG_RANK_TOTAL, {total});
         m_web->OnMessage(reply);
     }
     void Deliver(CMsg msg) { m_web->OnMessage(msg); }

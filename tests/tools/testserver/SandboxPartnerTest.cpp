@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
@@ -73,9 +74,7 @@ protected:
         return ids;
     }
     static CMsg Named(uint16_t id, const std::string& name) {
-        CMsg msg(id);
-        msg << name;
-        return msg;
+        return MsgWriter(id).str(name).Get();
     }
 
     CServerScriptHost  m_host;

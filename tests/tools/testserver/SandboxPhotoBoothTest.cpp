@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
@@ -51,24 +52,6 @@ std::string Body(const CMsg& msg) {
     return {reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize()};
 }
 
-CMsg BoothInt(uint16_t id, int32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    return msg;
-}
-
-CMsg BoothByte(uint16_t id, uint8_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 1);
-    return msg;
-}
-
-CMsg BoothFloats(uint16_t id, float a, float b, float c) {
-    CMsg msg(id);
-    msg.WriteData(&a, 4).WriteData(&b, 4).WriteData(&c, 4);
-    return msg;
-}
-
 class SandboxPhotoBoothPart : public testing::Test {
 protected:
     SandboxPhotoBoothPart()
@@ -110,7 +93,7 @@ protected:
         Deliver(m_first, CMsg(kEntered));
         Deliver(m_second, CMsg(kEntered));
         Deliver(m_first, CMsg(MSG_PHOTO_BOOTH_REQUEST));
-        Deliver(m_second, BoothByte(MSG_PHOTO_INVITE_ANSWER, 1));
+        Deliver(m_second, MsgWriter(MSG_PHOTO_INVITE_ANSWER).u8(1).Get());
         m_a.Take();
         m_b.Take();
     }
@@ -138,7 +121,7 @@ TEST_F(SandboxPhotoBoothPart, TheInvitationGoesToTheOtherResidentAndItsAnswerBac
     EXPECT_EQ(m_a.Take(), Ids{}) << "小美 does not answer for a resident who is there";
 
     // A refusal reaches the inviter and opens nothing.
-    Deliver(m_second, BoothByte(MSG_PHOTO_INVITE_ANSWER, 0));
+    Deliver(m_second, MsgWriter(MSG_PHOTO_INVITE_ANSWER).u8(0).Get());
     EXPECT_EQ(m_b.Take(), Ids{});
     ASSERT_EQ(m_a.Take(), Ids{MSG_HOUSE_PHOTO_ANSWER});
     {
@@ -152,7 +135,7 @@ TEST_F(SandboxPhotoBoothPart, TheInvitationGoesToTheOtherResidentAndItsAnswerBac
         EXPECT_EQ(name, "newhouse");
         EXPECT_EQ(accepted, 0);
     }
-    Deliver(m_first, BoothInt(MSG_PHOTO_POSE, 1));
+    Deliver(m_first, IntsMsg(MSG_PHOTO_POSE, {1}));
     EXPECT_EQ(m_b.Take(), Ids{}) << "no booth shared after a refusal";
     m_a.Take();
 
@@ -160,7 +143,7 @@ TEST_F(SandboxPhotoBoothPart, TheInvitationGoesToTheOtherResidentAndItsAnswerBac
     Deliver(m_first, CMsg(MSG_PHOTO_BOOTH_REQUEST));
     m_a.Take();
     m_b.Take();
-    Deliver(m_second, BoothByte(MSG_PHOTO_INVITE_ANSWER, 1));
+    Deliver(m_second, MsgWriter(MSG_PHOTO_INVITE_ANSWER).u8(1).Get());
     EXPECT_EQ(m_a.Take(), Ids{MSG_HOUSE_PHOTO_ANSWER});
     ASSERT_EQ(m_b.Take(), Ids{MSG_HOUSE_PHOTO_BOOTH_OPEN});
     CMsg    open = m_b.taken[0];
@@ -183,13 +166,13 @@ TEST_F(SandboxPhotoBoothPart, EachChangeIsAnsweredToItsMakerAndShownToTheOther) 
         size_t   bytes;  // of the notice, copied from the change
     } cases[] = {
         {1, tryOn, MSG_PHOTO_TRY_ON_ACK, MSG_PHOTO_TRY_ON_SEEN, 8},
-        {2, BoothInt(MSG_PHOTO_POSE, 7), MSG_PHOTO_POSE_ACK, MSG_PHOTO_POSE_SEEN, 4},
-        {1, BoothInt(MSG_PHOTO_BACKGROUND, 19), MSG_PHOTO_BACKGROUND_ACK, MSG_PHOTO_BACKGROUND_SEEN,
-         4},
-        {2, BoothFloats(MSG_PHOTO_MOVE, 24.0f, -4.0f, 1.0f), MSG_PHOTO_MOVE_ACK,
+        {2, IntsMsg(MSG_PHOTO_POSE, {7}), MSG_PHOTO_POSE_ACK, MSG_PHOTO_POSE_SEEN, 4},
+        {1, IntsMsg(MSG_PHOTO_BACKGROUND, {19}), MSG_PHOTO_BACKGROUND_ACK,
+         MSG_PHOTO_BACKGROUND_SEEN, 4},
+        {2, MsgWriter(MSG_PHOTO_MOVE).f32s({24.0f, -4.0f, 1.0f}).Get(), MSG_PHOTO_MOVE_ACK,
          MSG_PHOTO_MOVE_SEEN, 12},
-        {1, BoothByte(MSG_PHOTO_FLIP, 1), MSG_PHOTO_FLIP_ACK, MSG_PHOTO_FLIP_SEEN, 1},
-        {2, BoothFloats(MSG_PHOTO_TURN, 12.5f, -3.0f, 0.9f), MSG_PHOTO_TURN_ACK,
+        {1, MsgWriter(MSG_PHOTO_FLIP).u8(1).Get(), MSG_PHOTO_FLIP_ACK, MSG_PHOTO_FLIP_SEEN, 1},
+        {2, MsgWriter(MSG_PHOTO_TURN).f32s({12.5f, -3.0f, 0.9f}).Get(), MSG_PHOTO_TURN_ACK,
          MSG_PHOTO_TURN_SEEN, 12},
     };
     for (const auto& c : cases) {
@@ -231,17 +214,17 @@ TEST_F(SandboxPhotoBoothPart, ThePhotoIsToldToBothAndHangsOnTheSignAndLeavingTel
 
     // A second booth: the invited one leaves it, and then the inviter leaves the house.
     Deliver(m_first, CMsg(MSG_PHOTO_BOOTH_REQUEST));
-    Deliver(m_second, BoothByte(MSG_PHOTO_INVITE_ANSWER, 1));
+    Deliver(m_second, MsgWriter(MSG_PHOTO_INVITE_ANSWER).u8(1).Get());
     m_a.Take();
     m_b.Take();
     Deliver(m_second, CMsg(MSG_PHOTO_LEAVE));
     EXPECT_EQ(m_a.Take(), Ids{MSG_PHOTO_PARTNER_LEFT});
-    Deliver(m_first, BoothInt(MSG_PHOTO_POSE, 3));
+    Deliver(m_first, IntsMsg(MSG_PHOTO_POSE, {3}));
     EXPECT_EQ(m_b.Take(), Ids{}) << "the booth is no longer shared";
     m_a.Take();
 
     Deliver(m_first, CMsg(MSG_PHOTO_BOOTH_REQUEST));
-    Deliver(m_second, BoothByte(MSG_PHOTO_INVITE_ANSWER, 1));
+    Deliver(m_second, MsgWriter(MSG_PHOTO_INVITE_ANSWER).u8(1).Get());
     m_a.Take();
     m_b.Take();
     Deliver(m_first, CMsg(kLeft));
@@ -257,20 +240,20 @@ TEST_F(SandboxPhotoBoothPart, AClientAloneHasTheSandboxsPartner) {
     ASSERT_EQ(m_a.Take(), Ids{MSG_HOUSE_PHOTO_ANSWER});
     EXPECT_EQ(ReadName(m_a.taken[0]), Gbk("小美"));
 
-    Deliver(m_first, BoothInt(MSG_PHOTO_POSE, 30));
+    Deliver(m_first, IntsMsg(MSG_PHOTO_POSE, {30}));
     ASSERT_EQ(m_a.Take(), (Ids{MSG_PHOTO_POSE_ACK, MSG_PHOTO_POSE_SEEN}));
     CMsg    seen = m_a.taken[1];
     int32_t pose = -1;
     seen.Clear();
     seen.ReadData(&pose, 4);
     EXPECT_EQ(pose, 3) << "she strikes the same pose within her 27";
-    Deliver(m_first, BoothFloats(MSG_PHOTO_TURN, 10.0f, 0.0f, 1.0f));
+    Deliver(m_first, MsgWriter(MSG_PHOTO_TURN).f32s({10.0f, 0.0f, 1.0f}).Get());
     EXPECT_EQ(m_a.Take(), (Ids{MSG_PHOTO_TURN_ACK, MSG_PHOTO_TURN_SEEN}));
 
     // A second client that comes into the house later takes her place.
     Open2();
     Deliver(m_second, CMsg(kEntered));
-    Deliver(m_first, BoothInt(MSG_PHOTO_POSE, 4));
+    Deliver(m_first, IntsMsg(MSG_PHOTO_POSE, {4}));
     EXPECT_EQ(m_a.Take(), Ids{MSG_PHOTO_POSE_ACK});
 }
 

@@ -1,3 +1,4 @@
+#include "MsgWriter.h"
 #include "testserver/ServerScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,7 @@ public:
 };
 
 CMsg Message(uint16_t id, std::initializer_list<uint32_t> dwords = {}) {
-    CMsg msg(id);
-    for (const uint32_t value : dwords) {
-        msg.WriteData(&value, 4);
-    }
-    return msg;
+    return MsgWriter(id).u32s(dwords).Get();
 }
 
 // A host on a hand-driven clock, with its output kept.
@@ -147,23 +144,16 @@ TEST_F(ServerScriptHost, EveryFieldTypeTravelsBothWays) {
         end)
         send(22, {"dword", 4294967295, "int", -2147483648, "string", gbk("中文")})
     )");
-    CMsg      in(20);
-    MsgWriteByte(in, 0xFE);
-    const uint16_t word  = 0xBEEF;
-    const uint32_t dword = 0xDEADBEEF;
-    const int16_t  shrt  = -2;
-    const int32_t  i32   = -70000;
-    const float    f     = 1.5f;
-    in.WriteData(&word, 2).WriteData(&dword, 4).WriteData(&shrt, 2).WriteData(&i32, 4);
-    in.WriteData(&f, 4);
-    in << "hello";
-    in.WriteData("\x00\x01\x02", 3);
-    Deliver(n, in);
+    MsgWriter in(20);
+    in.u8(0xFE).u16(0xBEEF).u32(0xDEADBEEF).i16(-2).i32(-70000).f32(1.5f).str("hello");
+    in.u8s({0x00, 0x01, 0x02});
+    const CMsg& wrote = in.Get();
+    Deliver(n, wrote);
     ASSERT_EQ(m_host.GetResult(n), SessionResult::Passed) << m_output;
     ASSERT_EQ(m_client.sent.size(), 2u);
     EXPECT_EQ(m_client.sent[0].GetID(), 21);
-    ASSERT_EQ(m_client.sent[0].GetBodySize(), in.GetBodySize());
-    EXPECT_EQ(std::memcmp(m_client.sent[0].GetBody(), in.GetBody(), in.GetBodySize()), 0);
+    ASSERT_EQ(m_client.sent[0].GetBodySize(), wrote.GetBodySize());
+    EXPECT_EQ(std::memcmp(m_client.sent[0].GetBody(), wrote.GetBody(), wrote.GetBodySize()), 0);
 
     CMsg&       out = m_client.sent[1];
     uint32_t    big = 0;

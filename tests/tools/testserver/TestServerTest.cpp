@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "MsgWriter.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
 #include "gamedata/GameConfig.h"
@@ -74,12 +75,6 @@ protected:
     CTempDir   m_home;
     CScopedEnv m_env;
 };
-
-CMsg Dword(uint16_t id, uint32_t value) {
-    CMsg msg(id);
-    msg.WriteData(&value, 4);
-    return msg;
-}
 
 uint32_t ReadDword(CMsg msg) {
     uint32_t value = 0;
@@ -267,7 +262,7 @@ TEST_F(TestServer, AFailedExpectationEndsTheRunNamingTheMessageAndField) {
         INetHandler* const           self   = client.get();
         client->AddHandler([&](CMsg& msg) {
             if (msg.GetID() == 10000 && c.answerId != 0) {
-                self->Send(Dword(c.answerId, c.value), 0);
+                self->Send(MsgWriter(c.answerId).u32(c.value).Get(), 0);
             }
         });
         Connect(*client, server);
@@ -299,11 +294,11 @@ TEST_F(TestServer, TwoClientsAtOnceAreServedIndependently) {
     const uint32_t numberA = ReadDword(gotA[0]);
     const uint32_t numberB = ReadDword(gotB[0]);
     EXPECT_NE(numberA, numberB);
-    b->Send(Dword(2, numberB), 1);  // the second answers first
+    b->Send(MsgWriter(2).u32(numberB).Get(), 1);  // the second answers first
     ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return gotB.size() == 2; }));
     EXPECT_EQ(gotB[1].GetID(), 3);
     EXPECT_EQ(gotA.size(), 1u);
-    a->Send(Dword(2, numberA), 1);
+    a->Send(MsgWriter(2).u32(numberA).Get(), 1);
     ASSERT_TRUE(PumpUntil({a.get(), b.get()}, [&] { return gotA.size() == 2; }));
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
@@ -361,7 +356,7 @@ TEST_F(TestServer, GarbageClosesOnlyTheClientThatSentIt) {
     EXPECT_NE(server.GetOutput().find("FAIL client 2:"), std::string::npos) << server.GetOutput();
 
     EXPECT_TRUE(good->IsConnected());
-    good->Send(Dword(2, 1), 1);
+    good->Send(MsgWriter(2).u32(1).Get(), 1);
     ASSERT_TRUE(PumpUntil({good.get()}, [&] { return got.size() == 2; })) << server.GetOutput();
     EXPECT_EQ(got[1].GetID(), 3);
     EXPECT_EQ(server.Wait(), 1);  // the run still reports the bad client
@@ -455,17 +450,11 @@ TEST_F(TestServer, TheSandboxAnswersTheInventorysUsesAndTitleChoices) {
     std::vector<CMsg> received;
     auto              client = AnsweringClient(&received);
     Connect(*client, server);
-    const auto send = [&](uint16_t id, std::initializer_list<std::pair<int32_t, size_t>> fields) {
-        CMsg msg(id);
-        for (const auto& [value, size] : fields) {
-            msg.WriteData(&value, size);
-        }
-        client->Send(msg, 1);
-    };
-    send(MSG_ITEM_USE, {{100866, 4}});
-    send(MSG_ITEM_EVENT_GIFT, {});
-    send(MSG_TITLE_CHOOSE, {{100935, 4}, {2, 1}});
-    send(MSG_TITLE_CHOOSE, {{100935, 4}, {255, 4}});
+    const auto send = [&](MsgWriter msg) { client->Send(msg.Get(), 1); };
+    send(MsgWriter(MSG_ITEM_USE).i32(100866));
+    send(MsgWriter(MSG_ITEM_EVENT_GIFT));
+    send(MsgWriter(MSG_TITLE_CHOOSE).i32(100935).u8(2));
+    send(MsgWriter(MSG_TITLE_CHOOSE).i32(100935).i32(255));
     const auto of = [&](uint16_t id) {
         std::vector<CMsg> found;
         for (const CMsg& msg : received) {
@@ -816,11 +805,7 @@ TEST_F(TestServer, TheSandboxsAgencyListsTheResearchRoomAndResearchItsWorkLeft) 
     std::unique_ptr<INetHandler> client = AnsweringClient(&received);
     Connect(*client, server);
     const auto send = [&](uint16_t id, std::initializer_list<int32_t> values) {
-        CMsg msg(id);
-        for (const int32_t value : values) {
-            msg.WriteData(&value, 4);
-        }
-        client->Send(msg, 1);
+        client->Send(IntsMsg(id, values), 1);
     };
     send(MSG_AGENCY_UPGRADE, {2});
     send(MSG_AGENCY_RESEARCH, {4, 1});

@@ -1,7 +1,6 @@
 #pragma once
 
-// Builds message bodies field by field, as the server writes them, and captures what the
-// player data sends.
+// Captures what the player data sends through the game links, and the boxes it opens.
 
 #include <cstdint>
 #include <string>
@@ -9,39 +8,6 @@
 
 #include "gamedata/GameLinks.h"
 #include "net/Msg.h"
-
-class MsgWriter {
-public:
-    explicit MsgWriter(uint16_t id) : m_msg(id) {}
-
-    MsgWriter& u8(uint8_t v) { return Raw(&v, 1); }
-    MsgWriter& i16(int16_t v) { return Raw(&v, 2); }
-    MsgWriter& i32(int32_t v) { return Raw(&v, 4); }
-    MsgWriter& str(const std::string& text) {
-        m_msg << text;
-        return *this;
-    }
-    CMsg& Get() {
-        m_msg.Clear();
-        return m_msg;
-    }
-    // The same body cut short by `bytes`.
-    CMsg Truncated(size_t bytes) const {
-        CMsg         cut(m_msg.GetID());
-        const size_t keep = m_msg.GetBodySize() > bytes ? m_msg.GetBodySize() - bytes : 0;
-        cut.WriteData(m_msg.GetBody(), keep);
-        cut.Clear();
-        return cut;
-    }
-
-private:
-    MsgWriter& Raw(const void* data, size_t count) {
-        m_msg.WriteData(data, count);
-        return *this;
-    }
-
-    CMsg m_msg;
-};
 
 struct SentMsg {
     uint16_t             id;
