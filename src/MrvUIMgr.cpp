@@ -591,6 +591,7 @@ void CMrvUIMgr::LoadBackLayer(const char* path) {
 
 void CMrvUIMgr::LoadDialogLayout(const char* path, bool disableScreen) {
     HideTooltips();
+    m_dialogLayoutOwner = nullptr;
     LoadIntoLayer(UI_LAYER_DIALOG, path);
     if (disableScreen) {
         EnableScreen(false);
@@ -601,6 +602,7 @@ void CMrvUIMgr::LoadDialogLayout(const char* path, bool disableScreen) {
 }
 
 void CMrvUIMgr::CloseDialogLayout() {
+    m_dialogLayoutOwner = nullptr;
     ClearLayer(UI_LAYER_DIALOG);
     const CCtlStatic* const box = m_layers[UI_LAYER_MESSAGE].get();
     if (box == nullptr || !box->HasChildren()) {

@@ -66,6 +66,8 @@ public:
     // and the element.
     void         LoadDialogLayout(const char* path, bool disableScreen) override;  // null clears
     void         CloseDialogLayout() override;
+    void         SetDialogLayoutOwner(const void* owner) override { m_dialogLayoutOwner = owner; }
+    const void*  GetDialogLayoutOwner() const override { return m_dialogLayoutOwner; }
     void         LoadModalLayout(const char* path) override;
     void         CloseModalLayout() override;
     void         CreatePopMenu(const char* path) override;  // null clears
@@ -257,6 +259,7 @@ private:
     std::vector<CDialogBase*>                                   m_dialogs;
     uint8_t                                                     m_dialogFlag = 1;
     bool                                                        m_modal      = false;
+    const void*                                                 m_dialogLayoutOwner = nullptr;
     Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
     bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;

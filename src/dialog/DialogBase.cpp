@@ -205,6 +205,17 @@ void CDialogBase::OnEffectEnd(Ctl2D::ICtlEffect* effect) {
     }
 }
 
+void CDialogBase::CloseOwnDialogLayout() const {
+    IUIHost* const ui = UI();
+    if (ui == nullptr) {
+        return;
+    }
+    const void* const owner = ui->GetDialogLayoutOwner();
+    if (owner == nullptr || owner == this) {
+        ui->CloseDialogLayout();
+    }
+}
+
 void CDialogBase::Close() {
     if (m_rootWindow != nullptr && m_effectCount != 0 && m_opened != 0) {
         m_rootWindow->Enable(false);

@@ -63,6 +63,9 @@ public:
     void OnCloseClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     // Ends the dialog at once, without animation or sound; its owner deletes it.
     void MarkClosed() { m_closed = 1; }
+    // Clears the dialog layer unless it holds another dialog's layout: the layer holds one
+    // layout, and a dialog loaded over this one owns it now.
+    void CloseOwnDialogLayout() const;
     void OnEffectEnd(Ctl2D::ICtlEffect* effect);
     void SetEffectFlags(bool fade, bool scale, bool spin);
     // What the first Run does after Create; the message box calls it from its constructor.

@@ -13,6 +13,7 @@ bool LoadFeatureDialog(CDialogBase& dialog, const char* layout) {
     try {
         SetCurrentPack("Datas\\UI.bin");
         CDialogBase::UI()->LoadDialogLayout(layout, false);
+        CDialogBase::UI()->SetDialogLayoutOwner(&dialog);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the dialog %s has no layout: %s", layout, e.what());
         dialog.MarkClosed();

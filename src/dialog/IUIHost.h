@@ -45,6 +45,10 @@ public:
     // and the element.
     virtual void LoadDialogLayout(const char* path, bool disableScreen) = 0;  // null clears
     virtual void CloseDialogLayout()                                    = 0;
+    // The dialog whose layout the dialog layer holds, where a dialog said so after loading it;
+    // null after a load or a close that named none.
+    virtual void        SetDialogLayoutOwner(const void* owner) = 0;
+    virtual const void* GetDialogLayoutOwner() const            = 0;
     virtual void LoadModalLayout(const char* path)                      = 0;
     virtual void CloseModalLayout()                                     = 0;
     virtual void CreatePopMenu(const char* path)                        = 0;  // null clears

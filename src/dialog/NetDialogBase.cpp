@@ -13,7 +13,7 @@ CNetDialogBase::CNetDialogBase() = default;
 CNetDialogBase::~CNetDialogBase() {
     CSecurityPassword::GetInstance().ClearDropListener(this);
     if (UI() != nullptr) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

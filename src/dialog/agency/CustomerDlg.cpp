@@ -91,7 +91,7 @@ CCustomerDlg::~CCustomerDlg() {
     }
     m_preview.reset();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -229,7 +229,7 @@ CDetectorDlg::~CDetectorDlg() {
     m_speedUp.reset();
     m_candidates.clear();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

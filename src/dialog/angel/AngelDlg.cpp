@@ -136,7 +136,7 @@ CAngelDlg::CAngelDlg() {
 CAngelDlg::~CAngelDlg() {
     angel::CloseOwnBox(m_question);
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

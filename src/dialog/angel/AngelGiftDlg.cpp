@@ -32,7 +32,7 @@ CAngelGiftDlg::CAngelGiftDlg() {
 
 CAngelGiftDlg::~CAngelGiftDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

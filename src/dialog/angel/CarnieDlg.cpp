@@ -31,7 +31,7 @@ CCarnieDlg::CCarnieDlg() {
 
 CCarnieDlg::~CCarnieDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -51,7 +51,7 @@ CWishDlg::CWishDlg() {
 
 CWishDlg::~CWishDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

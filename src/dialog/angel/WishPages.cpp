@@ -22,7 +22,7 @@ CWishPagesDlg::CWishPagesDlg(int32_t pageSize, const Names& names)
 
 CWishPagesDlg::~CWishPagesDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

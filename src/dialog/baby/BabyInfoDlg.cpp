@@ -125,7 +125,7 @@ CBabyInfoDlg::CBabyInfoDlg() {
 CBabyInfoDlg::~CBabyInfoDlg() {
     angel::CloseOwnBox(m_question);
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -30,7 +30,7 @@ CBangleSystemDlg::~CBangleSystemDlg() {
     CloseOwnBox(m_question);  // it calls this dialog
     m_effect.Reset();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -9,7 +9,7 @@ using namespace bangle;
 
 CBangleSystemShowDlg::~CBangleSystemShowDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -13,7 +13,7 @@ CPhotoFrameDlg::~CPhotoFrameDlg() {
         UI()->CloseMessageBox();
     }
     if (UI() != nullptr && m_loaded) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

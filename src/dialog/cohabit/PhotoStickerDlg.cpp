@@ -120,7 +120,7 @@ CPhotoStickerDlg::~CPhotoStickerDlg() {
         UI()->CreatePopMenu(nullptr);
     }
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
     if (m_previewTexture != 0 && g_pTextureMgr != nullptr) {
         g_pTextureMgr->Release(m_previewTexture);

@@ -95,7 +95,7 @@ CCertificateDlg::~CCertificateDlg() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

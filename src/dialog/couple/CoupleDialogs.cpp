@@ -187,7 +187,7 @@ void CloseScreen(const CDialogBase& dialog) {
         CDialogBase::UI()->CloseMessageBox();
         CDialogBase::UI()->CreatePopMenu(nullptr);
         if (dialog.IsCreated()) {
-            CDialogBase::UI()->CloseDialogLayout();
+            dialog.CloseOwnDialogLayout();
         }
     }
 }

@@ -11,7 +11,7 @@ CAfficheAmendDlg::CAfficheAmendDlg() = default;
 
 CAfficheAmendDlg::~CAfficheAmendDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

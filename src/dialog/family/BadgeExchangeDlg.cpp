@@ -28,7 +28,7 @@ CBadgeExchangeDlg::CBadgeExchangeDlg() = default;
 
 CBadgeExchangeDlg::~CBadgeExchangeDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

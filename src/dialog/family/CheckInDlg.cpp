@@ -69,7 +69,7 @@ CCheckInDlg::CCheckInDlg() = default;
 CCheckInDlg::~CCheckInDlg() {
     if (UI() != nullptr && IsCreated()) {
         UI()->CloseMessageBox();
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -106,7 +106,7 @@ CFamilyFortuneDlg::CFamilyFortuneDlg() = default;
 
 CFamilyFortuneDlg::~CFamilyFortuneDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

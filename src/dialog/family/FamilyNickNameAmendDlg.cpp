@@ -29,7 +29,7 @@ CFamilyNickNameAmendDlg::CFamilyNickNameAmendDlg(std::string memberName)
 CFamilyNickNameAmendDlg::~CFamilyNickNameAmendDlg() {
     if (UI() != nullptr) {
         if (m_built) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
         UI()->HidePopMenu();
     }

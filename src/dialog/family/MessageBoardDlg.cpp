@@ -56,7 +56,7 @@ CMessageBoardDlg::CMessageBoardDlg() = default;
 
 CMessageBoardDlg::~CMessageBoardDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

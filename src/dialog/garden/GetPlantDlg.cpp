@@ -40,7 +40,7 @@ CGetPlantDlg::CGetPlantDlg(int32_t code, uint8_t plantType, uint8_t co)
 CGetPlantDlg::~CGetPlantDlg() {
     garden::CloseOwnBox(m_notice);  // the congratulation goes with the harvest
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -15,7 +15,7 @@ CLingquDlg::~CLingquDlg() {
         g_pSoundMgr->StopLoopSE();
     }
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -21,7 +21,7 @@ CMyCheckoutDlg::CMyCheckoutDlg(int32_t growthGained, uint8_t charm, int32_t potS
 
 CMyCheckoutDlg::~CMyCheckoutDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -8,7 +8,7 @@ COtherCheckoutDlg::COtherCheckoutDlg(int32_t growthGiven) : m_growthGiven(growth
 
 COtherCheckoutDlg::~COtherCheckoutDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -61,7 +61,7 @@ CPlantDlg::CPlantDlg(int32_t pot, int32_t mMoney, int32_t gMoney, int32_t social
 
 CPlantDlg::~CPlantDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -64,7 +64,7 @@ CPlantDoDlg::CPlantDoDlg(int32_t pot) : m_pot(pot) {
 CPlantDoDlg::~CPlantDoDlg() {
     garden::CloseOwnBox(m_question);  // it calls this dialog
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -115,7 +115,7 @@ CPlantGameDlg::~CPlantGameDlg() {
     m_boxAtResult.CloseBox();
     if (UI() != nullptr) {
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -48,7 +48,7 @@ CAvtDepartDlg::CAvtDepartDlg(int32_t itemCode, std::vector<CMyItem> items, int32
 CAvtDepartDlg::~CAvtDepartDlg() {
     // The announcement's box stays: it is what the player came for.
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -138,7 +138,7 @@ CCohabitHouseInfoDlg::~CCohabitHouseInfoDlg() {
         if (auto* const show = UI()->FindControlAs<Ctl2D::CCtlAvtShow>("AvatarShow")) {
             show->Clear();
         }
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -50,7 +50,7 @@ CCohabitationDlg::~CCohabitationDlg() {
             UI()->CloseMessageBox();
         }
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

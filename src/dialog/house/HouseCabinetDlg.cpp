@@ -109,7 +109,7 @@ CHouseCabinetDlg::~CHouseCabinetDlg() {
     if (UI() != nullptr && IsCreated()) {
         UI()->CloseMessageBox();
         UI()->HidePopMenu();
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

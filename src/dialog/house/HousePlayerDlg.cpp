@@ -78,7 +78,7 @@ CHousePlayerDlg::~CHousePlayerDlg() {
         ReleaseFrame(frame);
     }
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -123,7 +123,7 @@ CHouseTvDlg::CHouseTvDlg()
 CHouseTvDlg::~CHouseTvDlg() {
     ReleasePicture();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -127,7 +127,7 @@ CItemDlg::CItemDlg() {
 CItemDlg::~CItemDlg() {
     ReleaseExpressionPicker();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

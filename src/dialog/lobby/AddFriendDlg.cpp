@@ -16,7 +16,7 @@ CAddFriendDlg::~CAddFriendDlg() {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
             UI()->CloseMessageBox();
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -5,7 +5,7 @@
 CBossNoticeDlg::~CBossNoticeDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -22,7 +22,7 @@ CCheerbandDlg::CCheerbandDlg(uint32_t itemCode) : m_itemCode(itemCode) {
 CCheerbandDlg::~CCheerbandDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -28,7 +28,7 @@ CFriendNoticeDlg::CFriendNoticeDlg(Queue* queue) : m_queue(queue) {
 CFriendNoticeDlg::~CFriendNoticeDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -117,7 +117,7 @@ CInviteDlg::~CInviteDlg() {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
             UI()->CloseMessageBox();
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -12,7 +12,7 @@ CLobbySelHelpDlg::CLobbySelHelpDlg() {
 // question may be up, and this dialog opens none.
 CLobbySelHelpDlg::~CLobbySelHelpDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -65,7 +65,7 @@ CMoveUpHelpDlg::CMoveUpHelpDlg() {
 // opens none.
 CMoveUpHelpDlg::~CMoveUpHelpDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

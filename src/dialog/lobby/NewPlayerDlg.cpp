@@ -117,7 +117,7 @@ CNewPlayerDlg::CNewPlayerDlg(std::string nickname, uint8_t gender,
 // question may be up, and this dialog opens none.
 CNewPlayerDlg::~CNewPlayerDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

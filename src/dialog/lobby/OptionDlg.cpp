@@ -95,7 +95,7 @@ COptionDlg::~COptionDlg() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

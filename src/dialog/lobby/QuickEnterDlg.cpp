@@ -35,7 +35,7 @@ CQuickEnterDlg::CQuickEnterDlg() {
 
 CQuickEnterDlg::~CQuickEnterDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

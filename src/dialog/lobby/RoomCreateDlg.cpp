@@ -38,7 +38,7 @@ CRoomCreateDlg::CRoomCreateDlg() {
 // request it sent (a refusal), which must stay.
 CRoomCreateDlg::~CRoomCreateDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

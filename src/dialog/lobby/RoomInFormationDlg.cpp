@@ -111,7 +111,7 @@ CRoomInFormationDlg::~CRoomInFormationDlg() {
             if (UI()->FindControl("Pop_Menu") != nullptr) {
                 UI()->CreatePopMenu(nullptr);
             }
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -6,7 +6,7 @@
 
 CRoomPasswordDlg::~CRoomPasswordDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -128,7 +128,7 @@ CLoveTreeSystemDlg::~CLoveTreeSystemDlg() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -72,7 +72,7 @@ CMailDlg::~CMailDlg() {
         // a screen another disabled stays as it was.
         const Ctl2D::CCtlStatic* const screen    = UI()->GetLayerRoot(UI_LAYER_SCREEN);
         const bool                     screenOff = screen != nullptr && screen->IsDisabled();
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
         if (screenOff) {
             UI()->EnableScreen(false);
         }

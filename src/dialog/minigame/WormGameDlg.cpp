@@ -116,7 +116,7 @@ CWormGameDlg::~CWormGameDlg() {
     m_boxAtReport.CloseBox();
     if (UI() != nullptr) {
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -233,7 +233,7 @@ CActiveDegreeDlg::~CActiveDegreeDlg() {
     // Another dialog may have taken the layer since (a request this hub made opened it).
     if (UI() != nullptr && IsCreated() && GetRootWindow() != nullptr &&
         UI()->FindControl(HUB_ROOT) == GetRootWindow()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -306,7 +306,7 @@ CEventInquiresDlg::~CEventInquiresDlg() {
     // Only while the dialog layer still holds this dialog's panels.
     if (UI() != nullptr && IsCreated() && GetRootWindow() != nullptr &&
         UI()->FindControl(ROOT_NAME) == GetRootWindow()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

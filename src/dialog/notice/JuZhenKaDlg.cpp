@@ -17,7 +17,7 @@ CJuZhenKaDlg::CJuZhenKaDlg(const std::string& cells) : m_cells(GbkTruncate(cells
 
 CJuZhenKaDlg::~CJuZhenKaDlg() {
     if (UI() != nullptr && m_created != 0) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

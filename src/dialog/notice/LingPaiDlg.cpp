@@ -52,7 +52,7 @@ CLingPaiDlg::CLingPaiDlg() {
 
 CLingPaiDlg::~CLingPaiDlg() {
     if (UI() != nullptr && m_created != 0) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -112,7 +112,7 @@ CVirusDlg::~CVirusDlg() {
     m_scanner.Wait();
     m_picker.Wait();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

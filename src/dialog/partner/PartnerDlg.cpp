@@ -31,7 +31,7 @@ CPartnerDlg::CPartnerDlg() {
 CPartnerDlg::~CPartnerDlg() {
     partnerui::CloseBoxes();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -88,7 +88,7 @@ CPartnerGameDlg::CPartnerGameDlg(uint8_t resultByte) : m_resultByte(resultByte) 
 CPartnerGameDlg::~CPartnerGameDlg() {
     partnerui::CloseBoxes();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -217,7 +217,7 @@ CPartnerInfoDlg::~CPartnerInfoDlg() {
         partnerui::EnableScreen(true);  // gone while it waited: the layer takes input again
     }
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -72,7 +72,7 @@ CPetInfoDlg::~CPetInfoDlg() {
             UI()->EnableDialogLayer(true);
         }
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -33,7 +33,7 @@ CRiskResultDlg::CRiskResultDlg(int32_t count, const std::array<int32_t, SLOTS>& 
 
 CRiskResultDlg::~CRiskResultDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -47,7 +47,7 @@ CPlayerInformationDlg::~CPlayerInformationDlg() {
     }
     // The owner's screen keeps its pictures: the panel loaded only frame lists of its own.
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
         UI()->CreatePopMenu(nullptr);
     }
 }

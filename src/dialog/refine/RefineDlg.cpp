@@ -131,7 +131,7 @@ CRefineDlg::~CRefineDlg() {
     m_emitter1.Reset();
     m_emitter2.Reset();
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -73,7 +73,7 @@ CRightsGameDlg::~CRightsGameDlg() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

@@ -50,7 +50,7 @@ CInterMotionDlg::CInterMotionDlg(const std::array<int32_t, 16>& busy, const std:
 
 CInterMotionDlg::~CInterMotionDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -88,7 +88,7 @@ CMusicSelDlg::~CMusicSelDlg() {
     if (UI() != nullptr && IsCreated()) {
         UI()->CloseModalLayout();
         UI()->CreatePopMenu(nullptr);
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -35,7 +35,7 @@ CRoomNameEditDlg::CRoomNameEditDlg() : m_random([] { return CrtRand(); }) {
 
 CRoomNameEditDlg::~CRoomNameEditDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

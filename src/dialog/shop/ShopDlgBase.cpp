@@ -93,7 +93,7 @@ CShopDlgBase::~CShopDlgBase() {
     UI()->HidePopMenu();
     UnlockScreen();
     if (m_loaded != 0) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

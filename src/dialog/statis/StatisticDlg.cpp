@@ -94,7 +94,7 @@ CStatisticDlg::~CStatisticDlg() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (IsCreated()) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

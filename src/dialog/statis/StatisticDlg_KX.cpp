@@ -67,7 +67,7 @@ CStatisticDlg_KX::~CStatisticDlg_KX() {
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
         if (m_layoutReady) {
-            UI()->CloseDialogLayout();
+            CloseOwnDialogLayout();
         }
     }
 }

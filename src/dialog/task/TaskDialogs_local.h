@@ -62,7 +62,7 @@ inline void CloseDialogLayout(const CDialogBase&                 dialog,
         CDialogBase::UI()->CloseMessageBox();
     }
     if (dialog.IsCreated()) {
-        CDialogBase::UI()->CloseDialogLayout();
+        dialog.CloseOwnDialogLayout();
     }
 }
 

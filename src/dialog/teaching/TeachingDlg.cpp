@@ -117,7 +117,7 @@ CTeachingDlg::CTeachingDlg(std::unique_ptr<ITeachingFigures> figures)
 
 CTeachingDlg::~CTeachingDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

@@ -145,7 +145,7 @@ CTreasureHouseDlg::~CTreasureHouseDlg() {
         g_pCursorMgr->SetCursorKind(0);
     }
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseDialogLayout();
+        CloseOwnDialogLayout();
     }
 }
 

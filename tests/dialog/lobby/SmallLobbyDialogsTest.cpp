@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,21 @@ TEST_F(SmallLobbyDialogs, TheBossNoticeClosesOnItsOk) {
     EXPECT_FALSE(dlg.IsClosed());
     Click("TheBossDlg_Btn_OK");
     EXPECT_TRUE(dlg.IsClosed());
+}
+
+// The dialog layer holds one layout: a dialog closing after another was loaded over it leaves
+// the newer one standing, where it used to free the windows the newer dialog still used.
+TEST_F(SmallLobbyDialogs, ADialogClosingUnderANewerOneLeavesTheNewerOnesLayout) {
+    auto boss = std::make_unique<CBossNoticeDlg>();
+    boss->Run();
+    ASSERT_TRUE(boss->IsCreated());
+    CAddFriendDlg add;
+    add.Run();
+    ASSERT_TRUE(add.IsCreated());
+    ASSERT_NE(m_ui.FindControl("btn_OK"), nullptr);
+    boss.reset();
+    EXPECT_NE(m_ui.FindControl("btn_OK"), nullptr);
+    EXPECT_EQ(m_ui.FindControl("TheBossDlg_Btn_OK"), nullptr);
 }
 
 // --- cheer band ------------------------------------------------------------------------------
