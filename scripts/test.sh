@@ -6,8 +6,8 @@
 # double the time on a small machine. MARIVO_RELEASE_TESTS=1 also builds everything in release
 # and runs the release tests, beside the sanitizer build.
 # The fuzzing comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default),
-# shared by the targets: each gets budget x jobs / targets seconds, at least 1 and at most 10;
-# MARIVO_FUZZ_SECONDS sets one figure for every target instead. Warnings are errors here.
+# shared by the targets: each gets budget x jobs / targets seconds, at least 2 and at most 10;
+# MARIVO_FUZZ_SECONDS sets one figure for every target instead (at least 2). Warnings are errors here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
 set -euo pipefail
@@ -123,7 +123,9 @@ fuzz_one() {
     mkdir -p "$corpus"
     [[ -d $fuzz_dir/seeds/$name ]] && seeds=("$fuzz_dir/seeds/$name")
     local status=0
-    "$fuzzer" -max_total_time="$fuzz_seconds" -timeout=60 -print_final_stats=1 \
+    # libFuzzer stops once more than max_total_time seconds have passed: a second past it.
+    "$fuzzer" -max_total_time=$((fuzz_seconds - 1)) -timeout=60 \
+        -print_final_stats=1 \
         -dict=tests/fuzz/boundaries.dict \
         -artifact_prefix="$fuzz_dir/crashes/$name-" "$corpus" "${seeds[@]}" \
         >"$fuzz_dir/logs/$name.log" 2>&1 || status=$?
@@ -138,9 +140,9 @@ fuzz() {
     # More targets share the same budget rather than lengthen the stage.
     if [[ -z $fuzz_seconds ]]; then
         fuzz_seconds=$((fuzz_budget * jobs / ${#fuzzers[@]}))
-        ((fuzz_seconds < 1)) && fuzz_seconds=1
         ((fuzz_seconds > 10)) && fuzz_seconds=10
     fi
+    ((fuzz_seconds < 2)) && fuzz_seconds=2  # libFuzzer takes 0 for no limit
     echo "-- ${#fuzzers[@]} targets, $fuzz_seconds s each, $jobs at a time"
     local running=0
     for fuzzer in "${fuzzers[@]}"; do
