@@ -267,8 +267,10 @@ TEST_F(AgencyScript, CountdownsAskWhenTheyRunOutAndTheAnswersFinishOrRestartThem
     EXPECT_EQ(company.research, 2);
 
     m_now += 5000;
-    ASSERT_TRUE(RunUntil([&] { return m_star.FindStarById(7)->exp == 50u; }))
-        << m_server->GetOutput();
+    // The research's answer comes last of the round, possibly a frame after the study's.
+    ASSERT_TRUE(RunUntil([&] {
+        return m_star.FindStarById(7)->exp == 50u && company.research == 0;
+    })) << m_server->GetOutput();
     EXPECT_EQ(m_star.FindStarById(7)->state, 0);
     EXPECT_EQ(company.scoutLevel, 3);
     EXPECT_EQ(company.research, 0);
