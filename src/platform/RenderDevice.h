@@ -682,6 +682,7 @@ private:
     std::vector<uint8_t>                       m_readBack;
     DrawCall                                   m_pendingQuads;  // quads > 0 while some wait
     std::vector<uint8_t>                       m_pendingVertices;  // theirs, drawn from memory
+    bool m_uploadsWaiting = false;  // some object may be pending; under m_objectLock
 };
 
 // The frame is in `pass` while the scope lasts, then in the pass it was in before.

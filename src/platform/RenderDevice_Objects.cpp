@@ -100,6 +100,7 @@ TextureId CRenderDevice::CreateTexture(const TextureDesc& desc) {
         Record(DevCall::CreateTexture, desc.width, desc.height);
     }
     std::lock_guard<std::mutex> guard(m_objectLock);
+    m_uploadsWaiting |= texture->pending;
     return AddTo(m_textures, m_freeTextures, std::move(texture));
 }
 
@@ -157,7 +158,8 @@ void CRenderDevice::UnlockTexture(TextureId texture, uint32_t level) {
     if (IsOwnerThread()) {
         obj->dirty = true;
     } else {
-        obj->pending = true;
+        obj->pending     = true;
+        m_uploadsWaiting = true;
     }
 }
 
@@ -181,6 +183,7 @@ BufferId CRenderDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage) {
         Record(DevCall::CreateVertexBuffer, bytes, usage);
     }
     std::lock_guard<std::mutex> guard(m_objectLock);
+    m_uploadsWaiting |= buffer->pending;
     return AddTo(m_buffers, m_freeBuffers, std::move(buffer));
 }
 
@@ -198,6 +201,7 @@ BufferId CRenderDevice::CreateIndexBuffer(uint32_t bytes, uint32_t usage, IndexF
         Record(DevCall::CreateIndexBuffer, bytes, usage);
     }
     std::lock_guard<std::mutex> guard(m_objectLock);
+    m_uploadsWaiting |= buffer->pending;
     return AddTo(m_buffers, m_freeBuffers, std::move(buffer));
 }
 
@@ -273,7 +277,8 @@ DevResult CRenderDevice::UnlockBuffer(BufferId buffer) {
     }
     obj->locked = false;
     if (!owner) {
-        obj->pending = true;
+        obj->pending     = true;
+        m_uploadsWaiting = true;
     }
     return DevResult::Ok;
 }
@@ -294,8 +299,17 @@ void CRenderDevice::UploadPending() {
         DoDeleteObject(kind, name);
     }
     m_deadNames.clear();
+    // Most frames nothing waits: no walk over the thousands of objects a screen holds.
+    if (!m_uploadsWaiting) {
+        return;
+    }
+    m_uploadsWaiting = false;
     for (Slot<TextureObj>& slot : m_textures) {
-        if (slot.object && slot.object->pending && slot.object->lockedMask == 0) {
+        if (slot.object && slot.object->pending) {
+            if (slot.object->lockedMask != 0) {
+                m_uploadsWaiting = true;  // uploaded once unlocked
+                continue;
+            }
             DoUploadTexture(*slot.object);
             slot.object->pending = false;
             slot.object->dirty   = false;
@@ -303,7 +317,11 @@ void CRenderDevice::UploadPending() {
     }
     for (Slot<BufferObj>& slot : m_buffers) {
         BufferObj* buffer = slot.object.get();
-        if (buffer && buffer->pending && !buffer->locked) {
+        if (buffer && buffer->pending) {
+            if (buffer->locked) {
+                m_uploadsWaiting = true;
+                continue;
+            }
             buffer->orphan = true;
             DoUploadBuffer(*buffer, 0, static_cast<uint32_t>(buffer->data.size()));
             buffer->pending   = false;
