@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <ctime>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Gbk.h"
@@ -30,19 +33,6 @@ bool IsAscii(std::string_view text) {
 
 char FoldAsciiChar(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Names in UTF-8: bytes of multibyte characters are never ASCII letters.
-bool EqualFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAsciiChar(a[i]) != FoldAsciiChar(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // GBK text: a trail byte may be 0x5C and is no separator.
@@ -89,19 +79,82 @@ std::string Join(const std::string& base, const std::string& name) {
     return base.back() == '/' ? base + name : base + "/" + name;
 }
 
+// A folder's names by their folded spelling, each the smallest of the names that fold to it.
+struct FolderNames {
+    dev_t                                        device = 0;
+    ino_t                                        inode  = 0;
+    timespec                                     mtime{};
+    timespec                                     ctime{};
+    std::unordered_map<std::string, std::string> byFolded;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Names in UTF-8: bytes of multibyte characters are never ASCII letters.
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = FoldAsciiChar(c);
+    }
+    return folded;
+}
+
+// Every file a screen loads from its pack is first looked for loose on disk, and a missing
+// name lists its folder: thousands of listings of the same few folders. A listing is kept while
+// the folder's change times stay as they were. The file system stamps those times from a clock
+// of a few milliseconds, so a folder changed in the last seconds is listed again each time.
+constexpr size_t                             FOLDER_CACHE_LIMIT     = 1024;
+constexpr time_t                             FOLDER_SETTLED_SECONDS = 2;
+std::mutex                                   s_folderLock;
+std::unordered_map<std::string, FolderNames> s_folders;
+
 // The entry of `folder` whose name equals `name` without regard to case; the smallest such
 // name when several match, so the choice never depends on the order of the folder.
 std::optional<std::string> MatchInFolder(const std::string& folder, const std::string& name) {
-    std::error_code                     ec;
-    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
-    std::optional<std::string>          best;
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
-        if (EqualFolded(candidate, name) && (!best || candidate < *best)) {
-            best = std::move(candidate);
+    const std::string where = folder.empty() ? "." : folder;
+    struct stat       info {};
+    if (stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        return std::nullopt;
+    }
+    const std::string key = Folded(name);
+    {
+        const std::lock_guard guard(s_folderLock);
+        const auto            it = s_folders.find(where);
+        if (it != s_folders.end() && it->second.device == info.st_dev &&
+            it->second.inode == info.st_ino && SameTime(it->second.mtime, info.st_mtim) &&
+            SameTime(it->second.ctime, info.st_ctim)) {
+            const auto found = it->second.byFolded.find(key);
+            return found != it->second.byFolded.end() ? std::optional(found->second) : std::nullopt;
         }
     }
-    return best;
+    FolderNames     names{info.st_dev, info.st_ino, info.st_mtim, info.st_ctim, {}};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(where, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string  candidate = it->path().filename().string();
+        std::string& smallest  = names.byFolded[Folded(candidate)];
+        if (smallest.empty() || candidate < smallest) {
+            smallest = std::move(candidate);
+        }
+    }
+    const auto                 found = names.byFolded.find(key);
+    std::optional<std::string> match;
+    if (found != names.byFolded.end()) {
+        match = found->second;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (!ec &&
+        now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= FOLDER_SETTLED_SECONDS) {
+        const std::lock_guard guard(s_folderLock);
+        if (s_folders.size() >= FOLDER_CACHE_LIMIT) {
+            s_folders.clear();
+        }
+        s_folders.insert_or_assign(where, std::move(names));
+    }
+    return match;
 }
 
 enum class Missing { Fail, KeepAsWritten };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "ArchiveFixture.h"
 #include "platform/GamePath.h"
 #include "platform/Gbk.h"
@@ -40,6 +43,21 @@ TEST_F(FileSystemTest, GamePathsMatchNamesWithoutRegardToCase) {
     SetGameRoot(m_dir.Path());
     EXPECT_EQ(FindGamePath(GbkToUpper(m_dir.Path().string()) + "\\SUB\\DEEP\\FILE.TXT"), file);
     EXPECT_EQ(GamePathForCreate("SUB\\new\\Name.rec"), std::filesystem::path("sub/new/Name.rec"));
+}
+
+// Folder listings are kept once a folder has not changed for a while: a name added, renamed or
+// removed after that is still seen at once.
+TEST_F(FileSystemTest, AKeptFolderListingFollowsTheFoldersChanges) {
+    EXPECT_EQ(FindGamePath("SUB\\Deep\\New.txt"), std::nullopt);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the folder settles
+    EXPECT_EQ(FindGamePath("SUB\\Deep\\New.txt"), std::nullopt);
+    EXPECT_EQ(FindGamePath("SUB\\DEEP\\FILE.TXT"), std::filesystem::path("sub/Deep/file.txt"));
+
+    WriteWholeFile(m_dir / "sub" / "Deep" / "new.txt", "new");
+    EXPECT_EQ(FindGamePath("SUB\\Deep\\New.txt"), std::filesystem::path("sub/Deep/new.txt"));
+    std::filesystem::rename(m_dir / "sub" / "Deep" / "file.txt", m_dir / "sub" / "Deep" / "b.txt");
+    EXPECT_EQ(FindGamePath("SUB\\DEEP\\FILE.TXT"), std::nullopt);
+    EXPECT_EQ(FindGamePath("SUB\\DEEP\\B.TXT"), std::filesystem::path("sub/Deep/b.txt"));
 }
 
 TEST_F(FileSystemTest, DiskFileReadsSeeksAndRefusesFolders) {
