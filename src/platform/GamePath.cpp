@@ -103,10 +103,27 @@ std::string Folded(std::string_view name) {
 
 // Every file a screen loads from its pack is first looked for loose on disk, and a missing
 // name lists its folder: thousands of listings of the same few folders. A listing is kept while
-// the folder's change times stay as they were. The file system stamps those times from a clock
-// of a few milliseconds, so a folder changed in the last seconds is listed again each time.
-constexpr size_t                             FOLDER_CACHE_LIMIT     = 1024;
-constexpr time_t                             FOLDER_SETTLED_SECONDS = 2;
+// the folder's change times stay as they were. The file system stamps those times from a coarse
+// clock, so a change in the same tick as the listing could leave them as they were: a folder
+// changed less than a tick before its listing is listed again next time. Times in whole seconds
+// (FAT, some network shares) count as ticks of two seconds.
+constexpr size_t  FOLDER_CACHE_LIMIT = 1024;
+constexpr int64_t FINE_TICK_NS       = 100'000'000;
+constexpr int64_t COARSE_TICK_NS     = 2'000'000'000;
+
+int64_t Nanoseconds(const timespec& t) {
+    return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
+}
+
+// Whether a listing made now can be kept: the folder's last change lies a tick behind.
+bool SettledForListing(const struct stat& info) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const bool    wholeSeconds = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0;
+    const int64_t changed      = std::max(Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim));
+    return Nanoseconds(now) - changed >= (wholeSeconds ? COARSE_TICK_NS : FINE_TICK_NS);
+}
+
 std::mutex                                   s_folderLock;
 std::unordered_map<std::string, FolderNames> s_folders;
 
@@ -118,7 +135,8 @@ std::optional<std::string> MatchInFolder(const std::string& folder, const std::s
     if (stat(where.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
         return std::nullopt;
     }
-    const std::string key = Folded(name);
+    const bool        settled = SettledForListing(info);
+    const std::string key     = Folded(name);
     {
         const std::lock_guard guard(s_folderLock);
         const auto            it = s_folders.find(where);
@@ -144,10 +162,7 @@ std::optional<std::string> MatchInFolder(const std::string& folder, const std::s
     if (found != names.byFolded.end()) {
         match = found->second;
     }
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    if (!ec &&
-        now.tv_sec - std::max(info.st_mtim.tv_sec, info.st_ctim.tv_sec) >= FOLDER_SETTLED_SECONDS) {
+    if (!ec && settled) {
         const std::lock_guard guard(s_folderLock);
         if (s_folders.size() >= FOLDER_CACHE_LIMIT) {
             s_folders.clear();

@@ -49,7 +49,7 @@ TEST_F(FileSystemTest, GamePathsMatchNamesWithoutRegardToCase) {
 // removed after that is still seen at once.
 TEST_F(FileSystemTest, AKeptFolderListingFollowsTheFoldersChanges) {
     EXPECT_EQ(FindGamePath("SUB\\Deep\\New.txt"), std::nullopt);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the folder settles
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the folder settles
     EXPECT_EQ(FindGamePath("SUB\\Deep\\New.txt"), std::nullopt);
     EXPECT_EQ(FindGamePath("SUB\\DEEP\\FILE.TXT"), std::filesystem::path("sub/Deep/file.txt"));
 
