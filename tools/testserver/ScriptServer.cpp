@@ -105,9 +105,12 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
     CSharedTestClock* const testClock = m_options.testClock;
     std::jthread            follower;
     if (testClock != nullptr) {
-        ClockSetManual(testClock->Now());
-        follower = std::jthread([this, testClock](const std::stop_token& halt) {
-            uint32_t seen = testClock->Now();
+        // One reading for both: a move between a reading here and another in the thread would
+        // be the thread's starting point, never seen as a move, and the walk would wait on it.
+        const uint32_t first = testClock->Now();
+        ClockSetManual(first);
+        follower = std::jthread([this, testClock, first](const std::stop_token& halt) {
+            uint32_t seen = first;
             while (!halt.stop_requested()) {
                 if (testClock->WaitMoved(seen, POLL_MS)) {
                     seen = testClock->Now();
