@@ -7,7 +7,8 @@
 # and runs the release tests, beside the sanitizer build.
 # The fuzzing comes last, with a fixed wall budget, MARIVO_FUZZ_BUDGET seconds (120 by default),
 # shared by the targets: each gets budget x jobs / targets seconds, at least 2 and at most 10;
-# MARIVO_FUZZ_SECONDS sets one figure for every target instead (at least 2). Warnings are errors here.
+# MARIVO_FUZZ_SECONDS sets one figure for every target instead (at least 2). Warnings are errors
+# here.
 # At its end, pass or fail, it prints the wall time of each stage and how many compiles the
 # compiler cache answered.
 set -euo pipefail
