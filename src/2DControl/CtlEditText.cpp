@@ -63,7 +63,13 @@ const std::vector<CCtlEditText*>& CCtlEditText::GetRegistry() {
     return Registry();
 }
 
+std::recursive_mutex& CCtlEditText::GetLock() {
+    static std::recursive_mutex s_lock;
+    return s_lock;
+}
+
 void FocusFirstEditText() {
+    const std::lock_guard guard(CCtlEditText::GetLock());
     if (Registry().empty()) {
         return;
     }
@@ -73,6 +79,7 @@ void FocusFirstEditText() {
 }
 
 CCtlEditText::CCtlEditText(Ctl2D::CCtlEdit& owner) : m_owner(owner) {
+    const std::lock_guard guard(GetLock());
     Registry().push_back(this);
     m_editor.SetClipboard(&DesktopClipboard());
     SetMeasure(nullptr);
@@ -82,6 +89,7 @@ CCtlEditText::~CCtlEditText() {
     if ((m_style & EDIT_PASSWORD) != 0) {
         WipeCapacity(m_display);
     }
+    const std::lock_guard guard(GetLock());
     std::erase(Registry(), this);
     if (g_pFocusedTextEngine == this) {
         g_pFocusedTextEngine = nullptr;
@@ -119,6 +127,7 @@ void CCtlEditText::Attach(const DevRect& rect, uint32_t style, uint32_t textColo
     m_caretColour = 0xffffffffu;
     SetRect(rect);
     m_topLine = 0;
+    const std::lock_guard guard(GetLock());
     g_pFocusedTextEngine = this;
 }
 

@@ -11,6 +11,7 @@
 // bridge in EditInput.h.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,10 @@ public:
     void SetMeasure(CEditLine::Measure measure);
 
     static const std::vector<CCtlEditText*>& GetRegistry();
+    // A state's loading thread makes and drops the next screen's boxes while the main thread
+    // hands each frame's typing to the focused one: the registry and the focus change, and a
+    // box is used or dropped, only under this lock.
+    static std::recursive_mutex& GetLock();
 
 private:
     bool    HasRoom(size_t bytes) const;

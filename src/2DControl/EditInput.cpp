@@ -77,6 +77,7 @@ void HandleKeyDown(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 bool EditHandleSdlEvent(const SDL_Event& event) {
+    const std::lock_guard guard(CCtlEditText::GetLock());
     if (CCtlEditText::GetRegistry().empty()) {
         if (event.type == SDL_TEXTEDITING_EXT) {
             SDL_free(event.editExt.text);
@@ -109,7 +110,8 @@ bool EditHandleSdlEvent(const SDL_Event& event) {
 }
 
 void EditUpdateTextInput() {
-    CCtlEditText* const engine = TypingEngine();
+    const std::lock_guard guard(CCtlEditText::GetLock());
+    CCtlEditText* const   engine = TypingEngine();
     if (engine == nullptr) {
         if (s_textInputOn) {
             for (CCtlEditText* const any : CCtlEditText::GetRegistry()) {
@@ -130,9 +132,10 @@ void EditUpdateTextInput() {
         s_textInputOn = true;
     }
     // The candidate window opens under the box, wherever its dialog has put it.
-    const Ctl2D::CCtlEdit& box = engine->GetOwner();
+    const Ctl2D::CCtlEdit& box   = engine->GetOwner();
     float                  xy[2] = {0, 0};
     box.GetScreenPos(xy);
-    SDL_Rect rect{static_cast<int>(xy[0]), static_cast<int>(xy[1]), box.GetWidth(), box.GetHeight()};
+    SDL_Rect rect{static_cast<int>(xy[0]), static_cast<int>(xy[1]), box.GetWidth(),
+                  box.GetHeight()};
     SDL_SetTextInputRect(&rect);
 }

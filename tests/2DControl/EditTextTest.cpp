@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/EditInput.h"
@@ -44,7 +46,8 @@ protected:
                            30 + 30 * static_cast<int32_t>(m_count)};
         EXPECT_TRUE(box->CreateBox(nullptr, rect, &m_screen, style, 0xff000000u, 0));
         CCtlEditText* const engine = box->GetTextEngine();
-        engine->SetMeasure([](std::string_view text) { return static_cast<int32_t>(text.size() * 6); });
+        engine->SetMeasure(
+            [](std::string_view text) { return static_cast<int32_t>(text.size() * 6); });
         engine->GetEditor().SetClipboard(&m_clipboard);
         box->m_onChange.Add(NewDelegateFn<CCtlEventSink*>([this](CCtlEventSink*) { ++m_changes; }));
         ++m_count;
@@ -99,10 +102,10 @@ TEST_F(EditText, AFullBoxTakesNoMoreCharactersButBackspaceAndReplacements) {
 }
 
 TEST_F(EditText, CaretStepsOverLineBreaksAndDoubleByteCharactersWhole) {
-    CCtlEdit&   box    = Focused();
+    CCtlEdit&         box  = Focused();
     const std::string text = "a\r\n" + Gbk("中") + "b";
     box.GetTextEngine()->SetText(text.c_str());
-    CEditLine& editor = box.GetTextEngine()->GetEditor();
+    CEditLine&   editor     = box.GetTextEngine()->GetEditor();
     const size_t expected[] = {5, 3, 1, 0, 0};  // from the end (6): b, 中, \r\n, a
     for (const size_t at : expected) {
         Key(SDLK_LEFT);
@@ -132,7 +135,7 @@ TEST_F(EditText, ShiftSelectsAndHomeEndMove) {
 }
 
 TEST_F(EditText, ClipboardRoundTripsThroughGbk) {
-    CCtlEdit& from = Focused();
+    CCtlEdit&         from = Focused();
     const std::string text = Gbk("中文") + "ab";
     from.GetTextEngine()->SetTextNoNotify(text.c_str());  // all selected
     m_changes = 0;
@@ -159,7 +162,7 @@ TEST_F(EditText, ClipboardRoundTripsThroughGbk) {
 }
 
 TEST_F(EditText, APasteLongerThanTheRoomIsCutOnACharacterBoundary) {
-    CCtlEdit& box = Focused(0, 5);
+    CCtlEdit& box    = Focused(0, 5);
     m_clipboard.text = "ab中文";  // six GBK bytes
     Key(SDLK_v, KMOD_LCTRL);
     EXPECT_EQ(Text(box), "ab" + Gbk("中"));
@@ -192,7 +195,7 @@ TEST_F(EditText, ACompositionShowsInlineAtTheCaretUntilItIsCommitted) {
 }
 
 TEST_F(EditText, TextFromCodeAndCommittedResultsAreCutOnACharacterBoundary) {
-    CCtlEdit& box = Focused(0, 5);
+    CCtlEdit&         box  = Focused(0, 5);
     const std::string text = "ab" + Gbk("中文");
     box.GetTextEngine()->SetText(text.c_str());
     EXPECT_EQ(Text(box), "ab" + Gbk("中")) << "five bytes would end inside 文";
@@ -303,8 +306,8 @@ TEST_F(EditText, EnterFiresTheEnterListAndTypingNeedsTheKeyboardFocus) {
 }
 
 TEST_F(EditText, TheFocusFallsBackToTheFirstBoxWhenTheFocusedOneGoes) {
-    CCtlEdit& first  = AddBox(EDIT_NO_FOCUS_CYCLE);
-    auto      second = std::make_unique<CCtlEdit>();
+    CCtlEdit&     first  = AddBox(EDIT_NO_FOCUS_CYCLE);
+    auto          second = std::make_unique<CCtlEdit>();
     const DevRect rect{0, 0, 50, 20};
     second->CreateBox(nullptr, rect, nullptr, 0, 0, 0);
     EXPECT_EQ(g_pFocusedTextEngine, second->GetTextEngine()) << "a new box takes the focus";
@@ -312,16 +315,41 @@ TEST_F(EditText, TheFocusFallsBackToTheFirstBoxWhenTheFocusedOneGoes) {
     EXPECT_EQ(g_pFocusedTextEngine, first.GetTextEngine());
 }
 
+// A state's loading thread drops the old screen's boxes and makes the next one's while the main
+// thread hands each frame's typing to the focused box: the frame never reaches a dropped one.
+TEST_F(EditText, BoxesMadeAndDroppedOnALoadingThreadAreNeverTypedIntoOnceGone) {
+    AddBox(EDIT_NO_FOCUS_CYCLE);  // the UI manager's hidden box, which stays
+    std::atomic<bool> done{false};
+    std::thread       loader([&] {
+        for (int i = 0; i < 3000; ++i) {
+            auto          box = std::make_unique<CCtlEdit>();
+            const DevRect rect{0, 0, 50, 20};
+            box->CreateBox(nullptr, rect, nullptr, 0, 0, 0);  // takes the focus
+        }
+        done = true;
+    });
+    SDL_Event         event{};
+    event.type = SDL_TEXTINPUT;
+    std::strcpy(event.text.text, "a");
+    while (!done) {
+        EditUpdateTextInput();
+        EditHandleSdlEvent(event);
+    }
+    loader.join();
+    EXPECT_EQ(CCtlEditText::GetRegistry().size(), 1u);
+}
+
 // The EditBox element of a layout.
 TEST(EditBoxElement, ReadsItsFlagsLimitAndColours) {
     CFakeUIMgr                 ui;
     CCtlStatic                 screen;
     Ctl2D::CXMLInterfacePharse reader;
-    const std::string head = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Screen>";
+    const std::string          head = "<?xml version=\"1.0\" encoding=\"GB2312\"?>\n<Screen>";
     ASSERT_TRUE(reader.LoadScreenFromMemory(
         &screen,
         head + "<EditBox name=\"Pass\" x=\"10\" y=\"20\" w=\"100\" h=\"20\" ispassword=\"true\" "
-               "alwaysfocus=\"true\" digitcase=\"true\" limittext=\"12\" color=\"ff102030\"/></Screen>",
+               "alwaysfocus=\"true\" digitcase=\"true\" limittext=\"12\" "
+               "color=\"ff102030\"/></Screen>",
         "a.xml"))
         << reader.GetError();
     auto* const box = dynamic_cast<CCtlEdit*>(ui.controls.at("Pass"));
@@ -340,7 +368,8 @@ TEST(EditBoxElement, ReadsItsFlagsLimitAndColours) {
     for (const auto& c : bad) {
         SCOPED_TRACE(c.attribute);
         EXPECT_FALSE(reader.LoadScreenFromMemory(
-            &screen, head + "<EditBox x=\"0\" y=\"0\" w=\"10\" h=\"10\" " + c.attribute + "/></Screen>",
+            &screen,
+            head + "<EditBox x=\"0\" y=\"0\" w=\"10\" h=\"10\" " + c.attribute + "/></Screen>",
             "b.xml"));
         EXPECT_NE(reader.GetError().find(c.error), std::string::npos) << reader.GetError();
     }
