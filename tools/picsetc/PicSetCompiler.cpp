@@ -137,9 +137,11 @@ bool InsidePaint(const PicSetSource::Paint& paint, float x, float y) {
         return false;
     }
     if (paint.shape == PaintShape::Box) {
-        const float r  = std::min({static_cast<float>(paint.radius), w / 2, h / 2});
-        const float dx = std::max({r - x, x - (w - r), 0.0f});
-        const float dy = std::max({r - y, y - (h - r), 0.0f});
+        // Two-way min and max: called twenty times a pixel, the list forms were a fifth of a
+        // sample-data build under the sanitizers.
+        const float r  = std::min(std::min(static_cast<float>(paint.radius), w / 2), h / 2);
+        const float dx = std::max(std::max(r - x, x - (w - r)), 0.0f);
+        const float dy = std::max(std::max(r - y, y - (h - r)), 0.0f);
         return dx * dx + dy * dy <= r * r;
     }
     if (paint.shape == PaintShape::Sector) {
