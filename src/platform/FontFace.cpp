@@ -38,6 +38,14 @@ bool SameFamily(const char* a, const char* b) {
 
 std::mutex s_fcLock;  // fontconfig's configuration is shared by every thread
 
+// fontconfig keeps the configuration it parsed for the life of the process; freed at exit, a
+// leak checker finds nothing of it (matching it to a suppression would first start the external
+// symbolizer: a tenth of a short test's or a data tool's run). Made on the first lookup, so it
+// is destroyed before the lock above, once main has returned.
+struct CFontconfigAtExit {
+    ~CFontconfigAtExit() { FcFini(); }
+};
+
 bool CoversChinese(FcPattern* font) {
     FcCharSet* charset = nullptr;
     return FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch &&
@@ -95,6 +103,7 @@ bool FindFontFile(const std::string& family, int weight, bool italic, FontFileMa
         MRV_LOG_ERROR("fontconfig cannot start");
         return false;
     }
+    static const CFontconfigAtExit s_atExit;
     const FamilyFallback* fallback = nullptr;
     for (const FamilyFallback& entry : FALLBACKS) {
         if (SameFamily(entry.family, family.c_str())) {
