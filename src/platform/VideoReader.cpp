@@ -3,36 +3,34 @@
 #include <cstring>
 
 #include "platform/LogMgr.h"
+#include "platform/VideoLibraries.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
 
 std::string AvText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av().av_strerror(code, text, sizeof text);
     return text;
 }
 
 struct InputClose {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext* c) const { Av().avformat_close_input(&c); }
 };
 struct CodecFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { Av().avcodec_free_context(&c); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { Av().av_frame_free(&f); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { Av().av_packet_free(&p); }
 };
 struct ScaleFree {
-    void operator()(SwsContext* c) const { sws_freeContext(c); }
+    void operator()(SwsContext* c) const { Av().sws_freeContext(c); }
 };
 
 }  // namespace
@@ -40,8 +38,8 @@ struct ScaleFree {
 struct CVideoReader::Decoder {
     std::unique_ptr<AVFormatContext, InputClose> input;
     std::unique_ptr<AVCodecContext, CodecFree>   codec;
-    std::unique_ptr<AVFrame, FrameFree>          frame{av_frame_alloc()};
-    std::unique_ptr<AVPacket, PacketFree>        packet{av_packet_alloc()};
+    std::unique_ptr<AVFrame, FrameFree>          frame{Av().av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFree>        packet{Av().av_packet_alloc()};
     std::unique_ptr<SwsContext, ScaleFree>       scale;
     int                                          stream  = -1;
     bool                                         drained = false;
@@ -52,34 +50,34 @@ CVideoReader::~CVideoReader() = default;
 
 bool CVideoReader::Open(const std::filesystem::path& path, uint32_t width, uint32_t height) {
     m_decoder.reset();
-    if (width == 0 || height == 0) {
+    if (width == 0 || height == 0 || !LoadVideoLibraries()) {
         return false;
     }
     auto             d   = std::make_unique<Decoder>();
     AVFormatContext* raw = nullptr;
-    int              got = avformat_open_input(&raw, path.string().c_str(), nullptr, nullptr);
+    int              got = Av().avformat_open_input(&raw, path.string().c_str(), nullptr, nullptr);
     if (got < 0) {
         MRV_LOG_WARNING("the video %s cannot be opened: %s", path.string().c_str(),
                         AvText(got).c_str());
         return false;
     }
     d->input.reset(raw);
-    if ((got = avformat_find_stream_info(raw, nullptr)) < 0) {
+    if ((got = Av().avformat_find_stream_info(raw, nullptr)) < 0) {
         MRV_LOG_WARNING("the video %s has no readable streams: %s", path.string().c_str(),
                         AvText(got).c_str());
         return false;
     }
     const AVCodec* codec = nullptr;
-    d->stream            = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    d->stream            = Av().av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (d->stream < 0 || codec == nullptr) {
         MRV_LOG_WARNING("the video %s holds no picture stream this system decodes",
                         path.string().c_str());
         return false;
     }
-    d->codec.reset(avcodec_alloc_context3(codec));
-    if (!d->codec || avcodec_parameters_to_context(d->codec.get(),
+    d->codec.reset(Av().avcodec_alloc_context3(codec));
+    if (!d->codec || Av().avcodec_parameters_to_context(d->codec.get(),
                                                    raw->streams[d->stream]->codecpar) < 0 ||
-        avcodec_open2(d->codec.get(), codec, nullptr) < 0 || !d->frame || !d->packet) {
+        Av().avcodec_open2(d->codec.get(), codec, nullptr) < 0 || !d->frame || !d->packet) {
         MRV_LOG_WARNING("the video %s: its decoder does not start", path.string().c_str());
         return false;
     }
@@ -95,26 +93,26 @@ bool CVideoReader::ReadFrame(std::vector<uint8_t>& bgra, uint32_t* dueMs) {
     }
     Decoder& d = *m_decoder;
     for (;;) {
-        const int received = avcodec_receive_frame(d.codec.get(), d.frame.get());
+        const int received = Av().avcodec_receive_frame(d.codec.get(), d.frame.get());
         if (received == 0) {
             break;
         }
         if (received != AVERROR(EAGAIN) || d.drained) {
             return false;  // the end, or a decoder fault
         }
-        const int read = av_read_frame(d.input.get(), d.packet.get());
+        const int read = Av().av_read_frame(d.input.get(), d.packet.get());
         if (read < 0) {
             d.drained = true;
-            avcodec_send_packet(d.codec.get(), nullptr);
+            Av().avcodec_send_packet(d.codec.get(), nullptr);
             continue;
         }
         if (d.packet->stream_index == d.stream) {
-            avcodec_send_packet(d.codec.get(), d.packet.get());
+            Av().avcodec_send_packet(d.codec.get(), d.packet.get());
         }
-        av_packet_unref(d.packet.get());
+        Av().av_packet_unref(d.packet.get());
     }
     const AVFrame& f = *d.frame;
-    d.scale.reset(sws_getCachedContext(d.scale.release(), f.width, f.height,
+    d.scale.reset(Av().sws_getCachedContext(d.scale.release(), f.width, f.height,
                                        static_cast<AVPixelFormat>(f.format), int(m_width),
                                        int(m_height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
                                        nullptr, nullptr));
@@ -124,13 +122,13 @@ bool CVideoReader::ReadFrame(std::vector<uint8_t>& bgra, uint32_t* dueMs) {
     bgra.resize(size_t(m_width) * m_height * 4);
     uint8_t*  planes[4]  = {bgra.data(), nullptr, nullptr, nullptr};
     const int strides[4] = {int(m_width) * 4, 0, 0, 0};
-    sws_scale(d.scale.get(), f.data, f.linesize, 0, f.height, planes, strides);
+    Av().sws_scale(d.scale.get(), f.data, f.linesize, 0, f.height, planes, strides);
     const AVRational base = d.input->streams[d.stream]->time_base;
     const int64_t    pts  = f.best_effort_timestamp == AV_NOPTS_VALUE ? 0 : f.best_effort_timestamp;
     if (dueMs != nullptr) {
-        *dueMs = pts > 0 ? uint32_t(av_rescale_q(pts, base, AVRational{1, 1000})) : 0;
+        *dueMs = pts > 0 ? uint32_t(Av().av_rescale_q(pts, base, AVRational{1, 1000})) : 0;
     }
-    av_frame_unref(d.frame.get());
+    Av().av_frame_unref(d.frame.get());
     return true;
 }
 
@@ -139,10 +137,10 @@ bool CVideoReader::Rewind() {
         return false;
     }
     Decoder& d = *m_decoder;
-    if (av_seek_frame(d.input.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (Av().av_seek_frame(d.input.get(), d.stream, 0, AVSEEK_FLAG_BACKWARD) < 0) {
         return false;
     }
-    avcodec_flush_buffers(d.codec.get());
+    Av().avcodec_flush_buffers(d.codec.get());
     d.drained = false;
     return true;
 }

@@ -10,15 +10,11 @@
 #include <vector>
 
 #include "platform/LogMgr.h"
+#include "platform/VideoLibraries.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -31,7 +27,7 @@ constexpr char FINAL_PART_SUFFIX[] = ".part";
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -45,27 +41,27 @@ struct OutputDeleter {
         if (context == nullptr)
             return;
         if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
+            Av().avio_closep(&context->pb);
+        Av().avformat_free_context(context);
     }
 };
 struct InputDeleter {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const { Av().avformat_close_input(&context); }
 };
 struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { Av().avcodec_free_context(&context); }
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { Av().av_frame_free(&frame); }
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { Av().av_packet_free(&packet); }
 };
 struct ScaleDeleter {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
+    void operator()(SwsContext* context) const { Av().sws_freeContext(context); }
 };
 struct ResampleDeleter {
-    void operator()(SwrContext* context) const { swr_free(&context); }
+    void operator()(SwrContext* context) const { Av().swr_free(&context); }
 };
 using OutputPtr   = std::unique_ptr<AVFormatContext, OutputDeleter>;
 using InputPtr    = std::unique_ptr<AVFormatContext, InputDeleter>;
@@ -77,13 +73,13 @@ using ResamplePtr = std::unique_ptr<SwrContext, ResampleDeleter>;
 
 OutputPtr MakeAviOutput(const std::filesystem::path& path, std::string* why) {
     AVFormatContext* raw  = nullptr;
-    const int        made = avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
+    const int        made = Av().avformat_alloc_output_context2(&raw, nullptr, "avi", nullptr);
     OutputPtr        out(raw);
     if (made < 0 || !out) {
         *why = "no AVI muxer: " + AvError(made);
         return nullptr;
     }
-    const int opened = avio_open(&out->pb, path.string().c_str(), AVIO_FLAG_WRITE);
+    const int opened = Av().avio_open(&out->pb, path.string().c_str(), AVIO_FLAG_WRITE);
     if (opened < 0) {
         *why = "cannot write " + path.string() + ": " + AvError(opened);
         return nullptr;
@@ -97,29 +93,29 @@ std::vector<int16_t> ResampleSong(const SDecodedSound& sound) {
     if (sound.rate == 0 || (sound.channels != 1 && sound.channels != 2) || sound.samples.empty())
         return out;
     AVChannelLayout inLayout{}, outLayout{};
-    av_channel_layout_default(&inLayout, int(sound.channels));
-    av_channel_layout_default(&outLayout, AUDIO_CHANNELS);
+    Av().av_channel_layout_default(&inLayout, int(sound.channels));
+    Av().av_channel_layout_default(&outLayout, AUDIO_CHANNELS);
     SwrContext* raw = nullptr;
-    if (swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, int(VIDEO_AUDIO_RATE), &inLayout,
+    if (Av().swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, int(VIDEO_AUDIO_RATE), &inLayout,
                             AV_SAMPLE_FMT_S16, int(sound.rate), 0, nullptr) < 0) {
         return out;
     }
     ResamplePtr swr(raw);
-    if (swr_init(swr.get()) < 0)
+    if (Av().swr_init(swr.get()) < 0)
         return out;
     const int inFrames  = int(sound.samples.size() / sound.channels);
-    const int outFrames = swr_get_out_samples(swr.get(), inFrames) + 256;
+    const int outFrames = Av().swr_get_out_samples(swr.get(), inFrames) + 256;
     out.resize(size_t(outFrames) * AUDIO_CHANNELS);
     uint8_t*       outPlane = reinterpret_cast<uint8_t*>(out.data());
     const uint8_t* inPlane  = reinterpret_cast<const uint8_t*>(sound.samples.data());
-    int            got      = swr_convert(swr.get(), &outPlane, outFrames, &inPlane, inFrames);
+    int            got      = Av().swr_convert(swr.get(), &outPlane, outFrames, &inPlane, inFrames);
     if (got < 0) {
         out.clear();
         return out;
     }
     // What the resampler still holds.
     uint8_t*  tail    = outPlane + size_t(got) * AUDIO_CHANNELS * sizeof(int16_t);
-    const int flushed = swr_convert(swr.get(), &tail, outFrames - got, nullptr, 0);
+    const int flushed = Av().swr_convert(swr.get(), &tail, outFrames - got, nullptr, 0);
     if (flushed > 0)
         got += flushed;
     out.resize(size_t(got) * AUDIO_CHANNELS);
@@ -143,16 +139,16 @@ struct CVideoWriter::Encoder {
     // Hands what the encoder has ready to the file; false on a write error.
     bool Drain() {
         for (;;) {
-            const int got = avcodec_receive_packet(codec.get(), packet.get());
+            const int got = Av().avcodec_receive_packet(codec.get(), packet.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return true;
             if (got < 0) {
                 MRV_LOG_ERROR("the video encoder failed: %s", AvError(got).c_str());
                 return false;
             }
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            Av().av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            const int wrote      = av_interleaved_write_frame(output.get(), packet.get());
+            const int wrote      = Av().av_interleaved_write_frame(output.get(), packet.get());
             if (wrote < 0) {
                 MRV_LOG_ERROR("the video cannot be written: %s", AvError(wrote).c_str());
                 return false;
@@ -177,6 +173,9 @@ bool CVideoWriter::Open(const std::filesystem::path& tempPath, uint32_t framesPe
         MRV_LOG_ERROR("a video of %u frames a second cannot be captured", framesPerSecond);
         return false;
     }
+    if (!LoadVideoLibraries()) {
+        return false;
+    }
     auto        e = std::make_unique<Encoder>();
     std::string why;
     e->output = MakeAviOutput(tempPath, &why);
@@ -186,11 +185,11 @@ bool CVideoWriter::Open(const std::filesystem::path& tempPath, uint32_t framesPe
     }
     m_tempPath = tempPath;  // from here on a failure removes the file
 
-    const AVCodec* const mpeg4 = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    e->codec.reset(mpeg4 != nullptr ? avcodec_alloc_context3(mpeg4) : nullptr);
-    e->stream = avformat_new_stream(e->output.get(), nullptr);
-    e->frame.reset(av_frame_alloc());
-    e->packet.reset(av_packet_alloc());
+    const AVCodec* const mpeg4 = Av().avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    e->codec.reset(mpeg4 != nullptr ? Av().avcodec_alloc_context3(mpeg4) : nullptr);
+    e->stream = Av().avformat_new_stream(e->output.get(), nullptr);
+    e->frame.reset(Av().av_frame_alloc());
+    e->packet.reset(Av().av_packet_alloc());
     if (!e->codec || e->stream == nullptr || !e->frame || !e->packet) {
         MRV_LOG_ERROR("the capture cannot start: no MPEG-4 encoder in libavcodec");
         RemoveQuietly(m_tempPath);
@@ -207,20 +206,20 @@ bool CVideoWriter::Open(const std::filesystem::path& tempPath, uint32_t framesPe
     c.thread_count    = 1;  // the capture runs beside the game on one core
     if (e->output->oformat->flags & AVFMT_GLOBALHEADER)
         c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(&c, mpeg4, nullptr);
+    int result = Av().avcodec_open2(&c, mpeg4, nullptr);
     if (result >= 0)
-        result = avcodec_parameters_from_context(e->stream->codecpar, &c);
+        result = Av().avcodec_parameters_from_context(e->stream->codecpar, &c);
     if (result >= 0) {
         e->stream->time_base      = c.time_base;
         e->stream->avg_frame_rate = c.framerate;
         e->frame->format          = c.pix_fmt;
         e->frame->width           = c.width;
         e->frame->height          = c.height;
-        result                    = av_frame_get_buffer(e->frame.get(), 0);
+        result                    = Av().av_frame_get_buffer(e->frame.get(), 0);
     }
     if (result >= 0)
-        result = avformat_write_header(e->output.get(), nullptr);
-    e->scale.reset(sws_getContext(c.width, c.height, AV_PIX_FMT_BGRA, c.width, c.height,
+        result = Av().avformat_write_header(e->output.get(), nullptr);
+    e->scale.reset(Av().sws_getContext(c.width, c.height, AV_PIX_FMT_BGRA, c.width, c.height,
                                   AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
     if (result < 0 || !e->scale) {
         MRV_LOG_ERROR("the capture cannot start: %s",
@@ -245,15 +244,15 @@ bool CVideoWriter::AddFrame(std::span<const uint8_t> pixels) {
         return false;
     }
     Encoder& e = *m_encoder;
-    if (av_frame_make_writable(e.frame.get()) < 0)
+    if (Av().av_frame_make_writable(e.frame.get()) < 0)
         return false;
     // Bottom-up rows: start at the last row and step backwards.
     const int      stride = int(VIDEO_WIDTH * 4);
     const uint8_t* last   = pixels.data() + size_t(VIDEO_HEIGHT - 1) * size_t(stride);
     const int      step   = -stride;
-    sws_scale(e.scale.get(), &last, &step, 0, int(VIDEO_HEIGHT), e.frame->data, e.frame->linesize);
+    Av().sws_scale(e.scale.get(), &last, &step, 0, int(VIDEO_HEIGHT), e.frame->data, e.frame->linesize);
     e.frame->pts     = m_frames;
-    const int result = avcodec_send_frame(e.codec.get(), e.frame.get());
+    const int result = Av().avcodec_send_frame(e.codec.get(), e.frame.get());
     if (result < 0) {
         MRV_LOG_ERROR("the video encoder refused a frame: %s", AvError(result).c_str());
         return false;
@@ -268,8 +267,8 @@ bool CVideoWriter::CloseTemp() {
     if (!m_encoder)
         return false;
     Encoder& e  = *m_encoder;
-    bool     ok = avcodec_send_frame(e.codec.get(), nullptr) >= 0 && e.Drain();
-    ok          = av_write_trailer(e.output.get()) >= 0 && ok;
+    bool     ok = Av().avcodec_send_frame(e.codec.get(), nullptr) >= 0 && e.Drain();
+    ok          = Av().av_write_trailer(e.output.get()) >= 0 && ok;
     m_encoder.reset();
     return ok;
 }
@@ -299,10 +298,10 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
         return fail("the captured frames could not be finished");
 
     AVFormatContext* rawIn = nullptr;
-    int      result = avformat_open_input(&rawIn, m_tempPath.string().c_str(), nullptr, nullptr);
+    int      result = Av().avformat_open_input(&rawIn, m_tempPath.string().c_str(), nullptr, nullptr);
     InputPtr in(result >= 0 ? rawIn : nullptr);
     if (result >= 0)
-        result = avformat_find_stream_info(in.get(), nullptr);
+        result = Av().avformat_find_stream_info(in.get(), nullptr);
     if (result < 0 || in->nb_streams != 1)
         return fail("the captured frames cannot be read back: " + AvError(result));
 
@@ -337,10 +336,10 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
         if (!out)
             return fail(why);
         const AVStream* const inVideo  = in->streams[0];
-        AVStream* const       outVideo = avformat_new_stream(out.get(), nullptr);
+        AVStream* const       outVideo = Av().avformat_new_stream(out.get(), nullptr);
         AVStream*             outAudio = nullptr;
         result                         = outVideo != nullptr
-                                             ? avcodec_parameters_copy(outVideo->codecpar, inVideo->codecpar)
+                                             ? Av().avcodec_parameters_copy(outVideo->codecpar, inVideo->codecpar)
                                              : AVERROR(ENOMEM);
         if (outVideo != nullptr) {
             outVideo->codecpar->codec_tag = 0;
@@ -348,7 +347,7 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
             outVideo->avg_frame_rate      = {int(m_fps), 1};
         }
         if (result >= 0 && !sound.empty()) {
-            outAudio = avformat_new_stream(out.get(), nullptr);
+            outAudio = Av().avformat_new_stream(out.get(), nullptr);
             if (outAudio == nullptr) {
                 result = AVERROR(ENOMEM);
             } else {
@@ -360,20 +359,20 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
                 p.bits_per_coded_sample = 16;
                 p.block_align           = AUDIO_CHANNELS * 2;
                 p.bit_rate              = int64_t(VIDEO_AUDIO_RATE) * AUDIO_CHANNELS * 16;
-                av_channel_layout_default(&p.ch_layout, AUDIO_CHANNELS);
+                Av().av_channel_layout_default(&p.ch_layout, AUDIO_CHANNELS);
                 outAudio->time_base = {1, int(VIDEO_AUDIO_RATE)};
             }
         }
         if (result >= 0)
-            result = avformat_write_header(out.get(), nullptr);
+            result = Av().avformat_write_header(out.get(), nullptr);
         if (result < 0) {
             out.reset();
             RemoveQuietly(part);
             return fail("the video file cannot be started: " + AvError(result));
         }
 
-        PacketPtr     video(av_packet_alloc());
-        PacketPtr     chunk(av_packet_alloc());
+        PacketPtr     video(Av().av_packet_alloc());
+        PacketPtr     chunk(Av().av_packet_alloc());
         const int64_t audioStart = MsToAudioFrame(first);
         const int64_t audioTotal = int64_t(sound.size() / AUDIO_CHANNELS);
         int64_t       audioAt    = 0;
@@ -381,7 +380,7 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
         bool          haveVideo  = false;
         while (result >= 0 && (videoLeft || audioAt < audioTotal)) {
             if (videoLeft && !haveVideo) {
-                const int read = av_read_frame(in.get(), video.get());
+                const int read = Av().av_read_frame(in.get(), video.get());
                 if (read == AVERROR_EOF) {
                     videoLeft = false;
                 } else if (read < 0) {
@@ -394,12 +393,12 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
             // Whichever comes first in time goes next.
             const bool audioFirst =
                 audioAt < audioTotal &&
-                (!haveVideo || av_compare_ts(audioStart + audioAt, outAudio->time_base, video->pts,
+                (!haveVideo || Av().av_compare_ts(audioStart + audioAt, outAudio->time_base, video->pts,
                                              inVideo->time_base) <= 0);
             if (audioFirst) {
                 const int64_t frames = std::min<int64_t>(AUDIO_CHUNK_FRAMES, audioTotal - audioAt);
                 const int     bytes  = int(frames) * AUDIO_CHANNELS * 2;
-                result               = av_new_packet(chunk.get(), bytes);
+                result               = Av().av_new_packet(chunk.get(), bytes);
                 if (result < 0)
                     break;
                 std::memcpy(chunk->data, sound.data() + audioAt * AUDIO_CHANNELS, size_t(bytes));
@@ -408,17 +407,17 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
                 chunk->stream_index     = outAudio->index;
                 chunk->flags |= AV_PKT_FLAG_KEY;
                 audioAt += frames;
-                result = av_interleaved_write_frame(out.get(), chunk.get());
+                result = Av().av_interleaved_write_frame(out.get(), chunk.get());
             } else if (haveVideo) {
-                av_packet_rescale_ts(video.get(), inVideo->time_base, outVideo->time_base);
+                Av().av_packet_rescale_ts(video.get(), inVideo->time_base, outVideo->time_base);
                 video->stream_index = outVideo->index;
                 video->pos          = -1;
-                result              = av_interleaved_write_frame(out.get(), video.get());
+                result              = Av().av_interleaved_write_frame(out.get(), video.get());
                 haveVideo           = false;
             }
         }
         if (result >= 0)
-            result = av_write_trailer(out.get());
+            result = Av().av_write_trailer(out.get());
         if (result < 0) {
             out.reset();
             RemoveQuietly(part);
