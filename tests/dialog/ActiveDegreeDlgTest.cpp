@@ -16,22 +16,22 @@
 namespace {
 
 // Little-endian fields of a message body, in the order of the wire.
-struct Body {
+struct HubBody {
     CMsg msg;
-    explicit Body(uint16_t id) : msg(id) {}
-    Body& I32(int32_t v) {
+    explicit HubBody(uint16_t id) : msg(id) {}
+    HubBody& I32(int32_t v) {
         msg.WriteData(&v, 4);
         return *this;
     }
-    Body& U16(uint16_t v) {
+    HubBody& U16(uint16_t v) {
         msg.WriteData(&v, 2);
         return *this;
     }
-    Body& U8(uint8_t v) {
+    HubBody& U8(uint8_t v) {
         msg.WriteData(&v, 1);
         return *this;
     }
-    Body& Str(const std::string& gbk) {
+    HubBody& Str(const std::string& gbk) {
         msg << gbk;
         return *this;
     }
@@ -97,7 +97,7 @@ TEST(ActivityHubRules, EachStateServesItsOwnReminders) {
 }
 
 TEST(ActivityHubRules, TheSummaryIsReadFromItsFieldsAndAShortOneChangesNothing) {
-    Body body(MSG_ACTIVE_DEGREE_INFO);
+    HubBody body(MSG_ACTIVE_DEGREE_INFO);
     body.I32(0).I32(8200).U16(22);
     for (uint8_t count : {2, 3, 9, 1, 2, 0, 4, 5}) {
         body.U8(count);
@@ -113,14 +113,14 @@ TEST(ActivityHubRules, TheSummaryIsReadFromItsFieldsAndAShortOneChangesNothing) 
     EXPECT_EQ(summary->stageA, 16);
     EXPECT_EQ(summary->stageB, 4);
 
-    Body refused(MSG_ACTIVE_DEGREE_INFO);
+    HubBody refused(MSG_ACTIVE_DEGREE_INFO);
     refused.I32(1);
     EXPECT_FALSE(hub::ReadSummary(refused.msg).has_value());
-    Body shorter(MSG_ACTIVE_DEGREE_INFO);
+    HubBody shorter(MSG_ACTIVE_DEGREE_INFO);
     shorter.I32(0).I32(8200).U16(22).U8(1);
     EXPECT_FALSE(hub::ReadSummary(shorter.msg).has_value());
 
-    Body offer(MSG_FLASH_SALE_INFO);
+    HubBody offer(MSG_FLASH_SALE_INFO);
     offer.I32(0).U8(7);
     for (int32_t v : {49, 12, 2, 50, 300, 50, 30, 1, 480}) {
         offer.I32(v);
@@ -130,7 +130,7 @@ TEST(ActivityHubRules, TheSummaryIsReadFromItsFieldsAndAShortOneChangesNothing) 
     EXPECT_EQ(read->product, 49u);
     EXPECT_EQ(read->remaining, 12u);
     EXPECT_EQ(read->specialPrice, 300u) << "the fifth value";
-    Body none(MSG_FLASH_SALE_INFO);
+    HubBody none(MSG_FLASH_SALE_INFO);
     none.I32(0).U8(8);
     ASSERT_TRUE(hub::ReadOffer(none.msg).has_value()) << "no offer carries no fields";
 }
@@ -153,7 +153,7 @@ protected:
         }
         return hub;
     }
-    void Feed(CActiveDegreeDlg& hub, Body& body) {
+    void Feed(CActiveDegreeDlg& hub, HubBody& body) {
         body.msg.Clear();
         hub.OnMsg(&body.msg);
     }
@@ -192,7 +192,7 @@ TEST_F(ActivityHub, ItAsksForItsDataAndShowsTheLevelTheRemindersAndTheMatch) {
     EXPECT_FALSE(layerctl::IsEnabled("Btn3"));
     EXPECT_FALSE(layerctl::IsVisible("GoShopping"));
 
-    Body summary(MSG_ACTIVE_DEGREE_INFO);
+    HubBody summary(MSG_ACTIVE_DEGREE_INFO);
     summary.I32(0).I32(hub::Threshold(194)).U16(194);
     for (uint8_t count : {2, 3, 9, 1, 2, 0, 4, 5}) {
         summary.U8(count);
@@ -216,7 +216,7 @@ TEST_F(ActivityHub, ItAsksForItsDataAndShowsTheLevelTheRemindersAndTheMatch) {
     list->GetCellText(2, 1, &text);
     EXPECT_EQ(text, Gbk("最火爆场次为周末%s擂台")) << "the name is text, never a format";
 
-    Body top(MSG_ACTIVE_DEGREE_INFO);
+    HubBody top(MSG_ACTIVE_DEGREE_INFO);
     top.I32(0).I32(INT32_MAX).U16(65535);
     for (int i = 0; i < 8; ++i) {
         top.U8(0);
@@ -235,20 +235,20 @@ TEST_F(ActivityHub, EveryMaterialListRecountsTheSynthesesFromNothing) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
     const auto materials = [](std::initializer_list<std::pair<uint8_t, uint8_t>> pairs) {
-        Body body(MSG_REFINE_INFO);
+        HubBody body(MSG_REFINE_INFO);
         body.U8(0).U8(static_cast<uint8_t>(pairs.size()));
         for (const auto& [kind, count] : pairs) {
             body.U8(kind).U8(count);
         }
         return body;
     };
-    Body six = materials({{25, 6}, {40, 9}, {255, 3}, {27, 200}});  // past the kinds: left out
+    HubBody six = materials({{25, 6}, {40, 9}, {255, 3}, {27, 200}});  // past the kinds: left out
     Feed(*hub, six);
     const uint8_t first = hub->GetSynthesisCount();
     EXPECT_GE(first, 1) << "six friend badges make a recipe";
     Feed(*hub, six);
     EXPECT_EQ(hub->GetSynthesisCount(), first) << "counted again from 0, not added";
-    Body none = materials({});
+    HubBody none = materials({});
     Feed(*hub, none);
     EXPECT_EQ(hub->GetSynthesisCount(), 0);
     EXPECT_EQ(Label("MsgBoxInfo7"), Gbk("您有0件物品可以进行合成"));
@@ -265,7 +265,7 @@ TEST_F(ActivityHub, TheTabsRotateEveryFiveSecondsOverTwoWithoutAnOfferAndThreeWi
     EXPECT_EQ(marked, (std::vector<int32_t>{2, 1, 2, 1}));
     EXPECT_FALSE(layerctl::IsVisible("Time"));
 
-    Body offer(MSG_FLASH_SALE_INFO);
+    HubBody offer(MSG_FLASH_SALE_INFO);
     offer.I32(0).U8(7);
     for (int32_t v : {49, 12, 2, 50, 300, 50, 30, 1, 480}) {
         offer.I32(v);
@@ -285,7 +285,7 @@ TEST_F(ActivityHub, TheTabsRotateEveryFiveSecondsOverTwoWithoutAnOfferAndThreeWi
 TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecondPoll) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
-    Body state(MSG_FLASH_SALE_STATE);
+    HubBody state(MSG_FLASH_SALE_STATE);
     state.I32(0).U8(3).I32(-2);  // the absolute value counts
     Feed(*hub, state);
     m_sent.clear();
@@ -295,7 +295,7 @@ TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecond
     Advance(*hub, 2100);  // run out at 3 s; frames every 100 ms until 5 s
     EXPECT_EQ(Sent(MSG_FLASH_SALE_POLL), 3u) << "at 3, 4 and 5 s, not every frame";
 
-    Body ended(MSG_FLASH_SALE_STATE);
+    HubBody ended(MSG_FLASH_SALE_STATE);
     ended.I32(0).U8(8);
     Feed(*hub, ended);
     EXPECT_EQ(Sent(MSG_FLASH_SALE_PHASE_SEEN), 1u) << "a new phase asks for the offer";
@@ -309,7 +309,7 @@ TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecond
 TEST_F(ActivityHub, TheLeastCountdownTheWireHoldsShowsTheLongestOne) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
-    Body state(MSG_FLASH_SALE_STATE);
+    HubBody state(MSG_FLASH_SALE_STATE);
     state.I32(0).U8(3).I32(INT32_MIN);
     Feed(*hub, state);
     Advance(*hub, 100);

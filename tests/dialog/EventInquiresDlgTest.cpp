@@ -17,26 +17,26 @@
 
 namespace {
 
-struct Wire {
+struct InquiryWire {
     CMsg msg;
-    explicit Wire(uint16_t id) : msg(id) {}
-    Wire& I32(int32_t v) {
+    explicit InquiryWire(uint16_t id) : msg(id) {}
+    InquiryWire& I32(int32_t v) {
         msg.WriteData(&v, 4);
         return *this;
     }
-    Wire& U8(uint8_t v) {
+    InquiryWire& U8(uint8_t v) {
         msg.WriteData(&v, 1);
         return *this;
     }
-    Wire& Str(const std::string& gbk) {
+    InquiryWire& Str(const std::string& gbk) {
         msg << gbk;
         return *this;
     }
 };
 
 // `count` contests 1..count as the server sends them, red "R<k>" against blue "B<k>".
-Wire Contests(int32_t count, int32_t state = 0, int32_t declared = INT32_MIN) {
-    Wire w(MSG_EVENT_CONTEST_LIST);
+InquiryWire Contests(int32_t count, int32_t state = 0, int32_t declared = INT32_MIN) {
+    InquiryWire w(MSG_EVENT_CONTEST_LIST);
     w.I32(600).I32(0).I32(declared == INT32_MIN ? count : declared);
     for (int32_t k = 1; k <= count; ++k) {
         w.I32(k).Str("R" + std::to_string(k)).Str("B" + std::to_string(k)).Str("n");
@@ -105,8 +105,8 @@ TEST(EventInquiryRules, TimesFlowersAndAnswers) {
 }
 
 TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
-    Wire       big  = Contests(130);
-    const auto list = eventinq::ReadContestList(big.msg);
+    InquiryWire big  = Contests(130);
+    const auto  list = eventinq::ReadContestList(big.msg);
     ASSERT_TRUE(list.has_value());
     ASSERT_EQ(list->contests.size(), 128u);
     EXPECT_EQ(list->contests[127].id, 1) << "the first received is filed last";
@@ -115,7 +115,7 @@ TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
 
     const struct {
         const char* name;
-        Wire        wire;
+        InquiryWire wire;
     } bad[] = {
         {"a negative count", Contests(0, 0, -1)},
         {"more entries than the body", Contests(2, 0, 3)},
@@ -133,7 +133,7 @@ TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
     for (int i = 0; i < 70; ++i) {
         longName += Gbk("花");
     }
-    Wire rank(MSG_EVENT_FLOWER_RANK);
+    InquiryWire rank(MSG_EVENT_FLOWER_RANK);
     rank.I32(0).I32(900).I32(1).I32(777).Str(longName).Str("g").I32(500);
     const auto read = eventinq::ReadFlowerRank(rank.msg);
     ASSERT_TRUE(read.has_value());
@@ -157,7 +157,7 @@ protected:
         m_dialog.Run();
         return m_dialog;
     }
-    void Feed(Wire& w) {
+    void Feed(InquiryWire& w) {
         w.msg.Clear();
         m_dialog.OnMsg(&w.msg);
     }
@@ -196,7 +196,7 @@ TEST_F(EventInquiry, NineContestsFillAPageOfEightAndOneWithTheFirstReceivedLast)
     EXPECT_FALSE(layerctl::IsVisible("SignDlg"));
     EXPECT_FALSE(layerctl::IsVisible("Gamble"));
 
-    Wire nine = Contests(9);
+    InquiryWire nine = Contests(9);
     Feed(nine);
     EXPECT_EQ(Rows("MatchSearchList"), 8);
     EXPECT_EQ(Cell("MatchSearchList", 0, 0), "R9");
@@ -231,7 +231,7 @@ TEST_F(EventInquiry, ASecondRefreshWithinFiveSecondsIsRefusedAndTheThirdIsSent) 
 
 TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest) {
     CEventInquiresDlg& dialog = Open();
-    Wire               nine   = Contests(9);
+    InquiryWire        nine   = Contests(9);
     Feed(nine);
     m_sent.clear();
     dialog.OnBuy(0);
@@ -242,7 +242,7 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
     EXPECT_EQ(*reinterpret_cast<const int32_t*>(m_sent[0].GetBody()), 9);
 
     // The ranking's first numbers are not contest ids: the gift still names contest 9.
-    Wire rank(MSG_EVENT_FLOWER_RANK);
+    InquiryWire rank(MSG_EVENT_FLOWER_RANK);
     rank.I32(0).I32(900).I32(2).I32(555).Str("R9").Str("a").I32(500);
     rank.I32(556).Str("B9").Str("b").I32(300);
     Feed(rank);
@@ -273,7 +273,7 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
     EXPECT_EQ(flowers, 200);
 
     m_sent.clear();
-    Wire taken(MSG_EVENT_GIVE_FLOWER_ACK);
+    InquiryWire taken(MSG_EVENT_GIVE_FLOWER_ACK);
     taken.I32(0);
     Feed(taken);
     EXPECT_EQ(BoxText(), Gbk("献花成功"));
@@ -284,7 +284,7 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
 
 TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
     CEventInquiresDlg& dialog = Open();
-    Wire               bets(MSG_EVENT_MY_BETS);
+    InquiryWire        bets(MSG_EVENT_MY_BETS);
     bets.I32(0).I32(6);
     const struct {
         uint8_t     state;
@@ -305,7 +305,7 @@ TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
     EXPECT_EQ(dialog.GetBetPicture(0), "BetLose.an");
     EXPECT_EQ(dialog.GetBetPicture(1), "empty.an") << "the rows past the list are cleared";
 
-    Wire refused(MSG_EVENT_MY_BETS);
+    InquiryWire refused(MSG_EVENT_MY_BETS);
     refused.I32(3);
     Feed(refused);
     EXPECT_EQ(dialog.GetBetPicture(0), "BetLose.an") << "a refusal refills what is held";
@@ -313,7 +313,7 @@ TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
 
 TEST_F(EventInquiry, SigningUpNeedsThePlanetsFirstChannel) {
     CEventInquiresDlg& dialog = Open();
-    Wire               nine   = Contests(9);
+    InquiryWire        nine   = Contests(9);
     Feed(nine);
     m_room.m_enteredChannel = 2;
     dialog.OnSign();

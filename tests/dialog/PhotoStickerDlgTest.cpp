@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "../gamedata/CatalogueMsgs.h"
+#include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
+#include "2DControl/CtlLabel.h"
 #include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "avatar/AvatarModel.h"

@@ -12,11 +12,33 @@
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
 
-using namespace bangle;
+using bangle::Bind;
+using bangle::CATALOGUE_SLOT;
+using bangle::Check;
+using bangle::CloseOwnBox;
+using bangle::Counts;
+using bangle::Enable;
+using bangle::Find;
+using bangle::FORGE_FINISH;
+using bangle::FORGE_G;
+using bangle::FORGE_M;
+using bangle::IsVisible;
+using bangle::KIND_FINISHED;
+using bangle::KIND_RECEIVED;
+using bangle::LoadPictures;
+using bangle::Notice;
+using bangle::ReadCode;
+using bangle::ReadCounts;
+using bangle::ReadWorkshopBangle;
+using bangle::ResultText;
+using bangle::SendInts;
+using bangle::Show;
+using bangle::StyleEngraving;
+using bangle::WorkshopBangle;
 
 namespace {
 
-constexpr const char* TABS[]        = {"commondesign",  "commonShow",    "commonlettering",
+constexpr const char* BANGLE_TABS[] = {"commondesign",  "commonShow",    "commonlettering",
                                        "commonforging", "commonpresent", "commonBox"};
 constexpr const char* WINDOWS[]     = {"WinBUY",      "WinShow",    "WinLetter",
                                        "WinSmithing", "WinPresent", "WimBox"};
@@ -43,7 +65,7 @@ void CBangleSystemDlg::Create() {
     BindCraft();
     m_gifts.Bind();
     ShowPage();
-    SendEmpty(MSG_BANGLE_COUNTS);
+    bangle::SendEmpty(MSG_BANGLE_COUNTS);
 }
 
 void CBangleSystemDlg::BindFrame() {
@@ -51,7 +73,7 @@ void CBangleSystemDlg::BindFrame() {
     Bind("CommonBtnClose", [this] { OnCommonClose(); });
     SetCancelControl(Find("CommonBtnClose"));
     for (int32_t tab = 0; tab < 6; ++tab) {
-        Bind(TABS[tab], [this, tab] { OnTab(tab + 1); });
+        Bind(BANGLE_TABS[tab], [this, tab] { OnTab(tab + 1); });
     }
 
     Bind("BuyBangle", [this] { OnBuyMode(true); });
@@ -102,8 +124,8 @@ void CBangleSystemDlg::ShowPage() {
     // Page 0 is the buy page before the player has any bangle: its tab ticked, none to press.
     const int32_t tabOfPage = first ? PAGE_BUY : m_page;
     for (int32_t tab = 0; tab < 6; ++tab) {
-        Enable(TABS[tab], !first);
-        Check(TABS[tab], tab + 1 == tabOfPage);
+        Enable(BANGLE_TABS[tab], !first);
+        Check(BANGLE_TABS[tab], tab + 1 == tabOfPage);
         Show(WINDOWS[tab], tab + 1 == tabOfPage);
     }
     Show("WinCommon", true);
@@ -119,7 +141,7 @@ void CBangleSystemDlg::RequestPage() {
         case PAGE_BUY:
             m_bangleMode = true;
             EmptySlots();
-            SendEmpty(MSG_BANGLE_CATALOGUE);
+            bangle::SendEmpty(MSG_BANGLE_CATALOGUE);
             break;
         case PAGE_SHOW:
             m_route15013 = ROUTE_LETTER_OR_SHOW;
@@ -127,10 +149,10 @@ void CBangleSystemDlg::RequestPage() {
                 Enable("ShowBACK", false);
                 Enable("ShowNEXT", false);
             }
-            SendEmpty(MSG_BANGLE_COUNTS);
-            SendEmpty(MSG_BANGLE_WORN_BOX);
+            bangle::SendEmpty(MSG_BANGLE_COUNTS);
+            bangle::SendEmpty(MSG_BANGLE_WORN_BOX);
             SendShowRequest();
-            SendEmpty(MSG_BANGLE_GIFTS);
+            bangle::SendEmpty(MSG_BANGLE_GIFTS);
             break;
         case PAGE_LETTER:
             m_letterIndex = 0;
@@ -145,7 +167,7 @@ void CBangleSystemDlg::RequestPage() {
         case PAGE_PRESENT:
             m_route15013   = ROUTE_FORGE_OR_PRESENT;
             m_presentIndex = 0;
-            SendEmpty(MSG_BANGLE_COUNTS);
+            bangle::SendEmpty(MSG_BANGLE_COUNTS);
             SendInts(MSG_BANGLE_SHOW, {KIND_FINISHED, 0});
             break;
         case PAGE_BOX:

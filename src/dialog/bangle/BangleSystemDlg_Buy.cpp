@@ -7,7 +7,32 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-using namespace bangle;
+using bangle::Ask;
+using bangle::BanglePicture;
+using bangle::BoxSlotSpot;
+using bangle::BuySlotSpot;
+using bangle::Catalogue;
+using bangle::CATALOGUE_SLOT;
+using bangle::CatalogueEntry;
+using bangle::Check;
+using bangle::EmptySlotSpot;
+using bangle::Enable;
+using bangle::ItemPicture;
+using bangle::KIND_FINISHED;
+using bangle::Notice;
+using bangle::PIC_BUY_EMPTY;
+using bangle::PIC_CHOSEN;
+using bangle::PIC_TITLE_EMPTY;
+using bangle::Place;
+using bangle::ReadCatalogue;
+using bangle::ReadCode;
+using bangle::ReadShownBangle;
+using bangle::ResultText;
+using bangle::SendGuardedInts;
+using bangle::SendInts;
+using bangle::SetLabelText;
+using bangle::ShownBangle;
+using bangle::Spot;
 
 namespace {
 
@@ -29,7 +54,7 @@ void CBangleSystemDlg::EmptySlots() {
         m_pictures.Blank(SlotName("BuyStateLove", slot));
         const Spot spot = EmptySlotSpot(slot);
         m_pictures.Set(spot.control, PIC_BUY_EMPTY);
-        MoveTo(spot.control, spot.x, spot.y);
+        bangle::MoveTo(spot.control, spot.x, spot.y);
     }
     m_chosenSlot = -1;
 }
@@ -39,7 +64,7 @@ void CBangleSystemDlg::OnBuyMode(bool bangles) {
     Check("BuyBangle", bangles);
     Check("BuyBox", !bangles);
     m_bangleMode = bangles;
-    SendEmpty(bangles ? MSG_BANGLE_CATALOGUE : MSG_BANGLE_BOX_CATALOGUE);
+    bangle::SendEmpty(bangles ? MSG_BANGLE_CATALOGUE : MSG_BANGLE_BOX_CATALOGUE);
 }
 
 void CBangleSystemDlg::OnCatalogue(CMsg& msg, bool bangles) {
@@ -71,10 +96,10 @@ void CBangleSystemDlg::OnCatalogue(CMsg& msg, bool bangles) {
                                         : ItemPicture(entry.id, "_BoxS.an"));
         const Spot* const spot = bangles ? BuySlotSpot(entry.id, slot) : nullptr;
         if (spot != nullptr) {
-            MoveTo(spot->control, spot->x, spot->y);
+            bangle::MoveTo(spot->control, spot->x, spot->y);
         } else if (!bangles) {
             const Spot box = BoxSlotSpot(slot);
-            MoveTo(box.control, box.x, box.y);
+            bangle::MoveTo(box.control, box.x, box.y);
         }
         m_pictures.Set(SlotName("BuyWinTitle", slot), bangles ? BanglePicture(entry.id, "_Title.an")
                                                               : ItemPicture(entry.id, "_Title.an"));
@@ -122,7 +147,7 @@ void CBangleSystemDlg::OnPurchase(CMsg& msg) {
     if (msg.GetID() == MSG_BANGLE_BUY_ACK && *code == 0) {
         m_refreshPending = true;
     }
-    SendEmpty(MSG_BANGLE_COUNTS);
+    bangle::SendEmpty(MSG_BANGLE_COUNTS);
 }
 
 // --- show page
@@ -186,5 +211,5 @@ void CBangleSystemDlg::OnWornBox(CMsg& msg) {
         return;
     }
     m_pictures.Set("ShowBoxType", ItemPicture(*box, "_BoxOpen.an"));
-    MoveTo("ShowBoxType", 210, 139);
+    bangle::MoveTo("ShowBoxType", 210, 139);
 }

@@ -9,7 +9,30 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-using namespace bangle;
+using bangle::Ask;
+using bangle::BanglePicture;
+using bangle::BOX_SLOTS;
+using bangle::BoxPage;
+using bangle::Check;
+using bangle::EditText;
+using bangle::Enable;
+using bangle::ENGRAVING_MAX;
+using bangle::Find;
+using bangle::ItemPicture;
+using bangle::KIND_FINISHED;
+using bangle::Notice;
+using bangle::Place;
+using bangle::ProgressSuffix;
+using bangle::ReadBoxPage;
+using bangle::ReadShownBangle;
+using bangle::SendEngrave;
+using bangle::SendGive;
+using bangle::SendInts;
+using bangle::SetEditText;
+using bangle::SetLabelText;
+using bangle::Show;
+using bangle::ShownBangle;
+using bangle::WorkshopBangle;
 
 namespace {
 
@@ -172,7 +195,7 @@ void CBangleSystemDlg::OnBoxPage(CMsg& msg) {
             continue;
         }
         m_pictures.Set(control, ItemPicture(box, "_Box.an"));
-        MoveTo(control, BOX_X[slot], 144);
+        bangle::MoveTo(control, BOX_X[slot], 144);
     }
 }
 

@@ -10,7 +10,27 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 
-using namespace bangle;
+using bangle::Ask;
+using bangle::BanglePicture;
+using bangle::Enable;
+using bangle::Find;
+using bangle::FORGE_G;
+using bangle::FORGE_M;
+using bangle::ForgeResult;
+using bangle::Notice;
+using bangle::PIC_FORGE_NOT;
+using bangle::PIC_FORGE_OK;
+using bangle::Place;
+using bangle::ProgressSuffix;
+using bangle::ReadCode;
+using bangle::ReadForgeResult;
+using bangle::ResultText;
+using bangle::SendGuardedInts;
+using bangle::SendInts;
+using bangle::Show;
+using bangle::StepPrice;
+using bangle::StepPriceAt;
+using bangle::WorkshopBangle;
 
 void CBangleSystemDlg::OnForgeBangle(const WorkshopBangle& bangle) {
     Enable("SmithingBtnNext", false);

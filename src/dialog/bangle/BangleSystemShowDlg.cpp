@@ -5,7 +5,26 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
-using namespace bangle;
+using bangle::BanglePicture;
+using bangle::Bind;
+using bangle::Counts;
+using bangle::Enable;
+using bangle::Find;
+using bangle::ItemPicture;
+using bangle::KIND_FINISHED;
+using bangle::KIND_RECEIVED;
+using bangle::LoadPictures;
+using bangle::PlacementOf;
+using bangle::ReadCode;
+using bangle::ReadCounts;
+using bangle::ReadShownBangle;
+using bangle::SendName;
+using bangle::SendOtherShow;
+using bangle::SetLabelText;
+using bangle::Show;
+using bangle::ShownBangle;
+using bangle::Spot;
+using bangle::StyleEngraving;
 
 CBangleSystemShowDlg::~CBangleSystemShowDlg() {
     if (UI() != nullptr && IsCreated()) {
@@ -88,7 +107,7 @@ void CBangleSystemShowDlg::OnCounts(CMsg& msg) {
     }
     SendName(MSG_BANGLE_OTHER_BOX, m_target);
     AskBangle();
-    SendEmpty(MSG_BANGLE_GIFTS);
+    bangle::SendEmpty(MSG_BANGLE_GIFTS);
 }
 
 void CBangleSystemShowDlg::OnBangle(CMsg& msg) {
@@ -116,7 +135,7 @@ void CBangleSystemShowDlg::OnBangle(CMsg& msg) {
     for (const Spot& spot : PlacementOf(shown->bangle)) {
         const std::string control = spot.control;
         if (control == "ShowBnagleType" || control == "ShowTex") {
-            MoveTo(control, spot.x, spot.y);
+            bangle::MoveTo(control, spot.x, spot.y);
         }
     }
     m_pictures.Set("ShowBnagleType", BanglePicture(shown->bangle, "_Bangle2.an"));
@@ -131,6 +150,6 @@ void CBangleSystemShowDlg::OnBox(CMsg& msg) {
         m_pictures.Blank("ShowBoxType");
         return;
     }
-    MoveTo("ShowBoxType", 210, 139);
+    bangle::MoveTo("ShowBoxType", 210, 139);
     m_pictures.Set("ShowBoxType", ItemPicture(*box, "_BoxOpen.an"));
 }

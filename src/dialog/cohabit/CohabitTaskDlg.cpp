@@ -3,6 +3,7 @@
 #include <string>
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlLabel.h"
 #include "dialog/FeatureDialogLayout.h"
 #include "dialog/cohabit/CohabitDialogs_local.h"
 #include "gamedata/GameLinks.h"
@@ -27,7 +28,7 @@ CPlayerInfoMgr* TaskPlayers() {
     return g_pPlayerInfoMgr;
 }
 
-void SetLabel(const char* name, const std::string& gbk) {
+void SetTaskLabel(const char* name, const std::string& gbk) {
     if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(cohabit::Find(name))) {
         label->SetText(gbk);
     }
@@ -152,7 +153,7 @@ void CCohabitTaskDlg::ShowTask() {
     }
     cohabit::Show(TASK_VIEW, true);
     cohabit::Show(TASK_LIST, false);
-    SetLabel("TaskInfo", m_task.text);
+    SetTaskLabel("TaskInfo", m_task.text);
     if (m_task.state == kHouseTaskCompleted) {
         cohabit::ShowEnable("TaskSubmit", true);
     } else if (m_task.state == kHouseTaskOffered) {
@@ -161,12 +162,12 @@ void CCohabitTaskDlg::ShowTask() {
     if (m_task.expReward != kHouseTaskNoReward) {
         cohabit::Show("IconExp", true);
         cohabit::Show("TaskExp", true);
-        SetLabel("TaskExp", std::to_string(m_task.expReward) + Gbk(" 经验值"));
+        SetTaskLabel("TaskExp", std::to_string(m_task.expReward) + Gbk(" 经验值"));
     }
     if (m_task.gReward != kHouseTaskNoReward) {
         cohabit::Show("IconMoneyG", true);
         cohabit::Show("TaskMoneyG", true);
-        SetLabel("TaskMoneyG", std::to_string(m_task.gReward) + " G");
+        SetTaskLabel("TaskMoneyG", std::to_string(m_task.gReward) + " G");
     }
     if (m_task.itemReward != kHouseTaskNoReward) {
         if (auto* const item = dynamic_cast<Ctl2D::CCtlAvtShow*>(cohabit::Find("AvtItem"))) {
@@ -179,7 +180,7 @@ void CCohabitTaskDlg::ShowTask() {
         cohabit::Show(m_task.starKind == kHouseTaskStarMarivo ? "IconQelStar" : "IconCupidStar",
                       true);
         cohabit::Show("TaskStar", true);
-        SetLabel("TaskStar", star);
+        SetTaskLabel("TaskStar", star);
     }
 }
 

@@ -24,7 +24,7 @@ constexpr int32_t SLOT_HEAD          = 0;
 constexpr int32_t SLOT_COAT          = 2;
 constexpr int32_t SLOT_TROUSERS      = 3;
 constexpr int32_t SLOT_HAT           = 6;
-constexpr int32_t SKIN_TONES         = 4;
+constexpr int32_t STICKER_SKIN_TONES = 4;
 
 const PhotoCategory PHOTO_CATEGORIES[] = {
     {2000, 2}, {3000, 3}, {5000, 5},  {4000, 4},  {7000, 7},   {1000, 1},
@@ -184,7 +184,7 @@ void ApplyPhotoTryOn(Ctl2D::CCtlAvtShow* figure, PhotoLook& look, const PhotoBod
         }
     }
     if (figure == nullptr || figure->mainModel == nullptr || body.skin < 1 ||
-        body.skin > SKIN_TONES) {
+        body.skin > STICKER_SKIN_TONES) {
         ResetCurrentPack();
         return;
     }

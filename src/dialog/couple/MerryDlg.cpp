@@ -24,16 +24,17 @@
 namespace {
 
 constexpr int32_t     MERRY_PAGE_BUTTONS = 6;
-constexpr int32_t     PAGE_PROPOSE       = 4;
+constexpr int32_t              MERRY_PAGE_PROPOSE = 4;
 constexpr int32_t     PAGE_DIVORCE       = 5;
-constexpr int32_t     PAGE_CHANGE        = 6;
-constexpr const char* FOX_SKELETON       = "dance0001_fox.hrc";
-constexpr const char* FOX_MESH           = "dance0001_fox.msh";
-constexpr int32_t     FOX_MOTION         = 26;
-constexpr couple::CoupleScreen SCREEN{CMerryDlg::PICTURES, CMerryDlg::LAYOUT, CMerryDlg::PAGES,
-                                      MERRY_PAGE_BUTTONS, "the marriage dialog"};
+constexpr int32_t              MERRY_PAGE_CHANGE  = 6;
+constexpr const char*          MERRY_FOX_SKELETON = "dance0001_fox.hrc";
+constexpr const char*          MERRY_FOX_MESH     = "dance0001_fox.msh";
+constexpr int32_t              MERRY_FOX_MOTION   = 26;
+constexpr couple::CoupleScreen MERRY_SCREEN{CMerryDlg::PICTURES, CMerryDlg::LAYOUT,
+                                            CMerryDlg::PAGES, MERRY_PAGE_BUTTONS,
+                                            "the marriage dialog"};
 
-uint8_t LocalRing() {
+uint8_t MerryLocalRing() {
     const CPlayerInfo* const local = couple::Local();
     return local != nullptr ? local->ringKind : 0;
 }
@@ -43,8 +44,8 @@ std::string LocalLover() {
     return local != nullptr ? std::string(TextOf(local->loverName)) : std::string();
 }
 
-void ShowFox() {
-    couple::ShowFox({"Datas\\avatar.bin", FOX_SKELETON, FOX_MESH, FOX_MOTION},
+void ShowMerryFox() {
+    couple::ShowFox({"Datas\\avatar.bin", MERRY_FOX_SKELETON, MERRY_FOX_MESH, MERRY_FOX_MOTION},
                     "the marriage dialog");
 }
 
@@ -59,10 +60,10 @@ CMerryDlg::~CMerryDlg() {
 }
 
 void CMerryDlg::Create() {
-    if (!couple::OpenScreen(*this, SCREEN, [this](int32_t i) { OnPageButton(i); })) {
+    if (!couple::OpenScreen(*this, MERRY_SCREEN, [this](int32_t i) { OnPageButton(i); })) {
         return;
     }
-    if (couple::Local() == nullptr || LocalRing() != 0) {
+    if (couple::Local() == nullptr || MerryLocalRing() != 0) {
         couple::Show("button3", false);
     } else {
         couple::Show("button4", false);
@@ -101,14 +102,14 @@ void CMerryDlg::Create() {
     couple::SetCaptionText("CoupleNick", LocalLover());
     couple::Enable("CoupleNick", false);
     couple::EnableEdits(false);
-    ShowFox();
+    ShowMerryFox();
     FillFriendList();
     CMsg          items(MSG_ITEM_LIST_NEXT);
     const int32_t zero = 0;
     items.WriteData(&zero, 4);
     GameSend(items, 0);
     GameSend(CMsg(MSG_ITEM_LIST_MORE), 0);
-    if (LocalRing() == 0) {
+    if (MerryLocalRing() == 0) {
         GameSend(CMsg(MSG_FRIEND_LIST_REQUEST), 0);
     }
     couple::StartMusicBanner();
@@ -143,8 +144,8 @@ void CMerryDlg::CollectOwnedRings() {
 }
 
 void CMerryDlg::ShowCurrentRingName() {
-    if (LocalRing() != 0) {
-        couple::SetCaptionText("RingNameNow", CoupleRingName(LocalRing()));
+    if (MerryLocalRing() != 0) {
+        couple::SetCaptionText("RingNameNow", CoupleRingName(MerryLocalRing()));
     }
 }
 
@@ -163,7 +164,7 @@ void CMerryDlg::ShowPage(int32_t page) {
 
 void CMerryDlg::RefreshPage() {
     const auto buttons = [this](bool back, bool send, bool quit) {
-        couple::ShowPage(SCREEN, m_page, back, send, quit);
+        couple::ShowPage(MERRY_SCREEN, m_page, back, send, quit);
     };
     switch (m_page) {
         case 1:
@@ -172,12 +173,12 @@ void CMerryDlg::RefreshPage() {
             buttons(true, false, true);
             couple::EnableEdits(false);
             break;
-        case PAGE_PROPOSE:
+        case MERRY_PAGE_PROPOSE:
         case PAGE_DIVORCE:
             buttons(true, true, true);
             couple::EnableEdits(true);
             break;
-        case PAGE_CHANGE:
+        case MERRY_PAGE_CHANGE:
             buttons(true, true, true);
             couple::EnableEdits(false);
             break;
@@ -185,7 +186,7 @@ void CMerryDlg::RefreshPage() {
             buttons(false, false, false);
             couple::EnableEdits(false);
             if (m_page == 0) {
-                const bool single = LocalRing() == 0;
+                const bool single = MerryLocalRing() == 0;
                 couple::Show("button3", single);
                 couple::Show("button4", !single);
                 couple::Show("button5", !single);
@@ -198,7 +199,7 @@ void CMerryDlg::RefreshPage() {
 }
 
 void CMerryDlg::OnPageButton(int32_t button) {
-    if (button == PAGE_CHANGE - 1 && LocalRing() == 0) {
+    if (button == MERRY_PAGE_CHANGE - 1 && MerryLocalRing() == 0) {
         couple::Notice(Gbk("您没有情侣,不能更换戒指"));
         return;
     }
@@ -222,7 +223,7 @@ void CMerryDlg::OnRingRow(int32_t row, bool change) {
 
 void CMerryDlg::OnSend() {
     switch (m_page) {
-        case PAGE_PROPOSE: {
+        case MERRY_PAGE_PROPOSE: {
             const std::string target = couple::EditText("EditMailAddress");
             if (target.empty()) {
                 couple::Notice(Gbk("收件人不能为空"));
@@ -257,12 +258,12 @@ void CMerryDlg::OnSend() {
                         });
             break;
         }
-        case PAGE_CHANGE: {
+        case MERRY_PAGE_CHANGE: {
             if (m_ring == 0) {
                 couple::Notice(Gbk("请选择要更换的戒指"));  // nothing to change to yet
                 return;
             }
-            if (LocalRing() == m_ring) {
+            if (MerryLocalRing() == m_ring) {
                 couple::Notice(Gbk("请选择与当前使用的不同的戒指"));
                 return;
             }

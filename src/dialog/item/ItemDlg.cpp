@@ -91,7 +91,7 @@ constexpr const char* ACTION_CONTROLS[] = {"BirthDayCard2",
                                            "edit3",
                                            "ConfirmChange",
                                            "ChangeClose"};
-constexpr const char* TABS[]        = {"funcprop", "pill", "garnish", "effectplayer", "actioncard"};
+constexpr const char* ITEM_TABS[]   = {"funcprop", "pill", "garnish", "effectplayer", "actioncard"};
 constexpr const char* PRIZE_TEXTS[] = {"所需福币1250", "所需福币2500", "所需福币5000"};
 
 }  // namespace
@@ -264,7 +264,7 @@ void CItemDlg::CreateControls() {
                 }));
         }
     }
-    for (const char* name : TABS) {
+    for (const char* name : ITEM_TABS) {
         if (Ctl2D::CCtlEventSink* const tab = Find(name)) {
             tab->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
                 [this](int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) { SelectTab(sender); }));
@@ -847,7 +847,7 @@ void CItemDlg::SelectTab(Ctl2D::CCtlEventSink* tab) {
         return;
     }
     EnableControl("DeleteItem", false);
-    for (const char* name : TABS) {
+    for (const char* name : ITEM_TABS) {
         if (auto* const button = dynamic_cast<Ctl2D::CCtlButton*>(Find(name))) {
             button->SetPressed(button == tab);
         }

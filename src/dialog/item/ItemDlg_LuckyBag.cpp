@@ -11,6 +11,7 @@
 #include "2DControl/CtlButton.h"
 #include "dialog/IUIHost.h"
 #include "dialog/item/ItemDlg.h"
+#include "dialog/item/ItemDlg_Tables.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"

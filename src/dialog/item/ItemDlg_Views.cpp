@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* ITEM_SKELETON   = "daoju.hrc";
 constexpr const char* FLOWER_SKELETON = "101013_hua10.hrc";
-constexpr const char* PICTURE_FOLDER  = "Item2D_Pack\\";
+constexpr const char* ITEM_PICTURES   = "Item2D_Pack\\";
 
 // Shown by code in either view.
 bool IsShownByCode(int32_t code) {
@@ -85,7 +85,7 @@ void CItemDlg::ApplyPlan(Ctl2D::CCtlAvtShow& view, int32_t code, const ViewPlan&
         view.LoadModel(plan.skeleton, 1);
     }
     if (plan.picture) {
-        const CPicFolderScope folder(PICTURE_FOLDER);
+        const CPicFolderScope folder(ITEM_PICTURES);
         view.SetItemImage(FindDressInfo(code).pictureName.c_str());
     }
     if (plan.clear) {

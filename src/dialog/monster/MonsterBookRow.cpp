@@ -4,6 +4,7 @@
 #include <string>
 
 #include "2DControl/CtlNumLabel.h"
+#include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 
 namespace {

@@ -49,7 +49,7 @@ constexpr const char* EXPLANATION =
     "活动期间，玩家在“普通模式”、“自由模式”、“反键模式”中顺利完成游戏并累计相应盘数后就可分别兑换"
     "花蕾吉他、菲菲天使熊、呼啦夜空伞。（一天内同一个奖品只可领取一次，不可反复领取)";
 
-void SendEmpty(uint16_t id) {
+void SendHubEmpty(uint16_t id) {
     GameSend(CMsg(id), 1);
 }
 
@@ -226,7 +226,7 @@ std::vector<std::string> MatchRows(const Summary& summary) {
 CActiveDegreeDlg::CActiveDegreeDlg() : m_held(MakeRefineHeld()) {
     m_rotationTime = Now();
     m_pollTime     = m_rotationTime;
-    SendEmpty(MSG_ACTIVE_DEGREE_REQUEST);
+    SendHubEmpty(MSG_ACTIVE_DEGREE_REQUEST);
 }
 
 CActiveDegreeDlg::~CActiveDegreeDlg() {
@@ -288,9 +288,9 @@ void CActiveDegreeDlg::Create() {
     layerctl::SetLabelOutline("Original", 0xFFF2E4FF);
     layerctl::SetLabelOutline("discount", 0xFFF2E4FF);
 
-    SendEmpty(MSG_REFINE_INFO_REQUEST);
-    SendEmpty(MSG_FLASH_SALE_PHASE_SEEN);
-    SendEmpty(MSG_FLASH_SALE_POLL);
+    SendHubEmpty(MSG_REFINE_INFO_REQUEST);
+    SendHubEmpty(MSG_FLASH_SALE_PHASE_SEEN);
+    SendHubEmpty(MSG_FLASH_SALE_POLL);
 
     const int32_t     state  = States() != nullptr ? States()->GetCurrentId() : STATE_NONE;
     const int32_t     page   = States() != nullptr ? States()->m_hallPage : -1;
@@ -342,7 +342,7 @@ void CActiveDegreeDlg::OnExitGame() {
 
 void CActiveDegreeDlg::OnPkStar() {
     MarkClosed();
-    SendEmpty(MSG_SERVER_LEAVE);
+    SendHubEmpty(MSG_SERVER_LEAVE);
 }
 
 void CActiveDegreeDlg::OnReminder(int32_t row) {
@@ -494,7 +494,7 @@ void CActiveDegreeDlg::OnOfferState(CMsg& msg) {
         return;
     }
     if (state->phase != m_offer.phase) {
-        SendEmpty(MSG_FLASH_SALE_PHASE_SEEN);
+        SendHubEmpty(MSG_FLASH_SALE_PHASE_SEEN);
     }
     m_offer.phase      = state->phase;
     const uint32_t now = Now();
@@ -529,7 +529,7 @@ void CActiveDegreeDlg::Update() {
     const uint32_t now = Now();
     RunCountdown(now);
     if (ClockElapsed(m_pollTime, now) > hub::POLL_MS) {
-        SendEmpty(MSG_FLASH_SALE_POLL);
+        SendHubEmpty(MSG_FLASH_SALE_POLL);
         m_pollTime = now;
     }
     Rotate(now);
@@ -545,7 +545,7 @@ void CActiveDegreeDlg::RunCountdown(uint32_t now) {
         // A countdown that ran out asks again, but not every frame.
         if (m_offer.phase <= hub::OFFER_SELLING &&
             (m_overdueSent == 0 || ClockElapsed(m_overdueTime, now) >= hub::OVERDUE_MS)) {
-            SendEmpty(MSG_FLASH_SALE_POLL);
+            SendHubEmpty(MSG_FLASH_SALE_POLL);
             m_overdueSent = 1;
             m_overdueTime = now;
         }

@@ -31,7 +31,26 @@
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
-using namespace eventinq;
+using eventinq::Bet;
+using eventinq::BET_ROWS;
+using eventinq::BetList;
+using eventinq::Contest;
+using eventinq::CONTEST_ROWS;
+using eventinq::ContestList;
+using eventinq::FlowerRank;
+using eventinq::FlowerRefusal;
+using eventinq::GiveFlowerText;
+using eventinq::NO_SIGN_UP;
+using eventinq::PageMove;
+using eventinq::Pager;
+using eventinq::RankEntry;
+using eventinq::ReadBetList;
+using eventinq::ReadContestList;
+using eventinq::ReadFlowerRank;
+using eventinq::REFRESH_MS;
+using eventinq::SignUpText;
+using eventinq::TEXT_MAX;
+using eventinq::TimeText;
 
 namespace {
 
@@ -57,7 +76,7 @@ std::string ReadText(CMsg& msg) {
 }
 
 // A count read from the wire: refused below 0 and when its entries cannot fit in what is left.
-bool CountFits(CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
+bool InquiryCountFits(CMsg& msg, int32_t count, size_t entryBytes, const char* what) {
     if (msg.IsBad() || count < 0 || static_cast<size_t>(count) > msg.GetRemaining() / entryBytes) {
         MRV_LOG_WARNING("the %s reply names %d entries, its body leaves %zu bytes; ignored", what,
                         count, msg.IsBad() ? size_t{0} : msg.GetRemaining());
@@ -105,7 +124,7 @@ std::optional<ContestList> ReadContestList(CMsg& msg) {
     }
     int32_t count = 0;
     msg.ReadData(&count, 4);
-    if (!CountFits(msg, count, CONTEST_BYTES, "contest list")) {
+    if (!InquiryCountFits(msg, count, CONTEST_BYTES, "contest list")) {
         return std::nullopt;
     }
     const auto kept = std::min(static_cast<size_t>(count), LIST_MAX);
@@ -144,7 +163,7 @@ std::optional<FlowerRank> ReadFlowerRank(CMsg& msg) {
         int32_t count = 0;
         msg.ReadData(&rank.total, 4);
         msg.ReadData(&count, 4);
-        if (!CountFits(msg, count, RANK_BYTES, "flower ranking")) {
+        if (!InquiryCountFits(msg, count, RANK_BYTES, "flower ranking")) {
             return std::nullopt;
         }
         for (int32_t k = 0; k < count; ++k) {
@@ -171,7 +190,7 @@ std::optional<BetList> ReadBetList(CMsg& msg) {
     if (!msg.IsBad() && list.result == 0) {
         int32_t count = 0;
         msg.ReadData(&count, 4);
-        if (!CountFits(msg, count, BET_BYTES, "bet list")) {
+        if (!InquiryCountFits(msg, count, BET_BYTES, "bet list")) {
             return std::nullopt;
         }
         for (int32_t k = 0; k < count; ++k) {
@@ -209,31 +228,31 @@ bool MovePage(Pager& pager, PageMove move, int32_t count) {
                 return false;
             }
             --pager.page;
-            pager.button = pager.button == 0 ? PAGE_BUTTONS - 1 : pager.button - 1;
+            pager.button = pager.button == 0 ? eventinq::PAGE_BUTTONS - 1 : pager.button - 1;
             return true;
         case PageMove::Next:
             if (pager.page >= last) {
                 return false;
             }
             ++pager.page;
-            pager.button = pager.button == PAGE_BUTTONS - 1 ? 0 : pager.button + 1;
+            pager.button = pager.button == eventinq::PAGE_BUTTONS - 1 ? 0 : pager.button + 1;
             return true;
         case PageMove::BackFive:
             if (pager.page == 0) {
                 return false;
             }
-            if (pager.page < pager.button + PAGE_BUTTONS) {
+            if (pager.page < pager.button + eventinq::PAGE_BUTTONS) {
                 pager.page   = 0;
                 pager.button = 0;
             } else {
-                pager.page -= PAGE_BUTTONS;
+                pager.page -= eventinq::PAGE_BUTTONS;
             }
             return true;
         case PageMove::ForwardFive:
-            if (last < pager.page + PAGE_BUTTONS) {
+            if (last < pager.page + eventinq::PAGE_BUTTONS) {
                 return false;
             }
-            pager.page += PAGE_BUTTONS;
+            pager.page += eventinq::PAGE_BUTTONS;
             return true;
     }
     return false;
@@ -344,7 +363,7 @@ void CEventInquiresDlg::Create() {
     layerctl::Show(PANEL_SIGN, false);
     layerctl::Show(PANEL_GAMBLE, false);
     Bind();
-    for (int32_t k = 0; k < PAGE_BUTTONS; ++k) {
+    for (int32_t k = 0; k < eventinq::PAGE_BUTTONS; ++k) {
         layerctl::SetLabelOutline(layerctl::Named("InquireNum%d", k), 0xFF5E242A);
         layerctl::SetLabelOutline(layerctl::Named("BuyNum%d", k), 0xFF5E242A);
     }
@@ -530,7 +549,7 @@ void CEventInquiresDlg::MoveBets(PageMove move) {
 
 void CEventInquiresDlg::DrawPageButtons(const char* pattern, const Pager& pager, int32_t count) {
     const int32_t pages = pager.LastPage(count) + 1;
-    for (int32_t k = 0; k < PAGE_BUTTONS; ++k) {
+    for (int32_t k = 0; k < eventinq::PAGE_BUTTONS; ++k) {
         const std::string name   = layerctl::Named(pattern, k);
         const int32_t     number = pager.NumberOn(k);
         if (auto* const button = layerctl::Find<Ctl2D::CCtl3StateButton>(name)) {

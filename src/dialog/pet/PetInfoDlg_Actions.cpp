@@ -16,7 +16,10 @@
 #include "platform/MrvException.h"
 
 namespace pd = petdlg;
-using namespace pettables;
+using pettables::EvolutionCost;
+using pettables::KIND_CAT_GIRL;
+using pettables::KIND_GIRL;
+using pettables::RenewalPrice;
 
 namespace {
 

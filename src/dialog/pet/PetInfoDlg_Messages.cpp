@@ -20,7 +20,16 @@
 #include "world/EffectEmitter.h"
 
 namespace pd = petdlg;
-using namespace pettables;
+using pettables::AbandonText;
+using pettables::ChargeText;
+using pettables::EvolveText;
+using pettables::ItemRenewText;
+using pettables::LearnText;
+using pettables::MoveAt;
+using pettables::PetMove;
+using pettables::RenewText;
+using pettables::StateText;
+using pettables::UseItemText;
 
 namespace {
 
@@ -37,7 +46,7 @@ bool Whole(const CMsg& msg, const char* what) {
     return true;
 }
 
-bool CountFits(const CMsg& msg, int64_t count, size_t entryBytes, const char* what) {
+bool PetCountFits(const CMsg& msg, int64_t count, size_t entryBytes, const char* what) {
     if (msg.IsBad() || count < 0 ||
         static_cast<uint64_t>(count) * entryBytes > msg.GetRemaining()) {
         MRV_LOG_WARNING("%s %u promises %lld entries in %zu bytes; ignored", what, msg.GetID(),
@@ -165,7 +174,7 @@ void CPetInfoDlg::OnUseItemAck(CMsg& msg) {
         return;
     }
     const auto n = pd::Read<int32_t>(msg);
-    if (!CountFits(msg, n, USED_ITEM_MIN_BYTES, "pet item use")) {
+    if (!PetCountFits(msg, n, USED_ITEM_MIN_BYTES, "pet item use")) {
         return;
     }
     int32_t code = 0, gained = 0;
@@ -279,7 +288,7 @@ void CPetInfoDlg::OnStorageExpandAck(CMsg& msg) {
 
 void CPetInfoDlg::OnPetListAck(CMsg& msg) {
     const auto n = pd::Read<uint8_t>(msg);
-    if (!CountFits(msg, n, PET_RECORD_MIN_BYTES, "pet list")) {
+    if (!PetCountFits(msg, n, PET_RECORD_MIN_BYTES, "pet list")) {
         return;
     }
     std::vector<std::unique_ptr<CAvatarInfo>> pets;
@@ -358,7 +367,7 @@ void CPetInfoDlg::OnPetListAck(CMsg& msg) {
 
 void CPetInfoDlg::OnPetItemListAck(CMsg& msg) {
     const auto n = pd::Read<int32_t>(msg);
-    if (!CountFits(msg, n, PET_ITEM_MIN_BYTES, "pet item list")) {
+    if (!PetCountFits(msg, n, PET_ITEM_MIN_BYTES, "pet item list")) {
         return;
     }
     std::vector<PetItem> items(static_cast<size_t>(n));

@@ -17,7 +17,15 @@
 #include "system/PackFile.h"
 
 namespace pd = petdlg;
-using namespace pettables;
+using pettables::KIND_CAT_GIRL;
+using pettables::KIND_FIRST_MOVES;
+using pettables::KIND_GIRL;
+using pettables::KindHasMoves;
+using pettables::MOVE_COUNT;
+using pettables::MoveAt;
+using pettables::MoveName;
+using pettables::MovePrice;
+using pettables::PetMove;
 
 namespace {
 
@@ -32,7 +40,7 @@ struct MoveColours {
 };
 constexpr MoveColours kGroups[] = {{0xFFACEBFF, 0xFF006AAD}, {0xFFFFF2AD, 0xFFA4420C}};
 
-void StyleLabel(const std::string& name, uint32_t text, uint32_t edge) {
+void StylePageLabel(const std::string& name, uint32_t text, uint32_t edge) {
     if (auto* const label = pd::Find<Ctl2D::CCtlLabel>(name)) {
         label->SetTextColour(text);
         label->SetOutlineColour(edge);
@@ -109,7 +117,7 @@ void CPetInfoDlg::DrawMovesPage() {
         pd::Show(label, true);
         const int32_t      group   = pet->kind == KIND_FIRST_MOVES ? move->group120 : move->group;
         const MoveColours& colours = kGroups[group == 2 ? 1 : 0];
-        StyleLabel(label, colours.text, colours.edge);
+        StylePageLabel(label, colours.text, colours.edge);
         pd::SetLabelText(label, Gbk(MoveName(*move, pet->kind)));
         if (priced) {
             pd::SetTip(
@@ -122,7 +130,7 @@ void CPetInfoDlg::DrawMovesPage() {
         const bool learned = (pet->learnedMotions & (1u << (m_moveOffset + i))) != 0;
         if (pet->level < move->level) {
             pd::Show(level, true);
-            StyleLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
+            StylePageLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
             pd::SetLabelText(level, pd::Fill(priced ? " 限制%sLV " : "限制%sLV ",
                                              {std::to_string(move->level)}));
             pd::Show(pd::Named("yuanquan%d", n1), true);
@@ -136,10 +144,10 @@ void CPetInfoDlg::DrawMovesPage() {
         if (priced) {
             pd::Show(level, true);
             if (learned) {
-                StyleLabel(level, COLOUR_LEARNED, COLOUR_LEARN_EDGE);
+                StylePageLabel(level, COLOUR_LEARNED, COLOUR_LEARN_EDGE);
                 pd::SetLabelText(level, Gbk("已学习"));
             } else {
-                StyleLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
+                StylePageLabel(level, COLOUR_LOCK, COLOUR_LOCK_EDGE);
                 pd::SetLabelText(level, Gbk("双击可学习"));
             }
         }

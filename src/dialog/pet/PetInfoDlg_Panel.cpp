@@ -16,12 +16,15 @@
 #include "system/PackFile.h"
 
 namespace pd = petdlg;
-using namespace pettables;
+using pettables::EvolutionLevel;
+using pettables::ExperiencePercent;
+using pettables::MonsterPreview;
+using pettables::MonsterPreviewOf;
 
 namespace {
 
-constexpr const char* PET_PACK       = "Datas\\PetAvatar.bin";
-constexpr uint8_t     VIEW_PET       = 5;
+constexpr const char* PET_AVATAR_BIN = "Datas\\PetAvatar.bin";
+constexpr uint8_t     PET_VIEW_MODE  = 5;
 constexpr uint8_t     VIEW_ITEM      = 4;
 constexpr uint32_t    COLOUR_NAME    = 0xFF99EFFF;
 constexpr uint32_t    COLOUR_OUTLINE = 0xFF452C8D;
@@ -195,7 +198,7 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
     show->Clear();
     CAvatarModel* model = nullptr;
     try {
-        SetCurrentPack(PET_PACK);
+        SetCurrentPack(PET_AVATAR_BIN);
         // The model builder takes the growth stage where the record has the pet's level.
         CAvatarInfo shape = pet;
         shape.level       = pet.stage == 255 ? 0 : pet.stage;
@@ -208,7 +211,7 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
         return;  // a kind without a skeleton shows no model
     }
     show->SetModel(model, 0);
-    show->SetViewMode(VIEW_PET);
+    show->SetViewMode(PET_VIEW_MODE);
     show->petKind  = pet.kind;
     show->petLevel = pet.stage == 255 ? 0 : pet.stage;
     if (const std::optional<MonsterPreview> monster = MonsterPreviewOf(pet.kind)) {

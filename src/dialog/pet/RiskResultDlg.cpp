@@ -14,12 +14,12 @@
 
 namespace {
 
-Ctl2D::CCtlEventSink* Find(const char* name) {
+Ctl2D::CCtlEventSink* FindRiskControl(const char* name) {
     return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }
 
 void Show(const char* name, bool show) {
-    if (Ctl2D::CCtlEventSink* const control = Find(name)) {
+    if (Ctl2D::CCtlEventSink* const control = FindRiskControl(name)) {
         control->Show(show);
     }
 }
@@ -41,11 +41,11 @@ void CRiskResultDlg::Create() {
     if (!LoadFeatureDialog(*this, LAYOUT)) {
         return;
     }
-    if (Ctl2D::CCtlEventSink* const next = Find("next")) {
+    if (Ctl2D::CCtlEventSink* const next = FindRiskControl("next")) {
         next->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { OnNextItem(); }));
     }
-    if (Ctl2D::CCtlEventSink* const ok = Find("ok")) {
+    if (Ctl2D::CCtlEventSink* const ok = FindRiskControl("ok")) {
         ok->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { Close(); }));
         SetCancelControl(ok);
@@ -66,7 +66,7 @@ void CRiskResultDlg::ShowItem(int32_t index) {
         return;
     }
     const int32_t code = m_codes[static_cast<size_t>(index)];
-    if (auto* const picture = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("ItemEquipped1"))) {
+    if (auto* const picture = dynamic_cast<Ctl2D::CCtlAvtShow*>(FindRiskControl("ItemEquipped1"))) {
         try {
             SetCurrentPack("Datas\\daoju.bin");
             const CPicFolderScope folder("Item2D_Pack\\");
@@ -79,7 +79,7 @@ void CRiskResultDlg::ShowItem(int32_t index) {
     }
     // A code without a name leaves the label as it was.
     if (const char* const name = pettables::LootName(code)) {
-        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(Find("ItemName"))) {
+        if (auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(FindRiskControl("ItemName"))) {
             label->SetText(Gbk(name));
         }
     }

@@ -29,7 +29,18 @@
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
-using namespace refineui;
+using refineui::Bind;
+using refineui::Check;
+using refineui::ControlNames;
+using refineui::Enable;
+using refineui::Find;
+using refineui::IsChecked;
+using refineui::Named;
+using refineui::SetBold;
+using refineui::SetFrame;
+using refineui::SetLabelText;
+using refineui::Show;
+using refineui::StyleLabel;
 
 namespace refineui {
 

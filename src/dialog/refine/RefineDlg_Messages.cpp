@@ -16,7 +16,12 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 
-using namespace refineui;
+using refineui::Check;
+using refineui::Enable;
+using refineui::Find;
+using refineui::Named;
+using refineui::SetLabelText;
+using refineui::Show;
 
 void CRefineDlg::OnMsg(CMsg* msg) {
     if (msg == nullptr || !IsCreated() || IsClosed()) {
@@ -120,7 +125,7 @@ void CRefineDlg::OnRefineAck(CMsg& msg) {
             GameSend(CMsg(MSG_PURCHASE_REFRESH), 1);
             break;
         case refine::RESULT_FAILURE:
-            Notice(refine::FailureText(m_choice.protection));
+            refineui::Notice(refine::FailureText(m_choice.protection));
             PlaySound(SOUND_FAILURE);
             if (UI() != nullptr) {
                 if (CNoticeDlg* const box = UI()->GetMessageBox()) {
@@ -134,7 +139,7 @@ void CRefineDlg::OnRefineAck(CMsg& msg) {
             break;
         default:
             if (const char* const text = refine::RefineResultText(reply->result)) {
-                Notice(text);
+                refineui::Notice(text);
             }
             break;
     }
@@ -171,7 +176,7 @@ void CRefineDlg::OnBuyAck(CMsg& msg) {
     if (reply->result != 0) {
         // The texts of the table; a code outside it opens the box without one.
         const char* const text = refine::BuyResultText(reply->result);
-        Notice(text != nullptr ? text : "");
+        refineui::Notice(text != nullptr ? text : "");
         return;
     }
     const int32_t stone = refine::StoneOfShopItem(reply->item);
@@ -180,7 +185,7 @@ void CRefineDlg::OnBuyAck(CMsg& msg) {
                         reply->item);
         return;
     }
-    Notice(std::string("购买 ") + refine::StoneRowOf(stone).name + "成功");
+    refineui::Notice(std::string("购买 ") + refine::StoneRowOf(stone).name + "成功");
     GameSend(CMsg(MSG_PURCHASE_REFRESH), 1);
     if (m_held.size() == static_cast<size_t>(refine::KIND_COUNT)) {
         CRefineMaterial& record = m_held[static_cast<size_t>(refine::FIRST_STONE_KIND + stone)];

@@ -18,7 +18,15 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 
-using namespace refineui;
+using refineui::Bind;
+using refineui::Check;
+using refineui::Enable;
+using refineui::Find;
+using refineui::IsChecked;
+using refineui::Named;
+using refineui::SetFrame;
+using refineui::SetLabelText;
+using refineui::Show;
 
 namespace {
 
@@ -137,8 +145,8 @@ void CRefineDlg::OnOpenPanelClick() {
     ShowRate();
     char rate[16];
     std::snprintf(rate, sizeof rate, "%d", refine::ShownRate(m_choice.rate));
-    Notice(std::string("目前") + refine::RecipeRowOf(m_choice.recipe).name + "合成成功率为" + rate +
-           "%," + "使用界面下方炼金石可提高合成成功率");
+    refineui::Notice(std::string("目前") + refine::RecipeRowOf(m_choice.recipe).name +
+                     "合成成功率为" + rate + "%," + "使用界面下方炼金石可提高合成成功率");
     m_emitter1.Reset();
     m_emitter2.Reset();
 }
@@ -150,7 +158,7 @@ void CRefineDlg::StepStone(int32_t slot, refine::Arrow arrow) {
     const refine::SlotStep step = refine::StepSlot(m_choice, slot, arrow, m_held);
     if (!step.taken) {
         if (step.notice != nullptr) {
-            Notice(step.notice);
+            refineui::Notice(step.notice);
         }
         return;
     }
@@ -176,7 +184,7 @@ void CRefineDlg::OnProtectArrow(refine::Arrow arrow) {
         ShowProtection();
     }
     if (step.notice != nullptr) {
-        Notice(step.notice);
+        refineui::Notice(step.notice);
     }
 }
 
@@ -188,7 +196,7 @@ void CRefineDlg::OnMultiplierClick(int32_t box) {
     }
     m_choice.k = refine::MultiplierOf(IsChecked("time2"), IsChecked("time3"));
     if (m_choice.k > 0) {
-        Notice(refine::MultiplierNotice(m_choice.k));
+        refineui::Notice(refine::MultiplierNotice(m_choice.k));
     }
     WriteNeeds();
     m_choice.rate = refine::RateAfterMultiplier(m_choice, BaseRate(), HasRateBonus());
@@ -201,7 +209,7 @@ void CRefineDlg::OnSynthesizeClick() {
         return;
     }
     if (!refine::HasMaterialsFor(*recipe, m_held, m_choice.k + 1)) {
-        Notice(refine::SHORT_MATERIALS);
+        refineui::Notice(refine::SHORT_MATERIALS);
         return;
     }
     const refine::ConfirmRates rates = refine::TakeConfirmRates(m_choice.rate);
@@ -228,7 +236,7 @@ void CRefineDlg::OnSynthesizeConfirm(int32_t code) {
     }
     if (const std::optional<std::string> refusal =
             refine::CheckBeforeRequest(m_choice, *recipe, m_held)) {
-        Notice(*refusal);
+        refineui::Notice(*refusal);
         return;
     }
     StartPhase1();

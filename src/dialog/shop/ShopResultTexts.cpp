@@ -87,7 +87,7 @@ constexpr CodeText BILL_ROWS[] = {
 };
 constexpr const char* BILL_FALLBACK = "未知错误";
 
-std::string TextOf(const char* utf8, uint32_t perPerson) {
+std::string TextPerPerson(const char* utf8, uint32_t perPerson) {
     if (utf8 == PER_PERSON) {
         return Gbk("每人限购") + std::to_string(perPerson) + Gbk("件，请等待下件商品");
     }
@@ -100,7 +100,8 @@ ShopOutcome shopresult::Purchase(ShopPurchaseReply reply, int32_t code, uint32_t
     const uint8_t column = static_cast<uint8_t>(1u << static_cast<unsigned>(reply));
     for (const PurchaseRow& row : PURCHASE_ROWS) {
         if (row.code == code && (row.replies & column) != 0) {
-            return {row.box, row.text != nullptr ? TextOf(row.text, perPerson) : std::string()};
+            return {row.box,
+                    row.text != nullptr ? TextPerPerson(row.text, perPerson) : std::string()};
         }
     }
     return {1, Gbk(PURCHASE_FALLBACK)};
@@ -111,7 +112,7 @@ std::string shopresult::Gift(int32_t code, bool flashSale, uint32_t perPerson) {
     if (text == nullptr && flashSale) {
         text = TextForCode(FLASH_GIFT_ROWS, code);
     }
-    return TextOf(text != nullptr ? text : GIFT_FALLBACK, perPerson);
+    return TextPerPerson(text != nullptr ? text : GIFT_FALLBACK, perPerson);
 }
 
 std::string shopresult::Bill(int32_t code) {

@@ -32,7 +32,7 @@ constexpr uint32_t REVEAL_ROW_MS    = 300;
 constexpr uint32_t REVEAL_EXP_MS    = 1500;
 constexpr uint32_t REVEAL_PAUSE_MS  = 500;
 constexpr uint32_t REVEAL_SHORT_MS  = 300;
-constexpr int32_t  NOTICE_BOX_KIND  = 0;
+constexpr int32_t  STAGE_NOTICE_BOX = 0;
 constexpr int32_t  LEAVE_BOX_KIND   = 6;
 constexpr int32_t  LEAVE_ACCEPTED   = 3;
 constexpr int32_t  STAGE_ITEM_BASE  = 1000000;
@@ -235,7 +235,7 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
             m_noticeActive = 0;
             m_noticeStart  = Now();
             if (UI() != nullptr) {
-                UI()->OpenMessageBox(NOTICE_BOX_KIND, 1, 0, 0);
+                UI()->OpenMessageBox(STAGE_NOTICE_BOX, 1, 0, 0);
             }
         }
     }

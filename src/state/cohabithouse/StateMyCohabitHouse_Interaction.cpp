@@ -42,24 +42,24 @@
 namespace {
 
 constexpr const char* POP_MENU_LAYOUT = "My3dHouse\\PopMenu.xml";
-constexpr const char* POP_BUTTONS[]   = {
-      "PopBtn_Info",        "Pop_BabyInfo",      "PopBtn_PrivateChat",  "PopBtn_AddFriend",
-      "PopBtn_DelFriend",   "PopBtn_SendMail",   "PopBtn_AddBlacklist", "PopBtn_DelBlacklist",
-      "PopBtn_InterMotion", "PopBtn_Certificate"};
-enum PopButton {
-    Info,
-    BabyInfo,
-    PrivateChat,
-    AddFriend,
-    DelFriend,
-    SendMail,
-    AddBlacklist,
-    DelBlacklist,
-    InterMotionButton,
-    Certificate
+constexpr const char* POP_BTN_NAMES[] = {
+    "PopBtn_Info",        "Pop_BabyInfo",      "PopBtn_PrivateChat",  "PopBtn_AddFriend",
+    "PopBtn_DelFriend",   "PopBtn_SendMail",   "PopBtn_AddBlacklist", "PopBtn_DelBlacklist",
+    "PopBtn_InterMotion", "PopBtn_Certificate"};
+enum HousePopButton {
+    POP_INFO,
+    POP_BABY_INFO,
+    POP_PRIVATE_CHAT,
+    POP_ADD_FRIEND,
+    POP_DEL_FRIEND,
+    POP_SEND_MAIL,
+    POP_ADD_BLACKLIST,
+    POP_DEL_BLACKLIST,
+    POP_INTER_MOTION,
+    POP_CERTIFICATE
 };
 
-constexpr Vec3 FIXED_SPOT{-270.0f, 10.0f, 45.0f};
+constexpr Vec3 INTER_MOTION_SPOT{-270.0f, 10.0f, 45.0f};
 
 struct KindOffset {
     int32_t card, offset;
@@ -105,7 +105,7 @@ void SendAnswer(uint8_t answer, uint8_t tag, int32_t card, uint8_t sub, uint8_t 
     SendHouse(msg, 0);
 }
 
-bool MotionStopped(const CRoomAvatar& avatar) {
+bool ResidentMotionStopped(const CRoomAvatar& avatar) {
     const CAvatarModel* const model = avatar.GetModel();
     return model != nullptr && (model->GetMotionFlags() & 1u) == 0;
 }
@@ -183,7 +183,7 @@ void CStateMyCohabitHouse::UpdateResidents() {
             continue;
         }
         const size_t s = static_cast<size_t>(seat);
-        if (m_residentPosed[s] == 0 || !MotionStopped(*avatar)) {
+        if (m_residentPosed[s] == 0 || !ResidentMotionStopped(*avatar)) {
             continue;
         }
         if (avatar->GetPairState() != 0) {
@@ -261,10 +261,10 @@ void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
     // A player the manager does not know is taken as a man with no friend or blacklist mark.
     const CPlayerInfo* const target =
         g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->FindPlayer(m_requestedName) : nullptr;
-    std::array<Ctl2D::CCtlEventSink*, std::size(POP_BUTTONS)> buttons{};
+    std::array<Ctl2D::CCtlEventSink*, std::size(POP_BTN_NAMES)> buttons{};
     int32_t                                                   maxX = 0, maxY = 0;
     for (size_t i = 0; i < buttons.size(); ++i) {
-        buttons[i]         = ui.FindControl(POP_BUTTONS[i]);
+        buttons[i]         = ui.FindControl(POP_BTN_NAMES[i]);
         auto* const sprite = dynamic_cast<Ctl2D::CCtlSprite*>(buttons[i]);
         if (buttons[i] == nullptr || sprite == nullptr) {
             continue;
@@ -272,12 +272,12 @@ void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
         buttons[i]->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this, i, seat](int32_t code, Ctl2D::CCtlEventSink*, uint32_t) {
                 if (code == Ctl2D::CTL_CODE_CLICK) {
-                    OnPopMenuAction(POP_BUTTONS[i], seat);
+                    OnPopMenuAction(POP_BTN_NAMES[i], seat);
                 }
             }));
         maxX = std::max(maxX, static_cast<int32_t>(sprite->m_x));
         maxY = std::max(maxY, static_cast<int32_t>(sprite->m_y));
-        if (i != Info && i != SendMail) {
+        if (i != POP_INFO && i != POP_SEND_MAIL) {
             hall::Show(buttons[i], false);
         }
     }
@@ -286,23 +286,24 @@ void CStateMyCohabitHouse::OpenResidentPopMenu(int32_t seat) {
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->SetTargetName(m_requestedName, gender);
     }
-    show(Certificate, true);
-    show(InterMotionButton, true);
-    show(target != nullptr && target->isBlacklisted != 0 ? DelBlacklist : AddBlacklist, true);
-    show(target != nullptr && target->isFriend != 0 ? DelFriend : AddFriend, true);
+    show(POP_CERTIFICATE, true);
+    show(POP_INTER_MOTION, true);
+    show(target != nullptr && target->isBlacklisted != 0 ? POP_DEL_BLACKLIST : POP_ADD_BLACKLIST,
+         true);
+    show(target != nullptr && target->isFriend != 0 ? POP_DEL_FRIEND : POP_ADD_FRIEND, true);
     const CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr && std::string(TextOf(local->nickname)) == m_requestedName) {
-        show(Info, true);
-        show(BabyInfo, true);
-        for (const size_t i :
-             {PrivateChat, AddFriend, DelFriend, SendMail, AddBlacklist, DelBlacklist}) {
+        show(POP_INFO, true);
+        show(POP_BABY_INFO, true);
+        for (const size_t i : {POP_PRIVATE_CHAT, POP_ADD_FRIEND, POP_DEL_FRIEND, POP_SEND_MAIL,
+                               POP_ADD_BLACKLIST, POP_DEL_BLACKLIST}) {
             show(i, false);
         }
     } else {
-        show(PrivateChat, true);
-        show(BabyInfo, false);
+        show(POP_PRIVATE_CHAT, true);
+        show(POP_BABY_INFO, false);
     }
-    ShowRoomPopMenu(menu, buttons, buttons[DelBlacklist], maxX, maxY);
+    ShowRoomPopMenu(menu, buttons, buttons[POP_DEL_BLACKLIST], maxX, maxY);
 }
 
 void CStateMyCohabitHouse::OnPopMenuAction(const std::string& button, int32_t /*seat*/) {
@@ -551,7 +552,7 @@ void CStateMyCohabitHouse::OnInterMotionPlay(CMsg& msg) {
             m_savedPositions[static_cast<size_t>(s)] = figure->position;
             m_returnMark[static_cast<size_t>(s)]     = 1;
             figure->yawDegrees                       = 0.0f;
-            figure->SetPosition(FIXED_SPOT.x, FIXED_SPOT.y, FIXED_SPOT.z);
+            figure->SetPosition(INTER_MOTION_SPOT.x, INTER_MOTION_SPOT.y, INTER_MOTION_SPOT.z);
         }
     } else {
         // Room beside the first for the second; else the first moves where there is.
@@ -585,8 +586,8 @@ void CStateMyCohabitHouse::OnInterMotionPlay(CMsg& msg) {
         dx = secondMale ? 40.0f : -40.0f;
     }
     if (kind == 18 || kind == 19) {
-        first->SetPosition(FIXED_SPOT.x, FIXED_SPOT.y, FIXED_SPOT.z);
-        second->SetPosition(FIXED_SPOT.x, FIXED_SPOT.y, FIXED_SPOT.z);
+        first->SetPosition(INTER_MOTION_SPOT.x, INTER_MOTION_SPOT.y, INTER_MOTION_SPOT.z);
+        second->SetPosition(INTER_MOTION_SPOT.x, INTER_MOTION_SPOT.y, INTER_MOTION_SPOT.z);
     } else {
         second->SetPosition(at.x + dx, at.y, at.z);
     }

@@ -104,10 +104,6 @@ constexpr HeldCodes HELD_FLAG_CODES[] = {
     {16570, 16570, 29},
 };
 
-// The record's flag array numbers the same flags by the profile's groups.
-constexpr int8_t HELD_FLAG_INDEX[30] = {-1, 0,  9,  10, 8,  11, 12, 13, 14, 15, 16, 18, 19, 20, 17,
-                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 3,  2,  1,  4,  5,  7};
-
 int32_t HeldFlagOfCode(int32_t code) {
     for (const HeldCodes& row : HELD_FLAG_CODES) {
         if (code >= row.first && code <= row.last) {

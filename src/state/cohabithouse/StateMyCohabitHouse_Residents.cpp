@@ -66,10 +66,6 @@ constexpr int32_t SPOTS             = 8;
 constexpr int32_t CATEGORY_STAND_UP = 82;
 constexpr int32_t CATEGORY_SEATED   = 66;  // + the spot
 
-// The record index of held-item flags 1..29: 1..25 in the idle table's order, then the four the
-// table does not use in their record order (index 6 is no held item's).
-constexpr int8_t HELD_FLAG_INDEX[30] = {-1, 0,  9,  10, 8,  11, 12, 13, 14, 15, 16, 18, 19, 20, 17,
-                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 3,  2,  1,  4,  5,  7};
 constexpr std::array<int32_t, 10> SAVED_FLAGS = {1, 2, 24, 25, 22, 17, 18, 19, 20, 23};
 // The idle category of flags 1..25, in this order of priority.
 constexpr int16_t IDLE_OF_FLAG[26] = {0,   45,  46,  102, 48,  50,  108, 127, 130,
@@ -174,28 +170,28 @@ const std::vector<SeatRefusalRow>& SeatRefusals() {
 }
 
 // The standing pose by worn items (slot 16 unless said), first match wins; 0 none.
-struct PoseRow {
+struct StandingPoseRow {
     int32_t slot;
     int32_t a, b;
     int32_t pose;
 };
-constexpr PoseRow POSES_FIRST[] = {
+constexpr StandingPoseRow POSES_FIRST[] = {
     {16, 21539, 21539, 15}, {16, 21540, 21540, 14}, {4, 21042, 21044, 13},  {16, 12848, 12848, 4},
     {16, 12849, 12849, 5},  {16, 16419, 16419, 6},  {16, 16422, 16422, 6},  {16, 17279, 17282, 7},
     {16, 17280, 17283, 8},  {16, 17281, 17284, 9},  {16, 23085, 23086, 17}, {16, 24742, 24743, 19},
     {16, 24744, 24895, 20}, {16, 24745, 24746, 21}, {16, 25083, 25084, 23}, {16, 25085, 25086, 22},
 };
-constexpr PoseRow POSES_LATER[] = {
+constexpr StandingPoseRow POSES_LATER[] = {
     {16, 26179, 26180, 26}, {16, 26197, 26198, 27}, {16, 26203, 26204, 28}, {16, 26205, 26206, 29},
     {16, 26395, 26396, 30}, {16, 26397, 26398, 31}, {16, 26399, 26401, 32},
 };
 
 int32_t StandingPose(const CPlayerInfo& player) {
-    const auto match = [&player](const PoseRow& row) {
+    const auto match = [&player](const StandingPoseRow& row) {
         const int32_t worn = player.worn[row.slot];
         return worn == row.a || worn == row.b;
     };
-    for (const PoseRow& row : POSES_FIRST) {
+    for (const StandingPoseRow& row : POSES_FIRST) {
         if (match(row)) {
             return row.pose;
         }
@@ -206,7 +202,7 @@ int32_t StandingPose(const CPlayerInfo& player) {
     if (player.specialItemCode == 101258) {
         return 25;
     }
-    for (const PoseRow& row : POSES_LATER) {
+    for (const StandingPoseRow& row : POSES_LATER) {
         if (match(row)) {
             return row.pose;
         }
@@ -215,7 +211,7 @@ int32_t StandingPose(const CPlayerInfo& player) {
     return level >= 196 && level != 65535 ? 16 : 0;
 }
 
-std::string NameOf(const CPlayerInfo& player) {
+std::string ResidentNickname(const CPlayerInfo& player) {
     return std::string(TextOf(player.nickname));
 }
 
@@ -230,7 +226,7 @@ void PlayCategory(CRoomAvatar& avatar, int32_t category, bool male, int32_t loop
     }
 }
 
-bool MotionPlaying(const CRoomAvatar& avatar) {
+bool ResidentMotionPlaying(const CRoomAvatar& avatar) {
     const CAvatarModel* const model = avatar.GetModel();
     return model != nullptr && (model->GetMotionFlags() & 1u) != 0;
 }
@@ -525,7 +521,7 @@ void CStateMyCohabitHouse::BuildResident(int32_t i) {
                             : Vec3{player->position[0], player->position[1], player->position[2]};
         avatar->SetPosition(at.x, at.y, at.z);
         const bool male = player->gender != 0;
-        if (!MotionPlaying(*avatar)) {
+        if (!ResidentMotionPlaying(*avatar)) {
             int32_t category = 0;
             for (int32_t flag = 1; flag <= 25 && category == 0; ++flag) {
                 if (player->specialFlags[HeldFlagIndex(flag)] != 0) {
@@ -563,7 +559,7 @@ void CStateMyCohabitHouse::ShowHeadLabels(const CPlayerInfo& player, int32_t i) 
     if (name == nullptr) {
         return;
     }
-    const std::string nick = NameOf(player);
+    const std::string nick = ResidentNickname(player);
     name->SetText(nick);
     name->m_x = -2.0f * static_cast<float>(nick.size());
     name->m_y = -20.0f;
@@ -813,7 +809,7 @@ void CStateMyCohabitHouse::PlayIdleMotion(int32_t seat) {
     CRoomAvatar* const       avatar = GetResident(seat);
     const CPlayerInfo* const player = HouseResidentRecord(seat);
     if (avatar == nullptr || player == nullptr || m_keepFacing[static_cast<size_t>(seat)] != 0 ||
-        MotionPlaying(*avatar)) {
+        ResidentMotionPlaying(*avatar)) {
         return;
     }
     const auto held = [player](int32_t flag) {

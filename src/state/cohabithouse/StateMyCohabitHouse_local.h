@@ -22,6 +22,12 @@ constexpr uint32_t HOUSE_BABY_REPORT_MS  = 60000;  // 11506 with a baby
 constexpr uint32_t HOUSE_TASK_FRAME_MS   = 150;
 constexpr int32_t  HOUSE_SOUND_HELP      = 231;
 
+// The record index of held-item flags 1..29: the record's flag array numbers the flags by the
+// profile's groups, 1..25 in the idle table's order, then the four the table does not use in
+// their record order (index 6 is no held item's).
+constexpr int8_t HELD_FLAG_INDEX[30] = {-1, 0,  9,  10, 8,  11, 12, 13, 14, 15, 16, 18, 19, 20, 17,
+                                        21, 22, 23, 24, 25, 26, 27, 28, 29, 3,  2,  1,  4,  5,  7};
+
 inline void SendHouse(const CMsg& msg, int32_t flag = 1) {
     if (g_pInstanceMgr != nullptr && g_pInstanceMgr->GetNetHandler() != nullptr) {
         g_pInstanceMgr->GetNetHandler()->Send(msg, flag);

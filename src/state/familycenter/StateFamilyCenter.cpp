@@ -38,7 +38,13 @@
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
-using namespace familycenter;
+using familycenter::Check;
+using familycenter::Find;
+using familycenter::IsFormalMember;
+using familycenter::SetEditText;
+using familycenter::SetNumber;
+using familycenter::SetPicture;
+using familycenter::STATE_FAMILY_ROOM;
 
 namespace {
 
@@ -48,7 +54,6 @@ constexpr int32_t     HALL_CODE_RETURN  = 11;
 constexpr int32_t     HALL_CODE_HOUSE   = 32;
 constexpr int32_t     EMBLEM_PICTURES   = 10;
 constexpr float       AVATAR_YAW        = -30;
-constexpr int32_t     STATE_FAMILY_ROOM = 24;
 constexpr int32_t     STATE_FAMILY_SHOP = 25;
 constexpr int32_t     AVATAR_MOTION     = 3;
 
@@ -80,7 +85,7 @@ void EmptyLabel(const std::string& name) {
     }
 }
 
-void Tip(const std::string& name, const char* utf8) {
+void CentreTip(const std::string& name, const char* utf8) {
     if (hall::Find(name) != nullptr) {
         SetUIControlTip(name, Gbk(utf8));
     }
@@ -129,7 +134,7 @@ void CStateFamilyCenter::Load2DInterface() {
     SetCurrentPack("Datas\\UI.bin");
     UI()->LoadScreen(CENTRE_LAYOUT);
     ResetCurrentPack();
-    const CPicFolderScope folder(PICTURE_FOLDER);
+    const CPicFolderScope folder(familycenter::PICTURE_FOLDER);
     BindControls();
     CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
@@ -173,14 +178,14 @@ void CStateFamilyCenter::BindControls() {
         }
         Check(hall::Named("Button%d", tab), tab == 1);
     }
-    Tip("ReturnToHall", "返回");
+    CentreTip("ReturnToHall", "返回");
     BindClick("ReturnToHall", &CStateFamilyCenter::OnEscape);
     hall::Show("bg01", false);
     hall::Show("bg02", false);
-    Tip("familyfamily", "消息盒子");
-    Tip("familyhouse", "娱乐场所");
-    Tip("familyrank", "赛事查询");
-    Tip("familywedding", "信息咨询");
+    CentreTip("familyfamily", "消息盒子");
+    CentreTip("familyhouse", "娱乐场所");
+    CentreTip("familyrank", "赛事查询");
+    CentreTip("familywedding", "信息咨询");
     if (Ctl2D::CCtlEventSink* const family = hall::Find("familyfamily")) {
         family->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [this](int32_t, Ctl2D::CCtlEventSink*, uint32_t) { m_social.OpenFormalPopMenu(); }));
@@ -266,7 +271,7 @@ void CStateFamilyCenter::BindControls() {
             [this](Ctl2D::CCtlEventSink*) { OnSearchClick(); }));
     }
     ClearFamilyPanel();
-    SetPicture("Info7", std::string(PICTURE_FOLDER) + "empty.an");
+    SetPicture("Info7", std::string(familycenter::PICTURE_FOLDER) + "empty.an");
 
     // Tab 2: the own family.
     hall::Show("Family2.0", true);

@@ -15,7 +15,17 @@
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 
-using namespace familycenter;
+using familycenter::Check;
+using familycenter::EditText;
+using familycenter::Find;
+using familycenter::Is;
+using familycenter::IsChecked;
+using familycenter::IsFormalMember;
+using familycenter::LevelText;
+using familycenter::SetEditText;
+using familycenter::SetLabelText;
+using familycenter::SetNumber;
+using familycenter::SetPicture;
 
 namespace {
 
@@ -32,7 +42,7 @@ void SetPageButton(int32_t b, int32_t number, uint32_t colour) {
 }
 
 std::string Picture(const char* name, int32_t number) {
-    return std::string(PICTURE_FOLDER) + hall::Named(name, number);
+    return std::string(familycenter::PICTURE_FOLDER) + hall::Named(name, number);
 }
 
 std::string Fraction(int32_t a, int32_t b) {
@@ -264,8 +274,8 @@ void CStateFamilyCenter::ClearFamilyPanel() {
     for (const char* name : {"Info1", "Info3", "Info4", "Info6"}) {
         SetLabelText(name, "");
     }
-    SetPicture("Info2", std::string(PICTURE_FOLDER) + "empty.an");
-    SetPicture("Info5", std::string(PICTURE_FOLDER) + "empty.an");
+    SetPicture("Info2", std::string(familycenter::PICTURE_FOLDER) + "empty.an");
+    SetPicture("Info5", std::string(familycenter::PICTURE_FOLDER) + "empty.an");
 }
 
 void CStateFamilyCenter::OnSearchClick() {

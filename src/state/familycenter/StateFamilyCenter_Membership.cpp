@@ -20,14 +20,19 @@
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
 
-using namespace familycenter;
+using familycenter::Check;
+using familycenter::EditText;
+using familycenter::FAMILY_ANSWER_OK;
+using familycenter::Find;
+using familycenter::FLAG_LATER;
+using familycenter::IsChecked;
+using familycenter::SetEditText;
+using familycenter::SetLabelText;
+using familycenter::STATE_FAMILY_ROOM;
 
 namespace {
 
-constexpr int32_t EMBLEM_BOXES      = 10;
-constexpr int32_t STATE_FAMILY_ROOM = 24;
-constexpr int32_t ANSWER_OK         = 1;
-constexpr int32_t FLAG_LATER        = 0;
+constexpr int32_t EMBLEM_BOXES = 10;
 
 bool LocalIsChief() {
     const CPlayerInfo* const local = LocalPlayerRecord();
@@ -184,7 +189,7 @@ void CStateFamilyCenter::OnSubmitCreateClick() {
 }
 
 void CStateFamilyCenter::OnFoundAnswer(int32_t answer) {
-    if (answer == ANSWER_OK && m_msg.GetID() == MSG_FAMILY_CREATE) {
+    if (answer == FAMILY_ANSWER_OK && m_msg.GetID() == MSG_FAMILY_CREATE) {
         hall::Send(m_msg);
     }
 }
@@ -231,7 +236,7 @@ void CStateFamilyCenter::OnApplyJoinClick() {
 }
 
 void CStateFamilyCenter::OnApplyAnswer(int32_t answer) {
-    if (answer != ANSWER_OK || m_msg.GetID() != MSG_FAMILY_APPLY) {
+    if (answer != FAMILY_ANSWER_OK || m_msg.GetID() != MSG_FAMILY_APPLY) {
         return;
     }
     hall::Send(m_msg);
@@ -257,7 +262,7 @@ void CStateFamilyCenter::OnCancelApplyJoinClick() {
 }
 
 void CStateFamilyCenter::OnWithdrawAnswer(int32_t answer) {
-    if (answer != ANSWER_OK) {
+    if (answer != FAMILY_ANSWER_OK) {
         return;
     }
     // A message of its own: the request has no fields, whatever was prepared before it.
@@ -298,7 +303,7 @@ void CStateFamilyCenter::OnExitFamilyClick() {
 }
 
 void CStateFamilyCenter::OnLeaveAnswer(int32_t answer) {
-    if (answer != ANSWER_OK) {
+    if (answer != FAMILY_ANSWER_OK) {
         return;
     }
     const CMsg leave(MSG_FAMILY_LEAVE);

@@ -26,7 +26,9 @@
 #include "state/familycenter/StateFamilyCenter_local.h"
 #include "system/PackFile.h"
 
-using namespace familycenter;
+using familycenter::FAMILY_ANSWER_OK;
+using familycenter::Find;
+using familycenter::FLAG_LATER;
 
 namespace {
 
@@ -35,8 +37,6 @@ constexpr float       MEMBER_MENU_X      = 665;
 constexpr float       MEMBER_MENU_Y      = 30;
 constexpr int32_t     FORMAL_MENU_ITEMS  = 5;
 constexpr int32_t     APPLY_MENU_ITEMS   = 3;
-constexpr int32_t     ANSWER_OK          = 1;
-constexpr int32_t     FLAG_LATER         = 0;
 constexpr int32_t     MEMBER_NAME_COLUMN = 2;
 constexpr int32_t     APPLY_NAME_COLUMN  = 1;
 constexpr uint8_t     DUTY_VICE          = 2;
@@ -130,7 +130,7 @@ void HideMenus() {
     hall::Show("Apply_Pop_Menu", false);
 }
 
-std::string RowName(const char* list, int32_t column, int32_t row) {
+std::string ListRowName(const char* list, int32_t column, int32_t row) {
     std::string                        name;
     const Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>(list);
     if (rows == nullptr || row < 0 || !rows->GetCellText(row, column, &name)) {
@@ -221,8 +221,8 @@ const char* FamilyMenuText(FamilyMenuItem item) {
 // --- the menus -----------------------------------------------------------------------------------
 
 std::string CStateFamilyCenter::MenuRowName(bool applicant) const {
-    return applicant ? RowName("applymember", APPLY_NAME_COLUMN, m_applicantRow)
-                     : RowName("formalmember", MEMBER_NAME_COLUMN, m_memberRow);
+    return applicant ? ListRowName("applymember", APPLY_NAME_COLUMN, m_applicantRow)
+                     : ListRowName("formalmember", MEMBER_NAME_COLUMN, m_memberRow);
 }
 
 namespace {
@@ -345,7 +345,7 @@ void CStateFamilyCenter::OnMemberMenuItem(int32_t item) {
 
 void CStateFamilyCenter::OnOfficeAnswer(int32_t answer) {
     const std::string name = m_officeName;
-    if (answer != ANSWER_OK || name.empty()) {
+    if (answer != FAMILY_ANSWER_OK || name.empty()) {
         return;
     }
     const auto appoint = [&](uint16_t id, uint8_t up, uint8_t duty, const char* nickname) {
@@ -413,13 +413,13 @@ void CStateFamilyCenter::OnApplicantMenuItem(int32_t item) {
 }
 
 void CStateFamilyCenter::OnDecisionAnswer(int32_t answer) {
-    if (answer != ANSWER_OK) {
+    if (answer != FAMILY_ANSWER_OK) {
         return;
     }
     const Ctl2D::CCtlReportList* const rows = Find<Ctl2D::CCtlReportList>("applymember");
     const int32_t                      selected =
         rows != nullptr && rows->GetCurSel() >= 0 ? rows->GetCurSel() : m_applicantRow;
-    const std::string name = RowName("applymember", APPLY_NAME_COLUMN, selected);
+    const std::string name = ListRowName("applymember", APPLY_NAME_COLUMN, selected);
     if (name.empty()) {
         return;
     }

@@ -14,7 +14,10 @@
 
 namespace familycenter {
 
-inline constexpr const char* PICTURE_FOLDER = "FamilyCenter\\";
+inline constexpr const char* PICTURE_FOLDER    = "FamilyCenter\\";
+inline constexpr int32_t     STATE_FAMILY_ROOM = 24;
+inline constexpr int32_t     FAMILY_ANSWER_OK  = 1;  // the server's yes to a family request
+inline constexpr int32_t     FLAG_LATER        = 0;  // a send that may wait for the frame's end
 
 // The screen's named controls.
 using layerctl::Check;

@@ -41,7 +41,7 @@ using namespace familyroom;
 
 namespace {
 
-constexpr const char* ROOM_PICTURES[] = {
+constexpr const char* FAMILY_ROOM_PICTURES[] = {
     "MessageBoardDlg\\", "CheckInDlg\\", "FamilyFortuneDlg\\", "AfficheAmend\\",
     "BadgeExchange\\",   "FamilyRoom\\", "VevivCallDlg\\"};
 constexpr const char* ROOM_SCREEN_LAYOUT     = "FamilyRoom\\FamilyRoom.xml";
@@ -114,7 +114,7 @@ void CStateFamilyRoom::SendFamilyId(uint16_t id) {
 
 void CStateFamilyRoom::LoadPics() {
     if (g_pUIPicMgr != nullptr) {
-        for (const char* folder : ROOM_PICTURES) {
+        for (const char* folder : FAMILY_ROOM_PICTURES) {
             g_pUIPicMgr->LoadPics(folder);
         }
     }
@@ -589,7 +589,7 @@ void CStateFamilyRoom::Exit() {
         dialog.reset();
     }
     if (g_pUIPicMgr != nullptr) {
-        for (const char* folder : ROOM_PICTURES) {
+        for (const char* folder : FAMILY_ROOM_PICTURES) {
             g_pUIPicMgr->UnloadPics(folder);
         }
     }

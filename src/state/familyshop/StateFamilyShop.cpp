@@ -33,12 +33,18 @@
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
-using namespace familyshop;
+using familyshop::CATEGORIES;
+using familyshop::Category;
+using familyshop::Check;
+using familyshop::Find;
+using familyshop::Named;
+using familyshop::SetLabelText;
+using familyshop::SetNumber;
 
 namespace {
 
 // The call dialog's set last: the pop-up keeps it until the leave.
-constexpr const char* SHOP_PICTURES[]    = {"FamilyShop\\",
+constexpr const char* SHOP_PIC_FOLDERS[] = {"FamilyShop\\",
                                             "FamilyShop\\SignIn_small\\",
                                             "FamilyShop\\Message_small\\",
                                             "FamilyShop\\Affiche_small\\",
@@ -46,13 +52,13 @@ constexpr const char* SHOP_PICTURES[]    = {"FamilyShop\\",
                                             "FamilyShop\\CashBox_small\\",
                                             "FamilyShop\\Prop_small\\",
                                             "VevivCallDlg\\"};
-constexpr size_t      SHOP_CALL_PICTURES = std::size(SHOP_PICTURES) - 1;
+constexpr size_t      SHOP_CALL_PICTURES = std::size(SHOP_PIC_FOLDERS) - 1;
 constexpr const char* SHOP_LAYOUT     = "FamilyShop\\FamilyShop.xml";
 constexpr const char* SHOP_FILE       = ".\\FamilyShop.dat";
 constexpr const char* COME_EFFECTS[]  = {"tranwinComeUp", "tranwinComeLeft", "tranwinComeRight"};
 constexpr const char* LEAVE_EFFECTS[] = {"tranwinLeaveUp", "tranwinLeaveLeft", "tranwinLeaveRight"};
-constexpr int32_t     HALL_CODE_RETURN  = 11;
-constexpr int32_t     HALL_CODE_HOUSE   = 32;
+constexpr int32_t     HALL_BACK_CODE     = 11;
+constexpr int32_t     HALL_HOUSE_CODE    = 32;
 constexpr int32_t     CENTRE_RANKINGS   = 1;
 constexpr int32_t     CENTRE_OWN_FAMILY = 2;
 
@@ -65,7 +71,7 @@ void Click(const std::string& name, std::function<void()> handler) {
     }
 }
 
-void Tip(const std::string& name, const char* utf8) {
+void ShopTip(const std::string& name, const char* utf8) {
     if (hall::Find(name) != nullptr) {
         SetUIControlTip(name, Gbk(utf8));
     }
@@ -100,7 +106,7 @@ bool CStateFamilyShop::LoadShopFile(const std::string& path) {
 
 void CStateFamilyShop::LoadPics() {
     if (g_pUIPicMgr != nullptr) {
-        for (const char* folder : SHOP_PICTURES) {
+        for (const char* folder : SHOP_PIC_FOLDERS) {
             g_pUIPicMgr->LoadPics(folder);
         }
     }
@@ -114,7 +120,7 @@ void CStateFamilyShop::Load2DInterface() {
     UI()->LoadScreen(SHOP_LAYOUT);
     ResetCurrentPack();
     UI()->CloseMessageBox();
-    const CPicFolderScope folder(PICTURE_FOLDER);
+    const CPicFolderScope folder(familyshop::PICTURE_FOLDER);
     BindControls();
 }
 
@@ -126,7 +132,7 @@ void CStateFamilyShop::BindControls() {
             }
         }
     }
-    Tip("leaveFamilyShopBn", "返回");
+    ShopTip("leaveFamilyShopBn", "返回");
     Click("leaveFamilyShopBn", [this] { OnLeaveClick(); });
     hall::Enable("previewBn", false);
     Click("previewBn", [this] { OnPreviewClick(); });
@@ -182,17 +188,17 @@ void CStateFamilyShop::BindControls() {
         scroll->m_onPosition.Add(NewDelegateFn<Ctl2D::CCtlEventSink*, int32_t>(
             [this](Ctl2D::CCtlEventSink*, int32_t position) { OnPageChanged(position); }));
     }
-    Tip("familyfamily", "消息盒子");
+    ShopTip("familyfamily", "消息盒子");
     hall::Enable("familyfamily", false);
-    Tip("familyhouse", "娱乐场所");
+    ShopTip("familyhouse", "娱乐场所");
     Click("familyhouse", [this] { m_social.OpenApplyPopMenu(); });
-    Tip("familyrank", "赛事查询");
+    ShopTip("familyrank", "赛事查询");
     hall::Show("familyrank", false);
     Click("familyrank", [this] {
         m_eventInquiry.reset();
         m_eventInquiry = std::make_unique<CEventInquiresDlg>();
     });
-    Tip("familywedding", "信息咨询");
+    ShopTip("familywedding", "信息咨询");
     Click("familywedding", [this] { m_social.OpenFormalPopMenu(); });
     for (int32_t row = 1; row <= FAMILY_SHOP_ROWS; ++row) {
         Check(Named("CBChoseElem_%d", row), false);
@@ -280,14 +286,14 @@ void CStateFamilyShop::Exit() {
     m_eventInquiry.reset();
     if (g_pUIPicMgr != nullptr) {
         for (size_t i = 0; i < SHOP_CALL_PICTURES; ++i) {
-            g_pUIPicMgr->UnloadPics(SHOP_PICTURES[i]);
+            g_pUIPicMgr->UnloadPics(SHOP_PIC_FOLDERS[i]);
         }
     }
     if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
         g_pStateMgr->SetPopup(1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->UnloadPics(SHOP_PICTURES[SHOP_CALL_PICTURES]);
+        g_pUIPicMgr->UnloadPics(SHOP_PIC_FOLDERS[SHOP_CALL_PICTURES]);
     }
 }
 
@@ -365,7 +371,7 @@ void CStateFamilyShop::OnLeaveClick() {
         hall::Show(name, false);
     }
     if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = HALL_CODE_RETURN;
+        g_pStateMgr->m_hallAction = HALL_BACK_CODE;
     }
     StartLeave(STATE_COMMUNITY_HALL);
 }
@@ -394,7 +400,7 @@ void CStateFamilyShop::LeaveForSocial(const SocialLeave& way) {
 
 void CStateFamilyShop::EnterSharedHouse() {
     if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction     = HALL_CODE_HOUSE;
+        g_pStateMgr->m_hallAction     = HALL_HOUSE_CODE;
         g_pStateMgr->m_redirectToHall = 1;
     }
     StartLeave(STATE_COHABIT_HOUSE);

@@ -24,18 +24,26 @@
 #include "system/PackFile.h"
 #include "system/TextureMgr.h"
 
-using namespace familyshop;
+using familyshop::CATEGORIES;
+using familyshop::Category;
+using familyshop::Check;
+using familyshop::EditText;
+using familyshop::IsChecked;
+using familyshop::Named;
+using familyshop::SetEditText;
+using familyshop::SetLabelText;
+using familyshop::SetNumber;
 
 namespace {
 
-constexpr uint8_t DUTY_VICE = 2;
+constexpr uint8_t VICE_DUTY = 2;
 
 bool HasFamily() {
     const CPlayerInfo* const local = LocalPlayerRecord();
     return local != nullptr && !TextOf(local->familyName).empty() && local->hasFamily != 0;
 }
 
-void ShowPicture(const std::string& label, const std::string& picture) {
+void ShowGoodsPicture(const std::string& label, const std::string& picture) {
     auto* const target = dynamic_cast<Ctl2D::CCtlStatic*>(hall::Find(label));
     if (target == nullptr || g_pTextureMgr == nullptr) {
         return;
@@ -188,8 +196,8 @@ void CStateFamilyShop::ShowPagePictures() {
             if (i >= items.size()) {
                 continue;
             }
-            ShowPicture(Named("LabelGoodsNormal_%d", r + 1),
-                        Named(CATEGORIES[ticked - 1].picture, static_cast<int32_t>(i) + 1));
+            ShowGoodsPicture(Named("LabelGoodsNormal_%d", r + 1),
+                             Named(CATEGORIES[ticked - 1].picture, static_cast<int32_t>(i) + 1));
             if (items[i].state != FAMILY_SHOP_NOT_OWNED) {
                 hall::Show(Named("LBOwn_%d", r + 1), true);
                 hall::Enable(Named("buynormal_%d", r + 1), false);
@@ -303,8 +311,8 @@ void CStateFamilyShop::EnableMainWindows(bool enable) {
 
 void CStateFamilyShop::ShowPayPicture() {
     if (m_category >= 1 && m_category <= FAMILY_SHOP_CATEGORIES) {
-        ShowPicture("LabelSawPre_inPaySawPre",
-                    Named(CATEGORIES[m_category - 1].picture, m_currentIndex + 1));
+        ShowGoodsPicture("LabelSawPre_inPaySawPre",
+                         Named(CATEGORIES[m_category - 1].picture, m_currentIndex + 1));
     }
 }
 
@@ -317,7 +325,7 @@ void CStateFamilyShop::OnBuyClick(int32_t row) {
     ShowPayPicture();
     const CPlayerInfo* const local  = LocalPlayerRecord();
     const bool               office = local != nullptr &&
-                        (local->familyRole == FAMILY_DUTY_CHIEF || local->familyRole == DUTY_VICE);
+                        (local->familyRole == FAMILY_DUTY_CHIEF || local->familyRole == VICE_DUTY);
     m_payer = office ? FamilyShopPayer::FamilyBank : FamilyShopPayer::OwnMoney;
     SetLabelText("curpayment", Gbk(office ? "家族金库" : "自己支付"));
     hall::Enable("payment_list", office);

@@ -17,14 +17,14 @@
 #include "state/familyshop/StateFamilyShop.h"
 #include "state/familyshop/StateFamilyShop_local.h"
 
-using namespace familyshop;
+using familyshop::SetNumber;
 
 namespace {
 
 constexpr size_t STATE_ROW_BYTES = 5;  // i32 item, u8 in use
 constexpr size_t ITEM_ROW_BYTES  = 4;
 
-bool ReadInt(CMsg& msg, int32_t& value) {
+bool ReadShopInt(CMsg& msg, int32_t& value) {
     msg.ReadData(&value, sizeof value);
     return !msg.IsBad();
 }
@@ -80,7 +80,7 @@ void CStateFamilyShop::OnBuyAck(CMsg& msg) {
     }
     hall::EnableScreen(true);
     int32_t result = 0;
-    if (!ReadInt(msg, result)) {
+    if (!ReadShopInt(msg, result)) {
         MRV_LOG_WARNING("the family shop's purchase reply is short; ignored");
         return;
     }
@@ -91,7 +91,7 @@ void CStateFamilyShop::OnBuyAck(CMsg& msg) {
         return;
     }
     int32_t id = 0;
-    if (!ReadInt(msg, id)) {
+    if (!ReadShopInt(msg, id)) {
         MRV_LOG_WARNING("the family shop's purchase reply is short; ignored");
         return;
     }
@@ -111,10 +111,10 @@ void CStateFamilyShop::OnItemStatesAck(CMsg& msg) {
     hall::EnableScreen(true);
     int32_t result = 0;
     int32_t count  = 0;
-    if (!ReadInt(msg, result) || result != 0) {
+    if (!ReadShopInt(msg, result) || result != 0) {
         return;
     }
-    if (!ReadInt(msg, count) || !CountFits(msg, count, STATE_ROW_BYTES, "the item states")) {
+    if (!ReadShopInt(msg, count) || !CountFits(msg, count, STATE_ROW_BYTES, "the item states")) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -132,10 +132,10 @@ void CStateFamilyShop::OnOwnedItemsAck(CMsg& msg) {
     // The family manager has read the list first; the shop marks what it names.
     int32_t result = 0;
     int32_t count  = 0;
-    if (!ReadInt(msg, result) || result != 0) {
+    if (!ReadShopInt(msg, result) || result != 0) {
         return;
     }
-    if (!ReadInt(msg, count) || !CountFits(msg, count, ITEM_ROW_BYTES, "the owned items")) {
+    if (!ReadShopInt(msg, count) || !CountFits(msg, count, ITEM_ROW_BYTES, "the owned items")) {
         return;
     }
     for (int32_t i = 0; i < count; ++i) {
@@ -172,7 +172,7 @@ void CStateFamilyShop::OnFamilyMailAck(CMsg& msg) {
     int32_t result = 0;
     int32_t unused = 0;
     int32_t bank   = 0;
-    if (!ReadInt(msg, result) || !ReadInt(msg, unused) || !ReadInt(msg, bank)) {
+    if (!ReadShopInt(msg, result) || !ReadShopInt(msg, unused) || !ReadShopInt(msg, bank)) {
         MRV_LOG_WARNING("the family mail reply is short; ignored");
         return;
     }

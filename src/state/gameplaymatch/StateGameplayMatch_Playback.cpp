@@ -20,7 +20,7 @@ using namespace gameplaymatch;
 
 namespace {
 
-void Unlink(CSceneNode* node) {
+void UnlinkDancerNode(CSceneNode* node) {
     if (node != nullptr && node->GetParent() != nullptr) {
         node->GetParent()->RemoveChild(node);
     }
@@ -60,8 +60,8 @@ public:
         if (dancer == nullptr) {
             return;
         }
-        Unlink(dancer->GetModel());
-        Unlink(dancer->GetCompanion());
+        UnlinkDancerNode(dancer->GetModel());
+        UnlinkDancerNode(dancer->GetCompanion());
         dancer->HideHitEffect();
         m_state.m_playbackLeft[seat] = true;
         m_state.m_tagShown[seat]     = false;
@@ -158,8 +158,8 @@ bool CStateGameplayMatch::StepPlayback() {
         s.replayPlaying = true;
         for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
             if (CDancer* const dancer = s.slots[slot].get()) {
-                Unlink(dancer->GetModel());
-                Unlink(dancer->GetCompanion());
+                UnlinkDancerNode(dancer->GetModel());
+                UnlinkDancerNode(dancer->GetCompanion());
                 dancer->HideHitEffect();
             }
         }

@@ -27,7 +27,7 @@ constexpr int      kLossSound     = 118;
 constexpr int      kRevealSound   = 119;
 constexpr uint32_t kTimedEventMs  = 8000;  // an event acts as long as an attack item
 constexpr uint8_t  kNoTimedEvent  = 0;
-constexpr uint32_t kLeaveFadeMs   = 1000;
+constexpr uint32_t kMatchFadeMs   = 1000;
 
 // A timer of 0 is off: a stamp taken at clock 0 is moved on by one.
 uint32_t Stamp(uint32_t now) {
@@ -151,9 +151,9 @@ std::function<void(const std::string&)> CStateGameplayMatch::StageLeaveLink() {
             g_pCameraMgr->UseDefaultCamera();
         }
         if (m_svc.fadeOut) {
-            m_svc.fadeOut(kLeaveFadeMs);
+            m_svc.fadeOut(kMatchFadeMs);
         } else if (UI() != nullptr) {
-            UI()->FadeOut(kLeaveFadeMs);
+            UI()->FadeOut(kMatchFadeMs);
         }
     };
 }

@@ -19,8 +19,8 @@ using namespace matchroom;
 
 namespace {
 
-constexpr const char* CLOSING_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
-constexpr const char* OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
+constexpr const char* MATCH_ROOM_CLOSING_EFFECTS[] = {"tranwin12", "tranwin22", "tranwin32"};
+constexpr const char* MATCH_ROOM_OPENING_EFFECTS[] = {"tranwin11", "tranwin21", "tranwin31"};
 
 }  // namespace
 
@@ -181,7 +181,7 @@ void CStateMatchRoom::StartLeave(bool closed) {
     m_nextState        = STATE_LOBBY;
     m_notifyBackground = 1;
     bool allEffects    = true;
-    for (const char* name : CLOSING_EFFECTS) {
+    for (const char* name : MATCH_ROOM_CLOSING_EFFECTS) {
         allEffects = allEffects && FindEffect(name) != nullptr;
     }
     if ((closed && !allEffects) || m_built == 0) {
@@ -190,13 +190,13 @@ void CStateMatchRoom::StartLeave(bool closed) {
         m_leave = 1;
     } else {
         // An opening still under way on the same panels would hold the closing back.
-        for (const char* name : OPENING_EFFECTS) {
+        for (const char* name : MATCH_ROOM_OPENING_EFFECTS) {
             hall::Reset(FindEffect(name));
         }
-        for (const char* name : CLOSING_EFFECTS) {
+        for (const char* name : MATCH_ROOM_CLOSING_EFFECTS) {
             hall::Restart(FindEffect(name));
         }
-        if (FindEffect(CLOSING_EFFECTS[0]) == nullptr) {
+        if (FindEffect(MATCH_ROOM_CLOSING_EFFECTS[0]) == nullptr) {
             m_leave = 1;
         }
     }

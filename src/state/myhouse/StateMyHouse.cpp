@@ -69,7 +69,7 @@ constexpr const char* MY_HOUSE_PANEL_BUTTONS[] = {
 
 // Whether the UI pack holds a picture folder: a folder that comes with another screen must not
 // stop the house from loading.
-bool HasPictureFolder(const char* folder) {
+bool HasMyHousePictureFolder(const char* folder) {
     SetCurrentPack(UI_PICTURE_PACK);
     CPackFile  file;
     const bool found = file.Open(std::string(folder) + "ani.dat");
@@ -79,7 +79,7 @@ bool HasPictureFolder(const char* folder) {
 }
 
 void LoadFolder(const char* folder) {
-    if (g_pUIPicMgr != nullptr && HasPictureFolder(folder)) {
+    if (g_pUIPicMgr != nullptr && HasMyHousePictureFolder(folder)) {
         g_pUIPicMgr->LoadPics(folder);
     }
 }
@@ -415,7 +415,7 @@ void CStateMyHouse::Exit() {
     StageHouseData().inHouseState = false;
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : MY_HOUSE_UNLOADED) {
-            if (HasPictureFolder(folder)) {
+            if (HasMyHousePictureFolder(folder)) {
                 g_pUIPicMgr->UnloadPics(folder);
             }
         }

@@ -67,7 +67,7 @@ void SetFriendButton(Ctl2D::CCtlButton* button, bool enabled, const std::string&
 }
 
 template <class F>
-void OnClick(const std::string& name, F&& action) {
+void OnClickFrom(const std::string& name, F&& action) {
     if (Ctl2D::CCtlEventSink* const control = hall::Find(name)) {
         control->m_onCommand.Add(NewDelegateFn<int32_t, Ctl2D::CCtlEventSink*, uint32_t>(
             [action = std::forward<F>(action)](int32_t code, Ctl2D::CCtlEventSink* sender,
@@ -99,23 +99,23 @@ void CStateMyHouse::BindGarden() {
     if (auto* const close = dynamic_cast<Ctl2D::CCtlButton*>(hall::Find("Btn_GrowClose"))) {
         close->SetHoverSoundOn(false);
     }
-    OnClick("Btn_GrowClose", [](Ctl2D::CCtlEventSink*) { hall::Show("Win_GrowSys", false); });
-    OnClick("Btn_GrowLog", [this](Ctl2D::CCtlEventSink*) { OnLogTab(); });
-    OnClick("Btn_GrowFriend", [this](Ctl2D::CCtlEventSink*) { OnFriendTab(); });
-    OnClick("Btn_GrowSysLogUp", [this](Ctl2D::CCtlEventSink*) { OnLogPageUp(); });
-    OnClick("Btn_GrowSysLogDown", [this](Ctl2D::CCtlEventSink*) { OnLogPageDown(); });
-    OnClick("Btn_GrowSysFriendUp", [this](Ctl2D::CCtlEventSink*) { OnFriendPageUp(); });
-    OnClick("Btn_GrowSysFriendDown", [this](Ctl2D::CCtlEventSink*) { OnFriendPageDown(); });
+    OnClickFrom("Btn_GrowClose", [](Ctl2D::CCtlEventSink*) { hall::Show("Win_GrowSys", false); });
+    OnClickFrom("Btn_GrowLog", [this](Ctl2D::CCtlEventSink*) { OnLogTab(); });
+    OnClickFrom("Btn_GrowFriend", [this](Ctl2D::CCtlEventSink*) { OnFriendTab(); });
+    OnClickFrom("Btn_GrowSysLogUp", [this](Ctl2D::CCtlEventSink*) { OnLogPageUp(); });
+    OnClickFrom("Btn_GrowSysLogDown", [this](Ctl2D::CCtlEventSink*) { OnLogPageDown(); });
+    OnClickFrom("Btn_GrowSysFriendUp", [this](Ctl2D::CCtlEventSink*) { OnFriendPageUp(); });
+    OnClickFrom("Btn_GrowSysFriendDown", [this](Ctl2D::CCtlEventSink*) { OnFriendPageDown(); });
     for (size_t r = 0; r < FRIEND_ROWS; ++r) {
         const FriendRow row = FriendRowOf(r);
         if (!row.Whole()) {
             continue;
         }
         const auto k = static_cast<int32_t>(r + 1);
-        OnClick(hall::Named("Btn_GrowSysFriendIrrigate_%d", k),
-                [this](Ctl2D::CCtlEventSink* sender) { OnWaterFriend(sender); });
-        OnClick(hall::Named("Btn_GrowSysFriendGain_%d", k),
-                [this](Ctl2D::CCtlEventSink* sender) { OnTakeFruit(sender); });
+        OnClickFrom(hall::Named("Btn_GrowSysFriendIrrigate_%d", k),
+                    [this](Ctl2D::CCtlEventSink* sender) { OnWaterFriend(sender); });
+        OnClickFrom(hall::Named("Btn_GrowSysFriendGain_%d", k),
+                    [this](Ctl2D::CCtlEventSink* sender) { OnTakeFruit(sender); });
     }
     ClearVisitLogRows();
     ClearFriendRows();

@@ -41,7 +41,7 @@ namespace {
 constexpr const char* PLANT_POP_MENU = "My3dHouse\\Plant_PopMenu.xml";
 constexpr uint8_t     MATURE         = 3;
 constexpr uint8_t     PEACH          = 9;
-constexpr int32_t     ANSWER_YES     = 3;
+constexpr int32_t     PLANT_ANSWER_YES = 3;
 constexpr int32_t     FERTILISE_G    = 500;
 
 struct Refusal {
@@ -58,8 +58,8 @@ void ShowRefusal(int32_t code, const Refusal (&table)[N]) {
     }
 }
 
-constexpr Refusal LIST_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "准备状态不可操作植物"}};
-constexpr Refusal SOW_REFUSALS[] = {
+constexpr Refusal PLANT_LIST_REFUSALS[] = {{-1, "植物信息错误"}, {-2, "准备状态不可操作植物"}};
+constexpr Refusal PLANT_SOW_REFUSALS[] = {
     {-1, "申请的植物类型不对"},
     {-2, "植物的位置不正确，或该花盆已有花，请刷新"},
     {-3, "社交值或钱不够"},
@@ -69,7 +69,7 @@ constexpr Refusal SOW_REFUSALS[] = {
     {-7, "没有接种植引导任务，不能种植新手桃树"},
     {-8, "你需要该植物的种子"},
 };
-constexpr Refusal CARE_REFUSALS[] = {
+constexpr Refusal PLANT_CARE_REFUSALS[] = {
     {-1, "今天已完成该培育，别忘了明天再来哦~"},
     {-2, "所需G币不够"},
     {-3, "培育信息错误"},
@@ -85,15 +85,15 @@ constexpr Refusal CARE_REFUSALS[] = {
     {-13, "浇水已满"},
     {-14, "浇水已满"},
 };
-constexpr Refusal HARVEST_REFUSALS[] = {
+constexpr Refusal PLANT_HARVEST_REFUSALS[] = {
     {-1, "植物信息错误,或该植物已收获，请刷新"},
     {-2, "未成熟"},
     {-3, "没有收获器,请去商城购买"},
     {-4, "已经被收获"},
     {-5, "玩家信息错误"},
 };
-constexpr Refusal     REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
-                                           {-2, "植物已成熟，不可删除"}};
+constexpr Refusal     PLANT_REMOVE_REFUSALS[] = {{-1, "植物不存在，可能已收获或删除"},
+                                                 {-2, "植物已成熟，不可删除"}};
 constexpr const char* FRUIT_TEXTS[]     = {
         "恭喜你获得一品梅果实,请去背包查看", "恭喜你获得三色堇果实,请去背包查看",
         "恭喜你获得五色菊果实,请去背包查看", "恭喜你获得七色花果实,请去背包查看"};
@@ -192,7 +192,7 @@ void CStateMyHouse::OnGardenInfo(CMsg& msg) {
     const bool entryReply = m_skipNextPlantDialog == 1;
     m_skipNextPlantDialog = 0;
     if (list->result != 0) {
-        ShowRefusal(list->result, LIST_REFUSALS);
+        ShowRefusal(list->result, PLANT_LIST_REFUSALS);
         return;
     }
     std::array<int32_t, 4> seeds{};
@@ -262,7 +262,7 @@ void CStateMyHouse::ShowNewPlant(const PlantRecord& shown) {
 
 // The own harvest: the in-house flag goes as four bytes, as the friend's harvest sends it.
 void CStateMyHouse::OnHarvestConfirm(int32_t answer) {
-    if (answer != ANSWER_YES || g_pGrowSysData == nullptr) {
+    if (answer != PLANT_ANSWER_YES || g_pGrowSysData == nullptr) {
         return;
     }
     SendMyHouse(HarvestRequest(GardenNickname(), static_cast<uint8_t>(m_selectedPot),
@@ -280,7 +280,7 @@ void CStateMyHouse::OnSowAck(CMsg& msg) {
     const int32_t        result = reply.result;
     const HousePotEntry& entry  = reply.entry;
     if (result != 0) {
-        ShowRefusal(result, SOW_REFUSALS);
+        ShowRefusal(result, PLANT_SOW_REFUSALS);
         return;
     }
     GrowPlantRecord* const plant = OwnPlant(entry.pot);
@@ -321,7 +321,7 @@ void CStateMyHouse::OnCareAck(CMsg& msg) {
     }
     if (result != 0) {
         OpenDialog(MyHouseDialog::PlantDo, nullptr);
-        ShowRefusal(result, CARE_REFUSALS);
+        ShowRefusal(result, PLANT_CARE_REFUSALS);
         return;
     }
     if (g_pGrowSysData != nullptr) {
@@ -443,7 +443,7 @@ void CStateMyHouse::OnHarvestAck(CMsg& msg) {
     }
     if (result != 0) {
         OpenDialog(MyHouseDialog::PlantDo, nullptr);
-        ShowRefusal(result, HARVEST_REFUSALS);
+        ShowRefusal(result, PLANT_HARVEST_REFUSALS);
         return;
     }
     if (kind >= 19 && kind <= 22) {
@@ -530,7 +530,7 @@ void CStateMyHouse::OnPlantRemoved(CMsg& msg) {
         return;
     }
     if (result != 0) {
-        ShowRefusal(result, REMOVE_REFUSALS);
+        ShowRefusal(result, PLANT_REMOVE_REFUSALS);
         return;
     }
     GrowPlantRecord* const plant = OwnPlant(pot);

@@ -14,6 +14,7 @@
 #include "note/KXMode.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
 #include "system/CameraMgr.h"

@@ -132,15 +132,15 @@ CStateWeb::~CStateWeb() {
 
 void CStateWeb::LoadPics() {
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->LoadPics(PICTURES);
-        g_pUIPicMgr->LoadPics(CALL_PICTURES);
+        g_pUIPicMgr->LoadPics(web::PICTURES);
+        g_pUIPicMgr->LoadPics(web::CALL_PICTURES);
     }
 }
 
 void CStateWeb::Exit() {
     if (g_pUIPicMgr != nullptr) {
-        g_pUIPicMgr->UnloadPics(PICTURES);
-        g_pUIPicMgr->UnloadPics(CALL_PICTURES);
+        g_pUIPicMgr->UnloadPics(web::PICTURES);
+        g_pUIPicMgr->UnloadPics(web::CALL_PICTURES);
     }
     m_eventInquiry.reset();
 }
@@ -161,7 +161,7 @@ void CStateWeb::Initialize() {
     }
     if (UI() != nullptr) {
         SetCurrentPack("Datas\\UI.bin");
-        UI()->LoadScreen(LAYOUT);
+        UI()->LoadScreen(web::LAYOUT);
         ResetCurrentPack();
     }
     if (g_pGameConfig != nullptr) {

@@ -21,11 +21,11 @@
 
 namespace {
 
-using FriendNames = std::vector<std::string>;
+using LobbyFriendNames = std::vector<std::string>;
 
 // A friend-added queue holding these names, oldest first.
 struct NameQueue : CFriendAddedQueue {
-    explicit NameQueue(const FriendNames& names) {
+    explicit NameQueue(const LobbyFriendNames& names) {
         for (const std::string& name : names) {
             AppendName(name);
         }
@@ -70,7 +70,7 @@ TEST_F(SmallLobbyDialogs, TheFriendNoticeGoesThroughItsQueue) {
     EXPECT_FALSE(Enabled("Next"));
     dlg.Next();  // the last name stays
     EXPECT_EQ(dlg.GetCurrentName(), "Cid");
-    EXPECT_EQ(queue.Names(), FriendNames{"Cid"});
+    EXPECT_EQ(queue.Names(), LobbyFriendNames{"Cid"});
 
     dlg.AddBack();
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_FRIEND_ADD});
@@ -313,8 +313,8 @@ TEST_F(CheerbandDlgTest, AnEntryAddsARowOnlyForASeatedPlayerAndUpToSix) {
 // nothing more.
 TEST_F(SmallLobbyDialogs, ClosingTheFriendNoticePopsOnlyWhatIsThere) {
     const struct {
-        FriendNames before;  // when the close comes
-        FriendNames after;
+        LobbyFriendNames before;  // when the close comes
+        LobbyFriendNames after;
     } cases[] = {{{"Ann", "Bob"}, {"Bob"}}, {{"Ann"}, {}}, {{}, {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before.size());

@@ -12,9 +12,9 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 
+// Inside the rules' namespace, which the tests name throughout.
+namespace refine {
 namespace {
-
-using namespace refine;
 
 RefineHeld RefineHeldOf(std::initializer_list<std::pair<uint8_t, uint8_t>> counts) {
     RefineHeld held = MakeRefineHeld();
@@ -337,3 +337,4 @@ TEST(RefineRules, RepliesAreReadWholeOrNotAtAll) {
 }
 
 }  // namespace
+}  // namespace refine
