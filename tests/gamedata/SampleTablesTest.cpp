@@ -105,7 +105,7 @@ TEST_F(SampleTables, EveryTableLoads) {
 
     CProifoTable items;
     ASSERT_TRUE(items.Load());
-    EXPECT_EQ(items.Count(), 9);
+    EXPECT_EQ(items.Count(), 13);
     ASSERT_TRUE(items.Find(17380, text));
     EXPECT_EQ(text, IconvGbk("会飞的羽毛翅膀"));
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -128,12 +129,25 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
     EXPECT_EQ(mgr.GetStamp(), 20261218);
-    // The love-test, star, flash-sale, alchemy and nobles-game items, the pets' dress and the
-    // hunt's balls and cards among them.
-    EXPECT_EQ(mgr.GetAllItems().size(), 63u);
+    // The love-test, star, flash-sale, alchemy and nobles-game items, the pets' dress, the
+    // hunt's balls and cards and the home page's four coats among them.
+    EXPECT_EQ(mgr.GetAllItems().size(), 67u);
     EXPECT_NE(mgr.FindHidden(101034, 1), nullptr) << "a catch ball the room names";
-    EXPECT_EQ(mgr.GetForSaleSets().size(), 5u);
-    EXPECT_EQ(mgr.GetSetContents().size(), 5u);
+    EXPECT_EQ(mgr.GetForSaleSets().size(), 9u);
+    EXPECT_EQ(mgr.GetSetContents().size(), 9u);
+    // The home page finds each featured code in an outfit of its M-coin set list.
+    const ItemList* const featured = mgr.FindSetList(458);
+    ASSERT_NE(featured, nullptr);
+    EXPECT_EQ(featured->size(), 4u);
+    for (const int32_t code : {29838, 29841, 29848, 29845}) {
+        SCOPED_TRACE(code);
+        EXPECT_TRUE(std::any_of(featured->begin(), featured->end(), [code](const CItemInfo* set) {
+            const auto& slots = static_cast<const CSetInfo*>(set)->slots;
+            return std::any_of(slots.begin(), slots.end(),
+                               [code](const CItemInfo& part) { return part.code == code; });
+        }));
+        EXPECT_NE(mgr.FindForSale(code, 0), nullptr) << "sold alone for G coins";
+    }
     EXPECT_TRUE(mgr.IsPill(100002));
     // The catalogue's twelve, then the wardrobe's more clothes, the rings and two gift packs.
     ASSERT_EQ(items.items.size(), 25u);

@@ -35,6 +35,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTip.h"
 #include "2DControl/CtlWindow.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
@@ -284,6 +285,9 @@ enum Screen : size_t {
     SCREEN_LOBBY,           // the room-list lobby, asked for from the hall's square
     SCREEN_LOBBY_PLAYERS,   // its players' panel in the room list's place
     SCREEN_SHOP_FLASH,      // the mall's flash sale, which "限时" brings, after the buy-all
+    SCREEN_MALL_HOME,       // the mall's home page, its first featured outfit tried on
+    SCREEN_SHOP_FEATURED,   // the featured outfit's buy dialog
+    SCREEN_SHOP_FEATURED_BOUGHT,  // and its purchase's answer
     SCREEN_COUNT
 };
 
@@ -628,6 +632,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"lobby_players", {}},
     // The sale's countdown runs in its corner window and on its panel.
     {"shop_flash", {{10, 568, 312, 596}, {576, 47, 776, 68}, {240, 484, 440, 502}}},
+    {"mall_home", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    {"shop_featured", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    {"shop_featured_bought", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2283,7 +2290,9 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // then the second coat's buy button opens the buy dialog over the mall (the first is on sale,
 // which has a dialog of its own); cancelled, three coats go into the bag, which opens;
 // cancelled, the buy-all dialog lists what the preview wears; cancelled, "限时" brings the flash
-// sale's panel, its sale waiting to start.
+// sale's panel, its sale waiting to start. Then the home tab shows its four featured outfits,
+// each with its tooltip under the pointer; the first is tried on, bought through its buy dialog,
+// and the sandbox's answer comes.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2404,12 +2413,67 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         const auto* const panel = g_pMrvUIMgr->FindControl("SpecialBuyWin");
         return panel != nullptr && panel->IsShownFlag() && settled > 4;
     };
+    // The home tab: the four featured tiles take clicks and each shows its good's text under
+    // the pointer, as the catalogue describes it; then the first, the women's outfit, is tried on.
+    const auto        homeTab        = [] { ClickControl("Shop_6"); };
+    const char* const featuredTips[] = {"樱花飘落的粉色外套", "缀满星光的夜空夹克",
+                                        "清凉的薄荷外套", "闪耀的金色外套"};
+    int               hovered        = -1;
+    bool              triedOn        = false;
+    const auto        home           = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (shop == nullptr || settled < 2) {
+            return false;
+        }
+        if (hovered < 4) {
+            const std::string name = "Elaborate" + std::to_string(std::max(hovered, 0));
+            if (!ControlTakesClicks(name)) {
+                return false;
+            }
+            const auto* const           tile = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name);
+            const Ctl2D::CCtlTip* const tip = tile->GetTipWindow();
+            if (hovered < 0) {
+                hovered = 0;
+                PushMove(ControlCentre(name));
+                return false;
+            }
+            if (tip == nullptr || !tile->IsTipShown()) {
+                return false;
+            }
+            EXPECT_EQ(GbkToUtf8(tip->GetText()), featuredTips[hovered]) << name;
+            if (++hovered < 4) {
+                PushMove(ControlCentre("Elaborate" + std::to_string(hovered)));
+            }
+            return false;
+        }
+        if (!triedOn) {
+            ClickControl("Elaborate0");
+            PushMove(HALL_SKY);
+            triedOn = true;
+            return false;
+        }
+        const CSetInfo* const tried = shop->GetTriedSet();
+        return shop->GetFeaturedSelected() == 0 && tried != nullptr && tried->code == 540001 &&
+               settled > 4;
+    };
+    const auto buyFeatured = [] { ClickControl("buyElaborate"); };
+    const auto featured    = [&opened](int settled) {
+        return opened(ShopDialog::PackBuy) && settled > 2;
+    };
+    const auto pay = [] { ClickControl("ok"); };
+    // The box takes the screen's input, so only its text and the frames' stillness count.
+    const auto featuredBought = [](int) {
+        return BoxSaying("购买成功 请去我的小屋查收") != nullptr;
+    };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
                    {SCREEN_SHOP_BUY, dialog, leave},
                    {SCREEN_SHOP_BAG, bag, leave},
                    {SCREEN_SHOP_BUY_ALL, all, leave},
-                   {SCREEN_SHOP_FLASH, flash, {}}},
+                   {SCREEN_SHOP_FLASH, flash, homeTab},
+                   {SCREEN_MALL_HOME, home, buyFeatured},
+                   {SCREEN_SHOP_FEATURED, featured, pay},
+                   {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, {}}},
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
 }
 

@@ -487,6 +487,9 @@ void CStateShop::OnTryOnFeatured(Ctl2D::CCtlEventSink* sender) {
     if (entry < 0) {
         return;
     }
+    // The chosen entry is what the home page's buy and gift buttons then offer.
+    m_featuredSelected = entry;
+    OnFeaturedHover(sender, 0);
     if (m_currentShow != nullptr && m_currentShow->mainModel != nullptr) {
         m_currentShow->mainModel->ClearItemEffects();
     }

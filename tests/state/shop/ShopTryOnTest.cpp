@@ -226,8 +226,16 @@ TEST_F(ShopTryOn, FeaturedGoodsChooseTheirGenderAndPart) {
     EXPECT_EQ(m_shop->GetShownGender(), 0);
     EXPECT_EQ(Look(0, 0), 29838u);
     EXPECT_EQ(m_catalogue.FindSetList(31255)->front()->code, 29838);
+    // The click chooses the entry the buy button then offers, and shows it selected.
+    EXPECT_EQ(m_shop->GetFeaturedSelected(), 0);
+    EXPECT_EQ(m_shop->FindFeatured(0).item, &Item(29838));
+    EXPECT_TRUE(Shown("e0_selected_0"));
+    EXPECT_TRUE(Shown("e1_normal_0"));
     ClickOn("Elaborate1");
     EXPECT_EQ(m_shop->GetShownGender(), 1);
+    EXPECT_EQ(m_shop->GetFeaturedSelected(), 1);
+    EXPECT_TRUE(Shown("e0_normal_0"));
+    EXPECT_FALSE(Shown("e0_selected_0"));
 
     const struct {
         int32_t code, slot;
