@@ -790,7 +790,9 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
 }
 
 // The account "match": the partner challenge's lobby the server sends it into after the hall,
-// and the paired team's room for as long as its pushes take to come.
+// the paired team's room for as long as its pushes take to come, and its song. A partner room
+// has no start button: the server announces the start countdown, the room shows it, and at its
+// end the room starts the song by itself.
 TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -813,10 +815,27 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
          0,
          {},
          {},
-         SeatShowsThePlayer},
+         [](const PlayerLook& login) {
+             std::vector<std::string> problems = SeatShowsThePlayer(login);
+             if (ShownControl("start") || ShownControl("ready")) {
+                 problems.push_back("the partner room shows a start or ready button");
+             }
+             const auto* const seconds =
+                 dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("time_second"));
+             if (!ShownControl("wintime") || seconds == nullptr || seconds->GetText().empty()) {
+                 problems.push_back("the partner room shows no start countdown");
+             }
+             return problems;
+         }},
+        {"the partner room's song", [] { return SongPassed(8); }, 0, 0},
     };
     stops.insert(stops.end(), more.begin(), more.end());
-    Tour(server, stops);
+    CNotePlayer player;
+    Tour(server, stops, [&player] {
+        if (auto* const play = Current<CStateGameplay>()) {
+            player.Step(*play);
+        }
+    });
 }
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,
