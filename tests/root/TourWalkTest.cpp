@@ -802,11 +802,13 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          1,
          {ClickOn("Play")},
          houseTags},
+        // The replay's screen with its music under way and its own way out.
         {"the television's first replay",
          [calm] {
              const auto* const replay = Current<CStateReplay_KX>();
              return Running(STATE_REPLAY_KX) && replay != nullptr && !replay->HasFailed() &&
-                    replay->GetMusicStartedAt() != 0 && calm();
+                    replay->GetMusicStartedAt() != 0 && ControlTakesClicks("ReplayExit") &&
+                    calm();
          },
          3000,
          0,
