@@ -15,12 +15,14 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
@@ -29,6 +31,7 @@
 #include "MrvUIMgr.h"
 #include "SongApproach.h"
 #include "StateMgr.h"
+#include "TestPaths.h"
 #include "WalkSupport.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -36,6 +39,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "gamedata/room/ReplayFile.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
@@ -45,6 +49,7 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/matchroom/StateMatchRoom.h"
+#include "state/replay_kx/StateReplay_KX.h"
 #include "state/room/StateRoom.h"
 #include "state/serversel/StateLobbySel.h"
 #include "state/shop/StateShop.h"
@@ -732,10 +737,20 @@ std::vector<FigureTag> HouseTags() {
 
 // The shared house of the account "house": the houses of the hall's places menu, "Intohouse",
 // and the house for as long as its residents' social life and the pet's news take to come; then
-// its television's list, the record player and the wardrobe, one after another.
+// its record player and its wardrobe, one after another, and last its television with the
+// sample replays, as scripts/play.sh installs them, where "播放" plays the first it lists.
 TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    std::error_code ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    for (const auto& sample :
+         std::filesystem::directory_iterator(TestBuildPath("sample/replays"), ec)) {
+        std::filesystem::copy_file(sample.path(), ReplayFolder() / sample.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << sample.path() << ": " << ec.message();
+    }
+    ASSERT_FALSE(ec) << ec.message();
 
     const auto            calm     = [this] { return Calm(); };
     std::vector<TourStop> stops    = WayToTheSquare("house", calm);
@@ -766,16 +781,8 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          [house] { return house() && !ShownControl("Win_help"); },
          150000,
          0,
-         {ClickOn("dianshi")},
+         {ClickOn("changpianji")},
          houseTags},
-        // Its list only: a replay played on it is left out, as the first sample says its mode is
-        // not supported and the second plays dim under a white bar.
-        {"the house's television", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
-        {nullptr,
-         [house] { return StandingDialogs().empty() && house(); },
-         0,
-         0,
-         {ClickOn("changpianji")}},
         {"the house's record player", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
@@ -783,14 +790,47 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          0,
          {ClickOn("yigui")}},
         {"the house's wardrobe", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
-        {nullptr, [house] { return StandingDialogs().empty() && house(); }, 0, 0, {}},
+        {nullptr,
+         [house] { return StandingDialogs().empty() && house(); },
+         0,
+         0,
+         {ClickOn("dianshi")}},
+        // The list opens with its first replay, the newest, chosen.
+        {"the house's television",
+         [dialogUp] { return dialogUp() && ControlTakesClicks("Play"); },
+         2000,
+         1,
+         {ClickOn("Play")},
+         houseTags},
+        // The replay's screen with its music under way and its own way out.
+        {"the television's first replay",
+         [calm] {
+             const auto* const replay = Current<CStateReplay_KX>();
+             return Running(STATE_REPLAY_KX) && replay != nullptr && !replay->HasFailed() &&
+                    replay->GetMusicStartedAt() != 0 && ControlTakesClicks("ReplayExit") &&
+                    calm();
+         },
+         3000,
+         0,
+         {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
-    Tour(server, stops, {}, 2);
+    bool refused = false;
+    Tour(
+        server, stops,
+        [&refused] {
+            if (!refused && BoxSaying("该模式不支持录像播放") != nullptr) {
+                refused = true;
+                ADD_FAILURE() << "the television refuses the first replay it lists";
+            }
+        },
+        2);
 }
 
 // The account "match": the partner challenge's lobby the server sends it into after the hall,
-// and the paired team's room for as long as its pushes take to come.
+// the paired team's room for as long as its pushes take to come, and its song. A partner room
+// has no start button: the server announces the start countdown, the room shows it, and at its
+// end the room starts the song by itself.
 TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -813,10 +853,27 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
          0,
          {},
          {},
-         SeatShowsThePlayer},
+         [](const PlayerLook& login) {
+             std::vector<std::string> problems = SeatShowsThePlayer(login);
+             if (ShownControl("start") || ShownControl("ready")) {
+                 problems.push_back("the partner room shows a start or ready button");
+             }
+             const auto* const seconds =
+                 dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("time_second"));
+             if (!ShownControl("wintime") || seconds == nullptr || seconds->GetText().empty()) {
+                 problems.push_back("the partner room shows no start countdown");
+             }
+             return problems;
+         }},
+        {"the partner room's song", [] { return SongPassed(8); }, 0, 0},
     };
     stops.insert(stops.end(), more.begin(), more.end());
-    Tour(server, stops);
+    CNotePlayer player;
+    Tour(server, stops, [&player] {
+        if (auto* const play = Current<CStateGameplay>()) {
+            player.Step(*play);
+        }
+    });
 }
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,

@@ -657,7 +657,7 @@ TEST_F(ReplayKX, TheSampleReplaysPlayToTheirEnd) {
         uint8_t     subMode;
     };
     for (const Case& c :
-         {Case{"130426203000.rec", 0}, Case{"130427203000.rec", 5}, Case{"130428203000.rec", 7}}) {
+         {Case{"130428203000.rec", 0}, Case{"130427203000.rec", 5}, Case{"130426203000.rec", 7}}) {
         SCOPED_TRACE(c.file);
         const auto path = ReplayFolder() / c.file;
         std::filesystem::create_directories(ReplayFolder());

@@ -22,7 +22,9 @@ on(MSG.ROOM_SONG_REQUEST, function(m)
 end)
 
 -- The entry's go-aheads (the angel-flower values, the figures, the chat, a partner channel's
--- room, the entry's end) need no answer here; the output names them in the order they came,
+-- room, the entry's end) need no answer here but one: a partner channel's room has no start
+-- button, so its go-ahead is answered with the start countdown (4114), at whose end the
+-- master's client starts the song (4130, 4010). The output names them in the order they came,
 -- for the walks.
 local room_entry_seen = {}
 for _, id in ipairs({MSG.ROOM_ANGEL_FLOWER_REQUEST, MSG.ROOM_SEATS_BUILT, MSG.ROOM_CHAT_READY,
@@ -31,6 +33,10 @@ for _, id in ipairs({MSG.ROOM_ANGEL_FLOWER_REQUEST, MSG.ROOM_SEATS_BUILT, MSG.RO
     m:done()
     if id == MSG.ROOM_SEATS_BUILT then
       match_room_built()  -- sandbox/match_room.lua: a match room fills its seats
+    end
+    if id == MSG.ROOM_PARTNER_CHANNEL_READY then
+      log("the partner room's start countdown")
+      send(MSG.ROOM_COUNTDOWN)
     end
     room_entry_seen[#room_entry_seen + 1] = tostring(id)
     if id == MSG.ROOM_ENTRY_FINISHED then
