@@ -172,10 +172,17 @@ void CUIPicMgr::UnloadPics(const std::string& folder) {
     }
 }
 
+void CUIPicMgr::SetLookupWatch(LookupWatch watch) {
+    const std::unique_lock lock(m_mapLock);
+    const std::lock_guard  watching(m_watchLock);
+    m_watch = std::move(watch);
+}
+
 TexFrame CUIPicMgr::GetAnim(const std::string& name, std::vector<TexFrame>* frames) const {
     std::shared_lock lock(m_mapLock);
     const auto       it = m_anims.find(AsciiLower(name));
     if (m_watch) {
+        const std::lock_guard watching(m_watchLock);
         m_watch(name, it != m_anims.end());
     }
     if (it == m_anims.end() || it->second.empty()) {

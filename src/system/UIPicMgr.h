@@ -51,9 +51,10 @@ public:
     size_t GetAnimCount() const;
 
     // Sees every name GetAnim is asked for and whether a loaded set has it, so that a check of
-    // the layouts learns which pictures they name; empty: none. Set it before the lookups start.
+    // the layouts learns which pictures they name; empty: none. Lookups run on the loading
+    // threads too: the watch is swapped only between lookups and told of one at a time.
     using LookupWatch = std::function<void(const std::string& name, bool found)>;
-    void SetLookupWatch(LookupWatch watch) { m_watch = std::move(watch); }
+    void SetLookupWatch(LookupWatch watch);
 
 private:
     using FrameMap = std::unordered_map<std::string, std::vector<TexFrame>>;
@@ -62,6 +63,7 @@ private:
     FrameMap                  m_anims;  // by lower-case name
     FrameMap                  m_lists;  // by ".an" path as requested
     LookupWatch               m_watch;
+    mutable std::mutex        m_watchLock;  // the readers share m_mapLock
 };
 
 extern CUIPicMgr* g_pUIPicMgr;

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,8 +96,10 @@ protected:
     void WalkStops(CTestServer& server, const std::vector<Stop>& stops,
                    const std::function<bool(int)>& approach = {},
                    const std::vector<std::string>& more = {}) {
-        // The pictures the screens ask for that no loaded set has, until the next stop says them.
+        // The pictures the screens ask for that no loaded set has, until the next stop says them;
+        // the loading threads ask too.
         std::set<std::string>             missing;
+        std::mutex                        missingLock;
         bool                              watching = false;
         bool                              arrived  = !approach;
         size_t                            stop     = 0;
@@ -104,8 +107,9 @@ protected:
         std::vector<std::string>          problems;
         const WalkRun                     run = RunWalk(server, WALK_LIMIT, [&](int settled) {
             if (!watching && g_pUIPicMgr != nullptr) {
-                g_pUIPicMgr->SetLookupWatch([&missing](const std::string& name, bool found) {
+                g_pUIPicMgr->SetLookupWatch([&](const std::string& name, bool found) {
                     if (!found && !name.empty() && name.back() != '\\') {
+                        const std::lock_guard guard(missingLock);
                         missing.insert(name);
                     }
                 });
@@ -137,6 +141,7 @@ protected:
                                                "\" is not shown");
                         }
                     }
+                    const std::lock_guard guard(missingLock);
                     for (const std::string& name : missing) {
                         problems.push_back(std::string(stops[stop].screen) + ": the picture " +
                                            name + " was asked for, and no loaded picture set has it");

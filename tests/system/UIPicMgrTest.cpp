@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "Gfx2dFixture.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
@@ -79,6 +82,42 @@ TEST_F(UIPicMgr, LookupsByNameInAnyCase) {
     const TexFrame none = m_pics.GetAnim("nothing", &frames);
     EXPECT_EQ(none.texture, 0u);
     EXPECT_TRUE(frames.empty());
+}
+
+// Layouts load on other threads while a check swaps its watch in and out, as the screens walk
+// does on its first frame; a watch is told of one lookup at a time.
+TEST_F(UIPicMgr, AWatchSwappedWhileOtherThreadsLookUpSeesOneLookupAtATime) {
+    ASSERT_TRUE(m_pics.LoadPics("login\\"));
+    std::atomic<int>  inside{0};
+    std::atomic<bool> overlapped{false};
+    constexpr int     LOOKERS = 4;
+    std::atomic<int>  looking{LOOKERS};
+    size_t            told = 0;  // unguarded: the watch is its only writer
+    const auto        watch = [&](const std::string&, bool) {
+        overlapped = overlapped || inside.fetch_add(1) != 0;
+        ++told;
+        inside.fetch_sub(1);
+    };
+    m_pics.SetLookupWatch(watch);
+    std::vector<std::thread> lookers;
+    for (int i = 0; i < LOOKERS; ++i) {
+        lookers.emplace_back([&] {
+            for (int lookup = 0; lookup < 5000; ++lookup) {
+                m_pics.GetAnim("BtnOK");
+            }
+            --looking;
+        });
+    }
+    for (int swap = 1; looking > 0; ++swap) {
+        m_pics.SetLookupWatch(swap % 2 == 0 ? CUIPicMgr::LookupWatch(watch)
+                                            : CUIPicMgr::LookupWatch());
+    }
+    for (std::thread& looker : lookers) {
+        looker.join();
+    }
+    m_pics.SetLookupWatch({});
+    EXPECT_FALSE(overlapped);
+    EXPECT_GT(told, 0u);
 }
 
 TEST_F(UIPicMgr, EachFrameHoldsAReferenceAndUnloadGivesThemBack) {
