@@ -54,7 +54,8 @@ bool Load() {
         return false;
     }
     bool found = true;
-#define MRV_VIDEO_FUNCTION(library, name) found = Find(s_##library, #name, &s_functions.name) && found;
+#define MRV_VIDEO_FUNCTION(library, name) \
+    found = Find(s_##library, #name, &s_functions.name) && found;
     MRV_VIDEO_FUNCTIONS(MRV_VIDEO_FUNCTION)
 #undef MRV_VIDEO_FUNCTION
     return found;

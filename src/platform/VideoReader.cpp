@@ -75,8 +75,8 @@ bool CVideoReader::Open(const std::filesystem::path& path, uint32_t width, uint3
         return false;
     }
     d->codec.reset(Av().avcodec_alloc_context3(codec));
-    if (!d->codec || Av().avcodec_parameters_to_context(d->codec.get(),
-                                                   raw->streams[d->stream]->codecpar) < 0 ||
+    if (!d->codec ||
+        Av().avcodec_parameters_to_context(d->codec.get(), raw->streams[d->stream]->codecpar) < 0 ||
         Av().avcodec_open2(d->codec.get(), codec, nullptr) < 0 || !d->frame || !d->packet) {
         MRV_LOG_WARNING("the video %s: its decoder does not start", path.string().c_str());
         return false;
@@ -112,10 +112,9 @@ bool CVideoReader::ReadFrame(std::vector<uint8_t>& bgra, uint32_t* dueMs) {
         Av().av_packet_unref(d.packet.get());
     }
     const AVFrame& f = *d.frame;
-    d.scale.reset(Av().sws_getCachedContext(d.scale.release(), f.width, f.height,
-                                       static_cast<AVPixelFormat>(f.format), int(m_width),
-                                       int(m_height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                       nullptr, nullptr));
+    d.scale.reset(Av().sws_getCachedContext(
+        d.scale.release(), f.width, f.height, static_cast<AVPixelFormat>(f.format), int(m_width),
+        int(m_height), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!d.scale) {
         return false;
     }

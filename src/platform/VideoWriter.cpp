@@ -96,8 +96,8 @@ std::vector<int16_t> ResampleSong(const SDecodedSound& sound) {
     Av().av_channel_layout_default(&inLayout, int(sound.channels));
     Av().av_channel_layout_default(&outLayout, AUDIO_CHANNELS);
     SwrContext* raw = nullptr;
-    if (Av().swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, int(VIDEO_AUDIO_RATE), &inLayout,
-                            AV_SAMPLE_FMT_S16, int(sound.rate), 0, nullptr) < 0) {
+    if (Av().swr_alloc_set_opts2(&raw, &outLayout, AV_SAMPLE_FMT_S16, int(VIDEO_AUDIO_RATE),
+                                 &inLayout, AV_SAMPLE_FMT_S16, int(sound.rate), 0, nullptr) < 0) {
         return out;
     }
     ResamplePtr swr(raw);
@@ -220,7 +220,7 @@ bool CVideoWriter::Open(const std::filesystem::path& tempPath, uint32_t framesPe
     if (result >= 0)
         result = Av().avformat_write_header(e->output.get(), nullptr);
     e->scale.reset(Av().sws_getContext(c.width, c.height, AV_PIX_FMT_BGRA, c.width, c.height,
-                                  AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+                                       AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
     if (result < 0 || !e->scale) {
         MRV_LOG_ERROR("the capture cannot start: %s",
                       result < 0 ? AvError(result).c_str() : "no pixel converter");
@@ -250,7 +250,8 @@ bool CVideoWriter::AddFrame(std::span<const uint8_t> pixels) {
     const int      stride = int(VIDEO_WIDTH * 4);
     const uint8_t* last   = pixels.data() + size_t(VIDEO_HEIGHT - 1) * size_t(stride);
     const int      step   = -stride;
-    Av().sws_scale(e.scale.get(), &last, &step, 0, int(VIDEO_HEIGHT), e.frame->data, e.frame->linesize);
+    Av().sws_scale(e.scale.get(), &last, &step, 0, int(VIDEO_HEIGHT), e.frame->data,
+                   e.frame->linesize);
     e.frame->pts     = m_frames;
     const int result = Av().avcodec_send_frame(e.codec.get(), e.frame.get());
     if (result < 0) {
@@ -298,7 +299,7 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
         return fail("the captured frames could not be finished");
 
     AVFormatContext* rawIn = nullptr;
-    int      result = Av().avformat_open_input(&rawIn, m_tempPath.string().c_str(), nullptr, nullptr);
+    int result = Av().avformat_open_input(&rawIn, m_tempPath.string().c_str(), nullptr, nullptr);
     InputPtr in(result >= 0 ? rawIn : nullptr);
     if (result >= 0)
         result = Av().avformat_find_stream_info(in.get(), nullptr);
@@ -393,8 +394,8 @@ bool CVideoWriter::Finish(const std::filesystem::path&    finalPath,
             // Whichever comes first in time goes next.
             const bool audioFirst =
                 audioAt < audioTotal &&
-                (!haveVideo || Av().av_compare_ts(audioStart + audioAt, outAudio->time_base, video->pts,
-                                             inVideo->time_base) <= 0);
+                (!haveVideo || Av().av_compare_ts(audioStart + audioAt, outAudio->time_base,
+                                                  video->pts, inVideo->time_base) <= 0);
             if (audioFirst) {
                 const int64_t frames = std::min<int64_t>(AUDIO_CHUNK_FRAMES, audioTotal - audioAt);
                 const int     bytes  = int(frames) * AUDIO_CHANNELS * 2;

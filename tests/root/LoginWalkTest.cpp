@@ -198,11 +198,12 @@ void LoginWalk::Walk(HallGoal goal) {
             case Step::Selection:
                 if (const auto* const selection = Current<CStateLobbySel>()) {
                     // What a stall here waited for.
-                    where = std::string("server selection: list ") +
-                            (selection->IsListComplete() ? "complete" : "incomplete") +
-                            (selection->GetHelpDialog() != nullptr ? ", help open" : "") +
-                            (selection->GetNewPlayerDialog() != nullptr ? ", new player open" : "") +
-                            ", settled " + std::to_string(settled);
+                    where =
+                        std::string("server selection: list ") +
+                        (selection->IsListComplete() ? "complete" : "incomplete") +
+                        (selection->GetHelpDialog() != nullptr ? ", help open" : "") +
+                        (selection->GetNewPlayerDialog() != nullptr ? ", new player open" : "") +
+                        ", settled " + std::to_string(settled);
                 } else {
                     where = "state " + std::to_string(g_pStateMgr->GetCurrentId());
                 }

@@ -92,7 +92,7 @@ TEST_F(UIPicMgr, AWatchSwappedWhileOtherThreadsLookUpSeesOneLookupAtATime) {
     std::atomic<bool> overlapped{false};
     constexpr int     LOOKERS = 4;
     std::atomic<int>  looking{LOOKERS};
-    size_t            told = 0;  // unguarded: the watch is its only writer
+    size_t            told  = 0;  // unguarded: the watch is its only writer
     const auto        watch = [&](const std::string&, bool) {
         overlapped = overlapped || inside.fetch_add(1) != 0;
         ++told;
