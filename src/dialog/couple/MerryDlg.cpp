@@ -23,9 +23,9 @@
 
 namespace {
 
-constexpr int32_t     MERRY_PAGE_BUTTONS = 6;
+constexpr int32_t              MERRY_PAGE_BUTTONS = 6;
 constexpr int32_t              MERRY_PAGE_PROPOSE = 4;
-constexpr int32_t     PAGE_DIVORCE       = 5;
+constexpr int32_t              MERRY_PAGE_DIVORCE = 5;
 constexpr int32_t              MERRY_PAGE_CHANGE  = 6;
 constexpr const char*          MERRY_FOX_SKELETON = "dance0001_fox.hrc";
 constexpr const char*          MERRY_FOX_MESH     = "dance0001_fox.msh";
@@ -174,7 +174,7 @@ void CMerryDlg::RefreshPage() {
             couple::EnableEdits(false);
             break;
         case MERRY_PAGE_PROPOSE:
-        case PAGE_DIVORCE:
+        case MERRY_PAGE_DIVORCE:
             buttons(true, true, true);
             couple::EnableEdits(true);
             break;
@@ -243,7 +243,7 @@ void CMerryDlg::OnSend() {
                         });
             break;
         }
-        case PAGE_DIVORCE: {
+        case MERRY_PAGE_DIVORCE: {
             const std::string lover = LocalLover();
             if (lover.empty()) {
                 couple::Notice(Gbk("收件人不能为空"));
