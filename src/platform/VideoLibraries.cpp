@@ -24,6 +24,10 @@ SLibrary s_avcodec{MRV_SONAME(avcodec, LIBAVCODEC_VERSION_MAJOR)};
 SLibrary s_avformat{MRV_SONAME(avformat, LIBAVFORMAT_VERSION_MAJOR)};
 SLibrary s_swresample{MRV_SONAME(swresample, LIBSWRESAMPLE_VERSION_MAJOR)};
 SLibrary s_swscale{MRV_SONAME(swscale, LIBSWSCALE_VERSION_MAJOR)};
+// Kept out of the files merged after this one.
+#undef MRV_SONAME
+#undef MRV_TEXT
+#undef MRV_TEXT_
 
 VideoFunctions s_functions;
 bool           s_loaded = false;
