@@ -163,15 +163,18 @@ void ExpectPlayedWell(const Counts& heard, int notes, const std::string& out) {
 }
 
 // Every note pressed at its moment on the device chosen: the server hears the whole song as
-// played, and the result screen shows what it heard.
+// played, and the result screen shows what it heard. The keyboard plays on a fast machine's
+// frames, the mat on a slow one's.
 struct DeviceCase {
     PlayerDevice::Kind device;
+    uint32_t           stepMs;
     const char*        chosen;  // what the server hears of the choice
     const char*        name;
 };
 class PlayerDeviceWalk : public PlayerWalk, public ::testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(PlayerDeviceWalk, TheSampleSongIsPlayedAfterTheHall) {
+    m_stepMs           = GetParam().stepMs;
     const Counts shown = PlayTheSampleSong(GetParam().device);
     const Counts heard = ReportedCounts(m_out);
     EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
@@ -182,8 +185,9 @@ TEST_P(PlayerDeviceWalk, TheSampleSongIsPlayedAfterTheHall) {
 
 INSTANTIATE_TEST_SUITE_P(
     Devices, PlayerDeviceWalk,
-    ::testing::Values(DeviceCase{PlayerDevice::Kind::Keyboard, "device 1", "Keyboard"},
-                      DeviceCase{PlayerDevice::Kind::DanceMat, "device 0", "DanceMat"}),
+    ::testing::Values(
+        DeviceCase{PlayerDevice::Kind::Keyboard, WALK_SMOOTH_STEP_MS, "device 1", "Keyboard"},
+        DeviceCase{PlayerDevice::Kind::DanceMat, WALK_STEP_MS, "device 0", "DanceMat"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and

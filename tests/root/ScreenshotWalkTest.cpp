@@ -2638,7 +2638,7 @@ TEST_F(ScreenshotLoverWalk, ThreeCouplesDanceUnderTheirHeartFramesAsReviewed) {
     CNotePlayer       player;
     // The steps after the hold: a glide's length, rounded up, and one more for the frame that
     // ends it.
-    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / WALK_OPENGL_STEP_MS + 2;
+    constexpr int SETTLE_STEPS = PLAY_LOVER_GLIDE_MS / WALK_STEP_MS + 2;
     enum class Step { Approach, Playing, Held, Settling, Done };
     Step       step     = Step::Approach;
     int        settling = 0;

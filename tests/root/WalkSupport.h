@@ -429,11 +429,13 @@ inline std::string MissingFilesInTheLog() {
 }
 
 // A walk's frames: each moves the test clock by a step and is drawn as fast as it comes, as the
-// pacer leaves a held clock alone. A frame the OpenGL device draws costs the software rasterizer
-// about 50 ms of processor time: those walks take a longer step and put on the screen only the
-// frames they may capture (`m_drawFrame`).
-constexpr uint32_t WALK_STEP_MS        = 16;
-constexpr uint32_t WALK_OPENGL_STEP_MS = 33;
+// pacer leaves a held clock alone. The step is a frame of a machine drawing 30 a second, the
+// software rasterizer's pace and half the frames of a fast machine's; a walk may take the fast
+// machine's instead (`m_stepMs`). A frame the OpenGL device draws costs the software rasterizer
+// about 50 ms of processor time: those walks put on the screen only the frames they may capture
+// (`m_drawFrame`).
+constexpr uint32_t WALK_STEP_MS        = 33;
+constexpr uint32_t WALK_SMOOTH_STEP_MS = 16;
 
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
@@ -549,8 +551,7 @@ protected:
         EXPECT_TRUE(server.HasTestClock()) << "the walk's server is started without its test clock";
         std::optional<CWalkClock> clock;
         if (server.HasTestClock()) {
-            clock.emplace(server,
-                          drawing == WalkDevice::Recording ? WALK_STEP_MS : WALK_OPENGL_STEP_MS);
+            clock.emplace(server, m_stepMs);
         }
         CRecordingDevice* device  = nullptr;
         int               settled = 0;
@@ -612,6 +613,7 @@ protected:
     std::string m_missing;  // as the walk ended
     // Asked after each frame's update of an OpenGL walk: whether to draw it. Null: every frame.
     std::function<bool()> m_drawFrame;
+    uint32_t              m_stepMs = WALK_STEP_MS;  // the walk's clock's move after each frame
 
 private:
     static constexpr size_t LOG_TAIL = 4000;
