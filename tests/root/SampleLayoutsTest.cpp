@@ -101,19 +101,19 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"GamePlayDlg\\TurnPlateDlg.xml", Rest::AsLoaded},
     {"GamePlay\\PlayAngle\\GamePlayAngle.xml", Rest::NotYet},
     {"GamePlay\\PlayFamily\\GamePlayFamily.xml", Rest::NotYet},  // the rounds' plate by code
-    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::NotYet},      // no walk plays an item battle
+    {"GamePlay\\PlayItem\\GamePlayItem.xml", Rest::TourWalk},    // as an item match plays
     {"GamePlay\\PlayLove\\GamePlayLove.xml", Rest::NotYet},      // no walk plays a lover song
     {"GamePlay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
      Rest::NotYet},  // code shows its gauges
     {"GamePlay\\PlayMatchStage\\MrvGamePlayMatchStage.xml",
-     Rest::NotYet},  // a step's award, burst and marks share its place, one shown at a time
+     Rest::TourWalk},  // a step's award, burst and marks share its place, one shown at a time
     {"GamePlay\\PlayMoveUp\\GamePlayMoveUp.xml", Rest::NotYet},  // the move-up walk only plays
     {"GamePlay\\PlayNormal\\GamePlayNormal.xml", Rest::ScreensWalk},
     {"GamePlay\\PlayNormal\\GamePlayNormalMatch.xml",
      Rest::NotYet},  // the gauge's full and back pictures lie on the bar, shown by turns
     {"GamePlay\\PlayPK\\GamePlayPK.xml", Rest::NotYet},  // the rounds' plate by code
     {"GamePlay\\PlayShowTime\\GamePlayShowTime.xml",
-     Rest::NotYet},                            // the level marks lie on their bars, shown by level
+     Rest::TourWalk},                          // the level marks lie on their bars, shown by level
     {"GamePlay_KX\\HongBao\\", Rest::NotYet},  // one gift window at a time over a dancer
     {"GamePlay_KX\\KX_Crazy4\\", Rest::NotYet},      // the grade pictures lie on each other, hidden
     {"GamePlay_KX\\KX_Crazy8\\", Rest::NotYet},      // the grade pictures lie on each other, hidden

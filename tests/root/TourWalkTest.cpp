@@ -1156,23 +1156,7 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
 // opponent, an item battle's room and a ShowTime room, each for as long as its countdown runs a
 // while, its "开始", and the match's first round.
 TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
-    // The play screens of these matches have faults of their own the tour found: until they are
-    // mended, the match's layout check is left out, and this names them.
-    const struct {
-        const char* account;
-        const char* playFault;
-    } ACCOUNTS[] = {
-        {"stager",
-         "the stage bar's progress marker crosses its bar's edge, the song's attribute strip lies "
-         "across the stage bar, and the item timer's panel across the pet view"},
-        {"itemer",
-         "the item battle's rings cross its target rows, its panel lies over the song's name, "
-         "the result title over its second line, the item timers over the pet view and the two "
-         "show rings over each other"},
-        {"shower",
-         "the energy bonus digits overlap the energy score's, and the two show rings overlap"},
-    };
-    for (const auto& [account, playFault] : ACCOUNTS) {
+    for (const char* const account : {"stager", "itemer", "shower"}) {
         SCOPED_TRACE(account);
         CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
         ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -1208,12 +1192,7 @@ TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
                                     match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
                          },
                          0,
-                         0,
-                         {},
-                         {},
-                         {},
-                         false,
-                         playFault});
+                         0});
         Tour(server, stops);
         m_problems.clear();
     }

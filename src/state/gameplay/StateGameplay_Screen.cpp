@@ -337,6 +337,10 @@ void CPlayScreen::Load2DInterface() {
     if (s.match == 0) {
         PlaceCompanionView();
         SetupCompanionView();
+    } else {
+        // A match builds no companion into the view its layouts share with the dance play: an
+        // empty view would stand where the item timer lies.
+        Show(Find("PetShow", false), false);
     }
     if (s.gameKind == 5 || s.gameKind == 11) {
         BuildItemBattle();
