@@ -247,10 +247,8 @@ struct TourStop {
     // What the screen shows of the player that differs from the login's record.
     std::function<std::vector<std::string>(const PlayerLook& login)> shows = {};
     bool newLook = false;  // the player chose a look on the way here: it is the login's from now
-    // A fault of the screen's layout known and being mended elsewhere: until it is, the layout
-    // check of this screen is left out, and this names why. Every other check runs.
-    const char* layoutFault = nullptr;
-    // The same for the checks under the dialogs that come unasked over the screen.
+    // A fault known and being mended elsewhere in the dialogs that come unasked over the screen:
+    // until it is, the checks under them are left out, and this names why.
     const char* unaskedFault = nullptr;
 };
 
@@ -298,9 +296,6 @@ protected:
         };
         const auto report = [this](const std::string& problem) { m_problems.push_back(problem); };
         const auto checkScreen = [&](const TourStop& at, const std::string& when) {
-            if (at.layoutFault != nullptr) {
-                return;
-            }
             const std::string name = std::string(at.screen) + when;
             // Where the banner is not drawn, nothing lies under it.
             const bool banner = !CBroadcastBanner::IsHiddenIn(g_pStateMgr->GetCurrentId());
@@ -1038,7 +1033,6 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
            {},
            {},
            false,
-           nullptr,
            "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
           {nullptr, square, 0, 0, {ClickOn("hallrank")}},
           {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
