@@ -372,7 +372,7 @@ private:
     // The whole client, its frames timed without the walk's own step between them.
     int RunClient(const CTestServer& server) {
         std::optional<CWalkClock> clock;
-        clock.emplace(server, WALK_OPENGL_STEP_MS);
+        clock.emplace(server, WALK_STEP_MS);
         const auto   deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         int          settled  = 0;
         bool         done     = false;
