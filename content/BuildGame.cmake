@@ -6,13 +6,132 @@
 # the loose trees into GAME.
 # Called with: PART, SOURCE (content/), STAGE (scratch folder), GAME (the installation folder),
 # GAME_PARTS (the parts' folder names), SHARE and SHARES for a part that runs in shares, and the
-# tools the part runs: CHARTS (the built sample charts), PICSETC,
+# tools the part runs: CHARTS (the built sample charts, read when USES_CHARTS), PICSETC,
 # PACKBUILDER, MUSICPACK, TABLEBUILDER, MODELC, CAMERAC, STAGEC, EFTC, DPSC, BANKBUILDER.
+#
+# The tools make the same bytes from the same inputs, so a part's folder is kept, as the compiler
+# cache keeps objects, under a key of everything it is made from: every file of content/, the
+# charts it reads, its tools' own bytes, the shared libraries they load and the fonts installed.
+# Another clone of the same sources takes it from there instead of running the tools again. The
+# cache is MARIVO_DATA_CACHE (a folder; "off" for none), else ~/.cache/marivo/game-parts; it keeps
+# the newest few folders of each part.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${ARGN}\n${out}")
+  endif()
+endfunction()
+
+set(CACHE_KEPT 3)  # folders of each part the cache keeps
+set(TOOL_VARIABLES PICSETC PACKBUILDER MUSICPACK TABLEBUILDER MODELC CAMERAC STAGEC EFTC DPSC
+    BANKBUILDER)
+
+function(cache_folder out)
+  set(folder "$ENV{MARIVO_DATA_CACHE}")
+  if(folder STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "")
+    set(folder "$ENV{HOME}/.cache/marivo/game-parts")
+  endif()
+  if(folder STREQUAL "off")
+    set(folder "")
+  endif()
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+# Appends "name hash" lines for every file below `folder` to the caller's variable `to`.
+function(hash_tree to folder)
+  set(lines "")
+  file(GLOB_RECURSE names RELATIVE ${folder} ${folder}/*)
+  list(SORT names)
+  foreach(name ${names})
+    file(SHA256 ${folder}/${name} hash)
+    string(APPEND lines "${name} ${hash}\n")
+  endforeach()
+  set(${to} "${${to}}${lines}" PARENT_SCOPE)
+endfunction()
+
+# The key of this part's folder: what the tools read and what they are.
+function(part_key out)
+  set(text "game part 1\n${PART} ${SHARE} ${SHARES}\n")
+  hash_tree(text ${SOURCE})
+  if(USES_CHARTS)
+    hash_tree(text ${CHARTS})
+  endif()
+  set(libraries "")
+  foreach(variable ${TOOL_VARIABLES})
+    if(DEFINED ${variable})
+      file(SHA256 ${${variable}} hash)
+      string(APPEND text "${variable} ${hash}\n")
+      execute_process(COMMAND ldd ${${variable}} OUTPUT_VARIABLE loads ERROR_QUIET)
+      string(REGEX MATCHALL "=> /[^ ]+" loads "${loads}")
+      list(TRANSFORM loads REPLACE "^=> " "")
+      list(APPEND libraries ${loads})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES libraries)
+  list(SORT libraries)
+  foreach(library ${libraries})
+    file(SHA256 ${library} hash)
+    string(APPEND text "${library} ${hash}\n")
+  endforeach()
+  find_program(FC_LIST fc-list)
+  if(FC_LIST)
+    execute_process(COMMAND ${FC_LIST} --format "%{file} %{fontversion}\n" OUTPUT_VARIABLE fonts)
+    string(REPLACE "\n" ";" fonts "${fonts}")
+    list(SORT fonts)
+    string(APPEND text "${fonts}\n")
+  endif()
+  string(SHA256 key "${text}")
+  set(${out} ${key} PARENT_SCOPE)
+endfunction()
+
+# Takes the part's folder from the cache when it holds it; true then.
+function(take_from_cache found cache name key)
+  set(${found} FALSE PARENT_SCOPE)
+  set(entry ${cache}/${name}-${key}.tar)
+  if(cache STREQUAL "" OR NOT EXISTS ${entry})
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${entry} WORKING_DIRECTORY ${STAGE}
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)  # a damaged entry is made again
+    file(REMOVE_RECURSE ${STAGE})
+    file(MAKE_DIRECTORY ${STAGE})
+    file(REMOVE ${entry})
+    return()
+  endif()
+  file(TOUCH ${entry})  # the newest are kept
+  set(${found} TRUE PARENT_SCOPE)
+endfunction()
+
+# Keeps the part's folder in the cache, and only the newest few of the part's.
+function(keep_in_cache cache name key)
+  if(cache STREQUAL "")
+    return()
+  endif()
+  file(MAKE_DIRECTORY ${cache})
+  string(RANDOM LENGTH 12 unique)
+  set(partial ${cache}/.${name}-${unique}.tar)
+  file(GLOB kept RELATIVE ${STAGE} ${STAGE}/*)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${partial} -- ${kept}
+                  WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${partial})
+    return()
+  endif()
+  file(RENAME ${partial} ${cache}/${name}-${key}.tar)  # whole or not at all
+  file(GLOB entries ${cache}/${name}-*.tar)
+  set(dated "")
+  foreach(entry ${entries})
+    file(TIMESTAMP ${entry} time "%Y%m%d%H%M%S")
+    list(APPEND dated "${time}|${entry}")
+  endforeach()
+  list(SORT dated ORDER DESCENDING)
+  list(LENGTH dated count)
+  if(count GREATER CACHE_KEPT)
+    list(SUBLIST dated ${CACHE_KEPT} -1 old)
+    list(TRANSFORM old REPLACE "^[0-9]+\\|" "")
+    file(REMOVE ${old})
   endif()
 endfunction()
 
@@ -29,9 +148,24 @@ if(PART STREQUAL "Game")
   return()
 endif()
 
-# A part that runs in shares (SHARE of SHARES) has a folder a share.
-set(STAGE ${STAGE}/parts/${PART}${SHARE})
+# A part that runs in shares (SHARE of SHARES) has a folder a share. The cache's names are the
+# part's own, as the part's script may use any other.
+set(cached_part_name ${PART}${SHARE})
+set(STAGE ${STAGE}/parts/${cached_part_name})
 set(GAME ${STAGE}/game)
-file(REMOVE_RECURSE ${STAGE})
+file(REMOVE_RECURSE ${STAGE} ${STAGE}.from-cache)
+file(MAKE_DIRECTORY ${STAGE})
+cache_folder(cached_part_folder)
+if(NOT cached_part_folder STREQUAL "")
+  part_key(cached_part_key)
+  take_from_cache(found "${cached_part_folder}" ${cached_part_name} ${cached_part_key})
+  if(found)
+    file(TOUCH ${STAGE}.from-cache)  # counted by scripts/test.sh
+    return()
+  endif()
+endif()
 file(MAKE_DIRECTORY ${STAGE}/pack ${GAME}/music)
 include(${SOURCE}/parts/${PART}.cmake)
+if(NOT cached_part_folder STREQUAL "")
+  keep_in_cache("${cached_part_folder}" ${cached_part_name} ${cached_part_key})
+endif()

@@ -9,8 +9,8 @@
 # shared by the targets: each gets budget x jobs / targets seconds, at least 2 and at most 10;
 # MARIVO_FUZZ_SECONDS sets one figure for every target instead (at least 2). Warnings are errors
 # here.
-# At its end, pass or fail, it prints the wall time of each stage and how many compiles the
-# compiler cache answered.
+# At its end, pass or fail, it prints the wall time of each stage, how many compiles the
+# compiler cache answered and how many parts of the sample data the data cache gave.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,6 +35,13 @@ print_times() {
             $1 == "direct_cache_hit" || $1 == "preprocessed_cache_hit" { hits += $2 }
             $1 == "cache_miss" { misses += $2 }
             END { if (hits + misses > 0) printf "  compiler cache   %d of %d compiles\n", hits, hits + misses }'
+    fi
+    # How many parts of the sample data the data cache gave (content/BuildGame.cmake).
+    local parts=(build/asan/game-stage/parts/*.stamp) cached=(build/asan/game-stage/parts/*.from-cache)
+    if [[ -e ${parts[0]} ]]; then
+        local taken=0
+        [[ -e ${cached[0]} ]] && taken=${#cached[@]}
+        printf '  data cache       %d of %d parts\n' "$taken" "${#parts[@]}"
     fi
     return $status
 }
