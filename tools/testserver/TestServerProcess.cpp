@@ -66,13 +66,6 @@ CTestServer::~CTestServer() {
     }
 }
 
-std::filesystem::path CTestServer::ExecutablePath() {
-    if (const char* path = std::getenv("MARIVO_TESTSERVER"); path != nullptr && path[0] != '\0') {
-        return path;
-    }
-    return MRV_TESTSERVER_EXE;
-}
-
 void CTestServer::Start(const TestServerScript& script, const TestServerOptions& options) {
     std::string dir =
         (std::filesystem::temp_directory_path() / "marivo-testserver-XXXXXX").string();
