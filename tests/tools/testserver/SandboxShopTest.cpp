@@ -104,15 +104,16 @@ protected:
         return purse;
     }
 
-    // A money update read as the mall reads it; the H coins are not in it.
+    // A money update read as the mall reads it; the H coins are not in it, the gold leaves
+    // (-1 without them) only in the answer to the mall's own question.
     static Purse Money(CMsg msg) {
         msg.Clear();
         const std::optional<MoneyUpdate> money = ReadMoneyUpdate(msg);
-        EXPECT_TRUE(money.has_value() && money->goldLeaves.has_value()) << "2087 reads whole";
-        if (!money || !money->goldLeaves) {
+        EXPECT_TRUE(money.has_value()) << "2087 reads whole";
+        if (!money) {
             return {};
         }
-        return {money->m, money->g, money->p, *money->goldLeaves, 0};
+        return {money->m, money->g, money->p, money->goldLeaves.value_or(-1), 0};
     }
 
     CServerScriptHost m_host;
@@ -167,11 +168,13 @@ TEST_F(SandboxShop, EachPurchaseIsPaidInItsCurrencyAndOneThePurseCannotPayIsRefu
         EXPECT_EQ(replies[0].GetID(), step.reply);
         EXPECT_EQ(ResultOf(replies[0]), step.result);
         if (step.result == OK) {
-            // Paid: the moneys follow at once, for the dialogs that ask for nothing after it.
+            // Paid: the moneys follow at once, for the dialogs that ask for nothing after it;
+            // without the gold leaves, which the hall would read as its rank.
             ASSERT_EQ(replies.size(), 2u);
             ASSERT_EQ(replies[1].GetID(), MSG_MONEY);
-            Purse told = step.after;
-            told.h     = 0;
+            Purse told  = step.after;
+            told.leaves = -1;
+            told.h      = 0;
             EXPECT_EQ(Money(replies[1]), told);
         } else {
             EXPECT_EQ(replies.size(), 1u) << "a refusal changes no money";

@@ -76,11 +76,14 @@ end
 -- has M coins for the mall's featured outfit and a few pieces besides, not for two outfits; the
 -- H coins pay part of an M price when the player says so.
 PLAYER_MONEY = {m = 3000, g = 8800, p = 35, leaves = 260, h = 60}
--- 2087: no discount card, then M, G, P and the gold leaves (a fifth value the mall shows and the
--- other screens keep).
-function send_money()
+-- 2087: no discount card, then M, G and P, as every screen reads them; the mall asks for the
+-- gold leaves after them (`with_leaves`), where the hall would read its rank.
+function send_money(with_leaves)
   local money = PLAYER_MONEY
-  send(MSG.MONEY, {"int", 0, "int", money.m, "int", money.g, "int", money.p, "int", money.leaves})
+  send(MSG.MONEY, function(w)
+    w:int(0):int(money.m):int(money.g):int(money.p)
+    if with_leaves then w:int(money.leaves) end
+  end)
 end
 
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample

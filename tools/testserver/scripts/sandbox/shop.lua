@@ -61,7 +61,7 @@ end
 local mall_news_sent = false
 on(MSG.SHOP_BALANCE_REQUEST, function(m)
   m:done()
-  send_money()
+  send_money(true)
   send(MSG.SHOP_BALANCE, {"int", 0, "int", PLAYER_MONEY.h})
   send(MSG.PET_DISCOUNT, {"byte", 0, "int", 85})
   if MALL_NEWS and not mall_news_sent then
