@@ -72,9 +72,9 @@ local function send_owned_items(first)
 end
 
 -- The player's moneys, one purse for every reply that shows or takes them: the profile, the
--- money updates (2087), the mall's purchases and gifts and the treasure house. A sample player
--- has M coins for the mall's featured outfit and a few pieces besides, not for two outfits; the
--- H coins pay part of an M price when the player says so.
+-- money updates (2087), the mall's purchases and gifts, the treasure house, the loudspeakers and
+-- the family's bank. A sample player has M coins for the mall's featured outfit and a few pieces
+-- besides, not for two outfits; the H coins pay part of an M price when the player says so.
 PLAYER_MONEY = {m = 3000, g = 8800, p = 35, leaves = 260, h = 60}
 -- 2087: no discount card, then M, G and P, as every screen reads them; the mall asks for the
 -- gold leaves after them (`with_leaves`), where the hall would read its rank.
