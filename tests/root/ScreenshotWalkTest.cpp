@@ -2494,8 +2494,8 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
                 return false;
             case Second::Tried: {
                 const CSetInfo* const tried = shop->GetTriedSet();
-                if (tried != nullptr && tried->code == 540004 && ControlTakesClicks("buyElaborate") &&
-                    settled > 4) {
+                if (tried != nullptr && tried->code == 540004 &&
+                    ControlTakesClicks("buyElaborate") && settled > 4) {
                     ClickControl("buyElaborate");
                     second = Second::Dialog;
                 }

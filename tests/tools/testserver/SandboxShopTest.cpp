@@ -137,8 +137,10 @@ TEST_F(SandboxShop, EachPurchaseIsPaidInItsCurrencyAndOneThePurseCannotPayIsRefu
         int32_t     result;
         Purse       after;
     } steps[] = {
+        // clang-format off
         {"the featured outfit, 1880 M", Buy(68), MSG_SHOP_BOUGHT, OK, {1120, 8800, 35, 260, 60}},
-        {"a second outfit, 1980 M", Buy(69), MSG_SHOP_BOUGHT, NOT_ENOUGH, {1120, 8800, 35, 260, 60}},
+        {"a second outfit, 1980 M", Buy(69), MSG_SHOP_BOUGHT, NOT_ENOUGH,
+         {1120, 8800, 35, 260, 60}},
         {"120 M with the H coins first", Buy(1, 0, 1), MSG_SHOP_BOUGHT, OK,
          {1060, 8800, 35, 260, 0}},
         {"500 M with the 500 voucher", Buy(3, 1), MSG_SHOP_BOUGHT, OK, {1060, 8800, 35, 260, 0}},
@@ -160,6 +162,7 @@ TEST_F(SandboxShop, EachPurchaseIsPaidInItsCurrencyAndOneThePurseCannotPayIsRefu
          MSG_FLASH_SALE_GIVEN, NOT_ENOUGH, {50, 800, 35, 220, 0}},
         {"an alchemy stone, 100 M", Buy(101183), MSG_SHOP_BOUGHT, NOT_ENOUGH,
          {50, 800, 35, 220, 0}},
+        // clang-format on
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
