@@ -7,15 +7,16 @@ scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target marivo marivo-testserver game_data sample_replays
 
-# The sample replays go into the replay folder, so "-replay=NAME" plays each; a replay of the
-# same name already there is kept.
+# The sample replays go into the replay folder, so "-replay=NAME" plays each; they replace the
+# copies an earlier run installed, so the folder holds the current samples. The player's own
+# replays are named by the moment they were recorded, never a sample's, and stay as they are.
 record="${XDG_DATA_HOME:-$HOME/.local/share}/marivo/record"
 mkdir -p "$record"
-cp -n build/release/sample/replays/*.rec "$record"/
+cp -f build/release/sample/replays/*.rec "$record"/
 # And two screenshots for the house television, beside them.
 screensave="${XDG_DATA_HOME:-$HOME/.local/share}/marivo/screensave"
 mkdir -p "$screensave"
-cp -n build/release/sample/screensave/*.bmp "$screensave"/
+cp -f build/release/sample/screensave/*.bmp "$screensave"/
 
 port=${MARIVO_PORT:-9000}
 out=build/release/testserver.out

@@ -288,6 +288,7 @@ enum Screen : size_t {
     SCREEN_MALL_HOME,       // the mall's home page, its first featured outfit tried on
     SCREEN_SHOP_FEATURED,   // the featured outfit's buy dialog
     SCREEN_SHOP_FEATURED_BOUGHT,  // and its purchase's answer
+    SCREEN_SHOP_FEATURED_REFUSED,  // another outfit, which the rest of the money cannot pay
     SCREEN_COUNT
 };
 
@@ -635,6 +636,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"mall_home", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured_bought", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    {"shop_featured_refused", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -2292,7 +2294,9 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // cancelled, the buy-all dialog lists what the preview wears; cancelled, "限时" brings the flash
 // sale's panel, its sale waiting to start. Then the home tab shows its four featured outfits,
 // each with its tooltip under the pointer; the first is tried on, bought through its buy dialog,
-// and the sandbox's answer comes.
+// and the sandbox's answer comes with the money it took off. The other women's outfit costs more
+// than is left: its buy dialog shows the balance below zero, and the sandbox refuses it, as a
+// player reads in the box, and takes nothing.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2461,9 +2465,57 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return opened(ShopDialog::PackBuy) && settled > 2;
     };
     const auto pay = [] { ClickControl("ok"); };
+    // The sample player's 3000 M less the outfit's 1880 M, on the mall's own money label.
+    const auto mallMoney = [] {
+        const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Mmine");
+        return label != nullptr ? GbkToUtf8(label->GetText()) : std::string();
+    };
     // The box takes the screen's input, so only its text and the frames' stillness count.
-    const auto featuredBought = [](int) {
-        return BoxSaying("购买成功 请去我的小屋查收") != nullptr;
+    const auto featuredBought = [&mallMoney](int) {
+        return BoxSaying("购买成功 请去我的小屋查收") != nullptr && mallMoney() == "1120";
+    };
+    const auto closeBox = [] { ClickControl("Dialog-Close"); };
+    // Then the other women's outfit, the fourth, 2080 M: tried on, its buy dialog with the balance
+    // after it, the purchase sent and refused.
+    enum class Second { Try, Tried, Dialog, Sent };
+    Second     second  = Second::Try;
+    const auto refused = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (shop == nullptr) {
+            return false;
+        }
+        switch (second) {
+            case Second::Try:
+                if (settled > 2 && ControlTakesClicks("Elaborate3")) {
+                    ClickControl("Elaborate3");
+                    PushMove(HALL_SKY);
+                    second = Second::Tried;
+                }
+                return false;
+            case Second::Tried: {
+                const CSetInfo* const tried = shop->GetTriedSet();
+                if (tried != nullptr && tried->code == 540004 &&
+                    ControlTakesClicks("buyElaborate") && settled > 4) {
+                    ClickControl("buyElaborate");
+                    second = Second::Dialog;
+                }
+                return false;
+            }
+            case Second::Dialog: {
+                const auto* const balance = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("M_count");
+                if (opened(ShopDialog::PackBuy) && balance != nullptr && settled > 2) {
+                    EXPECT_EQ(GbkToUtf8(balance->GetText()), "-960 M") << "1120 M less 2080 M";
+                    ClickControl("ok");
+                    second = Second::Sent;
+                }
+                return false;
+            }
+            case Second::Sent:
+                break;
+        }
+        // The box takes the screen's input; the money stays as the outfit before left it.
+        return BoxSaying("G币/M币/积分不足 请检查") != nullptr &&
+               shop->GetDialog(ShopDialog::PackBuy) == nullptr && mallMoney() == "1120";
     };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
@@ -2473,8 +2525,10 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
                    {SCREEN_SHOP_FLASH, flash, homeTab},
                    {SCREEN_MALL_HOME, home, buyFeatured},
                    {SCREEN_SHOP_FEATURED, featured, pay},
-                   {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, {}}},
+                   {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, closeBox},
+                   {SCREEN_SHOP_FEATURED_REFUSED, refused, {}}},
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
+    EXPECT_EQ(second, Second::Sent);
 }
 
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over;

@@ -52,18 +52,26 @@ on(MSG.REFINE, function(m)
                         "byte", refine.progress})
 end)
 
--- The shop's purchases come here first (shop.lua): a stone is the alchemy's to answer.
-function alchemy_stone_purchase(id)
+-- The shop's purchases come here first (shop.lua): a stone is the alchemy's to answer, within
+-- the day's limit and paid by `pay` (the purchase's result code).
+function alchemy_stone_purchase(id, pay)
   local kind = REFINE_STONE_CODES[id]
   if kind == nil then
     return false
   end
-  refine.stones_bought = refine.stones_bought + 1
-  if refine.stones_bought >= 5 then
+  if refine.stones_bought + 1 >= 5 then
+    refine.stones_bought = refine.stones_bought + 1
     send(MSG.SHOP_BOUGHT, {"int", -18})
-  else
-    refine.held[kind] = (refine.held[kind] or 0) + 1
-    send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", id})
+    return true
   end
+  local result = pay()
+  if result ~= 0 then
+    send(MSG.SHOP_BOUGHT, {"int", result})
+    return true
+  end
+  refine.stones_bought = refine.stones_bought + 1
+  refine.held[kind] = (refine.held[kind] or 0) + 1
+  send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", id})
+  send_money()
   return true
 end

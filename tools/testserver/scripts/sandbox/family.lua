@@ -459,14 +459,14 @@ on(MSG.EMBLEM_EXCHANGE, function(m)
   send(MSG.EMBLEM_EXCHANGED, {"int", 0, "byte", kind + 12})
 end)
 
--- The bank: 7 donations and 4 purchases; a donation comes off the player's M money.
+-- The bank: 7 donations and 4 purchases; a donation comes off the player's M money
+-- (PLAYER_MONEY, sandbox/player.lua).
 local donations = {}
 for i = 1, 7 do
   donations[i] = {gbk(MEMBER_NAMES[i]), 100 * i, string.format("202612%02d1930", 9 + i)}
 end
 local purchases = {{gbk("阿星"), 2, 300, "202612051200"}, {gbk("小月"), 202, 300, "202612061300"},
                    {gbk("阿星"), 402, 1000, "202612071400"}, {gbk("小林"), 606, 300, "202612081500"}}
-local own_money = 8000
 on(MSG.FAMILY_DONATIONS_REQUEST, function(m)
   m:int("family")
   m:done()
@@ -487,11 +487,11 @@ on(MSG.FAMILY_DONATE, function(m)
   m:int("family")
   local amount = m:int("amount")
   m:done()
-  if amount > own_money then
+  if amount > PLAYER_MONEY.m then
     send(MSG.FAMILY_DONATE_ACK, {"int", -2})
     return
   end
-  own_money = own_money - amount
+  PLAYER_MONEY.m = PLAYER_MONEY.m - amount
   table.insert(donations, 1, {PROFILE_NICKNAME, amount, ROOM_TODAY .. "2010"})
-  send(MSG.FAMILY_DONATE_ACK, {"int", 0, "int", own_money})
+  send(MSG.FAMILY_DONATE_ACK, {"int", 0, "int", PLAYER_MONEY.m})
 end)

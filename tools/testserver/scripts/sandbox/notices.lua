@@ -33,7 +33,7 @@ on(MSG.ACTIVITY_FLAG_REQUEST, function(m)
 end)
 on(MSG.ACT_PROGRESS_REQUEST, function(m)
   m:done()
-  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35})
+  send_money()
   -- The activity progress: 3 normal, 4 free and 5 reversed games.
   send(MSG.ACT_PROGRESS, {"int", 0, "int", 3004005})
 end)

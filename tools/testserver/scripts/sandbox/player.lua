@@ -71,6 +71,21 @@ local function send_owned_items(first)
   owned_next = last
 end
 
+-- The player's moneys, one purse for every reply that shows or takes them: the profile, the
+-- money updates (2087), the mall's purchases and gifts, the treasure house, the loudspeakers and
+-- the family's bank. A sample player has M coins for the mall's featured outfit and a few pieces
+-- besides, not for two outfits; the H coins pay part of an M price when the player says so.
+PLAYER_MONEY = {m = 3000, g = 8800, p = 35, leaves = 260, h = 60}
+-- 2087: no discount card, then M, G and P, as every screen reads them; the mall asks for the
+-- gold leaves after them (`with_leaves`), where the hall would read its rank.
+function send_money(with_leaves)
+  local money = PLAYER_MONEY
+  send(MSG.MONEY, function(w)
+    w:int(0):int(money.m):int(money.g):int(money.p)
+    if with_leaves then w:int(money.leaves) end
+  end)
+end
+
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
 -- dress table's clothes and walks with one pet (小白, a bargaining kind) and a baby. The
 -- inventory's item use (sandbox/items.lua) sends it again.
@@ -84,7 +99,7 @@ function send_profile()
     for _ = 1, 4 do w:int(0) end
     -- A new player's chosen look (sandbox/login.lua), else the sample player's clothes.
     local look = profile_look()
-    w:int(8800):int(120):short(0):short(0):int(0):byte(look.body):byte(look.tone):int(0)
+    w:int(PLAYER_MONEY.g):int(PLAYER_MONEY.m):short(0):short(0):int(0):byte(look.body):byte(look.tone):int(0)
     w:byte(0)
     for _, part in ipairs(look.parts) do w:int(part) end
     w:int(#look.worn)

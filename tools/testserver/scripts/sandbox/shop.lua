@@ -1,5 +1,5 @@
 -- The sandbox's mall: the moneys with the gold leaves and the H-coin balance it asks for as it
--- opens (5028: 2087 and 5029), the voucher count (63442: 63443, two vouchers) and the flash
+-- opens and after a purchase (5028: 2087 and 5029), the voucher count (63442: 63443, two vouchers) and the flash
 -- sale. The bag's bulletin (5023) is the hall's, the item list (7000) the player's. The pet
 -- discount is granted at 8.5 as the mall opens (5022), and the pet's status (11018, from any
 -- screen) is hungry and glad: satiety 30, mood 80 (11019).
@@ -61,8 +61,8 @@ end
 local mall_news_sent = false
 on(MSG.SHOP_BALANCE_REQUEST, function(m)
   m:done()
-  send(MSG.MONEY, {"int", 0, "int", 120, "int", 8800, "int", 35, "int", 260})
-  send(MSG.SHOP_BALANCE, {"int", 0, "int", 60})
+  send_money(true)
+  send(MSG.SHOP_BALANCE, {"int", 0, "int", PLAYER_MONEY.h})
   send(MSG.PET_DISCOUNT, {"byte", 0, "int", 85})
   if MALL_NEWS and not mall_news_sent then
     mall_news_sent = true
@@ -94,49 +94,144 @@ on(MSG.FLASH_SALE_PHASE_SEEN, function(m)
   send_flash()
 end)
 
--- The buy and gift dialogs' requests, each answered with its success once the client has sent
--- it (behind the security password, when the sandbox has one): a purchase (5002: 5003) and a
--- flash-sale purchase (59000: 59001) with 15 fame and the bought item's code for the question
--- whether to wear it, a list (5020: 5021) and a gift (5008: 5009, 59006: 59007) with 15 fame.
+-- The buy and gift dialogs' requests, each paid from the player's purse (PLAYER_MONEY) in the
+-- currency of the offer the catalogue lists under its option id, once the client has sent it
+-- (behind the security password, when the sandbox has one): a purchase (5002: 5003) and a
+-- flash-sale purchase (59000: 59001, at the sale's price) with 15 fame and the bought item's
+-- code for the question whether to wear it, a list (5020: 5021, all or nothing) and a gift
+-- (5008: 5009, 59006: 59007) with 15 fame. A purse short of the price refuses with -3, which
+-- every dialog shows as not enough money, and takes nothing; an option the catalogue does not
+-- list is refused with -1. Each payment is followed by the moneys (2087), as they now are.
 -- A bill (5016: 5017) is accepted when 小白 is to pay it, else the name is wrong. Wearing the
 -- bought item (7002) succeeds (7003, no records); the refreshes (2086, 5025) need no answer.
--- Nothing is kept: the moneys stay as they are.
 local FAME = 15
+local NOT_ENOUGH_MONEY, NO_SUCH_OFFER = -3, -1
+local PURSES = {[0] = "g", [1] = "m", [4] = "p", [6] = "leaves"}
+local VOUCHER_VALUES = {[1] = 500, [2] = 1000}
 
-local function code_of(id)
+local function offer_of(id)
   for _, it in ipairs(CATALOGUE.items) do
     if it.id == id then
-      return it.code
+      return it
     end
   end
+  return nil
+end
+
+-- The costs of the offers by purse, each at `price_of` (offer); nil when an offer is not in the
+-- catalogue.
+local function costs_of(ids, price_of)
+  local costs = {}
+  for _, id in ipairs(ids) do
+    local offer = offer_of(id)
+    local purse = offer and PURSES[offer.currency]
+    if purse == nil then
+      return nil
+    end
+    costs[purse] = (costs[purse] or 0) + math.max(price_of(offer), 0)
+  end
+  return costs
+end
+
+-- Takes the costs out of the purse when every one is there, H coins first for the M price when
+-- the player chose them; else takes nothing. The result code for the reply.
+local function pay(costs, use_h)
+  if costs == nil then
+    return NO_SUCH_OFFER
+  end
+  local money = PLAYER_MONEY
+  local h = use_h and math.min(money.h, costs.m or 0) or 0
+  for purse, amount in pairs(costs) do
+    if amount > money[purse] + (purse == "m" and h or 0) then
+      return NOT_ENOUGH_MONEY
+    end
+  end
+  for purse, amount in pairs(costs) do
+    money[purse] = money[purse] - amount + (purse == "m" and h or 0)
+  end
+  money.h = money.h - h
   return 0
 end
 
-local function bought(reply)
+local function listed_price(offer)
+  return offer.price
+end
+
+-- 5002: the option, the recommendation and voucher bytes, then, without a voucher, whether H
+-- coins pay, and for a pet its partner's name.
+on(MSG.SHOP_BUY, function(m)
+  local id = m:int("option")
+  m:byte("from recommendation")
+  local voucher = m:byte("voucher")
+  local use_h = m:left() >= 4 and m:int("H coins") == 1
+  m:bytes(m:left())
+  m:done()
+  -- A voucher pays its value of the price and gives no change.
+  local costs = costs_of({id}, function(offer)
+    return offer.price - (VOUCHER_VALUES[voucher] or 0)
+  end)
+  if alchemy_stone_purchase and
+     alchemy_stone_purchase(id, function() return pay(costs, use_h) end) then
+    return
+  end
+  local result = pay(costs, use_h)
+  if result ~= 0 then
+    send(MSG.SHOP_BOUGHT, {"int", result})
+    return
+  end
+  send(MSG.SHOP_BOUGHT, {"int", 0, "int", FAME, "int", offer_of(id).code})
+  send_money()
+end)
+
+-- A flash sale's product goes at the sale's price.
+local function flash_costs(id)
+  return costs_of({id}, function() return FLASH_PRICE end)
+end
+
+on(MSG.FLASH_SALE_BUY, function(m)
+  local id = m:int("product")
+  m:done()
+  local result = pay(flash_costs(id))
+  if result ~= 0 then
+    send(MSG.FLASH_SALE_BOUGHT, {"int", result})
+    return
+  end
+  send(MSG.FLASH_SALE_BOUGHT, {"int", 0, "int", FAME, "int", offer_of(id).code})
+  send_money()
+end)
+
+on(MSG.BAG_BUY, function(m)
+  local ids = {}
+  for i = 1, m:int("count") do
+    ids[i] = m:int("option")
+  end
+  m:done()
+  local result = pay(costs_of(ids, listed_price))
+  send(MSG.BAG_BOUGHT, result == 0 and {"int", 0, "int", FAME} or {"int", result})
+  if result == 0 then
+    send_money()
+  end
+end)
+
+-- A gift names its recipient, title and words before what it gives.
+local function given(reply, costs_for)
   return function(m)
+    m:string("recipient")
+    m:string("title")
+    m:string("words")
     local id = m:int("option")
     m:bytes(m:left())
     m:done()
-    if reply == MSG.SHOP_BOUGHT and alchemy_stone_purchase and alchemy_stone_purchase(id) then
-      return
+    local result = pay(costs_for(id))
+    send(reply, result == 0 and {"int", 0, "int", FAME} or {"int", result})
+    if result == 0 then
+      send_money()
     end
-    send(reply, {"int", 0, "int", FAME, "int", code_of(id)})
   end
 end
 
-local function succeed(reply)
-  return function(m)
-    m:bytes(m:left())
-    m:done()
-    send(reply, {"int", 0, "int", FAME})
-  end
-end
-
-on(MSG.SHOP_BUY, bought(MSG.SHOP_BOUGHT))
-on(MSG.FLASH_SALE_BUY, bought(MSG.FLASH_SALE_BOUGHT))
-on(MSG.BAG_BUY, succeed(MSG.BAG_BOUGHT))
-on(MSG.SHOP_GIFT, succeed(MSG.SHOP_GIVEN))
-on(MSG.FLASH_SALE_GIFT, succeed(MSG.FLASH_SALE_GIVEN))
+on(MSG.SHOP_GIFT, given(MSG.SHOP_GIVEN, function(id) return costs_of({id}, listed_price) end))
+on(MSG.FLASH_SALE_GIFT, given(MSG.FLASH_SALE_GIVEN, flash_costs))
 
 on(MSG.SHOP_BILL, function(m)
   local payer = m:string("payer")

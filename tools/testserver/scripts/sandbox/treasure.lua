@@ -2,16 +2,13 @@
 -- chance, a coupon and the devil (driven away at once, free in the sandbox); chances are bought up to five
 -- times a day; a refresh sets the gold jar elsewhere, and the refresh after it finds the devil
 -- on the board; turning over shows every jar; an exchange is mailed while the coupons last.
+-- Its prices come out of the player's purse (PLAYER_MONEY, sandbox/player.lua).
 local treasure = {hammers = 8, used = 0, total = 5, coupons = 12, refreshes = 0, bought = 0,
-                  purchases = 0, smashes = 0, obtained = {}, m = 120, g = 8800}
+                  purchases = 0, smashes = 0, obtained = {}}
 local TREASURE_JARS = {0, 0, 2, 0, 0, 0, 0, 0, 0}
 local TREASURE_OUTCOMES = {100082, -3, -4, -2}
 local TREASURE_FLIPPED = {100140, -1, -5, -3, -4, 100717, -6, 100807, -2}
 local TREASURE_PRIZE_COSTS = {10, 10, 15, 20, 30}
-
-local function treasure_money()
-  send(MSG.MONEY, {"int", 0, "int", treasure.m, "int", treasure.g, "int", 35})
-end
 
 on(MSG.TREASURE_STATE_REQUEST, function(m)
   m:done()
@@ -64,7 +61,7 @@ on(MSG.TREASURE_REFRESH, function(m)
     return
   end
   treasure.refreshes = treasure.refreshes + 1
-  treasure.g = treasure.g - 1000
+  PLAYER_MONEY.g = PLAYER_MONEY.g - 1000
   local gold = treasure.refreshes % 9 + 1
   for i = 1, 9 do
     TREASURE_JARS[i] = i == gold and 2 or 0
@@ -75,7 +72,7 @@ on(MSG.TREASURE_REFRESH, function(m)
       w:int(code)
     end
   end)
-  treasure_money()
+  send_money()
 end)
 
 on(MSG.TREASURE_FLIP, function(m)
@@ -96,14 +93,14 @@ on(MSG.TREASURE_BUY_CHANCES, function(m)
     return
   end
   local price = 25 + 25 * count
-  if treasure.m < price then
+  if PLAYER_MONEY.m < price then
     send(MSG.TREASURE_BUY_CHANCES_ACK, {"int", 1})
     return
   end
   treasure.purchases, treasure.bought = treasure.purchases + 1, 1
-  treasure.m, treasure.total = treasure.m - price, treasure.total + count
+  PLAYER_MONEY.m, treasure.total = PLAYER_MONEY.m - price, treasure.total + count
   send(MSG.TREASURE_BUY_CHANCES_ACK, {"int", 0, "int", count})
-  treasure_money()
+  send_money()
 end)
 
 on(MSG.TREASURE_EXCHANGE, function(m)
@@ -121,5 +118,5 @@ end)
 on(MSG.TREASURE_DEVIL_AWAY, function(m)
   m:done()
   send(MSG.TREASURE_DEVIL_AWAY_ACK, {"int", 0})
-  treasure_money()
+  send_money()
 end)
