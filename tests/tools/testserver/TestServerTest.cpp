@@ -220,11 +220,16 @@ TEST_F(TestServer, TheSandboxsTopNoticesComeOneAfterTheOther) {
             client->Send(CMsg(10001), 0);
         }
     });
+    // Each notice is taken in at the moment the server sent it: everything it sent up to a
+    // moment is in before the clock moves on, however long the wire takes on a busy machine.
+    const uint64_t framesBefore = NetClientFramesReceived();
     Connect(*client, server);
     for (now = 1000; now <= 120000 && bulletin.at == 0; now += 1000) {
         ASSERT_TRUE(server.MoveTestClock(start + now)) << server.GetOutput();
-        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-        PumpUntil({client.get()}, [&] { return std::chrono::steady_clock::now() > settle; });
+        const uint64_t sent = framesBefore + server.GetTestFramesSent();
+        ASSERT_TRUE(PumpUntil({client.get()}, [&] { return NetClientFramesReceived() >= sent; }))
+            << server.GetOutput();
+        client->Pump();  // hands the last of them to the handler
     }
     const Notice* const order[] = {&strip, &banner, &bulletin};
     for (size_t i = 0; i < std::size(order); ++i) {
