@@ -23,6 +23,9 @@ function(run)
   endif()
 endfunction()
 
+# The cache's functions keep the policies of the build; the parts' scripts keep theirs.
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
 set(CACHE_KEPT 3)  # folders of each part the cache keeps
 set(TOOL_VARIABLES PICSETC PACKBUILDER MUSICPACK TABLEBUILDER MODELC CAMERAC STAGEC EFTC DPSC
     BANKBUILDER)
@@ -134,6 +137,7 @@ function(keep_in_cache cache name key)
     file(REMOVE ${old})
   endif()
 endfunction()
+cmake_policy(POP)
 
 if(PART STREQUAL "Game")
   file(REMOVE_RECURSE ${STAGE}/pack ${GAME})

@@ -14,8 +14,9 @@
 namespace {
 
 std::mutex  s_rootLock;
-std::string s_rootNative;  // without a trailing '/'; empty when unset
-std::string s_rootGame;    // the same in GBK with '/' separators, as game paths spell it
+std::string s_rootNative;     // without a trailing '/'; empty when unset
+std::string s_rootGame;       // the same in GBK with '/' separators, as game paths spell it
+std::string s_rootGameUpper;  // the same upper-cased, for paths that spell it in another case
 
 bool Exists(const std::string& path) {
     struct stat info {};
@@ -184,8 +185,10 @@ std::optional<std::filesystem::path> Resolve(std::string_view gamePath, Missing 
     {
         const std::lock_guard guard(s_rootLock);
         const size_t          n = s_rootGame.size();
-        if (n > 0 && game.size() >= n && GbkToUpper(game.substr(0, n)) == GbkToUpper(s_rootGame) &&
-            (game.size() == n || game[n] == '/')) {
+        // Most paths are made from the root as it was set: only others are upper-cased.
+        if (n > 0 && game.size() >= n && (game.size() == n || game[n] == '/') &&
+            (game.compare(0, n, s_rootGame) == 0 ||
+             GbkToUpper(game.substr(0, n)) == s_rootGameUpper)) {
             base = s_rootNative;
             rest = ToNative(std::string_view(game).substr(n));
         } else if (game[0] == '/') {
@@ -231,8 +234,9 @@ void SetGameRoot(const std::filesystem::path& root) {
     }
     std::string           game = Utf8ToGbk(native).value_or(native);
     const std::lock_guard guard(s_rootLock);
-    s_rootNative = std::move(native);
-    s_rootGame   = std::move(game);
+    s_rootNative    = std::move(native);
+    s_rootGameUpper = GbkToUpper(game);
+    s_rootGame      = std::move(game);
 }
 
 std::filesystem::path GetGameRoot() {
