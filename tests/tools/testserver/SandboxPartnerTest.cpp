@@ -12,29 +12,12 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "testserver/SandboxScript.h"
-#include "testserver/ServerScriptHost.h"
+#include "ScriptClients.h"
 
 namespace {
 
-class CPartnerPartClient final : public IScriptClient {
-public:
-    void Send(const CMsg& msg) override { sent.push_back(msg); }
-
-    std::vector<CMsg> sent;
-};
-
 constexpr uint16_t kSongStarted = 65000;  // as the entry names them
 constexpr uint16_t kProfileTeam = 65001;  // answered by 65002 holding the profile's team block
-
-std::string_view PartnerPartText() {
-    for (const SandboxPart& part : SandboxParts()) {
-        if (part.name == "sandbox/partner.lua") {
-            return part.text;
-        }
-    }
-    return {};
-}
 
 class SandboxPartnerPart : public testing::Test {
 protected:
@@ -42,8 +25,8 @@ protected:
 
     void SetUp() override {
         std::string error;
-        ASSERT_FALSE(PartnerPartText().empty()) << "the sandbox no longer holds its partner part";
-        ASSERT_TRUE(m_host.AddPart(PartnerPartText(), "sandbox/partner.lua", error)) << error;
+        ASSERT_FALSE(SandboxPartText("sandbox/partner.lua").empty()) << "the sandbox no longer holds its partner part";
+        ASSERT_TRUE(m_host.AddPart(SandboxPartText("sandbox/partner.lua"), "sandbox/partner.lua", error)) << error;
         // The play part tells it a song has started; alone, the entry does on a message of
         // the test's.
         ASSERT_TRUE(
@@ -78,7 +61,7 @@ protected:
     }
 
     CServerScriptHost  m_host;
-    CPartnerPartClient m_client;
+    CRecordingScriptClient m_client;
     uint64_t           m_now     = 1000;
     int                m_session = 0;
     std::string        m_output;

@@ -10,9 +10,8 @@
 #include "MsgWriter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "ScriptClients.h"
 #include "platform/Gbk.h"
-#include "testserver/SandboxScript.h"
-#include "testserver/ServerScriptHost.h"
 
 namespace {
 
@@ -39,15 +38,6 @@ constexpr uint16_t kEntered = 65000;  // as the house part tells it
 constexpr uint16_t kLeft    = 65001;
 constexpr uint16_t kPhoto   = 65002;  // answered by 65003 holding the sign's photo, if any
 
-std::string_view BoothPartText() {
-    for (const SandboxPart& part : SandboxParts()) {
-        if (part.name == "sandbox/photo_booth.lua") {
-            return part.text;
-        }
-    }
-    return {};
-}
-
 std::string Body(const CMsg& msg) {
     return {reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize()};
 }
@@ -59,8 +49,8 @@ protected:
 
     void SetUp() override {
         std::string error;
-        ASSERT_FALSE(BoothPartText().empty()) << "the sandbox no longer holds its booth part";
-        ASSERT_TRUE(m_host.AddPart(BoothPartText(), "sandbox/photo_booth.lua", error)) << error;
+        ASSERT_FALSE(SandboxPartText("sandbox/photo_booth.lua").empty()) << "the sandbox no longer holds its booth part";
+        ASSERT_TRUE(m_host.AddPart(SandboxPartText("sandbox/photo_booth.lua"), "sandbox/photo_booth.lua", error)) << error;
         ASSERT_TRUE(
             m_host.Load("PROFILE_NICKNAME = client == 1 and 'house' or 'newhouse'\n"
                         "include('sandbox/photo_booth.lua')\n"

@@ -13,28 +13,9 @@
 
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "testserver/SandboxScript.h"
-#include "testserver/ServerScriptHost.h"
+#include "ScriptClients.h"
 
 namespace {
-
-class CPlayPartClient final : public IScriptClient {
-public:
-    void Send(const CMsg& msg) override { sent.push_back(msg); }
-
-    std::vector<CMsg> Take() { return std::exchange(sent, {}); }
-
-    std::vector<CMsg> sent;
-};
-
-std::string_view PartText(std::string_view name) {
-    for (const SandboxPart& part : SandboxParts()) {
-        if (part.name == name) {
-            return part.text;
-        }
-    }
-    return {};
-}
 
 // A seat's echoes so far: how many, the notes they carried, and the score the last one named.
 struct SeatEchoes {
@@ -52,8 +33,8 @@ public:
     void Open(const std::string& room) {
         std::string error;
         for (const char* part : {"sandbox/play.lua", "sandbox/match_room.lua"}) {
-            ASSERT_FALSE(PartText(part).empty()) << "the sandbox no longer holds " << part;
-            ASSERT_TRUE(m_host.AddPart(PartText(part), part, error)) << error;
+            ASSERT_FALSE(SandboxPartText(part).empty()) << "the sandbox no longer holds " << part;
+            ASSERT_TRUE(m_host.AddPart(SandboxPartText(part), part, error)) << error;
         }
         const std::string entry = "HUNT_MONSTER_LIFE = 400\nPLAY_STYLE = 0\n" + room +
                                   "\ninclude('sandbox/play.lua')\ninclude('sandbox/match_room.lua')";
@@ -114,7 +95,7 @@ public:
 
     bool              m_showTime = false;  // the room's echoes carry an energy bonus
     CServerScriptHost m_host;
-    CPlayPartClient   m_client;
+    CRecordingScriptClient m_client;
     uint64_t          m_now     = 1000;
     int               m_session = 0;
     std::string       m_output;

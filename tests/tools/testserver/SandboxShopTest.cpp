@@ -15,19 +15,9 @@
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "testserver/SandboxScript.h"
-#include "testserver/ServerScriptHost.h"
+#include "ScriptClients.h"
 
 namespace {
-
-class CShopClient final : public IScriptClient {
-public:
-    void Send(const CMsg& msg) override { sent.push_back(msg); }
-
-    std::vector<CMsg> Take() { return std::exchange(sent, {}); }
-
-    std::vector<CMsg> sent;
-};
 
 // What the mall shows of the purse: M, G, P and the gold leaves of 2087, the H coins of 5029.
 struct Purse {
@@ -117,7 +107,7 @@ protected:
     }
 
     CServerScriptHost m_host;
-    CShopClient       m_client;
+    CRecordingScriptClient m_client;
     uint64_t          m_now     = 1000;
     int               m_session = 0;
     std::string       m_output;

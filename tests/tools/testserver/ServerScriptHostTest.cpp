@@ -7,14 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "ScriptClients.h"
+
 namespace {
-
-class CFakeClient final : public IScriptClient {
-public:
-    void Send(const CMsg& msg) override { sent.push_back(msg); }
-
-    std::vector<CMsg> sent;
-};
 
 CMsg Message(uint16_t id, std::initializer_list<uint32_t> dwords = {}) {
     return MsgWriter(id).u32s(dwords).Get();
@@ -45,7 +40,7 @@ protected:
     }
 
     CServerScriptHost m_host;
-    CFakeClient       m_client;
+    CRecordingScriptClient m_client;
     uint64_t          m_now = 1000;
     std::string       m_output;
 };
@@ -212,7 +207,7 @@ TEST_F(ServerScriptHost, SessionsKeepTheirOwnGlobalsAndShareOnlyShared) {
         if client == 1 then send_to(2, 3) end
     )",
                             "test.lua", error));
-    CFakeClient other;
+    CRecordingScriptClient other;
     const int   first  = m_host.OpenSession(&m_client, m_now);
     const int   second = m_host.OpenSession(&other, m_now);
     m_host.Deliver(first, Message(1), m_now);
@@ -243,7 +238,7 @@ TEST_F(ServerScriptHost, ASessionCannotChangeAnotherSessionsLibraries) {
     )",
                             "test.lua", error));
     m_host.SetParam("mode", "plain");
-    CFakeClient other;
+    CRecordingScriptClient other;
     const int   first  = m_host.OpenSession(&m_client, m_now);
     const int   second = m_host.OpenSession(&other, m_now);
     EXPECT_EQ(m_host.GetResult(second), SessionResult::Passed) << m_output;
@@ -273,7 +268,7 @@ TEST_F(ServerScriptHost, IncludedPartsRunInTheSessionsGlobals) {
         later = 40 + client
     )",
                             "test.lua", error));
-    CFakeClient other;
+    CRecordingScriptClient other;
     const int   first  = m_host.OpenSession(&m_client, m_now);
     const int   second = m_host.OpenSession(&other, m_now);
     EXPECT_TRUE(m_client.sent.empty());  // the part waits for 5
