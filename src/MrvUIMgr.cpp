@@ -90,6 +90,7 @@ CMrvUIMgr::~CMrvUIMgr() {
     m_messageBox.reset();
     m_retiredBoxes.clear();
     m_retiredLayout.reset();
+    m_takenLayouts.clear();
     m_sharedEdit.reset();
     if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
         m_layers[UI_LAYER_TOOLTIP]->DetachChildren();
@@ -165,6 +166,7 @@ void CMrvUIMgr::Shutdown() {
     m_messageBox.reset();
     m_retiredBoxes.clear();
     m_retiredLayout.reset();
+    m_takenLayouts.clear();
     m_sharedEdit.reset();
     if (m_layers[UI_LAYER_TOOLTIP] != nullptr) {
         m_layers[UI_LAYER_TOOLTIP]->DetachChildren();  // the tips belong to their controls
@@ -589,9 +591,64 @@ void CMrvUIMgr::LoadBackLayer(const char* path) {
     LoadIntoLayer(UI_LAYER_BACK, path);
 }
 
+void CMrvUIMgr::TakeDialogLayoutFromOwner(const CDialogBase* keeper) {
+    const std::shared_ptr<CDialogBase*> life = m_dialogLayoutOwner.lock();
+    m_dialogLayoutOwner.reset();
+    CCtlStatic* const layer = m_layers[UI_LAYER_DIALOG].get();
+    if (life == nullptr || *life == nullptr || *life == keeper || layer == nullptr ||
+        !layer->HasChildren()) {
+        return;
+    }
+    CDialogBase* const owner = *life;
+    TakenLayout        taken{owner, {}};
+    while (CCtlWindow* const window = layer->GetFirstChild()) {
+        window->RemoveFromParent();
+        window->Show(false);  // neither drawn nor stepping its effects
+        // Its names go now: the layout loaded next is the one they find.
+        std::vector<CCtlWindow*> open = {window};
+        while (!open.empty()) {
+            CCtlWindow* const at = open.back();
+            open.pop_back();
+            ForgetControl(at->GetName(), at);
+            for (CCtlWindow* child = at->GetFirstChild(); child != nullptr;
+                 child             = child->GetNextSibling()) {
+                open.push_back(child);
+            }
+        }
+        taken.windows.emplace_back(window);
+    }
+    m_dialogBg = nullptr;
+    m_takenLayouts.push_back(std::move(taken));
+    owner->OnLayoutTaken();
+}
+
+void CMrvUIMgr::LoadOwnDialogLayout(CDialogBase& owner, const char* path, bool disableScreen) {
+    TakeDialogLayoutFromOwner(&owner);
+    LoadDialogLayout(path, disableScreen);
+    m_dialogLayoutOwner = owner.GetLife();
+}
+
+void CMrvUIMgr::CloseDialogLayoutOf(const CDialogBase& owner) {
+    const CDialogBase* const holder = GetDialogLayoutOwner();
+    if (holder == nullptr || holder == &owner) {
+        m_dialogLayoutOwner.reset();
+        CloseDialogLayout();
+    }
+}
+
+const CDialogBase* CMrvUIMgr::GetDialogLayoutOwner() const {
+    const std::shared_ptr<CDialogBase*> life = m_dialogLayoutOwner.lock();
+    return life != nullptr ? *life : nullptr;
+}
+
+void CMrvUIMgr::FreeTakenDialogLayout(const CDialogBase& owner) {
+    std::erase_if(m_takenLayouts,
+                  [&owner](const TakenLayout& taken) { return taken.owner == &owner; });
+}
+
 void CMrvUIMgr::LoadDialogLayout(const char* path, bool disableScreen) {
     HideTooltips();
-    m_dialogLayoutOwner = nullptr;
+    TakeDialogLayoutFromOwner(nullptr);
     LoadIntoLayer(UI_LAYER_DIALOG, path);
     if (disableScreen) {
         EnableScreen(false);
@@ -602,7 +659,7 @@ void CMrvUIMgr::LoadDialogLayout(const char* path, bool disableScreen) {
 }
 
 void CMrvUIMgr::CloseDialogLayout() {
-    m_dialogLayoutOwner = nullptr;
+    TakeDialogLayoutFromOwner(nullptr);
     ClearLayer(UI_LAYER_DIALOG);
     const CCtlStatic* const box = m_layers[UI_LAYER_MESSAGE].get();
     if (box == nullptr || !box->HasChildren()) {

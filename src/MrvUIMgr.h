@@ -66,8 +66,10 @@ public:
     // and the element.
     void         LoadDialogLayout(const char* path, bool disableScreen) override;  // null clears
     void         CloseDialogLayout() override;
-    void         SetDialogLayoutOwner(const void* owner) override { m_dialogLayoutOwner = owner; }
-    const void*  GetDialogLayoutOwner() const override { return m_dialogLayoutOwner; }
+    void LoadOwnDialogLayout(CDialogBase& owner, const char* path, bool disableScreen) override;
+    void CloseDialogLayoutOf(const CDialogBase& owner) override;
+    const CDialogBase* GetDialogLayoutOwner() const override;
+    void               FreeTakenDialogLayout(const CDialogBase& owner) override;
     void         LoadModalLayout(const char* path) override;
     void         CloseModalLayout() override;
     void         CreatePopMenu(const char* path) override;  // null clears
@@ -214,6 +216,8 @@ private:
     void LoadIntoLayer(int32_t layer, const char* path);
     void CreateScreenFromXml(int32_t layer, const char* path);
     void ClearLayer(int32_t layer);  // deletes its children and forgets its background
+    // Before the dialog layer's content goes: a living dialog's other than `keeper`'s is kept.
+    void TakeDialogLayoutFromOwner(const CDialogBase* keeper);
     void MakeLayerBackground(int32_t layer);
     void OnEscapeKey(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
     void SetupOrtho(float z);
@@ -259,7 +263,14 @@ private:
     std::vector<CDialogBase*>                                   m_dialogs;
     uint8_t                                                     m_dialogFlag = 1;
     bool                                                        m_modal      = false;
-    const void*                                                 m_dialogLayoutOwner = nullptr;
+    // The dialog whose layout the dialog layer holds (expired: nobody's), and the windows of
+    // dialogs whose layout another took, each kept off the screen until its dialog is gone.
+    std::weak_ptr<CDialogBase*> m_dialogLayoutOwner;
+    struct TakenLayout {
+        const CDialogBase*                              owner;
+        std::vector<std::unique_ptr<Ctl2D::CCtlWindow>> windows;
+    };
+    std::vector<TakenLayout>                                    m_takenLayouts;
     Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
     bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;

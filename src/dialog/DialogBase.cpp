@@ -37,6 +37,9 @@ CDialogBase::~CDialogBase() {
         g_pUIMgr->ForgetControl(ROOT_WINDOW_NAME, m_rootWindow);
         g_pUIMgr->PopDialog(this);
     }
+    if (UI() != nullptr) {
+        UI()->FreeTakenDialogLayout(*this);
+    }
     m_rootWindow = nullptr;
 }
 
@@ -47,7 +50,7 @@ void CDialogBase::PlaySound(int32_t id) {
 }
 
 void CDialogBase::Cancel() {
-    if (m_cancelControl != nullptr) {
+    if (m_cancelControl != nullptr && m_layoutTaken == 0) {
         m_cancelControl->m_onCommand.Invoke(0, m_cancelControl, 0);
     }
 }
@@ -60,7 +63,9 @@ void CDialogBase::Run() {
         m_created = 1;
         return;
     }
-    Update();
+    if (m_layoutTaken == 0) {
+        Update();
+    }
 }
 
 void CDialogBase::SetEffectFlags(bool fade, bool scale, bool spin) {
@@ -206,17 +211,20 @@ void CDialogBase::OnEffectEnd(Ctl2D::ICtlEffect* effect) {
 }
 
 void CDialogBase::CloseOwnDialogLayout() const {
-    IUIHost* const ui = UI();
-    if (ui == nullptr) {
-        return;
-    }
-    const void* const owner = ui->GetDialogLayoutOwner();
-    if (owner == nullptr || owner == this) {
-        ui->CloseDialogLayout();
+    if (UI() != nullptr) {
+        UI()->CloseDialogLayoutOf(*this);
     }
 }
 
+void CDialogBase::OnLayoutTaken() {
+    m_layoutTaken = 1;
+    m_closed      = 1;
+}
+
 void CDialogBase::Close() {
+    if (m_layoutTaken != 0) {
+        return;  // closed when its layout was taken
+    }
     if (m_rootWindow != nullptr && m_effectCount != 0 && m_opened != 0) {
         m_rootWindow->Enable(false);
         OnTransition();

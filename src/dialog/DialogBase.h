@@ -66,6 +66,11 @@ public:
     // Clears the dialog layer unless it holds another dialog's layout: the layer holds one
     // layout, and a dialog loaded over this one owns it now.
     void CloseOwnDialogLayout() const;
+    // The dialog layer's call when another layout took this dialog's place: the windows are off
+    // the screen, kept until the dialog is gone, and the dialog ends at once, silently; its
+    // frame, Close and Cancel touch them no more.
+    void OnLayoutTaken();
+    bool IsLayoutTaken() const { return m_layoutTaken != 0; }
     void OnEffectEnd(Ctl2D::ICtlEffect* effect);
     void SetEffectFlags(bool fade, bool scale, bool spin);
     // What the first Run does after Create; the message box calls it from its constructor.
@@ -126,6 +131,7 @@ private:
     uint8_t            m_progress[KIND_COUNT] = {};  // 0 opening, 1 opened, 2 closed
     uint8_t            m_effectCount = 0;
     uint8_t            m_opened      = 0;
+    uint8_t                       m_layoutTaken             = 0;
 };
 
 // Puts a dialog into an owner's slot: the old one goes first, so two never hold the screen.

@@ -12,8 +12,7 @@ bool LoadFeatureDialog(CDialogBase& dialog, const char* layout) {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        CDialogBase::UI()->LoadDialogLayout(layout, false);
-        CDialogBase::UI()->SetDialogLayoutOwner(&dialog);
+        CDialogBase::UI()->LoadOwnDialogLayout(dialog, layout, false);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the dialog %s has no layout: %s", layout, e.what());
         dialog.MarkClosed();

@@ -13,6 +13,7 @@
 
 #include "2DControl/IUIMgr.h"
 
+class CDialogBase;
 class CNoticeDlg;
 namespace Ctl2D {
 class CCtlStatic;
@@ -45,10 +46,15 @@ public:
     // and the element.
     virtual void LoadDialogLayout(const char* path, bool disableScreen) = 0;  // null clears
     virtual void CloseDialogLayout()                                    = 0;
-    // The dialog whose layout the dialog layer holds, where a dialog said so after loading it;
-    // null after a load or a close that named none.
-    virtual void        SetDialogLayoutOwner(const void* owner) = 0;
-    virtual const void* GetDialogLayoutOwner() const            = 0;
+    // The layer holds one layout. A load or close that would delete the layout of another
+    // dialog still alive takes its windows off the screen instead, keeps them until that dialog
+    // is gone and tells it (CDialogBase::OnLayoutTaken): it still holds pointers to them.
+    virtual void LoadOwnDialogLayout(CDialogBase& owner, const char* path, bool disableScreen) = 0;
+    // Clears the layer when it holds the owner's layout or nobody's; else nothing.
+    virtual void               CloseDialogLayoutOf(const CDialogBase& owner) = 0;
+    virtual const CDialogBase* GetDialogLayoutOwner() const                  = 0;
+    // The dialog is going: the windows kept for it go too.
+    virtual void FreeTakenDialogLayout(const CDialogBase& owner)        = 0;
     virtual void LoadModalLayout(const char* path)                      = 0;
     virtual void CloseModalLayout()                                     = 0;
     virtual void CreatePopMenu(const char* path)                        = 0;  // null clears
@@ -137,6 +143,8 @@ public:
 // Lookups by layout name for states and dialogs, through the registered host. A name that no
 // control has is logged and does nothing; names are never formats.
 bool                  LoadUILayout(const char* path, bool disableScreen);  // from "Datas\UI.bin"
+// The same as the dialog's own layout (IUIHost::LoadOwnDialogLayout).
+bool                  LoadUILayout(CDialogBase& owner, const char* path, bool disableScreen);
 Ctl2D::CCtlEventSink* FindUIControl(const std::string& name);
 void                  ShowUIControl(const std::string& name, bool show);
 void                  HideUIControl(const std::string& name);

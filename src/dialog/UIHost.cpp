@@ -61,6 +61,15 @@ bool LoadUILayout(const char* path, bool disableScreen) {
     return true;
 }
 
+bool LoadUILayout(CDialogBase& owner, const char* path, bool disableScreen) {
+    if (CDialogBase::UI() == nullptr) {
+        return false;
+    }
+    SetCurrentPack("Datas\\UI.bin");
+    CDialogBase::UI()->LoadOwnDialogLayout(owner, path, disableScreen);
+    return true;
+}
+
 CCtlEventSink* FindUIControl(const std::string& name) {
     return CDialogBase::UI() != nullptr ? CDialogBase::UI()->FindControl(name) : nullptr;
 }

@@ -822,6 +822,59 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
         2);
 }
 
+bool TaskDialogGone() {
+    const auto* const home = Current<CStateMyCohabitHouse>();
+    return home != nullptr && home->GetDialog(HouseDialog::Task) == nullptr;
+}
+
+// The account "newhouse", newly moved into the shared house: the houses of the hall's places
+// menu, "Intohouse", and the guide chain's task dialog that greets the new resident, whose first
+// task the player accepts; then the house for as long as the sandbox takes to find the task done
+// and the residents' social life takes to come.
+TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTask) {
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto            calm  = [this] { return Calm(); };
+    std::vector<TourStop> stops = WayToTheSquare("newhouse", calm);
+    const auto            house = [calm] { return Running(STATE_COHABIT_HOUSE) && calm(); };
+    // The guide chain's task dialog, standing with the button of the task's next step.
+    const auto tasks = [](const char* step) {
+        return [step] {
+            const auto* const home = Current<CStateMyCohabitHouse>();
+            return Running(STATE_COHABIT_HOUSE) && home != nullptr &&
+                   IsOpen(home->GetDialog(HouseDialog::Task)) && ControlTakesClicks(step);
+        };
+    };
+    const auto houses = [calm] {
+        return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
+               ShownControl("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway() && calm();
+    };
+    const auto                  houseTags = HouseTags;
+    const std::vector<TourStop> more      = {
+             {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
+             {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
+             {"the hall's houses", houses, 1000, 0, {ClickOn("Intohouse")}},
+             // The chain greets the resident on entry: the dialog the account is sent into.
+             {"the guide task's greeting",
+              tasks("TaskAccept"),
+              1500,
+              1,
+              {ClickOn("TaskAccept")},
+              houseTags},
+             // Accepted, the dialog goes: what stands after it came unasked.
+             {nullptr, [] { return TaskDialogGone(); }, 0, 0},
+             {"the house with its guide task under way",
+              [house] { return house() && StandingDialogs().empty(); },
+              60000,
+              0,
+              {},
+              houseTags},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    Tour(server, stops, {}, 2);
+}
+
 // The account "match": the partner challenge's lobby the server sends it into after the hall,
 // the paired team's room for as long as its pushes take to come, and its song. A partner room
 // has no start button: the server announces the start countdown, the room shows it, and at its

@@ -45,7 +45,7 @@ void CFamilyNickNameAmendDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        UI()->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadOwnDialogLayout(*this, LAYOUT, true);
         ResetCurrentPack();
     } catch (const CMrvException& e) {
         ResetCurrentPack();

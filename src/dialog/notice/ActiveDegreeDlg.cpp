@@ -262,7 +262,7 @@ void CActiveDegreeDlg::Create() {
     UI()->HidePopMenu();
     try {
         SetCurrentPack("Datas\\UI.bin");
-        UI()->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadOwnDialogLayout(*this, LAYOUT, true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the activity hub has no layout: %s", e.what());
         MarkClosed();

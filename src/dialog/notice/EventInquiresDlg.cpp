@@ -353,7 +353,7 @@ void CEventInquiresDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        UI()->LoadDialogLayout(LAYOUT, false);
+        UI()->LoadOwnDialogLayout(*this, LAYOUT, false);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the event inquiry has no layout: %s", e.what());
         MarkClosed();

@@ -30,7 +30,7 @@ std::string CJuZhenKaDlg::CellLabel(int32_t index) const {
 }
 
 void CJuZhenKaDlg::Create() {
-    LoadUILayout(LAYOUT, true);
+    LoadUILayout(*this, LAYOUT, true);
     m_closed = 0;
     BindLoginDialogButton("JuZhenKa-OK", NewDelegate(this, &CJuZhenKaDlg::OnOk));
     BindLoginDialogButton("JuZhenKa-Cancel", NewDelegate(this, &CJuZhenKaDlg::OnCancel));

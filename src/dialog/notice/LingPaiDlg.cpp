@@ -57,7 +57,7 @@ CLingPaiDlg::~CLingPaiDlg() {
 }
 
 void CLingPaiDlg::Create() {
-    LoadUILayout(LAYOUT, true);
+    LoadUILayout(*this, LAYOUT, true);
     m_closed = 0;
     BindLoginDialogButton("LingPai-OK", NewDelegate(this, &CLingPaiDlg::OnOk));
     BindLoginDialogButton("LingPai-Cancel", NewDelegate(this, &CLingPaiDlg::OnCancel));

@@ -122,7 +122,7 @@ void CVirusDlg::Create() {
     }
     try {
         SetCurrentPack("Datas\\UI.bin");
-        UI()->LoadDialogLayout(LAYOUT, true);
+        UI()->LoadOwnDialogLayout(*this, LAYOUT, true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the trojan-scan tool has no layout: %s", e.what());
         MarkClosed();

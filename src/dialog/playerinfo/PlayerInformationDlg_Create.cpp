@@ -81,7 +81,7 @@ void CPlayerInformationDlg::Create() {
                                       "PlayerInformationDlg\\level_pic%d.an", 191 + i);
             }
         }
-        UI()->LoadDialogLayout(LAYOUT, false);
+        UI()->LoadOwnDialogLayout(*this, LAYOUT, false);
         UI()->CreatePopMenu(POP_MENU);
     } catch (const CMrvException& e) {
         ResetCurrentPack();

@@ -103,7 +103,7 @@ void CMusicSelDlg::Create() {
     if (UI() != nullptr) {
         try {
             SetCurrentPack("Datas\\UI.bin");
-            UI()->LoadDialogLayout(LAYOUT, false);
+            UI()->LoadOwnDialogLayout(*this, LAYOUT, false);
         } catch (const CMrvException& e) {
             MRV_LOG_ERROR("the song dialog has no layout: %s", e.what());
             MarkClosed();

@@ -294,7 +294,7 @@ void CStatisticDlg::CreateKindPanels() {
 
 // A room kind whose screen the data lacks shows its rows on the plain screen.
 bool CStatisticDlg::LoadLayout(const std::string& layout) {
-    if (!StatisLoadLayout(layout, &m_folder)) {
+    if (!StatisLoadLayout(*this, layout, &m_folder)) {
         return false;
     }
     // The results may open the level box before the opening effects are built.

@@ -94,7 +94,7 @@ void CStatisticDlg_KX::Create() {
     if (UI() == nullptr) {
         return;
     }
-    if (!StatisLoadLayout(IsPetLayout() ? LAYOUT_PET : LAYOUT, &m_folder)) {
+    if (!StatisLoadLayout(*this, IsPetLayout() ? LAYOUT_PET : LAYOUT, &m_folder)) {
         // Without a screen nobody could leave it: finish as the OK button would.
         m_nextState = m_room.ownSeatState == SEAT_REMOVED ? CStatisticDlg::NEXT_HALL : CStatisticDlg::NEXT_ROOM;
         MarkClosed();

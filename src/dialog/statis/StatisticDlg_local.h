@@ -103,6 +103,6 @@ bool StatisOpenAwardBox(uint8_t awardKind);
 // The family emblem won: its big picture and count in the emblem panel.
 void StatisShowEmblem(uint16_t picture, uint16_t count);
 // The layout and its folder's pictures; false, logged, when the data lacks it.
-bool StatisLoadLayout(const std::string& layout, std::string* folder);
+bool StatisLoadLayout(CDialogBase& dialog, const std::string& layout, std::string* folder);
 // The grade pictures beside a layout; logged when fewer than the grades.
 void StatisLoadGradeFrames(const std::string& folder, std::vector<TexFrame>* frames);

@@ -335,14 +335,14 @@ void StatisShowEmblem(uint16_t picture, uint16_t count) {
 
 // --- the layout ----------------------------------------------------------------------------------
 
-bool StatisLoadLayout(const std::string& layout, std::string* folder) {
+bool StatisLoadLayout(CDialogBase& dialog, const std::string& layout, std::string* folder) {
     *folder = layout.substr(0, layout.find_last_of('\\') + 1);
     try {
         if (g_pUIPicMgr != nullptr) {
             g_pUIPicMgr->LoadPics(*folder);  // once; later loads find it loaded
         }
         SetCurrentPack("Datas\\UI.bin");
-        CDialogBase::UI()->LoadDialogLayout(layout.c_str(), true);
+        CDialogBase::UI()->LoadOwnDialogLayout(dialog, layout.c_str(), true);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the result screen has no layout %s: %s", layout.c_str(), e.what());
         return false;

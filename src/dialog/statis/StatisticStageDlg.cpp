@@ -104,7 +104,7 @@ int32_t CStatisticStageDlg::GetStar(int32_t row, int32_t star) const {
 // --- the first run -------------------------------------------------------------------------------
 
 void CStatisticStageDlg::Create() {
-    if (UI() == nullptr || !StatisLoadLayout(LAYOUT, &m_folder)) {
+    if (UI() == nullptr || !StatisLoadLayout(*this, LAYOUT, &m_folder)) {
         MRV_LOG_WARNING("the stage result runs without its screen");
     }
     layerctl::Show("stage_win", false);

@@ -133,7 +133,7 @@ void CTeachingDlg::Create() {
     IUIHost& ui = *UI();
     try {
         SetCurrentPack("Datas\\UI.bin");
-        ui.LoadDialogLayout(LAYOUT, false);
+        ui.LoadOwnDialogLayout(*this, LAYOUT, false);
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the tutorial dialog has no layout: %s", e.what());
         MarkClosed();

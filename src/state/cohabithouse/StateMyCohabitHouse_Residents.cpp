@@ -47,6 +47,7 @@
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "system/CameraMgr.h"
+#include "system/FontMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/MotionPlayer.h"
 #include "system/PackFile.h"
@@ -251,6 +252,19 @@ constexpr DevRect SMALL_FIGURE_RECT{-76, -47, -20, -17};
 constexpr DevRect COMPANION_RECT{-100, -82, -68, -48};
 constexpr float   COMPANION_X[] = {-16, -52, 20, -88, 56, -124, 92};
 constexpr float   COMPANION_Y   = -90;
+
+// A name wider than the label widens it, so that a long name is never cut; the level beside it
+// is placed after the name already.
+void WidenToText(Ctl2D::CCtlLabel& label) {
+    uint32_t font = label.GetFont();
+    if (label.IsFontDirty() && g_pFontMgr != nullptr) {
+        font = g_pFontMgr->GetFont(label.GetFontName(), 0, label.GetFontHeight(),
+                                   label.GetFontWeight(), label.IsItalic() ? 1 : 0);
+    }
+    const int32_t width = Ctl2D::MeasureText(font, label.GetText()) + 4;
+    label.m_sizeRect.right =
+        label.m_sizeRect.left + std::max(width, LABEL_RECT.right - LABEL_RECT.left);
+}
 
 }  // namespace
 
@@ -583,6 +597,7 @@ void CStateMyCohabitHouse::ShowHeadLabels(const CPlayerInfo& player, int32_t i) 
             label->SetOutlineColour(0xFF000000);
         }
     }
+    WidenToText(*name);
     std::vector<TexFrame> emblems;
     if (g_pUIPicMgr != nullptr) {
         const CScopedPack pack("Datas\\UI.bin");

@@ -194,6 +194,33 @@ TEST_F(SmallLobbyDialogs, ADialogClosingUnderANewerOneLeavesTheNewerOnesLayout) 
     EXPECT_EQ(m_ui.FindControl("TheBossDlg_Btn_OK"), nullptr);
 }
 
+// A dialog whose layout a newer one took still holds its windows: its frame, its Cancel, its
+// Close and its end touch them, where they used to be freed under it. It ends at once, and the
+// newer layout alone stands and answers to the names.
+TEST_F(SmallLobbyDialogs, ADialogWhoseLayoutANewerOneTookEndsWithoutTouchingFreedWindows) {
+    auto add = std::make_unique<CAddFriendDlg>();
+    for (int i = 0; i < 12 && !add->IsOpened(); ++i) {
+        Frame(50);
+        add->Run();
+    }
+    ASSERT_TRUE(add->IsOpened());
+    CBossNoticeDlg boss;
+    boss.Run();
+    ASSERT_TRUE(boss.IsCreated());
+
+    EXPECT_TRUE(add->IsLayoutTaken());
+    EXPECT_TRUE(add->IsClosed()) << "its owner reaps it on the next frame";
+    EXPECT_EQ(m_ui.FindControl("btn_OK"), nullptr) << "its names went with its windows";
+    add->Run();
+    add->Cancel();
+    add->Close();
+    EXPECT_EQ(m_ui.GetDialogLayoutOwner(), &boss);
+    add.reset();
+    EXPECT_NE(m_ui.FindControl("TheBossDlg_Btn_OK"), nullptr);
+    EXPECT_EQ(m_ui.GetDialogLayoutOwner(), &boss);
+    EXPECT_FALSE(boss.IsClosed());
+}
+
 // --- cheer band ------------------------------------------------------------------------------
 
 class CheerbandDlgTest : public SmallLobbyDialogs {
