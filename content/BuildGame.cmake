@@ -11,10 +11,10 @@
 #
 # The tools make the same bytes from the same inputs, so a part's folder is kept, as the compiler
 # cache keeps objects, under a key of everything it is made from: every file of content/, the
-# charts it reads, its tools' own bytes, the shared libraries they load and the fonts installed.
-# Another clone of the same sources takes it from there instead of running the tools again. The
-# cache is MARIVO_DATA_CACHE (a folder; "off" for none), else ~/.cache/marivo/game-parts; it keeps
-# the newest few folders of each part.
+# charts it reads, its tools' own bytes, the shared libraries they load, the fonts installed and
+# the CMake that runs the parts. Another clone of the same sources takes it from there instead of
+# running the tools again. The cache is MARIVO_DATA_CACHE (a folder; "off" for none), else
+# ~/.cache/marivo/game-parts; it keeps the newest few folders of each part.
 
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -55,7 +55,7 @@ endfunction()
 
 # The key of this part's folder: what the tools read and what they are.
 function(part_key out)
-  set(text "game part 1\n${PART} ${SHARE} ${SHARES}\n")
+  set(text "game part 1 ${CMAKE_VERSION}\n${PART} ${SHARE} ${SHARES}\n")
   hash_tree(text ${SOURCE})
   if(USES_CHARTS)
     hash_tree(text ${CHARTS})
