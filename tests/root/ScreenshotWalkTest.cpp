@@ -138,6 +138,7 @@
 #include "state/matchroom/StateMatchRoom.h"
 #include "state/myhouse/StateMyHouse.h"
 #include "state/replay/StateReplay.h"
+#include "state/replay_kx/StateReplay_KX.h"
 #include "state/room/StateRoom.h"
 #include "state/shop/StateShop.h"
 #include "state/teaching/StateTeaching.h"
@@ -289,6 +290,7 @@ enum Screen : size_t {
     SCREEN_SHOP_FEATURED,   // the featured outfit's buy dialog
     SCREEN_SHOP_FEATURED_BOUGHT,  // and its purchase's answer
     SCREEN_SHOP_FEATURED_REFUSED,  // another outfit, which the rest of the money cannot pay
+    SCREEN_HOUSE_TV_CRAZY,  // the house television's second replay, a Crazy4 beat battle
     SCREEN_COUNT
 };
 
@@ -637,6 +639,14 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"shop_featured", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured_bought", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured_refused", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    // The Crazy4 replay as its music starts: only its opaque panels are compared; the stage,
+    // its cameras, the dancer and the beat display move on the clock.
+    {"house_tv_crazy", MaskAllBut({
+                           {12, 550, 292, 590},   // the score panel
+                           {474, 568, 790, 592},  // the chat line
+                           {474, 10, 600, 36},    // the song bar's name
+                           {700, 520, 788, 548},  // the leave button
+                       })},
 };
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
@@ -4014,4 +4024,139 @@ TEST_F(ScreenshotLobbyWalk, TheRoomListLobbyAndItsPlayersPanelLookAsReviewed) {
     WalkToScreens("walker",
                   {{SCREEN_LOBBY, rooms, [] { ClickControl("ListShow"); }},
                    {SCREEN_LOBBY_PLAYERS, players, {}}});
+}
+
+// The shared house's television with the sample replays as scripts/play.sh installs them, used
+// as a player did: the account "house" walks into its house and opens the television, plays the
+// third row, the PET game, which the television refuses with its box, closes the box, then picks
+// the second row, the Crazy4 beat battle, and plays it; the replay's screen is captured once its
+// music is under way.
+class ScreenshotHouseTvWalk : public ScreenshotWalk {};
+
+TEST_F(ScreenshotHouseTvWalk, TheTelevisionsSecondReplayPlaysItsCrazyGameAsReviewed) {
+    std::error_code ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    for (const auto& sample :
+         std::filesystem::directory_iterator(TestBuildPath("sample/replays"), ec)) {
+        std::filesystem::copy_file(sample.path(), ReplayFolder() / sample.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << sample.path() << ": " << ec.message();
+    }
+    ASSERT_FALSE(ec) << ec.message();
+
+    enum class Leg {
+        Square, Places, Houses, Help, House, Tv, PickedPet, Box, Refused, Picked, Replay
+    } leg = Leg::Square;
+    const auto shown = [](const char* name) {
+        const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
+        return control != nullptr && control->IsShownFlag();
+    };
+    const auto tvList = [] {
+        const auto* const house = Current<CStateMyCohabitHouse>();
+        const auto* const tv =
+            house != nullptr ? dynamic_cast<const CHouseTvDlg*>(house->GetDialog(HouseDialog::Tv))
+                             : nullptr;
+        return tv != nullptr && tv->IsOpened() ? tv : nullptr;
+    };
+    const auto replay = [&](int settled) {
+        switch (leg) {
+            case Leg::Square:
+                if (HallSquareArrived() && settled > 2) {
+                    ClickControl("hallrank");
+                    leg = Leg::Places;
+                }
+                return false;
+            case Leg::Places:
+                if (shown("Apply_Pop2") && settled > 2) {
+                    ClickControl("Apply_Pop2");
+                    leg = Leg::Houses;
+                }
+                return false;
+            case Leg::Houses: {
+                const auto* const hall = Current<CStateCommunityHall>();
+                if (hall != nullptr && hall->GetPage() == HALL_PAGE_HOUSE && shown("Intohouse") &&
+                    !g_pMrvUIMgr->IsAnyEffectUnderway() && settled > 2) {
+                    ClickControl("Intohouse");
+                    leg = Leg::Help;
+                }
+                return false;
+            }
+            case Leg::Help:
+                if (Running(STATE_COHABIT_HOUSE) && shown("Win_help") && settled > 2) {
+                    ClickControl("helpColse");
+                    leg = Leg::House;
+                }
+                return false;
+            case Leg::House:
+                if (Running(STATE_COHABIT_HOUSE) && !shown("Win_help") &&
+                    g_pMrvUIMgr->GetTopDialog() == nullptr && ControlTakesClicks("dianshi") &&
+                    settled > 2) {
+                    ClickControl("dianshi");
+                    leg = Leg::Tv;
+                }
+                return false;
+            case Leg::Tv:
+            case Leg::Refused: {
+                // The third row, then the second, where a player points at it.
+                const int32_t            row  = leg == Leg::Tv ? 2 : 1;
+                const CHouseTvDlg* const tv   = tvList();
+                const auto* const        list =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("TvList");
+                if (tv == nullptr || list == nullptr || list->GetItemCount() <= row ||
+                    g_pMrvUIMgr->GetMessageBox() != nullptr ||
+                    g_pMrvUIMgr->IsAnyEffectUnderway() || !ControlTakesClicks("Play") ||
+                    settled <= 2) {
+                    return false;
+                }
+                float xy[2] = {0, 0};
+                list->GetScreenPos(xy);
+                const int32_t x = static_cast<int32_t>(xy[0]) + list->GetWidth() / 2;
+                for (int32_t y = static_cast<int32_t>(xy[1]);
+                     y < static_cast<int32_t>(xy[1]) + list->GetHeight(); ++y) {
+                    if (list->RowFromPoint(x, y) == row) {
+                        PushClick({x, y + list->GetRowHeight() / 2});
+                        leg = leg == Leg::Tv ? Leg::PickedPet : Leg::Picked;
+                        return false;
+                    }
+                }
+                ADD_FAILURE() << "the television's list shows no row " << row;
+                return false;
+            }
+            case Leg::PickedPet: {
+                const CHouseTvDlg* const tv = tvList();
+                if (tv != nullptr && tv->GetSelectedReplay() == 2 && settled > 2) {
+                    EXPECT_EQ(tv->GetReplays()[2].name, "130426203000.rec");
+                    ClickControl("Play");
+                    leg = Leg::Box;
+                }
+                return false;
+            }
+            case Leg::Box:
+                if (CNoticeDlg* const box = BoxSaying("该模式不支持录像播放");
+                    box != nullptr && ControlTakesClicks("Dialog-Close")) {
+                    ClickControl("Dialog-Close");
+                    leg = Leg::Refused;
+                }
+                return false;
+            case Leg::Picked: {
+                const CHouseTvDlg* const tv = tvList();
+                if (tv != nullptr && tv->GetSelectedReplay() == 1 && settled > 2) {
+                    EXPECT_EQ(tv->GetReplays()[1].name, "130427203000.rec");
+                    ClickControl("Play");
+                    leg = Leg::Replay;
+                }
+                return false;
+            }
+            case Leg::Replay: {
+                EXPECT_EQ(BoxSaying("该模式不支持录像播放"), nullptr)
+                    << "the television refuses its second replay";
+                const auto* const kx = Current<CStateReplay_KX>();
+                return Running(STATE_REPLAY_KX) && kx != nullptr && !kx->HasFailed() &&
+                       kx->GetMusicStartedAt() != 0 && ControlTakesClicks("ReplayExit") &&
+                       settled > 2;
+            }
+        }
+        return false;
+    };
+    WalkToScreens("house", {{SCREEN_HOUSE_TV_CRAZY, replay, {}}});
 }
