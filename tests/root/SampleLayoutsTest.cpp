@@ -682,15 +682,16 @@ bool Meet(const DevRect& a, const DevRect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-// The players' banners run over the top-left corner of every screen but play: a header that
-// no walk checks with the banner keeps its texts (and the places code writes texts into) out
-// of the corner, so a banner never hides a screen's title.
+// The players' banners run over the top-left corner of every screen but play: a header keeps
+// its texts (and the places code writes texts into) out of the corner, so a banner never hides
+// a screen's title, whenever the walks happen to look at the screen.
 TEST_F(SampleLayouts, HeadersKeepTheirTextsClearOfTheBanner) {
     const struct {
         const char* layout;
         const char* header;
     } headers[] = {
         {"StateWeb\\StateWeb.xml", "header"},
+        {"MatchLobby\\MrvLobby.xml", "win1"},
     };
     for (const auto& one : headers) {
         std::vector<Named> named;

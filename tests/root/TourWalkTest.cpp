@@ -271,6 +271,7 @@ protected:
         size_t                                   stop    = 0;
         bool                                     resting = false, settledChecked = false;
         uint32_t                                 restFrom = 0, dismissFrom = 0;
+        int32_t                                  restState = 0;
         size_t                                   wayAsked = 0;
         std::vector<std::weak_ptr<CDialogBase*>> asked;
         std::weak_ptr<CDialogBase*>              dismissing;
@@ -297,6 +298,13 @@ protected:
         const auto report = [this](const std::string& problem) { m_problems.push_back(problem); };
         const auto checkScreen = [&](const TourStop& at, const std::string& when) {
             const std::string name = std::string(at.screen) + when;
+            // A screen the server moved the player on from during its rest was never looked at:
+            // what is checked then is the next screen, under this one's name.
+            if (g_pStateMgr->GetCurrentId() != restState) {
+                report(name + ": left for state " + std::to_string(g_pStateMgr->GetCurrentId()) +
+                       " before it was checked");
+                return;
+            }
             // Where the banner is not drawn, nothing lies under it.
             const bool banner = !CBroadcastBanner::IsHiddenIn(g_pStateMgr->GetCurrentId());
             for (const std::string& found :
@@ -380,6 +388,7 @@ protected:
                 resting        = true;
                 settledChecked = false;
                 restFrom       = ClockNowMs();
+                restState      = g_pStateMgr->GetCurrentId();
                 if (CWalkClock* const clock = CWalkClock::Current();
                     clock != nullptr && at.restMs >= LONG_REST_MS) {
                     clock->Watch(true);
@@ -880,7 +889,11 @@ TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTask) {
 // has no start button: the server announces the start countdown, the room shows it, and at its
 // end the room starts the song by itself.
 TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    // The room comes long after the lobby's mail question has been read and the lobby has
+    // rested, so the lobby is checked as the player sees it, however late its answers come.
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = {{"match_room_ms", "10000"}},
+                                                     .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto                  calm  = [this] { return Calm(); };
@@ -888,7 +901,13 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     std::vector<TourStop>       stops = WayToTheSquare("match", calm);
     const std::vector<TourStop> more  = {
         {"the partner challenge's lobby",
-         [calm] { return Running(STATE_MATCH_LOBBY) && calm(); },
+         [calm] {
+             // The own panel filled and the partner mark up: the lobby's answers have come.
+             const auto* const name =
+                 dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("charname"));
+             return Running(STATE_MATCH_LOBBY) && ShownControl("partnermode") &&
+                    name != nullptr && !name->GetText().empty() && calm();
+         },
          1000,
          0,
          {}},
