@@ -4034,15 +4034,7 @@ TEST_F(ScreenshotLobbyWalk, TheRoomListLobbyAndItsPlayersPanelLookAsReviewed) {
 class ScreenshotHouseTvWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotHouseTvWalk, TheTelevisionsSecondReplayPlaysItsCrazyGameAsReviewed) {
-    std::error_code ec;
-    std::filesystem::create_directories(ReplayFolder(), ec);
-    for (const auto& sample :
-         std::filesystem::directory_iterator(TestBuildPath("sample/replays"), ec)) {
-        std::filesystem::copy_file(sample.path(), ReplayFolder() / sample.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << sample.path() << ": " << ec.message();
-    }
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_NO_FATAL_FAILURE(InstallSampleReplays());
 
     enum class Leg {
         Square, Places, Houses, Help, House, Tv, PickedPet, Box, Refused, Picked, Replay

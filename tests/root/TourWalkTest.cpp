@@ -746,15 +746,7 @@ std::vector<FigureTag> HouseTags() {
 TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    std::error_code ec;
-    std::filesystem::create_directories(ReplayFolder(), ec);
-    for (const auto& sample :
-         std::filesystem::directory_iterator(TestBuildPath("sample/replays"), ec)) {
-        std::filesystem::copy_file(sample.path(), ReplayFolder() / sample.path().filename(),
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        ASSERT_FALSE(ec) << sample.path() << ": " << ec.message();
-    }
-    ASSERT_FALSE(ec) << ec.message();
+    ASSERT_NO_FATAL_FAILURE(InstallSampleReplays());
 
     const auto            calm     = [this] { return Calm(); };
     std::vector<TourStop> stops    = WayToTheSquare("house", calm);

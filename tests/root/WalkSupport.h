@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -36,6 +37,7 @@
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -426,6 +428,20 @@ inline std::string MissingFilesIn(const std::string& text) {
 // The same of the client's log so far.
 inline std::string MissingFilesInTheLog() {
     return MissingFilesIn(ReadWholeFile(CLogMgr::DefaultPath()));
+}
+
+// Every sample replay in the player's replay folder, over what is there, as scripts/play.sh
+// installs them. Call under ASSERT_NO_FATAL_FAILURE.
+inline void InstallSampleReplays() {
+    std::error_code ec;
+    std::filesystem::create_directories(ReplayFolder(), ec);
+    for (const auto& sample :
+         std::filesystem::directory_iterator(TestBuildPath("sample/replays"), ec)) {
+        std::filesystem::copy_file(sample.path(), ReplayFolder() / sample.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        ASSERT_FALSE(ec) << sample.path() << ": " << ec.message();
+    }
+    ASSERT_FALSE(ec) << ec.message();
 }
 
 // A walk's frames: each moves the test clock by a step and is drawn as fast as it comes, as the
