@@ -65,13 +65,10 @@ function alchemy_stone_purchase(id, pay)
     return true
   end
   local result = pay()
-  if result ~= 0 then
-    send(MSG.SHOP_BOUGHT, {"int", result})
-    return true
+  if result == 0 then
+    refine.stones_bought = refine.stones_bought + 1
+    refine.held[kind] = (refine.held[kind] or 0) + 1
   end
-  refine.stones_bought = refine.stones_bought + 1
-  refine.held[kind] = (refine.held[kind] or 0) + 1
-  send(MSG.SHOP_BOUGHT, {"int", 0, "int", 15, "int", id})
-  send_money()
+  answer_payment(MSG.SHOP_BOUGHT, result, {"int", 0, "int", 15, "int", id})
   return true
 end

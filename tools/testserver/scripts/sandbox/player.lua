@@ -86,6 +86,16 @@ function send_money(with_leaves)
   end)
 end
 
+-- A payment's answer (the mall's, the alchemy stones'): its refusal, or its success with `fields` and the moneys as they now are.
+function answer_payment(reply, result, fields)
+  if result ~= 0 then
+    send(reply, {"int", result})
+    return
+  end
+  send(reply, fields)
+  send_money()
+end
+
 -- The player's profile: 2000 asks, 2001 answers with a sample player who wears the sample
 -- dress table's clothes and walks with one pet (小白, a bargaining kind) and a baby. The
 -- inventory's item use (sandbox/items.lua) sends it again.

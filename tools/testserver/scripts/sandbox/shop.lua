@@ -1,6 +1,6 @@
 -- The sandbox's mall: the moneys with the gold leaves and the H-coin balance it asks for as it
--- opens and after a purchase (5028: 2087 and 5029), the voucher count (63442: 63443, two vouchers) and the flash
--- sale. The bag's bulletin (5023) is the hall's, the item list (7000) the player's. The pet
+-- opens and after a purchase (5028: 2087 and 5029), the voucher count (63442: 63443, two
+-- vouchers) and the flash sale. The bag's bulletin (5023) is the hall's, the item list (7000) the player's. The pet
 -- discount is granted at 8.5 as the mall opens (5022), and the pet's status (11018, from any
 -- screen) is hungry and glad: satiety 30, mood 80 (11019).
 --
@@ -174,13 +174,8 @@ on(MSG.SHOP_BUY, function(m)
      alchemy_stone_purchase(id, function() return pay(costs, use_h) end) then
     return
   end
-  local result = pay(costs, use_h)
-  if result ~= 0 then
-    send(MSG.SHOP_BOUGHT, {"int", result})
-    return
-  end
-  send(MSG.SHOP_BOUGHT, {"int", 0, "int", FAME, "int", offer_of(id).code})
-  send_money()
+  answer_payment(MSG.SHOP_BOUGHT, pay(costs, use_h),
+                 {"int", 0, "int", FAME, "int", offer_of(id) and offer_of(id).code or 0})
 end)
 
 -- A flash sale's product goes at the sale's price.
@@ -191,13 +186,8 @@ end
 on(MSG.FLASH_SALE_BUY, function(m)
   local id = m:int("product")
   m:done()
-  local result = pay(flash_costs(id))
-  if result ~= 0 then
-    send(MSG.FLASH_SALE_BOUGHT, {"int", result})
-    return
-  end
-  send(MSG.FLASH_SALE_BOUGHT, {"int", 0, "int", FAME, "int", offer_of(id).code})
-  send_money()
+  answer_payment(MSG.FLASH_SALE_BOUGHT, pay(flash_costs(id)),
+                 {"int", 0, "int", FAME, "int", offer_of(id) and offer_of(id).code or 0})
 end)
 
 on(MSG.BAG_BUY, function(m)
@@ -206,11 +196,7 @@ on(MSG.BAG_BUY, function(m)
     ids[i] = m:int("option")
   end
   m:done()
-  local result = pay(costs_of(ids, listed_price))
-  send(MSG.BAG_BOUGHT, result == 0 and {"int", 0, "int", FAME} or {"int", result})
-  if result == 0 then
-    send_money()
-  end
+  answer_payment(MSG.BAG_BOUGHT, pay(costs_of(ids, listed_price)), {"int", 0, "int", FAME})
 end)
 
 -- A gift names its recipient, title and words before what it gives.
@@ -222,11 +208,7 @@ local function given(reply, costs_for)
     local id = m:int("option")
     m:bytes(m:left())
     m:done()
-    local result = pay(costs_for(id))
-    send(reply, result == 0 and {"int", 0, "int", FAME} or {"int", result})
-    if result == 0 then
-      send_money()
-    end
+    answer_payment(reply, pay(costs_for(id)), {"int", 0, "int", FAME})
   end
 end
 
