@@ -3,16 +3,13 @@
 #include "dialog/IUIHost.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
-#include "system/PackFile.h"
 
 bool LoadFeatureDialog(CDialogBase& dialog, const char* layout) {
-    if (CDialogBase::UI() == nullptr) {
-        dialog.MarkClosed();
-        return false;
-    }
     try {
-        SetCurrentPack("Datas\\UI.bin");
-        CDialogBase::UI()->LoadOwnDialogLayout(dialog, layout, false);
+        if (!LoadUILayout(dialog, layout, false)) {
+            dialog.MarkClosed();
+            return false;
+        }
     } catch (const CMrvException& e) {
         MRV_LOG_ERROR("the dialog %s has no layout: %s", layout, e.what());
         dialog.MarkClosed();
