@@ -77,6 +77,7 @@
 #include "system/UIPicPreloader.h"
 #include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
+#include "world/EffectEmitter.h"
 #include "world/EffectMgr.h"
 
 CSysRoot* g_pSysRoot     = nullptr;
@@ -132,6 +133,9 @@ void ConnectGameLinks() {
         if (g_pRecommendClient != nullptr) {
             g_pRecommendClient->StartLogin(&local);
         }
+    };
+    links.makeEffect = []() -> std::unique_ptr<IGameEffect> {
+        return std::make_unique<CEffectEmitter>();
     };
     SetGameLinks(std::move(links));
 
