@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
 #include "Entry.h"
@@ -208,6 +209,9 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
     };
     auto voice      = std::make_shared<CMusicTrack>();
     hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
+    hooks.makeNameTag = []() -> std::unique_ptr<IAvatarNameTag> {
+        return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
+    };
     return hooks;
 }
 
