@@ -27,8 +27,6 @@ set(MRV_LAYERS
 # "from -> to: why". Each is a loop of the code that is yet to be cut; one that the code no
 # longer needs is refused too, so that the list only shrinks.
 set(MRV_UPWARD_LINKS
-  "mrv_gamedata -> mrv_world: an angel task owns its pass effect, the partner manager creates and places the team emblem's effect"
-  "mrv_avatar -> mrv_2DControl: the room avatar's chat bubble and name tags and the dancer's hunt marks are controls"
   "mrv_state -> mrv_root: states derive from IState and reach the state, background and game managers, the quit prompt and the shop's recommendations")
 
 # mrv_layer_errors(<out> LAYERS <layer lines> UPWARD <allowed lines> EDGES <"a -> b" ...>)

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
 #include "Entry.h"
@@ -77,6 +78,7 @@
 #include "system/UIPicPreloader.h"
 #include "system/VertexFormat.h"
 #include "system/WindowWnd.h"
+#include "world/EffectEmitter.h"
 #include "world/EffectMgr.h"
 
 CSysRoot* g_pSysRoot     = nullptr;
@@ -132,6 +134,9 @@ void ConnectGameLinks() {
         if (g_pRecommendClient != nullptr) {
             g_pRecommendClient->StartLogin(&local);
         }
+    };
+    links.makeEffect = []() -> std::unique_ptr<IGameEffect> {
+        return std::make_unique<CEffectEmitter>();
     };
     SetGameLinks(std::move(links));
 
@@ -204,6 +209,9 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
     };
     auto voice      = std::make_shared<CMusicTrack>();
     hooks.playVoice = [voice](const char* path) { voice->Play(path, 0, false, true); };
+    hooks.makeNameTag = []() -> std::unique_ptr<IAvatarNameTag> {
+        return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
+    };
     return hooks;
 }
 

@@ -269,6 +269,20 @@ void CCtlChatBubble::SetMaximum(int32_t count) {
     }
 }
 
+const void* CCtlChatBubble::ListenSay(std::function<void(const std::string& line)> listener) {
+    auto entry = NewDelegateFn<CCtlEventSink*, const std::string&>(
+        [listener = std::move(listener)](CCtlEventSink*, const std::string& line) {
+            listener(line);
+        });
+    const void* const listening = entry.get();
+    m_onSay.Add(std::move(entry));
+    return listening;
+}
+
+void CCtlChatBubble::StopListening(const void* listening) {
+    m_onSay.RemoveEntry(static_cast<const SayListeners::Delegate*>(listening));
+}
+
 bool CCtlChatBubble::Say(const std::string& text) {
     if (!AddBubble(ChooseStyle(text))) {
         return false;

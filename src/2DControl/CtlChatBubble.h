@@ -13,6 +13,7 @@
 #include <string>
 
 #include "2DControl/CtlButton.h"
+#include "avatar/AvatarMarks.h"
 
 namespace Ctl2D {
 
@@ -65,7 +66,7 @@ private:
 
 using SayListeners = CDelegateList<CCtlEventSink*, const std::string&>;
 
-class CCtlChatBubble : public CCtlLabel {
+class CCtlChatBubble : public CCtlLabel, public IAvatarBubble {
 public:
     static constexpr int32_t  MAX_BUBBLES = 10;
     static constexpr uint32_t LIFETIME_MS = 10000;
@@ -77,7 +78,7 @@ public:
     void Tick() override;
 
     bool    Setup(const DevRect* rect, CCtlWindow* parent, bool typing);
-    void    SetMode(bool on) { m_inputMode = on; }
+    void    SetMode(bool on) override { m_inputMode = on; }
     void    SetPictureFolder(const std::string& folder) { m_folder = folder; }
     void    SetShowOwnLine(bool on) { m_showOwnLine = on; }
     // The colour of the lines said from now on.
@@ -88,7 +89,7 @@ public:
     // How many lines stand at once (1..MAX_BUBBLES); the oldest goes for a new one.
     void    SetMaximum(int32_t count);
     int32_t GetMaximum() const { return m_maximum; }
-    bool    Say(const std::string& text);
+    bool    Say(const std::string& text) override;
     bool    AddBubble(int32_t style);
     void    Clear();
     int32_t ChooseStyle(const std::string& text) const;
@@ -104,6 +105,11 @@ public:
     int32_t   GetCurrentStyle() const { return m_currentStyle; }
 
     SayListeners m_onSay;  // chat bubble, the line
+
+    // --- IAvatarBubble: the figure that speaks through it ---------------------------------
+    IAvatarMark& BubbleMark() override { return *this; }
+    const void*  ListenSay(std::function<void(const std::string& line)> listener) override;
+    void         StopListening(const void* listening) override;
 
 private:
     void RemoveOldest();

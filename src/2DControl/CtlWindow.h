@@ -4,18 +4,19 @@
 // form a list whose head is the most recently added child: drawing walks the list from the
 // head, input serves the oldest child first. A window owns its children, except windows that
 // belong elsewhere (a control's tooltip window shown in the tooltip layer), which are only
-// unlinked when their parent goes.
+// unlinked when their parent goes. Every window is a mark a figure can carry over itself.
 
 #include <cstdint>
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlSprite.h"
+#include "avatar/AvatarMarks.h"
 #include "platform/RenderDevice.h"
 #include "system/RenderSysD3D.h"
 
 namespace Ctl2D {
 
-class CCtlWindow : public CCtlSprite, public CCtlEventSink {
+class CCtlWindow : public CCtlSprite, public CCtlEventSink, public IAvatarMark {
 public:
     // Combine flags: how a child takes its parent's matrix and colour.
     static constexpr int32_t COMBINE_MATRIX       = 1;
@@ -30,8 +31,16 @@ public:
     bool Render(CCtlSprite* parent) override;
     virtual void SetAncestorsShown(bool shown);
     virtual void SetAncestorsEnabled(bool enabled);
-    bool         IsShown() const { return m_shown != 0; }
+    bool         IsShown() const override { return m_shown != 0; }
     void         Show(bool show) override;
+    void         PlaceMark(float x, float y) override {
+        m_x = x;
+        m_y = y;
+    }
+    void ScaleMark(float scale) override {
+        m_scaleX = scale;
+        m_scaleY = scale;
+    }
     void         Enable(bool enable) override;
 
     // Tree. AddChild unlinks a child that is linked elsewhere first.

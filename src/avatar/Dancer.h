@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "avatar/AvatarMarks.h"
 #include "avatar/DanceSequence.h"
 #include "platform/MrvMath.h"
 #include "world/EffectEmitter.h"
@@ -24,9 +25,6 @@ class CBillboardSet;
 class CMotionResource;
 struct HierarchyBone;
 struct DancerHuntMarks;
-namespace Ctl2D {
-class CCtlWindow;
-}
 
 // Frees the hunt marks where their controls are known.
 struct DancerHuntMarksDelete {
@@ -185,16 +183,16 @@ public:
     void UpdateEffects();
 
     // The hunt marks over a monster with a model of its own (the companion): a panel on the
-    // layer that follows its spine, the catch's success or failure mark and the strike mark of
-    // a heavy strike. A shown mark grows in, holds a second and hides; one shown while another
-    // of its kind still grows or holds is dropped.
-    void CreateJudgeMarks(Ctl2D::CCtlWindow* layer);
-    void CreateStrikeMark();
-    void ShowJudgeMark(int32_t which);  // 0 success, 1 failure
-    void ShowStrikeMark();
-    Ctl2D::CCtlWindow* GetHuntPanel() const;
-    Ctl2D::CCtlWindow* GetJudgeMark(int32_t which) const;  // nullptr outside 0-1
-    Ctl2D::CCtlWindow* GetStrikeMark() const;
+    // interface layer (made by `makePanel`) that follows its spine, the catch's success or
+    // failure mark and the strike mark of a heavy strike. A shown mark grows in, holds a second
+    // and hides; one shown while another of its kind still grows or holds is dropped.
+    void         CreateJudgeMarks(const AvatarMarkPanelMaker& makePanel);
+    void         CreateStrikeMark();
+    void         ShowJudgeMark(int32_t which);  // 0 success, 1 failure
+    void         ShowStrikeMark();
+    IAvatarMark* GetHuntPanel() const;
+    IAvatarMark* GetJudgeMark(int32_t which) const;  // nullptr outside 0-1
+    IAvatarMark* GetStrikeMark() const;
 
     CAvatarModel*         GetModel() const { return m_model; }
     CAvatarModel*         GetCompanion() const { return m_companion; }

@@ -1,10 +1,9 @@
 // The hunt marks over the monster: a panel on the interface layer that follows the monster's
 // spine, with the success and failure marks of a catch and the critical mark of a heavy strike.
+// The controls are the screen's: the dancer keeps when they show, how large and where.
 
 #include <memory>
 
-#include "2DControl/CtlLabel.h"
-#include "2DControl/CtlStatic.h"
 #include "avatar/Dancer.h"
 #include "platform/LogMgr.h"
 #include "system/SceneTime.h"
@@ -20,7 +19,7 @@ constexpr DevRect  kCriticalRect{-70, 90, 119, 159};
 
 // One mark's run: grows from nothing to full size, holds, hides.
 struct GrowingMark {
-    Ctl2D::CCtlWindow* control = nullptr;  // owned by the panel
+    IAvatarMark*       control = nullptr;  // owned by the panel
     bool               growing = false, holding = false;
     float              growth  = 0.0f;
     uint32_t           stamp   = 0;
@@ -34,10 +33,7 @@ struct GrowingMark {
         control->Show(true);
         SetScale(0.0f);
     }
-    void SetScale(float scale) const {
-        control->m_scaleX = scale;
-        control->m_scaleY = scale;
-    }
+    void SetScale(float scale) const { control->ScaleMark(scale); }
     void Grow() {
         growth += kGrowthStep;
         SetScale(growth);
@@ -48,20 +44,18 @@ struct GrowingMark {
     }
 };
 
-Ctl2D::CCtlWindow* MakeMark(const char* picture, const DevRect& rect, Ctl2D::CCtlWindow* panel) {
-    auto mark = std::make_unique<Ctl2D::CCtlLabel>();
-    if (!mark->Create(picture, &rect, panel)) {
+IAvatarMark* MakeMark(const char* picture, const DevRect& rect, IAvatarMarkPanel& panel) {
+    IAvatarMark* const mark = panel.AddMark(picture, rect);
+    if (mark == nullptr) {
         MRV_LOG_WARNING("the hunt mark %s could not be made", picture);
-        return nullptr;
     }
-    mark->Show(false);
-    return mark.release();  // the panel owns it
+    return mark;
 }
 
 }  // namespace
 
 struct DancerHuntMarks {
-    std::unique_ptr<Ctl2D::CCtlStatic> panel;  // on the layer, owned here
+    std::unique_ptr<IAvatarMarkPanel>  panel;  // on the layer, owned here
     GrowingMark                        success, failure, critical;
     GrowingMark*                       judge     = nullptr;  // the judge mark shown last
     uint32_t                           judgeStep = 0;
@@ -71,22 +65,21 @@ void DancerHuntMarksDelete::operator()(DancerHuntMarks* marks) const {
     delete marks;
 }
 
-void CDancer::CreateJudgeMarks(Ctl2D::CCtlWindow* layer) {
+void CDancer::CreateJudgeMarks(const AvatarMarkPanelMaker& makePanel) {
     if (m_huntMarks != nullptr || m_companion == nullptr) {
         return;
     }
     auto marks   = std::unique_ptr<DancerHuntMarks, DancerHuntMarksDelete>(new DancerHuntMarks);
-    marks->panel = std::make_unique<Ctl2D::CCtlStatic>();
-    marks->panel->SetOwnedElsewhere(true);
-    if (!marks->panel->Create("GamePlay\\PlayMonsterHunter\\cr_empty.an", &kPanelRect, layer)) {
+    marks->panel =
+        makePanel ? makePanel("GamePlay\\PlayMonsterHunter\\cr_empty.an", kPanelRect) : nullptr;
+    if (marks->panel == nullptr) {
         MRV_LOG_WARNING("the monster's hunt panel could not be made");
         return;
     }
-    marks->panel->Show(true);
     marks->success.control =
-        MakeMark("GamePlay\\PlayMonsterHunter\\cr_success.an", kJudgeRect, marks->panel.get());
+        MakeMark("GamePlay\\PlayMonsterHunter\\cr_success.an", kJudgeRect, *marks->panel);
     marks->failure.control =
-        MakeMark("GamePlay\\PlayMonsterHunter\\cr_failed.an", kJudgeRect, marks->panel.get());
+        MakeMark("GamePlay\\PlayMonsterHunter\\cr_failed.an", kJudgeRect, *marks->panel);
     m_huntMarks = std::move(marks);
 }
 
@@ -94,8 +87,8 @@ void CDancer::CreateStrikeMark() {
     if (m_huntMarks == nullptr || m_huntMarks->critical.control != nullptr) {
         return;
     }
-    m_huntMarks->critical.control = MakeMark("GamePlay\\PlayMonsterHunter\\cri_atk.an",
-                                             kCriticalRect, m_huntMarks->panel.get());
+    m_huntMarks->critical.control =
+        MakeMark("GamePlay\\PlayMonsterHunter\\cri_atk.an", kCriticalRect, *m_huntMarks->panel);
 }
 
 void CDancer::ShowJudgeMark(int32_t which) {
@@ -152,22 +145,21 @@ void CDancer::UpdateHuntMarks() {
     if (m_companion != nullptr) {
         float at[2] = {};
         GetCompanionScreenPos(at, "Bip01_Spine");
-        marks.panel->m_x = at[0];
-        marks.panel->m_y = at[1];
+        marks.panel->Panel().PlaceMark(at[0], at[1]);
     }
 }
 
-Ctl2D::CCtlWindow* CDancer::GetHuntPanel() const {
-    return m_huntMarks != nullptr ? m_huntMarks->panel.get() : nullptr;
+IAvatarMark* CDancer::GetHuntPanel() const {
+    return m_huntMarks != nullptr ? &m_huntMarks->panel->Panel() : nullptr;
 }
 
-Ctl2D::CCtlWindow* CDancer::GetJudgeMark(int32_t which) const {
+IAvatarMark* CDancer::GetJudgeMark(int32_t which) const {
     if (m_huntMarks == nullptr || which < 0 || which > 1) {
         return nullptr;
     }
     return (which == 0 ? m_huntMarks->success : m_huntMarks->failure).control;
 }
 
-Ctl2D::CCtlWindow* CDancer::GetStrikeMark() const {
+IAvatarMark* CDancer::GetStrikeMark() const {
     return m_huntMarks != nullptr ? m_huntMarks->critical.control : nullptr;
 }

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "2DControl/CtlChatBubble.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/Dancer_local.h"
@@ -97,7 +96,7 @@ CRoomAvatar::CRoomAvatar(CPlayerInfo* playerInfo, CAvatarModel* avatarModel, con
 
 CRoomAvatar::~CRoomAvatar() {
     if (bubble != nullptr) {
-        bubble->m_onSay.RemoveEntry(bubbleEntry);
+        bubble->StopListening(bubbleListening);
     }
     for (CEffectEmitter& e : emitters) {
         EmitterReset(e);
@@ -296,38 +295,33 @@ void CRoomAvatar::UpdatePick(const std::vector<InputEvent>& events) {
     }
 }
 
-void CRoomAvatar::BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble) {
+void CRoomAvatar::BindChatPanel(IAvatarBubble* chatBubble) {
     if (bubble != nullptr) {
-        bubble->m_onSay.RemoveEntry(bubbleEntry);
+        bubble->StopListening(bubbleListening);
     }
-    bubble      = chatBubble;
-    bubbleEntry = nullptr;
+    bubble          = chatBubble;
+    bubbleListening = nullptr;
     if (bubble == nullptr) {
         return;
     }
     bubble->SetMode(isLocal != 0);
-    auto entry = NewDelegateFn<Ctl2D::CCtlEventSink*, const std::string&>(
-        [this](Ctl2D::CCtlEventSink*, const std::string& line) { OnChatLine(line); });
-    bubbleEntry = entry.get();
-    bubble->m_onSay.Add(std::move(entry));
+    bubbleListening = bubble->ListenSay([this](const std::string& line) { OnChatLine(line); });
 }
 
 void CRoomAvatar::Update() {
     if (model != nullptr && (bubble != nullptr || seatLabel != nullptr)) {
         float head[2];
         GetHeadScreenPos(head);
-        for (Ctl2D::CCtlWindow* w : {static_cast<Ctl2D::CCtlWindow*>(bubble), seatLabel}) {
-            if (w != nullptr) {
-                w->m_x = head[0];  // children sit relative to it
-                w->m_y = head[1];
+        for (IAvatarMark* mark : {bubble != nullptr ? &bubble->BubbleMark() : nullptr, seatLabel}) {
+            if (mark != nullptr) {
+                mark->PlaceMark(head[0], head[1]);  // children sit relative to it
             }
         }
     }
     // The name tags stand over the companions' heads.
-    const auto placeTag = [](Ctl2D::CCtlWindow* tag, const int32_t head[2]) {
+    const auto placeTag = [](CRoomAvatarNameTag* tag, const int32_t head[2]) {
         if (tag != nullptr) {
-            tag->m_x = float(head[0] - 60);
-            tag->m_y = float(head[1] - 20);
+            tag->PlaceAt(float(head[0] - 60), float(head[1] - 20));
         }
     };
     int32_t companionHead[2];

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "avatar/AvatarMarks.h"
 #include "gamedata/chat/ChatViews.h"
 #include "platform/Delegate.h"
 #include "platform/MrvMath.h"
@@ -27,12 +28,6 @@
 #include "system/TextureMgr.h"
 #include "world/EffectEmitter.h"
 
-namespace Ctl2D {
-class CCtlChatBubble;
-class CCtlEventSink;
-class CCtlLabel;
-class CCtlWindow;
-}  // namespace Ctl2D
 class CAvatarModel;
 class CSceneNode;
 class CAvatarInfo;
@@ -62,6 +57,8 @@ struct RoomAvatarHooks {
     // The two seat comparisons that make a stop report its point (house waiting room, room).
     std::function<bool()> houseSeatsDiffer;
     std::function<bool()> roomSeatsDiffer;
+    // The control that draws a companion's name tag; unset, the tags are kept but not drawn.
+    std::function<std::unique_ptr<IAvatarNameTag>()> makeNameTag;
 };
 void                   SetRoomAvatarHooks(RoomAvatarHooks hooks);
 const RoomAvatarHooks& GetRoomAvatarHooks();
@@ -75,6 +72,28 @@ struct RoomTrailPool {
     uint8_t        active     = 0;
     uint8_t        clearing   = 0;
     uint32_t       clearStart = 0;
+};
+
+// A companion's name tag: the figure keeps its name, where it stands and whether it shows; the
+// control the hooks make draws it.
+class CRoomAvatarNameTag {
+public:
+    explicit CRoomAvatarNameTag(std::unique_ptr<IAvatarNameTag> view) : m_view(std::move(view)) {}
+
+    void               SetName(std::string_view name);  // GBK
+    void               Show(bool show);
+    bool               IsShown() const { return m_shown; }
+    void               PlaceAt(float x, float y);
+    const std::string& GetName() const { return m_name; }
+    float              GetX() const { return m_x; }
+    float              GetY() const { return m_y; }
+    IAvatarNameTag*    GetView() const { return m_view.get(); }  // null without the hook
+
+private:
+    std::unique_ptr<IAvatarNameTag> m_view;
+    std::string                     m_name;
+    float                           m_x = 0, m_y = 0;
+    bool                            m_shown = false;
 };
 
 class CRoomAvatar : public IChatSeatAvatar {
@@ -91,8 +110,8 @@ public:
     void GetHeadScreenPos(float out[2]);
     // The speech bubble (not owned): its typed lines come to OnChatLine; typing only for the
     // local player. The bubble and the seat label follow the head.
-    void BindChatPanel(Ctl2D::CCtlChatBubble* chatBubble);
-    void SetSeatLabel(Ctl2D::CCtlWindow* label) { seatLabel = label; }
+    void BindChatPanel(IAvatarBubble* chatBubble);
+    void SetSeatLabel(IAvatarMark* label) { seatLabel = label; }
     // The click test over this frame's mouse events (the input manager's list): hover marks,
     // and the listeners of presses and clicks on the figure or its pet.
     void           UpdatePick(const std::vector<InputEvent>& events);
@@ -175,10 +194,11 @@ public:
     void  ResetPetExpression();
     void  ResetBabyExpression();
     // Shows or hides the pet and baby name tags; a null flag changes nothing. The tags belong
-    // to the avatar; the owning state links them into its screen (they leave it when deleted).
-    void               SetNameTagVisible(const uint8_t* flag);
-    Ctl2D::CCtlWindow* GetPetNameTag() const { return petNameTag.get(); }
-    Ctl2D::CCtlWindow* GetBabyNameTag() const { return babyNameTag.get(); }
+    // to the avatar, made with the first pet or baby; the owning state may link their controls
+    // into its screen (they leave it when deleted).
+    void                SetNameTagVisible(const uint8_t* flag);
+    CRoomAvatarNameTag* GetPetNameTag() const { return petNameTag.get(); }
+    CRoomAvatarNameTag* GetBabyNameTag() const { return babyNameTag.get(); }
     // The expression billboards: 1 the expression, 2 the intro; null before the companion.
     const CBillboardAnim* GetExprBillboard(bool pet, int32_t index) const;
 
@@ -306,8 +326,7 @@ private:
     void ShowExprFrame(bool pet, int32_t index, int32_t frame);
     void ResetExpression(bool pet);
     void PlaceExprBillboards();
-    void MakeNameTag(std::unique_ptr<Ctl2D::CCtlWindow>& tag, Ctl2D::CCtlLabel*& label,
-                     const char* text);
+    static void MakeNameTag(std::unique_ptr<CRoomAvatarNameTag>& tag, const char* text);
 
     CAvatarModel*    model         = nullptr;
     CAvatarModel*    petModel      = nullptr;
@@ -334,22 +353,20 @@ private:
 
     // Pet and baby expressions: the frames each billboard steps through (1 the expression, 2
     // the intro), the billboards, hung on the scene root only while a sequence runs, and the
-    // name tags (a window holding the label).
+    // name tags.
     std::vector<TexFrame>              petExprFrames1, petExprFrames2;
     std::vector<TexFrame>              babyExprFrames1, babyExprFrames2;
     std::unique_ptr<CBillboardAnim>    petExprBillboard1, petExprBillboard2;
     std::unique_ptr<CBillboardAnim>    babyExprBillboard1, babyExprBillboard2;
-    std::unique_ptr<Ctl2D::CCtlWindow> petNameTag, babyNameTag;
-    Ctl2D::CCtlLabel*                  petNameLabel  = nullptr;
-    Ctl2D::CCtlLabel*                  babyNameLabel = nullptr;
+    std::unique_ptr<CRoomAvatarNameTag> petNameTag, babyNameTag;
 
     RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       handTrailPool;
     RoomTrailPool<ROOM_AVATAR_TRAIL_POOL>                       trailPool;
     RoomTrailPool<ROOM_AVATAR_SPARKLES>                         sparklePool;
     CEffectEmitter                                              emitters[ROOM_AVATAR_EMITTERS];
     std::string                                                 bubbleText;
-    Ctl2D::CCtlChatBubble*                                      bubble    = nullptr;
-    Ctl2D::CCtlWindow*                                          seatLabel = nullptr;
+    IAvatarBubble*                                              bubble    = nullptr;
+    IAvatarMark*                                                seatLabel = nullptr;
     DevRect                                                     avatarRect{};
-    const CDelegate<Ctl2D::CCtlEventSink*, const std::string&>* bubbleEntry = nullptr;
+    const void*                                                 bubbleListening = nullptr;
 };

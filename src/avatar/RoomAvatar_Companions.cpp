@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "2DControl/CtlLabel.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/BillboardAnim.h"
@@ -156,7 +155,7 @@ void CRoomAvatar::CreatePet() {
     ResetCurrentPack();
     LinkBesideFigure(petModel);
     MakeExprBillboards(true);
-    MakeNameTag(petNameTag, petNameLabel, pet->name);
+    MakeNameTag(petNameTag, pet->name);
 }
 
 void CRoomAvatar::DestroyPet() {
@@ -178,7 +177,7 @@ void CRoomAvatar::CreateBaby() {
     ResetCurrentPack();
     LinkBesideFigure(babyModel);
     MakeExprBillboards(false);
-    MakeNameTag(babyNameTag, babyNameLabel, baby->name);
+    MakeNameTag(babyNameTag, baby->name);
 }
 
 void CRoomAvatar::DestroyBaby() {
@@ -482,20 +481,35 @@ void CRoomAvatar::MakeExprBillboards(bool pet) {
     }
 }
 
-void CRoomAvatar::MakeNameTag(std::unique_ptr<Ctl2D::CCtlWindow>& tag, Ctl2D::CCtlLabel*& label,
-                              const char* text) {
+void CRoomAvatar::MakeNameTag(std::unique_ptr<CRoomAvatarNameTag>& tag, const char* text) {
     if (tag == nullptr) {
-        tag = std::make_unique<Ctl2D::CCtlStatic>();
-        tag->SetOwnedElsewhere(true);
-        // The tag stands at the head less (60, 20); its 700-wide label centres the name there.
-        static constexpr DevRect kLabel{-290, 14, 410, 30};
-        label = new Ctl2D::CCtlLabel();
-        label->Create(nullptr, &kLabel, tag.get());
-        label->SetAlign(Ctl2D::TEXT_CENTRE);
-        label->SetTextColour(0xFF2B2B2Bu);
+        const auto& make = GetRoomAvatarHooks().makeNameTag;
+        tag              = std::make_unique<CRoomAvatarNameTag>(make ? make() : nullptr);
     }
-    label->SetText(std::string_view(text, strnlen(text, 16)));
+    tag->SetName(std::string_view(text, strnlen(text, 16)));
     tag->Show(true);
+}
+
+void CRoomAvatarNameTag::SetName(std::string_view name) {
+    m_name.assign(name);
+    if (m_view != nullptr) {
+        m_view->SetName(m_name);
+    }
+}
+
+void CRoomAvatarNameTag::Show(bool show) {
+    m_shown = show;
+    if (m_view != nullptr) {
+        m_view->Show(show);
+    }
+}
+
+void CRoomAvatarNameTag::PlaceAt(float x, float y) {
+    m_x = x;
+    m_y = y;
+    if (m_view != nullptr) {
+        m_view->PlaceMark(x, y);
+    }
 }
 
 const CBillboardAnim* CRoomAvatar::GetExprBillboard(bool pet, int32_t index) const {

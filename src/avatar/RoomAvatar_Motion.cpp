@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <string>
 
-#include "2DControl/CtlChatBubble.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer_local.h"
 #include "avatar/MotionLib.h"

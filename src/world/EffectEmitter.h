@@ -8,11 +8,12 @@
 
 #include <cstdint>
 
+#include "gamedata/GameEffect.h"
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"
 #include "system/RenderObject.h"
 
-class CEffectEmitter : public CRenderObject {
+class CEffectEmitter : public CRenderObject, public IGameEffect {
 public:
     CEffectEmitter() = default;
     ~CEffectEmitter() override;
@@ -27,7 +28,8 @@ public:
     // the effect already shown does nothing. The new instance id when one was made, else the
     // stored id.
     int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
-                   const Matrix* view, const Matrix* projection, const void* owner = nullptr);
+                   const Matrix* view, const Matrix* projection,
+                   const void* owner = nullptr) override;
     int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
                    const Matrix& view, const Matrix& projection, const void* owner = nullptr) {
         return Create(number, kind, pass, ownCamera, &view, &projection, owner);
@@ -42,7 +44,7 @@ public:
     // 1 when the instance took it.
     int32_t SetTransform(float px, float py, float pz, float rx, float ry, float rz, float sx,
                          float sy, float sz);
-    int32_t SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale);
+    int32_t SetTransform(const Vec3& position, const Vec3& rotation, const Vec3& scale) override;
     void    SetRotation(float x, float y, float z);
     void    SetSpin(float x, float y, float z);  // degrees per SetTransform; never turned off
     bool    IsFinished() const;

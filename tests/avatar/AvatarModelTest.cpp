@@ -359,13 +359,12 @@ namespace {
 class CSuitWatcher : public CPartnerMgr {
 public:
     explicit CSuitWatcher(const CEmitterRecorder& recorder) : m_recorder(recorder) {}
-    void PlaceEmblemEffect(CModelNode* model, CEffectEmitter* emitter,
-                           const uint8_t* mode) override {
+    void PlaceEmblemEffect(CModelNode* model, IGameEffect* emitter, const uint8_t* mode) override {
         asked.push_back({model, emitter, mode, m_recorder.calls.size()});
     }
     struct Ask {
         CModelNode*     model;
-        CEffectEmitter* emitter;
+        IGameEffect*    emitter;
         const uint8_t*  mode;
         size_t          afterCalls;
     };

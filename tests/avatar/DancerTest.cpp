@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlStatic.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
@@ -441,10 +442,14 @@ protected:
         m_dancer->FindBodyBones();
         const DevRect rect{0, 0, 800, 600};
         m_layer.Create(nullptr, &rect, nullptr);
-        m_dancer->CreateJudgeMarks(&m_layer);
+        m_dancer->CreateJudgeMarks(Ctl2D::MarkPanelsOn(&m_layer));
         m_dancer->CreateStrikeMark();
     }
     bool Shown(Ctl2D::CCtlWindow* mark) const { return mark != nullptr && mark->IsShown(); }
+    // The control behind a mark the dancer carries.
+    static Ctl2D::CCtlWindow* Window(IAvatarMark* mark) {
+        return dynamic_cast<Ctl2D::CCtlWindow*>(mark);
+    }
     // Frames of 5 ms until the clock has moved `ms` on.
     void Run(uint32_t ms) {
         for (uint32_t t = 0; t < ms; t += 5) {
@@ -459,23 +464,24 @@ protected:
 };
 
 TEST_F(DancerHuntMarksTest, MarksAreMadeOnceAndOnlyForAMonsterWithItsOwnModel) {
-    Ctl2D::CCtlWindow* const panel = m_dancer->GetHuntPanel();
+    Ctl2D::CCtlWindow* const panel = Window(m_dancer->GetHuntPanel());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsShown());
-    for (Ctl2D::CCtlWindow* const mark :
+    EXPECT_EQ(panel->GetParent(), &m_layer) << "on the layer it was given";
+    for (IAvatarMark* const mark :
          {m_dancer->GetJudgeMark(0), m_dancer->GetJudgeMark(1), m_dancer->GetStrikeMark()}) {
         ASSERT_NE(mark, nullptr);
         EXPECT_FALSE(mark->IsShown());
     }
     EXPECT_EQ(m_dancer->GetJudgeMark(2), nullptr);
-    m_dancer->CreateJudgeMarks(&m_layer);
+    m_dancer->CreateJudgeMarks(Ctl2D::MarkPanelsOn(&m_layer));
     m_dancer->CreateStrikeMark();
     EXPECT_EQ(m_dancer->GetHuntPanel(), panel) << "a second call makes nothing";
 
     CHierarchyResource* skeleton = MakeSkeleton(DancerBones());
     CDancer             alone(0, CreateAvatarModel(skeleton));
     skeleton->Release();
-    alone.CreateJudgeMarks(&m_layer);
+    alone.CreateJudgeMarks(Ctl2D::MarkPanelsOn(&m_layer));
     alone.CreateStrikeMark();
     EXPECT_EQ(alone.GetHuntPanel(), nullptr) << "no companion, no panel";
     EXPECT_EQ(alone.GetStrikeMark(), nullptr);
@@ -484,8 +490,8 @@ TEST_F(DancerHuntMarksTest, MarksAreMadeOnceAndOnlyForAMonsterWithItsOwnModel) {
 }
 
 TEST_F(DancerHuntMarksTest, AJudgeMarkGrowsInFiftyMillisecondsHoldsASecondAndDropsOverlaps) {
-    Ctl2D::CCtlWindow* const success = m_dancer->GetJudgeMark(0);
-    Ctl2D::CCtlWindow* const failure = m_dancer->GetJudgeMark(1);
+    Ctl2D::CCtlWindow* const success = Window(m_dancer->GetJudgeMark(0));
+    Ctl2D::CCtlWindow* const failure = Window(m_dancer->GetJudgeMark(1));
     for (const int32_t which : {-1, 2}) {
         m_dancer->ShowJudgeMark(which);
         EXPECT_FALSE(Shown(success) || Shown(failure)) << which;
@@ -511,7 +517,7 @@ TEST_F(DancerHuntMarksTest, AJudgeMarkGrowsInFiftyMillisecondsHoldsASecondAndDro
 }
 
 TEST_F(DancerHuntMarksTest, TheStrikeMarkGrowsByFrameAndHidesASecondAfterItWasShown) {
-    Ctl2D::CCtlWindow* const critical = m_dancer->GetStrikeMark();
+    Ctl2D::CCtlWindow* const critical = Window(m_dancer->GetStrikeMark());
     m_dancer->ShowStrikeMark();
     EXPECT_TRUE(Shown(critical));
     for (int frame = 1; frame <= 3; ++frame) {

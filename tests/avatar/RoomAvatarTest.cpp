@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlLabel.h"
 #include "ArchiveFixture.h"
 #include "AvatarTestSupport.h"
@@ -105,6 +106,9 @@ protected:
         hooks.playMountSound  = [this](int32_t s) { m_mountSounds.push_back(s); };
         hooks.playVoice       = [this](const char* path) { m_voices.push_back(path); };
         hooks.roomSeatsDiffer = [this] { return m_reportStops; };
+        hooks.makeNameTag     = []() -> std::unique_ptr<IAvatarNameTag> {
+            return std::make_unique<Ctl2D::CCtlAvatarNameTag>();
+        };
         SetRoomAvatarHooks(std::move(hooks));
         CrtSrand(7);
         for (int32_t& code : m_player.worn) {
@@ -544,41 +548,74 @@ TEST_F(RoomAvatarTest, ThePetNameTagIsMadeOnceFollowsTheHeadAndLeavesItsScreen) 
     Ctl2D::CCtlStatic screen;
     auto              avatar = Avatar(52);
     EXPECT_EQ(avatar->GetBabyNameTag(), nullptr);  // no baby, no tag
-    Ctl2D::CCtlWindow* const tag = avatar->GetPetNameTag();
+    CRoomAvatarNameTag* const tag = avatar->GetPetNameTag();
     ASSERT_NE(tag, nullptr);
-    screen.AddChild(tag);
-    const auto* label = static_cast<const Ctl2D::CCtlLabel*>(tag->GetFirstChild());
-    ASSERT_NE(label, nullptr);
+    auto* const view = static_cast<Ctl2D::CCtlAvatarNameTag*>(tag->GetView());
+    ASSERT_NE(view, nullptr) << "the hook's control draws it";
+    Ctl2D::CCtlWindow* const window = view->GetWindow();
+    screen.AddChild(window);
+    const auto* label = static_cast<const Ctl2D::CCtlLabel*>(window->GetFirstChild());
+    ASSERT_EQ(label, view->GetLabel());
     EXPECT_EQ(label->GetText(), "Mimi");
+    EXPECT_EQ(tag->GetName(), "Mimi");
     EXPECT_EQ(label->GetTextColour(), 0xFF2B2B2Bu);
-    EXPECT_TRUE(tag->IsShown());
+    EXPECT_TRUE(window->IsShown());
 
     avatar->Update();
     int32_t head[2];
     avatar->GetPetHeadScreenPos(head);
-    EXPECT_EQ(tag->m_x, float(head[0] - 60));
-    EXPECT_EQ(tag->m_y, float(head[1] - 20));
+    EXPECT_EQ(window->m_x, float(head[0] - 60));
+    EXPECT_EQ(window->m_y, float(head[1] - 20));
+    EXPECT_EQ(tag->GetX(), window->m_x);
+    EXPECT_EQ(tag->GetY(), window->m_y);
 
     const uint8_t off = 0, on = 1;
     avatar->SetNameTagVisible(&off);
+    EXPECT_FALSE(window->IsShown());
     EXPECT_FALSE(tag->IsShown());
     avatar->SetNameTagVisible(nullptr);
-    EXPECT_FALSE(tag->IsShown());
+    EXPECT_FALSE(window->IsShown());
     avatar->SetNameTagVisible(&on);
-    EXPECT_TRUE(tag->IsShown());
+    EXPECT_TRUE(window->IsShown());
 
     // A new pet renames the same tag, which shows again.
     std::memcpy(record->name, "Bobo\0", 5);
     avatar->DestroyPet();
-    EXPECT_FALSE(tag->IsShown());
+    EXPECT_FALSE(window->IsShown());
     avatar->CreatePet();
     EXPECT_EQ(avatar->GetPetNameTag(), tag);
     EXPECT_EQ(label->GetText(), "Bobo");
-    EXPECT_TRUE(tag->IsShown());
+    EXPECT_TRUE(window->IsShown());
 
     // The avatar takes its tag out of the screen; the screen lives on.
     avatar.reset();
     EXPECT_FALSE(screen.HasChildren());
+}
+
+TEST_F(RoomAvatarTest, WithoutTheControlsHookTheNameTagIsKeptButNotDrawn) {
+    auto pet  = std::make_unique<CAvatarInfo>();
+    pet->kind = 1000005;
+    for (int32_t& code : pet->items) {
+        code = ITEM_CODE_EMPTY;
+    }
+    std::memcpy(pet->name, "Mimi\0", 5);
+    m_player.SetPet(0, std::move(pet));
+    m_player.SetCarriedPet(0);
+    RoomAvatarHooks hooks = GetRoomAvatarHooks();
+    hooks.makeNameTag     = nullptr;
+    SetRoomAvatarHooks(std::move(hooks));
+    auto                      avatar = Avatar(52);
+    CRoomAvatarNameTag* const tag    = avatar->GetPetNameTag();
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->GetView(), nullptr);
+    EXPECT_EQ(tag->GetName(), "Mimi");
+    EXPECT_TRUE(tag->IsShown());
+    avatar->Update();
+    int32_t head[2];
+    avatar->GetPetHeadScreenPos(head);
+    EXPECT_EQ(tag->GetX(), float(head[0] - 60));
+    avatar->DestroyPet();
+    EXPECT_FALSE(tag->IsShown());
 }
 
 TEST_F(RoomAvatarTest, AClickOnFigureAndPetGoesToTheNearerAndATieToNone) {

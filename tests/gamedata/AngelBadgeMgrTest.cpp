@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "gamedata/GameEffect.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
@@ -107,6 +112,74 @@ TEST(AngelBadgeMgr, SmallBadgesNeedRanksOneToTen) {
     for (uint8_t rank : {0, 1, 10, 11}) {
         EXPECT_EQ(angels.GetSmallBadge(rank), nullptr) << int(rank);
     }
+}
+
+// What a task asks of the effect the program's maker gives it.
+struct RecordedEffect : IGameEffect {
+    int32_t Create(int32_t number, int32_t kind, int32_t pass, int32_t ownCamera,
+                   const Matrix* view, const Matrix* projection, const void* owner) override {
+        created.push_back(
+            {number, kind, pass, ownCamera, view != nullptr && projection != nullptr, owner});
+        return 1;
+    }
+    int32_t SetTransform(const Vec3& p, const Vec3& r, const Vec3& s) override {
+        position = p;
+        rotation = r;
+        scale    = s;
+        return 1;
+    }
+    struct Call {
+        int32_t     number, kind, pass, ownCamera;
+        bool        camera;
+        const void* owner;
+    };
+    std::vector<Call> created;
+    Vec3              position{}, rotation{-1, -1, -1}, scale{};
+};
+
+TEST(AngelBadgeMgr, APassShowsEffect124OverItsMarkOnTheTasksOwnEffect) {
+    CAngelBadgeMgr   angels;
+    IAngelBadgeTask& task = *angels.StartStep(9)->GetTasks()[0];
+    task.ShowPassEffect(0);  // no maker: nothing to show on, and no fault
+    EXPECT_EQ(static_cast<CAngelBadgeTask&>(task).GetEffect(), nullptr);
+
+    std::vector<RecordedEffect*> made;
+    GameLinks                    links;
+    links.makeEffect = [&made]() -> std::unique_ptr<IGameEffect> {
+        auto effect = std::make_unique<RecordedEffect>();
+        made.push_back(effect.get());
+        return effect;
+    };
+    SetGameLinks(std::move(links));
+    struct Unlink {
+        ~Unlink() { SetGameLinks({}); }
+    } unlink;
+    const struct {
+        int32_t row;
+        float   y;
+    } rows[] = {{0, 108}, {1, 50}, {2, 20}, {5, 20}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        task.ShowPassEffect(r.row);
+        ASSERT_EQ(made.size(), 1u) << "one effect a task, made on its first pass";
+        const RecordedEffect& effect = *made[0];
+        ASSERT_FALSE(effect.created.empty());
+        const RecordedEffect::Call& call = effect.created.back();
+        EXPECT_EQ(call.number, CAngelBadgeTask::EFFECT_PASS);
+        EXPECT_EQ(call.kind, 2);
+        EXPECT_EQ(call.pass, 0);
+        EXPECT_EQ(call.ownCamera, 1);
+        EXPECT_TRUE(call.camera);
+        EXPECT_EQ(call.owner, &task);
+        EXPECT_EQ(effect.position.x, 430.0f);
+        EXPECT_EQ(effect.position.y, r.y);
+        EXPECT_EQ(effect.position.z, 0.0f);
+        EXPECT_EQ(effect.rotation.y, 0.0f);
+        EXPECT_EQ(effect.scale.x, 100.0f);
+        EXPECT_EQ(effect.scale.z, 100.0f);
+    }
+    angels.StartStep(9)->GetTasks()[1]->ShowPassEffect(1);
+    EXPECT_EQ(made.size(), 2u) << "another task, its own effect";
 }
 
 }  // namespace

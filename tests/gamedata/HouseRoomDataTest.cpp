@@ -19,7 +19,6 @@
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
-#include "world/StageScene.h"
 
 namespace {
 
@@ -344,7 +343,7 @@ TEST_F(HouseRoomDataTest, TheInformationDialogsFormReadsItsOwnOrder) {
     EXPECT_EQ(info.m_residentName, "Ann");
 }
 
-TEST_F(HouseRoomDataTest, GardenListDecorationsAndTheStagesHouseData) {
+TEST_F(HouseRoomDataTest, GardenListAndDecorations) {
     MsgWriter garden(MSG_GARDEN);
     garden.i32(0).i32(3);
     WritePot(garden, 6, 12, 3, 5, 1);
@@ -376,20 +375,7 @@ TEST_F(HouseRoomDataTest, GardenListDecorationsAndTheStagesHouseData) {
     EXPECT_EQ(m_house.m_sceneKind, 3);
     EXPECT_EQ(m_house.m_decoration, 400205);
 
-    m_house.m_pots[2]        = {};
-    m_house.m_pots[2].kind   = 3;
-    m_house.m_pots[2].stage  = 2;
-    m_house.m_potLevel       = 1;
-    m_house.m_info.m_houseId = 77;
-    StageHouseInfo stage;
-    FillStageHouseData(stage, m_house, nullptr);
-    EXPECT_EQ(stage.plants[2].type, 3);
-    EXPECT_EQ(stage.plants[2].stage, 2);
-    EXPECT_EQ(stage.potLevel, 1);
-    EXPECT_EQ(stage.layout, 3);
-    EXPECT_EQ(stage.wallpaperItem, 400104);
-    EXPECT_EQ(stage.houseId, 77);
-    EXPECT_TRUE(stage.inHouseState);
+    EXPECT_EQ(m_house.m_wallpaper, 400104);
 }
 
 TEST_F(HouseRoomDataTest, TheRoomBlocksHousePartGoesToTheRecord) {

@@ -12,6 +12,7 @@
 #include "PicSetCompiler.h"
 #include "SceneClock.h"
 #include "SquareMesh.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "gamedata/room/RoomData.h"
 #include "system/BillboardSet.h"
 #include "system/MeshInstance.h"
@@ -462,6 +463,27 @@ TEST_F(StageSceneTest, CareExpressionsPlayOnceAndTheLaterCareShows) {
     EXPECT_EQ(pot.careFlag[1], 0) << "fertilising played once";
     EXPECT_NE(std::find(seen.begin(), seen.end(), std::pair<int, int>{2, 2}), seen.end());
     house = {};
+}
+
+TEST(StageHouseData, TheHouseRecordGivesTheStageItsPotsSetAndWallpaper) {
+    CHouseRoomData house;
+    house.m_pots[2].kind   = 3;
+    house.m_pots[2].stage  = 2;
+    house.m_potLevel       = 1;
+    house.m_info.m_houseId = 77;
+    house.m_sceneKind      = 3;
+    house.m_wallpaper      = 400104;
+    house.m_decoration     = 400205;
+    StageHouseInfo stage;
+    FillStageHouseData(stage, house, nullptr);
+    EXPECT_EQ(stage.plants[2].type, 3);
+    EXPECT_EQ(stage.plants[2].stage, 2);
+    EXPECT_EQ(stage.potLevel, 1);
+    EXPECT_EQ(stage.layout, 3);
+    EXPECT_EQ(stage.wallpaperItem, 400104);
+    EXPECT_EQ(stage.houseEffectItem, 400205);
+    EXPECT_EQ(stage.houseId, 77);
+    EXPECT_TRUE(stage.inHouseState);
 }
 
 }  // namespace

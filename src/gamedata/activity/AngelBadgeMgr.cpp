@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "gamedata/GameLinks.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -55,11 +56,17 @@ const AngelStepRow* AngelStep(uint8_t step) {
 // --- a task -----------------------------------------------------------------------------------
 
 void CAngelBadgeTask::ShowPassEffect(int32_t row) {
+    if (m_effect == nullptr && GetGameLinks().makeEffect) {
+        m_effect = GetGameLinks().makeEffect();
+    }
+    if (m_effect == nullptr) {
+        return;
+    }
     const Matrix view       = MatrixLookAtLH({0, 0, -1000}, {0, 0, 0}, {0, 1, 0});
     const Matrix projection = MatrixPerspectiveLH(800, 600, 800, 1200);
-    m_effect.Create(EFFECT_PASS, 2, 0, 1, &view, &projection, this);
+    m_effect->Create(EFFECT_PASS, 2, 0, 1, &view, &projection, this);
     const float y = row == 0 ? 108.0f : row == 1 ? 50.0f : 20.0f;
-    m_effect.SetTransform(430, y, 0, 0, 0, 0, 100, 100, 100);
+    m_effect->SetTransform({430, y, 0}, {0, 0, 0}, {100, 100, 100});
 }
 
 // --- the group of a step ----------------------------------------------------------------------

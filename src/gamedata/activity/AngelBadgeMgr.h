@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/GameEffect.h"
 #include "system/TextureMgr.h"
-#include "world/EffectEmitter.h"
 
 class CMsg;
 
@@ -58,10 +58,11 @@ public:
     uint8_t     IsEndOnly() const override { return m_endOnly; }
     void        SetText(const std::string& text) override { m_text = text; }
     std::string GetText() const override { return m_text; }
-    // Effect 124 over pass mark `row`, drawn through its own camera.
+    // Effect 124 over pass mark `row`, drawn through its own camera, on the task's emitter,
+    // made on the first pass by the game's maker (none without it: nothing shows).
     void ShowPassEffect(int32_t row) override;
 
-    const CEffectEmitter& GetEffect() const { return m_effect; }
+    const IGameEffect* GetEffect() const { return m_effect.get(); }
 
 private:
     uint8_t        m_kind    = 0;
@@ -69,8 +70,8 @@ private:
     int32_t        m_second  = -1;  // the BAD threshold of a COOL task
     uint8_t        m_endOnly = 0;
     uint8_t        m_done    = 0;
-    std::string    m_text;
-    CEffectEmitter m_effect;
+    std::string                  m_text;
+    std::unique_ptr<IGameEffect> m_effect;
 };
 
 class IAngelBadgeTaskGroup {

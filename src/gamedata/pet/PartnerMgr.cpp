@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "gamedata/GameEffect.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/TableScan_local.h"
 #include "gamedata/item/DressTables.h"
@@ -15,7 +16,6 @@
 #include "platform/LogMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/ModelNode.h"
-#include "world/EffectEmitter.h"
 
 namespace {
 
@@ -774,7 +774,7 @@ void CPartnerMgr::SetErrorText(uint16_t id, int32_t code) {
 
 // --- the emblem above avatars --------------------------------------------------------------------
 
-void CPartnerMgr::AttachEmblemEffect(CEffectEmitter* emitter, const int32_t* value, bool attached,
+void CPartnerMgr::AttachEmblemEffect(IGameEffect* emitter, const int32_t* value, bool attached,
                                      CRenderObject* anchor) {
     if (emitter == nullptr || value == nullptr) {
         return;
@@ -792,7 +792,7 @@ void CPartnerMgr::AttachEmblemEffect(CEffectEmitter* emitter, const int32_t* val
     emitter->Create(number, 2, attached ? 3 : 4, 0, nullptr, nullptr, attached ? anchor : nullptr);
 }
 
-void CPartnerMgr::PlaceEmblemEffect(CModelNode* model, CEffectEmitter* emitter,
+void CPartnerMgr::PlaceEmblemEffect(CModelNode* model, IGameEffect* emitter,
                                     const uint8_t* raised) {
     if (model == nullptr || emitter == nullptr || model->GetHierarchy() == nullptr) {
         return;

@@ -17,9 +17,9 @@
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 
-class CEffectEmitter;
 class CModelNode;
 class CRenderObject;
+class IGameEffect;
 
 constexpr size_t  PARTNER_EMBLEMS      = 13;
 constexpr int32_t PARTNER_FIRST_EMBLEM = 100986;  // emblem i is item 100986 + i
@@ -150,11 +150,11 @@ public:
     // The partner manager knows of no challenge in progress on its own.
     bool IsChallengeRunning() const { return false; }
 
-    // The team emblem above an avatar: value 2 plays effect 117, 3..14 effects 105..116.
-    virtual void AttachEmblemEffect(CEffectEmitter* emitter, const int32_t* value, bool attached,
+    // The team emblem above an avatar: value 2 plays effect 117, 3..14 effects 105..116, on the
+    // avatar's own emitter.
+    virtual void AttachEmblemEffect(IGameEffect* emitter, const int32_t* value, bool attached,
                                     CRenderObject* anchor);
-    virtual void PlaceEmblemEffect(CModelNode* model, CEffectEmitter* emitter,
-                                   const uint8_t* raised);
+    virtual void PlaceEmblemEffect(CModelNode* model, IGameEffect* emitter, const uint8_t* raised);
 
     // The match lobby's names for the sign-up flag, the cancel request and the status text.
     int32_t                             GetSignUpState() const { return m_signedUp; }

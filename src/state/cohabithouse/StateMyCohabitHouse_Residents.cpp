@@ -1123,7 +1123,7 @@ void CStateMyCohabitHouse::OnResidentLeft(CMsg& msg) {
     }
     CRoomAvatar* const avatar = GetResident(seat);
     if (avatar != nullptr) {
-        for (Ctl2D::CCtlWindow* const tag : {avatar->GetPetNameTag(), avatar->GetBabyNameTag()}) {
+        for (CRoomAvatarNameTag* const tag : {avatar->GetPetNameTag(), avatar->GetBabyNameTag()}) {
             if (tag != nullptr) {
                 tag->Show(false);
             }

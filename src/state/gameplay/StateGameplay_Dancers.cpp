@@ -481,6 +481,7 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 #include <cstring>
 #include <ctime>
 
+#include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
@@ -881,7 +882,8 @@ void CStateGameplay::CreateMonster() {
     m_monster->FindBodyBones();
     m_monster->basePosition = kMonsterStand;
     m_monster->Update();
-    m_monster->CreateJudgeMarks(UI() != nullptr ? UI()->GetLayerRoot(0) : nullptr);
+    m_monster->CreateJudgeMarks(
+        Ctl2D::MarkPanelsOn(UI() != nullptr ? UI()->GetLayerRoot(0) : nullptr));
     m_monster->CreateStrikeMark();
     m_monsterShadow = std::make_unique<CDancer>(0, build(), build());
     m_monsterShadow->FindBodyBones();

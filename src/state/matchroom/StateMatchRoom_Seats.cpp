@@ -519,10 +519,10 @@ void CStateMatchRoom::OnPlayerLeaveStage(CMsg& msg) {
         if (CRoomAvatar* const avatar = m_seatAvatars[seat].get()) {
             AddChatLine(std::string(avatar->name, strnlen(avatar->name, sizeof avatar->name)) +
                         Gbk(" 离开舞台"));
-            if (Ctl2D::CCtlWindow* const pet = avatar->GetPetNameTag()) {
+            if (CRoomAvatarNameTag* const pet = avatar->GetPetNameTag()) {
                 pet->Show(false);
             }
-            if (Ctl2D::CCtlWindow* const baby = avatar->GetBabyNameTag()) {
+            if (CRoomAvatarNameTag* const baby = avatar->GetBabyNameTag()) {
                 baby->Show(false);
             }
         }
