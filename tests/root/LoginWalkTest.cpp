@@ -619,6 +619,38 @@ TEST_F(LoginWalk, TheRegistrationButtonOpensTheRegistrationPageAndItsCloseLeadsB
     EXPECT_EQ(stripShown.size(), 4u) << "the strip's four pictures in turn";
 }
 
+// The selection's "返回登录" leads back to the login, which builds its screen again over a scene
+// the selection has taken its square out of, and a second login brings the selection back.
+TEST_F(LoginWalk, TheSelectionsBackButtonLeadsToTheLoginAndASecondLoginBackToTheSelection) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, Login, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach first;
+    CSelectionApproach second;  // waits for the login screen before it types
+    const WalkRun      run = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Selection:
+                if (first.Step(settled)) {
+                    ClickControl("Quit");
+                    step = Step::Login;
+                }
+                break;
+            case Step::Login:
+                if (second.Step(settled)) {
+                    EXPECT_EQ(g_pStateMgr->GetPreviousId(), STATE_LOGIN);
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
 TEST_F(LoginWalk, TheClientWalksTheSandboxFromTheLoginToTheHallsLobbyPage) {
     Walk(HallGoal::LobbyPage);
 }

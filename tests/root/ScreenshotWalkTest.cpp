@@ -295,8 +295,8 @@ enum Screen : size_t {
 };
 
 const ScreenShot SCREENS[SCREEN_COUNT] = {
-    // The focused account box's caret blinks.
-    {"login", {{322, 232, 332, 258}}},
+    // The focused account box's caret blinks, and the stars over the title twinkle and drift.
+    {"login", {{322, 232, 332, 258}, {290, 0, 510, 156}}},
     {"server_selection", {}},
     {"quit_prompt", {}},
     {"tutorial_lessons", {}},

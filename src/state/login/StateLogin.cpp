@@ -41,6 +41,8 @@
 
 namespace {
 
+// The stars draw in the effects' own front pass, over the screen, before its fixed camera.
+constexpr int32_t LOGIN_EFFECT_PASS     = 2;
 constexpr size_t  LOGIN_NICKNAME_MAX    = 16;
 constexpr int32_t LOGIN_BOX_WAIT        = 0;
 constexpr int32_t LOGIN_BOX_OK          = 2;
@@ -80,6 +82,7 @@ CStateLogin::~CStateLogin() {
     m_tokenDlg.reset();
     m_cardDlg.reset();
     WipeString(m_passwordText);
+    m_effect.Reset();
 }
 
 std::filesystem::path CStateLogin::AccountFilePath() {
@@ -165,6 +168,7 @@ void CStateLogin::Initialize() {
         net->Close();
         net->SetLoginPhase(false);
     }
+    m_effect.Create(EFFECT_NUMBER, EFFECT_KIND, LOGIN_EFFECT_PASS, 0, nullptr, nullptr);
     m_leave = 0;
 
     StartAnimation();
@@ -270,6 +274,7 @@ void CStateLogin::OnVirusScan() {
 }
 
 void CStateLogin::Exit() {
+    m_effect.Reset();  // the stars go with the screen, not with the fade of the next one
     if (g_pUIPicMgr != nullptr) {
         try {
             g_pUIPicMgr->UnloadPics(PICTURES);
@@ -379,6 +384,7 @@ void CStateLogin::EndAttempt() {
 // --- every frame ------------------------------------------------------------------------------
 
 void CStateLogin::MainStep() {
+    m_effect.SetTransform(-2.5f, 101, 0, 180, 0, 0, -1, -1, 0.5f);
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlayBGMIfIdle(0);
     }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "IState.h"
+#include "world/EffectEmitter.h"
 
 class CDialogBase;
 class CMsg;
@@ -44,6 +45,8 @@ public:
     static constexpr int32_t     ANIMATION_FRAMES   = 4;    // "Login\animaton1.an" .. 4
     static constexpr uint32_t    ANIMATION_FRAME_MS = 400;
     static constexpr int32_t     WEB_PAGE_REGISTER  = 0;    // the web state's registration page
+    static constexpr int32_t     EFFECT_NUMBER      = 488;  // the stars over the title
+    static constexpr int32_t     EFFECT_KIND        = 2;    // shown whatever the effect options
 
     CStateLogin();
     ~CStateLogin() override;
@@ -66,6 +69,7 @@ public:
     bool         IsLeaving() const { return m_leave != 0; }
     CDialogBase* GetOpenDialog() const;  // the token or matrix-card dialog, when one is open
     CVirusDlg*   GetVirusDlg() const { return m_virusDlg.get(); }
+    const CEffectEmitter& GetEffect() const { return m_effect; }
 
     // The registration button: the web state's registration page once the screen has faded.
     void OnRegister();
@@ -114,4 +118,5 @@ private:
     std::unique_ptr<CVirusDlg>    m_virusDlg;
     uint8_t                       m_enableAfterFade = 0;
     uint32_t                      m_entryTime       = 0;
+    CEffectEmitter                m_effect;
 };

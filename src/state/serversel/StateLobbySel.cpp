@@ -36,9 +36,12 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/InputMgrDInput.h"
+#include "system/LightNode.h"
+#include "system/ModelNode.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -162,6 +165,7 @@ CStateLobbySel::CStateLobbySel() = default;
 
 CStateLobbySel::~CStateLobbySel() {
     m_teachingDlg.reset();
+    UnlinkStage();
     if (g_pCameraMgr != nullptr && m_camera != nullptr &&
         g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         g_pCameraMgr->UseDefaultCamera();
@@ -279,11 +283,22 @@ void CStateLobbySel::Initialize() {
         if (g_pSceneMgr != nullptr) {
             g_pSceneMgr->ClearScene();
         }
+        if (g_pStateMgr != nullptr && g_pStateMgr->GetHallScene() == nullptr) {
+            g_pStateMgr->SetHallScene(std::make_unique<CStageScene>(STAGE_SCENE_ID));
+        }
         if (g_pCameraMgr != nullptr) {
             m_camera = std::make_unique<CCamera>();
             m_camera->InitLookAt({-193, 508, -674}, {-84, 274, -184});
+            g_pCameraMgr->m_fov               = STAGE_FOV;
+            g_pCameraMgr->m_projectionDirty   = 1;
+            g_pCameraMgr->m_uiProjectionDirty = 1;
             g_pCameraMgr->ChangeCamera(m_camera.get());
         }
+        LinkStage();
+    } else if (previous == STATE_COMMUNITY_HALL) {
+        // The hall took its square out of the scene as it left; the screen stands in front of
+        // it all the same, seen from where the hall's exit put the camera.
+        LinkStage();
     }
     if (g_pPlayerInfoMgr != nullptr) {
         g_pPlayerInfoMgr->Clear();
@@ -348,9 +363,49 @@ void CStateLobbySel::Exit() {
             unload(PICTURES);
         }
     }
-    if (g_pCameraMgr != nullptr && m_camera != nullptr &&
-        g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
+    UnlinkStage();
+    const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    if (next != STATE_COMMUNITY_HALL) {
+        // Only the hall goes on with the square; every other way out ends it and its camera.
+        if (g_pStateMgr != nullptr) {
+            g_pStateMgr->SetHallScene(nullptr);
+        }
+        if (g_pCameraMgr != nullptr) {
+            g_pCameraMgr->UseDefaultCamera();
+        }
+    } else if (g_pCameraMgr != nullptr && m_camera != nullptr &&
+               g_pCameraMgr->GetCurrentCamera() == m_camera.get()) {
         g_pCameraMgr->UseDefaultCamera();
+    }
+}
+
+void CStateLobbySel::LinkStage() {
+    if (g_pSceneMgr == nullptr) {
+        return;
+    }
+    CStageScene* const stage = g_pStateMgr != nullptr ? g_pStateMgr->GetHallScene() : nullptr;
+    if (stage != nullptr && stage->GetSceneModel() != nullptr &&
+        stage->GetSceneModel()->GetParent() == nullptr) {
+        g_pSceneMgr->GetRoot()->AddChild(stage->GetSceneModel());
+    }
+    if (m_light == nullptr) {
+        m_light = std::make_unique<CLightNode>();
+        m_light->SetDirection({-1, -1, 1});
+        m_light->m_diffuse = {1, 1, 1, 1};  // a light node starts black and adds nothing
+    }
+    if (m_light->GetParent() == nullptr) {
+        g_pSceneMgr->GetRoot()->AddChild(m_light.get());
+    }
+}
+
+void CStateLobbySel::UnlinkStage() {
+    CStageScene* const stage = g_pStateMgr != nullptr ? g_pStateMgr->GetHallScene() : nullptr;
+    if (stage != nullptr && stage->GetSceneModel() != nullptr &&
+        stage->GetSceneModel()->GetParent() != nullptr) {
+        stage->GetSceneModel()->GetParent()->RemoveChild(stage->GetSceneModel());
+    }
+    if (m_light != nullptr && m_light->GetParent() != nullptr) {
+        m_light->GetParent()->RemoveChild(m_light.get());
     }
 }
 

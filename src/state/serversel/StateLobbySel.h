@@ -18,6 +18,7 @@
 
 class CMsg;
 class CCamera;
+class CLightNode;
 class CTeachingDlg;
 class CLobbySelHelpDlg;
 class CNewPlayerDlg;
@@ -48,6 +49,8 @@ public:
     static constexpr int32_t  SOUND_OPEN      = 231;
     static constexpr int32_t  SOUND_CLOSE     = 230;
     static constexpr const char* PICTURES     = "lobbysel\\";
+    static constexpr int32_t  STAGE_SCENE_ID  = 49;  // the hall's square, kept for the hall
+    static constexpr float    STAGE_FOV       = 0.733f;
 
     CStateLobbySel();
     ~CStateLobbySel() override;
@@ -80,6 +83,7 @@ public:
     CTeachingDlg* GetTutorialDialog() const { return m_teachingDlg.get(); }
     CLobbySelHelpDlg* GetHelpDialog() const { return m_helpDlg.get(); }
     CNewPlayerDlg*    GetNewPlayerDialog() const { return m_newPlayerDlg.get(); }
+    const CLightNode* GetLight() const { return m_light.get(); }
 
     // The load a channel of that capacity and user count shows; 64-bit, so no count overflows,
     // and a capacity of 0 or less or a negative count shows an empty bar and no crowd.
@@ -89,6 +93,10 @@ public:
 
 private:
     void BindControls();
+    // The kept stage and the light under the scene root while the screen shows, out of it
+    // before any later state clears the scene: the stage's model belongs to the stage.
+    void LinkStage();
+    void UnlinkStage();
     void SendEntryRequests() const;
     void OnChannelList(CMsg& msg);
     void OnServerNames(CMsg& msg);
@@ -139,6 +147,7 @@ private:
     Ctl2D::CCtlNumLabel*     m_maxPage                = nullptr;
 
     std::unique_ptr<CCamera>      m_camera;
+    std::unique_ptr<CLightNode>   m_light;
     std::unique_ptr<CTeachingDlg> m_teachingDlg;
     std::unique_ptr<CLobbySelHelpDlg> m_helpDlg;
     std::unique_ptr<CNewPlayerDlg>    m_newPlayerDlg;

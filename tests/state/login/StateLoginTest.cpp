@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "EftCompiler.h"
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
+#include "world/EffectMgr.h"
 
 // While armed, every block the program frees is searched for a piece of the typed password
 // first: a block that still holds it was freed without being wiped. new and delete both go to
@@ -155,6 +157,50 @@ TEST_F(StateLogin, TheRequestCarriesAccountPasswordVersionAndAZeroOncePerConnect
 // A password typed key by key to the box's limit, sent, and the login screen gone: no block the
 // client frees on the way (the box's text and its copies, the state's copy, the login request
 // as it grew) still holds it.
+// The stars over the title: effect 488 of the sample archive from the screen's entry whatever
+// the effect options, drawn in the effects' front pass and placed every frame; the login takes
+// them as it leaves and makes them anew on its next visit.
+TEST_F(StateLogin, TheStarsOverTheTitleShineUntilTheLoginLeaves) {
+    const std::string source = ReadWholeFile(TestSourcePath("content/effects/loginstar.eft.txt"));
+    std::string       eft, error;
+    ASSERT_TRUE(CompileEffect(source, &eft, &error)) << error;
+    CEffectMgr effects;
+    ASSERT_TRUE(effects.LoadEftImage({reinterpret_cast<const uint8_t*>(eft.data()), eft.size()},
+                                     CStateLogin::EFFECT_NUMBER, "loginstar.eft"));
+    effects.SetKindFilter([](int32_t) { return false; });  // both effect options off
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        Enter();
+        const CEffectEmitter& stars = m_login->GetEffect();
+        ASSERT_EQ(stars.GetEffectNumber(), CStateLogin::EFFECT_NUMBER);
+        EXPECT_EQ(CStateLogin::EFFECT_NUMBER, 488);
+        for (int frame = 0; frame < 3; ++frame) {
+            Step();
+            effects.StepParticles();
+            const EffectInstance& made = effects.GetInstance(stars.GetInstanceId());
+            EXPECT_EQ(made.emitter, &stars);
+            EXPECT_EQ(made.pass, 2);
+            EXPECT_EQ(made.ownCamera, 0);
+            EXPECT_FLOAT_EQ(made.position.x, -2.5f);
+            EXPECT_FLOAT_EQ(made.position.y, 101.0f);
+            EXPECT_FLOAT_EQ(made.position.z, 0.0f);
+            EXPECT_FLOAT_EQ(made.rotation.x, 180.0f);
+            EXPECT_FLOAT_EQ(made.rotation.y, 0.0f);
+            EXPECT_FLOAT_EQ(made.rotation.z, 0.0f);
+            EXPECT_FLOAT_EQ(made.scale.x, -1.0f);
+            EXPECT_FLOAT_EQ(made.scale.y, -1.0f);
+            EXPECT_FLOAT_EQ(made.scale.z, 0.5f);
+        }
+        EXPECT_GT(effects.GetLiveCount(), 0) << "the stars loop while the login stands";
+        EXPECT_EQ(effects.GetUsedIdCount(), 1u);
+        m_login->Exit();
+        EXPECT_EQ(stars.GetEffectNumber(), -1);
+        EXPECT_EQ(effects.GetLiveCount(), 0);
+        EXPECT_EQ(effects.GetUsedIdCount(), 0u);
+        m_login.reset();
+    }
+}
+
 TEST_F(StateLogin, ANewLoginStartsWithNoFriendAddedNames) {
     CFriendAddedQueue queue;
     CMsg              added(MSG_FRIEND_ADDED_BY);

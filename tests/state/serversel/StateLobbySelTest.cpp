@@ -19,7 +19,12 @@
 #include "gamedata/player/SecurityPassword.h"
 #include "net/MsgIds.h"
 #include "state/teaching/StateTeaching.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
+#include "system/LightNode.h"
+#include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
+#include "world/StageScene.h"
 
 namespace {
 
@@ -426,6 +431,124 @@ TEST_F(StateLobbySel, ItLoadsTheHallsPicturesAndGivesThemBackForALobby) {
     for (const std::string& folder : road) {
         EXPECT_EQ(pics.HasAnim(Probe(folder)), folder == "CohabitDlg") << folder;
     }
+}
+
+class CSelectionNextState : public IState {
+public:
+    void Initialize() override {}
+    void Exit() override {}
+    void MainStep() override {}
+    void Render3D() override {}
+    void RenderOverUI() override {}
+};
+
+// The selection as the client runs it: a scene manager and the cameras.
+class StateLobbySelStage : public StateLobbySel {
+protected:
+    ~StateLobbySelStage() override { m_sel.reset(); }  // takes its light out of the scene first
+
+    // The state manager's ids as a switch to `id` leaves them; a stand-in state runs there.
+    void SwitchTo(int32_t id) {
+        m_states.SetStateFactory(id, [] { return std::make_unique<CSelectionNextState>(); });
+        m_states.RequestState(id);
+        m_states.Update();
+        ASSERT_EQ(m_states.GetCurrentId(), id);
+    }
+    const CLightNode* RootLight() const {
+        for (const CSceneNode* node = m_sceneMgr.GetRoot()->GetFirstChild(); node != nullptr;
+             node                   = node->GetNextSibling()) {
+            if (const auto* const light = dynamic_cast<const CLightNode*>(node)) {
+                return light;
+            }
+        }
+        return nullptr;
+    }
+
+    CSceneMgr  m_sceneMgr;
+    CCameraMgr m_cameras;
+};
+
+TEST_F(StateLobbySelStage, TheHallsSquareStandsBehindTheScreenInAWhiteLight) {
+    auto* const stray = new CSceneNode;  // what an earlier screen left; the scene owns it
+    m_sceneMgr.GetRoot()->AddChild(stray);
+    Enter();
+    EXPECT_EQ(m_sceneMgr.GetRoot()->GetFirstChild(), m_sel->GetLight()) << "cleared, then lit";
+    ASSERT_NE(m_states.GetHallScene(), nullptr);
+    EXPECT_EQ(m_states.GetHallScene()->GetSceneId(), CStateLobbySel::STAGE_SCENE_ID);
+    EXPECT_EQ(CStateLobbySel::STAGE_SCENE_ID, 49);
+
+    const CCamera* const camera = m_cameras.GetCurrentCamera();
+    ASSERT_NE(camera, nullptr);
+    const Vec3 eye = camera->GetEye(), target = camera->GetTarget();
+    EXPECT_FLOAT_EQ(eye.x, -193);
+    EXPECT_FLOAT_EQ(eye.y, 508);
+    EXPECT_FLOAT_EQ(eye.z, -674);
+    EXPECT_FLOAT_EQ(target.x, -84);
+    EXPECT_FLOAT_EQ(target.y, 274);
+    EXPECT_FLOAT_EQ(target.z, -184);
+    EXPECT_NEAR(m_cameras.m_fov, 0.733f, 1e-6f);
+    EXPECT_EQ(m_cameras.m_projectionDirty, 1);
+
+    const CLightNode* const light = RootLight();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->m_type, 1) << "directional";
+    EXPECT_FLOAT_EQ(light->m_diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(light->m_diffuse.g, 1.0f);
+    EXPECT_FLOAT_EQ(light->m_diffuse.b, 1.0f);
+    const Vec3 direction = light->GetDirection();
+    EXPECT_FLOAT_EQ(direction.x, -1.0f);
+    EXPECT_FLOAT_EQ(direction.y, -1.0f);
+    EXPECT_FLOAT_EQ(direction.z, 1.0f);
+}
+
+// Only the hall goes on with the square; every other way out ends it and the camera, and no
+// way out leaves the light or the stage in a scene the next screen clears.
+TEST_F(StateLobbySelStage, TheSquareGoesOnIntoTheHallAndEndsEverywhereElse) {
+    struct Case {
+        int32_t next;
+        bool    kept;
+    };
+    const Case cases[] = {{STATE_COMMUNITY_HALL, true}, {STATE_LOGIN, false},
+                          {STATE_WEB, false}, {STATE_TEACHING, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "into state " << c.next);
+        m_states.SetHallScene(nullptr);
+        ASSERT_NO_FATAL_FAILURE(SwitchTo(STATE_LOGIN));  // a first visit, not back from the hall
+        ASSERT_NO_FATAL_FAILURE(SwitchTo(STATE_LOBBY_SEL));
+        Enter();
+        const CStageScene* const stage = m_states.GetHallScene();
+        ASSERT_NE(stage, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SwitchTo(c.next));
+        m_sel->Exit();
+        EXPECT_EQ(RootLight(), nullptr);
+        EXPECT_EQ(m_sceneMgr.GetRoot()->GetFirstChild(), nullptr);
+        EXPECT_EQ(m_states.GetHallScene(), c.kept ? stage : nullptr);
+        EXPECT_EQ(m_cameras.GetCurrentCamera(), nullptr) << "the selection's camera goes with it";
+        m_sel.reset();
+        m_ui.StopFade();
+        m_ui.CloseMessageBox();
+    }
+}
+
+// Back from the hall the square is the one the hall kept, seen from where the hall's exit put
+// the camera, and nothing else of the scene is cleared.
+TEST_F(StateLobbySelStage, BackFromTheHallTheKeptSquareStandsWhereTheHallLeftIt) {
+    m_states.SetHallScene(std::make_unique<CStageScene>(CStateLobbySel::STAGE_SCENE_ID));
+    const CStageScene* const kept = m_states.GetHallScene();
+    CCamera                  hallCamera;
+    hallCamera.InitLookAt({-146, 572, -599}, {-62, 358, -200});
+    m_cameras.ChangeCamera(&hallCamera);
+    auto* const left = new CSceneNode;
+    m_sceneMgr.GetRoot()->AddChild(left);
+    ASSERT_NO_FATAL_FAILURE(SwitchTo(STATE_COMMUNITY_HALL));
+    ASSERT_NO_FATAL_FAILURE(SwitchTo(STATE_LOBBY_SEL));
+    Enter();
+    EXPECT_EQ(m_states.GetHallScene(), kept);
+    EXPECT_EQ(m_cameras.GetCurrentCamera(), &hallCamera);
+    EXPECT_EQ(left->GetParent(), m_sceneMgr.GetRoot()) << "the scene is not cleared";
+    EXPECT_NE(RootLight(), nullptr);
+    m_sel.reset();
+    m_cameras.UseDefaultCamera();
 }
 
 }  // namespace
