@@ -310,9 +310,9 @@ TEST_F(KXBeatDisplayTest, TheCountInCardsEndAboveTheLevelRowAndTheBeatBar) {
             SCOPED_TRACE(picture);
             EXPECT_TRUE(c.right <= r.left || r.right <= c.left || c.bottom <= r.top ||
                         r.bottom <= c.top)
-                << "the card (" << c.left << ", " << c.top << ")-(" << c.right << ", "
-                << c.bottom << ") over (" << r.left << ", " << r.top << ")-(" << r.right << ", "
-                << r.bottom << ")";
+                << "the card (" << c.left << ", " << c.top << ")-(" << c.right << ", " << c.bottom
+                << ") over (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                << ")";
         }
     }
 }
