@@ -115,9 +115,10 @@ foreach(n RANGE 1 11)
 endforeach()
 kx_line(texture PETROUND.png 80 26 FFEAF2FA round 8 text FFD9577A 14 bold "\"宠物回合\"")
 
-# The count-ins: ready and start, the three counts, and the crazy level's own.
-kx_line(texture ready.dds 260 64 E02B3A55 round 14 text FFFFC870 36 bold "\"准备\"")
-kx_line(texture start.dds 260 64 E02B3A55 round 14 text FFFFFFFF 36 bold "\"开始\"")
+# The count-ins: ready and start, the three counts, and the crazy level's own. Ready and start
+# end above the level number's picture, which starts 56 pixels below them.
+kx_line(texture ready.dds 260 52 E02B3A55 round 14 text FFFFC870 32 bold "\"准备\"")
+kx_line(texture start.dds 260 52 E02B3A55 round 14 text FFFFFFFF 32 bold "\"开始\"")
 foreach(n RANGE 1 3)
   kx_line(texture start_${n}.dds 126 80 00000000 text FFFFC870 64 bold "\"${n}\"")
   kx_line(texture "crazy\\level10count_font${n}.dds" 126 80 00000000 text FFFF8FB0 64 bold "\"${n}\"")

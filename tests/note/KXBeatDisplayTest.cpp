@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -267,6 +268,52 @@ TEST_F(KXBeatDisplayTest, OnlyLevelsOneToElevenHaveANumber) {
         EXPECT_NE(Find(drawn, "Level.dds"), nullptr);
         const bool numbered = Find(drawn, "Level_1") != nullptr;
         EXPECT_EQ(numbered, level == 1 || level == 11);
+    }
+}
+
+// The count-in's card is drawn over the level row and the beat bar, whose places are fixed: the
+// card's picture must end above them, the level number's picture included.
+TEST_F(KXBeatDisplayTest, TheCountInCardsEndAboveTheLevelRowAndTheBeatBar) {
+    OpenRecording();
+    const auto bounds = [this] {
+        m_batch->Flush();
+        std::vector<std::pair<std::string, DevRect>> out;
+        for (const CapturedDraw& d : m_capture->draws) {
+            DevRect r{1 << 20, 1 << 20, -(1 << 20), -(1 << 20)};
+            for (size_t i = 0; i < d.VertexCount(); ++i) {
+                const VtxPosColorTex v = d.Vertex<VtxPosColorTex>(i);
+                r.left   = std::min(r.left, static_cast<int32_t>(std::lround(v.x + 0.5f)));
+                r.top    = std::min(r.top, static_cast<int32_t>(std::lround(v.y + 0.5f)));
+                r.right  = std::max(r.right, static_cast<int32_t>(std::lround(v.x + 0.5f)));
+                r.bottom = std::max(r.bottom, static_cast<int32_t>(std::lround(v.y + 0.5f)));
+            }
+            out.emplace_back(NameOf(d.texture), r);
+        }
+        m_capture->draws.clear();
+        return out;
+    };
+    m_display->DrawLevelIndicator(false, 11, 0, false, 1.0f);
+    m_display->DrawBeatBar(0.25f);
+    const auto row = bounds();
+    ASSERT_FALSE(row.empty());
+    const struct {
+        const char* name;
+        void (CKXBeatDisplay::*draw)();
+    } cards[] = {{"ready", &CKXBeatDisplay::DrawReady}, {"start", &CKXBeatDisplay::DrawStart}};
+    for (const auto& card : cards) {
+        SCOPED_TRACE(card.name);
+        (m_display.get()->*card.draw)();
+        const auto drawn = bounds();
+        ASSERT_EQ(drawn.size(), 1u);
+        const DevRect& c = drawn[0].second;
+        for (const auto& [picture, r] : row) {
+            SCOPED_TRACE(picture);
+            EXPECT_TRUE(c.right <= r.left || r.right <= c.left || c.bottom <= r.top ||
+                        r.bottom <= c.top)
+                << "the card (" << c.left << ", " << c.top << ")-(" << c.right << ", " << c.bottom
+                << ") over (" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom
+                << ")";
+        }
     }
 }
 

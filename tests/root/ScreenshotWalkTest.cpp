@@ -36,6 +36,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlWindow.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
@@ -291,6 +292,7 @@ enum Screen : size_t {
     SCREEN_SHOP_FEATURED_BOUGHT,  // and its purchase's answer
     SCREEN_SHOP_FEATURED_REFUSED,  // another outfit, which the rest of the money cannot pay
     SCREEN_HOUSE_TV_CRAZY,  // the house television's second replay, a Crazy4 beat battle
+    SCREEN_HOUSE_TV_CRAZY_COMBO,  // and its first combo, on the same road
     SCREEN_COUNT
 };
 
@@ -644,10 +646,15 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"house_tv_crazy", MaskAllBut({
                            {12, 550, 292, 590},   // the score panel
                            {474, 568, 790, 592},  // the chat line
-                           {474, 10, 600, 36},    // the song bar's name
+                           {474, 26, 600, 52},    // the song bar's name
                            {700, 520, 788, 548},  // the leave button
                        })},
+    // Its combo plate, the word and the digits, and nothing behind it.
+    {"house_tv_crazy_combo", MaskAllBut({{344, 204, 456, 232}})},
 };
+
+// The notice strip runs across the top of every screen, 20 pixels high.
+constexpr float NOTICE_STRIP_BOTTOM = 20;
 
 // The sandbox's parameters with no invitation, visitor, notices or mall news (the coupon, a
 // couple application): they come on the server's timers, so a screen would show them or not,
@@ -4043,6 +4050,12 @@ TEST_F(ScreenshotHouseTvWalk, TheTelevisionsSecondReplayPlaysItsCrazyGameAsRevie
         const Ctl2D::CCtlEventSink* const control = g_pMrvUIMgr->FindControl(name);
         return control != nullptr && control->IsShownFlag();
     };
+    // The call pop-up as it is drawn: its panel in the notices' layer.
+    const auto callShown = [] {
+        Ctl2D::CCtlWindow* const panel =
+            FindScreenControl(g_pMrvUIMgr->GetLayerRoot(UI_LAYER_NOTICES), "VevivCallDlg");
+        return panel != nullptr && panel->IsShownFlag();
+    };
     const auto tvList = [] {
         const auto* const house = Current<CStateMyCohabitHouse>();
         const auto* const tv =
@@ -4080,7 +4093,9 @@ TEST_F(ScreenshotHouseTvWalk, TheTelevisionsSecondReplayPlaysItsCrazyGameAsRevie
                 }
                 return false;
             case Leg::House:
-                if (Running(STATE_COHABIT_HOUSE) && !shown("Win_help") &&
+                // 小白's call comes first: its pop-up stands over the house as the player
+                // turns to the television.
+                if (Running(STATE_COHABIT_HOUSE) && !shown("Win_help") && callShown() &&
                     g_pMrvUIMgr->GetTopDialog() == nullptr && ControlTakesClicks("dianshi") &&
                     settled > 2) {
                     ClickControl("dianshi");
@@ -4143,12 +4158,34 @@ TEST_F(ScreenshotHouseTvWalk, TheTelevisionsSecondReplayPlaysItsCrazyGameAsRevie
                 EXPECT_EQ(BoxSaying("该模式不支持录像播放"), nullptr)
                     << "the television refuses its second replay";
                 const auto* const kx = Current<CStateReplay_KX>();
-                return Running(STATE_REPLAY_KX) && kx != nullptr && !kx->HasFailed() &&
-                       kx->GetMusicStartedAt() != 0 && ControlTakesClicks("ReplayExit") &&
-                       settled > 2;
+                if (!Running(STATE_REPLAY_KX) || kx == nullptr || kx->HasFailed() ||
+                    kx->GetMusicStartedAt() == 0 || !ControlTakesClicks("ReplayExit") ||
+                    settled <= 2) {
+                    return false;
+                }
+                // The call's pop-up went with the house, whose pictures it was drawn with; the
+                // song bar stands below the notice strip that runs over every screen.
+                EXPECT_FALSE(callShown()) << "the house's call pop-up over the replay";
+                const Ctl2D::CCtlWindow* const bar =
+                    g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>("winmusicname");
+                EXPECT_TRUE(bar != nullptr && bar->IsShownFlag());
+                if (bar != nullptr) {
+                    float xy[2] = {0, 0};
+                    bar->GetScreenPos(xy);
+                    EXPECT_GE(xy[1], NOTICE_STRIP_BOTTOM) << "the song bar under the notice strip";
+                }
+                return true;
             }
         }
         return false;
     };
-    WalkToScreens("house", {{SCREEN_HOUSE_TV_CRAZY, replay, {}}});
+    // The first combo: the word and its digit on the plate, as long as no other grade comes.
+    const auto combo = [&shown](int settled) {
+        const auto* const digit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>("NumCombo1");
+        return shown("WinCombo") && digit != nullptr && digit->IsShownFlag() &&
+               digit->GetShownValue() == 1 && settled > 2;
+    };
+    WalkToScreens("house",
+                  {{SCREEN_HOUSE_TV_CRAZY, replay, {}}, {SCREEN_HOUSE_TV_CRAZY_COMBO, combo, {}}},
+                  {{"house_call_ms", "3000"}});
 }

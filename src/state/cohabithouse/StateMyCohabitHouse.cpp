@@ -205,6 +205,11 @@ void CStateMyCohabitHouse::Exit() {
         }
     }
     StageHouseData().inHouseState = false;  // the next stage is no house's
+    // A call pop-up goes with its pictures: left standing, it would show on the next screen
+    // as text without its panel.
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : HOUSE_UNLOADED_PICTURES) {
             if (HasPictureFolder(folder)) {

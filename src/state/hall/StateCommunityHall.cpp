@@ -352,6 +352,10 @@ void CStateCommunityHall::Exit() {
     if (m_light != nullptr && m_light->GetParent() != nullptr) {
         m_light->GetParent()->RemoveChild(m_light.get());
     }
+    // The call pop-up goes with its pictures, as in the houses.
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : {"FangGuaJiDlg\\", "VevivCallDlg\\", "Baby\\"}) {
             try {

@@ -169,12 +169,28 @@ on(MSG.HOUSE_DISSOLVE_CANCEL, function(m)
   send(MSG.HOUSE_DISSOLVE_CANCEL_REPLY, {"int", 0})
 end)
 
+-- A call to the resident (params.house_call_ms after the entry; 0, the default, never), as a
+-- player's call card sends it to whoever it names.
+local HOUSE_CALL_MS = tonumber(params.house_call_ms) or 0
+local house_call_armed = false
+local function shared_house_call()
+  if house_call_armed or HOUSE_CALL_MS <= 0 then
+    return
+  end
+  house_call_armed = true
+  after(HOUSE_CALL_MS, function()
+    send(MSG.CALL, {"int", 0, "string", gbk("小白"), "string", PROFILE_NICKNAME, "byte", 1,
+                    "byte", 0, "string", gbk("一起跳舞吧")})
+  end)
+end
+
 local shared_house_enter_ready = shared_house_enter
 function shared_house_enter()
   if not shared_house_enter_ready() then
     return false
   end
   shared_house_social()
+  shared_house_call()
   return true
 end
 
