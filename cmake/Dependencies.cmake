@@ -12,6 +12,9 @@ endif()
 
 find_package(pugixml REQUIRED)                     # pugixml::pugixml
 find_package(SDL2 REQUIRED)                        # SDL2::SDL2
+# SDL's CPU header would pull in every x86 intrinsic header, over half a second of each unit
+# that includes SDL; nothing here uses the intrinsics.
+add_compile_definitions(SDL_DISABLE_IMMINTRIN_H)
 find_package(glm REQUIRED)                         # glm::glm
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)       # PkgConfig::SODIUM
 pkg_check_modules(NETTLE REQUIRED IMPORTED_TARGET nettle)         # PkgConfig::NETTLE
