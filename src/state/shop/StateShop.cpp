@@ -331,8 +331,3 @@ void CStateShop::Exit() {
 void CStateShop::UpdateMusicTitle() {
     ::UpdateMusicTitle(m_shownTrack, ClockNowMs());
 }
-
-void CStateShop::LaterHandler(const char* name) {
-    m_lastLaterHandler = name;
-    MRV_LOG_INFO("the shop's %s is not built yet", name);
-}
