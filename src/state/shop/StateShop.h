@@ -426,7 +426,7 @@ public:
     void UpdateMusicTitle();
 
     // The loading picture's number, 1..4, drawn at construction.
-    int32_t     GetLoadingPicture() const { return m_loadingPicture; }
+    int32_t GetLoadingPicture() const { return m_loadingPicture; }
 
 private:
     // --- life (StateShop.cpp) ---

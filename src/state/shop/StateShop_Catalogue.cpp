@@ -425,7 +425,7 @@ void CStateShop::RefreshList() {
         SetScrollRange(m_scroll, list->size(), SHOP_PAGE_ITEMS);
     } else if ((m_category == 43000 && m_petSortMarks[0] != 0) ||
                (m_category == 42000 && m_petSortMarks[1] != 0)) {
-        list = m_catalogue == nullptr    ? nullptr
+        list = m_catalogue == nullptr   ? nullptr
                : m_petSortMarks[0] != 0 ? &m_catalogue->GetPetItems()
                                         : &m_catalogue->GetPetItems2();
         if (list == nullptr || list->empty()) {

@@ -848,9 +848,9 @@ TEST_F(StateReplayPlayback, APetShowWaitsForItsPetsDance) {
     log.petReady        = false;
     Play(std::move(file), 10);
     EXPECT_EQ(log.cameraSets, (std::vector<int32_t>{14, 9, 128}));
-    EXPECT_EQ(Calls("action"), (std::vector<std::string>{"action 0 85 255", "action 2 85 255",
-                                                         "action 0 21 255", "action 1 21 255",
-                                                         "action 2 21 255"}));
+    EXPECT_EQ(Calls("action"),
+              (std::vector<std::string>{"action 0 85 255", "action 2 85 255", "action 0 21 255",
+                                        "action 1 21 255", "action 2 21 255"}));
     EXPECT_TRUE(Calls("song").empty());
     EXPECT_TRUE(Calls("dances").empty());
     EXPECT_TRUE(Calls("show pet group").empty());
