@@ -2,8 +2,6 @@
 // keep-alive, hands each message by id to the manager that keeps that part of the client's
 // model, lets a fixed chain of managers see it, and finally passes it to the current state and
 // to the first pop-up. Each reader gets the message rewound to the start of its body.
-//
-// A manager that has not been written yet keeps its line here as a comment with its name.
 
 #include "BackgroundMgr.h"
 #include "MrvUIMgr.h"
@@ -14,6 +12,7 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeStrip.h"
 #include "gamedata/activity/ActPrizeMgr.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/chat/ChatSysMgr.h"
 #include "gamedata/family/BabyMgr.h"
@@ -363,7 +362,10 @@ void CStateMgr::RouteToManagers(CMsg& msg, bool& toState) {
         default:
             break;
     }
-    // CAngelBadgeMgr's message operation (every message)
+    if (g_pAngelBadgeMgr != nullptr) {
+        msg.Clear();
+        g_pAngelBadgeMgr->OnMessage(msg);
+    }
 }
 
 void CStateMgr::RouteToState(CMsg& msg, bool toState) {

@@ -129,9 +129,9 @@ TEST_F(CatalogueScript, TheSandboxServesTheSampleCatalogueAndOwnedItems) {
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
     ASSERT_TRUE(mgr.AreListsBuilt()) << server.GetOutput();
     EXPECT_EQ(mgr.GetStamp(), 20261218);
-    // The love-test, star, flash-sale, alchemy and nobles-game items, the pets' dress, the
-    // hunt's balls and cards and the home page's four coats among them.
-    EXPECT_EQ(mgr.GetAllItems().size(), 67u);
+    // The love-test, star, flash-sale, alchemy and nobles-game items, the pets' dress and head
+    // wear, the hunt's balls and cards and the home page's four coats among them.
+    EXPECT_EQ(mgr.GetAllItems().size(), 70u);
     EXPECT_NE(mgr.FindHidden(101034, 1), nullptr) << "a catch ball the room names";
     EXPECT_EQ(mgr.GetForSaleSets().size(), 9u);
     EXPECT_EQ(mgr.GetSetContents().size(), 9u);

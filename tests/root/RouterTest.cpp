@@ -4,6 +4,7 @@
 #include "StateTestSupport.h"
 #include "dialog/DialogBase.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/social/FriendAddedQueue.h"
 
@@ -14,6 +15,17 @@ using Events = std::vector<std::string>;
 CMsg TwoWords(uint16_t id, uint16_t first, uint16_t second) {
     return MsgWriter(id).u16(first).u16(second).Get();
 }
+
+// The angel-badge manager, remembering the first 16-bit field of every message it gets.
+class CReadingAngelBadgeMgr : public CAngelBadgeMgr {
+public:
+    void OnMessage(CMsg& msg) override {
+        uint16_t first = 0;
+        MsgReadWord(msg, first);
+        got.emplace_back(msg.GetID(), first);
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> got;
+};
 
 // Remembers, for every message it gets, the first 16-bit field read from where it stands.
 class CMessageDialog : public CDialogBase {
@@ -141,19 +153,30 @@ TEST_F(RouterTest, ABusyStateGetsNoMessagesButTheMatchLobbyFollowsThePartnerChan
     }
 }
 
+// The angel-badge manager among them: it sees every message, one the partner manager reads
+// before it and one no other manager takes.
 TEST_F(RouterTest, EveryReaderStartsAtTheBodyStart) {
     AddReadingState(3);
     EnterState(3);
+    CPartnerMgr           partner;
+    CReadingAngelBadgeMgr angels;
     auto                  dialog = std::make_unique<CMessageDialog>();
     CMessageDialog* const popup  = dialog.get();
     m_mgr->SetPopup(0, std::move(dialog));
-    CMsg     msg     = TwoWords(2032, 77, 88);
-    uint32_t skipped = 0;
-    MsgReadDword(msg, skipped);  // a reader before the router
-    m_mgr->DispatchMessage(msg);
-    EXPECT_EQ(m_firstFields, std::vector<uint16_t>{77});
-    ASSERT_EQ(popup->got.size(), 1u);
-    EXPECT_EQ(popup->got[0].second, 77);
+    for (const uint16_t id : {uint16_t{2032}, uint16_t{MSG_PARTNER_LEAVE_ACK}, uint16_t{9999}}) {
+        SCOPED_TRACE(id);
+        m_firstFields.clear();
+        popup->got.clear();
+        angels.got.clear();
+        CMsg     msg     = TwoWords(id, 77, 88);
+        uint32_t skipped = 0;
+        MsgReadDword(msg, skipped);  // a reader before the router
+        m_mgr->DispatchMessage(msg);
+        EXPECT_EQ(m_firstFields, std::vector<uint16_t>{77});
+        ASSERT_EQ(popup->got.size(), 1u);
+        EXPECT_EQ(popup->got[0].second, 77);
+        EXPECT_EQ(angels.got, (std::vector<std::pair<uint16_t, uint16_t>>{{id, 77}}));
+    }
 }
 
 TEST_F(RouterTest, AFriendAddedNoticeReachesTheQueueBeforeTheState) {

@@ -291,6 +291,7 @@ enum Screen : size_t {
     SCREEN_SHOP_FEATURED,   // the featured outfit's buy dialog
     SCREEN_SHOP_FEATURED_BOUGHT,  // and its purchase's answer
     SCREEN_SHOP_FEATURED_REFUSED,  // another outfit, which the rest of the money cannot pay
+    SCREEN_SHOP_PETS,       // the pets' head wear that fits the player's pet
     SCREEN_HOUSE_TV_CRAZY,  // the house television's second replay, a Crazy4 beat battle
     SCREEN_HOUSE_TV_CRAZY_COMBO,  // and its first combo, on the same road
     SCREEN_COUNT
@@ -641,6 +642,10 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"shop_featured", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured_bought", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_featured_refused", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
+    // The pet's talk on the pets' tab, its bubble and its face, comes on as the walk's earlier
+    // answers let it.
+    {"shop_pets",
+     {{10, 568, 312, 596}, {576, 47, 776, 68}, {0, 145, 222, 210}, {176, 284, 216, 324}}},
     // The Crazy4 replay as its music starts: only its opaque panels are compared; the stage,
     // its cameras, the dancer and the beat display move on the clock.
     {"house_tv_crazy", MaskAllBut({
@@ -2313,7 +2318,8 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // each with its tooltip under the pointer; the first is tried on, bought through its buy dialog,
 // and the sandbox's answer comes with the money it took off. The other women's outfit costs more
 // than is left: its buy dialog shows the balance below zero, and the sandbox refuses it, as a
-// player reads in the box, and takes nothing.
+// player reads in the box, and takes nothing. Last, the pets' tab: its head wear's "当前" lists
+// what fits the player's pet, the newest first, without the puppy's ear stud.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
@@ -2534,6 +2540,38 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return BoxSaying("G币/M币/积分不足 请检查") != nullptr &&
                shop->GetDialog(ShopDialog::PackBuy) == nullptr && mallMoney() == "1120";
     };
+    // The pets' tab, its head wear, and the sub-type that keeps what fits 小白.
+    enum class Pets { Tab, HeadWear, Fitting, Shown };
+    Pets       pets      = Pets::Tab;
+    const auto petsShown = [&](int settled) {
+        const auto* const shop = Current<CStateShop>();
+        if (shop == nullptr || settled < 2) {
+            return false;
+        }
+        const char* const next[] = {"Shop_5", "Pethead", "SubSetItemType3"};
+        if (pets != Pets::Shown) {
+            const char* const control = next[static_cast<size_t>(pets)];
+            if (!ControlTakesClicks(control)) {
+                return false;
+            }
+            ClickControl(control);
+            PushMove(HALL_SKY);
+            pets = static_cast<Pets>(static_cast<int>(pets) + 1);
+            return false;
+        }
+        const ItemList* const list = shop->GetShownList();
+        if (shop->GetCategory() != 42000 || list == nullptr || list->size() != 2 ||
+            shop->GetCellsLoaded() < 2 || settled < 4) {
+            return false;
+        }
+        std::vector<std::string> names;
+        for (const char* cell : {"namenormal_1", "namenormal_2", "namenormal_3"}) {
+            const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(cell);
+            names.push_back(label != nullptr ? GbkToUtf8(label->GetText()) : "?");
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"星星发夹", "熊猫蝴蝶结", ""}));
+        return true;
+    };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
                    {SCREEN_SHOP_BUY, dialog, leave},
@@ -2543,9 +2581,11 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
                    {SCREEN_MALL_HOME, home, buyFeatured},
                    {SCREEN_SHOP_FEATURED, featured, pay},
                    {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, closeBox},
-                   {SCREEN_SHOP_FEATURED_REFUSED, refused, {}}},
+                   {SCREEN_SHOP_FEATURED_REFUSED, refused, closeBox},
+                   {SCREEN_SHOP_PETS, petsShown, {}}},
                   {{"room_notices_ms", "0"}, {"level_reward", "0"}, {"outing_ms", "0"}});
     EXPECT_EQ(second, Second::Sent);
+    EXPECT_EQ(pets, Pets::Shown);
 }
 
 // A beat-battle song: a room the sandbox makes a beat-battle room, started, its count-in over;

@@ -101,7 +101,7 @@ void CStateMyCohabitHouse::OnHouseButton(const std::string& name) {
             return;
         }
     }
-    MRV_LOG_INFO("the shared house's \"%s\" button has no dialog here yet", name.c_str());
+    MRV_LOG_INFO("the shared house has no handler for its \"%s\" button", name.c_str());
 }
 
 // Seated on the sofa or lying on the bed; 254 is a figure on its way up, counted as standing.

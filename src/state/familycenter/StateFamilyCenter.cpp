@@ -500,7 +500,8 @@ void CStateFamilyCenter::RequestNextState() {
         return;
     }
     // A way to a state the table does not hold leaves the player here.
-    MRV_LOG_INFO("the family centre's way to state %d leads nowhere yet", m_nextState);
+    MRV_LOG_INFO("the family centre's way to state %d is not in the state table; it stays",
+                 m_nextState);
     m_leaveFlag = 0;
     hall::EnableScreen(true);
     Start(TAB_OPEN[m_tab]);

@@ -394,7 +394,8 @@ void CStateFamilyRoom::RequestNextState() {
         return;
     }
     // A way to a state the table does not hold leaves the player here.
-    MRV_LOG_INFO("the clubhouse's way to state %d leads nowhere yet", m_nextState);
+    MRV_LOG_INFO("the clubhouse's way to state %d is not in the state table; it stays",
+                 m_nextState);
     m_leaving = 0;
     hall::EnableScreen(true);
     StartEffect(ROOM_PANEL_OPEN[m_panel]);

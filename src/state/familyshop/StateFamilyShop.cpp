@@ -361,7 +361,8 @@ void CStateFamilyShop::OnTransitionDone(Ctl2D::ICtlEffect* /*effect*/) {
         m_requested = 1;
         return;
     }
-    MRV_LOG_INFO("the family shop's way to state %d leads nowhere yet", m_nextState);
+    MRV_LOG_INFO("the family shop's way to state %d is not in the state table; it stays",
+                 m_nextState);
     m_leaveFlag = 0;
     hall::EnableScreen(true);
 }

@@ -539,7 +539,8 @@ void CStateCommunityHall::RunLeaveStep() {
     // The room state is asked for even before it exists: the server has seated the player.
     if (!g_pStateMgr->IsStateAvailable(m_nextState) && m_nextState != STATE_ROOM) {
         // A way out to a state the table does not hold leaves the player where the walk ended.
-        MRV_LOG_INFO("the hall's way to state %d leads nowhere yet; the hall stays", m_nextState);
+        MRV_LOG_INFO("the hall's way to state %d is not in the state table; the hall stays",
+                     m_nextState);
         m_leaveArmed = m_leaveFlag = m_lobbyClosing = 0;
         m_nextState                                 = 0;
         if (UI() != nullptr) {

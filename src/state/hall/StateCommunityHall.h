@@ -195,7 +195,7 @@ public:
     void    RunLobbyPlacesMenuItem(int32_t item);
     void    OnHallEffectEnd(Ctl2D::ICtlEffect* effect);
 
-    // A menu's items, in order; null for an item whose dialog is not built.
+    // A menu's items, in order; null for an item that does nothing on that page.
     using HallAction = void (CStateCommunityHall::*)();
     using HallMenu   = std::array<HallAction, 5>;
 

@@ -164,6 +164,8 @@ public:
     // with a motion or a group, a group of its own dance (one past its dance: nothing), one of
     // its pet motions, and its red tint.
     virtual bool ShowPetStands() const { return false; }
+    // Whether the recorded pet's dance set-up has reported ready; the song waits for it.
+    virtual bool ShowPetDanceReady() const { return true; }
     virtual bool ShowPetBusy() const { return false; }
     virtual void ShowPetGroup(uint32_t /*group*/) {}
     virtual void ShowPetMotion(int32_t /*motion*/) {}
@@ -266,6 +268,7 @@ private:
     void     StartBanner(int32_t kind);  // kinds 19 and 20
     // The pet show (room mode 2 with a recorded pet).
     bool PetShowGame() const;
+    bool OpenPetShow();  // false while the pets' dance is not ready
     void StepPetShow(uint32_t now);
     void PetShowEvent(int32_t kind);    // 37, 38, 39
     void PetShowCheer(int32_t motion);  // actions 4 and 85
@@ -328,6 +331,8 @@ private:
     bool                               m_songDelayed  = false;  // a couples' song waits
     bool                               m_stepsDelayed = false;  // and its steps after it
     uint32_t                           m_petGroup     = 0;
+    bool                               m_petsGreeted  = false;  // the pet show's owners
+    bool                               m_petsWaiting  = false;  // for the pets' dance
     bool                               m_petDanceOver = false;
     bool                               m_petBlink     = false;
     bool                               m_petTintNext  = false;

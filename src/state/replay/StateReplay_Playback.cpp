@@ -22,6 +22,7 @@ constexpr int32_t REPLAY_PET_SHOW_CAMERAS_ONE   = 127;
 constexpr int32_t REPLAY_PET_SHOW_CAMERAS       = 128;
 constexpr int32_t REPLAY_PET_SHOW_DANCE_CAMERAS = 129;
 constexpr int32_t REPLAY_PET_SHOW_GREETING      = 85;
+constexpr int32_t REPLAY_PET_SHOW_WAITING       = 21;
 constexpr float   REPLAY_FOLLOW_BELOW_HEART     = 60.0f;
 
 // "music\" + the song's file name without its last four characters + ".ogg".
@@ -58,16 +59,8 @@ void CStateReplay::MainStep() {
         m_photoFrame->Run();
     }
     if (m_phase == REPLAY_PHASE_READY) {
-        if (PetShowGame()) {
-            // The pet show's own cameras, and the owners greet their pets.
-            m_scene->LoadCameraSet(Players() == 1 ? REPLAY_PET_SHOW_CAMERAS_ONE
-                                                  : REPLAY_PET_SHOW_CAMERAS);
-            for (uint8_t seat = 0; seat < REPLAY_SEATS; seat += 2) {
-                if (m_scene->ReplayDancer(seat) != nullptr) {
-                    m_scene->Motion(seat, REPLAY_PET_SHOW_GREETING, 255);
-                }
-            }
-            m_scene->LoadCameraSet(REPLAY_PET_SHOW_DANCE_CAMERAS);
+        if (PetShowGame() && !OpenPetShow()) {
+            return;
         }
         m_phase     = REPLAY_PHASE_PLAYING;
         m_songStart = now;
@@ -77,6 +70,33 @@ void CStateReplay::MainStep() {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->m_offset = FollowPoint();
     }
+}
+
+bool CStateReplay::OpenPetShow() {
+    // The pet show's own cameras, and the owners greet their pets.
+    if (!m_petsGreeted) {
+        m_petsGreeted = true;
+        m_scene->LoadCameraSet(Players() == 1 ? REPLAY_PET_SHOW_CAMERAS_ONE
+                                              : REPLAY_PET_SHOW_CAMERAS);
+        for (uint8_t seat = 0; seat < REPLAY_SEATS; seat += 2) {
+            if (m_scene->ReplayDancer(seat) != nullptr) {
+                m_scene->Motion(seat, REPLAY_PET_SHOW_GREETING, 255);
+            }
+        }
+    }
+    if (!m_scene->ShowPetDanceReady()) {
+        if (!m_petsWaiting) {
+            m_petsWaiting = true;
+            for (uint8_t seat = 0; seat < REPLAY_SEATS; ++seat) {
+                if (m_scene->ReplayDancer(seat) != nullptr) {
+                    m_scene->Motion(seat, REPLAY_PET_SHOW_WAITING, 255);
+                }
+            }
+        }
+        return false;
+    }
+    m_scene->LoadCameraSet(REPLAY_PET_SHOW_DANCE_CAMERAS);
+    return true;
 }
 
 Vec3 CStateReplay::FollowPoint() const {

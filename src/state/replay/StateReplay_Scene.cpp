@@ -262,6 +262,9 @@ public:
             m_showPetSequence =
                 LoadCompanionSequence("Datas\\Dance.bin", song->GetDanceName(), false);
         }
+        // Read here, with the stage: ready before the first frame, with or without a dance
+        // (a pet without one only plays its motions).
+        m_showPetDanceReady = true;
     }
 
     // --- the pets -----------------------------------------------------------------------------
@@ -282,6 +285,7 @@ public:
             d->PlayAction(uint8_t(category), 255, petKind, petLevel);
     }
     bool ShowPetStands() const override { return m_showPet != nullptr; }
+    bool ShowPetDanceReady() const override { return m_showPetDanceReady; }
     bool ShowPetBusy() const override {
         if (!m_showPet) {
             return false;
@@ -709,6 +713,7 @@ private:
     std::array<std::unique_ptr<CDanceSequence>, REPLAY_SEATS>    m_petSequences;
     std::unique_ptr<CDancer>                                     m_showPet;
     std::unique_ptr<CDanceSequence>                              m_showPetSequence;
+    bool                                                         m_showPetDanceReady = false;
     uint8_t                                                      m_teamMode = 0;
     bool                                                         m_petShow  = false;
     std::unique_ptr<CNoteSoundMgrOutput>                         m_noteSound;

@@ -262,7 +262,7 @@ void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
                 return;
             }
         }
-        MRV_LOG_INFO("the carnival's follow-up %d has no place in the room yet",
+        MRV_LOG_INFO("the room has no dialog slot for the carnival's follow-up %d",
                      static_cast<int>(next));
         return;
     }

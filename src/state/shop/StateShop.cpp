@@ -246,7 +246,8 @@ void CStateShop::CarryOutExit() {
         return;
     }
     // A way out to a state the table does not hold leaves the player in the shop.
-    MRV_LOG_INFO("the shop's way to state %d leads nowhere yet; the shop stays", m_nextState);
+    MRV_LOG_INFO("the shop's way to state %d is not in the state table; the shop stays",
+                 m_nextState);
     m_nextState = -1;
     m_leaving   = 0;
     if (UI() != nullptr) {
@@ -330,9 +331,4 @@ void CStateShop::Exit() {
 
 void CStateShop::UpdateMusicTitle() {
     ::UpdateMusicTitle(m_shownTrack, ClockNowMs());
-}
-
-void CStateShop::LaterHandler(const char* name) {
-    m_lastLaterHandler = name;
-    MRV_LOG_INFO("the shop's %s is not built yet", name);
 }

@@ -151,6 +151,8 @@ public:
     void SelectMainTab();
     void OnCategoryClick(Ctl2D::CCtlEventSink* sender);
     void OnSubTypeClick(Ctl2D::CCtlEventSink* sender);
+    // The pets' garments or head wear that fit the pet on show, for the list's currency.
+    void SortPetList();
     void OnPackageShortcut();
     void OnGenderClick(Ctl2D::CCtlEventSink* sender);
     void OnScroll();
@@ -424,8 +426,7 @@ public:
     void UpdateMusicTitle();
 
     // The loading picture's number, 1..4, drawn at construction.
-    int32_t     GetLoadingPicture() const { return m_loadingPicture; }
-    const char* GetLastLaterHandler() const { return m_lastLaterHandler; }
+    int32_t GetLoadingPicture() const { return m_loadingPicture; }
 
 private:
     // --- life (StateShop.cpp) ---
@@ -485,8 +486,6 @@ private:
     void OnPlayerInfoAck();
     void OnWornItemsAck(CMsg& msg);
     void PassToDialogs(CMsg& msg);
-    // A handler whose screen part is not built yet: logged, and remembered for tests.
-    void LaterHandler(const char* name);
 
     // --- grid helpers ---
     template <size_t N>
@@ -558,7 +557,6 @@ private:
     uint32_t                           m_entryTime        = 0;
     int32_t                            m_loadingPicture   = 1;
     float                              m_discountFactor   = 10.0f;
-    const char*                        m_lastLaterHandler = "";
     CItemInfoMgr*                      m_catalogue        = nullptr;  // the one registered with
 
     // The grid, the strip and the outfit cells.

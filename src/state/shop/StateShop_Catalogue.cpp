@@ -303,15 +303,32 @@ void CStateShop::OnSubTypeClick(Ctl2D::CCtlEventSink* sender) {
             }
         }
     }
-    // The pet lists' sorting belongs to the grid; a sub-type other than the sorted one drops
-    // the marks.
-    if (m_mainTab == 5 && clicked == 3) {
-        LaterHandler("SortPetList");
-    } else if (clicked >= 0 && (m_petSort[0] != 0 || clicked <= 2)) {
+    // The pets' fourth sub-type lists what fits the pet on show; any other sub-type shows its
+    // own list again.
+    if (m_mainTab == PET_TAB && clicked == 3) {
+        SortPetList();
+    } else if (clicked >= 0) {
         m_petSortMarks.fill(0);
     }
     m_listKey = KeyOf(m_category);
     RefreshList();
+}
+
+void CStateShop::SortPetList() {
+    m_petSortMarks.fill(0);
+    if (m_catalogue == nullptr) {
+        return;
+    }
+    // Only G and M coins have pet lists; any other currency collects nothing.
+    const uint8_t            currency = static_cast<uint8_t>(m_listMode);
+    const CAvatarInfo* const pet      = m_previewPet.get();
+    if (m_petSort[1] != 0) {
+        m_catalogue->CollectPetItems(m_petSlot, currency, pet);
+        m_petSortMarks[0] = 1;
+    } else if (m_petSort[2] != 0) {
+        m_catalogue->CollectPetItems2(m_petSlot, currency, pet);
+        m_petSortMarks[1] = 1;
+    }
 }
 
 void CStateShop::SetScrollRange(Ctl2D::CCtlScrollBar* bar, size_t count, int32_t page) {
@@ -408,7 +425,9 @@ void CStateShop::RefreshList() {
         SetScrollRange(m_scroll, list->size(), SHOP_PAGE_ITEMS);
     } else if ((m_category == 43000 && m_petSortMarks[0] != 0) ||
                (m_category == 42000 && m_petSortMarks[1] != 0)) {
-        list = m_catalogue != nullptr ? &m_catalogue->GetPetItems() : nullptr;
+        list = m_catalogue == nullptr   ? nullptr
+               : m_petSortMarks[0] != 0 ? &m_catalogue->GetPetItems()
+                                        : &m_catalogue->GetPetItems2();
         if (list == nullptr || list->empty()) {
             m_shownList = nullptr;
             return;

@@ -714,6 +714,7 @@ void CStateShop::OnListModeButton(Ctl2D::CCtlEventSink* sender) {
             hall::Show("suitwin", false);
         }
         m_petSort.fill(0);
+        m_petSortMarks.fill(0);  // the pet list was taken for the other currency
         RefreshSubTypeLabels();
         if (shop::IsChecked("suit")) {
             hall::Show("normalwin", false);

@@ -53,6 +53,7 @@ struct SceneLog {
     uint32_t                                  petGroups   = 0;      // each companion's sequence
     bool                                      showPet     = false;  // a pet show's pet stands
     bool                                      petBusy     = false;
+    bool                                      petReady    = true;  // the pets' dance set up
 };
 
 class CRecordingScene : public IReplayScene {
@@ -141,6 +142,7 @@ public:
         Say(Text("pet action", seat, category, kind, level));
     }
     bool ShowPetStands() const override { return m_log.showPet; }
+    bool ShowPetDanceReady() const override { return m_log.petReady; }
     bool ShowPetBusy() const override { return m_log.petBusy; }
     void ShowPetGroup(uint32_t group) override { Say(Text("show pet group", group)); }
     void ShowPetMotion(int32_t motion) override { Say(Text("pet motion", motion)); }
@@ -835,6 +837,30 @@ TEST_F(StateReplayPlayback, APetShowsPetDancesBlinksAndEnds) {
     Frames(30);  // past 3000 ms: a cheer after the end
     EXPECT_EQ(Calls("action"), (std::vector<std::string>{"action 1 85 0"}));
     EXPECT_TRUE(Calls("pet").empty()) << "no dance, motion or blink once it is over";
+}
+
+// Until the pets' dance is set up the owners, having greeted their pets once, wait (motion 21,
+// once) and the song, the dances and the pet show's dance cameras wait with them.
+TEST_F(StateReplayPlayback, APetShowWaitsForItsPetsDance) {
+    ReplayContents file = MakeFile(3);
+    file.header[145]    = 2;  // the room mode byte: a pet show
+    log.showPet         = true;
+    log.petReady        = false;
+    Play(std::move(file), 10);
+    EXPECT_EQ(log.cameraSets, (std::vector<int32_t>{14, 9, 128}));
+    EXPECT_EQ(Calls("action"),
+              (std::vector<std::string>{"action 0 85 255", "action 2 85 255", "action 0 21 255",
+                                        "action 1 21 255", "action 2 21 255"}));
+    EXPECT_TRUE(Calls("song").empty());
+    EXPECT_TRUE(Calls("dances").empty());
+    EXPECT_TRUE(Calls("show pet group").empty());
+
+    log.petReady = true;
+    log.calls.clear();
+    Frames(1);
+    EXPECT_EQ(log.cameraSets, (std::vector<int32_t>{14, 9, 128, 129}));
+    EXPECT_TRUE(Calls("action").empty()) << "no second greeting";
+    EXPECT_EQ(Calls("song").size(), 1u);
 }
 
 TEST_F(StateReplayPlayback, PetEventsWithoutAPetChangeNothing) {

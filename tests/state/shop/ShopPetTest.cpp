@@ -1,6 +1,7 @@
 // The mall's pet companion and price factor on the sample layout, with the client clock driven
 // by hand: the card table and the pet discount (5022), its notice, the talk cycle's steps and
-// its freeze off the pets' tab, and the pet shown while the player data replaces its records.
+// its freeze off the pets' tab, the pet shown while the player data replaces its records, and
+// the pets' garments and head wear that fit the pet on show.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "2DControl/CtlLabel.h"
 #include "ShopBuyFixture.h"
 #include "ShopFixture.h"
+#include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -188,6 +190,71 @@ TEST_F(ShopPet, ThePlayerDataReplacingItsPetsLeavesTheShownPetTheShops) {
     Deliver(PetDiscount(0, 80));
     EXPECT_FLOAT_EQ(m_shop->GetDiscountFactor(), 8.0f) << "the new record counts as the pet";
     Step();
+}
+
+// The pets' "当前" sub-type lists, in the catalogue's order, the garments or the head wear that
+// fit the pet on show (the panda's, every pet's), for the currency in force; any other sub-type
+// shows its own list again.
+TEST_F(ShopPet, TheFourthSubTypeListsWhatFitsThePetOnShow) {
+    LoadPetDressTableText(
+        "1040001 pet_xiongmao_coat01.x\n1040002 pet_all_coat02.x\n1040003 pet_xiaogou_coat03.x\n"
+        "1040004 pet_xiongmao_coat04.x\n1030001 pet_xiongmao_headear01.x\n"
+        "1030002 pet_xiaogou_headear02.x\n1030003 pet_all_headear03.x\n");
+    BuildCatalogue({
+        {1, 1040001, "pandacoat", 1},  {2, 1040002, "anycoat", 1},
+        {3, 1040003, "puppycoat", 1},  {4, 1040004, "pandagcoat", 0},
+        {5, 1030001, "pandabow", 1},   {6, 1030002, "puppybow", 1},
+        {7, 1030003, Utf8ToGbk("最新%anybow").value_or(""), 1},
+    });
+    GivePet(1000006);  // the panda
+    Open();
+    const auto shown = [this] {
+        std::vector<int32_t> codes;
+        if (const ItemList* const list = m_shop->GetShownList()) {
+            for (const CItemInfo* const item : *list) {
+                codes.push_back(item->code);
+            }
+        }
+        return codes;
+    };
+    const auto namesOnThePage = [this] {
+        for (int32_t pass = 0; pass < CStateShop::FILL_PASSES; ++pass) {
+            Step(CStateShop::FILL_PASS_MS);
+        }
+        std::vector<std::string> names;
+        for (int32_t cell = 1; cell <= 3; ++cell) {
+            const auto* const label =
+                m_ui.FindControlAs<Ctl2D::CCtlLabel>("namenormal_" + std::to_string(cell));
+            names.push_back(label != nullptr ? GbkToUtf8(label->GetText()) : "?");
+        }
+        return names;
+    };
+    using Codes = std::vector<int32_t>;
+    using Names = std::vector<std::string>;
+    ClickOn("Shop_5");
+    ClickOn("Petclo");
+    EXPECT_EQ(shown(), (Codes{1040003, 1040002, 1040001})) << "every M-coin garment";
+    ClickOn("SubItemType3");
+    EXPECT_EQ(shown(), (Codes{1040002, 1040001}));
+    EXPECT_EQ(namesOnThePage(), (Names{"anycoat", "pandacoat", ""}));
+    ClickOn("SubItemType1");
+    EXPECT_EQ(shown(), (Codes{1040003, 1040002, 1040001})) << "its own list: the small pets'";
+
+    ClickOn("Pethead");
+    ClickOn("SubItemType3");
+    EXPECT_EQ(shown(), (Codes{1030003, 1030001})) << "the newest first";
+    EXPECT_EQ(namesOnThePage(), (Names{"anybow", "pandabow", ""}));
+    ClickOn("SubItemType0");
+    EXPECT_EQ(shown(), (Codes{1030003, 1030002, 1030001}));
+
+        // Another currency drops the list taken for the first; the fit is then taken for G coins.
+    ClickOn("Petclo");
+    ClickOn("SubItemType3");
+    ClickOn("G");
+    EXPECT_EQ(shown(), Codes{}) << "the fourth sub-type's own G list, empty here";
+    ClickOn("Petclo");
+    ClickOn("SubItemType3");
+    EXPECT_EQ(shown(), (Codes{1040004}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The mall's large preview on the software rasterizer: the default man of the sample data
 // placed as the mall places its previews, turned as it faces the player, stands centred in the
-// preview's rectangle at a good size; a coat tried on by its dress mesh shows on him.
+// preview's rectangle at a good size; a coat tried on by its dress mesh shows on him. A cell's
+// view shows the pets' head wear inside its rectangle.
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,56 @@ TEST_F(ShopPreviewImage, TheFigureStandsCentredAndATriedCoatShowsOnIt) {
         changed += own[i] != tried[i] ? 1 : 0;
     }
     EXPECT_GT(changed, static_cast<size_t>(width * height / 60)) << "the coat shows on him";
+}
+
+TEST_F(ShopPreviewImage, ACellShowsThePetsHeadWear) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl =
+        CRenderDeviceGL::Create(*m_context, kShopScreenW, kShopScreenH, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    m_sys = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    ASSERT_TRUE(LoadPetDressTable());
+
+    // The sample layout's cell view: 120 x 80.
+    constexpr int32_t left = 235, top = 227, width = 120, height = 80;
+    for (const int32_t code : {1030002, 1030003, 1030004}) {
+        SCOPED_TRACE(code);
+        m_view = std::make_unique<Ctl2D::CCtlAvtShow>();
+        const DevRect rect{left, top, left + width, top + height};
+        ASSERT_TRUE(m_view->Create("", &rect, nullptr));
+        SetCurrentPack("Datas\\Avatar.bin");
+        m_view->ShowItem(code, 1);
+        ResetCurrentPack();
+        const std::vector<uint32_t> pixels = Draw();
+        int32_t minX = kShopScreenW, maxX = -1, minY = kShopScreenH, maxY = -1;
+        size_t  outside = 0;
+        for (int32_t y = 0; y < static_cast<int32_t>(kShopScreenH); ++y) {
+            for (int32_t x = 0; x < static_cast<int32_t>(kShopScreenW); ++x) {
+                if (pixels[static_cast<size_t>(y) * kShopScreenW + x] == kShopBackground) {
+                    continue;
+                }
+                if (x < left || x >= left + width || y < top || y >= top + height) {
+                    ++outside;
+                    continue;
+                }
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+        }
+        ASSERT_GE(maxX, 0) << "the head wear shows";
+        EXPECT_EQ(outside, 0u);
+        EXPECT_GT(minY, top) << "not cut above";
+        EXPECT_LT(maxY, top + height - 1) << "nor below";
+        EXPECT_GT(maxY - minY, height / 3) << "at a size to see";
+    }
 }
 
 }  // namespace
