@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "system/CameraMgr.h"
 #include "system/FontMgr.h"
 #include "system/HwBufferMgrD3D.h"
+#include "system/LightNode.h"
 #include "system/RenderSysD3D.h"
 #include "system/VertexFormat.h"
 #include "world/EffectMgr.h"
@@ -14,6 +16,34 @@ namespace {
 CUISpriteBatch* s_spriteBatch = nullptr;
 
 constexpr uint32_t BATCH_START_VERTICES = 128;
+
+// The 3D views in the interface are lit by one of two fixed lights, made once.
+const CLightNode& ViewportLight(int32_t preset) {
+    static const auto make = [](Vec3 direction, ColorValue colour) {
+        auto light       = std::make_unique<CLightNode>();
+        light->m_type    = 1;
+        light->m_diffuse = colour;
+        light->SetDirection(direction);
+        return light;
+    };
+    static const std::unique_ptr<CLightNode> plain = make({0, 0, 1}, {0.36f, 0.38f, 0.39f, 1});
+    static const std::unique_ptr<CLightNode> side =
+        make({0.45f, -0.2f, 1.0f}, {0.40f, 0.42f, 0.43f, 1});
+    return preset == 1 ? *side : *plain;
+}
+
+// The camera a view's preset picks: 1 the front camera, 2 the low one for the close views
+// with the narrower projection, any other the near camera.
+CCamera* ViewportCamera(uint8_t preset) {
+    switch (preset) {
+        case 1:
+            return CCameraMgr::GetUICameraFront();
+        case 2:
+            return CCameraMgr::GetUICameraLow();
+        default:
+            return CCameraMgr::GetUICameraNear();
+    }
+}
 
 void FillQuadVertices(VtxPosColorTex* v, const UIRectF& d, const UIRectF& uv,
                       const uint32_t colours[4]) {
@@ -322,7 +352,21 @@ void CUISpriteBatch::ViewportDepthRange(uint32_t depth, float* minZ, float* maxZ
 }
 
 void CUISpriteBatch::BeginViewports() {
+    CRenderDevice* const device = m_renderSys->GetDevice();
+    // The screen's own states come back at the end: the views' materials change them.
+    m_screenProjection = device->GetTransform(TransformType::Projection);
+    for (uint32_t i = 0; i < SCREEN_STATES; ++i) {
+        m_screenStates[i] = device->GetRenderState(static_cast<RenderState>(i));
+    }
+    m_renderSys->SetViewTransform(CCameraMgr::GetUICameraNear()->GetView());
+    m_renderSys->SetDepth(true, true);
+    m_renderSys->SetLighting(true);
     m_renderSys->SetTextureAddress(0, TextureAddress::Wrap);
+}
+
+void CUISpriteBatch::SetViewportLight(int32_t preset) {
+    const RenderLightDesc light = ViewportLight(preset).GetLightDesc();
+    m_renderSys->SetLight(0, &light);
 }
 
 void CUISpriteBatch::DrawViewportNow(const ViewportRecord& record) {
@@ -341,6 +385,21 @@ void CUISpriteBatch::DrawViewportNow(const ViewportRecord& record) {
     viewport.height = static_cast<uint32_t>(r.bottom - r.top);
     ViewportDepthRange(record.depth, &viewport.minZ, &viewport.maxZ);
     m_renderSys->SetViewport(viewport);
+    SetViewportLight(record.lightPreset);
+    CCameraMgr* const cameras = g_pCameraMgr;
+    if (cameras != nullptr) {
+        // The view is 128 units wide whatever its rectangle, so a figure keeps its size.
+        const auto w               = static_cast<float>(viewport.width);
+        const auto h               = static_cast<float>(viewport.height);
+        cameras->m_aspect          = w / h;
+        cameras->m_viewportWidth   = 128.0f;
+        cameras->m_viewportHeight  = h * 128.0f / w;
+        cameras->m_projectionDirty = cameras->m_uiProjectionDirty = 1;
+        const uint8_t preset       = record.object->m_cameraPreset;
+        m_renderSys->SetViewTransform(ViewportCamera(preset)->GetView());
+        m_renderSys->SetProjectionTransform(preset == 2 ? &cameras->GetUIProjection2()
+                                                        : &cameras->GetUIProjection());
+    }
     record.object->Render();
     m_renderSys->SetBlend(BlendFactor::SrcAlpha, BlendFactor::InvSrcAlpha);
     m_renderSys->SetAlphaTest(CompareFunc::Always, 0);
@@ -353,11 +412,22 @@ void CUISpriteBatch::DrawViewportNow(const ViewportRecord& record) {
     whole.width  = device->GetBackBufferWidth();
     whole.height = device->GetBackBufferHeight();
     m_renderSys->SetViewport(whole);
+    if (cameras != nullptr) {
+        cameras->m_viewportWidth   = static_cast<float>(whole.width);
+        cameras->m_viewportHeight  = static_cast<float>(whole.height);
+        cameras->m_aspect          = cameras->m_viewportWidth / cameras->m_viewportHeight;
+        cameras->m_projectionDirty = cameras->m_uiProjectionDirty = 1;
+    }
 }
 
 void CUISpriteBatch::EndViewports() {
+    CRenderDevice* const device = m_renderSys->GetDevice();
+    for (uint32_t i = 0; i < SCREEN_STATES; ++i) {
+        device->SetRenderState(static_cast<RenderState>(i), m_screenStates[i]);
+    }
     m_renderSys->SetLight(0, nullptr);
     m_renderSys->SetViewTransform(MatrixIdentity());
+    m_renderSys->SetProjectionTransform(&m_screenProjection);
 }
 
 void CUISpriteBatch::DrawTextNow(const TextRecord& record, const char* text) {

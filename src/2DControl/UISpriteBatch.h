@@ -35,6 +35,7 @@ public:
     virtual ~IUIViewportObject() = default;
     virtual void Render()        = 0;
 
+    // 1 the front camera, 2 the low camera with the close projection, any other the near one.
     uint8_t m_cameraPreset = 0;
 };
 
@@ -73,6 +74,7 @@ public:
                          uint32_t colour, const Matrix* world);
     virtual void AddPrimitive(const Vec2 points[3], uint32_t depth, uint32_t colour,
                               const Matrix* world, int32_t kind);
+    // Light preset 1 lights the view from the side, any other from the front.
     virtual void AddViewportObject(const DevRect& rect, uint32_t depth, IUIViewportObject* object,
                                    int32_t lightPreset);
     virtual void AddText(const DevRect& rect, uint32_t depth, uint32_t font, const char* text,
@@ -131,6 +133,7 @@ private:
     void     BeginViewports();
     void     DrawViewportNow(const ViewportRecord& record);
     void     EndViewports();
+    void     SetViewportLight(int32_t preset);
     void     DrawTextNow(const TextRecord& record, const char* text);
     void     SetWorld(const Matrix* world);
     void     PrepareQuads();
@@ -153,6 +156,10 @@ private:
     std::vector<uint32_t>        m_primitiveStarts;  // per prepared primitive
     CRenderSysD3D*               m_renderSys;
     CMatrixPool                  m_matrixPool;
+
+    static constexpr auto SCREEN_STATES = static_cast<uint32_t>(RenderState::Count);
+    Matrix                m_screenProjection;  // the screen's, kept over a run of views
+    uint32_t              m_screenStates[SCREEN_STATES] = {};
 };
 
 void            SetSpriteBatch(CUISpriteBatch* batch);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <numbers>
 
 #include "2DControl/UISpriteBatch.h"
@@ -24,6 +25,7 @@
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
+#include "system/TextureMgr.h"
 
 namespace Ctl2D {
 
@@ -36,7 +38,37 @@ constexpr float       LANE_YAW[CCtlNotesShow::LANES] = {-NOTES_SHOW_PI / 2, NOTE
                                                         NOTES_SHOW_PI / 2};
 constexpr float       NOTES_TILT      = 0.87266463f;  // 50 degrees
 
+// The pictures of a texture list: the prefix, each of `numbers` in turn and the suffix.
+std::vector<uint32_t> LoadTextureList(const char* prefix, const char* suffix,
+                                      std::initializer_list<int> numbers) {
+    std::vector<uint32_t> handles;
+    if (g_pTextureMgr == nullptr) {
+        return handles;
+    }
+    for (const int number : numbers) {
+        handles.push_back(g_pTextureMgr->Load(prefix + std::to_string(number) + suffix));
+    }
+    return handles;
+}
+
+// The node's mesh shows the list's frames one after another.
+void AnimateTextures(CModelNode* node, const std::vector<uint32_t>& list) {
+    if (node == nullptr || list.empty()) {
+        return;
+    }
+    MeshTextureAnim animation;
+    animation.frames      = list;
+    animation.frameTimeMs = CCtlNotesShow::TEXTURE_FRAME_MS;
+    animation.loop        = true;
+    node->GetInstance()->SetTextureAnim(0, animation);
+}
+
 }  // namespace
+
+size_t CCtlNotesShow::NoteTextureList(uint32_t k, uint32_t n) {
+    const uint32_t s = n == 0 ? 0 : NOTE_TICKS_PER_MEASURE * k / n / 12 % 4;
+    return s == 1 || s == 3 ? 2 : s == 2 ? 1 : 0;
+}
 
 CCtlNotesShow::CCtlNotesShow(bool showTime) : m_showTime(showTime ? 1 : 0) {
     m_onCommand.Add(NewDelegate(this, &CCtlNotesShow::OnChildNotify));  // the picture's drags
@@ -142,6 +174,7 @@ bool CCtlNotesShow::LoadNote(const char* songPath, const char* /*unused1*/,
                 head          = -1;
                 note.node     = NewModel(m_showTime != 0 ? "slong1.msh" : "long.msh",
                                          m_showTime != 0 ? "snotes.hrc" : "long.hrc");
+                AnimateTextures(note.node, m_longTextures[1]);
             } else {
                 if (kind == NOTE_KIND_LONG_START) {
                     note.kind = SNotesShowNote::Head;
@@ -149,6 +182,17 @@ bool CCtlNotesShow::LoadNote(const char* songPath, const char* /*unused1*/,
                 }
                 note.node = NewModel(m_showTime != 0 ? "snotes1.msh" : "notes.msh",
                                      m_showTime != 0 ? "snotes.hrc" : "notes.hrc");
+                AnimateTextures(note.node, m_noteTextures[NoteTextureList(k, view.count)]);
+                if (m_showTime != 0) {
+                    SNotesShowNote second = note;
+                    second.node           = NewModel("snotes2.msh", "fnotes.hrc");
+                    AnimateTextures(second.node, m_noteTextures[NoteTextureList(k, view.count)]);
+                    if (second.node != nullptr && m_extraMotion != nullptr) {
+                        second.node->PlayMotion(m_extraMotion, true, false, 0, -1);
+                    }
+                    m_extraNotes.push_back(second);
+                    PlaceNote(m_extraNotes.back());
+                }
             }
             m_notes.push_back(note);
             PlaceNote(m_notes.back());
@@ -181,7 +225,9 @@ void CCtlNotesShow::PlaceNote(SNotesShowNote& note) {
     note.node->SetPositionXYZ(LaneX(note.lane), static_cast<float>(m_direction) * -at, -2.0f);
     note.node->SetScale(m_nodeScale, body ? std::max(note.length, 0.0f) / 2 : m_nodeScale,
                         m_nodeScale);
-    note.node->SetRotationPYR(0, 0, body && m_direction < 0 ? NOTES_SHOW_PI : 0.0f);
+    // The show-time meshes are modelled lying along the lane and stood up by a pitch.
+    const float pitch = !body && m_showTime != 0 ? -NOTES_SHOW_PI / 2 : 0.0f;
+    note.node->SetRotationPYR(pitch, 0, body && m_direction < 0 ? NOTES_SHOW_PI : 0.0f);
 }
 
 void CCtlNotesShow::BuildScene() {
@@ -206,10 +252,12 @@ void CCtlNotesShow::BuildScene() {
         m_root->AddChild(m_board);
         m_board->SetScale(0.39f, 0.39f, 0.39f);
     }
+    LoadTextureLists();
     for (int32_t lane = 0; lane < LANES; ++lane) {
         CModelNode* const line = NewModel(m_showTime != 0 ? "sjudgeline1.msh" : "judgeline.msh",
                                           m_showTime != 0 ? "sjudgeline1.hrc" : "judgeline.hrc");
         m_judgeLines[static_cast<size_t>(lane)] = line;
+        AnimateTextures(line, m_judgeLineTextures);
         if (line != nullptr) {
             m_root->AddChild(line);
             line->SetScale(m_nodeScale, m_nodeScale, m_nodeScale);
@@ -218,19 +266,62 @@ void CCtlNotesShow::BuildScene() {
     }
     if (g_pResourceMgr != nullptr) {
         m_judgeMotion = g_pResourceMgr->GetMotion(m_showTime != 0 ? "sjudgeline1.mot" : "judgeline.mot");
+        m_extraMotion = g_pResourceMgr->GetMotion(m_showTime != 0 ? "snotes2.mot" : "fnotes.mot");
+        m_extraHierarchy = g_pResourceMgr->GetHierarchy("fnotes.hrc");
     }
+}
+
+void CCtlNotesShow::LoadTextureLists() {
+    if (m_showTime != 0) {
+        for (std::vector<uint32_t>& list : m_noteTextures) {
+            list = LoadTextureList("snotes1_", "_.dds", {0, 1, 0, 1});
+        }
+        for (std::vector<uint32_t>& list : m_longTextures) {
+            list = LoadTextureList("slong1_", ".dds", {0, 1});
+        }
+        m_judgeLineTextures = LoadTextureList("sjudgeline1_", "_.dds", {0, 1, 2});
+        return;
+    }
+    m_noteTextures[0]   = LoadTextureList("notes_", ".dds", {0, 1, 2, 3});
+    m_noteTextures[1]   = LoadTextureList("notes1_", ".dds", {0, 1, 2, 3});
+    m_noteTextures[2]   = LoadTextureList("notes2_", ".dds", {0, 1, 2, 3});
+    m_longTextures[0]   = LoadTextureList("long_0_", ".dds", {0, 1});
+    m_longTextures[1]   = LoadTextureList("long_1_", ".dds", {0, 1});
+    m_judgeLineTextures = LoadTextureList("judgeline_", ".dds", {0, 1, 2});
+}
+
+void CCtlNotesShow::ReleaseTextureLists() {
+    const auto release = [](std::vector<uint32_t>& list) {
+        for (const uint32_t handle : list) {
+            if (handle != 0 && g_pTextureMgr != nullptr) {
+                g_pTextureMgr->Release(handle);
+            }
+        }
+        list.clear();
+    };
+    for (std::vector<uint32_t>& list : m_noteTextures) release(list);
+    for (std::vector<uint32_t>& list : m_longTextures) release(list);
+    release(m_judgeLineTextures);
 }
 
 void CCtlNotesShow::ReleaseScene() {
     m_notes.clear();
+    m_extraNotes.clear();
     m_root.reset();  // the lane groups, notes, board and judge lines with it
     m_laneGroups.fill(nullptr);
     m_judgeLines.fill(nullptr);
     m_board = nullptr;
-    if (m_judgeMotion != nullptr) {
-        m_judgeMotion->Release();
-        m_judgeMotion = nullptr;
+    for (CMotionResource** motion : {&m_judgeMotion, &m_extraMotion}) {
+        if (*motion != nullptr) {
+            (*motion)->Release();
+            *motion = nullptr;
+        }
     }
+    if (m_extraHierarchy != nullptr) {
+        m_extraHierarchy->Release();
+        m_extraHierarchy = nullptr;
+    }
+    ReleaseTextureLists();
     m_loaded = 0;
 }
 
@@ -294,14 +385,10 @@ void CCtlNotesShow::UpdateField() {
             }
             continue;
         }
-        const CNotePackage* const copy = m_note->GetLaneCopy(note.measure, note.lane);
-        if (copy != nullptr && note.index < copy->count && copy->events[note.index] == 4) {
-            note.gone = true;  // judged: it leaves the field
-            if (note.node != nullptr) {
-                delete note.node;  // unlinks itself from its lane group
-                note.node = nullptr;
-            }
-        }
+        DropIfJudged(note);
+    }
+    for (SNotesShowNote& note : m_extraNotes) {
+        DropIfJudged(note);
     }
     for (int32_t lane = 0; lane < LANES; ++lane) {
         const auto i = static_cast<size_t>(lane);
@@ -310,6 +397,18 @@ void CCtlNotesShow::UpdateField() {
         } else {
             PlayPressMotion(lane);
         }
+    }
+}
+
+void CCtlNotesShow::DropIfJudged(SNotesShowNote& note) const {
+    const CNotePackage* const copy = m_note->GetLaneCopy(note.measure, note.lane);
+    if (note.gone || copy == nullptr || note.index >= copy->count || copy->events[note.index] != 4) {
+        return;
+    }
+    note.gone = true;  // judged: it leaves the field
+    if (note.node != nullptr) {
+        delete note.node;  // unlinks itself from its lane group
+        note.node = nullptr;
     }
 }
 
@@ -362,9 +461,11 @@ bool CCtlNotesShow::Render(CCtlSprite* parent) {
     for (CModelNode* line : m_judgeLines) {
         draw(line);
     }
-    for (const SNotesShowNote& note : m_notes) {
-        if (IsDrawn(note)) {
-            draw(note.node);
+    for (const std::vector<SNotesShowNote>* notes : {&m_notes, &m_extraNotes}) {
+        for (const SNotesShowNote& note : *notes) {
+            if (IsDrawn(note)) {
+                draw(note.node);
+            }
         }
     }
     Viewport screen;

@@ -6,6 +6,9 @@
 // and effects on the lanes. Its models come from "Datas\3DNotes.bin". It lives beside the note
 // engine because it reads the engine's chart, clock, keys and judgements every frame.
 //
+// The show-time field draws its own meshes and frames: every note gets a second node on the
+// "fnotes" skeleton playing the second-note motion, kept with the extra notes.
+//
 // A note at tick t of measure m lies d = 0.8 x speed x (192 m + t) units along its lane; the
 // lane groups move by 0.8 x speed x position + 92, so a note meets its judge line on its tick.
 
@@ -22,6 +25,7 @@ class CNewNote;
 class CSceneNode;
 class CModelNode;
 class CMotionResource;
+class CHierarchyResource;
 
 namespace Ctl2D {
 
@@ -50,6 +54,7 @@ public:
     static constexpr float   ROOT_SCALE       = 0.39375f;
     static constexpr int32_t MAX_MEASURES     = 500;
     static constexpr int32_t LANES            = 4;
+    static constexpr uint32_t TEXTURE_FRAME_MS = 200;  // a texture list's frames step this often
     static constexpr const char* PACK         = "Datas\\3DNotes.bin";
 
     explicit CCtlNotesShow(bool showTime = false);
@@ -88,6 +93,11 @@ public:
     bool         IsLoaded() const { return m_loaded != 0; }
     int32_t      GetDirection() const { return m_direction; }
     const std::vector<SNotesShowNote>& GetNotes() const { return m_notes; }
+    const std::vector<SNotesShowNote>& GetExtraNotes() const { return m_extraNotes; }
+    bool         IsShowTime() const { return m_showTime != 0; }
+    const CModelNode* GetJudgeLine(int32_t lane) const { return m_judgeLines[static_cast<size_t>(lane)]; }
+    // The texture list a note at index k of n events in its measure animates over.
+    static size_t NoteTextureList(uint32_t k, uint32_t n);
     // The note's place along the view relative to its judge line: 0 on its tick.
     float        DistanceToLine(const SNotesShowNote& note) const;
     bool         IsDrawn(const SNotesShowNote& note) const;
@@ -103,6 +113,9 @@ private:
     CModelNode* NewModel(const std::string& mesh, const std::string& hierarchy) const;
     void        ReleaseScene();
     void        PlaceNote(SNotesShowNote& note);
+    void        LoadTextureLists();
+    void        ReleaseTextureLists();
+    void        DropIfJudged(SNotesShowNote& note) const;  // it leaves the field
 
     DevRect                          m_layoutRect{};
     std::unique_ptr<CSceneNode>      m_root;
@@ -110,7 +123,15 @@ private:
     CModelNode*                      m_board = nullptr;
     std::array<CModelNode*, LANES>   m_judgeLines{};
     std::vector<SNotesShowNote>      m_notes;
+    std::vector<SNotesShowNote>      m_extraNotes;  // the show-time layer's second nodes
     CMotionResource*                 m_judgeMotion = nullptr;
+    CMotionResource*                 m_extraMotion = nullptr;  // "fnotes.mot", "snotes2.mot"
+    CHierarchyResource*              m_extraHierarchy = nullptr;  // "fnotes.hrc"
+    // Texture handles: the notes by subdivision, the judge line's frames, the two long-note
+    // lists (the bodies animate over the second).
+    std::array<std::vector<uint32_t>, 3> m_noteTextures;
+    std::vector<uint32_t>            m_judgeLineTextures;
+    std::array<std::vector<uint32_t>, 2> m_longTextures;
     float                            m_pitch = 0, m_yaw = 0, m_zoom = 1.0f;
     float                            m_lastDx = 0, m_lastDy = 0, m_lastRightDy = 0;
     float                            m_rightGrabY = -1;

@@ -10,6 +10,7 @@
 #include "2DControl/CtlSprite.h"
 #include "2DControl/StripDrawers.h"
 #include "CaptureDevice.h"
+#include "system/CameraMgr.h"
 #include "system/FontMgr.h"
 #include "system/RenderSysD3D.h"
 #include "system/TextureMgr.h"
@@ -189,6 +190,88 @@ TEST_F(SpriteBatch, ViewportObjectsDrawInTheirDepthBand) {
         EXPECT_FLOAT_EQ(probe.seen.back().maxZ, c.maxZ) << c.depth;
         EXPECT_EQ(probe.seen.back().width, 100u);
         EXPECT_EQ(m_sys.GetDevice()->GetViewport().width, 800u);  // the whole screen again
+    }
+}
+
+// What the device holds while a view draws: its camera, projection and light.
+class CViewProbe : public IUIViewportObject {
+public:
+    explicit CViewProbe(CRenderDevice* device) : m_device(device) {}
+    void Render() override {
+        view       = m_device->GetTransform(TransformType::View);
+        projection = m_device->GetTransform(TransformType::Projection);
+        light      = m_device->GetState().lights[0];
+        lit        = m_device->GetState().lightEnabled[0];
+        lighting   = m_device->GetRenderState(RenderState::Lighting);
+    }
+
+    Matrix   view, projection;
+    Light    light;
+    bool     lit      = false;
+    uint32_t lighting = 0;
+
+private:
+    CRenderDevice* m_device;
+};
+
+void ExpectMatrix(const Matrix& actual, const Matrix& expected) {
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-4f) << "row " << r << " column " << c;
+        }
+    }
+}
+
+// A view is drawn from the camera its preset picks, with the projection that makes the view
+// 128 units wide, and lit by the light its flag picks; the screen's camera, projection,
+// light and states are back after it, in both modes.
+TEST_F(SpriteBatch, ViewportObjectsDrawWithTheirCameraAndLight) {
+    CCameraMgr   cameras;
+    CViewProbe   probe(m_sys.GetDevice());
+    const Matrix screen = MatrixOrthoOffCenterLH(0, 800, 600, 0, 0, 2048);
+    const struct {
+        uint8_t camera;
+        int32_t light;
+        Vec3    eye, target;
+        float   pixelDistance;  // the plane in which the view is 128 units wide
+        Vec3    direction;
+        float   red;
+    } cases[] = {
+        {0, 0, {0, 0, -110}, {0, 0, 0}, 115, {0, 0, 1}, 0.36f},
+        {1, 1, {0, 0, -115}, {0, 0, 0}, 115, {0.45f, -0.2f, 1.0f}, 0.40f},
+        {2, 0, {0, -25, -30}, {0, -25, 0}, 42, {0, 0, 1}, 0.36f},
+        {7, 3, {0, 0, -110}, {0, 0, 0}, 115, {0, 0, 1}, 0.36f},
+    };
+    for (const bool deferred : {false, true}) {
+        m_batch->SetDeferred(deferred);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << (deferred ? "deferred" : "immediate") << " camera "
+                                            << int{c.camera} << " light " << c.light);
+            m_sys.SetProjectionTransform(&screen);
+            m_sys.SetLighting(false);
+            probe.m_cameraPreset = c.camera;
+            m_batch->Begin();
+            m_batch->AddViewportObject({10, 20, 110, 220}, 0, &probe, c.light);
+            m_batch->Flush();
+            ExpectMatrix(probe.view, MatrixLookAtLH(c.eye, c.target, {0, 1, 0}));
+            EXPECT_NEAR(probe.projection.m[0][0], 2 * c.pixelDistance / 128, 1e-5f);
+            EXPECT_NEAR(probe.projection.m[1][1], 2 * c.pixelDistance / 256, 1e-5f);  // 200 high
+            EXPECT_TRUE(probe.lit);
+            EXPECT_NE(probe.lighting, 0u);
+            EXPECT_EQ(probe.light.type, LightType::Directional);
+            EXPECT_FLOAT_EQ(probe.light.direction.x, c.direction.x);
+            EXPECT_FLOAT_EQ(probe.light.direction.y, c.direction.y);
+            EXPECT_FLOAT_EQ(probe.light.direction.z, c.direction.z);
+            EXPECT_FLOAT_EQ(probe.light.diffuse.r, c.red);
+
+            const CRenderDevice& device = *m_sys.GetDevice();
+            ExpectMatrix(device.GetTransform(TransformType::View), MatrixIdentity());
+            ExpectMatrix(device.GetTransform(TransformType::Projection), screen);
+            EXPECT_FALSE(device.GetState().lightEnabled[0]);
+            EXPECT_EQ(device.GetRenderState(RenderState::Lighting), 0u);
+            EXPECT_FLOAT_EQ(cameras.m_viewportWidth, 800);
+            EXPECT_FLOAT_EQ(cameras.m_aspect, 800.0f / 600.0f);
+        }
     }
 }
 

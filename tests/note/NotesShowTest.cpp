@@ -159,6 +159,53 @@ TEST_F(NotesShow, AJudgedNoteLeavesTheField) {
     EXPECT_FALSE(m_show.IsDrawn(Note(0)));
 }
 
+// The show-time field lays a second note on every note (not on a long note's body), in the
+// same place, kept with the extra notes; a judged note takes its second with it.
+TEST_F(NotesShow, ShowTimeGivesEveryNoteASecondThatLeavesWithIt) {
+    WriteChart({Package(0, 2, {1, 0, 0, 0}), Package(0, 3, {HEAD, 0, 0, 0}),
+                Package(1, 3, {TAIL, 0, 0, 0})});
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(m_show.GetExtraNotes().empty()) << "the plain field has no second layer";
+
+    CCtlNotesShow   showTime(true);
+    const DevRect   rect{0, 0, 200, 300};
+    ASSERT_TRUE(showTime.Create(nullptr, &rect, nullptr));
+    showTime.BindNoteObject(&m_note);
+    ASSERT_TRUE(showTime.LoadNote("music\\song.ogg", nullptr, nullptr, m_header.data()));
+    ASSERT_EQ(showTime.GetNotes().size(), 3u);
+    const std::vector<SNotesShowNote>& extra = showTime.GetExtraNotes();
+    ASSERT_EQ(extra.size(), 2u);
+    for (size_t i = 0; i < extra.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(extra[i].kind, showTime.GetNotes()[i].kind);
+        EXPECT_EQ(extra[i].lane, showTime.GetNotes()[i].lane);
+        EXPECT_FLOAT_EQ(extra[i].distance, showTime.GetNotes()[i].distance);
+    }
+    m_note.StartPlay(192);
+    showTime.UpdateField();
+    EXPECT_TRUE(showTime.IsDrawn(extra[0]));
+    m_note.GetLaneCopy(0, 0)->events[0] = 4;
+    showTime.UpdateField();
+    EXPECT_TRUE(showTime.GetNotes()[0].gone);
+    EXPECT_TRUE(extra[0].gone);
+    EXPECT_FALSE(showTime.IsDrawn(extra[0]));
+    EXPECT_FALSE(extra[1].gone);
+}
+
+// A note's texture list follows its place in the beat: on the beat the first, on the
+// off-beat eighth the second, on a sixteenth the third.
+TEST(NotesShowTextures, ANotesListFollowsItsBeat) {
+    const struct {
+        uint32_t k, n;
+        size_t   list;
+    } cases[] = {{0, 4, 0}, {1, 4, 0}, {1, 8, 1}, {3, 8, 1}, {1, 16, 2},
+                 {3, 16, 2}, {2, 16, 1}, {1, 32, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.k << " of " << c.n);
+        EXPECT_EQ(CCtlNotesShow::NoteTextureList(c.k, c.n), c.list);
+    }
+}
+
 TEST_F(NotesShow, ChartsItCannotShowAreRefused) {
     WriteChart({Package(0, 2, {1, 0, 0, 0})});
     for (const int32_t difficulty : {-1, 3}) {

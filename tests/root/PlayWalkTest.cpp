@@ -662,6 +662,54 @@ TEST_F(PlayModeWalk, AMoveUpSongReportsItsSegmentsToTheServer) {
     EXPECT_GE(reports, SEGMENTS) << out;
 }
 
+// A ShowTime room (the sandbox's team mode 4) in the 3D note style: while the song runs its notes
+// come on the 3D field over the board's place, and the show-time field, with a second note on
+// each of its notes, is built beside it and stays hidden. No file either asks for is missing.
+TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndKeepsItsShowTimeFieldHidden) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams({{"game_kind", "4"}}), .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Approach, Playing, Done };
+    CSongApproach approach;
+    Step          step  = Step::Approach;
+    bool          shown = false, hidden = false;
+    const WalkRun run   = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Approach:
+                // The player picked the 3D notes with the room's note-style buttons.
+                if (g_pRoomData != nullptr) {
+                    g_pRoomData->m_noteSkin = PLAY_NOTE_STYLE_3D;
+                }
+                if (approach.Step(settled)) {
+                    step = Step::Playing;
+                }
+                break;
+            case Step::Playing: {
+                CStateGameplay* const play = PlayState();
+                if (play == nullptr || !play->IsChartStarted()) {
+                    break;
+                }
+                EXPECT_EQ(play->GetSelectors().showTime, 1);
+                const Ctl2D::CCtlNotesShow* const field  = play->GetNotesShow();
+                const Ctl2D::CCtlNotesShow* const second = play->GetShowTimeNotesShow();
+                shown = field != nullptr && field->IsShown() && !field->IsShowTime() &&
+                        !field->GetNotes().empty() && field->GetExtraNotes().empty();
+                hidden = second != nullptr && second->IsShowTime() && second->IsLoaded() &&
+                         !second->IsShown() && !second->GetExtraNotes().empty();
+                step = Step::Done;
+                break;
+            }
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    EXPECT_TRUE(shown) << "the song's notes never came on the 3D field\n" << out;
+    EXPECT_TRUE(hidden) << "no hidden show-time field with its second notes\n" << out;
+}
+
 TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenItsResults) {
     // The sandbox's hunt: a monster of 400 life, a tenth lost with each report, a 60 % strike
     // answering the third; its results carry the hunt's experience, read on the hunt's own
@@ -910,7 +958,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 EXPECT_EQ(play->GetSession().rules.room.gameKind, 1);
                 if (r.index == 0 && play->IsChartStarted()) {
                     EXPECT_TRUE(r.contestant) << "seat 0 dances round 0";
-                    const Ctl2D::CCtlNotesShow* const field = play->GetRoundNotesShow();
+                    const Ctl2D::CCtlNotesShow* const field = play->GetNotesShow();
                     notes3d                                 = notes3d ||
                               (field != nullptr && field->IsShown() && !field->GetNotes().empty());
                     // The round's field stands lower than its view would put it.
@@ -930,7 +978,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
                 player.Step(*play);  // a waiting player's keys judge nothing
                 const CPlaySession& s = play->GetSession();
                 EXPECT_FALSE(s.rounds.contestant);
-                const Ctl2D::CCtlNotesShow* const field = play->GetRoundNotesShow();
+                const Ctl2D::CCtlNotesShow* const field = play->GetNotesShow();
                 EXPECT_FALSE(field != nullptr && field->IsShown())
                     << "the field shows round 0 only";
                 // The swap walk brings slots 1 and 3 forward.

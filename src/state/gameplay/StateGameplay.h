@@ -303,8 +303,10 @@ public:
     uint8_t GetRoundEndStep() const { return m_session->rounds.endStep; }
     // The round kinds' screen as their logos and song cards see it; the play screen's by default.
     void SetRoundView(std::unique_ptr<PlayIntroView> view);
-    // The round board's 3D note field; null unless the room's notes are in 3D.
-    const Ctl2D::CCtlNotesShow* GetRoundNotesShow() const { return m_notesShow; }
+    // The 3D note field (the round board's in the rounds); null unless the room's notes are
+    // in 3D. With show-time a second, show-time field is built beside it and stays hidden.
+    const Ctl2D::CCtlNotesShow* GetNotesShow() const { return m_notesShow; }
+    const Ctl2D::CCtlNotesShow* GetShowTimeNotesShow() const { return m_showTimeNotesShow; }
     // Every seat's dancer and replay dancer, dressed and placed (StateGameplay_Dancers.cpp).
     void    CreateSeatDancers();
     // The rounds' own setup: game-info block, stage, trail pictures and the dancers on the two
@@ -433,6 +435,7 @@ private:
     bool                            m_bubbleSounds = false;
     std::unique_ptr<CDanceSequence> m_sequence;
     const SongRecord*               m_song = nullptr;
+    std::string                     m_chartPath;  // the song's chart as the board read it
 
     // Setup.
     std::unique_ptr<CStageScene>     m_stage;
@@ -507,6 +510,10 @@ private:
     void FinaleCameras(uint8_t set);
     void FinaleEffect(const char* effect);
     void BuildRoundNotesShow();
+    void BuildPlayNotesShow();
+    Ctl2D::CCtlNotesShow* NewNotesShow(bool showTime, const DevRect& rect, float scale,
+                                       float lower, CNoteBoard& board, const std::string& chart,
+                                       const std::vector<uint8_t>& header);
     void DropNotesShow();
     void StepRoundSongInfo();
     void ShowRoundSongLabels(uint32_t round);
@@ -523,9 +530,10 @@ private:
     bool                                         m_punishDrawn  = false;
     bool                                         m_ownFamily    = false;
     bool                                         m_genderPk     = false;
-    // The round board's 3D note preview: the UI's play layer owns it; the state deletes it
-    // before the board it reads goes.
+    // The 3D note fields: the UI's play layer holds them; the state deletes them before the
+    // board they read goes.
     Ctl2D::CCtlNotesShow*                        m_notesShow      = nullptr;
+    Ctl2D::CCtlNotesShow*                        m_showTimeNotesShow = nullptr;
     uint32_t                                     m_notesShowRound = 0;
     bool                                         m_roundInfoShown = false;
     std::unique_ptr<CMusicTrack>                 m_voice;

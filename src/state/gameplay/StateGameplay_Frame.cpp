@@ -156,6 +156,9 @@ int32_t CStateGameplay::StepNormalPlay() {
         return 0;
     }
     StepScreen();
+    if (m_notesShow != nullptr) {
+        m_notesShow->Show(s.phase < PLAY_PHASE_OVER);  // the show-time field stays hidden
+    }
     if (m_partnerGameDlg) {
         RunPartnerGame();
         return 0;
@@ -279,6 +282,7 @@ void CStateGameplay::PhaseZero() {
         }));
         BindPlayMarks(*note, *m_session);
         WireScreenToNotes();
+        BuildPlayNotesShow();
     }
     if (m_sequence && s.sequence == nullptr) {
         s.sequence = m_sequence.get();

@@ -61,6 +61,11 @@ std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint
     return frames[team - 1];
 }
 
+DevRect PlayNotesShowRect(uint8_t noteDirection) {
+    const int32_t x = noteDirection == 1 ? 300 : 0;
+    return {x, 0, x + 800, 600};
+}
+
 std::optional<PlayNotesShowPlace> PlayRoundNotesShowPlace(uint8_t keyMode, uint8_t noteStyle,
                                                           uint8_t noteDirection, uint32_t players,
                                                           uint8_t localSlot) {
@@ -69,9 +74,8 @@ std::optional<PlayNotesShowPlace> PlayRoundNotesShowPlace(uint8_t keyMode, uint8
         return std::nullopt;
     }
     PlayNotesShowPlace place;
-    place.round     = localSlot % (players / 2);
-    const int32_t x = noteDirection == 1 ? 300 : 0;
-    place.rect      = {x, 0, x + 800, 600};
+    place.round = localSlot % (players / 2);
+    place.rect  = PlayNotesShowRect(noteDirection);
     return place;
 }
 
@@ -874,6 +878,37 @@ void CStateGameplay::PlayVoice(const char* path) {
     m_voice->Play(path, 0, false, true);
 }
 
+// A 3D note field on a board's note engine, loaded with the song's chart and hidden until the
+// frame shows it; null when it cannot show the chart, and the flat field stays.
+Ctl2D::CCtlNotesShow* CStateGameplay::NewNotesShow(bool showTime, const DevRect& rect,
+                                                   float scale, float lower, CNoteBoard& board,
+                                                   const std::string&          chart,
+                                                   const std::vector<uint8_t>& header) {
+    if (header.size() != NOTE_CONTAINER_HEADER_BYTES) {
+        return nullptr;
+    }
+    auto show = std::make_unique<Ctl2D::CCtlNotesShow>(showTime);
+    if (!show->Create(nullptr, &rect, UI()->GetLayerRoot(UI_LAYER_PLAY))) {
+        MRV_LOG_WARNING("the 3D note field could not be made");
+        return nullptr;
+    }
+    show->SetNodeScale(scale);
+    show->SetViewOffset(0, lower, 0);
+    show->SetDifficulty(m_room.difficulty);
+    show->BindNoteObject(board.GetNote());
+    bool loaded = false;
+    try {
+        loaded = show->LoadNote(chart.c_str(), nullptr, nullptr, header.data());
+    } catch (const CMrvException& e) {
+        MRV_LOG_WARNING("the 3D note field cannot read its chart: %s", e.what());
+    }
+    if (!loaded) {
+        return nullptr;
+    }
+    show->Show(false);
+    return show.release();
+}
+
 // The local player's round in 3D: the field reads that round's note engine, so it goes before
 // the boards do; the flat field of that engine steps aside.
 void CStateGameplay::BuildRoundNotesShow() {
@@ -889,45 +924,52 @@ void CStateGameplay::BuildRoundNotesShow() {
         m_roundSongRecords[place->round] == nullptr) {
         return;
     }
-    const uint32_t              r      = place->round;
-    CNoteBoard* const           board  = r == m_boardRound          ? m_board.get()
-                                         : r < m_roundBoards.size() ? m_roundBoards[r].get()
-                                                                    : nullptr;
-    const std::vector<uint8_t>& header = m_room.roundNoteSettings[r];
-    if (board == nullptr || header.size() != NOTE_CONTAINER_HEADER_BYTES) {
+    const uint32_t    r     = place->round;
+    CNoteBoard* const board = r == m_boardRound          ? m_board.get()
+                              : r < m_roundBoards.size() ? m_roundBoards[r].get()
+                                                         : nullptr;
+    if (board == nullptr) {
         return;
     }
-    auto show = std::make_unique<Ctl2D::CCtlNotesShow>();
-    if (!show->Create(nullptr, &place->rect, UI()->GetLayerRoot(UI_LAYER_PLAY))) {
-        MRV_LOG_WARNING("the round's 3D note field could not be made");
-        return;
-    }
-    show->SetNodeScale(1.2f);
-    show->SetViewOffset(0, -10, 0);  // lower than the ordinary board's, under the contestants
-    show->SetDifficulty(m_room.difficulty);
-    show->BindNoteObject(board->GetNote());
-    const std::string name   = m_roundSongRecords[r]->GetMusicName();
-    const std::string base   = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
-    bool              loaded = false;
-    try {
-        loaded =
-            show->LoadNote(("Music\\" + base + ".ogg").c_str(), nullptr, nullptr, header.data());
-    } catch (const CMrvException& e) {
-        MRV_LOG_WARNING("the round's 3D note field cannot read its chart: %s", e.what());
-    }
-    if (!loaded) {
+    const std::string name = m_roundSongRecords[r]->GetMusicName();
+    const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
+    // Lower than the ordinary board's, under the contestants.
+    m_notesShow = NewNotesShow(false, place->rect, 1.2f, -10, *board, "Music\\" + base + ".ogg",
+                               m_room.roundNoteSettings[r]);
+    if (m_notesShow == nullptr) {
         return;  // the flat board shows the round instead
     }
-    show->Show(false);  // the frame shows it while its round runs
     // The round's engine draws no flat field under it, only its judgements and counts.
     board->GetNote()->SetHiddenField(true);
-    m_notesShow      = show.release();
     m_notesShowRound = r;
+}
+
+// A song of the other kinds in the 3D note style (not in six-key or key-music play): the field
+// over the board's place, the flat field left with its judgements. Show-time builds its own
+// field of the show-time meshes beside it, hidden.
+void CStateGameplay::BuildPlayNotesShow() {
+    DropNotesShow();
+    if (UI() == nullptr || !m_board || m_room.noteStyle != PLAY_NOTE_STYLE_3D ||
+        m_sel.keyMode == 5 || m_sel.keyMode == 6) {
+        return;
+    }
+    const DevRect rect = PlayNotesShowRect(m_room.bytes.noteDirection);
+    m_notesShow = NewNotesShow(false, rect, 1.1f, 0, *m_board, m_chartPath, m_room.noteSettings);
+    if (m_notesShow == nullptr) {
+        return;
+    }
+    m_board->GetNote()->SetHiddenField(true);
+    if (m_sel.showTime == 1) {
+        m_showTimeNotesShow =
+            NewNotesShow(true, rect, 1.1f, 0, *m_board, m_chartPath, m_room.noteSettings);
+    }
 }
 
 void CStateGameplay::DropNotesShow() {
     delete m_notesShow;  // leaves the play layer
     m_notesShow = nullptr;
+    delete m_showTimeNotesShow;
+    m_showTimeNotesShow = nullptr;
 }
 
 // The contestants' trails; the UI layer under the note field only for the local contestant,

@@ -117,6 +117,8 @@ std::optional<TexFrame> PlayBloodFrame(const std::vector<TexFrame>& frames, uint
 // (direction 1), from x 0 for any other direction; none for another mode or style, a spectator
 // or a seat count without rounds.
 constexpr uint8_t PLAY_NOTE_STYLE_3D = 11;
+// The 3D note field's screen rectangle: from x 300 when the notes come tilted, else from x 0.
+DevRect PlayNotesShowRect(uint8_t noteDirection);
 struct PlayNotesShowPlace {
     uint32_t round = 0;
     DevRect  rect{};

@@ -277,6 +277,7 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
     const std::string name  = song.GetMusicName();
     const std::string base  = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
     const std::string chart = std::string(lookup.folder) + base + ".ogg";
+    m_chartPath             = chart;
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
     }

@@ -14,6 +14,9 @@
 #include "system/Resource.h"
 #include "state/developer/StateNote.h"
 #include "system/ArcFile.h"
+#include "system/MeshInstance.h"
+#include "system/ModelNode.h"
+#include "system/MotionPlayer.h"
 #include "system/DiskFile.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -101,6 +104,58 @@ TEST_F(StateNoteSample, TheThreeDNoteFieldDrawsTheSampleModels) {
     }
     EXPECT_GT(near, 0u);
     EXPECT_GE(device->draws.size(), 1 + 4 + near) << "the board, four judge lines and the notes";
+}
+
+// Both fields on the sample's models: every note and every second note of the show-time
+// field has its model, the seconds play their motion, the judge lines and the notes turn
+// through their texture frames, and no file they ask for is missing.
+TEST_F(StateNoteSample, BothThreeDNoteFieldsFindEveryModelAndFrame) {
+    CLogCapture  log(LOG_THRESHOLD_WARNINGS);
+    CResourceMgr cache;
+    CStateNote   state;
+    ASSERT_TRUE(state.LoadChart("music\\dance01.ogn"));
+    std::string header;
+    {
+        CDiskFile file;
+        ASSERT_TRUE(file.Open("music\\dance01.ogn.hdr"));
+        header.resize(file.GetSize());
+        ASSERT_EQ(file.Read(header.data(), static_cast<uint32_t>(header.size())), header.size());
+    }
+    const auto framed = [](const CModelNode* node) {
+        for (const auto& o : node->GetInstance()->GetOverrides()) {
+            if (o->Kind() == OverrideKind::TextureAnim) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const bool showTime : {false, true}) {
+        SCOPED_TRACE(showTime ? "show-time" : "plain");
+        Ctl2D::CCtlNotesShow show(showTime);
+        const DevRect        rect{0, 0, 240, 320};
+        ASSERT_TRUE(show.Create(nullptr, &rect, nullptr));
+        show.BindNoteObject(state.GetBoard()->GetNote());
+        ASSERT_TRUE(show.LoadNote("music\\dance01.ogg", nullptr, nullptr,
+                                  reinterpret_cast<const uint8_t*>(header.data())));
+        for (int32_t lane = 0; lane < Ctl2D::CCtlNotesShow::LANES; ++lane) {
+            ASSERT_NE(show.GetJudgeLine(lane), nullptr);
+            EXPECT_TRUE(framed(show.GetJudgeLine(lane))) << "lane " << lane;
+        }
+        ASSERT_FALSE(show.GetNotes().empty());
+        for (const Ctl2D::SNotesShowNote& n : show.GetNotes()) {
+            ASSERT_NE(n.node, nullptr);
+            EXPECT_TRUE(framed(n.node));
+        }
+        size_t seconds = 0;
+        for (const Ctl2D::SNotesShowNote& n : show.GetExtraNotes()) {
+            ASSERT_NE(n.node, nullptr) << "every second note has its model";
+            ASSERT_NE(n.node->GetMotionPlayer(), nullptr);
+            EXPECT_NE(n.node->GetMotionPlayer()->GetMotion(), nullptr) << "and plays its motion";
+            ++seconds;
+        }
+        EXPECT_EQ(seconds > 0, showTime);
+    }
+    EXPECT_FALSE(log.Holds("is missing")) << log.Text();
 }
 
 }  // namespace
