@@ -61,6 +61,47 @@ protected:
         return pixels;
     }
 
+    // The software renderer's device, the textures and the skeletons; skips without OpenGL.
+    void StartRenderer() {
+        std::string error;
+        m_context = CreateHeadlessGLContext(&error);
+        if (!m_context) {
+            GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+        }
+        std::unique_ptr<CRenderDeviceGL> gl =
+            CRenderDeviceGL::Create(*m_context, kShopScreenW, kShopScreenH, &error);
+        ASSERT_NE(gl, nullptr) << error;
+        m_sys = std::make_unique<CRenderSysD3D>();
+        m_sys->InitializeWithDevice(std::move(gl));
+        m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+        m_resources = std::make_unique<CResourceMgr>();
+        m_resources->PreloadSkeletons();
+    }
+
+    // Where a frame drew inside `rect` (maxX -1 for nowhere), and how many pixels it drew
+    // outside it.
+    struct DrawnArea {
+        int32_t minX = kShopScreenW, maxX = -1, minY = kShopScreenH, maxY = -1;
+        size_t  outside = 0;
+    };
+    static DrawnArea Drawn(const std::vector<uint32_t>& pixels, const DevRect& rect) {
+        DrawnArea area;
+        for (int32_t y = 0; y < static_cast<int32_t>(kShopScreenH); ++y) {
+            for (int32_t x = 0; x < static_cast<int32_t>(kShopScreenW); ++x) {
+                if (pixels[static_cast<size_t>(y) * kShopScreenW + x] == kShopBackground) {
+                    continue;
+                }
+                if (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom) {
+                    ++area.outside;
+                    continue;
+                }
+                area.minX = std::min(area.minX, x), area.maxX = std::max(area.maxX, x);
+                area.minY = std::min(area.minY, y), area.maxY = std::max(area.maxY, y);
+            }
+        }
+        return area;
+    }
+
     CSampleInstallation                 m_installation{TestGameDir()};
     CLogCapture                         m_log;
     std::unique_ptr<IGLContext>         m_context;
@@ -71,19 +112,10 @@ protected:
 };
 
 TEST_F(ShopPreviewImage, TheFigureStandsCentredAndATriedCoatShowsOnIt) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    StartRenderer();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    std::unique_ptr<CRenderDeviceGL> gl =
-        CRenderDeviceGL::Create(*m_context, kShopScreenW, kShopScreenH, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    m_sys = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
-    m_resources->PreloadSkeletons();
     ASSERT_TRUE(LoadDressTable());
     ASSERT_TRUE(LoadItemEffectTables());
 
@@ -106,22 +138,8 @@ TEST_F(ShopPreviewImage, TheFigureStandsCentredAndATriedCoatShowsOnIt) {
     m_view->yaw   = -30;
     m_view->pitch = -10;
 
-    const std::vector<uint32_t> own  = Draw();
-    int32_t                     minX = kShopScreenW, maxX = -1, minY = kShopScreenH, maxY = -1;
-    size_t                      outside = 0;
-    for (int32_t y = 0; y < static_cast<int32_t>(kShopScreenH); ++y) {
-        for (int32_t x = 0; x < static_cast<int32_t>(kShopScreenW); ++x) {
-            if (own[static_cast<size_t>(y) * kShopScreenW + x] == kShopBackground) {
-                continue;
-            }
-            if (x < left || x >= left + width || y < top || y >= top + height) {
-                ++outside;
-                continue;
-            }
-            minX = std::min(minX, x), maxX = std::max(maxX, x);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
-        }
-    }
+    const std::vector<uint32_t> own              = Draw();
+    const auto [minX, maxX, minY, maxY, outside] = Drawn(own, rect);
     ASSERT_GE(maxX, 0) << "the figure shows";
     EXPECT_EQ(outside, 0u);
     // Whole, with room around it, and the middle of the rectangle.
@@ -145,19 +163,10 @@ TEST_F(ShopPreviewImage, TheFigureStandsCentredAndATriedCoatShowsOnIt) {
 }
 
 TEST_F(ShopPreviewImage, ACellShowsThePetsHeadWear) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    StartRenderer();
+    if (IsSkipped() || HasFatalFailure()) {
+        return;
     }
-    std::unique_ptr<CRenderDeviceGL> gl =
-        CRenderDeviceGL::Create(*m_context, kShopScreenW, kShopScreenH, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    m_sys = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
-    m_resources->PreloadSkeletons();
     ASSERT_TRUE(LoadPetDressTable());
 
     // The sample layout's cell view: 120 x 80.
@@ -170,22 +179,7 @@ TEST_F(ShopPreviewImage, ACellShowsThePetsHeadWear) {
         SetCurrentPack("Datas\\Avatar.bin");
         m_view->ShowItem(code, 1);
         ResetCurrentPack();
-        const std::vector<uint32_t> pixels = Draw();
-        int32_t minX = kShopScreenW, maxX = -1, minY = kShopScreenH, maxY = -1;
-        size_t  outside = 0;
-        for (int32_t y = 0; y < static_cast<int32_t>(kShopScreenH); ++y) {
-            for (int32_t x = 0; x < static_cast<int32_t>(kShopScreenW); ++x) {
-                if (pixels[static_cast<size_t>(y) * kShopScreenW + x] == kShopBackground) {
-                    continue;
-                }
-                if (x < left || x >= left + width || y < top || y >= top + height) {
-                    ++outside;
-                    continue;
-                }
-                minX = std::min(minX, x), maxX = std::max(maxX, x);
-                minY = std::min(minY, y), maxY = std::max(maxY, y);
-            }
-        }
+        const auto [minX, maxX, minY, maxY, outside] = Drawn(Draw(), rect);
         ASSERT_GE(maxX, 0) << "the head wear shows";
         EXPECT_EQ(outside, 0u);
         EXPECT_GT(minY, top) << "not cut above";
