@@ -687,6 +687,7 @@ void CMrvUIMgr::CreatePopMenu(const char* path) {
         return;
     }
     layer->DeleteChildren();
+    ++m_popMenuSerial;
     layer->Show(true);
     layer->Enable(true);
     if (path == nullptr) {

@@ -74,6 +74,7 @@ public:
     void         CloseModalLayout() override;
     void         CreatePopMenu(const char* path) override;  // null clears
     void         HidePopMenu() override;
+    uint32_t     GetPopMenuSerial() const override { return m_popMenuSerial; }
     void         LoadScreenById(int32_t index) override;  // 0..9
     void         LoadScreen(const char* path) override;
     virtual void LoadBackLayer(const char* path);
@@ -271,6 +272,7 @@ private:
         std::vector<std::unique_ptr<Ctl2D::CCtlWindow>> windows;
     };
     std::vector<TakenLayout>                                    m_takenLayouts;
+    uint32_t                                                    m_popMenuSerial = 0;
     Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
     bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;

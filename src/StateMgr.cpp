@@ -41,6 +41,15 @@ CStateMgr::CStateMgr() {
     CPartnerMgr::s_stateLoading          = [] {
         return g_pStateMgr != nullptr && g_pStateMgr->IsStateLoading();
     };
+    // A question the server pushes waits behind a box whose answer someone waits for: opened
+    // over it, it would take the box's place, and that answer would never come. A box of kind 0
+    // only says the screen waits for the server.
+    m_unasked.SetBoxCheck([] {
+        const CNoticeDlg* const box =
+            CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
+        return box != nullptr && box->GetKind() != 0 && !box->IsClosed() && !box->IsAnswered() &&
+               !box->m_onAnswer.IsEmpty();
+    });
     CPartnerMgr::s_ask = [](int kind, const std::string& text, std::function<void(int)> onAnswer) {
         if (g_pMrvUIMgr == nullptr) {
             return;

@@ -9,6 +9,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlWindow.h"
 #include "dialog/IUIHost.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "sound/SoundMgr.h"
 
 using Ctl2D::CCtlEffect;
@@ -219,6 +220,41 @@ void CDialogBase::CloseOwnDialogLayout() const {
 void CDialogBase::OnLayoutTaken() {
     m_layoutTaken = 1;
     m_closed      = 1;
+    if (UI() != nullptr) {
+        const CDialogBase* const box = UI()->GetMessageBox();
+        m_boxAtTake     = box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>();
+        m_popMenuAtTake = UI()->GetPopMenuSerial();
+    }
+}
+
+void CDialogBase::CloseOwnMessageBox() const {
+    if (UI() == nullptr) {
+        return;
+    }
+    if (m_layoutTaken != 0) {
+        const CDialogBase* const             box   = UI()->GetMessageBox();
+        const std::shared_ptr<CDialogBase*> stood = m_boxAtTake.lock();
+        if (box == nullptr || stood == nullptr || *stood != box) {
+            return;
+        }
+    }
+    UI()->CloseMessageBox();
+}
+
+bool CDialogBase::OwnsPopMenu() const {
+    return UI() != nullptr && (m_layoutTaken == 0 || UI()->GetPopMenuSerial() == m_popMenuAtTake);
+}
+
+void CDialogBase::ClearOwnPopMenu() const {
+    if (OwnsPopMenu()) {
+        UI()->CreatePopMenu(nullptr);
+    }
+}
+
+void CDialogBase::HideOwnPopMenu() const {
+    if (OwnsPopMenu()) {
+        UI()->HidePopMenu();
+    }
 }
 
 void CDialogBase::Close() {

@@ -71,6 +71,12 @@ public:
     // frame, Close and Cancel touch them no more.
     void OnLayoutTaken();
     bool IsLayoutTaken() const { return m_layoutTaken != 0; }
+    // The shared message box and pop menu as the dialog goes. Once its layout was taken, a box
+    // or menu made after the take is the newer dialog's and stays; one that stood before is
+    // still the dialog's to close.
+    void CloseOwnMessageBox() const;
+    void ClearOwnPopMenu() const;  // the pop menu layer emptied
+    void HideOwnPopMenu() const;
     void OnEffectEnd(Ctl2D::ICtlEffect* effect);
     void SetEffectFlags(bool fade, bool scale, bool spin);
     // What the first Run does after Create; the message box calls it from its constructor.
@@ -132,6 +138,11 @@ private:
     uint8_t            m_effectCount = 0;
     uint8_t            m_opened      = 0;
     uint8_t                       m_layoutTaken             = 0;
+    // What stood on the shared layers when the layout was taken.
+    std::weak_ptr<CDialogBase*> m_boxAtTake;
+    uint32_t                    m_popMenuAtTake = 0;
+
+    bool OwnsPopMenu() const;
 };
 
 // Puts a dialog into an owner's slot: the old one goes first, so two never hold the screen.

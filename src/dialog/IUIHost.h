@@ -59,6 +59,8 @@ public:
     virtual void CloseModalLayout()                                     = 0;
     virtual void CreatePopMenu(const char* path)                        = 0;  // null clears
     virtual void HidePopMenu()                                          = 0;
+    // Counts the pop menus made and cleared, so a holder can tell the menu it saw from a later.
+    virtual uint32_t GetPopMenuSerial() const                           = 0;
     virtual void LoadScreenById(int32_t index)                          = 0;  // 0..9
     virtual void LoadScreen(const char* path)                           = 0;
     virtual void LoadLayer4(const char* path)                           = 0;

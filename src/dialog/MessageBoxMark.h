@@ -3,7 +3,8 @@
 // The message box up as a dialog ends its part. Once the dialog is gone it closes that box only:
 // a box that came in between (the server's reply to the dialog's last request, a partner's
 // question) is not the dialog's to close. A dialog that never took a mark closes whatever box
-// is up, as one destroyed from outside does.
+// is up, as one destroyed from outside does, unless a newer dialog that took its layout opened
+// it.
 
 #include <memory>
 
@@ -19,19 +20,20 @@ public:
         m_box = box != nullptr ? box->GetLife() : std::weak_ptr<CDialogBase*>{};
     }
 
-    void CloseBox() const {
+    void CloseBox(const CDialogBase& closer) const {
         const CNoticeDlg* const box =
             CDialogBase::UI() != nullptr ? CDialogBase::UI()->GetMessageBox() : nullptr;
         if (box == nullptr) {
             return;
         }
-        if (m_taken) {
-            const std::shared_ptr<CDialogBase*> marked = m_box.lock();
-            if (marked == nullptr || *marked != static_cast<const CDialogBase*>(box)) {
-                return;
-            }
+        if (!m_taken) {
+            closer.CloseOwnMessageBox();
+            return;
         }
-        CDialogBase::UI()->CloseMessageBox();
+        const std::shared_ptr<CDialogBase*> marked = m_box.lock();
+        if (marked != nullptr && *marked == static_cast<const CDialogBase*>(box)) {
+            CDialogBase::UI()->CloseMessageBox();
+        }
     }
 
 private:

@@ -37,6 +37,7 @@
 #include "dialog/DialogBase.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/house/HouseTaskTable.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayFile.h"
@@ -725,6 +726,14 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
     Tour(server, stops);
 }
 
+// The hall's houses stand with "Intohouse" taking clicks. The page number alone does not say so:
+// coming back from a house the hall keeps the houses' page while its camera walks back to the
+// square, with the houses' window hidden, and a click at the button's place picks the square.
+bool HousesStand() {
+    return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
+           ControlTakesClicks("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway();
+}
+
 // The shared house's residents' head overlays, which ride over their figures.
 std::vector<FigureTag> HouseTags() {
     std::vector<FigureTag> figures;
@@ -759,10 +768,7 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
         {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
         {"the hall's houses",
-         [calm] {
-             return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
-                    ShownControl("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway() && calm();
-         },
+         [calm] { return HousesStand() && calm(); },
          1000,
          0,
          {ClickOn("Intohouse")}},
@@ -828,11 +834,28 @@ bool TaskDialogGone() {
     return home != nullptr && home->GetDialog(HouseDialog::Task) == nullptr;
 }
 
+// The task dialog's text is the guide task's of that id.
+std::vector<std::string> TaskShown(int32_t task) {
+    const HouseTaskRow* const row   = FindGuideHouseTask(task);
+    const auto* const         label =
+        dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("TaskInfo"));
+    if (row == nullptr || label == nullptr || !label->IsShownFlag()) {
+        return {"the task dialog shows no task text"};
+    }
+    if (label->GetText() != row->text) {
+        return {"the task dialog shows \"" + GbkToUtf8(label->GetText()) + "\", not guide task " +
+                std::to_string(task)};
+    }
+    return {};
+}
+
 // The account "newhouse", newly moved into the shared house: the houses of the hall's places
 // menu, "Intohouse", and the guide chain's task dialog that greets the new resident, whose first
 // task the player accepts; then the house for as long as the sandbox takes to find the task done
-// and the residents' social life takes to come.
-TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTask) {
+// and the residents' social life takes to come. The player leaves by the house's exit, comes
+// back through the hall's houses as before, hands the task in on the dialog that greets the
+// return, answers its notice, and is offered the second guide task.
+TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTaskAndHandsItInOnItsReturn) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
@@ -847,10 +870,7 @@ TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTask) {
                    IsOpen(home->GetDialog(HouseDialog::Task)) && ControlTakesClicks(step);
         };
     };
-    const auto houses = [calm] {
-        return TourHall() != nullptr && TourHall()->GetPage() == HALL_PAGE_HOUSE &&
-               ShownControl("Intohouse") && !g_pMrvUIMgr->IsAnyEffectUnderway() && calm();
-    };
+    const auto houses = [calm] { return HousesStand() && calm(); };
     const auto                  houseTags = HouseTags;
     const std::vector<TourStop> more      = {
              {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
@@ -869,11 +889,45 @@ TEST_F(TourWalk, TheNewHouseAccountAcceptsItsFirstGuideTask) {
               [house] { return house() && StandingDialogs().empty(); },
               60000,
               0,
-              {},
+              {ClickOn("houseexit")},
               houseTags},
+             {"the hall after the house",
+              [calm] { return HallSquareArrived() && calm(); },
+              1000,
+              0,
+              {ClickOn("hallrank")}},
+             {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
+             {"the hall's houses again", houses, 1000, 0, {ClickOn("Intohouse")}},
+             // The chain greets the return too, now with the done task to hand in.
+             {"the guide task's hand-in",
+              tasks("TaskSubmit"),
+              1500,
+              1,
+              {ClickOn("TaskSubmit")},
+              houseTags,
+              [](const PlayerLook&) { return TaskShown(1); }},
+             {"the hand-in's notice",
+              [] {
+                  const CNoticeDlg* const box = BoxSaying("引导任务提交成功");
+                  return box != nullptr && IsOpen(box) && ControlTakesClicks("Dialog-Close");
+              },
+              500,
+              2,
+              {ClickOn("Dialog-Close")},
+              houseTags},
+             {"the second guide task",
+              tasks("TaskAccept"),
+              1500,
+              1,
+              {},
+              houseTags,
+              [](const PlayerLook&) { return TaskShown(2); }},
     };
     stops.insert(stops.end(), more.begin(), more.end());
-    Tour(server, stops, {}, 2);
+    Tour(server, stops, {}, 4);
+    const std::string heard = server.GetOutput();
+    EXPECT_NE(heard.find("guide task 1 handed in"), std::string::npos)
+        << "the sandbox never took the first guide task's hand-in";
 }
 
 // The account "match": the partner challenge's lobby the server sends it into after the hall,

@@ -149,6 +149,49 @@ TEST_F(SocialRequestSetTest, EachHouseInvitationIsAskedInTurnAndAnsweredWithItsI
     EXPECT_EQ(centre.houseEntries, 1);
 }
 
+// A box whose answer someone waits for holds the screen: an invitation the server pushes waits
+// behind it and is asked once it is answered, where it used to take the box's place (and the
+// answer never came). A notice nobody waits on, or a box that only says the screen waits, holds
+// nothing back.
+TEST_F(SocialRequestSetTest, AnInvitationWaitsBehindABoxWhoseAnswerIsAwaited) {
+    struct Case {
+        const char* name;
+        int32_t     boxKind;
+        bool        awaited;
+        bool        waits;
+    };
+    for (const Case& c : {Case{"an awaited notice", 1, true, true},
+                          Case{"an awaited question", 6, true, true},
+                          Case{"a notice nobody awaits", 1, false, false},
+                          Case{"a wait", 0, true, false}}) {
+        SCOPED_TRACE(c.name);
+        CRecordingCarrier centre(SocialCarrierKind::FamilyCenter);
+        CSocialRequestSet set(centre);
+        m_ui.OpenMessageBox(c.boxKind, 0, 0, 0);
+        m_ui.SetMessageString(Gbk("读我"));
+        int32_t answered = -1;
+        if (c.awaited) {
+            m_ui.GetMessageBox()->m_onAnswer.Add(
+                NewDelegateFn<int32_t>([&answered](int32_t answer) { answered = answer; }));
+        }
+        MsgWriter invite(MSG_COHABIT_INVITE);
+        invite.str("Ann").u8(1);
+        Deliver(set, invite);
+        m_states.GetUnasked().Update();
+        if (c.waits) {
+            EXPECT_EQ(BoxText(), "读我");
+            Answer(NOTICE_CLOSE);
+            EXPECT_EQ(answered, NOTICE_CLOSE);
+            m_states.GetUnasked().Update();
+        }
+        EXPECT_EQ(BoxText().rfind("Ann", 0), 0u) << BoxText();
+        Answer(NOTICE_NO);
+        m_ui.CloseMessageBox();
+        m_states.GetUnasked().Update();
+        m_net->sent.clear();
+    }
+}
+
 TEST_F(SocialRequestSetTest, TheHouseAloneHearsCouplesRingsRoomsAnd2141) {
     CRecordingCarrier house(SocialCarrierKind::House);
     CRecordingCarrier centre(SocialCarrierKind::FamilyCenter);

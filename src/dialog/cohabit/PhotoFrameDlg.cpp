@@ -10,7 +10,7 @@ CPhotoFrameDlg::CPhotoFrameDlg(int32_t style) : m_style(style >= 0 && style < ST
 
 CPhotoFrameDlg::~CPhotoFrameDlg() {
     if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
     }
     if (UI() != nullptr && m_loaded) {
         CloseOwnDialogLayout();

@@ -112,12 +112,12 @@ CPhotoStickerDlg::~CPhotoStickerDlg() {
         g_pChatSysMgr->Detach();
     }
     if (UI() != nullptr && UI()->GetMessageBox() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
     }
     // The picker's buttons call this booth: they go with it.
     if (UI() != nullptr && m_expressions != nullptr &&
         UI()->FindControl("expression") != nullptr) {
-        UI()->CreatePopMenu(nullptr);
+        ClearOwnPopMenu();
     }
     if (UI() != nullptr && IsCreated()) {
         CloseOwnDialogLayout();

@@ -93,7 +93,7 @@ CCertificateDlg::~CCertificateDlg() {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (IsCreated()) {
             CloseOwnDialogLayout();
         }

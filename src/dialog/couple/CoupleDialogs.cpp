@@ -184,8 +184,8 @@ bool OpenScreen(CDialogBase& dialog, const CoupleScreen& screen,
 
 void CloseScreen(const CDialogBase& dialog) {
     if (CDialogBase::UI() != nullptr) {
-        CDialogBase::UI()->CloseMessageBox();
-        CDialogBase::UI()->CreatePopMenu(nullptr);
+        dialog.CloseOwnMessageBox();
+        dialog.ClearOwnPopMenu();
         if (dialog.IsCreated()) {
             dialog.CloseOwnDialogLayout();
         }

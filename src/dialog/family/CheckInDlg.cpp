@@ -68,7 +68,7 @@ CCheckInDlg::CCheckInDlg() = default;
 
 CCheckInDlg::~CCheckInDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         CloseOwnDialogLayout();
     }
 }

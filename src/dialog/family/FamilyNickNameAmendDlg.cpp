@@ -31,7 +31,7 @@ CFamilyNickNameAmendDlg::~CFamilyNickNameAmendDlg() {
         if (m_built) {
             CloseOwnDialogLayout();
         }
-        UI()->HidePopMenu();
+        HideOwnPopMenu();
     }
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(PICTURES);

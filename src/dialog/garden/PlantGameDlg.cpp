@@ -112,7 +112,7 @@ CPlantGameDlg::~CPlantGameDlg() {
         sound->StopLoopSE();
         sound->StopSE(0);
     }
-    m_boxAtResult.CloseBox();
+    m_boxAtResult.CloseBox(*this);
     if (UI() != nullptr) {
         if (IsCreated()) {
             CloseOwnDialogLayout();

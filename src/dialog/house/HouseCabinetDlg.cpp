@@ -107,8 +107,8 @@ CHouseCabinetDlg::CHouseCabinetDlg() {
 
 CHouseCabinetDlg::~CHouseCabinetDlg() {
     if (UI() != nullptr && IsCreated()) {
-        UI()->CloseMessageBox();
-        UI()->HidePopMenu();
+        CloseOwnMessageBox();
+        HideOwnPopMenu();
         CloseOwnDialogLayout();
     }
 }

@@ -395,6 +395,6 @@ void CItemDlg::InsertBannerExpression(int index) {
 void CItemDlg::ReleaseExpressionPicker() {
     if (UI() != nullptr && m_expressionPanel != nullptr &&
         UI()->FindControl("expression") != nullptr) {
-        UI()->CreatePopMenu(nullptr);
+        ClearOwnPopMenu();
     }
 }

@@ -15,7 +15,7 @@ CAddFriendDlg::~CAddFriendDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            UI()->CloseMessageBox();
+            CloseOwnMessageBox();
             CloseOwnDialogLayout();
         }
     }

@@ -116,7 +116,7 @@ CInviteDlg::~CInviteDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            UI()->CloseMessageBox();
+            CloseOwnMessageBox();
             CloseOwnDialogLayout();
         }
     }

@@ -93,7 +93,7 @@ COptionDlg::COptionDlg() {
 
 COptionDlg::~COptionDlg() {
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (IsCreated()) {
             CloseOwnDialogLayout();
         }

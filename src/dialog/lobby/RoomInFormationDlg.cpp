@@ -106,10 +106,10 @@ CRoomInFormationDlg::~CRoomInFormationDlg() {
     if (UI() != nullptr) {
         if (IsCreated()) {
             // Its own notes and questions go with it; a box it never opened stays.
-            UI()->CloseMessageBox();
+            CloseOwnMessageBox();
             // The menu's items call this dialog; they go with it.
             if (UI()->FindControl("Pop_Menu") != nullptr) {
-                UI()->CreatePopMenu(nullptr);
+                ClearOwnPopMenu();
             }
             CloseOwnDialogLayout();
         }

@@ -126,7 +126,7 @@ CLoveTreeSystemDlg::~CLoveTreeSystemDlg() {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (IsCreated()) {
             CloseOwnDialogLayout();
         }

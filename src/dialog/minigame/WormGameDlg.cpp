@@ -113,7 +113,7 @@ CWormGameDlg::~CWormGameDlg() {
         sound->SetMusicStopped(false);  // the stop at Create said otherwise
         sound->StopLoopSE();
     }
-    m_boxAtReport.CloseBox();
+    m_boxAtReport.CloseBox(*this);
     if (UI() != nullptr) {
         if (IsCreated()) {
             CloseOwnDialogLayout();

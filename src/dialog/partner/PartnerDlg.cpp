@@ -29,7 +29,7 @@ CPartnerDlg::CPartnerDlg() {
 }
 
 CPartnerDlg::~CPartnerDlg() {
-    partnerui::CloseBoxes();
+    partnerui::CloseBoxes(*this);
     if (UI() != nullptr && IsCreated()) {
         CloseOwnDialogLayout();
     }

@@ -86,7 +86,7 @@ CPartnerGameDlg::CPartnerGameDlg(uint8_t resultByte) : m_resultByte(resultByte) 
 }
 
 CPartnerGameDlg::~CPartnerGameDlg() {
-    partnerui::CloseBoxes();
+    partnerui::CloseBoxes(*this);
     if (UI() != nullptr && IsCreated()) {
         CloseOwnDialogLayout();
     }

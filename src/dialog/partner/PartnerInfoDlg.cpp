@@ -212,7 +212,7 @@ CPartnerInfoDlg::CPartnerInfoDlg() {
 }
 
 CPartnerInfoDlg::~CPartnerInfoDlg() {
-    partnerui::CloseBoxes();
+    partnerui::CloseBoxes(*this);
     if (m_waiting) {
         partnerui::EnableScreen(true);  // gone while it waited: the layer takes input again
     }

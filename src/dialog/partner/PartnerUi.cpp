@@ -55,10 +55,8 @@ void EnableScreen(bool enable) {
     }
 }
 
-void CloseBoxes() {
-    if (CDialogBase::UI() != nullptr) {
-        CDialogBase::UI()->CloseMessageBox();
-    }
+void CloseBoxes(const CDialogBase& dialog) {
+    dialog.CloseOwnMessageBox();
 }
 
 }  // namespace partnerui

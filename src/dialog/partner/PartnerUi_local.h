@@ -36,6 +36,6 @@ void Ask(const CDialogBase& dialog, int32_t kind, const std::string& gbk,
 
 // The dialog layer takes input again (or not): a team dialog waits for its team disabled.
 void EnableScreen(bool enable);
-void CloseBoxes();  // the message box, when one is open
+void CloseBoxes(const CDialogBase& dialog);  // the message box, when it is the dialog's
 
 }  // namespace partnerui

@@ -42,13 +42,13 @@ CPlayerInformationDlg::~CPlayerInformationDlg() {
         m_tamingPanel->Release();
     }
     // A question of the panel's own would answer into a dead panel.
-    if (m_heldValid != 0 && UI() != nullptr) {
-        UI()->CloseMessageBox();
+    if (m_heldValid != 0) {
+        CloseOwnMessageBox();
     }
     // The owner's screen keeps its pictures: the panel loaded only frame lists of its own.
     if (UI() != nullptr && IsCreated()) {
         CloseOwnDialogLayout();
-        UI()->CreatePopMenu(nullptr);
+        ClearOwnPopMenu();
     }
 }
 

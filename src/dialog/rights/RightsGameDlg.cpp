@@ -71,7 +71,7 @@ CRightsGameDlg::~CRightsGameDlg() {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (IsCreated()) {
             CloseOwnDialogLayout();
         }

@@ -87,7 +87,7 @@ CMusicSelDlg::~CMusicSelDlg() {
     StopPreview();
     if (UI() != nullptr && IsCreated()) {
         UI()->CloseModalLayout();
-        UI()->CreatePopMenu(nullptr);
+        ClearOwnPopMenu();
         CloseOwnDialogLayout();
     }
 }

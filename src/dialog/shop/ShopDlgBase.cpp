@@ -90,7 +90,7 @@ CShopDlgBase::~CShopDlgBase() {
         return;
     }
     // A refusal's box stays over the closing dialog: only the pop-up menus go.
-    UI()->HidePopMenu();
+    HideOwnPopMenu();
     UnlockScreen();
     if (m_loaded != 0) {
         CloseOwnDialogLayout();

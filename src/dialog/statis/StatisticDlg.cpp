@@ -92,7 +92,7 @@ CStatisticDlg::~CStatisticDlg() {
         g_pRoomData->SetGamePhase(3);
     }
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (IsCreated()) {
             CloseOwnDialogLayout();
         }

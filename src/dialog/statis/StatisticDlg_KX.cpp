@@ -65,7 +65,7 @@ CStatisticDlg_KX::CStatisticDlg_KX(uint8_t levelPassed, uint8_t familyResult, ui
 
 CStatisticDlg_KX::~CStatisticDlg_KX() {
     if (UI() != nullptr) {
-        UI()->CloseMessageBox();
+        CloseOwnMessageBox();
         if (m_layoutReady) {
             CloseOwnDialogLayout();
         }

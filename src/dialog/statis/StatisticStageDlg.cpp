@@ -81,8 +81,8 @@ CStatisticStageDlg::CStatisticStageDlg(uint8_t teamMode, bool matchOver)
 }
 
 CStatisticStageDlg::~CStatisticStageDlg() {
-    if (UI() != nullptr && IsCreated()) {
-        UI()->CloseMessageBox();
+    if (IsCreated()) {
+        CloseOwnMessageBox();
     }
 }
 

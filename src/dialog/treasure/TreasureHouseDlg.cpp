@@ -134,9 +134,7 @@ void TreasureBind(const std::string& name, std::function<void()> handler) {
 CTreasureHouseDlg::CTreasureHouseDlg() = default;
 
 CTreasureHouseDlg::~CTreasureHouseDlg() {
-    if (UI() != nullptr) {
-        UI()->CloseMessageBox();
-    }
+    CloseOwnMessageBox();
     if (g_pCountdownMgr != nullptr) {
         g_pCountdownMgr->RemoveGroup(COUNTDOWN_GROUP, CCountdownMgr::Removal::Always);
     }

@@ -16,6 +16,8 @@
 #include "dialog/lobby/CheerbandDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
+#include "dialog/lobby/RoomInFormationDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "gamedata/social/FriendAddedQueue.h"
 #include "net/MsgIds.h"
 
@@ -219,6 +221,66 @@ TEST_F(SmallLobbyDialogs, ADialogWhoseLayoutANewerOneTookEndsWithoutTouchingFree
     EXPECT_NE(m_ui.FindControl("TheBossDlg_Btn_OK"), nullptr);
     EXPECT_EQ(m_ui.GetDialogLayoutOwner(), &boss);
     EXPECT_FALSE(boss.IsClosed());
+}
+
+// The message box is shared: a dialog whose layout a newer one took closes, as it goes, the box
+// that stood before the take (its own), never one the newer dialog opened after it.
+TEST_F(SmallLobbyDialogs, ADialogWhoseLayoutWasTakenClosesOnlyTheBoxThatStoodBefore) {
+    struct Case {
+        const char* name;
+        bool        boxBeforeTake;
+        bool        boxAfterTake;
+        bool        boxStays;
+    };
+    const Case cases[] = {
+        {"the newer dialog's box", false, true, true},
+        {"its own box", true, false, false},
+        {"its own box, replaced by the newer dialog's", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto add = std::make_unique<CAddFriendDlg>();
+        add->Run();
+        ASSERT_TRUE(add->IsCreated());
+        if (c.boxBeforeTake) {
+            m_ui.OpenMessageBox(1, 0, 0, 0);
+        }
+        CBossNoticeDlg boss;
+        boss.Run();
+        ASSERT_TRUE(add->IsLayoutTaken());
+        if (c.boxAfterTake) {
+            m_ui.OpenMessageBox(1, 0, 0, 0);
+        }
+        const CNoticeDlg* const box = m_ui.GetMessageBox();
+        add.reset();
+        EXPECT_EQ(m_ui.GetMessageBox() == box, c.boxStays);
+        m_ui.CloseMessageBox();
+    }
+}
+
+// The pop menu is shared too: the room information whose layout a second one took leaves the
+// second one's menu, which its rows still open.
+TEST_F(SmallLobbyDialogs, ADialogWhoseLayoutWasTakenLeavesTheNewerOnesPopMenu) {
+    auto older = std::make_unique<CRoomInFormationDlg>(7);
+    older->Run();
+    ASSERT_NE(m_ui.FindControl("Pop_Menu"), nullptr);
+    CRoomInFormationDlg newer(8);
+    newer.Run();
+    ASSERT_TRUE(older->IsLayoutTaken());
+    const Ctl2D::CCtlEventSink* const menu = m_ui.FindControl("Pop_Menu");
+    ASSERT_NE(menu, nullptr);
+    older.reset();
+    EXPECT_EQ(m_ui.FindControl("Pop_Menu"), menu);
+
+    // Its own menu still goes with it.
+    auto alone = std::make_unique<CRoomInFormationDlg>(9);
+    alone->Run();
+    ASSERT_NE(m_ui.FindControl("Pop_Menu"), nullptr);
+    CBossNoticeDlg boss;
+    boss.Run();
+    ASSERT_TRUE(alone->IsLayoutTaken());
+    alone.reset();
+    EXPECT_EQ(m_ui.FindControl("Pop_Menu"), nullptr);
 }
 
 // --- cheer band ------------------------------------------------------------------------------

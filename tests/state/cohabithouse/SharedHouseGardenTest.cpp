@@ -369,6 +369,7 @@ TEST_F(SharedHouseGarden, CoCultivationWaitsAsksAndStartsTheGameTogether) {
     Answer(2);
     ASSERT_EQ(SentIds(), std::vector<uint16_t>{MSG_GARDEN_CO_CANCEL});
     EXPECT_EQ(m_net->flags.back(), 1);
+    m_ui.CloseMessageBox();  // answered, the box goes: the partner's question waits for that
 
     m_net->sent.clear();
     Deliver(MsgWriter(MSG_GARDEN_CO_INVITE).u8(4).u8(5));

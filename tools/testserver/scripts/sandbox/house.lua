@@ -356,6 +356,7 @@ end)
 on(MSG.HOUSE_GUIDE_TASK_HAND_IN, function(m)
   local code = m:int("task")
   m:done()
+  log("guide task " .. code .. " handed in")
   send(MSG.HOUSE_GUIDE_TASK_HAND_IN_REPLY, {"int", 0})
   guide = {task = code + 1, state = 255}
 end)
