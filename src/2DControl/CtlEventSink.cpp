@@ -28,7 +28,7 @@ void CCtlEventSink::Enable(bool enable) {
     m_disabled     = enable ? 0 : 1;
 }
 
-void CCtlEventSink::SetName(const std::string& name) {
+void CCtlEventSink::SetName(std::string_view name) {
     if (g_pUIMgr != nullptr && !m_name.empty() && name != m_name) {
         g_pUIMgr->ForgetControl(m_name, this);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Delegate.h"
 #include "system/InputEvent.h"
@@ -71,7 +72,7 @@ public:
 
     // The layout name, also the key of the UI manager's control map: renaming leaves the old
     // entry, and a dying control removes the entry that still names it.
-    void               SetName(const std::string& name);
+    void               SetName(std::string_view name);
     const std::string& GetName() const { return m_name; }
     void               SetValue(const std::string& value) { m_value = value; }
     const std::string& GetValue() const { return m_value; }

@@ -221,13 +221,18 @@ bool CXMLInterfacePharse::LoadWindow(CCtlWindow* parent, const char* path) {
 bool CXMLInterfacePharse::CreateChildren(const pugi::xml_node& node, CCtlWindow* parent,
                                          int depth) {
     Document& doc = *m_documents.back();
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        CElement element(*this, child, doc);
-        if (child.type() != pugi::node_element) {
+    // A null node's type ends the walk, without a further call into the parser.
+    for (pugi::xml_node child = node.first_child();; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_null) {
+            break;
+        }
+        if (type != pugi::node_element) {
             CElement container(*this, node, doc);
-            return Fail(container, std::string(NodeKind(child.type())) + " among the children (line " +
+            return Fail(container, std::string(NodeKind(type)) + " among the children (line " +
                                        std::to_string(doc.LineOf(child)) + ")");
         }
+        CElement element(*this, child, doc);
         if (depth > MAX_DEPTH) {
             return Fail(element, "elements nested deeper than " + std::to_string(MAX_DEPTH));
         }
@@ -282,8 +287,9 @@ bool CXMLInterfacePharse::ReadRect(CElement& element, DevRect* rect) {
 }
 
 bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
-    std::string name;
-    const CElement::Got got = element.Text("name", &name);
+    std::string_view    name;
+    std::string         converted;
+    const CElement::Got got = element.TextView("name", &name, &converted);
     if (got == CElement::Got::Bad) {
         return false;
     }
@@ -291,15 +297,15 @@ bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
         return true;
     }
     if (m_prefix.size() + name.size() > MAX_NAME_BYTES) {
-        const std::string full = m_prefix + name;
+        const std::string full = m_prefix + std::string(name);
         return Fail(element, "the name " + full.substr(0, 40) + "... has " +
                                  std::to_string(full.size()) + " bytes, more than " +
                                  std::to_string(MAX_NAME_BYTES));
     }
     if (m_prefix.empty()) {
-        control->SetName(name);  // no copy of the name through a temporary
+        control->SetName(name);  // straight from the parsed text
     } else {
-        control->SetName(m_prefix + name);
+        control->SetName(m_prefix + std::string(name));
     }
     return true;
 }

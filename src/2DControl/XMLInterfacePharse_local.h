@@ -43,12 +43,15 @@ inline std::optional<std::string> AttributeToGbk(std::string_view utf8) {
     return Utf8ToGbk(utf8);
 }
 
-// An attribute name as the lookups compare it: its length and its first eight bytes, worked
-// out when the program is compiled.
+// An attribute name as the lookups compare it: its length, its first eight bytes and its slot in
+// an element's table of attributes, worked out when the program is compiled.
 struct AttrName {
+    static constexpr unsigned SLOT_BITS = 5;
+
     // Implicit, so that every lookup names its attribute with a plain string literal.
     template <size_t N>
-    consteval AttrName(const char (&name)[N]) : text(name, N - 1), head(HeadOf(text)) {}
+    consteval AttrName(const char (&name)[N])
+        : text(name, N - 1), head(HeadOf(text)), slot(SlotOf(head, N - 1)) {}
 
     static constexpr uint64_t HeadOf(std::string_view name) {
         uint64_t head = 0;
@@ -57,9 +60,13 @@ struct AttrName {
         }
         return head;
     }
+    static constexpr uint32_t SlotOf(uint64_t head, size_t length) {
+        return static_cast<uint32_t>(((head + length) * 0x9E3779B97F4A7C15ull) >> (64 - SLOT_BITS));
+    }
 
     std::string_view text;
     uint64_t         head;
+    uint32_t         slot;
 };
 
 // One element with its attributes; conversion errors are recorded on the reader.
@@ -69,26 +76,38 @@ public:
 
     CElement(CXMLInterfacePharse& reader, const pugi::xml_node& node, const Document& doc)
         : m_reader(reader), m_node(node), m_doc(doc) {
-        // The attributes once, each with its name's length and first eight bytes, so that each
-        // of the many lookups compares two numbers per attribute.
-        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+        // One pass over the attributes into a small table by name, so that each of the many
+        // lookups finds its attribute, or its absence, at the slot its name was given when the
+        // program was compiled. A null attribute's name is empty and a parsed one's never is,
+        // which ends the walk without a further call into the parser.
+        for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
+            const char* const name = a.name();
+            if (name[0] == '\0') {
+                break;
+            }
             if (m_count == MAX_HELD) {
                 m_overflow = true;
                 break;
             }
-            const char* const name   = a.name();
-            uint64_t          head   = 0;
-            size_t            length = 0;
+            uint64_t head   = 0;
+            size_t   length = 0;
             for (; name[length] != '\0'; ++length) {
                 if (length < 8) {
                     head |= uint64_t{static_cast<uint8_t>(name[length])} << (8 * length);
                 }
             }
-            Held& held      = m_attrs[m_count++];
-            held.head       = head;
-            held.name       = name;
-            held.nameLength = length;
-            held.value      = a.value();
+            uint32_t slot = AttrName::SlotOf(head, length);
+            for (; (m_used >> slot & 1) != 0; slot = (slot + 1) % SLOTS) {
+                if (Matches(m_slots[slot], head, length, name)) {
+                    break;  // a second attribute of a name: the first stands
+                }
+            }
+            ++m_count;
+            if ((m_used >> slot & 1) != 0) {
+                continue;
+            }
+            m_used |= uint32_t{1} << slot;
+            m_slots[slot] = {head, length, name, a.value()};
         }
     }
 
@@ -110,14 +129,10 @@ public:
     }
 
     // The value as parsed (UTF-8), or null when the element has no such attribute.
-    const char* Find(const AttrName& attr) const {
-        const size_t length = attr.text.size();
-        for (size_t i = 0; i < m_count; ++i) {
-            const Held& held = m_attrs[i];
-            if (held.head == attr.head && held.nameLength == length &&
-                (length <= 8 ||
-                 std::memcmp(held.name + 8, attr.text.data() + 8, length - 8) == 0)) {
-                return held.value;
+    [[gnu::always_inline]] const char* Find(const AttrName& attr) const {
+        for (uint32_t slot = attr.slot; (m_used >> slot & 1) != 0; slot = (slot + 1) % SLOTS) {
+            if (Matches(m_slots[slot], attr.head, attr.text.size(), attr.text.data())) {
+                return m_slots[slot].value;
             }
         }
         if (m_overflow) {
@@ -128,22 +143,28 @@ public:
 
     // The value in GBK; Bad (the value cannot be fetched) when it has no GBK form.
     Got Text(const AttrName& attr, std::string* out) {
+        std::string_view view;
+        const Got        got = TextView(attr, &view, out);
+        if (got == Got::Ok && view.data() != out->data()) {  // converted text is in *out already
+            out->assign(view);
+        }
+        return got;
+    }
+    // The same without a copy where none is needed: ASCII, nearly every value, is viewed where
+    // it was parsed; other text is converted into `storage`, which the view then shows.
+    Got TextView(const AttrName& attr, std::string_view* out, std::string* storage) {
         const char* const value = Find(attr);
         if (value == nullptr) {
             return Got::Absent;
         }
-        const std::string_view utf8(value);
-        if (IsAscii(utf8)) {
-            out->assign(utf8);
-            return Got::Ok;
+        // The length and whether any byte is past ASCII, in one pass.
+        size_t        length = 0;
+        unsigned char high   = 0;
+        for (; value[length] != '\0'; ++length) {
+            high |= static_cast<unsigned char>(value[length]);
         }
-        std::optional<std::string> gbk = Utf8ToGbk(utf8);
-        if (!gbk) {
-            Fail("the value of " + std::string(attr.text) + " is not GBK text");
-            return Got::Bad;
-        }
-        *out = std::move(*gbk);
-        return Got::Ok;
+        *out = std::string_view(value, length);
+        return (high & 0x80) == 0 ? Got::Ok : ToGbk(attr, out, storage);
     }
 
     template <class T, class Convert>
@@ -199,9 +220,28 @@ private:
         const char* name;
         const char* value;
     };
-    static constexpr size_t MAX_HELD = 24;
+    static constexpr uint32_t SLOTS    = uint32_t{1} << AttrName::SLOT_BITS;
+    static constexpr size_t   MAX_HELD = 24;  // so that a table never fills
+    static_assert(SLOTS <= 32 && MAX_HELD < SLOTS);
 
-    const char* FindBeyondHeld(std::string_view attr) const {
+    static bool Matches(const Held& held, uint64_t head, size_t length, const char* name) {
+        return held.head == head && held.nameLength == length &&
+               (length <= 8 || std::memcmp(held.name + 8, name + 8, length - 8) == 0);
+    }
+
+    // A value past ASCII, converted to GBK into `storage`.
+    [[gnu::noinline]] Got ToGbk(const AttrName& attr, std::string_view* out, std::string* storage) {
+        std::optional<std::string> gbk = Utf8ToGbk(*out);
+        if (!gbk) {
+            Fail("the value of " + std::string(attr.text) + " is not GBK text");
+            return Got::Bad;
+        }
+        *storage = std::move(*gbk);
+        *out     = *storage;
+        return Got::Ok;
+    }
+
+    [[gnu::noinline]] const char* FindBeyondHeld(std::string_view attr) const {
         const pugi::xml_attribute a = m_node.attribute(std::string(attr).c_str());
         return a.empty() ? nullptr : a.value();
     }
@@ -209,8 +249,9 @@ private:
     CXMLInterfacePharse& m_reader;
     pugi::xml_node       m_node;
     const Document&      m_doc;
-    Held                 m_attrs[MAX_HELD];  // the first m_count; the rest never read
-    size_t               m_count    = 0;
+    Held                 m_slots[SLOTS];  // those m_used marks; the rest never read
+    uint32_t             m_used     = 0;
+    size_t               m_count    = 0;  // attributes held, a repeated name's too
     bool                 m_overflow = false;
 };
 
