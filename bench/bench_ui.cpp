@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,17 +35,75 @@ const std::string& Layout300() {
     return layout;
 }
 
+// What the layout describes, as the layer holds it: 30 panels on the layer and 9 windows on
+// each, every one registered under its name, with its parent and its rectangle. Empty when it
+// is so, else what differs.
+std::string CheckScreen(const Ctl2D::CCtlStatic& layer, const CMrvUIMgr& ui) {
+    const auto children = [](const Ctl2D::CCtlWindow& window) {
+        int count = 0;
+        for (const Ctl2D::CCtlWindow* child = window.GetFirstChild(); child != nullptr;
+             child                          = child->GetNextSibling()) {
+            ++count;
+        }
+        return count;
+    };
+    const auto placed = [&ui](const std::string& name, const Ctl2D::CCtlWindow* parent, float x,
+                              float y, int w, int h) -> const Ctl2D::CCtlWindow* {
+        const auto* const control = dynamic_cast<const Ctl2D::CCtlWindow*>(ui.FindControl(name));
+        if (control == nullptr || control->GetName() != name || control->GetParent() != parent ||
+            control->m_x != x || control->m_y != y || control->GetWidth() != w ||
+            control->GetHeight() != h) {
+            return nullptr;
+        }
+        return control;
+    };
+    if (children(layer) != 30) {
+        return "the layer holds " + std::to_string(children(layer)) + " panels, not 30";
+    }
+    for (int panel = 0; panel < 30; ++panel) {
+        const std::string  name = "Panel" + std::to_string(panel);
+        const auto* const window =
+            placed(name, &layer, static_cast<float>(panel * 20), 10, 200, 150);
+        if (window == nullptr) {
+            return name + " is missing, misplaced or elsewhere";
+        }
+        if (children(*window) != 9) {
+            return name + " holds " + std::to_string(children(*window)) + " windows, not 9";
+        }
+        for (int item = 0; item < 9; ++item) {
+            const std::string itemName =
+                "Item" + std::to_string(panel) + "_" + std::to_string(item);
+            if (placed(itemName, window, static_cast<float>(item * 20), 20, 18, 18) == nullptr) {
+                return itemName + " is missing, misplaced or elsewhere";
+            }
+        }
+    }
+    return {};
+}
+
 void BM_LoadLayout300(benchmark::State& state) {
     CMrvUIMgr                  ui;  // the name maps the controls are registered in
     Ctl2D::CXMLInterfacePharse reader;
     Ctl2D::CCtlStatic          layer;
+    // One load looked at whole before the timed ones, each of which is looked at in part.
+    if (!reader.LoadScreenFromMemory(&layer, Layout300(), "bench.xml")) {
+        state.SkipWithError(reader.GetError().c_str());
+        return;
+    }
+    if (const std::string wrong = CheckScreen(layer, ui); !wrong.empty()) {
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
+    layer.DeleteChildren();
     for (auto _ : state) {
         if (!reader.LoadScreenFromMemory(&layer, Layout300(), "bench.xml")) {
             state.SkipWithError(reader.GetError().c_str());
             break;
         }
-        if (ui.FindControl("Item29_8") == nullptr) {
-            state.SkipWithError("the last control is missing");
+        const Ctl2D::CCtlWindow* const last = layer.GetFirstChild();  // the newest child first
+        if (last == nullptr || last->GetName() != "Panel29" ||
+            ui.FindControl("Item29_8") == nullptr) {
+            state.SkipWithError("the last panel or its last window is missing");
             break;
         }
         layer.DeleteChildren();  // the next load replaces the screen, as a layer's loads do
@@ -54,6 +113,21 @@ void BM_LoadLayout300(benchmark::State& state) {
 BENCHMARK(BM_LoadLayout300);
 
 void BM_PugixmlParseOnly(benchmark::State& state) {
+    {
+        // The same 300 elements the layout load makes controls of, counted once.
+        pugi::xml_document doc;
+        doc.load_buffer(Layout300().data(), Layout300().size(),
+                        pugi::parse_default | pugi::parse_comments, pugi::encoding_utf8);
+        size_t elements = 0;
+        for (pugi::xml_node panel : doc.child("Screen").children("Window")) {
+            elements += 1 + static_cast<size_t>(std::distance(panel.children("Window").begin(),
+                                                              panel.children("Window").end()));
+        }
+        if (elements != 300) {
+            state.SkipWithError("the layout does not parse into 300 elements");
+            return;
+        }
+    }
     for (auto _ : state) {
         pugi::xml_document doc;
         if (!doc.load_buffer(Layout300().data(), Layout300().size(),
@@ -121,7 +195,7 @@ void BM_BuildControlsOnly(benchmark::State& state) {
         ui.RegisterControl(control->GetName(), control);
         return control;
     };
-    for (auto _ : state) {
+    const auto build = [&] {
         size_t at = 0;
         for (int panel = 0; panel < 30; ++panel) {
             Ctl2D::CCtlStatic* const window =
@@ -130,6 +204,15 @@ void BM_BuildControlsOnly(benchmark::State& state) {
                 make(names[at++], {item * 20, 20, item * 20 + 18, 38}, window);
             }
         }
+    };
+    build();
+    if (const std::string wrong = CheckScreen(layer, ui); !wrong.empty()) {
+        state.SkipWithError(wrong.c_str());
+        return;
+    }
+    layer.DeleteChildren();
+    for (auto _ : state) {
+        build();
         if (ui.FindControl("Item29_8") == nullptr) {
             state.SkipWithError("the last control is missing");
             break;
