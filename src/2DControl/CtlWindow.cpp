@@ -1,5 +1,7 @@
 #include "2DControl/CtlWindow.h"
 
+#include <atomic>
+
 #include "2DControl/UIPicFolder.h"
 #include "system/UIPicMgr.h"
 
@@ -33,6 +35,11 @@ uint8_t ColourByte(uint32_t colour, int shift) {
 }
 
 }  // namespace
+
+uint64_t CCtlWindow::NextSerial() {
+    static std::atomic<uint64_t> s_serials{0};  // windows are made on loader threads too
+    return s_serials.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 CCtlWindow::CCtlWindow() = default;
 

@@ -55,6 +55,9 @@ public:
     int32_t     GetLevel() const { return m_level; }
     // A window that belongs to someone else: its parent unlinks it instead of deleting it.
     void        SetOwnedElsewhere(bool elsewhere) { m_ownedElsewhere = elsewhere; }
+    // A number no other window of the process had: it tells a window from a later one made in
+    // the same memory.
+    uint64_t    GetSerial() const { return m_serial; }
 
     void SetDepth(int32_t depth);
     void GetScreenPos(float xy[2]) const;
@@ -87,12 +90,14 @@ protected:
 
 private:
     bool DispatchSiblings(const InputEvent& event);
+    static uint64_t NextSerial();
 
     CCtlWindow* m_firstChild  = nullptr;
     CCtlWindow* m_nextSibling = nullptr;
     CCtlWindow* m_parent      = nullptr;
     int32_t     m_level       = 0;
     bool        m_ownedElsewhere = false;
+    uint64_t    m_serial         = NextSerial();
 };
 
 }  // namespace Ctl2D

@@ -217,8 +217,11 @@ private:
         return current != nullptr && current->GetStep() == StateStep::Running;
     }
 
+    // A window is known by its serial: a later screen's window often takes the memory of the
+    // earlier screen's, name and all.
     struct Seen {
         const Ctl2D::CCtlWindow* window;
+        uint64_t                 serial;
         std::string              name;
         int32_t                  layer;
         int32_t                  state;
@@ -226,10 +229,11 @@ private:
     void Keep(std::vector<Seen>& now, const Ctl2D::CCtlWindow* window, int32_t layer,
               int32_t state) const {
         const auto before = std::find_if(m_seen.begin(), m_seen.end(), [&](const Seen& seen) {
-            return seen.window == window && seen.name == window->GetName() && seen.layer == layer;
+            return seen.window == window && seen.serial == window->GetSerial() &&
+                   seen.name == window->GetName() && seen.layer == layer;
         });
-        now.push_back(
-            {window, window->GetName(), layer, before != m_seen.end() ? before->state : state});
+        now.push_back({window, window->GetSerial(), window->GetName(), layer,
+                       before != m_seen.end() ? before->state : state});
     }
 
     std::vector<Seen> m_seen;
