@@ -76,6 +76,21 @@ constexpr WalkPoint RESULT_SAVE = {368, 551};  // and its save-record button
 // rolling.
 constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
 
+// The room's step to the 3D notes: one press of the note style's "back" button wraps the
+// first style to the last, the 3D notes; the start waits until the room holds them.
+std::function<bool(int)> PickThreeDNotes() {
+    return [pressed = false](int settled) mutable {
+        if (!pressed) {
+            if (settled > 2) {
+                ClickControl("eftpre");
+                pressed = true;
+            }
+            return false;
+        }
+        return g_pRoomData != nullptr && g_pRoomData->m_noteSkin == PLAY_NOTE_STYLE_3D;
+    };
+}
+
 CStateGameplay* PlayState() {
     return dynamic_cast<CStateGameplay*>(g_pStateMgr != nullptr ? g_pStateMgr->GetState()
                                                                 : nullptr);
@@ -672,15 +687,12 @@ TEST_F(PlayModeWalk, AShowTimeSongInThreeDNotesRunsOnTheFieldAndKeepsItsShowTime
 
     enum class Step { Approach, Playing, Done };
     CSongApproach approach;
+    approach.SetRoomStep(PickThreeDNotes());
     Step          step  = Step::Approach;
     bool          shown = false, hidden = false;
     const WalkRun run   = RunWalk(server, PLAY_LIMIT, [&](int settled) {
         switch (step) {
             case Step::Approach:
-                // The player picked the 3D notes with the room's note-style buttons.
-                if (g_pRoomData != nullptr) {
-                    g_pRoomData->m_noteSkin = PLAY_NOTE_STYLE_3D;
-                }
                 if (approach.Step(settled)) {
                     step = Step::Playing;
                 }
@@ -912,6 +924,7 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
 
     enum class Step { Approach, RoundZero, RoundOne, Finale, Result, Back, Done };
     CSongApproach   approach;
+    approach.SetRoomStep(PickThreeDNotes());
     Step            step = Step::Approach;
     CNotePlayer     player;
     CResultRest     rest;
@@ -923,10 +936,6 @@ TEST_F(PlayRoundWalk, ThePlayerDancesRoundZeroWatchesRoundOneAndSeesTheFinaleAnd
         CStateGameplay* const play = PlayState();
         switch (step) {
             case Step::Approach:
-                // The player picked the 3D notes with the room's note-style buttons.
-                if (g_pRoomData != nullptr) {
-                    g_pRoomData->m_noteSkin = PLAY_NOTE_STYLE_3D;
-                }
                 if (approach.Step(settled)) {
                     step = Step::RoundZero;
                 }
