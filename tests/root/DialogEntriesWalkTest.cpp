@@ -300,4 +300,54 @@ TEST_F(DialogEntriesWalk, TheRoomOpensTheMailboxTheBabyPanelAndTheMailToAPlayerF
     WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
+// The own panel of the hall's lobby page ("DetailButton"): the buttons of its pages that close it
+// for a dialog of the hall, each opened once the panel has gone.
+TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = Params({{"room_notices_ms", "0"}, {"notices", "0"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    struct Case {
+        const char* screen;
+        const char* page;    // the panel's tab the button stands on
+        const char* button;
+        HallDialog  opens;
+        const char* ready;   // a control the dialog shows once its answers have come
+        const char* close;
+    };
+    const Case CASES[] = {
+        {"the alchemy from the own panel", "playerTabCheck3", "hechengshu", HallDialog::Refine,
+         "win_refine", "closes"},
+        {"the certificate from the own panel", "playerTabCheck4", "BtnCertificateDlg",
+         HallDialog::Certificate, "CateQuitBtn", "CateQuitBtn"},
+        {"the bangles from the own panel", "playerTabCheck4", "BtnBangleDlg", HallDialog::BangleShow,
+         "ShowBtnClose", "ShowBtnClose"},
+    };
+    const auto calm  = [this] { return Calm(); };
+    const auto panel = [] { return HallShows(HallDialog::PlayerInformation); };
+    std::vector<Stop> stops;
+    for (const Case& c : CASES) {
+        const std::vector<Stop> way = {
+            {nullptr, [calm, panel] { return EntryHall() != nullptr && panel() == nullptr && calm(); },
+             {ClickOnControl("DetailButton")}},
+            {nullptr, HeldAWhile([panel, c] { return panel() != nullptr && ControlTakesClicks(c.page); }),
+             {ClickOnControl(c.page)}},
+            {nullptr, HeldAWhile([c] { return ControlTakesClicks(c.button); }),
+             {ClickOnControl(c.button)}},
+            {c.screen,
+             HeldAWhile([panel, c] {
+                 return panel() == nullptr && HallShows(c.opens) != nullptr && Shown(c.ready);
+             }),
+             {ClickOnControl(c.close)}},
+            {nullptr, [calm, c] { return EntryHall() != nullptr && EntryHall()->GetDialog(c.opens) == nullptr && calm(); },
+             {}},
+        };
+        stops.insert(stops.end(), way.begin(), way.end());
+    }
+    CHallApproach approach(CHallApproach::Goal::LobbyPage);
+    WalkStops(server, stops, [&approach](int settled) { return approach.Step(settled); });
+}
+
 }  // namespace
