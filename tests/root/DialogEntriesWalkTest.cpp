@@ -31,6 +31,8 @@
 #include "gamedata/room/RoomData.h"
 #include "platform/Gbk.h"
 #include "state/hall/StateCommunityHall.h"
+#include "state/matchlobby/StateMatchLobby.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "state/room/StateRoom.h"
 #include "testserver/TestServerProcess.h"
 
@@ -149,6 +151,20 @@ std::vector<FigureTag> RoomPlates() {
         }
     }
     return plates;
+}
+
+// The match room's name tags ride over its figures.
+std::vector<FigureTag> MatchRoomTags() {
+    std::vector<FigureTag> figures;
+    if (const auto* const room = Current<CStateMatchRoom>()) {
+        for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
+            const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
+            if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
+                figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
+            }
+        }
+    }
+    return figures;
 }
 
 // A menu that opened at the pointer shows the entry.
@@ -348,6 +364,65 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
     }
     CHallApproach approach(CHallApproach::Goal::LobbyPage);
     WalkStops(server, stops, [&approach](int settled) { return approach.Step(settled); });
+}
+
+// The account "matcher" in its match channel's lobby: the menu of 小白's row offers the mail,
+// addressed to her; then in the match room the server seats it in, its own seat's panel
+// (a right press) opens the alchemy book as it closes.
+TEST_F(DialogEntriesWalk, TheMatchLobbysMailGoesToItsPlayerAndTheMatchRoomOpensTheAlchemy) {
+    // The room comes well after the lobby's steps; no one walks or starts it meanwhile.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = Params({{"notices", "0"},
+                                                {"match_room_ms", "15000"},
+                                                {"match_walk_ms", "0"},
+                                                {"match_start_ms", "0"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm  = [this] { return Calm(); };
+    const auto lobby = [] { return Current<CStateMatchLobby>(); };
+    const auto mail  = [lobby] { return Standing(lobby() != nullptr ? lobby()->GetMailDlg() : nullptr); };
+    const auto room  = [] { return Current<CStateMatchRoom>(); };
+    const auto shows = [room](MatchDialog slot) {
+        return Standing(room() != nullptr ? room()->GetDialog(slot) : nullptr);
+    };
+    const auto listed = [] {
+        const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
+        return users != nullptr && users->GetItemCount() > 1;
+    };
+    const auto ownSeat = [] { return ControlCentre("AvatarCtl" + std::to_string(g_pRoomData->m_ownSeat + 1)); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [calm, listed] { return Running(STATE_MATCH_LOBBY) && listed() && calm(); },
+         {[] { RightClickUserRow(PanelPlayer()); }}},
+        {nullptr, [] { return MenuOffers("PopBtn_SendMail"); }, {ClickOnControl("PopBtn_SendMail")}},
+        {"the match lobby's mail to 小白", HeldAWhile([mail] { return mail() != nullptr && WritesTo("小白"); }),
+         {ClickOnControl("CloseSend")}},
+        {nullptr, [mail] { return mail() != nullptr && !Shown("WinSendMail"); }, {ClickOnControl("Close")}},
+        {nullptr, [lobby, calm] { return lobby() != nullptr && lobby()->GetMailDlg() == nullptr && calm(); }, {}},
+        {nullptr, [room, calm] { return Running(STATE_MATCH_ROOM) && room()->HasEntered() && calm(); },
+         {[ownSeat] { PushMove(ownSeat()); }, [ownSeat] { PushRightClick(ownSeat()); }}},
+        {nullptr, HeldAWhile([shows] { return shows(MatchDialog::PlayerInfo) != nullptr && ControlTakesClicks("playerTabCheck3"); }),
+         {ClickOnControl("playerTabCheck3")}},
+        {nullptr, HeldAWhile([] { return ControlTakesClicks("hechengshu"); }), {ClickOnControl("hechengshu")}},
+        {"the match room's alchemy",
+         HeldAWhile([shows] {
+             return shows(MatchDialog::PlayerInfo) == nullptr && shows(MatchDialog::Refine) != nullptr &&
+                    Shown("win_refine");
+         }),
+         {ClickOnControl("closes")}, {}, MatchRoomTags},
+        {nullptr, [room, calm] { return room() != nullptr && room()->GetDialog(MatchDialog::Refine) == nullptr && calm(); }, {}},
+    };
+    // clang-format on
+    CSelectionApproach selection("matcher");
+    WalkStops(server, STOPS, [&selection](int settled) {
+        if (selection.Step(settled)) {
+            PushClick(ENTER_ROOM);
+            return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace
