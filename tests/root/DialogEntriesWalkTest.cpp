@@ -316,8 +316,9 @@ TEST_F(DialogEntriesWalk, TheRoomOpensTheMailboxTheBabyPanelAndTheMailToAPlayerF
     WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
 }
 
-// The own panel of the hall's lobby page ("DetailButton"): the buttons of its pages that close it
-// for a dialog of the hall, each opened once the panel has gone.
+// The own panel of the hall's lobby page ("DetailButton"), of the account "house", which shares a
+// house: the buttons of its pages that close it for a dialog of the hall, each opened once the
+// panel has gone.
 TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -332,6 +333,7 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
         HallDialog  opens;
         const char* ready;   // a control the dialog shows once its answers have come
         const char* close;
+        std::function<void()> shows = {};
     };
     const Case CASES[] = {
         {"the alchemy from the own panel", "playerTabCheck3", "hechengshu", HallDialog::Refine,
@@ -340,6 +342,12 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
          HallDialog::Certificate, "CateQuitBtn", "CateQuitBtn"},
         {"the bangles from the own panel", "playerTabCheck4", "BtnBangleDlg", HallDialog::BangleShow,
          "ShowBtnClose", "ShowBtnClose"},
+        {"the shared house from the own panel", "playerTabCheck3", "CohabitInfo",
+         HallDialog::CohabitHouseInfo, "Address", "Close",
+         [] {
+             const auto* const address = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Address");
+             EXPECT_TRUE(address != nullptr && !address->GetText().empty()) << "the house's district";
+         }},
     };
     const auto calm  = [this] { return Calm(); };
     const auto panel = [] { return HallShows(HallDialog::PlayerInformation); };
@@ -356,13 +364,13 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
              HeldAWhile([panel, c] {
                  return panel() == nullptr && HallShows(c.opens) != nullptr && Shown(c.ready);
              }),
-             {ClickOnControl(c.close)}},
+             {ClickOnControl(c.close)}, {}, {}, c.shows},
             {nullptr, [calm, c] { return EntryHall() != nullptr && EntryHall()->GetDialog(c.opens) == nullptr && calm(); },
              {}},
         };
         stops.insert(stops.end(), way.begin(), way.end());
     }
-    CHallApproach approach(CHallApproach::Goal::LobbyPage);
+    CHallApproach approach(CHallApproach::Goal::LobbyPage, "house");
     WalkStops(server, stops, [&approach](int settled) { return approach.Step(settled); });
 }
 
