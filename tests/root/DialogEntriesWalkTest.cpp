@@ -217,7 +217,15 @@ TEST_F(DialogEntriesWalk, TheHallsLobbyPageOpensTheBabyPanelAndTheRoomInformatio
         // The list of babies has come once "MyBaby" takes a click.
         {"the hall's baby panel",
          HeldAWhile([] { return HallShows(HallDialog::BabyInfo) != nullptr && Enabled("MyBaby"); }),
-         {ClickOnControl("close")}, {}, {}, NurtureShown},
+         {ClickOnControl("MyBaby")}, {}, {}, NurtureShown},
+        {"the hall's baby panel on the born baby",
+         HeldAWhile([] { return HallShows(HallDialog::BabyInfo) != nullptr && Shown("winBaby"); }),
+         {ClickOnControl("close")}, {}, {},
+         [] {
+             const auto* const name = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("BabyName");
+             ASSERT_NE(name, nullptr);
+             EXPECT_EQ(GbkToUtf8(name->GetText()), "豆豆");
+         }},
         {nullptr, gone(HallDialog::BabyInfo), cardInfo},
         {"the room information", HeldAWhile(roomInfo),
          {[] { ClickListRow("RoomPlayerList", "小白", false); }}},
