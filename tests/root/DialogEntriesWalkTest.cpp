@@ -3,8 +3,9 @@
 // controls' rectangles, and each dialog checked at rest by the layout check and for what it
 // shows (whose panel, whose baby, to whom the mail goes). One journey a walk: the hall's lobby
 // page (its own row's baby information, the room information's player items), the room joined
-// from it (the new-mail question's yes, the seats' menus), and the own panel's buttons whose
-// dialogs open as it closes.
+// from it (the new-mail question's yes, the seats' menus), the own panel's buttons whose
+// dialogs open as it closes, and a match channel's lobby and room (the mail to a player, the
+// alchemy book).
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,6 @@ std::function<void()> ClickOnControl(const char* name) {
     return [name] { ClickControl(name); };
 }
 
-
 std::string EditText(const char* name) {
     auto* const edit = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlEdit>(name);
     return edit != nullptr && edit->GetTextEngine() != nullptr
@@ -72,22 +72,18 @@ bool Enabled(const char* name) {
     return control != nullptr && control->IsShownFlag() && !control->IsDisabled();
 }
 
-// A click of the given button on a list's row that holds the name, as a player's hand does it.
-void ClickListRow(const char* listName, const std::string& utf8, bool right) {
+// A click on a list's row that holds the name.
+void ClickListRow(const char* listName, const std::string& utf8) {
     const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(listName);
     for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
         std::string key;
         if (list->GetCellText(row, 0, &key) && key == Gbk(utf8.c_str())) {
             float xy[2] = {0, 0};
             list->GetScreenPos(xy);
-            const WalkPoint at = {static_cast<int32_t>(xy[0]) + 60,
-                                  static_cast<int32_t>(xy[1]) + row * list->GetRowHeight() +
-                                      list->GetRowHeight() / 2};
-            if (right) {
-                PushRightClick(at);
-            } else {
-                PushClick(at);
-            }
+            const WalkPoint at = {static_cast<int32_t>(xy[0]) + 60, static_cast<int32_t>(xy[1]) +
+                                                                        row * list->GetRowHeight() +
+                                                                        list->GetRowHeight() / 2};
+            PushClick(at);
             return;
         }
     }
@@ -124,7 +120,8 @@ bool WritesTo(const char* utf8) {
 // mother's, the male share drawn over the whole.
 void NurtureShown() {
     EXPECT_TRUE(Shown("winGetbaby"));
-    for (const auto& [bar, points] : {std::pair{"breedTotal", 90}, {"breedMale", 60}, {"breedFemale", 90}}) {
+    for (const auto& [bar, points] :
+         {std::pair{"breedTotal", 90}, {"breedMale", 60}, {"breedFemale", 90}}) {
         const auto* const shown = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlProgressBar>(bar);
         ASSERT_NE(shown, nullptr) << bar;
         EXPECT_EQ(shown->GetPos(), points) << bar;
@@ -178,9 +175,8 @@ protected:
     static std::vector<std::pair<std::string, std::string>> Params(
         std::vector<std::pair<std::string, std::string>> more = {}) {
         std::vector<std::pair<std::string, std::string>> params = {
-            {"invite_ms", "0"},    {"lobby_mail", "0"},   {"relations_ms", "0"},
-            {"outing_ms", "0"},    {"visitor_ms", "0"},   {"level_reward", "0"},
-            {"stage_guest_ms", "0"}};
+            {"invite_ms", "0"},  {"lobby_mail", "0"},   {"relations_ms", "0"},  {"outing_ms", "0"},
+            {"visitor_ms", "0"}, {"level_reward", "0"}, {"stage_guest_ms", "0"}};
         params.insert(params.end(), more.begin(), more.end());
         return params;
     }
@@ -197,9 +193,10 @@ TEST_F(DialogEntriesWalk, TheHallsLobbyPageOpensTheBabyPanelAndTheRoomInformatio
                         .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm      = [this] { return Calm(); };
-    const auto roomInfo  = [] {
-        const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("RoomPlayerList");
+    const auto calm     = [this] { return Calm(); };
+    const auto roomInfo = [] {
+        const auto* const list =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("RoomPlayerList");
         return HallShows(HallDialog::RoomInformation) != nullptr && list != nullptr &&
                list->GetItemCount() == 2;
     };
@@ -228,7 +225,7 @@ TEST_F(DialogEntriesWalk, TheHallsLobbyPageOpensTheBabyPanelAndTheRoomInformatio
          }},
         {nullptr, gone(HallDialog::BabyInfo), cardInfo},
         {"the room information", HeldAWhile(roomInfo),
-         {[] { ClickListRow("RoomPlayerList", "小白", false); }}},
+         {[] { ClickListRow("RoomPlayerList", "小白"); }}},
         {nullptr, [] { return MenuOffers("Pop_Button1"); }, {ClickOnControl("Pop_Button1")}},
         {"小白's panel from the room information",
          HeldAWhile([] {
@@ -244,11 +241,11 @@ TEST_F(DialogEntriesWalk, TheHallsLobbyPageOpensTheBabyPanelAndTheRoomInformatio
              EXPECT_EQ(HallShows(HallDialog::RoomInformation), nullptr);
          }},
         {nullptr, gone(HallDialog::PlayerInformation), cardInfo},
-        {nullptr, HeldAWhile(roomInfo), {[] { ClickListRow("RoomPlayerList", "小美", false); }}},
+        {nullptr, HeldAWhile(roomInfo), {[] { ClickListRow("RoomPlayerList", "小美"); }}},
         {nullptr, [] { return MenuOffers("Pop_Button2"); }, {ClickOnControl("Pop_Button2")}},
         // The whisper leaves the dialog open; the mail closes it for the mail dialog.
         {nullptr, [roomInfo] { return roomInfo() && EditText("ChatEdit") == "[小美] "; },
-         {[] { ClickListRow("RoomPlayerList", "小美", false); }}},
+         {[] { ClickListRow("RoomPlayerList", "小美"); }}},
         {nullptr, [] { return MenuOffers("Pop_Button3"); }, {ClickOnControl("Pop_Button3")}},
         {"the mail to 小美 from the room information",
          HeldAWhile([] { return HallShows(HallDialog::Mail) != nullptr && WritesTo("小美"); }),
@@ -267,10 +264,9 @@ TEST_F(DialogEntriesWalk, TheHallsLobbyPageOpensTheBabyPanelAndTheRoomInformatio
 // menu of the player's own seat offers the baby information, and the menu of 小白's seat the
 // mail, addressed to her.
 TEST_F(DialogEntriesWalk, TheRoomOpensTheMailboxTheBabyPanelAndTheMailToAPlayerFromItsSeats) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = Params({{"room_notices_ms", "4000"}}),
-                        .testClock    = true});
+    CTestServer server(
+        TestServerScript::Sandbox(),
+        {.runTimeoutMs = 0, .params = Params({{"room_notices_ms", "4000"}}), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
@@ -335,12 +331,12 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     struct Case {
-        const char* screen;
-        const char* page;    // the panel's tab the button stands on
-        const char* button;
-        HallDialog  opens;
-        const char* ready;   // a control the dialog shows once its answers have come
-        const char* close;
+        const char*           screen;
+        const char*           page;  // the panel's tab the button stands on
+        const char*           button;
+        HallDialog            opens;
+        const char*           ready;  // a control the dialog shows once its answers have come
+        const char*           close;
         std::function<void()> shows = {};
     };
     const Case CASES[] = {
@@ -348,32 +344,43 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
          "win_refine", "closes"},
         {"the certificate from the own panel", "playerTabCheck4", "BtnCertificateDlg",
          HallDialog::Certificate, "CateQuitBtn", "CateQuitBtn"},
-        {"the bangles from the own panel", "playerTabCheck4", "BtnBangleDlg", HallDialog::BangleShow,
-         "ShowBtnClose", "ShowBtnClose"},
+        {"the bangles from the own panel", "playerTabCheck4", "BtnBangleDlg",
+         HallDialog::BangleShow, "ShowBtnClose", "ShowBtnClose"},
         {"the shared house from the own panel", "playerTabCheck3", "CohabitInfo",
          HallDialog::CohabitHouseInfo, "Address", "Close",
          [] {
              const auto* const address = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Address");
-             EXPECT_TRUE(address != nullptr && !address->GetText().empty()) << "the house's district";
+             EXPECT_TRUE(address != nullptr && !address->GetText().empty())
+                 << "the house's district";
          }},
     };
-    const auto calm  = [this] { return Calm(); };
-    const auto panel = [] { return HallShows(HallDialog::PlayerInformation); };
+    const auto        calm  = [this] { return Calm(); };
+    const auto        panel = [] { return HallShows(HallDialog::PlayerInformation); };
     std::vector<Stop> stops;
     for (const Case& c : CASES) {
         const std::vector<Stop> way = {
-            {nullptr, [calm, panel] { return EntryHall() != nullptr && panel() == nullptr && calm(); },
+            {nullptr,
+             [calm, panel] { return EntryHall() != nullptr && panel() == nullptr && calm(); },
              {ClickOnControl("DetailButton")}},
-            {nullptr, HeldAWhile([panel, c] { return panel() != nullptr && ControlTakesClicks(c.page); }),
+            {nullptr,
+             HeldAWhile([panel, c] { return panel() != nullptr && ControlTakesClicks(c.page); }),
              {ClickOnControl(c.page)}},
-            {nullptr, HeldAWhile([c] { return ControlTakesClicks(c.button); }),
+            {nullptr,
+             HeldAWhile([c] { return ControlTakesClicks(c.button); }),
              {ClickOnControl(c.button)}},
             {c.screen,
              HeldAWhile([panel, c] {
                  return panel() == nullptr && HallShows(c.opens) != nullptr && Shown(c.ready);
              }),
-             {ClickOnControl(c.close)}, {}, {}, c.shows},
-            {nullptr, [calm, c] { return EntryHall() != nullptr && EntryHall()->GetDialog(c.opens) == nullptr && calm(); },
+             {ClickOnControl(c.close)},
+             {},
+             {},
+             c.shows},
+            {nullptr,
+             [calm, c] {
+                 return EntryHall() != nullptr && EntryHall()->GetDialog(c.opens) == nullptr &&
+                        calm();
+             },
              {}},
         };
         stops.insert(stops.end(), way.begin(), way.end());
@@ -387,18 +394,19 @@ TEST_F(DialogEntriesWalk, TheOwnPanelsButtonsOpenTheirDialogsAsItCloses) {
 // (a right press) opens the alchemy book as it closes.
 TEST_F(DialogEntriesWalk, TheMatchLobbysMailGoesToItsPlayerAndTheMatchRoomOpensTheAlchemy) {
     // The room comes well after the lobby's steps; no one walks or starts it meanwhile.
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = Params({{"notices", "0"},
-                                                {"match_room_ms", "15000"},
-                                                {"match_walk_ms", "0"},
-                                                {"match_start_ms", "0"}}),
-                        .testClock    = true});
+    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0,
+                                                     .params       = Params({{"notices", "0"},
+                                                                             {"match_room_ms", "15000"},
+                                                                             {"match_walk_ms", "0"},
+                                                                             {"match_start_ms", "0"}}),
+                                                     .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto calm  = [this] { return Calm(); };
     const auto lobby = [] { return Current<CStateMatchLobby>(); };
-    const auto mail  = [lobby] { return Standing(lobby() != nullptr ? lobby()->GetMailDlg() : nullptr); };
+    const auto mail  = [lobby] {
+        return Standing(lobby() != nullptr ? lobby()->GetMailDlg() : nullptr);
+    };
     const auto room  = [] { return Current<CStateMatchRoom>(); };
     const auto shows = [room](MatchDialog slot) {
         return Standing(room() != nullptr ? room()->GetDialog(slot) : nullptr);
@@ -407,7 +415,9 @@ TEST_F(DialogEntriesWalk, TheMatchLobbysMailGoesToItsPlayerAndTheMatchRoomOpensT
         const auto* const users = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("AllUserList");
         return users != nullptr && users->GetItemCount() > 1;
     };
-    const auto ownSeat = [] { return ControlCentre("AvatarCtl" + std::to_string(g_pRoomData->m_ownSeat + 1)); };
+    const auto ownSeat = [] {
+        return ControlCentre("AvatarCtl" + std::to_string(g_pRoomData->m_ownSeat + 1));
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {nullptr, [calm, listed] { return Running(STATE_MATCH_LOBBY) && listed() && calm(); },
