@@ -13,6 +13,7 @@
 #include "2DControl/FormatText.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/FeatureDialogLayout.h"
+#include "dialog/IUIHost.h"
 #include "dialog/angel/AngelPlace_local.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/family/BabyMgr.h"
@@ -149,6 +150,8 @@ void CBabyInfoDlg::Notice(const char* utf8) const {
 
 void CBabyInfoDlg::Create() {
     m_closed = 0;
+    // The hall keeps the panel's pictures loaded; the room and the house open it without them.
+    LoadUIPictures("Baby\\", "baby panel");
     if (!LoadFeatureDialog(*this, "Baby\\BabyInfoDlg.xml")) {
         return;
     }
@@ -186,6 +189,11 @@ void CBabyInfoDlg::Create() {
             b->SetRange(0, 100);
             b->SetPos(100);
         }
+    }
+    // The female bar lies under the male one, which says the share: its own text would stand
+    // under the male bar's.
+    if (Ctl2D::CCtlProgressBar* const under = BabyBar("breedFemale")) {
+        under->ShowText(false);
     }
     angel::SetTip("breedTotal", Gbk("男: 0%  &  女: 0%"));
     for (const char* name : {"Male", "Female"}) {

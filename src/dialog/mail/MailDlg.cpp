@@ -577,9 +577,11 @@ void CMailDlg::ShowWritingBackground(int32_t index) {
     }
 }
 
+// The write window takes the list's place: drawn over a list still shown, the list's lines and
+// the reading view would show through around its paper.
 void CMailDlg::OpenWriteWindow() {
     ShowEnable("WinSendMail", true);
-    Enable("WinMailList", false);
+    ShowEnable("WinMailList", false);
 }
 
 void CMailDlg::OnNewMail() {
@@ -655,7 +657,7 @@ void CMailDlg::ClearWriteFields() {
 
 void CMailDlg::CloseWriteWindow() {
     ShowEnable("WinSendMail", false);
-    Enable("WinMailList", true);
+    ShowEnable("WinMailList", true);
     Show("WinMap1", false);
     SetChecked("Friend", false);
     ShowEnable("FriendList", false);

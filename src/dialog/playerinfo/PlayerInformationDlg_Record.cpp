@@ -10,6 +10,7 @@
 #include "2DControl/CtlLabel.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
+#include "gamedata/house/HouseRoomData.h"
 #include "gamedata/pet/PetSkillTexts.h"
 #include "gamedata/player/HonourTitle.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -140,6 +141,12 @@ void CPlayerInformationDlg::ReadViewedRecord(PlayerRecord& record) {
         ApplyCoupleAdjustment(record);
     }
     *m_shownPlayer             = std::move(record.info);
+    // No record reply carries a shared house; the own one is in the house description the hall
+    // asked for (13021), so the own panel's "CohabitInfo" can open the house's information.
+    if (IsLocalPlayerShown() && g_pHouseRoomData != nullptr &&
+        g_pHouseRoomData->m_info.m_houseId > 0) {
+        m_shownPlayer->sharedHouseId = g_pHouseRoomData->m_info.m_houseId;
+    }
     m_shownExtras              = static_cast<const RecordExtras&>(record);
     const CPlayerInfo&  shown  = *m_shownPlayer;
     const RecordExtras& extras = m_shownExtras;

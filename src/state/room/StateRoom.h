@@ -320,6 +320,10 @@ public:
     // 0 name, 1 level, 2 title, 3 family name.
     Ctl2D::CCtlLabel*  GetOverheadLabel(int32_t seat, int32_t which) const;
     Ctl2D::CCtlStatic* GetOwnMarker(int32_t seat) const;
+    // The seat's whole plate, which rides over its figure; null without a plate.
+    const Ctl2D::CCtlStatic* GetOverheadPanel(int32_t seat) const;
+    // The seat's item show, drawn above where its plate stands; null before its first show.
+    const Ctl2D::CCtlStatic* GetItemShowView(int32_t seat) const;
     bool IsModeDialogOpen() const;
     const CStageScene* GetStage() const { return m_stage.get(); }
 

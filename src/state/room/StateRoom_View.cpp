@@ -407,6 +407,14 @@ Ctl2D::CCtlLabel* CStateRoom::GetPortraitBadge(int32_t seat) const {
     return seat >= 0 && seat < PLAY_SEATS ? m_portraitBadges[seat] : nullptr;
 }
 
+const Ctl2D::CCtlStatic* CStateRoom::GetOverheadPanel(int32_t seat) const {
+    return IsSeat(seat) ? m_overheads[seat].panel.get() : nullptr;
+}
+
+const Ctl2D::CCtlStatic* CStateRoom::GetItemShowView(int32_t seat) const {
+    return IsSeat(seat) ? m_itemShows[seat].view.get() : nullptr;
+}
+
 Ctl2D::CCtlLabel* CStateRoom::GetOverheadLabel(int32_t seat, int32_t which) const {
     if (!IsSeat(seat)) {
         return nullptr;
