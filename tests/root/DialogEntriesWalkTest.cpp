@@ -150,20 +150,6 @@ std::vector<FigureTag> RoomPlates() {
     return plates;
 }
 
-// The match room's name tags ride over its figures.
-std::vector<FigureTag> MatchRoomTags() {
-    std::vector<FigureTag> figures;
-    if (const auto* const room = Current<CStateMatchRoom>()) {
-        for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
-            const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
-            if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
-                figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
-            }
-        }
-    }
-    return figures;
-}
-
 // A menu that opened at the pointer shows the entry.
 bool MenuOffers(const char* entry) {
     const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);

@@ -279,19 +279,6 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
         }
         return true;
     };
-    // The name tags ride over the figures, so they meet as the figures come near each other.
-    const auto tags = [] {
-        std::vector<FigureTag> figures;
-        if (const auto* const room = Current<CStateMatchRoom>()) {
-            for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
-                const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
-                if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
-                    figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
-                }
-            }
-        }
-        return figures;
-    };
     // 小美 wears the sample photo sticker on her plate; the others wear none.
     const auto stickers = [] {
         for (int32_t seat = 0; seat < 6; ++seat) {
@@ -312,7 +299,7 @@ TEST_F(ScreensWalk, TheMatchRoomIsLaidOutCleanlyAtRest) {
              }
              return still;
          },
-         {}, {}, tags},
+         {}, {}, MatchRoomTags},
     };
     CSelectionApproach selection("matcher");
     WalkStops(server, STOPS, [&selection](int settled) {

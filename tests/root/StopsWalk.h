@@ -18,7 +18,9 @@
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "WalkSupport.h"
+#include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "state/matchroom/StateMatchRoom.h"
 #include "system/UIPicMgr.h"
 #include "testserver/TestServerProcess.h"
 
@@ -29,6 +31,21 @@ inline bool DialogOpen(const CDialogBase* dialog) {
 inline bool Shown(const char* control) {
     const Ctl2D::CCtlEventSink* const found = g_pMrvUIMgr->FindControl(control);
     return found != nullptr && found->IsShownFlag();
+}
+
+// The match room's name tags, which ride over its figures and so meet as the figures come near
+// each other.
+inline std::vector<FigureTag> MatchRoomTags() {
+    std::vector<FigureTag> figures;
+    if (const auto* const room = Current<CStateMatchRoom>()) {
+        for (int32_t seat = 0; seat < CStateMatchRoom::SEATS; ++seat) {
+            const CRoomAvatar* const figure = room->GetSeatAvatar(seat);
+            if (figure != nullptr && room->GetTagWindow(seat) != nullptr) {
+                figures.push_back({room->GetTagWindow(seat), figure->avatarDepth});
+            }
+        }
+    }
+    return figures;
 }
 
 // A screen of the walk (none: a pause the walk does not check): when it has come to rest, and
