@@ -150,6 +150,30 @@ TEST_F(StatisticDlgTest, ThePlainLayoutHasEveryControlItsStepsUse) {
     }
 }
 
+// A ShowTime song has a screen of its own, not the plain one it would fall back to: it holds
+// the controls every screen's steps use and none of the plain screen's own.
+TEST_F(StatisticDlgTest, AShowTimeSongHasItsOwnScreenWithEveryControlItsStepsUse) {
+    PrepareSet("Statis/ShowTimeStatistic");
+    PrepareLayout("Statis/ShowTimeStatistic/MrvShowTimeStatistic.xml");
+    m_room.showTime = 1;
+    Open().Run();
+    std::vector<std::string> names = {"songname", "songlevel", "bestscore", "G", "exp", "YouWin",
+                                      "YouLose", "ok", "continute", "saverecord", "win_lingqu",
+                                      "growvalue", "MissionDlg", "timer", "timerWord"};
+    for (int seat = 1; seat <= 6; ++seat) {
+        for (const char* prefix : {"nick", "rank", "Rank", "perfect", "cool", "bad", "miss",
+                                   "combo", "hitint", "hitdeci", "score", "level"}) {
+            names.push_back(prefix + std::to_string(seat));
+        }
+    }
+    for (const std::string& name : names) {
+        EXPECT_NE(m_ui.FindControl(name), nullptr) << name;
+    }
+    for (const char* plainOnly : {"GetEmblem", "statis_heart", "Noticeact1", "NoticeJar"}) {
+        EXPECT_EQ(m_ui.FindControl(plainOnly), nullptr) << plainOnly;
+    }
+}
+
 TEST_F(StatisticDlgTest, ResultsBeforeTheFirstRunAreKeptAndTheLatestFilledAfterIt) {
     CRecordingStatisticDlg& dlg = Open();
     StatisRow               early = Row(0, 2, 1, 0, 0, 0);

@@ -197,6 +197,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"StateCommunityHall\\StateCommunityHall.xml", Rest::ScreensWalk},
     {"Statis\\ItemStatistic\\MrvItemStatistic.xml", Rest::PlayWalk},
     {"Statis\\MoveUpStatistic\\MrvMoveUpStatistic.xml", Rest::NotYet},
+    {"Statis\\ShowTimeStatistic\\MrvShowTimeStatistic.xml", Rest::NotYet},
     {"Statis\\Statistic\\MrvStatistic.xml", Rest::PlayWalk},
     {"Statis\\StatisticHunter\\MrvStatisticMonster.xml", Rest::PlayWalk},
     {"Statis\\Statistic_KX\\MrvStatistic_KX.xml", Rest::NotYet},  // no beat-battle play state yet
