@@ -14,6 +14,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "IState.h"
+#include "IdleState.h"
 #include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
 #include "ScriptSessionSupport.h"
@@ -155,15 +156,6 @@ TEST_F(PlayerInformationFrameTest, TheLevelLabelsReadTheHallsLevelRule) {
     EXPECT_EQ(Text("level"), "Level:S5") << "the partner's labels are their own";
 }
 
-class CPanelIdleState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
-
 // The frame step puts one's own promoter buttons in step with the role in the hall (and the
 // room); elsewhere, or on another player's panel, they stay as they were.
 TEST_F(PlayerInformationFrameTest, ThePromoterButtonsFollowTheRoleOnlyForOneselfInTheHall) {
@@ -183,7 +175,7 @@ TEST_F(PlayerInformationFrameTest, ThePromoterButtonsFollowTheRoleOnlyForOneself
     EXPECT_FALSE(promoterShown()) << "no hall: the buttons keep their state";
 
     states.SetStateFactory(STATE_COMMUNITY_HALL,
-                           [] { return std::make_unique<CPanelIdleState>(); });
+                           [] { return std::make_unique<CIdleState>(); });
     states.m_redirectToHall = 1;
     states.RequestState(STATE_LOGIN);
     for (int i = 0;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "IState.h"
+#include "IdleState.h"
 #include "LobbyDialogsFixture.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
@@ -163,15 +164,6 @@ TEST_F(MoveUpHelpDlgTest, TheBoxShowsAndKeepsItsModesFlagOnly) {
     }
     EXPECT_EQ(m_config->GetFullScreen(), 0) << "the display bytes around the flags stay";
 }
-
-class CIdleState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
 
 TEST_F(MoveUpHelpDlgTest, InTheHallTheBoxKeepsTheHallsFlagBesideTheRoomsPage) {
     CInstanceMgr instance;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "2DControl/CtlScrollBar.h"
+#include "IdleState.h"
 #include "MsgWriter.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
@@ -24,15 +25,6 @@
 #include "testserver/TestServerProcess.h"
 
 namespace {
-
-class CStubState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
 
 class FamilyShopTest : public CStateScreenFixture {
 protected:
@@ -259,7 +251,7 @@ TEST_F(FamilyShopTest, AnOrdinaryMemberPaysOwnMoneyAndBoardOneCostsItsPrice) {
 }
 
 TEST_F(FamilyShopTest, TheWayOutIsAskedForOnceAfterTheTransitions) {
-    m_states.SetStateFactory(STATE_COMMUNITY_HALL, [] { return std::make_unique<CStubState>(); });
+    m_states.SetStateFactory(STATE_COMMUNITY_HALL, [] { return std::make_unique<CIdleState>(); });
     m_shop->OnLeaveClick();
     EXPECT_EQ(m_shop->GetNextState(), STATE_COMMUNITY_HALL);
     EXPECT_EQ(m_states.m_hallAction, 11);

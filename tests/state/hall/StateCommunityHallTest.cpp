@@ -16,6 +16,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "IdleState.h"
 #include "MsgWriter.h"
 #include "ScriptServerRun.h"
 #include "ScriptSessionSupport.h"
@@ -782,15 +783,6 @@ TEST_F(StateCommunityHall, ATrackTitleShowsOnceAndFadesTenSecondsAfterItsStart) 
 
 constexpr uint32_t HALL_SCRIPT_WAIT_MS = 20000;
 
-class CStubState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
-
 class HallScript : public StateCommunityHall {
 protected:
     HallScript() {
@@ -800,7 +792,7 @@ protected:
         m_instance.GetNetHandler()->AddHandler(
             [this](CMsg& msg) { m_states.DispatchMessage(msg); });
         for (const int32_t id : {STATE_LOBBY_SEL, STATE_ROOM}) {
-            m_states.SetStateFactory(id, [] { return std::make_unique<CStubState>(); });
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
         }
     }
     ~HallScript() override {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlProgressBar.h"
+#include "IdleState.h"
 #include "MsgWriter.h"
 #include "PicSetCompiler.h"
 #include "StateScreenFixture.h"
@@ -433,15 +434,6 @@ TEST_F(StateLobbySel, ItLoadsTheHallsPicturesAndGivesThemBackForALobby) {
     }
 }
 
-class CSelectionNextState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
-
 // The selection as the client runs it: a scene manager and the cameras.
 class StateLobbySelStage : public StateLobbySel {
 protected:
@@ -449,7 +441,7 @@ protected:
 
     // The state manager's ids as a switch to `id` leaves them; a stand-in state runs there.
     void SwitchTo(int32_t id) {
-        m_states.SetStateFactory(id, [] { return std::make_unique<CSelectionNextState>(); });
+        m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
         m_states.RequestState(id);
         m_states.Update();
         ASSERT_EQ(m_states.GetCurrentId(), id);

@@ -13,6 +13,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlWebBrowse.h"
+#include "IdleState.h"
 #include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "dialog/MusicTitle.h"
@@ -26,15 +27,6 @@
 #include "sound/SysMusic.h"
 
 namespace {
-
-class CWebStubState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
 
 class CWebPageOpener : public IWebOpener {
 public:
@@ -76,7 +68,7 @@ protected:
         Ctl2D::CCtlWebBrowse::SetAllowedHosts({"pages.example.com"});
         Ctl2D::CCtlWebBrowse::SetOpener(&m_opener);
         for (const int32_t id : {1, 2, 4, 11, 12, 15, 16, 17, 23, 26}) {
-            m_states.SetStateFactory(id, [] { return std::make_unique<CWebStubState>(); });
+            m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
         }
     }
     ~StateWebTest() override {

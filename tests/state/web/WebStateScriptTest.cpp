@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "IdleState.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
 #include "gamedata/house/HouseRoomData.h"
@@ -23,15 +24,6 @@
 namespace {
 
 constexpr uint32_t WEB_SCRIPT_WAIT_MS = 20000;
-
-class CWebScriptStubState : public IState {
-public:
-    void Initialize() override {}
-    void Exit() override {}
-    void MainStep() override {}
-    void Render3D() override {}
-    void RenderOverUI() override {}
-};
 
 class WebStateScript : public CStateScreenFixture {
 protected:
@@ -100,7 +92,7 @@ TEST_F(WebStateScript, RankingRepliesSocialAnswersAndTheMatchChannel) {
     ASSERT_TRUE(ConnectToScript(m_instance, *m_server));
     // Opened from the hall, which its ways out lead back through.
     for (const int32_t id : {STATE_COMMUNITY_HALL, STATE_WEB}) {
-        m_states.SetStateFactory(id, [] { return std::make_unique<CWebScriptStubState>(); });
+        m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
         m_states.RequestState(id);
         m_states.Update();
     }
