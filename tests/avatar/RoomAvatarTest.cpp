@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -129,6 +130,20 @@ protected:
             std::make_unique<CRoomAvatar>(&m_player, CreateAvatarModel(skeleton), mask, scene);
         skeleton->Release();
         return avatar;
+    }
+
+    // The player carries a small pet of kind 1000005, named `name`, wearing nothing; its record.
+    CAvatarInfo* CarryPet(const char* name = "") {
+        auto pet  = std::make_unique<CAvatarInfo>();
+        pet->kind = 1000005;
+        for (int32_t& code : pet->items) {
+            code = ITEM_CODE_EMPTY;
+        }
+        std::snprintf(pet->name, sizeof pet->name, "%s", name);
+        CAvatarInfo* const record = pet.get();
+        m_player.SetPet(0, std::move(pet));
+        m_player.SetCarriedPet(0);
+        return record;
     }
 
     // The category and entry the model plays, or {-1, -1}.
@@ -417,13 +432,7 @@ TEST_F(RoomAvatarTest, ZodiacSignsAreEffectsAndCoupleItemsShowTheirPairs) {
 
 TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate) {
     CSceneMgr scene;  // outlives the avatars, whose billboards hang on its root
-    auto      pet = std::make_unique<CAvatarInfo>();
-    pet->kind     = 1000005;
-    for (int32_t& code : pet->items) {
-        code = ITEM_CODE_EMPTY;
-    }
-    m_player.SetPet(0, std::move(pet));
-    m_player.SetCarriedPet(0);
+    CarryPet();
     m_state = 27;  // the star agency makes no companions
     EXPECT_EQ(Avatar(52)->GetPetModel(), nullptr);
     m_state           = 6;
@@ -499,15 +508,8 @@ TEST_F(RoomAvatarTest, PetExpressionsDrawFromTheirValuesAndEndWithoutACandidate)
 }
 
 TEST_F(RoomAvatarTest, ExpressionBillboardsStandOverThePetByItsStage) {
-    CSceneMgr scene;
-    auto      pet = std::make_unique<CAvatarInfo>();
-    pet->kind     = 1000005;
-    for (int32_t& code : pet->items) {
-        code = ITEM_CODE_EMPTY;
-    }
-    CAvatarInfo* const record = pet.get();
-    m_player.SetPet(0, std::move(pet));
-    m_player.SetCarriedPet(0);
+    CSceneMgr          scene;
+    CAvatarInfo* const record = CarryPet();
     const auto avatar = Avatar(52);
     ASSERT_NE(avatar->GetPetModel(), nullptr);
     avatar->petPlacePending = 0;
@@ -536,15 +538,7 @@ TEST_F(RoomAvatarTest, ExpressionBillboardsStandOverThePetByItsStage) {
 }
 
 TEST_F(RoomAvatarTest, ThePetNameTagIsMadeOnceFollowsTheHeadAndLeavesItsScreen) {
-    auto pet  = std::make_unique<CAvatarInfo>();
-    pet->kind = 1000005;
-    for (int32_t& code : pet->items) {
-        code = ITEM_CODE_EMPTY;
-    }
-    std::memcpy(pet->name, "Mimi\0", 5);
-    CAvatarInfo* const record = pet.get();
-    m_player.SetPet(0, std::move(pet));
-    m_player.SetCarriedPet(0);
+    CAvatarInfo* const record = CarryPet("Mimi");
     Ctl2D::CCtlStatic screen;
     auto              avatar = Avatar(52);
     EXPECT_EQ(avatar->GetBabyNameTag(), nullptr);  // no baby, no tag
@@ -593,14 +587,7 @@ TEST_F(RoomAvatarTest, ThePetNameTagIsMadeOnceFollowsTheHeadAndLeavesItsScreen) 
 }
 
 TEST_F(RoomAvatarTest, WithoutTheControlsHookTheNameTagIsKeptButNotDrawn) {
-    auto pet  = std::make_unique<CAvatarInfo>();
-    pet->kind = 1000005;
-    for (int32_t& code : pet->items) {
-        code = ITEM_CODE_EMPTY;
-    }
-    std::memcpy(pet->name, "Mimi\0", 5);
-    m_player.SetPet(0, std::move(pet));
-    m_player.SetCarriedPet(0);
+    CarryPet("Mimi");
     RoomAvatarHooks hooks = GetRoomAvatarHooks();
     hooks.makeNameTag     = nullptr;
     SetRoomAvatarHooks(std::move(hooks));
