@@ -594,8 +594,9 @@ void CStateFamilyRoom::Exit() {
             g_pUIPicMgr->UnloadPics(folder);
         }
     }
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
-        g_pStateMgr->SetPopup(1, nullptr);
+    // The call pop-up goes with its pictures; slot 1 is the quit prompt's.
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
     }
 }
 

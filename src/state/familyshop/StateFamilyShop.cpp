@@ -289,8 +289,9 @@ void CStateFamilyShop::Exit() {
             g_pUIPicMgr->UnloadPics(SHOP_PIC_FOLDERS[i]);
         }
     }
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
-        g_pStateMgr->SetPopup(1, nullptr);
+    // The call pop-up goes with its pictures; slot 1 is the quit prompt's.
+    if (g_pStateMgr != nullptr) {
+        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(SHOP_PIC_FOLDERS[SHOP_CALL_PICTURES]);
