@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -57,8 +58,17 @@ protected:
 TEST_F(SampleEffects, TheArchiveLoadsEveryListedEffectWithItsMeshesAndTextures) {
     Start(std::make_unique<CRecordingDevice>());
     for (const EffectFileRow& row : GetEffectFileTable()) {
-        if (row.name[0] != '\0') {
-            EXPECT_GT(m_effects->GetDefinition(row.number).tree.rootCount, 0u) << row.name;
+        if (row.name[0] == '\0') {
+            continue;
+        }
+        const EffectDefinition& definition = m_effects->GetDefinition(row.number);
+        EXPECT_GT(definition.tree.rootCount, 0u) << row.name;
+        // Past a range of 1 the drawn size factor can come near zero below it, and its
+        // reciprocal then draws a particle dozens of times its size across the screen.
+        for (const EffectParticle& particle : definition.templates) {
+            for (const float range : particle.sizeRange) {
+                EXPECT_LE(std::abs(range), 1.0f) << row.name;
+            }
         }
     }
     ASSERT_EQ(m_effects->GetMeshCount(), 1u);
