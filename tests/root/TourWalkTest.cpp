@@ -35,6 +35,7 @@
 #include "WalkSupport.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
+#include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/house/HouseTaskTable.h"
@@ -114,24 +115,33 @@ bool IsOpen(const CDialogBase* dialog) {
            (dialog->IsOpened() || TakesClicks(dialog->GetRootWindow()));
 }
 
+// The first window under `root` named `name` that `accept` takes.
+const Ctl2D::CCtlWindow* FindUnder(const Ctl2D::CCtlWindow* root, const std::string& name,
+                                   bool (*accept)(const Ctl2D::CCtlWindow*)) {
+    std::vector<const Ctl2D::CCtlWindow*> open = {root};
+    while (!open.empty()) {
+        const Ctl2D::CCtlWindow* const at = open.back();
+        open.pop_back();
+        if (at == nullptr) {
+            continue;
+        }
+        if (at != root && at->GetName() == name && accept(at)) {
+            return at;
+        }
+        for (const Ctl2D::CCtlWindow* child = at->GetFirstChild(); child != nullptr;
+             child                          = child->GetNextSibling()) {
+            open.push_back(child);
+        }
+    }
+    return nullptr;
+}
+
 // The first window under `root` of one of `names`, in the order of the names, that takes clicks.
 const Ctl2D::CCtlWindow* FirstTakingClicks(const Ctl2D::CCtlWindow*        root,
                                            const std::vector<std::string>& names) {
     for (const std::string& name : names) {
-        std::vector<const Ctl2D::CCtlWindow*> open = {root};
-        while (!open.empty()) {
-            const Ctl2D::CCtlWindow* const at = open.back();
-            open.pop_back();
-            if (at == nullptr) {
-                continue;
-            }
-            if (at != root && at->GetName() == name && TakesClicks(at)) {
-                return at;
-            }
-            for (const Ctl2D::CCtlWindow* child = at->GetFirstChild(); child != nullptr;
-                 child                          = child->GetNextSibling()) {
-                open.push_back(child);
-            }
+        if (const Ctl2D::CCtlWindow* const found = FindUnder(root, name, TakesClicks)) {
+            return found;
         }
     }
     return nullptr;
@@ -343,6 +353,17 @@ protected:
             if (!checked && at != nullptr && at->screen != nullptr && at->unaskedFault == nullptr) {
                 checkedUnder.push_back(life);
                 checkScreen(*at, " under " + DescribeDialog(top));
+                // The activity hub greets the player with their own level.
+                if (login && dynamic_cast<const CActiveDegreeDlg*>(top) != nullptr) {
+                    const auto* const level = dynamic_cast<const Ctl2D::CCtlLabel*>(
+                        FindUnder(top->GetRootWindow(), "Level",
+                                  [](const Ctl2D::CCtlWindow*) { return true; }));
+                    const std::string shown = level != nullptr ? level->GetText() : "none";
+                    if (shown != std::to_string(login->level)) {
+                        report(std::string(at->screen) + ": the activity hub shows level " + shown +
+                               ", the login's record " + std::to_string(login->level));
+                    }
+                }
             }
             // A result of several items is read item by item ("next") to its last.
             const Ctl2D::CCtlWindow* const button =

@@ -18,7 +18,8 @@ local HUB_PLAYERS = {gbk("小白"), gbk("阿星"), gbk("小蓝"), gbk("月光"),
 
 on(MSG.ACTIVE_DEGREE_REQUEST, function(m)
   m:done()
-  send(MSG.ACTIVE_DEGREE_INFO, {"int", 0, "int", 8200, "word", 22,
+  -- The player's own experience and level index (the level less one), as the profile has them.
+  send(MSG.ACTIVE_DEGREE_INFO, {"int", 0, "int", PROFILE_EXPERIENCE, "word", PROFILE_LEVEL - 1,
     "byte", 2, "byte", 3, "byte", 0, "byte", 1, "byte", 2, "byte", 0, "byte", 4, "byte", 2,
     "int", 1250, "string", gbk("PK星球擂台赛"), "int", 16, "int", 8})
 end)
