@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlProgressBar.h"
 #include "platform/Gbk.h"
 #include "system/FontMgr.h"
@@ -193,19 +195,38 @@ public:
         return Scan(control, part, Seek::AnyNotOpaque, &clear) && !clear;
     }
 
+    // The columns of `part` of a picture that hold a texel not wholly clear, from the part's
+    // left; nothing when all are clear or the picture cannot be read.
+    std::optional<std::pair<int32_t, int32_t>> ShownColumns(uint32_t texture, const DevRect& part) {
+        std::optional<std::pair<int32_t, int32_t>> span;
+        for (int32_t x = part.left; x < part.right; ++x) {
+            bool found = false;
+            if (!Scan(texture, DevRect{x, part.top, x + 1, part.bottom}, Seek::AnyShown, &found)) {
+                return std::nullopt;
+            }
+            if (found) {
+                span = std::pair{span ? span->first : x - part.left, x - part.left + 1};
+            }
+        }
+        return span;
+    }
+
 private:
     enum class Seek { AnyShown, AnyNotOpaque };
 
     // Whether a texel of `part` is what is sought (*found); false when the picture cannot be
     // read.
     bool Scan(const CCtlWindow& control, const DevRect& part, Seek seek, bool* found) {
+        return Scan(control.m_texture, part, seek, found);
+    }
+    bool Scan(uint32_t handle, const DevRect& part, Seek seek, bool* found) {
         *found = false;
         if (g_pTextureMgr == nullptr || g_pRenderSys == nullptr ||
             g_pRenderSys->GetDevice() == nullptr) {
             return false;
         }
         CRenderDevice* const       device  = g_pRenderSys->GetDevice();
-        const TextureId            texture = g_pTextureMgr->GetD3DTexture(control.m_texture);
+        const TextureId            texture = g_pTextureMgr->GetD3DTexture(handle);
         const std::vector<int32_t> key{
             static_cast<int32_t>(texture), part.left, part.top, part.right, part.bottom,
             static_cast<int32_t>(seek)};
@@ -381,6 +402,56 @@ std::string TagPartsFault(const Drawn& below, const Drawn& above) {
     return "";
 }
 
+// The rows a report list shows in which a cell's picture runs onto part of the cell's text, as
+// a badge drawn at the cell's left does on a name aligned left.
+std::vector<std::string> CellFaults(const Ctl2D::CCtlReportList& list, CPictureAlpha* pixels) {
+    std::vector<std::string> faults;
+    if (g_pFontMgr == nullptr) {
+        return faults;
+    }
+    const std::vector<Ctl2D::ListColumn>& columns = list.GetColumns();
+    const uint32_t                        flags   = list.GetTextFlags();
+    const int32_t                         last =
+        std::min(list.GetItemCount(), list.GetFirstVisible() + list.GetVisibleRows());
+    for (int32_t r = std::max(0, list.GetFirstVisible()); r < last; ++r) {
+        const Ctl2D::CListRow* const row = list.GetRowData(r);
+        for (size_t c = 0; row != nullptr && c < row->cells.size() && c < columns.size(); ++c) {
+            const Ctl2D::ListCell& cell  = row->cells[c];
+            const int32_t          width = columns[c].width;
+            CFontD3DWin* const     font  = g_pFontMgr->GetFontByHandle(cell.font);
+            // The picture is the cell's own or its cell control's, both at the cell's left.
+            const uint32_t texture =
+                cell.control != nullptr ? cell.control->m_texture : cell.texture;
+            if (texture == 0 || !cell.hasText || IsBlank(cell.text) || width <= 0 ||
+                font == nullptr) {
+                continue;
+            }
+            const DevRect part    = cell.control != nullptr ? cell.control->m_sourceRect
+                                    : cell.pictureHasRect   ? cell.pictureRect
+                                                          : DevRect{0, 0, width, list.GetRowHeight()};
+            const auto    picture = pixels->ShownColumns(
+                   texture, {part.left, part.top, part.left + std::min(width, part.right - part.left),
+                             part.bottom});
+            TextSize size;
+            font->Layout(cell.text.data(), static_cast<uint32_t>(cell.text.size()), flags, &size,
+                         -1);
+            const int32_t left = (flags & Ctl2D::TEXT_RIGHT) != 0    ? width - size.width
+                                 : (flags & Ctl2D::TEXT_CENTRE) != 0 ? (width - size.width) / 2
+                                                                     : 0;
+            // A text wholly on the picture reads on it as on a tile; one it runs onto is covered.
+            const bool meets =
+                picture && picture->first < left + size.width && left < picture->second;
+            const bool inside =
+                picture && picture->first <= left && left + size.width <= picture->second;
+            if (meets && !inside) {
+                faults.push_back("row " + std::to_string(r) + " column " + std::to_string(c) +
+                                 ": its picture covers its text \"" + GbkToUtf8(cell.text) + "\"");
+            }
+        }
+    }
+    return faults;
+}
+
 }  // namespace
 
 std::string Describe(const CCtlWindow& control) {
@@ -431,6 +502,11 @@ std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string&
         const std::string fault = OwnFault(one);
         if (!fault.empty()) {
             problems.push_back(screen + ": " + Describe(*one.control) + " " + fault);
+        }
+        if (const auto* const list = dynamic_cast<const Ctl2D::CCtlReportList*>(one.control)) {
+            for (const std::string& cell : CellFaults(*list, &pixels)) {
+                problems.push_back(screen + ": " + Describe(*one.control) + " " + cell);
+            }
         }
         for (const Overlay& overlay : overlays) {
             if (tagOf(one.control) == nullptr && Meet(overlay.rect, one.text)) {
