@@ -639,10 +639,14 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
 }
 
 // An ordinary player in a room of their own for as long as the room's news, its pet outing and
-// level and 小丽's visit take to come, then its song danced to its results and the room again,
-// where the player's seat shows the player as the login did.
+// level and 小丽's visit take to come, with the promoter's invitation a second after the pet's
+// loot, then its song danced to its results and the room again, where the player's seat shows
+// the player as the login did.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = {{"outing_ms", "60000"}, {"relations_ms", "61000"}},
+                        .testClock    = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const auto                  calm  = [this] { return Calm(); };

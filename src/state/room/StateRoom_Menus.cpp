@@ -19,6 +19,7 @@
 #include "dialog/PromoterRefusal.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/mail/MailDlg.h"
+#include "dialog/notice/BoxAnswer.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/DialogRequest.h"
@@ -421,9 +422,15 @@ void CStateRoom::OnPromoterInvite(CMsg& msg) {
     if (!invitation) {
         return;
     }
-    m_promoterName  = invitation->promoter;
-    m_promoterValue = invitation->value;
-    AskBox(6, PromoterInvitationQuestion(*invitation), this, &CStateRoom::OnPromoterInviteAnswer);
+    // A push waits its turn behind the unasked dialog shown; its answer is for the invitation
+    // its own box asks.
+    AskUnasked<CStateRoom>(
+        m_noticeAlive, 6, PromoterInvitationQuestion(*invitation),
+        [asked = *invitation](CStateRoom& room) {
+            room.m_promoterName  = asked.promoter;
+            room.m_promoterValue = asked.value;
+        },
+        &CStateRoom::OnPromoterInviteAnswer);
 }
 
 void CStateRoom::OnPromoterInviteAnswer(int32_t button) {
@@ -446,8 +453,10 @@ void CStateRoom::OnStudentApply(CMsg& msg) {
     if (!student) {
         return;
     }
-    m_studentName = *student;
-    AskBox(6, StudentApplicationQuestion(m_studentName), this, &CStateRoom::OnStudentApplyAnswer);
+    AskUnasked<CStateRoom>(
+        m_noticeAlive, 6, StudentApplicationQuestion(*student),
+        [name = *student](CStateRoom& room) { room.m_studentName = name; },
+        &CStateRoom::OnStudentApplyAnswer);
 }
 
 void CStateRoom::OnStudentApplyAnswer(int32_t button) {

@@ -198,7 +198,8 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
     const PetAdventureNotice notice = PetAdventureNoticeOf(*adventure);
     m_adventure                     = notice.result.value_or(PetAdventureResult{});
     if (notice.box != nullptr) {
-        RoomNoticeBox(Gbk(notice.box));
+        AskUnasked<CStateRoom>(m_noticeAlive, 1, Gbk(notice.box), nullptr,
+                               [](CStateRoom&, int32_t) {});
     }
     if (notice.result) {
         if (IsAdventureResultHeld()) {
@@ -210,10 +211,26 @@ void CStateRoom::OnPetAdventureAck(CMsg& msg) {
     hall::SendEmpty(MSG_PLAYER_INFO_REQUEST);
 }
 
+// The loot waits in line with the other unasked dialogs, and for the room's own ones as well.
 void CStateRoom::ShowAdventureResult() {
     m_adventurePending = 0;
-    OpenDialog(RoomDialog::RiskResult,
-               std::make_unique<CRiskResultDlg>(m_adventure.count, m_adventure.items));
+    ShowUnasked(
+        [alive = std::weak_ptr<CStateRoom* const>(m_noticeAlive)]() -> std::weak_ptr<CDialogBase*> {
+            const auto owner = alive.lock();
+            if (owner == nullptr) {
+                return {};
+            }
+            CStateRoom& room = **owner;
+            if (room.IsAdventureResultHeld()) {
+                room.m_adventurePending = 1;
+                return {};
+            }
+            room.OpenDialog(
+                RoomDialog::RiskResult,
+                std::make_unique<CRiskResultDlg>(room.m_adventure.count, room.m_adventure.items));
+            CDialogBase* const dialog = room.GetDialog(RoomDialog::RiskResult);
+            return dialog != nullptr ? dialog->GetLife() : std::weak_ptr<CDialogBase*>();
+        });
 }
 
 void CStateRoom::OnPetStatusAck(CMsg& msg) {

@@ -53,6 +53,7 @@ protected:
         Frame(ms);
         m_ui.RenderFade();
         m_state->MainStep();
+        m_states.GetUnasked().Update();  // as the state manager does after the state's step
     }
     // As the router hands it on: the room record first, then the state.
     void Deliver(CMsg msg) {

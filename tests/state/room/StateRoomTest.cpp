@@ -1574,6 +1574,7 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     EXPECT_EQ(m_state->GetAdventureCount(), 3);
     EXPECT_EQ(m_state->GetAdventureItems(), (std::array<int32_t, 5>{7, 8, 1090900, 0, 0}));
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 1u);
+    ASSERT_NE(dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(RoomDialog::RiskResult)), nullptr);
 
     Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, -3, 0}));  // a negative count shows nothing
     EXPECT_EQ(BoxText(), "");
@@ -1582,7 +1583,13 @@ TEST_F(StateRoomNotices, PetOutingsAddTheirMoneyAtOnceAndWaitBehindTheRoomDialog
     EXPECT_EQ(BoxText(), "");
     EXPECT_EQ(Sent(MSG_PLAYER_INFO_REQUEST), 3u);
     Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 0}));
+    EXPECT_EQ(BoxText(), "") << "an outing's story waits while the loot before it stands";
+    m_state->OpenDialog(RoomDialog::RiskResult, nullptr);  // the player closes the loot
+    Step();
     EXPECT_EQ(BoxText(), "很遗憾,您的伙伴一无所获,下次努力吧!  ");
+    m_ui.GetMessageBox()->m_onAnswer.Invoke(NOTICE_OK);
+    m_ui.CloseMessageBox();
+    Step();
 
     m_state->SetRoomDialog(std::make_unique<CClosingDialog>());
     Deliver(IntsMsg(MSG_PET_ADVENTURE, {0, 1, 0, 150}));

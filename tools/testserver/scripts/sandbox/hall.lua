@@ -220,7 +220,7 @@ end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 90000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
-    send(MSG.PROMOTER_INVITE, {"string", gbk("推广员小林"), "int", 7})
+    send(MSG.PROMOTER_INVITE, {"string", gbk("小林"), "int", 7})
   end)
   after(RELATIONS_MS + 60000, function()
     send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,

@@ -61,7 +61,7 @@ end)
 on(MSG.PROMOTER_INFO_REQUEST, function(m)
   m:done()
   send(MSG.PROMOTER_INFO, {"int", 0, "int", 35, "int", 3, "int", learning_points,
-                           "string", gbk("推广员小林"), "int", 77})
+                           "string", gbk("小林"), "int", 77})
 end)
 on(MSG.POINT_QUERY, function(m) m:done() send(MSG.POINT_COUNT, {"int", 0, "int", learning_points}) end)
 on(MSG.POINT_EXCHANGE, function(m)
