@@ -55,30 +55,28 @@ uint64_t ChunkKeyOf(uint64_t start, uint64_t chunk) {
     return ToLe64(SplitMixOutput(start, ARC_KEY_TABLE_WORDS + 1 + chunk));
 }
 
-// One chunk's 512 bytes are eight of these: with 512-bit registers the table stays in eight of
-// them and a chunk costs eight loads, eight three-way XORs and eight stores; narrower machines
-// split each into halves or quarters.
-using ArcKeyVector                         = uint64_t __attribute__((vector_size(64), aligned(8)));
+// A chunk's 512 bytes are 32 of these: 16 bytes is what every 64-bit machine has registers
+// for, and wider vectors of this kind, without registers to match, go through the stack and
+// run at a third of the speed.
+using ArcKeyVector                         = uint64_t __attribute__((vector_size(16), aligned(8)));
 constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKeyVector);
 
 // Whole 512-byte chunks from chunk `first` on, each XORed with the table mixed with its own
 // chunk key, made here so that its multiplications overlap the XORs of the chunk before.
 // Reads `in` and writes `out` (which may be `in`), so a copy and its unscrambling are one pass.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void XorWholeChunks(
-    const uint8_t* in, uint8_t* out, const uint64_t* table, uint64_t start, uint64_t first,
-    size_t chunks) {
+void XorWholeChunks(const uint8_t* in, uint8_t* out, const uint64_t* table, uint64_t start,
+                    uint64_t first, size_t chunks) {
     ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
     memcpy(keys, table, sizeof(keys));
     for (size_t c = 0; c < chunks; ++c) {
         const uint64_t       k    = ChunkKeyOf(start, first + c);
-        const ArcKeyVector   mask = {k, k, k, k, k, k, k, k};
         const uint8_t* const from = in + c * ARC_KEY_CHUNK_BYTES;
         uint8_t* const       to   = out + c * ARC_KEY_CHUNK_BYTES;
-#pragma GCC unroll 8
+#pragma GCC unroll 32
         for (size_t v = 0; v < ARC_KEY_VECTORS_PER_CHUNK; ++v) {
             ArcKeyVector block;
             memcpy(&block, from + v * sizeof(block), sizeof(block));
-            block ^= keys[v] ^ mask;
+            block ^= keys[v] ^ k;
             memcpy(to + v * sizeof(block), &block, sizeof(block));
         }
     }
