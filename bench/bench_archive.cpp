@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -71,17 +72,33 @@ CBenchArchive& Archive() {
     return archive;
 }
 
+// The lookup form of EntryName(i), spelled out here rather than made by the code under test.
+std::string EntryKey(int i) {
+    return "SCENE\\MAPOBJ\\OBJ" + std::to_string(i) + ".MSH";
+}
+
+// Each timed lookup must give the entry found for its name before the clock started, and that
+// entry must carry the name: a lookup that finds nothing or the wrong row fails the benchmark.
 void BM_FindEntry(benchmark::State& state) {
     Archive();
-    std::vector<std::string> names;
+    std::vector<std::string>     names;
+    std::vector<const ArcEntry*> expected;
     for (int i = 0; i < 1024; ++i) {
-        names.push_back(EntryName((i * 7919) % ENTRY_COUNT));
+        const int number = (i * 7919) % ENTRY_COUNT;
+        names.push_back(EntryName(number));
+        const ArcEntry* const entry = CArcFile::FindEntry(names.back());
+        if (entry == nullptr || CArcFile::GetEntryName(*entry) != EntryKey(number)) {
+            state.SkipWithError("a name of the index was not found as itself");
+            return;
+        }
+        expected.push_back(entry);
     }
     size_t at = 0;
     for (auto _ : state) {
-        const ArcEntry* const entry = CArcFile::FindEntry(names[at++ & 1023]);
-        if (entry == nullptr) {
-            state.SkipWithError("a name of the index was not found");
+        const size_t          i     = at++ & 1023;
+        const ArcEntry* const entry = CArcFile::FindEntry(names[i]);
+        if (entry != expected[i]) {
+            state.SkipWithError("a lookup gave another entry than its name's");
             break;
         }
         benchmark::DoNotOptimize(entry);
@@ -91,11 +108,16 @@ BENCHMARK(BM_FindEntry);
 
 void BM_FindEntryAnySpelling(benchmark::State& state) {
     Archive();
-    const std::string name = "datas/scene/mapobj/OBJ4711.MSH";
+    const std::string     name     = "datas/scene/mapobj/OBJ4711.MSH";
+    const ArcEntry* const expected = CArcFile::FindEntry(name);
+    if (expected == nullptr || CArcFile::GetEntryName(*expected) != EntryKey(4711)) {
+        state.SkipWithError("the name in another spelling was not found as itself");
+        return;
+    }
     for (auto _ : state) {
         const ArcEntry* const entry = CArcFile::FindEntry(name);
-        if (entry == nullptr) {
-            state.SkipWithError("the name in another spelling was not found");
+        if (entry != expected) {
+            state.SkipWithError("the name in another spelling gave another entry");
             break;
         }
         benchmark::DoNotOptimize(entry);
@@ -128,8 +150,9 @@ double PreadSeconds(int64_t count) {
 }
 
 // What a loader does: open, then Read the whole content into a buffer of its own. Fails when
-// the bytes read are not the content; "x_pread" is the time against a plain pread of the same
-// bytes (targets: 1.2 for a plain entry, 1.5 for a scrambled one).
+// the bytes read are not the content, before the clock starts and after it stops (the buffer
+// cleared in between, so the timed reads are what is checked); "x_pread" is the time against a
+// plain pread of the same bytes (targets: 1.2 for a plain entry, 1.5 for a scrambled one).
 void OpenAndReadEntry(benchmark::State& state, const char* name) {
     Archive();
     SetCurrentPack("Datas.bin");
@@ -143,6 +166,7 @@ void OpenAndReadEntry(benchmark::State& state, const char* name) {
             return;
         }
     }
+    std::fill(out.begin(), out.end(), '\0');
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         CPackFile file;
@@ -154,6 +178,13 @@ void OpenAndReadEntry(benchmark::State& state, const char* name) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (state.error_occurred()) {
+        return;
+    }
+    if (state.iterations() > 0 && std::memcmp(out.data(), content.data(), BIG_SIZE) != 0) {
+        state.SkipWithError("the timed reads did not give the content");
+        return;
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
     if (state.iterations() > 0) {
         const double floor = PreadSeconds(state.iterations());
@@ -175,10 +206,18 @@ void BM_OpenAndReadEntryScrambled(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndReadEntryScrambled)->Unit(benchmark::kMicrosecond);
 
-// A parser reading small fields: the entry is loaded once and served from memory.
+// A parser reading small fields: the entry is loaded once and served from memory. Fails when
+// the words do not add up to those of the content.
 void BM_OpenAndReadEntryInWords(benchmark::State& state) {
     Archive();
     SetCurrentPack("Datas.bin");
+    const std::string content  = BigContent();
+    uint32_t          expected = 0;
+    for (size_t i = 0; i < BIG_SIZE; i += 4) {
+        for (size_t b = 0; b < 4; ++b) {
+            expected += static_cast<uint32_t>(static_cast<uint8_t>(content[i + b])) << (8 * b);
+        }
+    }
     for (auto _ : state) {
         CPackFile file;
         if (!file.Open("big_scrambled.bin")) {
@@ -188,6 +227,10 @@ void BM_OpenAndReadEntryInWords(benchmark::State& state) {
         uint32_t sum = 0;
         for (uint32_t i = 0; i < BIG_SIZE / 4; ++i) {
             sum += file.ReadDword();
+        }
+        if (sum != expected) {
+            state.SkipWithError("the words read are not the content's");
+            break;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -229,6 +272,11 @@ void BM_PlainPread(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     close(fd);
+    if (!state.error_occurred() && state.iterations() > 0 &&
+        std::memcmp(out.data(), BigContent().data(), BIG_SIZE) != 0) {
+        state.SkipWithError("the pread did not give the plain entry's bytes");
+        return;
+    }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(BIG_SIZE));
 }
 BENCHMARK(BM_PlainPread)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,7 @@
 #include "ArcFile.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -55,64 +56,92 @@ uint64_t ChunkKeyOf(uint64_t start, uint64_t chunk) {
     return ToLe64(SplitMixOutput(start, ARC_KEY_TABLE_WORDS + 1 + chunk));
 }
 
-// One chunk's 512 bytes are eight of these: with 512-bit registers the table stays in eight of
-// them and a chunk costs eight loads, eight three-way XORs and eight stores; narrower machines
-// split each into halves or quarters.
-using ArcKeyVector                         = uint64_t __attribute__((vector_size(64), aligned(8)));
+// A chunk's 512 bytes are 32 of these: 16 bytes is what every 64-bit machine has registers
+// for, and wider vectors of this kind, without registers to match, go through the stack and
+// run at a third of the speed.
+using ArcKeyVector                         = uint64_t __attribute__((vector_size(16), aligned(8)));
 constexpr size_t ARC_KEY_VECTORS_PER_CHUNK = ARC_KEY_CHUNK_BYTES / sizeof(ArcKeyVector);
 
 // Whole 512-byte chunks from chunk `first` on, each XORed with the table mixed with its own
 // chunk key, made here so that its multiplications overlap the XORs of the chunk before.
 // Reads `in` and writes `out` (which may be `in`), so a copy and its unscrambling are one pass.
-__attribute__((target_clones("avx512f", "avx2", "default"))) void XorWholeChunks(
-    const uint8_t* in, uint8_t* out, const uint64_t* table, uint64_t start, uint64_t first,
-    size_t chunks) {
+void XorWholeChunks(const uint8_t* in, uint8_t* out, const uint64_t* table, uint64_t start,
+                    uint64_t first, size_t chunks) {
     ArcKeyVector keys[ARC_KEY_VECTORS_PER_CHUNK];
     memcpy(keys, table, sizeof(keys));
     for (size_t c = 0; c < chunks; ++c) {
         const uint64_t       k    = ChunkKeyOf(start, first + c);
-        const ArcKeyVector   mask = {k, k, k, k, k, k, k, k};
         const uint8_t* const from = in + c * ARC_KEY_CHUNK_BYTES;
         uint8_t* const       to   = out + c * ARC_KEY_CHUNK_BYTES;
-#pragma GCC unroll 8
+#pragma GCC unroll 32
         for (size_t v = 0; v < ARC_KEY_VECTORS_PER_CHUNK; ++v) {
             ArcKeyVector block;
             memcpy(&block, from + v * sizeof(block), sizeof(block));
-            block ^= keys[v] ^ mask;
+            block ^= keys[v] ^ k;
             memcpy(to + v * sizeof(block), &block, sizeof(block));
         }
     }
 }
 
-// The lookup form into `key` (ARC_PATH_MAX + 1 bytes); returns where the key starts, or -1 when
-// the path is too long.
+// The lookup form of each ASCII byte: letters upper-cased, '/' turned into '\'.
+constexpr std::array<char, 0x80> LOOKUP_FOLD = [] {
+    std::array<char, 0x80> fold{};
+    for (int c = 0; c < 0x80; ++c) {
+        fold[c] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A')
+                  : c == '/'           ? '\\'
+                                       : static_cast<char>(c);
+    }
+    return fold;
+}();
+
+// The lookup form into `key` (ARC_PATH_MAX bytes); returns where the key starts, or -1 when
+// the path is too long. The path ends at its end or its first NUL.
 int BuildLookupKey(std::string_view path, char* key, size_t& length) {
-    // One pass: each byte is copied already in lookup form, up to the path's end or its NUL.
-    const size_t size = path.size();
-    size_t       end  = 0;
-    while (end < size && path[end] != '\0') {
-        if (end == ARC_PATH_MAX) {
-            return -1;
+    size_t end = std::min(path.size(), ARC_PATH_MAX + 1);
+    if (end != 0) {
+        if (const void* nul = memchr(path.data(), '\0', end)) {
+            end = static_cast<size_t>(static_cast<const char*>(nul) - path.data());
         }
-        const char c = path[end];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            key[end++] = c;  // both bytes of a GBK character stay as they are
-            if (end < size && path[end] != '\0') {
-                if (end == ARC_PATH_MAX) {
-                    return -1;
-                }
-                key[end] = path[end];
-                ++end;
+    }
+    if (end > ARC_PATH_MAX) {
+        return -1;
+    }
+    for (size_t i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c >= 0x80) {
+            key[i] = path[i];  // both bytes of a GBK character stay as they are
+            if (i + 1 < end) {
+                ++i;
+                key[i] = path[i];
             }
             continue;
         }
-        key[end++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c == '/' ? '\\' : c;
+        key[i] = LOOKUP_FOLD[c];
     }
-    key[end]        = '\0';
     const int start = end >= 6 && memcmp(key, "DATAS\\", 6) == 0 ? 6 : 0;
     length          = end - static_cast<size_t>(start);
     return start;
 }
+
+// The hash of key bytes holding no NUL. The shifts repeat every five bytes, so the bytes of a
+// group of five add without waiting for each other.
+uint32_t HashKeyBytes(const char* key, size_t length) {
+    const auto term = [key](size_t i) {
+        return uint32_t{static_cast<uint8_t>(static_cast<uint8_t>(key[i]) - 32)};
+    };
+    uint32_t sum = 0;
+    size_t   i   = 0;
+    for (; i + 5 <= length; i += 5) {
+        sum += term(i) + (term(i + 1) << 5) + (term(i + 2) << 10) + (term(i + 3) << 15) +
+               (term(i + 4) << 20);
+    }
+    for (uint32_t shift = 0; i < length; ++i, shift += 5) {
+        sum += term(i) << shift;
+    }
+    return sum % ARC_HASH_MODULUS;
+}
+
+constexpr size_t LOOKUP_RECORD_HEAD = 6;  // the name's length and the entry's place
 
 }  // namespace
 
@@ -244,20 +273,52 @@ bool CArcIndex::Parse(const uint8_t* data, size_t size, std::string& error) {
 
     std::stable_sort(m_entries.begin(), m_entries.end(),
                      [](const ArcEntry& a, const ArcEntry& b) { return a.hash < b.hash; });
-    // A damaged row's hash may lie past the modulus: no path hashes there, so no bucket holds it.
-    m_hashStarts.assign(ARC_HASH_MODULUS + 1, 0);
-    uint32_t at = 0;
-    for (uint32_t hash = 0; hash <= ARC_HASH_MODULUS; ++hash) {
-        while (at < m_entries.size() && m_entries[at].hash < hash) {
-            ++at;
-        }
-        m_hashStarts[hash] = at;
-    }
+    BuildLookup();
     return true;
 }
 
+void CArcIndex::BuildLookup() {
+    // Names a lookup can match: at a valid offset, and no longer than a key can be. A damaged
+    // row's hash may lie past the modulus: no path hashes there, so no run holds it.
+    std::vector<uint16_t> lengths(m_entries.size(), 0);
+    std::vector<bool>     held(m_entries.size(), false);
+    size_t                total = 0;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const uint32_t at = m_entries[i].nameOffset;
+        if (m_entries[i].hash >= ARC_HASH_MODULUS || at >= m_names.size()) {
+            continue;
+        }
+        const size_t length =
+            strnlen(m_names.data() + at, std::min(m_names.size() - at, ARC_PATH_MAX + 1));
+        if (length > ARC_PATH_MAX) {
+            continue;
+        }
+        lengths[i] = static_cast<uint16_t>(length);
+        held[i]    = true;
+        total += LOOKUP_RECORD_HEAD + length;
+    }
+    m_lookup.resize(total);
+    m_bucketStarts.assign(ARC_HASH_MODULUS + 1, 0);
+    size_t   write = 0;
+    uint32_t i     = 0;
+    for (uint32_t hash = 0; hash < ARC_HASH_MODULUS; ++hash) {
+        m_bucketStarts[hash] = write;
+        for (; i < m_entries.size() && m_entries[i].hash == hash; ++i) {
+            if (!held[i]) {
+                continue;
+            }
+            memcpy(m_lookup.data() + write, &lengths[i], 2);
+            memcpy(m_lookup.data() + write + 2, &i, 4);
+            memcpy(m_lookup.data() + write + LOOKUP_RECORD_HEAD,
+                   m_names.data() + m_entries[i].nameOffset, lengths[i]);
+            write += LOOKUP_RECORD_HEAD + lengths[i];
+        }
+    }
+    m_bucketStarts[ARC_HASH_MODULUS] = write;
+}
+
 const ArcEntry* CArcIndex::FindEntry(std::string_view path) const {
-    char      buffer[ARC_PATH_MAX + 1];
+    char      buffer[ARC_PATH_MAX];
     size_t    length = 0;
     const int start  = BuildLookupKey(path, buffer, length);
     if (start < 0) {
@@ -265,20 +326,22 @@ const ArcEntry* CArcIndex::FindEntry(std::string_view path) const {
                       ARC_PATH_MAX, std::string(path.substr(0, ARC_PATH_MAX)).c_str());
         return nullptr;
     }
-    const std::string_view key(buffer + start, length);
-    const uint32_t         hash = CArcFile::HashPath(key);
-    if (m_hashStarts.empty()) {
+    if (m_bucketStarts.empty()) {
         return nullptr;  // no index parsed
     }
-    for (uint32_t i = m_hashStarts[hash]; i < m_hashStarts[hash + 1]; ++i) {
-        // The key's bytes and then the name's end, without measuring the name first; the blob
-        // ends with our own NUL, so a name that runs on stops there.
-        const uint32_t at = m_entries[i].nameOffset;
-        if (at < m_names.size() && m_names.size() - at > key.size() &&
-            memcmp(m_names.data() + at, key.data(), key.size()) == 0 &&
-            m_names[at + key.size()] == '\0') {
-            return &m_entries[i];
+    const char* const    key  = buffer + start;
+    const uint32_t       hash = HashKeyBytes(key, length);
+    const uint8_t*       at   = m_lookup.data() + m_bucketStarts[hash];
+    const uint8_t* const end  = m_lookup.data() + m_bucketStarts[hash + 1];
+    while (at < end) {
+        uint16_t nameLength = 0;
+        uint32_t place      = 0;
+        memcpy(&nameLength, at, 2);
+        memcpy(&place, at + 2, 4);
+        if (nameLength == length && memcmp(at + LOOKUP_RECORD_HEAD, key, length) == 0) {
+            return &m_entries[place];
         }
+        at += LOOKUP_RECORD_HEAD + nameLength;
     }
     return nullptr;
 }
@@ -292,23 +355,16 @@ std::string_view CArcIndex::GetEntryName(const ArcEntry& entry) const {
 }
 
 uint32_t CArcFile::HashPath(std::string_view key) {
-    uint32_t sum   = 0;
-    uint32_t shift = 0;
-    for (const char c : key) {
-        if (c == '\0') {
-            break;
-        }
-        sum += static_cast<uint32_t>(static_cast<uint8_t>(static_cast<uint8_t>(c) - 32)) << shift;
-        shift += 5;
-        if (shift == 25) {
-            shift = 0;
-        }
+    if (key.empty()) {
+        return 0;
     }
-    return sum % ARC_HASH_MODULUS;
+    const auto* const nul = static_cast<const char*>(memchr(key.data(), '\0', key.size()));
+    return HashKeyBytes(key.data(),
+                        nul != nullptr ? static_cast<size_t>(nul - key.data()) : key.size());
 }
 
 bool CArcFile::MakeLookupKey(std::string_view path, std::string& key) {
-    char      buffer[ARC_PATH_MAX + 1];
+    char      buffer[ARC_PATH_MAX];
     size_t    length = 0;
     const int start  = BuildLookupKey(path, buffer, length);
     if (start < 0) {

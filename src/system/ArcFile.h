@@ -113,13 +113,19 @@ public:
     const std::vector<uint32_t>& GetPatchNumbers() const { return m_patchNumbers; }
 
 private:
+    void BuildLookup();
+
     ArcHeader             m_header{};
     std::vector<ArcEntry> m_entries;
     std::vector<char>     m_names;  // the blob and one NUL more, so every name ends
     std::vector<uint32_t> m_patchNumbers;
-    // Where each hash's entries start: those of hash h are [m_hashStarts[h], m_hashStarts[h + 1]).
-    // A lookup reads one slot instead of searching the whole table.
-    std::vector<uint32_t> m_hashStarts;
+    // The lookup's own table: for each hash, a run of m_lookup holding its entries in table
+    // order, each as the name's length (uint16), the entry's place in m_entries (uint32) and the
+    // name's bytes. A lookup reads one slot of m_bucketStarts and then one run of bytes, instead
+    // of a row and a name far apart in memory for every entry of the hash. The run of hash h is
+    // [m_bucketStarts[h], m_bucketStarts[h + 1]).
+    std::vector<uint64_t> m_bucketStarts;
+    std::vector<uint8_t>  m_lookup;
 };
 
 class CArcFile {

@@ -35,6 +35,9 @@ TEST_F(ArchiveTest, AnySpellingOfAPathFindsTheSameEntry) {
     ASSERT_TRUE(builder.AddFile("Avatar\\female.hrc", "skeleton", EntryStore::Scrambled));
     // A GBK name whose trail bytes are 'a' and '\': neither may be touched by the lookup.
     ASSERT_TRUE(builder.AddFile("UI\\\x81\x61\x95\x5C.xml", "gbk", EntryStore::Plain));
+    // The longest name a path can ask for.
+    const std::string longest = "UI\\" + std::string(ARC_PATH_MAX - 3, 'L');
+    ASSERT_TRUE(builder.AddFile(longest, "longest", EntryStore::Plain));
     BuildAndStart(builder);
 
     const std::pair<const char*, const char*> cases[] = {
@@ -58,6 +61,9 @@ TEST_F(ArchiveTest, AnySpellingOfAPathFindsTheSameEntry) {
             EXPECT_EQ(CArcFile::GetEntryName(*entry), name);
         }
     }
+    const ArcEntry* const found = CArcFile::FindEntry("ui/" + std::string(ARC_PATH_MAX - 3, 'l'));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(CArcFile::GetEntryName(*found), longest);
     const std::string tooLong(ARC_PATH_MAX + 1, 'A');
     EXPECT_EQ(CArcFile::FindEntry(tooLong), nullptr);
     EXPECT_TRUE(m_log.Holds("longer than 259"));
@@ -235,7 +241,8 @@ TEST_F(ArchiveTest, DamagedEntriesFailTheirOpenOnly) {
     refused.insert(4, "abc");  // a scrambled body of 3 bytes
     CPackBuilder builder;
     ASSERT_TRUE(builder.AddFile("good.txt", "good content", EntryStore::Scrambled));
-    for (const char* name : {"offset", "size", "volume", "patch", "nameoffset"}) {
+    for (const char* name :
+         {"offset", "size", "volume", "patch", "nameoffset", "hash", "hugehash"}) {
         ASSERT_TRUE(builder.AddFile(name, "0123456789", EntryStore::Plain));
     }
     ASSERT_TRUE(builder.AddStoredEntry("refused", refused));
@@ -252,6 +259,10 @@ TEST_F(ArchiveTest, DamagedEntriesFailTheirOpenOnly) {
                 entry.patch = 12;
             } else if (name == "NAMEOFFSET") {
                 entry.nameOffset = 0x7FFFFFFF;
+            } else if (name == "HASH") {
+                entry.hash = (entry.hash + 1) % ARC_HASH_MODULUS;
+            } else if (name == "HUGEHASH") {
+                entry.hash = 0xFFFFFFFF;
             }
         }
     });
@@ -269,7 +280,10 @@ TEST_F(ArchiveTest, DamagedEntriesFailTheirOpenOnly) {
         EXPECT_EQ(ReadPacked(name), std::nullopt) << name;
         EXPECT_TRUE(m_log.Holds(message)) << name;
     }
-    EXPECT_EQ(ReadPacked("nameoffset"), std::nullopt);  // its name is gone: not found
+    // Not found: a name that is gone, and rows filed under another hash than their name's.
+    for (const char* name : {"nameoffset", "hash", "hugehash"}) {
+        EXPECT_EQ(ReadPacked(name), std::nullopt) << name;
+    }
     EXPECT_EQ(ReadPacked("good.txt"), "good content");
 }
 
