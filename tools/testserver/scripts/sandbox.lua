@@ -17,8 +17,8 @@
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
 --                    item battle, 1 a PK and 7 a family battle in rounds, 2 lover mode (the
---                    room-mode dialog sets it too), 11 free mode (with guests, the results
---                    show its bonus)
+--                    room-mode dialog sets it too), 4 ShowTime (the song dialog's mode picker
+--                    sets it too), 11 free mode (with guests, the results show its bonus)
 --         round_players the dancers of a PK or family battle: 4 (default) or 6
 --         lover_players the dancers of a lover room the player creates: 6 (default), three
 --                    couples, or 4
@@ -77,6 +77,9 @@ SAMPLE_LEVELS = {[gbk("小美")] = 23, [gbk("阿强")] = 88, [gbk("小白")] = 1
 PLAY_STYLE = tonumber(params.key_mode) or 0
 ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
 GAME_KIND = tonumber(params.game_kind) or 0
+-- A ShowTime room's team mode in the room block (the client takes it as team mode 0 with the
+-- ShowTime flag); the room-mode dialog's ShowTime comes back as it.
+GAME_KIND_SHOW_TIME = 4
 ROOM_KIND = tonumber(params.room_kind) or 0
 -- The hunt's monster: a little pig of the sample models, with the life its start hands out.
 HUNT_MONSTER_KIND, HUNT_MONSTER_LIFE = 1000147, 400
