@@ -1,11 +1,11 @@
 // The whole client, headless, against the sandbox, through a ShowTime song outside the match
 // channels, as a player comes to one: the walk creates a room, opens its song dialog, picks
-// "ShowTime" in the dialog's mode list and confirms, and starts the room once the server's echo
-// of the mode has reached it. The song plays on the ShowTime play screen to its end, and its
-// results come on the ShowTime result screen, not the plain one; at rest it has no overlaps and
-// the log names no missing file, and its OK leads back to the room, a ShowTime room still. Where
-// the OpenGL device can draw, the result screen is captured and checked against its reference
-// (screens/show_time_result.png); only that frame is drawn.
+// "ShowTime" in the dialog's mode list and the sample song, confirms, and starts the room once
+// the server's echo of the mode has reached it. The song plays on the ShowTime play screen to its
+// end, and its results come on the ShowTime result screen, not the plain one; at rest it has no
+// overlaps and the log names no missing file, and its OK leads back to the room, a ShowTime room
+// still. Where the OpenGL device can draw, the result screen is captured and checked against its
+// reference (screens/show_time_result.png); only that frame is drawn.
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,9 @@ const ScreenShot SHOW_TIME_RESULT_SHOT = {"show_time_result",
                                            {690, 444, 760, 514}}};
 
 // The room's step to the ShowTime mode, by clicks as a player makes them: the room's song
-// button, the song dialog's mode picker, the list's "ShowTime", the dialog's OK. The start waits
-// until the room holds the mode the server echoed.
+// button, the song dialog's mode picker, the list's "ShowTime", the sample song's row (the pick
+// fills the rows again), the dialog's OK. The start waits until the room holds the mode the
+// server echoed.
 class CShowTimePick {
 public:
     bool Step(int settled) {
@@ -86,8 +87,7 @@ public:
                 m_leg = Leg::Song;
                 return false;
             case Leg::Song: {
-                // The pick closes the list and fills the song rows again: the sample song is
-                // picked by its title.
+                // The sample song, by its title.
                 if (dialog == nullptr || list == nullptr || list->IsShownFlag()) {
                     return false;
                 }
