@@ -77,9 +77,6 @@ SAMPLE_LEVELS = {[gbk("小美")] = 23, [gbk("阿强")] = 88, [gbk("小白")] = 1
 PLAY_STYLE = tonumber(params.key_mode) or 0
 ROOM_SONG = PLAY_STYLE == 3 and 5 or 4
 GAME_KIND = tonumber(params.game_kind) or 0
--- A ShowTime room's team mode in the room block (the client takes it as team mode 0 with the
--- ShowTime flag); the room-mode dialog's ShowTime comes back as it.
-GAME_KIND_SHOW_TIME = 4
 ROOM_KIND = tonumber(params.room_kind) or 0
 -- The hunt's monster: a little pig of the sample models, with the life its start hands out.
 HUNT_MONSTER_KIND, HUNT_MONSTER_LIFE = 1000147, 400

@@ -101,7 +101,10 @@ end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
--- A ShowTime room's echo (team mode 4) carries the seat's energy bonus too: none here.
+-- A ShowTime room's team mode in the room block, which the client takes as team mode 0 with the
+-- ShowTime flag (the song dialog's ShowTime comes back as it, sandbox/room.lua). Its echoes
+-- carry the seat's energy bonus too: none here.
+GAME_KIND_SHOW_TIME = 4
 local function in_show_time()
   return current_room ~= nil and current_room.game_kind == GAME_KIND_SHOW_TIME
 end
