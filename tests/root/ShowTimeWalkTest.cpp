@@ -2,11 +2,13 @@
 // channels, as a player comes to one: the walk creates a room, opens its song dialog, picks
 // "ShowTime" in the dialog's mode list and the sample song, confirms, and starts the room once
 // the server's echo of the mode has reached it. The song plays on the ShowTime play screen to its
-// end, and its results come on the ShowTime result screen, not the plain one; at rest it has no
-// overlaps and the log names no missing file, and its OK leads back to the room, a ShowTime room
-// still. Where the OpenGL device can draw, the result screen is captured and checked against its
-// reference (screens/show_time_result.png); only that frame is drawn.
+// end, with a show started by Space as the energy gauge lights its first level, and its results
+// come on the ShowTime result screen, not the plain one; at rest it has no overlaps and the log
+// names no missing file, and its OK leads back to the room, a ShowTime room still. Where the
+// OpenGL device can draw, the result screen is captured and checked against its reference
+// (screens/show_time_result.png); only that frame is drawn.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -128,6 +130,18 @@ private:
 // activity marks.
 constexpr const char* PLAIN_RESULT_ONLY[] = {"GetEmblem", "statis_heart", "Noticeact1", "NoticeJar"};
 
+// A press of Space, which starts a show once the energy gauge has reached a level.
+void PushShowKey() {
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type                = type;
+        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        event.key.keysym.sym      = SDLK_SPACE;
+        PushWalkEvent(event);
+    }
+}
+
 class ShowTimeWalk : public CScreenshotFixture {};
 
 TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen) {
@@ -154,7 +168,7 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
     CResultRest     rest;
     CScreenRecorder recorder(UpdatingScreens(), "show_time");
     int             still    = 0;  // frames the finished result screen has stood
-    bool            captured = false, showTimePlay = false;
+    bool            captured = false, showTimePlay = false, showStarted = false;
     bool            rested = false;  // the result screen stood at rest
     int             backFrames = 0;
 
@@ -173,6 +187,13 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
                 player.Step(*play);
                 showTimePlay = showTimePlay || (play->IsChartStarted() &&
                                                 play->GetSelectors().showTime == 1);
+                // The gauge's first level lights: the player starts a show.
+                if (const auto* const level = g_pMrvUIMgr->FindControl("EnergyLevel1");
+                    !showStarted && play->IsChartStarted() && level != nullptr &&
+                    level->IsShownFlag()) {
+                    PushShowKey();
+                    showStarted = true;
+                }
                 if (play->GetResultDialog() != nullptr) {
                     step = Step::Result;
                 }
@@ -225,6 +246,8 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
     EXPECT_TRUE(!drawing || captured) << "the ShowTime result screen was not captured";
     EXPECT_TRUE(showTimePlay) << "the song did not play as a ShowTime song";
     EXPECT_TRUE(rested) << "the result screen never stood at rest";
+    EXPECT_TRUE(showStarted) << "the energy gauge never reached its first level";
+    EXPECT_NE(out.find("show time from group"), std::string::npos) << "no show started\n" << out;
     EXPECT_NE(out.find("song end"), std::string::npos) << out;
     EXPECT_NE(out.find("left play"), std::string::npos) << out;
 }
