@@ -56,11 +56,10 @@ const ScreenShot SHOW_TIME_RESULT_SHOT = {"show_time_result",
 class CShowTimePick {
 public:
     bool Step(int settled) {
-        auto* const room   = Current<CStateRoom>();
-        auto* const dialog = room != nullptr ? dynamic_cast<CMusicSelDlg*>(room->GetRoomDialog())
-                                             : nullptr;
-        const auto* const list =
-            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("TeamModeList");
+        auto* const room = Current<CStateRoom>();
+        auto* const dialog =
+            room != nullptr ? dynamic_cast<CMusicSelDlg*>(room->GetRoomDialog()) : nullptr;
+        const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>("TeamModeList");
         switch (m_leg) {
             case Leg::Open:
                 if (settled > 2 && ControlTakesClicks("songselect")) {
@@ -128,7 +127,8 @@ private:
 
 // The controls only the plain result screen has: its family emblem, the lovers' heart and the
 // activity marks.
-constexpr const char* PLAIN_RESULT_ONLY[] = {"GetEmblem", "statis_heart", "Noticeact1", "NoticeJar"};
+constexpr const char* PLAIN_RESULT_ONLY[] = {"GetEmblem", "statis_heart", "Noticeact1",
+                                             "NoticeJar"};
 
 // A press of Space, which starts a show once the energy gauge has reached a level.
 void PushShowKey() {
@@ -148,8 +148,7 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
     std::string glError;
     const bool  drawing = PrepareDrawing(&glError);
     if (!drawing) {
-        std::printf("the ShowTime result screen is not captured: no OpenGL 3.3 context off "
-                    "screen (%s)\n",
+        std::printf("the ShowTime results are not captured: no OpenGL 3.3 context (%s)\n",
                     glError.c_str());
     }
     // No notices or visitors: they come on the server's timers, over the results.
@@ -160,8 +159,8 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     enum class Step { Approach, Playing, Result, Back, Done };
-    CSongApproach   approach;
-    CShowTimePick   pick;
+    CSongApproach approach;
+    CShowTimePick pick;
     approach.SetRoomStep([&pick](int settled) { return pick.Step(settled); });
     Step            step = Step::Approach;
     CNotePlayer     player;
@@ -169,7 +168,7 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
     CScreenRecorder recorder(UpdatingScreens(), "show_time");
     int             still    = 0;  // frames the finished result screen has stood
     bool            captured = false, showTimePlay = false, showStarted = false;
-    bool            rested = false;  // the result screen stood at rest
+    bool            rested     = false;  // the result screen stood at rest
     int             backFrames = 0;
 
     const auto frame = [&](int settled) {
@@ -185,8 +184,8 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
                     break;
                 }
                 player.Step(*play);
-                showTimePlay = showTimePlay || (play->IsChartStarted() &&
-                                                play->GetSelectors().showTime == 1);
+                showTimePlay =
+                    showTimePlay || (play->IsChartStarted() && play->GetSelectors().showTime == 1);
                 // The gauge's first level lights: the player starts a show.
                 if (const auto* const level = g_pMrvUIMgr->FindControl("EnergyLevel1");
                     !showStarted && play->IsChartStarted() && level != nullptr &&
@@ -236,7 +235,7 @@ TEST_F(ShowTimeWalk, AShowTimeSongPickedInTheSongDialogEndsOnItsOwnResultScreen)
         }
         return step == Step::Done;
     };
-    m_drawFrame = [&] { return drawing && !captured && still >= RESULT_SETTLE_FRAMES; };
+    m_drawFrame       = [&] { return drawing && !captured && still >= RESULT_SETTLE_FRAMES; };
     const WalkRun run = RunWalk(server, SHOW_TIME_LIMIT, frame,
                                 drawing ? WalkDevice::OpenGL : WalkDevice::Recording);
     recorder.WriteFiles();

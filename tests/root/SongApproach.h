@@ -344,7 +344,7 @@ public:
     }
 
 private:
-    ClientClock::time_point               m_doneSince{};
-    bool                                  m_checked = false;
-    std::vector<std::string>              m_problems;
+    ClientClock::time_point  m_doneSince{};
+    bool                     m_checked = false;
+    std::vector<std::string> m_problems;
 };
