@@ -72,9 +72,6 @@ namespace {
 constexpr auto      PLAY_LIMIT = std::chrono::seconds(150);
 constexpr WalkPoint RESULT_OK  = {588, 551};  // the result screen's OK
 constexpr WalkPoint RESULT_SAVE = {368, 551};  // and its save-record button
-// The result screen is at rest once its rows, money and experience have come in and stopped
-// rolling.
-constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
 
 // The room's step to the 3D notes: one press of the note style's "back" button wraps the
 // first style to the last, the 3D notes; the start waits until the room holds them.
@@ -155,51 +152,6 @@ bool ChatListHolds(const CStateGameplay& play, const std::string& text) {
     }
     return false;
 }
-
-// The result screen's rest: once its rows have all come in and it has stood a moment, its
-// dialog layer (the play screen under it is laid out by the modes, and the broadcast banner
-// runs over every screen but play's) is checked once for overlaps and texts that do not fit.
-class CResultRest {
-public:
-    // True from the frame the check ran on.
-    bool Step(const CStatisticDlg* result, const char* screen) {
-        const auto now = ClientClock::now();
-        if (result == nullptr || m_checked) {
-            return m_checked;
-        }
-        if (result->GetStage() != CStatisticDlg::STAGE_DONE) {
-            m_doneSince = now;
-            return false;
-        }
-        if (now - m_doneSince <= RESULT_REST) {
-            return false;
-        }
-        const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
-        for (const std::vector<std::string>& found :
-             {LayoutCheck::FindOverlaps(dialogs, screen),
-              LayoutCheck::FindTextsThatDoNotFit(dialogs, screen, LayoutCheck::Shown::Only)}) {
-            m_problems.insert(m_problems.end(), found.begin(), found.end());
-        }
-        m_checked = true;
-        return true;
-    }
-    // The song's result screen checked at rest and its OK taking a click.
-    bool ReadyForOk(const CStatisticDlg* result, const char* screen) {
-        const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
-        return Step(result, screen) && ok != nullptr && !ok->IsDisabled();
-    }
-    bool Checked() const { return m_checked; }
-    void ReportProblems() const {
-        for (const std::string& problem : m_problems) {
-            ADD_FAILURE() << problem;
-        }
-    }
-
-private:
-    ClientClock::time_point               m_doneSince{};
-    bool                                  m_checked = false;
-    std::vector<std::string>              m_problems;
-};
 
 // The server's echoes at their seats. Once the own seat's echoes have caught up with the
 // reports sent, they carry the player's own counts and the score those make (100 a PERFECT, 50

@@ -1,22 +1,28 @@
 #pragma once
 
 // The way of the walks that dance a song: the lobby approach, a room created by clicks, and
-// its start pressed as the room comes (a new room starts as it is); and the player of the song.
+// its start pressed as the room comes (a new room starts as it is); the player of the song; and
+// the result screen's rest.
 
 #include <SDL.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "2DControl/CtlEffect.h"
+#include "LayoutCheck.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/lobby/RoomCreateDlg.h"
+#include "dialog/statis/StatisticDlg.h"
 #include "gamedata/GameConfig.h"
 #include "note/NoteBoard.h"
 #include "note/NotePackage.h"
@@ -292,4 +298,53 @@ private:
     const CNewNote*            m_note         = nullptr;
     float                      m_lastPosition = 0.0f;
     int                        m_latePresses  = 0;
+};
+
+// The result screen is at rest once its rows, money and experience have come in and stopped
+// rolling.
+constexpr auto RESULT_REST = std::chrono::milliseconds(1500);
+
+// The result screen's rest: once its rows have all come in and it has stood a moment, its
+// dialog layer (the play screen under it is laid out by the modes, and the broadcast banner
+// runs over every screen but play's) is checked once for overlaps and texts that do not fit.
+class CResultRest {
+public:
+    // True from the frame the check ran on.
+    bool Step(const CStatisticDlg* result, const char* screen) {
+        const auto now = ClientClock::now();
+        if (result == nullptr || m_checked) {
+            return m_checked;
+        }
+        if (result->GetStage() != CStatisticDlg::STAGE_DONE) {
+            m_doneSince = now;
+            return false;
+        }
+        if (now - m_doneSince <= RESULT_REST) {
+            return false;
+        }
+        const Ctl2D::CCtlStatic& dialogs = *g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG);
+        for (const std::vector<std::string>& found :
+             {LayoutCheck::FindOverlaps(dialogs, screen),
+              LayoutCheck::FindTextsThatDoNotFit(dialogs, screen, LayoutCheck::Shown::Only)}) {
+            m_problems.insert(m_problems.end(), found.begin(), found.end());
+        }
+        m_checked = true;
+        return true;
+    }
+    // The song's result screen checked at rest and its OK taking a click.
+    bool ReadyForOk(const CStatisticDlg* result, const char* screen) {
+        const Ctl2D::CCtlEventSink* const ok = g_pMrvUIMgr->FindControl("ok");
+        return Step(result, screen) && ok != nullptr && !ok->IsDisabled();
+    }
+    bool Checked() const { return m_checked; }
+    void ReportProblems() const {
+        for (const std::string& problem : m_problems) {
+            ADD_FAILURE() << problem;
+        }
+    }
+
+private:
+    ClientClock::time_point  m_doneSince{};
+    bool                     m_checked = false;
+    std::vector<std::string> m_problems;
 };

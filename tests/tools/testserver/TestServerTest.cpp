@@ -600,12 +600,13 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
     send(MSG_ROOM_FORMATION_REQUEST, i32(5));
     send(MSG_ROOM_SCENE_REQUEST, {3, 0, 0, 0, 1});
     send(MSG_ROOM_MODE_REQUEST, {0, 1, 0, 0});
+    send(MSG_ROOM_MODE_REQUEST, {0, 0, 0, 1});  // ShowTime: back as the wire's team mode 4
     send(MSG_ROOM_SPECTATORS_REQUEST, i32(9));
     CMsg settings(MSG_ROOM_SETTINGS_REQUEST);
     settings << "room" << "";
     MsgWriteByte(settings, 2);
     client->Send(settings, 1);
-    const size_t expected = 2 + 1 + 1 + 1 + 1 + 10 + 1;
+    const size_t expected = 2 + 1 + 1 + 1 + 2 + 10 + 1;
     ASSERT_TRUE(PumpUntil({client.get()}, [&] { return replies.size() >= expected; }))
         << server.GetOutput();
     const auto body = [&](size_t i) {
@@ -621,6 +622,7 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
         {MSG_ROOM_FORMATION, i32(5)},
         {MSG_ROOM_SCENE, {3, 0, 0, 0, 1}},
         {MSG_ROOM_MODE, {0, 1, 0, 0}},
+        {MSG_ROOM_MODE, {0, 4, 0, 1}},
     };
     for (size_t i = 0; i < std::size(wanted); ++i) {
         SCOPED_TRACE(i);

@@ -17,8 +17,8 @@
 --                    3 move-up, which plays the move-up sample song and logs its segment reports
 --         game_kind  the game kind of the rooms the player creates: 0 (default) normal, 5 the
 --                    item battle, 1 a PK and 7 a family battle in rounds, 2 lover mode (the
---                    room-mode dialog sets it too), 11 free mode (with guests, the results
---                    show its bonus)
+--                    room-mode dialog sets it too), 4 ShowTime (the song dialog's mode picker
+--                    sets it too), 11 free mode (with guests, the results show its bonus)
 --         round_players the dancers of a PK or family battle: 4 (default) or 6
 --         lover_players the dancers of a lover room the player creates: 6 (default), three
 --                    couples, or 4

@@ -101,11 +101,16 @@ end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
--- A ShowTime room's echo (team mode 4) carries the seat's energy bonus too: none here.
-local SHOW_TIME = 4
+-- A ShowTime room's team mode in the room block, which the client takes as team mode 0 with the
+-- ShowTime flag (the song dialog's ShowTime comes back as it, sandbox/room.lua). Its echoes
+-- carry the seat's energy bonus too: none here.
+GAME_KIND_SHOW_TIME = 4
+local function in_show_time()
+  return current_room ~= nil and current_room.game_kind == GAME_KIND_SHOW_TIME
+end
 local function echo(id, seat, group, next_s, life, p, c, b, miss)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
-  local show_time = current_room ~= nil and current_room.game_kind == SHOW_TIME
+  local show_time = in_show_time()
   send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC, function(w)
     w:byte(seat):dword(group):float(next_s):dword(scores[seat]):int(life)
     w:word(p):word(c):word(b):word(miss)
@@ -185,11 +190,25 @@ end)
 local ITEM_BONUS = 50  -- per item the player used
 local HUNT_EXP = 30    -- per song, for the result screen's hunt bar
 local items_used = 0
+-- A ShowTime song's rows carry the levels of the seat's shows (five places, 255 none) and the
+-- bonus they earned: 100 a show and level.
+local SHOW_BONUS, SHOW_MARKS = 100, 5
+local shows = {}  -- the player's shows of the song, their levels in order
 local function result_row(w, seat, t, place, item_bonus)
   w:byte(seat)
   w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
   w:dword(1000 * t.perfect + 500 * t.cool):byte(place):word(0):short(0)
   w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
+  if in_show_time() then
+    local own = seat == (play_seat or 0)
+    local bonus = 0
+    for i = 1, SHOW_MARKS do
+      local level = own and shows[i] or nil
+      w:byte(level or 255)
+      bonus = bonus + (level and SHOW_BONUS * (level + 1) or 0)
+    end
+    w:dword(bonus)
+  end
   if item_bonus then w:short(item_bonus) end
   w:byte(1):dword(0):dword(0):dword(0)  -- no online notice, no lucky draw
   if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
@@ -223,6 +242,7 @@ on(MSG.PLAY_SONG_END, function(m)
     for _, row in ipairs(others) do result_row(w, row.seat, row.tally, row.place) end
     w:dword(0):byte(0):byte(0)
   end)
+  shows = {}
   after_results()  -- the friendship entries and the sample players' gifts (sandbox/results.lua)
   finish_open_task()  -- sandbox/hall.lua
 end)
@@ -267,6 +287,7 @@ on(MSG.PLAY_SHOWTIME_START, function(m)
   m:done()
   log(string.format("show time from group %d for %d groups at level %d, %d judgements",
                     first, count, level, n))
+  shows[#shows + 1] = level
 end)
 on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
 local ITEM_EFFECT_MS = 6000

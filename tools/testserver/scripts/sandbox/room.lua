@@ -294,8 +294,12 @@ on(MSG.ROOM_MODE_REQUEST, function(m)
   if kind == 1 or kind == 2 then
     send(MSG.ROOM_MODE, {"byte", kind, "byte", 0})
   else
+    -- The ShowTime mode (team mode 0 with the flag) goes back as the wire's team mode 4, which
+    -- the room takes as team mode 0 with the flag; a plain team mode 0 clears it.
+    if team == 0 and flag == 1 then team = GAME_KIND_SHOW_TIME end
     send(MSG.ROOM_MODE, {"byte", kind, "byte", team, "byte", style, "byte", flag})
-    -- The game kind the song is played as (5 an item battle), for play and the room after it.
+    -- The game kind the song is played as (5 an item battle, 4 ShowTime), for play and the room
+    -- after it.
     if current_room then current_room.game_kind = team end
     if team == 5 then seat_item_rival() end
     if team == 1 or team == 7 then seat_round_rivals() end
