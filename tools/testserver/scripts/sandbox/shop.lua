@@ -205,6 +205,12 @@ local function listed_price(offer)
   return offer.price
 end
 
+-- Answers a payment and logs it, with the M coins it leaves: "mall buy 32: 0, 2745 M".
+local function answer(reply, what, id, result, fields)
+  log(string.format("mall %s %d: %d, %d M", what, id, result, PLAYER_MONEY.m))
+  answer_payment(reply, result, fields)
+end
+
 -- 5002: the option, the recommendation and voucher bytes, then, without a voucher, whether H
 -- coins pay, and for a pet its partner's name.
 on(MSG.SHOP_BUY, function(m)
@@ -225,7 +231,7 @@ on(MSG.SHOP_BUY, function(m)
     return price
   end)
   if VOUCHER_VALUES[voucher] and costs and shop.vouchers < voucher then
-    send(MSG.SHOP_BOUGHT, {"int", NO_VOUCHERS})
+    answer(MSG.SHOP_BOUGHT, "buy", id, NO_VOUCHERS)
     return
   end
   if alchemy_stone_purchase and
@@ -239,7 +245,8 @@ on(MSG.SHOP_BUY, function(m)
   if result == 0 and discounted then
     shop.pet_discount_used = true
   end
-  answer_payment(MSG.SHOP_BOUGHT, result, {"int", 0, "int", FAME, "int", offer and offer.code or 0})
+  answer(MSG.SHOP_BOUGHT, "buy", id, result,
+         {"int", 0, "int", FAME, "int", offer and offer.code or 0})
 end)
 
 on(MSG.BAG_BUY, function(m)
@@ -252,12 +259,12 @@ on(MSG.BAG_BUY, function(m)
   if costs and (costs.m or 0) >= BAG_THRESHOLD then
     costs = costs_of(ids, function(it) return math.floor(it.price * BAG_PERCENT / 100) end)
   end
-  answer_payment(MSG.BAG_BOUGHT, pay(costs), {"int", 0, "int", FAME})
+  answer(MSG.BAG_BOUGHT, "list", #ids, pay(costs), {"int", 0, "int", FAME})
 end)
 
 -- A gift names its recipient, title and words before what it gives; what is sold for G coins
 -- cannot be given. `paid` (id) pays it and answers the result code.
-local function given(reply, paid)
+local function given(reply, what, paid)
   return function(m)
     m:string("recipient")
     m:string("title")
@@ -266,15 +273,12 @@ local function given(reply, paid)
     m:bytes(m:left())
     m:done()
     local offer = offer_of(id)
-    if offer and offer.currency == 0 then
-      send(reply, {"int", G_GIFT})
-      return
-    end
-    answer_payment(reply, paid(id), {"int", 0, "int", FAME})
+    local result = offer and offer.currency == 0 and G_GIFT or paid(id)
+    answer(reply, what, id, result, {"int", 0, "int", FAME})
   end
 end
 
-on(MSG.SHOP_GIFT, given(MSG.SHOP_GIVEN, function(id)
+on(MSG.SHOP_GIFT, given(MSG.SHOP_GIVEN, "gift", function(id)
   local discounted = false
   local result = pay(costs_of({id}, function(it)
     local price
@@ -307,10 +311,10 @@ end
 on(MSG.FLASH_SALE_BUY, function(m)
   local id = m:int("product")
   m:done()
-  answer_payment(MSG.FLASH_SALE_BOUGHT, flash_paid(id),
+  answer(MSG.FLASH_SALE_BOUGHT, "flash buy", id, flash_paid(id),
                  {"int", 0, "int", FAME, "int", offer_of(id) and offer_of(id).code or 0})
 end)
-on(MSG.FLASH_SALE_GIFT, given(MSG.FLASH_SALE_GIVEN, flash_paid))
+on(MSG.FLASH_SALE_GIFT, given(MSG.FLASH_SALE_GIVEN, "flash gift", flash_paid))
 
 on(MSG.SHOP_BILL, function(m)
   local payer = m:string("payer")

@@ -1,0 +1,117 @@
+// The whole client, headless, against the sandbox: what the mall's dialogs say a purchase costs is
+// what the player's balance loses. The clothing tab's 水蓝上衣 (300 M) is offered at 小白's 8.5,
+// 255 M, bought without H coins and worn; the mall's own label then shows 2745 M, the sandbox
+// took as much, and a few seconds later the mall tells that the pet's discount is used for the
+// day. The flash sale then sells its dress at 480 M twice, and a third time says the limit of
+// two a player; the balance falls by the two pieces only.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "2DControl/CtlLabel.h"
+#include "MrvUIMgr.h"
+#include "StopsWalk.h"
+#include "WalkSupport.h"
+#include "platform/Gbk.h"
+#include "state/hall/StateCommunityHall.h"
+#include "state/shop/StateShop.h"
+#include "testserver/TestServerProcess.h"
+
+namespace {
+
+class MallPaymentWalk : public CStopsWalk {};
+
+std::string LabelText(const char* name) {
+    const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(name);
+    return label != nullptr ? GbkToUtf8(label->GetText()) : std::string();
+}
+
+TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams({{"level_reward", "0"},
+                                                         {"notices", "0"},
+                                                         {"mall_news", "0"},
+                                                         {"flash_wait_s", "0"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm   = [this] { return Calm(); };
+    const auto boxed  = [this](const char* text) { return BoxSaying(text) != nullptr && Boxed(); };
+    const auto hall   = [] { return Current<CStateCommunityHall>(); };
+    const auto shop   = [] { return Current<CStateShop>(); };
+    const auto buying = [&] {
+        return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Buy)) && calm();
+    };
+    // Back on the mall, the dialog gone, its label showing what is left.
+    const auto left = [&](const char* m) {
+        return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr &&
+               LabelText("Mmine") == m && calm();
+    };
+    const auto logged = [&server](const char* line) {
+        return [&server, line] {
+            EXPECT_NE(server.GetOutput().find(line), std::string::npos) << server.GetOutput();
+        };
+    };
+    const auto gridFilled = [&] {
+        const ItemList* const list = shop() != nullptr ? shop()->GetShownList() : nullptr;
+        if (list == nullptr) {
+            return false;
+        }
+        const auto page = std::min<int32_t>(static_cast<int32_t>(list->size()),
+                                            CStateShop::GRID_CELLS);
+        return page > 0 && shop()->GetCellsLoaded() >= page && calm();
+    };
+    const auto flashOpen = [&] { return Shown("SpecialBuyWin") && ControlTakesClicks("SpecialBuy") && calm(); };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         {Click("Apply_Pop1")}},
+        {nullptr, [&] { return hall() != nullptr && hall()->GetPage() == 3 && calm(); },
+         {Click("shop1")}},
+        {nullptr,
+         [&] {
+             return Running(STATE_SHOP) && shop() != nullptr &&
+                    !shop()->IsCellLoadingSuppressed() && calm();
+         },
+         {Click("Shop_1")}},
+        {nullptr, gridFilled, {Click("buynormal_2")}},
+        {nullptr, buying,
+         {[] {
+              EXPECT_EQ(LabelText("ItemName"), "水蓝上衣");
+              EXPECT_NE(LabelText("CurPrice").find("255M"), std::string::npos)
+                  << LabelText("CurPrice");
+              EXPECT_EQ(LabelText("M_count"), "2745 M");
+          },
+          Click("ok")}},
+        // No H coins: the M coins pay it all.
+        {nullptr, [&] { return boxed("H币"); }, {Click("Dialog-Cancel")}},
+        {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
+        {nullptr, [&] { return left("2745"); }, {logged("mall buy 32: 0, 2745 M")}},
+        {nullptr, [&] { return boxed("无法再次使用伙伴打折"); }, {Click("Dialog-Close")}},
+        {nullptr, calm, {Click("Shop_29")}},
+        {nullptr, flashOpen, {Click("SpecialBuy")}},
+        {nullptr, buying, {[] { EXPECT_EQ(LabelText("M_count"), "2265 M"); }, Click("ok")}},
+        {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
+        {nullptr, [&] { return left("2265") && flashOpen(); }, {Click("SpecialBuy")}},
+        {nullptr, buying, {Click("ok")}},
+        {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
+        {nullptr, [&] { return left("1785") && flashOpen(); }, {Click("SpecialBuy")}},
+        {nullptr, buying, {Click("ok")}},
+        {nullptr, [&] { return boxed("每人限购2件，请等待下件商品"); }, {Click("Dialog-Close")}},
+        {nullptr, [&] { return left("1785"); }, {logged("mall flash buy 50: -103, 1785 M")}},
+    };
+    // clang-format on
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+}  // namespace
