@@ -2,8 +2,10 @@
 // what the player's balance loses. The clothing tab's 水蓝上衣 (300 M) is offered at 小白's 8.5,
 // 255 M, bought without H coins and worn; the mall's own label then shows 2745 M, the sandbox
 // took as much, and a few seconds later the mall tells that the pet's discount is used for the
-// day. The flash sale then sells its dress at 480 M twice, and a third time says the limit of
-// two a player; the balance falls by the two pieces only.
+// day. The trousers' 150 M are then paid with the 1000 M voucher, which takes both of the
+// player's two: the next buy dialog offers neither. Three coats in the bag, 1060 M, show the
+// bag's 90 %, 954 M, and cost that. The flash sale sells its dress at 480 M twice, and a third
+// time says the limit of two a player.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
 #include "StopsWalk.h"
@@ -23,6 +26,14 @@
 namespace {
 
 class MallPaymentWalk : public CStopsWalk {};
+
+// A click on row `row` of the option list `list`, which stands open.
+void ClickRow(const char* list, size_t row) {
+    const auto* const combo = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlComboButton>(list);
+    ASSERT_NE(combo, nullptr) << list;
+    ASSERT_LT(row, combo->GetItems().size()) << list;
+    PushClick(ControlCentre(*combo->GetItems()[row]));
+}
 
 std::string LabelText(const char* name) {
     const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>(name);
@@ -46,11 +57,12 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
     const auto buying = [&] {
         return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::Buy)) && calm();
     };
-    // Back on the mall, the dialog gone, its label showing what is left.
-    const auto left = [&](const char* m) {
+    // Back on the mall, the dialogs gone, its label showing what is left.
+    const auto closed = [&] {
         return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr &&
-               LabelText("Mmine") == m && calm();
+               shop()->GetDialog(ShopDialog::ShoppingBag) == nullptr && calm();
     };
+    const auto left = [&](const char* m) { return closed() && LabelText("Mmine") == m; };
     const auto logged = [&server](const char* line) {
         return [&server, line] {
             EXPECT_NE(server.GetOutput().find(line), std::string::npos) << server.GetOutput();
@@ -65,7 +77,16 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
                                             CStateShop::GRID_CELLS);
         return page > 0 && shop()->GetCellsLoaded() >= page && calm();
     };
-    const auto flashOpen = [&] { return Shown("SpecialBuyWin") && ControlTakesClicks("SpecialBuy") && calm(); };
+    const auto flashOpen = [&] {
+        return Shown("SpecialBuyWin") && ControlTakesClicks("SpecialBuy") && calm();
+    };
+    const auto bagOpen = [&] {
+        return shop() != nullptr && DialogOpen(shop()->GetDialog(ShopDialog::ShoppingBag)) &&
+               calm();
+    };
+    const auto shown = [&](const char* control) {
+        return [&, control] { return Shown(control) && calm(); };
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
@@ -97,17 +118,57 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
         {nullptr, [&] { return left("2745"); }, {logged("mall buy 32: 0, 2745 M")}},
         {nullptr, [&] { return boxed("无法再次使用伙伴打折"); }, {Click("Dialog-Close")}},
-        {nullptr, calm, {Click("Shop_29")}},
-        {nullptr, flashOpen, {Click("SpecialBuy")}},
-        {nullptr, buying, {[] { EXPECT_EQ(LabelText("M_count"), "2265 M"); }, Click("ok")}},
+        // The trousers at their price now, 150 M for 30 days, paid with the 1000 M voucher.
+        {nullptr, calm, {Click("under")}},
+        {nullptr, [&] { return gridFilled() && shop()->GetCategory() == 3000; },
+         {Click("buynormal_1")}},
+        {nullptr, buying,
+         {[] {
+              EXPECT_EQ(LabelText("ItemName"), "紫色长裤");
+              EXPECT_NE(LabelText("CurPrice").find("150M"), std::string::npos)
+                  << LabelText("CurPrice");
+          },
+          Click("payment")}},
+        {nullptr, shown("payment_list"), {[] { ClickRow("payment_list", 2); }}},
+        {nullptr, shown("djq"), {Click("djq2")}},
+        {nullptr, [&] { return boxed("代金券总额大于购买物品金额，不找零"); },
+         {Click("Dialog-OK")}},
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
-        {nullptr, [&] { return left("2265") && flashOpen(); }, {Click("SpecialBuy")}},
+        {nullptr, [&] { return left("2745"); },
+         {logged("mall buy 43: 0, 2745 M"), Click("buynormal_1")}},
+        {nullptr, buying, {Click("payment")}},
+        {nullptr, shown("payment_list"), {[] { ClickRow("payment_list", 2); }}},
+        {nullptr, shown("djq"),
+         {[] {
+              EXPECT_FALSE(ControlTakesClicks("djq1")) << "no voucher is left";
+              EXPECT_FALSE(ControlTakesClicks("djq2")) << "no voucher is left";
+          },
+          Click("cancle"), Click("cancel")}},
+        // Three coats in the bag: 260, 300 and 500 M, 1060 M, at the bag's 90 %.
+        {nullptr, closed, {Click("upper")}},
+        {nullptr, [&] { return gridFilled() && shop()->GetCategory() == 2000; },
+         {Click("shoppingbag_1"), Click("shoppingbag_2"), Click("shoppingbag_3"),
+          Click("gouwuche")}},
+        {nullptr, bagOpen,
+         {[] {
+              EXPECT_EQ(LabelText("M_Total"), "1060");
+              EXPECT_EQ(LabelText("M_discount"), "954");
+              EXPECT_EQ(LabelText("M_count"), "1791");
+          },
+          Click("ok")}},
+        {nullptr, [&] { return boxed("购买成功 请去我的小屋查收"); }, {Click("Dialog-Close")}},
+        {nullptr, [&] { return left("1791"); },
+         {logged("mall list 3: 0, 1791 M"), Click("Shop_29")}},
+        {nullptr, flashOpen, {Click("SpecialBuy")}},
+        {nullptr, buying, {[] { EXPECT_EQ(LabelText("M_count"), "1311 M"); }, Click("ok")}},
+        {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
+        {nullptr, [&] { return left("1311") && flashOpen(); }, {Click("SpecialBuy")}},
         {nullptr, buying, {Click("ok")}},
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
-        {nullptr, [&] { return left("1785") && flashOpen(); }, {Click("SpecialBuy")}},
+        {nullptr, [&] { return left("831") && flashOpen(); }, {Click("SpecialBuy")}},
         {nullptr, buying, {Click("ok")}},
         {nullptr, [&] { return boxed("每人限购2件，请等待下件商品"); }, {Click("Dialog-Close")}},
-        {nullptr, [&] { return left("1785"); }, {logged("mall flash buy 50: -103, 1785 M")}},
+        {nullptr, [&] { return left("831"); }, {logged("mall flash buy 50: -103, 831 M")}},
     };
     // clang-format on
     CHallApproach approach;

@@ -79,21 +79,9 @@ protected:
 
     virtual void SetParams() {}
 
-    // The first reply's result; the pet discount's status as the mall opens (5022); the
-    // vouchers the mall counts (63443).
+    // The first reply's result; the vouchers the mall counts (63443).
     static int32_t FirstResult(const std::vector<CMsg>& replies) {
         return replies.empty() ? 1 : ResultOf(replies[0]);
-    }
-    uint8_t PetDiscountStatus() {
-        for (CMsg reply : Ask(CMsg(MSG_SHOP_BALANCE_REQUEST))) {
-            if (reply.GetID() == MSG_PET_DISCOUNT) {
-                reply.Clear();
-                uint8_t status = 255;
-                reply.ReadData(&status, 1);
-                return status;
-            }
-        }
-        return 255;
     }
     uint8_t Vouchers() {
         const std::vector<CMsg> replies = Ask(CMsg(MSG_VOUCHER_COUNT_REQUEST));
@@ -114,12 +102,17 @@ protected:
         return m_client.Take();
     }
 
-    // The purse as the mall asks for it when it opens.
+    // The purse as the mall asks for it when it opens, and the pet discount's status told with
+    // it (5022), NOT_TOLD without one.
     Purse Balance() {
         Purse                   purse;
+        m_petStatus                     = NOT_TOLD;
         const std::vector<CMsg> replies = Ask(CMsg(MSG_SHOP_BALANCE_REQUEST));
         for (CMsg reply : replies) {
-            if (reply.GetID() == MSG_MONEY) {
+            if (reply.GetID() == MSG_PET_DISCOUNT) {
+                reply.Clear();
+                reply.ReadData(&m_petStatus, 1);
+            } else if (reply.GetID() == MSG_MONEY) {
                 purse = Money(reply);
             } else if (reply.GetID() == MSG_SHOP_BALANCE) {
                 reply.Clear();
@@ -143,6 +136,8 @@ protected:
         return {money->m, money->g, money->p, money->goldLeaves.value_or(-1), 0};
     }
 
+    static constexpr uint8_t NOT_TOLD = 255;
+    uint8_t                  m_petStatus = NOT_TOLD;
     CServerScriptHost m_host;
     CRecordingScriptClient m_client;
     uint64_t          m_now     = 1000;
@@ -215,12 +210,14 @@ TEST_F(SandboxShop, EachPurchaseIsPaidInItsCurrencyAndOneThePurseCannotPayIsRefu
 }
 
 // What the dialogs show is what is taken: the pet's 8.5 off a look until one purchase has used it
-// (the mall then hears so: status 1), full price for what it leaves alone, the bag's 90 % on a
+// (the mall then hears so once: status 1), full price for what it leaves alone, the bag's 90 % on a
 // list of 1000 M or more; a G-priced offer is neither given nor billed; a 1000 M voucher takes
 // two of the count, and too few are refused.
 TEST_F(SandboxShop, TheDialogsPricesAreTakenAndTheVouchersCounted) {
-    ASSERT_EQ(PetDiscountStatus(), 0) << m_output;
+    Balance();
+    ASSERT_EQ(m_petStatus, 0) << m_output;
     ASSERT_EQ(Vouchers(), 2);
+    constexpr uint8_t NONE = NOT_TOLD;
     constexpr int32_t OK = 0, G_GIFT = -6, NO_VOUCHERS = -21;
     CMsg              billG = MsgWriter(MSG_SHOP_BILL).str(Gbk("小白")).i32(4).Get();
     const struct {
@@ -236,9 +233,9 @@ TEST_F(SandboxShop, TheDialogsPricesAreTakenAndTheVouchersCounted) {
         {"a G-priced offer given", Give(MSG_SHOP_GIFT, 4), G_GIFT, 411, 8800, 0, 2},
         {"a G-priced offer billed", billG, G_GIFT, 411, 8800, 0, 2},
         {"水蓝上衣, 300 M, at the pet's 8.5", Buy(32), OK, 156, 8800, 1, 2},
-        {"a 150 M look at its price once the discount is used", Buy(7), OK, 6, 8800, 1, 2},
-        {"a 120 M look with the 1000 voucher, two of the count", Buy(1, 2), OK, 6, 8800, 1, 0},
-        {"the 500 voucher with none left", Buy(1, 1), NO_VOUCHERS, 6, 8800, 1, 0},
+        {"a 150 M look at its price once the discount is used", Buy(7), OK, 6, 8800, NONE, 2},
+        {"a 120 M look with the 1000 voucher, two of the count", Buy(1, 2), OK, 6, 8800, NONE, 0},
+        {"the 500 voucher with none left", Buy(1, 1), NO_VOUCHERS, 6, 8800, NONE, 0},
         // clang-format on
     };
     for (const auto& step : steps) {
@@ -247,7 +244,7 @@ TEST_F(SandboxShop, TheDialogsPricesAreTakenAndTheVouchersCounted) {
         const Purse now = Balance();
         EXPECT_EQ(now.m, step.m);
         EXPECT_EQ(now.g, step.g);
-        EXPECT_EQ(PetDiscountStatus(), step.petStatus);
+        EXPECT_EQ(m_petStatus, step.petStatus);
         EXPECT_EQ(Vouchers(), step.vouchers);
     }
 }

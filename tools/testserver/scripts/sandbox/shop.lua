@@ -1,9 +1,9 @@
 -- The sandbox's mall: the moneys with the gold leaves and the H-coin balance it asks for as it
 -- opens and after a purchase (5028: 2087 and 5029), the voucher count (63442: 63443) and the
 -- flash sale. The bag's bulletin (5023) is the hall's, the item list (7000) the player's. The
--- pet discount is granted at 8.5 as the mall opens (5022) until a purchase has used it; after
--- that the mall hears that it was used within 24 hours. The pet's status (11018, from any
--- screen) is hungry and glad: satiety 30, mood 80 (11019).
+-- pet discount is granted at 8.5 as the mall opens (5022) until a purchase has used it; the
+-- next balance request hears, once, that it was used within 24 hours, and later ones nothing.
+-- The pet's status (11018, from any screen) is hungry and glad: satiety 30, mood 80 (11019).
 --
 -- The flash sale (not with params.flash_sale = "0", which keeps it over for the day) cycles
 -- from the session's first poll: 90 s (params.flash_wait_s) waiting for the start, 180 s
@@ -34,7 +34,7 @@ local PURSES = {[0] = "g", [1] = "m", [4] = "p", [6] = "leaves"}
 local VOUCHER_VALUES = {[1] = 500, [2] = 1000}
 local BAG_PERCENT, BAG_THRESHOLD = 90, 1000
 local PET_DISCOUNT, PET_DISCOUNT_USED = 85, 1
-local shop = {pet_discount_used = false, vouchers = 2}
+local shop = {pet_discount_used = false, pet_discount_told = false, vouchers = 2}
 
 -- The phase, the seconds to its end, the pieces left and the sale's number.
 local function flash_now()
@@ -79,8 +79,13 @@ on(MSG.SHOP_BALANCE_REQUEST, function(m)
   m:done()
   send_money(true)
   send(MSG.SHOP_BALANCE, {"int", 0, "int", PLAYER_MONEY.h})
-  send(MSG.PET_DISCOUNT, {"byte", shop.pet_discount_used and PET_DISCOUNT_USED or 0,
-                          "int", PET_DISCOUNT})
+  -- The discount while it stands; once used, that it is, once: the mall's notice says it.
+  if not shop.pet_discount_used then
+    send(MSG.PET_DISCOUNT, {"byte", 0, "int", PET_DISCOUNT})
+  elseif not shop.pet_discount_told then
+    shop.pet_discount_told = true
+    send(MSG.PET_DISCOUNT, {"byte", PET_DISCOUNT_USED, "int", PET_DISCOUNT})
+  end
   if MALL_NEWS and not mall_news_sent then
     mall_news_sent = true
     after(3000, function() send(MSG.COUPON_OFFER, {"byte", 15}) end)
