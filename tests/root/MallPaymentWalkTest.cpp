@@ -6,6 +6,8 @@
 // player's two: the next buy dialog offers neither. Three coats in the bag, 1060 M, show the
 // bag's 90 %, 954 M, and cost that. The flash sale sells its dress at 480 M twice, and a third
 // time says the limit of two a player.
+// The treasure house, from the carnival hub: after the sample player's three refreshes of the
+// day its refresh asks 100 M, takes them, and the next finds the devil on the board.
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,49 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         {nullptr, buying, {Click("ok")}},
         {nullptr, [&] { return boxed("每人限购2件，请等待下件商品"); }, {Click("Dialog-Close")}},
         {nullptr, [&] { return left("831"); }, {logged("mall flash buy 50: -103, 831 M")}},
+    };
+    // clang-format on
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+TEST_F(MallPaymentWalk, TheTreasureHousesRefreshCostsWhatItsBoxSays) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams({{"level_reward", "0"}, {"notices", "0"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm = [this] { return Calm(); };
+    const auto hall = [] { return Current<CStateCommunityHall>(); };
+    // A hall dialog's control taking clicks, its opening over.
+    const auto open = [&](const char* control) {
+        return [&, control] {
+            return hall() != nullptr && ControlTakesClicks(control) &&
+                   !g_pMrvUIMgr->IsAnyEffectUnderway();
+        };
+    };
+    const auto asked = [&] {
+        return Shown("WinMainNoticeOK2") && ControlTakesClicks("Noticeokok2") &&
+               LabelText("NoticeokTip21") == "刷新需要消耗100M币";
+    };
+    const auto logged = [&server](const char* line) {
+        return [&server, line] {
+            EXPECT_NE(server.GetOutput().find(line), std::string::npos) << server.GetOutput();
+        };
+    };
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
+        {nullptr, [&] { return Shown("Apply_Pop3") && calm(); }, {Click("Apply_Pop3")}},
+        {nullptr, open("RefineCheck"), {Click("RefineCheck")}},
+        {nullptr, open("Refresh"), {Click("Refresh")}},
+        {nullptr, asked, {Click("Noticeokok2")}},
+        {nullptr, open("Refresh"),
+         {logged("treasure refresh: 0, 100 M"), Click("Refresh")}},
+        {nullptr, asked, {Click("Noticeokok2")}},
+        {nullptr, [&] { return Shown("WinMainDevil1") && ControlTakesClicks("Devilok1"); },
+         {logged("treasure refresh: -1")}},
     };
     // clang-format on
     CHallApproach approach;

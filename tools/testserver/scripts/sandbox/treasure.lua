@@ -57,22 +57,29 @@ on(MSG.TREASURE_SMASH, function(m)
   send(MSG.TREASURE_SMASH_ACK, {"int", 0, "int", outcome})
 end)
 
+-- A refused refresh: the devil (-1) or not enough money (1), logged as "treasure refresh: 1".
+local function refuse_refresh(result)
+  log(string.format("treasure refresh: %d", result))
+  send(MSG.TREASURE_REFRESH_ACK, {"int", result})
+end
+
 on(MSG.TREASURE_REFRESH, function(m)
   m:done()
   -- Every second refresh finds the devil; it counts as none.
   if treasure.devil then
     treasure.devil = false
-    send(MSG.TREASURE_REFRESH_ACK, {"int", -1})
+    refuse_refresh(-1)
     return
   end
   local purse = REFRESH_G[treasure.refreshes] and "g" or "m"
   local price = REFRESH_G[treasure.refreshes] or REFRESH_M
   if PLAYER_MONEY[purse] < price then
-    send(MSG.TREASURE_REFRESH_ACK, {"int", 1})
+    refuse_refresh(1)
     return
   end
   PLAYER_MONEY[purse] = PLAYER_MONEY[purse] - price
   treasure.refreshes, treasure.devil = treasure.refreshes + 1, true
+  log(string.format("treasure refresh: 0, %d %s", price, purse == "g" and "G" or "M"))
   local gold = treasure.refreshes % 9 + 1
   for i = 1, 9 do
     TREASURE_JARS[i] = i == gold and 2 or 0
