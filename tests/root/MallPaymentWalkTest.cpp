@@ -6,7 +6,8 @@
 // player's two: the next buy dialog offers neither. Three coats in the bag, 1060 M, show the
 // bag's 90 %, 954 M, and cost that. The flash sale sells its dress at 480 M twice, and a third
 // time says the limit of two a player.
-// The treasure house, from the carnival hub: after the sample player's three refreshes of the
+// A flash sale whose stock has gone: its purchase and its gift are each refused as sold out, and
+// the balance stays. The treasure house, from the carnival hub: after the sample player's three refreshes of the
 // day its refresh asks 100 M, takes them, and the next finds the devil on the board.
 
 #include <gtest/gtest.h>
@@ -171,6 +172,68 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         {nullptr, buying, {Click("ok")}},
         {nullptr, [&] { return boxed("每人限购2件，请等待下件商品"); }, {Click("Dialog-Close")}},
         {nullptr, [&] { return left("831"); }, {logged("mall flash buy 50: -103, 831 M")}},
+    };
+    // clang-format on
+    CHallApproach approach;
+    WalkStops(server, STOPS, [&approach](int settled) { return approach.Step(settled); });
+}
+
+TEST_F(MallPaymentWalk, ASoldOutFlashSaleRefusesItsPurchaseAndItsGift) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0,
+                        .params       = QuietWalkParams({{"level_reward", "0"},
+                                                         {"notices", "0"},
+                                                         {"mall_news", "0"},
+                                                         {"flash_wait_s", "0"},
+                                                         {"flash_stock", "0"}}),
+                        .testClock    = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto calm  = [this] { return Calm(); };
+    const auto boxed = [this](const char* text) { return BoxSaying(text) != nullptr && Boxed(); };
+    const auto hall  = [] { return Current<CStateCommunityHall>(); };
+    const auto shop  = [] { return Current<CStateShop>(); };
+    const auto open  = [&](ShopDialog slot) {
+        return [&, slot] {
+            return shop() != nullptr && DialogOpen(shop()->GetDialog(slot)) && calm();
+        };
+    };
+    const auto flashOpen = [&] {
+        return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr &&
+               shop()->GetDialog(ShopDialog::Gift) == nullptr && Shown("SpecialBuyWin") &&
+               ControlTakesClicks("SpecialBuy") && LabelText("Mmine") == "3000" && calm();
+    };
+    constexpr const char* SOLD_OUT = "本件商品已经售罄，欢迎你抢购下一件商品";
+    // clang-format off
+    const std::vector<Stop> STOPS = {
+        {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
+        {nullptr,
+         [&] {
+             const Ctl2D::CCtlStatic* const menu = g_pMrvUIMgr->GetLayerRoot(UI_LAYER_POPMENU);
+             return menu->IsShownFlag() && menu->HasChildren() && calm();
+         },
+         {Click("Apply_Pop1")}},
+        {nullptr, [&] { return hall() != nullptr && hall()->GetPage() == 3 && calm(); },
+         {Click("shop1")}},
+        {nullptr,
+         [&] {
+             return Running(STATE_SHOP) && shop() != nullptr &&
+                    !shop()->IsCellLoadingSuppressed() && calm();
+         },
+         {Click("Shop_29")}},
+        {nullptr, flashOpen, {Click("SpecialBuy")}},
+        {nullptr, open(ShopDialog::Buy), {Click("ok")}},
+        {nullptr, [&] { return boxed(SOLD_OUT); }, {Click("Dialog-Close")}},
+        {nullptr, flashOpen, {Click("SpecialSend")}},
+        {nullptr, open(ShopDialog::Gift),
+         {Click("PlayerName"), [] { PushText("小白"); }, Click("ok")}},
+        {nullptr, [&] { return boxed(SOLD_OUT); }, {Click("Dialog-Close")}},
+        {nullptr, [&] { return shop() != nullptr && LabelText("Mmine") == "3000" && calm(); },
+         {[&server] {
+             const std::string& log = server.GetOutput();
+             EXPECT_NE(log.find("mall flash buy 50: -102, 3000 M"), std::string::npos) << log;
+             EXPECT_NE(log.find("mall flash gift 50: -102, 3000 M"), std::string::npos) << log;
+         }}},
     };
     // clang-format on
     CHallApproach approach;
