@@ -32,7 +32,6 @@ local FAME = 15
 local NOT_ENOUGH_MONEY, NO_SUCH_OFFER, G_GIFT, NO_VOUCHERS = -3, -1, -6, -21
 local PURSES = {[0] = "g", [1] = "m", [4] = "p", [6] = "leaves"}
 local VOUCHER_VALUES = {[1] = 500, [2] = 1000}
-local BAG_PERCENT, BAG_THRESHOLD = 90, 1000
 local PET_DISCOUNT, PET_DISCOUNT_USED = 85, 1
 local shop = {pet_discount_used = false, pet_discount_told = false, vouchers = 2}
 
@@ -135,7 +134,7 @@ end)
 -- packages bought, other gifts, and whatever is priced in G, points or gold leaves keep their
 -- price. A voucher (1: 500 M, 2: 1000 M, which takes two of the player's count; too few: -21)
 -- pays its value of the full price and gives no change. A list reaching the bag's threshold
--- (hall.lua's 5024: 1000 M) is paid at the bag's 90 %, row by row. The coupon the mall offers
+-- (hall.lua's 5024: 1000 M) is paid at the bag's percent (90), row by row. The coupon the mall offers
 -- changes no price the dialogs show.
 local function offer_of(id)
   for _, it in ipairs(CATALOGUE.items) do
