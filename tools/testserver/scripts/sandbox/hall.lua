@@ -68,9 +68,12 @@ on(MSG.PANEL_BACKGROUND_REQUEST, function(m)
   m:done()
   send(MSG.PANEL_BACKGROUND, {"int", name == gbk("小白") and 12 or 0})
 end)
+-- The bag's discount, which the mall's list purchases take (sandbox/shop.lua).
+BAG_PERCENT, BAG_THRESHOLD = 90, 1000
 on(MSG.BAG_BULLETIN_REQUEST, function(m)
   m:done()
-  send(MSG.BAG_BULLETIN, {"byte", 90, "int", 1000, "string", gbk("本周购买满1000M九折")})
+  send(MSG.BAG_BULLETIN, {"byte", BAG_PERCENT, "int", BAG_THRESHOLD,
+                          "string", gbk("本周购买满1000M九折")})
 end)
 -- Friend requests from the hall's and the lobby's dialogs are taken; the hall then asks for the
 -- friend list again. A blacklisting is taken as well.

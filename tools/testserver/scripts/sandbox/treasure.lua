@@ -2,9 +2,13 @@
 -- chance, a coupon and the devil (driven away at once, free in the sandbox); chances are bought up to five
 -- times a day; a refresh sets the gold jar elsewhere, and the refresh after it finds the devil
 -- on the board; turning over shows every jar; an exchange is mailed while the coupons last.
--- Its prices come out of the player's purse (PLAYER_MONEY, sandbox/player.lua).
-local treasure = {hammers = 8, used = 0, total = 5, coupons = 12, refreshes = 0, bought = 0,
-                  purchases = 0, smashes = 0, obtained = {}}
+-- Its prices come out of the player's purse (PLAYER_MONEY, sandbox/player.lua). The day's
+-- refreshes cost 10000, 20000 and 40000 G, then 100 M each, as the dialog says; the sample
+-- player has refreshed three times today, and one the purse cannot pay is refused (1).
+local treasure = {hammers = 8, used = 0, total = 5, coupons = 12, refreshes = 3, bought = 0,
+                  purchases = 0, smashes = 0, obtained = {}, devil = false}
+local REFRESH_G = {[0] = 10000, [1] = 20000, [2] = 40000}
+local REFRESH_M = 100
 local TREASURE_JARS = {0, 0, 2, 0, 0, 0, 0, 0, 0}
 local TREASURE_OUTCOMES = {100082, -3, -4, -2}
 local TREASURE_FLIPPED = {100140, -1, -5, -3, -4, 100717, -6, 100807, -2}
@@ -53,15 +57,29 @@ on(MSG.TREASURE_SMASH, function(m)
   send(MSG.TREASURE_SMASH_ACK, {"int", 0, "int", outcome})
 end)
 
+-- A refused refresh: the devil (-1) or not enough money (1), logged as "treasure refresh: 1".
+local function refuse_refresh(result)
+  log(string.format("treasure refresh: %d", result))
+  send(MSG.TREASURE_REFRESH_ACK, {"int", result})
+end
+
 on(MSG.TREASURE_REFRESH, function(m)
   m:done()
-  if treasure.refreshes >= 1 and treasure.refreshes % 2 == 1 then
-    treasure.refreshes = treasure.refreshes + 1
-    send(MSG.TREASURE_REFRESH_ACK, {"int", -1})
+  -- Every second refresh finds the devil; it counts as none.
+  if treasure.devil then
+    treasure.devil = false
+    refuse_refresh(-1)
     return
   end
-  treasure.refreshes = treasure.refreshes + 1
-  PLAYER_MONEY.g = PLAYER_MONEY.g - 1000
+  local purse = REFRESH_G[treasure.refreshes] and "g" or "m"
+  local price = REFRESH_G[treasure.refreshes] or REFRESH_M
+  if PLAYER_MONEY[purse] < price then
+    refuse_refresh(1)
+    return
+  end
+  PLAYER_MONEY[purse] = PLAYER_MONEY[purse] - price
+  treasure.refreshes, treasure.devil = treasure.refreshes + 1, true
+  log(string.format("treasure refresh: 0, %d %s", price, purse == "g" and "G" or "M"))
   local gold = treasure.refreshes % 9 + 1
   for i = 1, 9 do
     TREASURE_JARS[i] = i == gold and 2 or 0
