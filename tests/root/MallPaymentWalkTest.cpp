@@ -107,7 +107,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
                     !shop()->IsCellLoadingSuppressed() && calm();
          },
          {Click("Shop_1")}},
-        {nullptr, gridFilled, {Click("buynormal_2")}},
+        {"the mall's tops", gridFilled, {Click("buynormal_2")}},
         {nullptr, buying,
          {[] {
               EXPECT_EQ(LabelText("ItemName"), "水蓝上衣");
@@ -123,7 +123,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         {nullptr, [&] { return boxed("无法再次使用伙伴打折"); }, {Click("Dialog-Close")}},
         // The trousers at their price now, 150 M for 30 days, paid with the 1000 M voucher.
         {nullptr, calm, {Click("under")}},
-        {nullptr, [&] { return gridFilled() && shop()->GetCategory() == 3000; },
+        {"the mall's trousers", [&] { return gridFilled() && shop()->GetCategory() == 3000; },
          {Click("buynormal_1")}},
         {nullptr, buying,
          {[] {
@@ -149,7 +149,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
           Click("cancle"), Click("cancel")}},
         // Three coats in the bag: 260, 300 and 500 M, 1060 M, at the bag's 90 %.
         {nullptr, closed, {Click("upper")}},
-        {nullptr, [&] { return gridFilled() && shop()->GetCategory() == 2000; },
+        {"the mall's tops again", [&] { return gridFilled() && shop()->GetCategory() == 2000; },
          {Click("shoppingbag_1"), Click("shoppingbag_2"), Click("shoppingbag_3"),
           Click("gouwuche")}},
         {nullptr, bagOpen,
