@@ -401,7 +401,7 @@ void LoginWalk::Walk(HallGoal goal) {
         }
     };
     const int code =
-        RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+        RunClient({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EndWalk(server, code, failure, step, where, m_missing);
 }
 

@@ -508,7 +508,7 @@ void RoomWalk::Walk(RoomGoal goal) {
             EndClient();
         }
     };
-    const int code = RunEntry({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
+    const int code = RunClient({"127.0.0.1", std::to_string(server.GetPort()), "0", "1"}, options);
     EndWalk(server, code, failure, step, stalled, m_missing);
     if (goal == RoomGoal::Create) {
         // The entry's requests in their order, as the sandbox saw them.

@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTip.h"
@@ -50,6 +51,7 @@
 #include "TestPaths.h"
 #include "VideoProbe.h"
 #include "WalkSupport.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -461,8 +463,9 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      MaskAllBut({{140, 100, 660, 460}}, {{280, 280, 440, 430}})},  // the dancers show there
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
-    // the search box fades in and out on the music's clock, and the flash sale's countdown runs
-    // on the machine's, so both are left out.
+    // the search box runs in from the right as each track starts, a character each 250 ms, and
+    // fades out on the music's clock, and the flash sale's countdown runs on the machine's, so
+    // both are left out.
     {"mall", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     {"shop_buy", {{10, 568, 312, 596}, {576, 47, 776, 68}}},
     // The rows' figures turn and the bulletin runs across.
@@ -732,6 +735,16 @@ int32_t PixelsOffColour(const DevRect& area, uint32_t colour) {
         }
     }
     return off;
+}
+
+// The figure of a preview looks as it does between blinks: the blink's half-closed and closed
+// faces (the darker ones) stand for 150 ms of every four to five seconds, and a capture that
+// meets them shows the figure's face in shadow.
+bool EyesOpen(const Ctl2D::CCtlAvtShow* preview) {
+    const CAvatarModel* const figure = preview != nullptr ? preview->mainModel : nullptr;
+    // The frame whose time runs is the one after the face put on last.
+    return figure == nullptr || figure->blinkOn[0] == 0 ||
+           (figure->blinkFrame != 2 && figure->blinkFrame != 3);
 }
 
 // The own seat shows the plate the room starts with, the angel plate, not yet the name plate.
@@ -2570,7 +2583,7 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
             names.push_back(label != nullptr ? GbkToUtf8(label->GetText()) : "?");
         }
         EXPECT_EQ(names, (std::vector<std::string>{"星星发夹", "熊猫蝴蝶结", ""}));
-        return true;
+        return EyesOpen(shop->GetCurrentPreview());
     };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},

@@ -31,6 +31,7 @@
 #include "SysRoot.h"
 #include "TestPaths.h"
 #include "WalkClock.h"
+#include "avatar/AvatarModel.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
@@ -39,8 +40,10 @@
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/RoomData.h"
+#include "platform/CrtRand.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "platform/MtRandom.h"
 #include "platform/RenderDeviceRecording.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
@@ -50,6 +53,7 @@
 #include "system/ModelNode.h"
 #include "system/WindowWnd.h"
 #include "testserver/TestServerProcess.h"
+#include "world/StageRoutines_local.h"
 #include "world/StageScene.h"
 
 // Under the sanitizers every frame costs several times more, and the sanitizer run starts the
@@ -546,6 +550,21 @@ protected:
         return out.str();
     }
 
+    // Runs the client as a process of its own would start it. Such a process finds the stages'
+    // process-wide counters and the random sequences at their beginnings; a walk starts the
+    // client in a process that earlier walks ran it in, and would meet their sea half scrolled and
+    // their draws used up, so that its screens and timings would hang on which walks ran before.
+    static int RunClient(const std::vector<std::string>& tokens, const EntryOptions& options) {
+        GetStageRoutineState() = StageRoutineState{};
+        GetMtRandom()          = CMtRandom{};
+        CrtSrand(1);  // as a new thread of the run time starts
+        CMtRandom blinks;
+        CAvatarModel::SetBlinkRandom(&blinks);
+        const int code = RunEntry(tokens, options);
+        CAvatarModel::SetBlinkRandom(nullptr);
+        return code;
+    }
+
     // How a walk's run of the client ended.
     struct WalkRun {
         int         code = 0;
@@ -612,7 +631,7 @@ protected:
         };
         std::vector<std::string> tokens = {"127.0.0.1", std::to_string(server.GetPort()), "0", "1"};
         tokens.insert(tokens.end(), more.begin(), more.end());
-        run.code = RunEntry(tokens, options);
+        run.code = RunClient(tokens, options);
         return run;
     }
 
