@@ -156,6 +156,14 @@ TEST_F(PlayerInformationFrameTest, TheLevelLabelsReadTheHallsLevelRule) {
     EXPECT_EQ(Text("level"), "Level:S5") << "the partner's labels are their own";
 }
 
+// Before any partner's level comes, the partner's emblem holds no picture.
+TEST_F(PlayerInformationFrameTest, APanelWithoutAPartnerShowsNoPartnersEmblem) {
+    Open("Xiao");
+    const auto* const emblem = dynamic_cast<Ctl2D::CCtlWindow*>(Control("couplelevelEmblem"));
+    ASSERT_NE(emblem, nullptr);
+    EXPECT_EQ(emblem->m_texture, g_pUIPicMgr->GetAnim("PlayerInformationDlg\\empty.an").texture);
+}
+
 // The frame step puts one's own promoter buttons in step with the role in the hall (and the
 // room); elsewhere, or on another player's panel, they stay as they were.
 TEST_F(PlayerInformationFrameTest, ThePromoterButtonsFollowTheRoleOnlyForOneselfInTheHall) {
