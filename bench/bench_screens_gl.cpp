@@ -14,6 +14,9 @@
 // triangles in one call. Goals: each screen at most 1.5 times its minimal frame, and the song at
 // 60 frames a second at 800x600 on two cores (taskset -c 0,1).
 //
+// Mesa gives llvmpipe one rasterizer thread for each core the process may run on, so the two
+// cores taskset leaves it are two threads; LP_NUM_THREADS overrides that.
+//
 // A benchmark fails when its screen is not reached, a frame draws nothing, the screen reads back
 // as one colour or its yardstick draws nothing.
 

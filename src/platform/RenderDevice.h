@@ -533,6 +533,10 @@ protected:
         bool          index32      = false;
         uint32_t      textureNames[DEV_MAX_STAGES]   = {};
         TexFormat     textureFormats[DEV_MAX_STAGES] = {};
+        uint32_t      texture0Width = 0, texture0Height = 0;  // stage 0's top level
+        // Every quad of the draw lays stage 0's texels onto pixels one to one, centre on centre,
+        // so nearest sampling gives the pixels linear sampling would.
+        bool texelExact = false;
         // Above 0: this many quads of four vertices each from baseVertex, as strips (top left,
         // top right, bottom left, bottom right) or, with `fans`, as fans round the quad, drawn
         // as triangles through the backend's own quad indices. Only a backend that sets
@@ -542,6 +546,10 @@ protected:
     };
     // Quads past this many in one draw start another; their indices stay 16-bit.
     static constexpr uint32_t MAX_MERGED_QUADS = 16384;
+    // Whether a quad of four vertices, as it is about to be drawn, maps stage 0's texels onto
+    // whole pixels one to one: unscaled, unturned, at most mirrored, texel centres on pixel
+    // centres, with no texture transform.
+    bool QuadIsTexelExact(const DrawCall& draw) const;
 
     // Backend hooks, called on the owner thread.
     virtual void      Record(DevCall /*call*/, uint32_t /*a*/ = 0, uint32_t /*b*/ = 0,

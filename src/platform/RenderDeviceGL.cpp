@@ -616,21 +616,9 @@ void CRenderDeviceGL::ApplyFixedState() {
                static_cast<GLsizei>(vp.height));
     glDepthRange(vp.minZ, vp.maxZ);
     for (uint32_t stage = 0; stage < DEV_MAX_STAGES; ++stage) {
-        const uint32_t* ss        = s.samplerStates[stage];
-        const uint32_t  minFilter = ss[static_cast<size_t>(SamplerState::MinFilter)];
-        const uint32_t  magFilter = ss[static_cast<size_t>(SamplerState::MagFilter)];
-        const uint32_t  mipFilter = ss[static_cast<size_t>(SamplerState::MipFilter)];
-        const bool      minLinear = minFilter >= DevFilter::Linear;
-        GLint           glMin     = minLinear ? GL_LINEAR : GL_NEAREST;
-        if (mipFilter == DevFilter::Point) {
-            glMin = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
-        } else if (mipFilter >= DevFilter::Linear) {
-            glMin = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-        }
-        const GLuint sampler = m_samplers[stage];
-        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, glMin);
-        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
-                            magFilter >= DevFilter::Linear ? GL_LINEAR : GL_NEAREST);
+        const uint32_t* ss      = s.samplerStates[stage];
+        const GLuint    sampler = m_samplers[stage];
+        ApplyFilters(stage, false);
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S,
                             GlAddress(ss[static_cast<size_t>(SamplerState::AddressU)]));
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T,
@@ -639,6 +627,29 @@ void CRenderDeviceGL::ApplyFixedState() {
                             GlAddress(ss[static_cast<size_t>(SamplerState::AddressW)]));
     }
     m_fixedVersion = m_stateVersion;
+}
+
+void CRenderDeviceGL::ApplyFilters(uint32_t stage, bool nearest) {
+    const uint32_t* ss        = m_state.samplerStates[stage];
+    const uint32_t  minFilter = ss[static_cast<size_t>(SamplerState::MinFilter)];
+    const uint32_t  magFilter = ss[static_cast<size_t>(SamplerState::MagFilter)];
+    const uint32_t  mipFilter = ss[static_cast<size_t>(SamplerState::MipFilter)];
+    const bool      minLinear = minFilter >= DevFilter::Linear;
+    GLint           glMin     = minLinear ? GL_LINEAR : GL_NEAREST;
+    if (mipFilter == DevFilter::Point) {
+        glMin = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    } else if (mipFilter >= DevFilter::Linear) {
+        glMin = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    }
+    const GLuint sampler = m_samplers[stage];
+    // Texel for texel the top level is what any filter reads, and nearest reads it without
+    // the level and weight arithmetic that dominates a software rasterizer's 2D pixels.
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : glMin);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
+                        !nearest && magFilter >= DevFilter::Linear ? GL_LINEAR : GL_NEAREST);
+    if (stage == 0) {
+        m_stage0Nearest = nearest;
+    }
 }
 
 void CRenderDeviceGL::ApplyState(Program& p) {
@@ -857,6 +868,9 @@ void CRenderDeviceGL::DoDraw(const DrawCall& draw) {
     }
     if (m_fixedVersion != m_stateVersion) {
         ApplyFixedState();
+    }
+    if (draw.texelExact != m_stage0Nearest) {
+        ApplyFilters(0, draw.texelExact);
     }
     if (m_state.renderStates[static_cast<size_t>(RenderState::ZEnable)] != 0 &&
         m_state.renderStates[static_cast<size_t>(RenderState::ZWriteEnable)] != 0) {

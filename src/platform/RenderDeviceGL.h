@@ -49,6 +49,8 @@ private:
     Program*   GetProgram(const ProgramKey& key);
     void     ApplyState(Program& program);
     void     ApplyFixedState();
+    // Stage filters as the state has them, or nearest for a draw whose quads are texel exact.
+    void     ApplyFilters(uint32_t stage, bool nearest);
     void     BindTarget();
 
     DevResult DoBeginScene() override;
@@ -116,6 +118,7 @@ private:
     Program*                              m_currentProgram = nullptr;
     uint64_t                              m_fixedVersion   = 0;  // state applied to GL
     bool                                  m_s3tc           = false;
+    bool                                  m_stage0Nearest  = false;  // filters set to nearest
     // The depth buffer as its last clear left it: nothing has written it since.
     bool                                  m_depthClean        = false;
     float                                 m_depthCleanZ       = 0;

@@ -62,6 +62,7 @@ void CRecordingDevice::FillPending() {
 
 void CRecordingDevice::DoDraw(const DrawCall& draw) {
     ++m_drawCount;
+    m_texelExactDraws += draw.texelExact ? 1 : 0;
     switch (draw.type) {
         case PrimitiveType::TriangleList:
             m_drawnPrimitives += draw.vertexCount / 3;

@@ -24,6 +24,10 @@ public:
     void                              ClearCalls() { m_calls.clear(); }
     uint32_t                          GetDrawnPrimitives() const { return m_drawnPrimitives; }
     uint32_t                          GetDrawCount() const { return m_drawCount; }
+    // Quads wait to join as on a device that merges them; the draws that reached the backend
+    // texel exact.
+    void     SetMergeQuads(bool merge) { m_mergeQuads = merge; }
+    uint32_t GetTexelExactDraws() const { return m_texelExactDraws; }
 
     // Staged results: Present answers presentResult; TestCooperativeLevel and Reset answer
     // theirs until changed.
@@ -65,6 +69,7 @@ private:
     uint32_t             m_nextName         = 1;
     uint32_t             m_drawnPrimitives  = 0;
     uint32_t             m_drawCount        = 0;
+    uint32_t             m_texelExactDraws  = 0;
     DevResult            m_presentResult    = DevResult::Ok;
     DevResult            m_cooperativeLevel = DevResult::Ok;
     DevResult            m_resetResult      = DevResult::Ok;

@@ -2,8 +2,13 @@
 // the owner thread changed; an object still locked or pending skips the whole draw. Where the
 // backend takes merged quads, a quad waits for the next: one with the same state, textures and
 // vertex source following on joins it, anything else draws it first, so the order is kept.
+// A draw whose quads all lay stage 0's texels onto pixels one to one is marked texel exact, for a
+// backend that samples those faster with nearest filtering.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/RenderDevice.h"
 
@@ -60,6 +65,10 @@ bool CRenderDevice::PrepareDraw(DrawCall* draw) {
         }
         draw->textureNames[stage]   = texture->gpuName;
         draw->textureFormats[stage] = texture->desc.format;
+        if (stage == 0) {
+            draw->texture0Width  = texture->desc.width;
+            draw->texture0Height = texture->desc.height;
+        }
     }
     if (!draw->userVertices) {
         BufferObj* stream = FindBuffer(m_state.streamSource);
@@ -103,6 +112,7 @@ void CRenderDevice::IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primi
         CountDraw(type, primitiveCount);
         return;
     }
+    draw.texelExact    = QuadIsTexelExact(draw);
     DrawCall& pending = m_pendingQuads;
     const bool joins =
         pending.quads > 0 && pending.quads < MAX_MERGED_QUADS && pending.fans == fan &&
@@ -124,7 +134,97 @@ void CRenderDevice::IssueDraw(DrawCall& draw, PrimitiveType type, uint32_t primi
         const auto* bytes = static_cast<const uint8_t*>(draw.userVertices);
         m_pendingVertices.insert(m_pendingVertices.end(), bytes, bytes + 4 * draw.userStride);
     }
+    pending.texelExact = pending.texelExact && draw.texelExact;
     ++pending.quads;
+}
+
+bool CRenderDevice::QuadIsTexelExact(const DrawCall& draw) const {
+    const uint32_t  fvf = m_state.fvf;
+    const uint32_t* ts  = m_state.stageStates[0];
+    const bool      rhw = (fvf & DevFvf::PositionMask) == DevFvf::XyzRhw;
+    if (draw.textureNames[0] == 0 || draw.texture0Width == 0 || draw.texture0Height == 0 ||
+        ((fvf & DevFvf::TexMask) >> 8) == 0 || FvfBetaCount(fvf) != 0 ||
+        (!rhw && (fvf & DevFvf::PositionMask) != DevFvf::Xyz) ||
+        ts[static_cast<size_t>(TextureStageState::TexCoordIndex)] != 0 ||
+        ts[static_cast<size_t>(TextureStageState::TextureTransformFlags)] != 0) {
+        return false;
+    }
+    const uint8_t*               vertices = static_cast<const uint8_t*>(draw.userVertices);
+    uint32_t                     stride   = draw.userStride;
+    std::unique_lock<std::mutex> guard(m_objectLock, std::defer_lock);  // over buffer reads
+    if (vertices == nullptr) {
+        guard.lock();
+        const BufferObj* const stream = FindBuffer(m_state.streamSource);
+        stride = m_state.streamStride != 0 ? m_state.streamStride : FvfVertexSize(fvf);
+        const uint64_t from =
+            m_state.streamOffset + static_cast<uint64_t>(std::max(draw.baseVertex, 0)) * stride;
+        if (stream == nullptr || draw.baseVertex < 0 ||
+            from + 4ull * stride > stream->data.size()) {
+            return false;
+        }
+        vertices = stream->data.data() + from;
+    }
+    const uint32_t texOffset = (rhw ? 16u : 12u) + ((fvf & DevFvf::Normal) ? 12u : 0u) +
+                               ((fvf & DevFvf::Diffuse) ? 4u : 0u) +
+                               ((fvf & DevFvf::Specular) ? 4u : 0u);
+    if (stride < texOffset + 8) {
+        return false;
+    }
+    const Matrix worldViewProj = m_state.transforms[static_cast<size_t>(TransformType::World)] *
+                                 m_state.transforms[static_cast<size_t>(TransformType::View)] *
+                                 m_state.transforms[static_cast<size_t>(TransformType::Projection)];
+    const Viewport& vp = m_state.viewport;
+    // Screen positions in Direct3D's pixels (centres on whole numbers) and texel positions.
+    float screen[4][2], texel[4][2], w[4];
+    for (int i = 0; i < 4; ++i) {
+        float v[4], uv[2];
+        std::memcpy(v, vertices + i * stride, sizeof(float) * (rhw ? 4 : 3));
+        std::memcpy(uv, vertices + i * stride + texOffset, sizeof(uv));
+        if (rhw) {
+            screen[i][0] = v[0];
+            screen[i][1] = v[1];
+            w[i]         = v[3];
+        } else {
+            const Vec4 clip = Vec3Transform({v[0], v[1], v[2]}, worldViewProj);
+            if (!(clip.w > 0.0f)) {
+                return false;
+            }
+            screen[i][0] = static_cast<float>(vp.x) + (clip.x / clip.w + 1.0f) * 0.5f * vp.width;
+            screen[i][1] = static_cast<float>(vp.y) + (1.0f - clip.y / clip.w) * 0.5f * vp.height;
+            w[i]         = clip.w;
+        }
+        texel[i][0] = uv[0] * static_cast<float>(draw.texture0Width);
+        texel[i][1] = uv[1] * static_cast<float>(draw.texture0Height);
+    }
+    // A texel's worth of slack far below what an 8-bit filter weight can show.
+    constexpr float SLACK = 1.0f / 1024.0f;
+    for (int i = 1; i < 4; ++i) {
+        if (std::fabs(w[i] - w[0]) > SLACK * std::fabs(w[0])) {
+            return false;  // perspective: texels do not stay one to one across the quad
+        }
+    }
+    // Each axis: texel = ±pixel + offset at every corner, the offset putting a texel centre on
+    // every pixel centre (a half, give or take whole texels). Over the quad's triangles, which
+    // interpolate linearly between corners, the mapping then holds at every pixel.
+    for (int axis = 0; axis < 2; ++axis) {
+        bool mapped = false;
+        for (const float sign : {1.0f, -1.0f}) {
+            const float offset = texel[0][axis] - sign * screen[0][axis];
+            bool        holds  = true;
+            for (int i = 1; i < 4 && holds; ++i) {
+                holds = std::fabs(texel[i][axis] - sign * screen[i][axis] - offset) <= SLACK;
+            }
+            const float centre = offset - 0.5f;
+            if (holds && std::fabs(centre - std::round(centre)) <= SLACK) {
+                mapped = true;
+                break;
+            }
+        }
+        if (!mapped) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CRenderDevice::FlushQuads() {

@@ -221,6 +221,32 @@ TEST_F(RenderDeviceGL, TexturedQuadWithBlendAndAlphaTest) {
     ExpectBox(pixels, red, 0x800000, "texture alpha x diffuse alpha");
 }
 
+// A quad drawn texel for texel reads its texels as they are, whatever the filter; the next draw
+// that stretches them is filtered as the state asks again.
+TEST_F(RenderDeviceGL, LinearFilteringHoldsExceptTexelForTexel) {
+    const std::vector<uint32_t> stripes = {0xFF000000, 0xFFFFFFFF, 0xFF000000, 0xFFFFFFFF};
+    const TextureId             texture = MakeTexture(4, 1, stripes);
+    const TextureId             copy    = MakeTexture(4, 1, stripes);
+    Begin(0xFF000080);
+    m_device->SetTexture(0, texture);
+    m_device->SetSamplerState(0, SamplerState::MinFilter, DevFilter::Linear);
+    m_device->SetSamplerState(0, SamplerState::MagFilter, DevFilter::Linear);
+    DrawQuad(8, 8, 12, 9, 0xFFFFFFFF);
+    m_device->SetTexture(0, copy);        // a draw of its own, in the same state
+    DrawQuad(8, 16, 24, 17, 0xFFFFFFFF);  // four pixels a texel
+    const std::vector<uint32_t> pixels = Pixels();
+    for (uint32_t x = 0; x < 4; ++x) {
+        ExpectBox(pixels, {8 + x, 8, 9 + x, 9}, x % 2 == 0 ? 0x000000 : 0xFFFFFF, "texel for texel",
+                  0);
+    }
+    int greys = 0;
+    for (uint32_t x = 8; x < 24; ++x) {
+        const uint32_t level = pixels[16 * W + x] & 0xFF;
+        greys += level > 0x20 && level < 0xE0 ? 1 : 0;
+    }
+    EXPECT_GE(greys, 4) << "stretched texels blend";
+}
+
 TEST_F(RenderDeviceGL, TextureStageOperations) {
     const TextureId texture = MakeTexture(1, 1, {0xFFC0C0C0});
     m_device->SetRenderState(RenderState::TextureFactor, 0xFF8080FF);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/RenderDeviceRecording.h"
 
@@ -204,6 +205,96 @@ TEST(RenderDevice, BlendPaletteEntryZeroIsTheWorldTransform) {
     EXPECT_EQ(device.GetWorldMatrix(0).m[3][2], 3.0f);
     device.SetWorldMatrix(DEV_MAX_BLEND_MATRICES, moved);  // past the palette: ignored
     EXPECT_EQ(device.GetCalls().back().a, 256u + 7u);
+}
+
+// Quads drawn texel for texel sample with nearest on the GL: the check must take the engine's
+// half-pixel corners, mirrors, parts of a texture and the 2D projection, and refuse any quad
+// whose pixels would blend texels.
+TEST(RenderDevice, OnlyQuadsDrawnTexelForTexelAreTexelExact) {
+    struct Corner {
+        float x, y, z, rhw;
+        float u, v;
+    };
+    struct Case {
+        const char* name;
+        float       x0, y0, x1, y1;  // corners, pixels
+        float       u0, v0, u1, v1;
+        bool        screen;  // vertices in pixels with rhw, else through the transforms
+        bool        perspective;
+        float       farRhw;  // the right corners' rhw
+        bool        texTransform;
+        bool        exact;
+    };
+    const Case cases[] = {
+        {"one to one", 9.5f, 19.5f, 25.5f, 35.5f, 0, 0, 1, 1, true, false, 1, false, true},
+        {"part of the texture", 9.5f, 19.5f, 17.5f, 27.5f, 0.25f, 0.25f, 0.75f, 0.75f, true, false,
+         1, false, true},
+        {"mirrored", 9.5f, 19.5f, 25.5f, 35.5f, 1, 0, 0, 1, true, false, 1, false, true},
+        {"half a pixel off", 10, 20, 26, 36, 0, 0, 1, 1, true, false, 1, false, false},
+        {"twice the size", 9.5f, 19.5f, 41.5f, 51.5f, 0, 0, 1, 1, true, false, 1, false, false},
+        {"squeezed across", 9.5f, 19.5f, 25.5f, 27.5f, 0, 0, 1, 1, true, false, 1, false, false},
+        {"rhw differs", 9.5f, 19.5f, 25.5f, 35.5f, 0, 0, 1, 1, true, false, 0.5f, false, false},
+        {"texture transform", 9.5f, 19.5f, 25.5f, 35.5f, 0, 0, 1, 1, true, false, 1, true, false},
+        {"2D projection", 99.5f, 199.5f, 115.5f, 215.5f, 0, 0, 1, 1, false, false, 1, false, true},
+        {"2D projection, off", 100, 200, 116, 216, 0, 0, 1, 1, false, false, 1, false, false},
+        {"through a perspective camera", 99.5f, 199.5f, 115.5f, 215.5f, 0, 0, 1, 1, false, true, 1,
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRecordingDevice device;
+        device.SetMergeQuads(true);
+        const TextureId texture = device.CreateTexture({16, 16, 1, TexFormat::A8R8G8B8, 0});
+        device.SetTexture(0, texture);
+        const uint32_t position = c.screen ? DevFvf::XyzRhw : DevFvf::Xyz;
+        device.SetFvf(position | DevFvf::Tex1);
+        device.SetTransform(TransformType::Projection,
+                            c.perspective ? MatrixPerspectiveFovLH(1.0f, 4.0f / 3.0f, 1, 100)
+                                          : MatrixOrthoOffCenterLH(0, 800, 600, 0, 0, 1));
+        if (c.perspective) {
+            device.SetTransform(TransformType::World, MatrixTranslation(0, 0, 300));
+        }
+        device.SetTextureStageState(0, TextureStageState::TextureTransformFlags,
+                                    c.texTransform ? 2u : 0u);
+        const Corner strip[4] = {{c.x0, c.y0, 0.5f, 1, c.u0, c.v0},
+                                 {c.x1, c.y0, 0.5f, c.farRhw, c.u1, c.v0},
+                                 {c.x0, c.y1, 0.5f, 1, c.u0, c.v1},
+                                 {c.x1, c.y1, 0.5f, c.farRhw, c.u1, c.v1}};
+        // Without rhw the vertex is three floats and the texture coordinates follow.
+        std::vector<float> vertices;
+        for (const Corner& corner : strip) {
+            vertices.insert(vertices.end(), {corner.x, corner.y, corner.z});
+            if (c.screen) {
+                vertices.push_back(corner.rhw);
+            }
+            vertices.insert(vertices.end(), {corner.u, corner.v});
+        }
+        const uint32_t stride = (c.screen ? 6 : 5) * sizeof(float);
+        ASSERT_EQ(device.BeginScene(), DevResult::Ok);
+        device.DrawPrimitiveUp(PrimitiveType::TriangleStrip, 2, vertices.data(), stride);
+        device.EndScene();
+        EXPECT_EQ(device.GetDrawCount(), 1u);
+        EXPECT_EQ(device.GetTexelExactDraws(), c.exact ? 1u : 0u);
+
+        // From a vertex buffer the same, and joined to a quad that is not, no longer.
+        const BufferId buffer = device.CreateVertexBuffer(8 * stride, 0);
+        auto* const    locked = static_cast<uint8_t*>(device.LockBuffer(buffer, 0, 8 * stride, 0));
+        ASSERT_NE(locked, nullptr);
+        std::memcpy(locked, vertices.data(), 4 * stride);
+        std::memcpy(locked + 4 * stride, vertices.data(), 4 * stride);
+        reinterpret_cast<float*>(locked + 4 * stride)[0] += 0.25f;  // its first corner moved
+        device.UnlockBuffer(buffer);
+        device.SetStreamSource(buffer, 0, stride);
+        ASSERT_EQ(device.BeginScene(), DevResult::Ok);
+        device.DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+        device.SetTexture(0, 0);  // draws it alone
+        device.SetTexture(0, texture);
+        device.DrawPrimitive(PrimitiveType::TriangleStrip, 0, 2);
+        device.DrawPrimitive(PrimitiveType::TriangleStrip, 4, 2);
+        device.EndScene();
+        EXPECT_EQ(device.GetDrawCount(), 3u);
+        EXPECT_EQ(device.GetTexelExactDraws(), c.exact ? 2u : 0u);
+    }
 }
 
 }  // namespace
