@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@
 #include "testserver/TestServerProcess.h"
 
 namespace {
+
+// A step that expects the server to have logged `line`: its output comes in on a thread of its
+// own, a moment after its reply.
+std::function<void()> Logged(CTestServer& server, const char* line) {
+    return [&server, line] {
+        EXPECT_TRUE(server.WaitForOutput(line, 5000)) << line << "\n" << server.GetOutput();
+    };
+}
 
 class MallPaymentWalk : public CStopsWalk {};
 
@@ -65,12 +74,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         return shop() != nullptr && shop()->GetDialog(ShopDialog::Buy) == nullptr &&
                shop()->GetDialog(ShopDialog::ShoppingBag) == nullptr && calm();
     };
-    const auto left = [&](const char* m) { return closed() && LabelText("Mmine") == m; };
-    const auto logged = [&server](const char* line) {
-        return [&server, line] {
-            EXPECT_NE(server.GetOutput().find(line), std::string::npos) << server.GetOutput();
-        };
-    };
+    const auto left       = [&](const char* m) { return closed() && LabelText("Mmine") == m; };
     const auto gridFilled = [&] {
         const ItemList* const list = shop() != nullptr ? shop()->GetShownList() : nullptr;
         if (list == nullptr) {
@@ -119,7 +123,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         // No H coins: the M coins pay it all.
         {nullptr, [&] { return boxed("H币"); }, {Click("Dialog-Cancel")}},
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
-        {nullptr, [&] { return left("2745"); }, {logged("mall buy 32: 0, 2745 M")}},
+        {nullptr, [&] { return left("2745"); }, {Logged(server, "mall buy 32: 0, 2745 M")}},
         {nullptr, [&] { return boxed("无法再次使用伙伴打折"); }, {Click("Dialog-Close")}},
         // The trousers at their price now, 150 M for 30 days, paid with the 1000 M voucher.
         {nullptr, calm, {Click("under")}},
@@ -138,7 +142,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
          {Click("Dialog-OK")}},
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
         {nullptr, [&] { return left("2745"); },
-         {logged("mall buy 43: 0, 2745 M"), Click("buynormal_1")}},
+         {Logged(server, "mall buy 43: 0, 2745 M"), Click("buynormal_1")}},
         {nullptr, buying, {Click("payment")}},
         {nullptr, shown("payment_list"), {[] { ClickRow("payment_list", 2); }}},
         {nullptr, shown("djq"),
@@ -161,7 +165,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
           Click("ok")}},
         {nullptr, [&] { return boxed("购买成功 请去我的小屋查收"); }, {Click("Dialog-Close")}},
         {nullptr, [&] { return left("1791"); },
-         {logged("mall list 3: 0, 1791 M"), Click("Shop_29")}},
+         {Logged(server, "mall list 3: 0, 1791 M"), Click("Shop_29")}},
         {nullptr, flashOpen, {Click("SpecialBuy")}},
         {nullptr, buying, {[] { EXPECT_EQ(LabelText("M_count"), "1311 M"); }, Click("ok")}},
         {nullptr, [&] { return boxed("是否要立即穿戴"); }, {Click("Dialog-Yes")}},
@@ -171,7 +175,7 @@ TEST_F(MallPaymentWalk, TheBalanceFallsByWhatTheDialogsSay) {
         {nullptr, [&] { return left("831") && flashOpen(); }, {Click("SpecialBuy")}},
         {nullptr, buying, {Click("ok")}},
         {nullptr, [&] { return boxed("每人限购2件，请等待下件商品"); }, {Click("Dialog-Close")}},
-        {nullptr, [&] { return left("831"); }, {logged("mall flash buy 50: -103, 831 M")}},
+        {nullptr, [&] { return left("831"); }, {Logged(server, "mall flash buy 50: -103, 831 M")}},
     };
     // clang-format on
     CHallApproach approach;
@@ -229,11 +233,7 @@ TEST_F(MallPaymentWalk, ASoldOutFlashSaleRefusesItsPurchaseAndItsGift) {
          {Click("PlayerName"), [] { PushText("小白"); }, Click("ok")}},
         {nullptr, [&] { return boxed(SOLD_OUT); }, {Click("Dialog-Close")}},
         {nullptr, [&] { return shop() != nullptr && LabelText("Mmine") == "3000" && calm(); },
-         {[&server] {
-             const std::string& log = server.GetOutput();
-             EXPECT_NE(log.find("mall flash buy 50: -102, 3000 M"), std::string::npos) << log;
-             EXPECT_NE(log.find("mall flash gift 50: -102, 3000 M"), std::string::npos) << log;
-         }}},
+         {Logged(server, "mall flash buy 50: -102, 3000 M"), Logged(server, "mall flash gift 50: -102, 3000 M")}},
     };
     // clang-format on
     CHallApproach approach;
@@ -260,23 +260,26 @@ TEST_F(MallPaymentWalk, TheTreasureHousesRefreshCostsWhatItsBoxSays) {
         return Shown("WinMainNoticeOK2") && ControlTakesClicks("Noticeokok2") &&
                LabelText("NoticeokTip21") == "刷新需要消耗100M币";
     };
-    const auto logged = [&server](const char* line) {
-        return [&server, line] {
-            EXPECT_NE(server.GetOutput().find(line), std::string::npos) << server.GetOutput();
-        };
-    };
     // clang-format off
     const std::vector<Stop> STOPS = {
         {nullptr, [&] { return HallSquareArrived() && calm(); }, {Click("hallrank")}},
         {nullptr, [&] { return Shown("Apply_Pop3") && calm(); }, {Click("Apply_Pop3")}},
         {nullptr, open("RefineCheck"), {Click("RefineCheck")}},
-        {nullptr, open("Refresh"), {Click("Refresh")}},
+        // The board has come (its login days read) before the refresh is priced, and the
+        // first refresh is paid before the second is asked for: the button takes clicks
+        // throughout.
+        {nullptr, [&] { return open("Refresh")() && LabelText("numday") == "012"; },
+         {Click("Refresh")}},
         {nullptr, asked, {Click("Noticeokok2")}},
-        {nullptr, open("Refresh"),
-         {logged("treasure refresh: 0, 100 M"), Click("Refresh")}},
+        {nullptr,
+         [&] {
+             return open("Refresh")() &&
+                    server.GetOutput().find("treasure refresh: 0, 100 M") != std::string::npos;
+         },
+         {Click("Refresh")}},
         {nullptr, asked, {Click("Noticeokok2")}},
         {nullptr, [&] { return Shown("WinMainDevil1") && ControlTakesClicks("Devilok1"); },
-         {logged("treasure refresh: -1")}},
+         {Logged(server, "treasure refresh: -1")}},
     };
     // clang-format on
     CHallApproach approach;
