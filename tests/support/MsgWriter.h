@@ -48,6 +48,12 @@ public:
         m_msg.Clear();
         return m_msg;
     }
+    // A copy of the message, read from the start, for a writer a table of cases holds.
+    CMsg Copy() const {
+        CMsg msg = m_msg;
+        msg.Clear();
+        return msg;
+    }
     // The body's bytes, as a capture of what was sent holds them.
     std::vector<uint8_t> Body() const {
         return {m_msg.GetBody(), m_msg.GetBody() + m_msg.GetBodySize()};
@@ -60,13 +66,7 @@ public:
         return msg;
     }
     // The same body cut short by `count` bytes.
-    CMsg Truncated(size_t count) const {
-        CMsg         cut(m_msg.GetID());
-        const size_t keep = m_msg.GetBodySize() > count ? m_msg.GetBodySize() - count : 0;
-        cut.WriteData(m_msg.GetBody(), keep);
-        cut.Clear();
-        return cut;
-    }
+    CMsg Truncated(size_t count) const;
 
 private:
     MsgWriter& Raw(const void* data, size_t count) {
@@ -83,6 +83,19 @@ private:
 
     CMsg m_msg;
 };
+
+// The message `whole` cut short by `count` bytes, for a reply that ends inside a field.
+inline CMsg CutShort(const CMsg& whole, size_t count) {
+    CMsg         cut(whole.GetID());
+    const size_t keep = whole.GetBodySize() > count ? whole.GetBodySize() - count : 0;
+    cut.WriteData(whole.GetBody(), keep);
+    cut.Clear();
+    return cut;
+}
+
+inline CMsg MsgWriter::Truncated(size_t count) const {
+    return CutShort(m_msg, count);
+}
 
 // A message of 32-bit integers only, the commonest reply.
 inline CMsg IntsMsg(uint16_t id, std::initializer_list<int32_t> values) {
