@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "net/Msg.h"
@@ -17,6 +18,8 @@ class MsgWriter {
 public:
     explicit MsgWriter(uint16_t id) : m_msg(id) {}
     MsgWriter() = default;  // a body alone, to compare with what a test saw sent
+    // Writes on after the fields of a message made elsewhere, e.g. a shared fixture's reply.
+    explicit MsgWriter(CMsg start) : m_msg(std::move(start)) {}
 
     MsgWriter& u8(uint8_t v) { return Raw(&v, 1); }
     MsgWriter& u16(uint16_t v) { return Raw(&v, 2); }
