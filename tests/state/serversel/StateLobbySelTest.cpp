@@ -279,11 +279,11 @@ TEST_F(StateLobbySel, AMatchServerGoesToItsRankingPageWithoutAnEntry) {
 
 TEST_F(StateLobbySel, ServerNamesLabelTheButtonsAndBackReturnsToTheLogin) {
     Enter();
-    CMsg names(MSG_SERVER_NAMES);
+    MsgWriter names(MSG_SERVER_NAMES);
     for (int i = 0; i < CStateLobbySel::SERVER_NAMES; ++i) {
-        names << (i == 0 ? std::string("Star") : std::string());
+        names.str(i == 0 ? "Star" : "");
     }
-    Deliver(names);
+    Deliver(names.Get());
     Deliver(CMsg(MSG_SERVER_NAMES));  // short: ignored
     Serve(THREE_CHANNELS);
     EXPECT_EQ(Check("Server0")->GetText(), "Star");
