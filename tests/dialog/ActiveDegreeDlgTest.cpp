@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/LayerControls.h"
@@ -14,28 +15,6 @@
 #include "net/MsgIds.h"
 
 namespace {
-
-// Little-endian fields of a message body, in the order of the wire.
-struct HubBody {
-    CMsg msg;
-    explicit HubBody(uint16_t id) : msg(id) {}
-    HubBody& I32(int32_t v) {
-        msg.WriteData(&v, 4);
-        return *this;
-    }
-    HubBody& U16(uint16_t v) {
-        msg.WriteData(&v, 2);
-        return *this;
-    }
-    HubBody& U8(uint8_t v) {
-        msg.WriteData(&v, 1);
-        return *this;
-    }
-    HubBody& Str(const std::string& gbk) {
-        msg << gbk;
-        return *this;
-    }
-};
 
 TEST(ActivityHubRules, TheLevelWalkStopsAtAThresholdEqualToTheExperienceAndAtTheTop) {
     const int32_t t5 = hub::Threshold(5);
@@ -97,13 +76,13 @@ TEST(ActivityHubRules, EachStateServesItsOwnReminders) {
 }
 
 TEST(ActivityHubRules, TheSummaryIsReadFromItsFieldsAndAShortOneChangesNothing) {
-    HubBody body(MSG_ACTIVE_DEGREE_INFO);
-    body.I32(0).I32(8200).U16(22);
+    MsgWriter body(MSG_ACTIVE_DEGREE_INFO);
+    body.i32(0).i32(8200).u16(22);
     for (uint8_t count : {2, 3, 9, 1, 2, 0, 4, 5}) {
-        body.U8(count);
+        body.u8(count);
     }
-    body.I32(185).Str(std::string(200, 'x')).I32(16).I32(4);
-    const std::optional<hub::Summary> summary = hub::ReadSummary(body.msg);
+    body.i32(185).str(std::string(200, 'x')).i32(16).i32(4);
+    const std::optional<hub::Summary> summary = hub::ReadSummary(body.Get());
     ASSERT_TRUE(summary.has_value());
     EXPECT_EQ(summary->experience, 8200);
     EXPECT_EQ(summary->level, 22);
@@ -113,26 +92,26 @@ TEST(ActivityHubRules, TheSummaryIsReadFromItsFieldsAndAShortOneChangesNothing) 
     EXPECT_EQ(summary->stageA, 16);
     EXPECT_EQ(summary->stageB, 4);
 
-    HubBody refused(MSG_ACTIVE_DEGREE_INFO);
-    refused.I32(1);
-    EXPECT_FALSE(hub::ReadSummary(refused.msg).has_value());
-    HubBody shorter(MSG_ACTIVE_DEGREE_INFO);
-    shorter.I32(0).I32(8200).U16(22).U8(1);
-    EXPECT_FALSE(hub::ReadSummary(shorter.msg).has_value());
+    MsgWriter refused(MSG_ACTIVE_DEGREE_INFO);
+    refused.i32(1);
+    EXPECT_FALSE(hub::ReadSummary(refused.Get()).has_value());
+    MsgWriter shorter(MSG_ACTIVE_DEGREE_INFO);
+    shorter.i32(0).i32(8200).u16(22).u8(1);
+    EXPECT_FALSE(hub::ReadSummary(shorter.Get()).has_value());
 
-    HubBody offer(MSG_FLASH_SALE_INFO);
-    offer.I32(0).U8(7);
+    MsgWriter offer(MSG_FLASH_SALE_INFO);
+    offer.i32(0).u8(7);
     for (int32_t v : {49, 12, 2, 50, 300, 50, 30, 1, 480}) {
-        offer.I32(v);
+        offer.i32(v);
     }
-    const std::optional<hub::Offer> read = hub::ReadOffer(offer.msg);
+    const std::optional<hub::Offer> read = hub::ReadOffer(offer.Get());
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->product, 49u);
     EXPECT_EQ(read->remaining, 12u);
     EXPECT_EQ(read->specialPrice, 300u) << "the fifth value";
-    HubBody none(MSG_FLASH_SALE_INFO);
-    none.I32(0).U8(8);
-    ASSERT_TRUE(hub::ReadOffer(none.msg).has_value()) << "no offer carries no fields";
+    MsgWriter none(MSG_FLASH_SALE_INFO);
+    none.i32(0).u8(8);
+    ASSERT_TRUE(hub::ReadOffer(none.Get()).has_value()) << "no offer carries no fields";
 }
 
 // The hub on the sample layout, in the state manager's first slot, on a hand-driven clock.
@@ -153,10 +132,7 @@ protected:
         }
         return hub;
     }
-    void Feed(CActiveDegreeDlg& hub, HubBody& body) {
-        body.msg.Clear();
-        hub.OnMsg(&body.msg);
-    }
+    void Feed(CActiveDegreeDlg& hub, MsgWriter& body) { hub.OnMsg(&body.Get()); }
     void Advance(CActiveDegreeDlg& hub, uint32_t ms, uint32_t step = 100) {
         for (uint32_t t = 0; t < ms; t += step) {
             m_now += step;
@@ -192,12 +168,12 @@ TEST_F(ActivityHub, ItAsksForItsDataAndShowsTheLevelTheRemindersAndTheMatch) {
     EXPECT_FALSE(layerctl::IsEnabled("Btn3"));
     EXPECT_FALSE(layerctl::IsVisible("GoShopping"));
 
-    HubBody summary(MSG_ACTIVE_DEGREE_INFO);
-    summary.I32(0).I32(hub::Threshold(194)).U16(194);
+    MsgWriter summary(MSG_ACTIVE_DEGREE_INFO);
+    summary.i32(0).i32(hub::Threshold(194)).u16(194);
     for (uint8_t count : {2, 3, 9, 1, 2, 0, 4, 5}) {
-        summary.U8(count);
+        summary.u8(count);
     }
-    summary.I32(185).Str(Gbk("周末%s擂台")).I32(16).I32(4);
+    summary.i32(185).str(Gbk("周末%s擂台")).i32(16).i32(4);
     Feed(*hub, summary);
     EXPECT_EQ(Label("Level"), "195") << "the experience equals the threshold: index 194 stays";
     EXPECT_EQ(Label("EXP"), "0");
@@ -216,12 +192,12 @@ TEST_F(ActivityHub, ItAsksForItsDataAndShowsTheLevelTheRemindersAndTheMatch) {
     list->GetCellText(2, 1, &text);
     EXPECT_EQ(text, Gbk("最火爆场次为周末%s擂台")) << "the name is text, never a format";
 
-    HubBody top(MSG_ACTIVE_DEGREE_INFO);
-    top.I32(0).I32(INT32_MAX).U16(65535);
+    MsgWriter top(MSG_ACTIVE_DEGREE_INFO);
+    top.i32(0).i32(INT32_MAX).u16(65535);
     for (int i = 0; i < 8; ++i) {
-        top.U8(0);
+        top.u8(0);
     }
-    top.I32(-1).Str("").I32(0).I32(0);
+    top.i32(-1).str("").i32(0).i32(0);
     Feed(*hub, top);
     EXPECT_EQ(hub->GetLevelIndex(), 198);
     EXPECT_EQ(Label("Level"), "S4");
@@ -235,20 +211,20 @@ TEST_F(ActivityHub, EveryMaterialListRecountsTheSynthesesFromNothing) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
     const auto materials = [](std::initializer_list<std::pair<uint8_t, uint8_t>> pairs) {
-        HubBody body(MSG_REFINE_INFO);
-        body.U8(0).U8(static_cast<uint8_t>(pairs.size()));
+        MsgWriter body(MSG_REFINE_INFO);
+        body.u8(0).u8(static_cast<uint8_t>(pairs.size()));
         for (const auto& [kind, count] : pairs) {
-            body.U8(kind).U8(count);
+            body.u8(kind).u8(count);
         }
         return body;
     };
-    HubBody six = materials({{25, 6}, {40, 9}, {255, 3}, {27, 200}});  // past the kinds: left out
+    MsgWriter six = materials({{25, 6}, {40, 9}, {255, 3}, {27, 200}});  // past the kinds: left out
     Feed(*hub, six);
     const uint8_t first = hub->GetSynthesisCount();
     EXPECT_GE(first, 1) << "six friend badges make a recipe";
     Feed(*hub, six);
     EXPECT_EQ(hub->GetSynthesisCount(), first) << "counted again from 0, not added";
-    HubBody none = materials({});
+    MsgWriter none = materials({});
     Feed(*hub, none);
     EXPECT_EQ(hub->GetSynthesisCount(), 0);
     EXPECT_EQ(Label("MsgBoxInfo7"), Gbk("您有0件物品可以进行合成"));
@@ -265,10 +241,10 @@ TEST_F(ActivityHub, TheTabsRotateEveryFiveSecondsOverTwoWithoutAnOfferAndThreeWi
     EXPECT_EQ(marked, (std::vector<int32_t>{2, 1, 2, 1}));
     EXPECT_FALSE(layerctl::IsVisible("Time"));
 
-    HubBody offer(MSG_FLASH_SALE_INFO);
-    offer.I32(0).U8(7);
+    MsgWriter offer(MSG_FLASH_SALE_INFO);
+    offer.i32(0).u8(7);
     for (int32_t v : {49, 12, 2, 50, 300, 50, 30, 1, 480}) {
-        offer.I32(v);
+        offer.i32(v);
     }
     Feed(*hub, offer);
     marked.clear();
@@ -285,8 +261,8 @@ TEST_F(ActivityHub, TheTabsRotateEveryFiveSecondsOverTwoWithoutAnOfferAndThreeWi
 TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecondPoll) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
-    HubBody state(MSG_FLASH_SALE_STATE);
-    state.I32(0).U8(3).I32(-2);  // the absolute value counts
+    MsgWriter state(MSG_FLASH_SALE_STATE);
+    state.i32(0).u8(3).i32(-2);  // the absolute value counts
     Feed(*hub, state);
     m_sent.clear();
     Advance(*hub, 2900);
@@ -295,8 +271,8 @@ TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecond
     Advance(*hub, 2100);  // run out at 3 s; frames every 100 ms until 5 s
     EXPECT_EQ(Sent(MSG_FLASH_SALE_POLL), 3u) << "at 3, 4 and 5 s, not every frame";
 
-    HubBody ended(MSG_FLASH_SALE_STATE);
-    ended.I32(0).U8(8);
+    MsgWriter ended(MSG_FLASH_SALE_STATE);
+    ended.i32(0).u8(8);
     Feed(*hub, ended);
     EXPECT_EQ(Sent(MSG_FLASH_SALE_PHASE_SEEN), 1u) << "a new phase asks for the offer";
     m_sent.clear();
@@ -309,8 +285,8 @@ TEST_F(ActivityHub, ARunOutCountdownAsksAtMostOnceASecondBesidesTheFifteenSecond
 TEST_F(ActivityHub, TheLeastCountdownTheWireHoldsShowsTheLongestOne) {
     CActiveDegreeDlg* const hub = Open();
     ASSERT_NE(hub, nullptr);
-    HubBody state(MSG_FLASH_SALE_STATE);
-    state.I32(0).U8(3).I32(INT32_MIN);
+    MsgWriter state(MSG_FLASH_SALE_STATE);
+    state.i32(0).u8(3).i32(INT32_MIN);
     Feed(*hub, state);
     Advance(*hub, 100);
     EXPECT_EQ(Label("Time"), "596523:14:07") << "2147483647 s, as its magnitude has no int32";

@@ -13,6 +13,7 @@
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -73,11 +74,7 @@ protected:
         m_sentFlags.clear();
     }
     void Deliver(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(id, ints);
         m_dialog.OnMsg(&msg);
         m_ui.Update();
     }

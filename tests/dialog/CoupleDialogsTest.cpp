@@ -470,20 +470,16 @@ TEST_F(CoupleDialogs, BadgesNeedAPickAndNameTheBadgeInTheirAnswers) {
                  {-1, 0, "该徽章未获得"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        CMsg msg(MSG_BADGE_EQUIPPED);
-        msg.WriteData(&c.code, 4);
+        MsgWriter msg(MSG_BADGE_EQUIPPED);
+        msg.i32(c.code);
         if (c.code == -6) {
-            msg.WriteData(&c.badge, 4);
+            msg.i32(c.badge);
         }
-        Deliver(msg);
+        Deliver(msg.Get());
         EXPECT_EQ(BoxText(), c.text);
     }
     m_sent.clear();
-    CMsg          worn(MSG_BADGE_EQUIPPED);
-    const int32_t ok = 0, code = 100163;
-    worn.WriteData(&ok, 4).WriteData(&code, 4);
-    MsgWriteByte(worn, 1);
-    Deliver(worn);
+    Deliver(MsgWriter(MSG_BADGE_EQUIPPED).i32(0).i32(100163).u8(1).Get());
     EXPECT_EQ(BoxText(), "徽章装备成功!");
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_BADGE_REQUEST});
 }

@@ -201,15 +201,9 @@ TEST_F(DailyTask, AnswersSayWhatTheServerDid) {
     dialog.OnSubmit();
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_TASK_ACCEPT, MSG_TASK_SUBMIT}));
     sent.clear();
-    CMsg refused = IntsMsg(MSG_TASK_SUBMIT_ACK, {2});
-    MsgWriteByte(refused, 0);
-    refused.Clear();
-    dialog.OnMsg(&refused);
+    dialog.OnMsg(&MsgWriter(MSG_TASK_SUBMIT_ACK).i32(2).u8(0).Get());
     EXPECT_EQ(BoxText(), "任务已经完成，不能重复接受．");
-    CMsg done = IntsMsg(MSG_TASK_SUBMIT_ACK, {0});
-    MsgWriteByte(done, 1);
-    done.Clear();
-    dialog.OnMsg(&done);
+    dialog.OnMsg(&MsgWriter(MSG_TASK_SUBMIT_ACK).i32(0).u8(1).Get());
     EXPECT_EQ(Text("NoticeInfo"), "任务完成,获得物品【vudu】,请到兑换界面查看.");
     EXPECT_FALSE(Shown("WinDailyTask"));
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_TASK_MARKS_REQUEST, MSG_PLAYER_INFO_REQUEST}));
@@ -390,25 +384,14 @@ TEST_F(Activity, PrizesWrapExchangeAndTheWonPrizeIsTheExchangedActivitys) {
     std::memcpy(fields, sent[0].GetBody(), sizeof fields);
     EXPECT_EQ(std::vector<int32_t>(fields, fields + 3), (std::vector<int32_t>{1, 2, 2}));
 
-    CMsg          won(MSG_ACT_PRIZE_WON);
-    const int32_t zero = 0;
-    won.WriteData(&zero, 4);
-    won << std::string(70, 'a');
-    won.Clear();
-    dialog.OnMsg(&won);
+    dialog.OnMsg(&MsgWriter(MSG_ACT_PRIZE_WON).i32(0).str(std::string(70, 'a')).Get());
     EXPECT_EQ(dialog.GetWonItem(), 200012) << "the second activity's prize, not the first's";
     EXPECT_EQ(dialog.GetPrizeName().size(), 63u);
 
     // Every exchange answer asks for the counts again, a refusal too.
     for (const int32_t result : {0, 1, -3, 7}) {
         sent.clear();
-        CMsg msg(MSG_ACT_PRIZE_CHOICE_ACK);
-        msg.WriteData(&result, 4);
-        const int32_t kind = 2;
-        msg.WriteData(&kind, 4);
-        msg << "x";
-        msg.Clear();
-        dialog.OnMsg(&msg);
+        dialog.OnMsg(&MsgWriter(MSG_ACT_PRIZE_CHOICE_ACK).i32(result).i32(2).str("x").Get());
         EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ACT_PROGRESS_REQUEST}) << result;
     }
     EXPECT_EQ(BoxText(), "您今天已经兑换过了奖品，请明天兑换吧~");
@@ -526,25 +509,18 @@ TEST_F(DailyLoop, TheRankRewardTextFollowsThePackChosenLast) {
     dialog.OnMsg(&ok);
     EXPECT_EQ(BoxText(), "恭喜您获得了优胜礼包！请去邮件中查收礼包！");
 
-    CMsg          list(MSG_RANK_REWARD_LIST);
-    const int32_t result = 0;
-    list.WriteData(&result, 4);
+    MsgWriter list(MSG_RANK_REWARD_LIST);
+    list.i32(0);
     for (int32_t i = 0; i < CRankRewardDlg::ENTRIES; ++i) {
-        const int32_t code  = 1101 + i;
-        const int16_t count = -1, days = static_cast<int16_t>(i == 0 ? -1 : 30);
-        char          name[51] = {};
-        std::memset(name, 'n', sizeof name);  // no terminator: cut at 50
-        list.WriteData(&code, 4).WriteData(&count, 2).WriteData(&days, 2).WriteData(name, 51);
+        list.i32(1101 + i).i16(-1).i16(static_cast<int16_t>(i == 0 ? -1 : 30));
+        list.bytes(std::vector<uint8_t>(51, 'n'));  // a name field with no terminator: cut at 50
     }
-    list.Clear();
-    dialog.OnMsg(&list);
+    dialog.OnMsg(&list.Get());
     EXPECT_EQ(dialog.GetEntries()[5].code, 1106);
     EXPECT_EQ(dialog.GetEntries()[0].name.size(), 50u);
     EXPECT_EQ(dialog.GetEntries()[0].days, -1);
-    CMsg shortList(MSG_RANK_REWARD_LIST);
-    shortList.WriteData(list.GetBody(), list.GetBodySize() - 1);
-    shortList.Clear();
-    const int32_t before = dialog.GetEntries()[1].code;
+    CMsg          shortList = list.Truncated(1);
+    const int32_t before    = dialog.GetEntries()[1].code;
     dialog.OnMsg(&shortList);
     EXPECT_EQ(dialog.GetEntries()[1].code, before) << "a short list changes nothing";
 }

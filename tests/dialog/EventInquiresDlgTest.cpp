@@ -9,6 +9,7 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "StateMgr.h"
 #include "dialog/LayerControls.h"
@@ -17,30 +18,13 @@
 
 namespace {
 
-struct InquiryWire {
-    CMsg msg;
-    explicit InquiryWire(uint16_t id) : msg(id) {}
-    InquiryWire& I32(int32_t v) {
-        msg.WriteData(&v, 4);
-        return *this;
-    }
-    InquiryWire& U8(uint8_t v) {
-        msg.WriteData(&v, 1);
-        return *this;
-    }
-    InquiryWire& Str(const std::string& gbk) {
-        msg << gbk;
-        return *this;
-    }
-};
-
 // `count` contests 1..count as the server sends them, red "R<k>" against blue "B<k>".
-InquiryWire Contests(int32_t count, int32_t state = 0, int32_t declared = INT32_MIN) {
-    InquiryWire w(MSG_EVENT_CONTEST_LIST);
-    w.I32(600).I32(0).I32(declared == INT32_MIN ? count : declared);
+MsgWriter Contests(int32_t count, int32_t state = 0, int32_t declared = INT32_MIN) {
+    MsgWriter w(MSG_EVENT_CONTEST_LIST);
+    w.i32(600).i32(0).i32(declared == INT32_MIN ? count : declared);
     for (int32_t k = 1; k <= count; ++k) {
-        w.I32(k).Str("R" + std::to_string(k)).Str("B" + std::to_string(k)).Str("n");
-        w.I32(60 * k).I32(state).I32(100).I32(10).Str("");
+        w.i32(k).str("R" + std::to_string(k)).str("B" + std::to_string(k)).str("n");
+        w.i32(60 * k).i32(state).i32(100).i32(10).str("");
     }
     return w;
 }
@@ -105,8 +89,8 @@ TEST(EventInquiryRules, TimesFlowersAndAnswers) {
 }
 
 TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
-    InquiryWire big  = Contests(130);
-    const auto  list = eventinq::ReadContestList(big.msg);
+    MsgWriter  big  = Contests(130);
+    const auto list = eventinq::ReadContestList(big.Get());
     ASSERT_TRUE(list.has_value());
     ASSERT_EQ(list->contests.size(), 128u);
     EXPECT_EQ(list->contests[127].id, 1) << "the first received is filed last";
@@ -115,7 +99,7 @@ TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
 
     const struct {
         const char* name;
-        InquiryWire wire;
+        MsgWriter   wire;
     } bad[] = {
         {"a negative count", Contests(0, 0, -1)},
         {"more entries than the body", Contests(2, 0, 3)},
@@ -123,8 +107,7 @@ TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.name);
-        CMsg msg = b.wire.msg;
-        msg.Clear();
+        CMsg msg = b.wire.Copy();
         EXPECT_FALSE(eventinq::ReadContestList(msg).has_value());
     }
 
@@ -133,9 +116,9 @@ TEST(EventInquiryRules, ListsAreReadWholeAndKeepAtMost128EntriesOf127Bytes) {
     for (int i = 0; i < 70; ++i) {
         longName += Gbk("花");
     }
-    InquiryWire rank(MSG_EVENT_FLOWER_RANK);
-    rank.I32(0).I32(900).I32(1).I32(777).Str(longName).Str("g").I32(500);
-    const auto read = eventinq::ReadFlowerRank(rank.msg);
+    MsgWriter rank(MSG_EVENT_FLOWER_RANK);
+    rank.i32(0).i32(900).i32(1).i32(777).str(longName).str("g").i32(500);
+    const auto read = eventinq::ReadFlowerRank(rank.Get());
     ASSERT_TRUE(read.has_value());
     ASSERT_EQ(read->entries.size(), 1u);
     EXPECT_EQ(read->entries[0].value, 777);
@@ -157,10 +140,7 @@ protected:
         m_dialog.Run();
         return m_dialog;
     }
-    void Feed(InquiryWire& w) {
-        w.msg.Clear();
-        m_dialog.OnMsg(&w.msg);
-    }
+    void        Feed(MsgWriter& w) { m_dialog.OnMsg(&w.Get()); }
     std::string Cell(const char* list, int32_t row, int32_t column) const {
         const auto* const l = m_ui.FindControlAs<Ctl2D::CCtlReportList>(list);
         std::string       text;
@@ -196,7 +176,7 @@ TEST_F(EventInquiry, NineContestsFillAPageOfEightAndOneWithTheFirstReceivedLast)
     EXPECT_FALSE(layerctl::IsVisible("SignDlg"));
     EXPECT_FALSE(layerctl::IsVisible("Gamble"));
 
-    InquiryWire nine = Contests(9);
+    MsgWriter nine = Contests(9);
     Feed(nine);
     EXPECT_EQ(Rows("MatchSearchList"), 8);
     EXPECT_EQ(Cell("MatchSearchList", 0, 0), "R9");
@@ -231,7 +211,7 @@ TEST_F(EventInquiry, ASecondRefreshWithinFiveSecondsIsRefusedAndTheThirdIsSent) 
 
 TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest) {
     CEventInquiresDlg& dialog = Open();
-    InquiryWire        nine   = Contests(9);
+    MsgWriter          nine   = Contests(9);
     Feed(nine);
     m_sent.clear();
     dialog.OnBuy(0);
@@ -242,9 +222,9 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
     EXPECT_EQ(*reinterpret_cast<const int32_t*>(m_sent[0].GetBody()), 9);
 
     // The ranking's first numbers are not contest ids: the gift still names contest 9.
-    InquiryWire rank(MSG_EVENT_FLOWER_RANK);
-    rank.I32(0).I32(900).I32(2).I32(555).Str("R9").Str("a").I32(500);
-    rank.I32(556).Str("B9").Str("b").I32(300);
+    MsgWriter rank(MSG_EVENT_FLOWER_RANK);
+    rank.i32(0).i32(900).i32(2).i32(555).str("R9").str("a").i32(500);
+    rank.i32(556).str("B9").str("b").i32(300);
     Feed(rank);
     EXPECT_EQ(Cell("BetPlayerList", 0, 0), "a\t500\t" + Gbk("朵"));
     EXPECT_EQ(Cell("BetPlayerList", 0, 1), "b\t300\t" + Gbk("朵"));
@@ -273,8 +253,8 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
     EXPECT_EQ(flowers, 200);
 
     m_sent.clear();
-    InquiryWire taken(MSG_EVENT_GIVE_FLOWER_ACK);
-    taken.I32(0);
+    MsgWriter taken(MSG_EVENT_GIVE_FLOWER_ACK);
+    taken.i32(0);
     Feed(taken);
     EXPECT_EQ(BoxText(), Gbk("献花成功"));
     EXPECT_EQ(SentIds(),
@@ -284,8 +264,8 @@ TEST_F(EventInquiry, FlowersAreGivenInHundredsToAChosenSideOfTheSelectedContest)
 
 TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
     CEventInquiresDlg& dialog = Open();
-    InquiryWire        bets(MSG_EVENT_MY_BETS);
-    bets.I32(0).I32(6);
+    MsgWriter          bets(MSG_EVENT_MY_BETS);
+    bets.i32(0).i32(6);
     const struct {
         uint8_t     state;
         const char* winner;
@@ -293,7 +273,7 @@ TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
     } rows[] = {{2, "B1", "R1"}, {2, "R2", "R2"}, {1, "", "R3"},
                 {0, "", "R4"},   {7, "", "R5"},   {2, "", "R6"}};
     for (const auto& r : rows) {
-        bets.Str("d").U8(r.state).Str(r.winner).Str(r.chosen).I32(100);
+        bets.str("d").u8(r.state).str(r.winner).str(r.chosen).i32(100);
     }
     Feed(bets);
     EXPECT_EQ(dialog.GetBetPicture(0), "BetLose.an") << "the winner is not the one chosen";
@@ -305,15 +285,15 @@ TEST_F(EventInquiry, TheBetsShowTheirOutcomeFiveAPage) {
     EXPECT_EQ(dialog.GetBetPicture(0), "BetLose.an");
     EXPECT_EQ(dialog.GetBetPicture(1), "empty.an") << "the rows past the list are cleared";
 
-    InquiryWire refused(MSG_EVENT_MY_BETS);
-    refused.I32(3);
+    MsgWriter refused(MSG_EVENT_MY_BETS);
+    refused.i32(3);
     Feed(refused);
     EXPECT_EQ(dialog.GetBetPicture(0), "BetLose.an") << "a refusal refills what is held";
 }
 
 TEST_F(EventInquiry, SigningUpNeedsThePlanetsFirstChannel) {
     CEventInquiresDlg& dialog = Open();
-    InquiryWire        nine   = Contests(9);
+    MsgWriter          nine   = Contests(9);
     Feed(nine);
     m_room.m_enteredChannel = 2;
     dialog.OnSign();

@@ -99,13 +99,8 @@ TEST(ActDlg, TheItemListGivesTheLettersAndTheirSignedCounts) {
     EXPECT_EQ(dialog.GetLetterCounts()[0], -25536) << "a 16-bit count taken as signed";
     EXPECT_EQ(dialog.GetLetterCounts()[25], 0);
 
-    const int32_t many = 50;
-    CMsg lying(MSG_ITEM_LIST_APPEND);
-    const int32_t zero = 0;
-    lying.WriteData(&zero, 4);
-    MsgWriteByte(lying, 0);
-    lying.WriteData(&many, 4);
-    deliver(lying);  // refused by the list: the letters stay
+    // Fifty letters promised, none carried: refused by the list, the letters stay.
+    deliver(MsgWriter(MSG_ITEM_LIST_APPEND).i32(0).u8(0).i32(50).Get());
     EXPECT_EQ(dialog.GetLetters().size(), 3u);
     deliver(Letters({}));
     EXPECT_TRUE(dialog.GetLetters().empty());

@@ -269,11 +269,8 @@ TEST_F(HouseCabinetTest, PagesChainByTheLastCodeAndWornItemsStandFirstNewestFirs
     EXPECT_EQ(EnabledSlots(), 5);
 
     // A short page is logged and changes nothing.
-    CMsg short_page = Page({{MAN_HAIR}}, 1, 0);
-    CMsg cut(MSG_ITEM_LIST);
-    cut.WriteData(short_page.GetBody(), short_page.GetBodySize() - 3);
     m_sent.clear();
-    Route(cut);
+    Route(CutShort(Page({{MAN_HAIR}}, 1, 0), 3));
     EXPECT_TRUE(m_sent.empty());
     EXPECT_EQ(m_dlg->GetShownList().size(), 5u);
 }

@@ -333,11 +333,7 @@ TEST_F(HouseMediaTest, RecordPlayerPlaysNothingForAMusicNameOutsideItsFolderOrAS
     player.OnPlayClick(2);  // song 7's music name leaves its folder
     EXPECT_EQ(player.GetMusicFile(), "");
     EXPECT_FALSE(player.IsPlaying());
-    CMsg          keys(MSG_REPLAY_NOTES);
-    const int32_t ok = 0;
-    keys.WriteData(&ok, 4);
-    MsgWriteByte(keys, 2);  // two pairs promised, none carried
-    Deliver(std::move(keys));
+    Deliver(MsgWriter(MSG_REPLAY_NOTES).i32(0).u8(2).Get());  // two pairs promised, none carried
     EXPECT_FALSE(player.IsPlaying());
 }
 
@@ -405,11 +401,7 @@ TEST_F(HouseMediaTest, DecorationPurchaseGoesThroughThePasswordGuard) {
 TEST_F(HouseMediaTest, DecorationResultsCloseOnSuccessAndSayWhyOtherwise) {
     SetHouseSetTables(BuiltTables(DECOR_SOURCE));
     auto&      shop   = Open(std::make_unique<CCohabitationDlg>());
-    const auto result = [](int32_t r) {
-        CMsg msg(MSG_HOUSE_DECORATION_REPLY);
-        msg.WriteData(&r, 4);
-        return msg;
-    };
+    const auto result = [](int32_t r) { return IntsMsg(MSG_HOUSE_DECORATION_REPLY, {r}); };
     Deliver(result(-2));
     Deliver(result(-9));
     EXPECT_EQ(m_boxes, (std::vector<std::string>{

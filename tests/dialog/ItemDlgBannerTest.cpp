@@ -301,10 +301,7 @@ TEST_F(ItemDlgBannerTest, WithThePasswordOnEachRequestIsHeldAndSentOnce) {
         EXPECT_EQ(guard.CountHeld(), 1u);
         std::string password = "secret";
         guard.OnDialogOk(password);
-        CMsg          right(MSG_SECURITY_PASSWORD_RESULT);
-        const uint8_t correct = 0;
-        right.WriteData(&correct, 1);
-        guard.OnVerifyResult(right);
+        guard.OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
         ASSERT_EQ(m_sent.size(), 3u);
         EXPECT_EQ(m_sent[1].GetID(), MSG_SECURITY_PASSWORD);
         EXPECT_TRUE(CSecurityPassword::IsGuardedId(m_sent[2].GetID()));

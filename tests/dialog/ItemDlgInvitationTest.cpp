@@ -324,22 +324,13 @@ TEST_F(ItemDlgInvitationTest, EveryFriendListRefillsBothListsWhole) {
 class ItemDlgRadarTest : public ItemDlgInvitationTest {
 public:
     ItemDlgRadarTest() {
-        CMsg          channels(1003);
-        const int32_t count = 2;
-        const uint8_t keep  = 0;
-        channels.WriteData(&count, 4).WriteData(&keep, 1);
+        MsgWriter channels(1003);
+        channels.i32(2).u8(0);  // two channels, the list not kept
         for (const uint16_t index : {uint16_t{0}, uint16_t{1}}) {
-            const int16_t server = 0;
-            const int32_t value  = 0;
-            channels.WriteData(&server, 2).WriteData(&index, 2);
-            channels << ("ch" + std::to_string(index + 1));
-            for (int i = 0; i < 4; ++i) {
-                channels.WriteData(&value, 4);
-            }
+            channels.i16(0).u16(index).str("ch" + std::to_string(index + 1)).i32s({0, 0, 0, 0});
         }
-        channels << "";
-        channels.Clear();
-        m_channels.OnChannelList(channels);
+        channels.str("");
+        m_channels.OnChannelList(channels.Get());
         m_channels.SetServerName(0, Gbk("一区").c_str());
     }
     // The radar window opened by a right press on its equipped row (category 1, row 2).
@@ -431,9 +422,7 @@ TEST_F(ItemDlgRadarTest, AResultForASearchItNeverMadeLeavesTheInventoryAlone) {
     EXPECT_EQ(Typed("RadarObj"), "Bob");
 
     m_dlg->OnUseRadar();
-    CMsg cut(MSG_RADAR_RESULT);
-    cut << "Bob";
-    Route(cut);  // no result: still waiting
+    Route(MsgWriter(MSG_RADAR_RESULT).str("Bob").Get());  // no result: still waiting
     EXPECT_TRUE(m_dlg->IsRadarWaiting());
     Route(RadarResult("Bob", 1));
     EXPECT_FALSE(m_dlg->IsRadarWaiting());

@@ -267,12 +267,7 @@ TEST_F(ItemManageTest, DeletingNeedsACreatedPasswordAndGoesThroughTheGuard) {
 TEST_F(ItemManageTest, ASaleSendsTheSelectedSlotOnlyOnOk) {
     Open();
     Route(BagList({{150000, 101}, {150001, 102}}));
-    CMsg          price(MSG_ITEM_SALE_PRICE);
-    const int32_t ok = 0, gold = 300;
-    price.WriteData(&ok, 4);
-    price << Gbk("信纸");
-    price.WriteData(&gold, 4);
-
+    const CMsg price = MsgWriter(MSG_ITEM_SALE_PRICE).i32(0).str(Gbk("信纸")).i32(300).Get();
     Route(price);
     EXPECT_EQ(BoxKind(), 3);
     EXPECT_EQ(BoxText(), Gbk("信纸出售价格：300G币"));
@@ -297,17 +292,11 @@ TEST_F(ItemManageTest, ASaleSendsTheSelectedSlotOnlyOnOk) {
     EXPECT_FALSE(dynamic_cast<Ctl2D::CCtlButton*>(Control("CabinetButton2"))->IsPressed());
 
     // The sold reply pays the kept price.
-    CMsg           sold(MSG_ITEM_SOLD);
-    const uint16_t slot = 102;
-    sold.WriteData(&slot, 2).WriteData(&ok, 4);
-    Route(sold);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(102).i32(0).Get());
     EXPECT_EQ(Me().gMoney, 5300);
     // A price past what the balance holds stops at its bound.
     m_dlg->SetSalePrice(INT32_MAX);
-    const uint16_t other = 101;
-    CMsg           soldOther(MSG_ITEM_SOLD);
-    soldOther.WriteData(&other, 2).WriteData(&ok, 4);
-    Route(soldOther);
+    Route(MsgWriter(MSG_ITEM_SOLD).u16(101).i32(0).Get());
     EXPECT_EQ(Me().gMoney, INT32_MAX);
 
     // A refusal or a short price opens nothing.

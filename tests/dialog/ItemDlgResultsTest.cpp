@@ -56,31 +56,10 @@ CMsg BagList(const std::vector<Item>& items) {
     return msg.Get();
 }
 
-// A body written field by field.
-class CBody {
-public:
-    explicit CBody(uint16_t id) : m_msg(id) {}
-    CBody& I32(int32_t v) { return Put(v); }
-    CBody& U16(uint16_t v) { return Put(v); }
-    CBody& U8(uint8_t v) { return Put(v); }
-    CBody& Str(const std::string& text) {
-        m_msg << text;
-        return *this;
-    }
-    // One use-result record: slot, code, count, two texts, level, mark.
-    CBody& Record(int32_t code, uint8_t mark) {
-        return U16(3).I32(code).U16(1).Str("").Str("").U16(1).U8(mark);
-    }
-    operator CMsg() const { return m_msg; }  // NOLINT: a body is a message
-
-private:
-    template <class T>
-    CBody& Put(T v) {
-        m_msg.WriteData(&v, sizeof v);
-        return *this;
-    }
-    CMsg m_msg;
-};
+// One use-result record: slot, code, count, two texts, level, mark.
+std::vector<uint8_t> Record(int32_t code, uint8_t mark) {
+    return MsgWriter().u16(3).i32(code).u16(1).str("").str("").u16(1).u8(mark).Body();
+}
 
 class ItemDlgResultsTest : public CItemDlgFixture<CQuietItemDlg> {
 public:
@@ -145,7 +124,7 @@ TEST_F(ItemDlgResultsTest, EveryRefusedUseFreesTheDialogsAndSaysWhyWhenItHasText
         UseFirst();
         ASSERT_FALSE(DialogLayerEnabled());
         m_ui.EnableScreen(false);
-        Deliver(CBody(MSG_ITEM_USED).I32(c.result));
+        Deliver(MsgWriter(MSG_ITEM_USED).i32(c.result).Get());
         EXPECT_EQ(m_dlg->GetPendingUseSlot(), -1);
         EXPECT_EQ(TakeBox(), c.text != nullptr ? Gbk(c.text) : "<no box>");
         EXPECT_TRUE(DialogLayerEnabled()) << "the dialog layer 7002 locked";
@@ -170,7 +149,7 @@ TEST_F(ItemDlgResultsTest, ASuccessfulUseAsksForTheRecordsAndShowsTheUsedSlotsCa
         m_dlg->EquippedPageDown();
         Me().activeCardFlag = 1;
         UseFirst();
-        Deliver(CBody(MSG_ITEM_USED).I32(0).I32(1).Record(100985, 1));
+        Deliver(MsgWriter(MSG_ITEM_USED).i32(0).i32(1).bytes(Record(100985, 1)).Get());
         EXPECT_TRUE(DialogLayerEnabled());
         EXPECT_EQ(Control("MotionCard")->IsShownFlag(), c.mCards);
         EXPECT_EQ(Control("PreCard")->IsShownFlag(), c.pCards);
@@ -207,14 +186,18 @@ TEST_F(ItemDlgResultsTest, UsedCodesWithTheirOwnFieldsReadThemAfterTheRecords) {
         Open({{c.code, 101}});
         Me().eventGiftCode = 5;
         UseFirst();
-        CBody reply = CBody(MSG_ITEM_USED).I32(0).I32(2).Record(150000, 1).Record(100985, 0);
+        MsgWriter reply = MsgWriter(MSG_ITEM_USED)
+                              .i32(0)
+                              .i32(2)
+                              .bytes(Record(150000, 1))
+                              .bytes(Record(100985, 0));
         if (c.code >= 101000 && c.code <= 101002) {
-            reply.I32(c.points);
+            reply.i32(c.points);
         }
         if (c.capacity >= 0) {
-            reply.U16(static_cast<uint16_t>(c.capacity));
+            reply.u16(static_cast<uint16_t>(c.capacity));
         }
-        Deliver(reply);
+        Deliver(reply.Get());
         EXPECT_EQ(TakeBox(), Gbk(c.text));
         EXPECT_EQ(Me().eventGiftCode, 0) << "the event mark was 0";
     }
@@ -222,9 +205,10 @@ TEST_F(ItemDlgResultsTest, UsedCodesWithTheirOwnFieldsReadThemAfterTheRecords) {
 
 TEST_F(ItemDlgResultsTest, AUseResultShorterThanItsCountChangesNothingButFreesTheDialogs) {
     for (const CMsg& reply : std::initializer_list<CMsg>{
-             CBody(MSG_ITEM_USED), CBody(MSG_ITEM_USED).I32(0).I32(5).Record(150000, 1),
-             CBody(MSG_ITEM_USED).I32(0).I32(-1),
-             CBody(MSG_ITEM_USED).I32(0).I32(0)}) {  // the wardrobe card without its capacity
+             MsgWriter(MSG_ITEM_USED).Get(),
+             MsgWriter(MSG_ITEM_USED).i32(0).i32(5).bytes(Record(150000, 1)).Get(),
+             MsgWriter(MSG_ITEM_USED).i32(0).i32(-1).Get(),
+             MsgWriter(MSG_ITEM_USED).i32(0).i32(0).Get()}) {  // the card without its capacity
         Open({{100866, 101}});
         Me().activeCardFlag = 1;
         Me().activeCardCode = 7;
@@ -248,25 +232,26 @@ TEST_F(ItemDlgResultsTest, TheTreasureBoxShowsItsPrizeOrAsksToBuyPlaces) {
     };
     const Case cases[] = {
         {"gold",
-         CBody(MSG_TREASURE_BOX_OPENED)
-             .U8(0)
-             .U8(0)
-             .I32(2147483647)
-             .Str("G")
-             .U16(1)
-             .U16(0)
-             .U16(0)
-             .U16(500),
+         MsgWriter(MSG_TREASURE_BOX_OPENED)
+             .u8(0)
+             .u8(0)
+             .i32(2147483647)
+             .str("G")
+             .u16(1)
+             .u16(0)
+             .u16(0)
+             .u16(500)
+             .Get(),
          1, "您已获得G币500"},
-        {"attribute", CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(1).U8(5).I32(30).U16(20), 1,
+        {"attribute", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(0).u8(1).u8(5).i32(30).u16(20).Get(), 1,
          "您已获得魅力值30点以及G币20"},
-        {"unknown attribute", CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(1).U8(9).I32(30).U16(20), -1,
-         nullptr},
-        {"bag full", CBody(MSG_TREASURE_BOX_OPENED).U8(1), 17, ""},
-        {"wardrobe full", CBody(MSG_TREASURE_BOX_OPENED).U8(8), 18, ""},
-        {"no key", CBody(MSG_TREASURE_BOX_OPENED).U8(2), 1, "请去物品商店购买对应的钥匙"},
-        {"not saved", CBody(MSG_TREASURE_BOX_OPENED).U8(6), 1, "保存物品失败"},
-        {"unlisted", CBody(MSG_TREASURE_BOX_OPENED).U8(3), -1, nullptr},
+        {"unknown attribute",
+         MsgWriter(MSG_TREASURE_BOX_OPENED).u8(0).u8(1).u8(9).i32(30).u16(20).Get(), -1, nullptr},
+        {"bag full", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(1).Get(), 17, ""},
+        {"wardrobe full", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(8).Get(), 18, ""},
+        {"no key", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(2).Get(), 1, "请去物品商店购买对应的钥匙"},
+        {"not saved", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(6).Get(), 1, "保存物品失败"},
+        {"unlisted", MsgWriter(MSG_TREASURE_BOX_OPENED).u8(3).Get(), -1, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -282,15 +267,16 @@ TEST_F(ItemDlgResultsTest, TheTreasureBoxShowsItsPrizeOrAsksToBuyPlaces) {
 
 TEST_F(ItemDlgResultsTest, ATreasureBoxItemShowsInTheAwardBox) {
     Open();
-    Deliver(CBody(MSG_TREASURE_BOX_OPENED)
-                .U8(0)
-                .U8(0)
-                .I32(150000)
-                .Str("Hat")
-                .U16(1)
-                .U16(0)
-                .U16(0)
-                .U16(40));
+    Deliver(MsgWriter(MSG_TREASURE_BOX_OPENED)
+                .u8(0)
+                .u8(0)
+                .i32(150000)
+                .str("Hat")
+                .u16(1)
+                .u16(0)
+                .u16(0)
+                .u16(40)
+                .Get());
     ASSERT_NE(Box(), nullptr);
     EXPECT_EQ(Box()->GetKind(), 9);
     ASSERT_FALSE(Box()->GetShownItems().empty());
@@ -298,7 +284,7 @@ TEST_F(ItemDlgResultsTest, ATreasureBoxItemShowsInTheAwardBox) {
     // A short box changes nothing.
     m_ui.CloseMessageBox();
     m_sent.clear();
-    Deliver(CBody(MSG_TREASURE_BOX_OPENED).U8(0).U8(0).I32(150000).Str("Hat").U16(1));
+    Deliver(MsgWriter(MSG_TREASURE_BOX_OPENED).u8(0).u8(0).i32(150000).str("Hat").u16(1).Get());
     EXPECT_EQ(Box(), nullptr);
     EXPECT_TRUE(m_sent.empty());
 }
@@ -316,40 +302,43 @@ TEST_F(ItemDlgResultsTest, ConsumableNoticesSayWhatWasGainedAndAskForTheLists) {
         std::vector<uint16_t> sent;
     };
     const Case cases[] = {
-        {"charm card", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(4).I32(5), "恭喜您获得魅力值5",
-         refresh},
-        {"shield reads no amount", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(3),
+        {"charm card", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(0).u8(4).i32(5).Get(),
+         "恭喜您获得魅力值5", refresh},
+        {"shield reads no amount", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(0).u8(3).Get(),
          "金刚罩使用成功，24小时内不会被抓", refresh},
-        {"MVP card", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(7).I32(2), "恭喜您获得MVP值2",
+        {"MVP card", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(0).u8(7).i32(2).Get(),
+         "恭喜您获得MVP值2", refresh},
+        {"attribute above 7", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(0).u8(8).i32(2).Get(), nullptr,
          refresh},
-        {"attribute above 7", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(8).I32(2), nullptr, refresh},
-        {"servant", CBody(MSG_ATTRIBUTE_CARD_USED).I32(-1), "你的身份是侍从，此卡不能装备", none},
-        {"short attribute", CBody(MSG_ATTRIBUTE_CARD_USED).I32(0).U8(4), nullptr, none},
-        {"snowflakes", CBody(MSG_SNOWFLAKE_EXCHANGED).I32(0), "您兑换的奖品已经发送到邮箱中",
-         refresh},
-        {"few snowflakes", CBody(MSG_SNOWFLAKE_EXCHANGED).I32(1), "雪花数量不到10片，不能兑换",
-         none},
-        {"rice ball", CBody(MSG_RICE_BALL_EATEN).I32(101149), "您已吃了帅气饭团恭喜获得3点魅力值",
-         refresh},
-        {"other rice", CBody(MSG_RICE_BALL_EATEN).I32(5), nullptr, refresh},
-        {"alchemy", CBody(MSG_ALCHEMY_MATERIAL_GAINED).I32(101186),
+        {"servant", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(-1).Get(),
+         "你的身份是侍从，此卡不能装备", none},
+        {"short attribute", MsgWriter(MSG_ATTRIBUTE_CARD_USED).i32(0).u8(4).Get(), nullptr, none},
+        {"snowflakes", MsgWriter(MSG_SNOWFLAKE_EXCHANGED).i32(0).Get(),
+         "您兑换的奖品已经发送到邮箱中", refresh},
+        {"few snowflakes", MsgWriter(MSG_SNOWFLAKE_EXCHANGED).i32(1).Get(),
+         "雪花数量不到10片，不能兑换", none},
+        {"rice ball", MsgWriter(MSG_RICE_BALL_EATEN).i32(101149).Get(),
+         "您已吃了帅气饭团恭喜获得3点魅力值", refresh},
+        {"other rice", MsgWriter(MSG_RICE_BALL_EATEN).i32(5).Get(), nullptr, refresh},
+        {"alchemy", MsgWriter(MSG_ALCHEMY_MATERIAL_GAINED).i32(101186).Get(),
          "恭喜获得炼金素材完璧石,请去炼金手册查看", refresh},
-        {"unknown alchemy", CBody(MSG_ALCHEMY_MATERIAL_GAINED).I32(5),
+        {"unknown alchemy", MsgWriter(MSG_ALCHEMY_MATERIAL_GAINED).i32(5).Get(),
          "恭喜获得炼金素材,请去炼金手册查看", refresh},
-        {"spirit limit", CBody(MSG_SPIRIT_LIMIT_CARD_USED).I32(0),
+        {"spirit limit", MsgWriter(MSG_SPIRIT_LIMIT_CARD_USED).i32(0).Get(),
          "使用成功！本周每个模式星座精灵获得上限增加20，本周星座精灵获得总上限增加200！", reload},
-        {"spirit limit again", CBody(MSG_SPIRIT_LIMIT_CARD_USED).I32(2),
+        {"spirit limit again", MsgWriter(MSG_SPIRIT_LIMIT_CARD_USED).i32(2).Get(),
          "使用失败！每周你只能使用一次本道具！", none},
-        {"spirit card", CBody(MSG_STAR_SPIRIT_GAIN).I32(0).U8(203).I32(12),
+        {"spirit card", MsgWriter(MSG_STAR_SPIRIT_GAIN).i32(0).u8(203).i32(12).Get(),
          "恭喜您，万能聚精卡已成功帮您聚集12个星座精灵！", reload},
-        {"other spirit kind", CBody(MSG_STAR_SPIRIT_GAIN).I32(0).U8(5).I32(12), nullptr, none},
-        {"spirits full", CBody(MSG_STAR_SPIRIT_GAIN).I32(3),
+        {"other spirit kind", MsgWriter(MSG_STAR_SPIRIT_GAIN).i32(0).u8(5).i32(12).Get(), nullptr,
+         none},
+        {"spirits full", MsgWriter(MSG_STAR_SPIRIT_GAIN).i32(3).Get(),
          "对不起，因为您已经达到携带精灵的上限，无法继续获得！", none},
-        {"event gift", CBody(MSG_EVENT_GIFT_GAINED).I32(0).I32(5132),
+        {"event gift", MsgWriter(MSG_EVENT_GIFT_GAINED).i32(0).i32(5132).Get(),
          "恭喜您获得逍遥扇 请去邮件中查看", refresh},
-        {"unknown gift", CBody(MSG_EVENT_GIFT_GAINED).I32(0).I32(1), "恭喜您获得 请去邮件中查看",
-         refresh},
-        {"refused gift", CBody(MSG_EVENT_GIFT_GAINED).I32(1), nullptr, none},
+        {"unknown gift", MsgWriter(MSG_EVENT_GIFT_GAINED).i32(0).i32(1).Get(),
+         "恭喜您获得 请去邮件中查看", refresh},
+        {"refused gift", MsgWriter(MSG_EVENT_GIFT_GAINED).i32(1).Get(), nullptr, none},
     };
     Open();
     for (const Case& c : cases) {
@@ -464,11 +453,11 @@ TEST_F(ItemDlgResultsTest, AnHonourCardListsItsTableAndACardWithoutOneIsUsed) {
 TEST_F(ItemDlgResultsTest, TheTitleAnswerStoresTheTitleAndAsksForTheRecords) {
     Open();
     Me().titleByte = 9;
-    Deliver(CBody(MSG_OWN_TITLE).U8(1));
-    Deliver(CBody(MSG_OWN_TITLE).U8(0));  // short
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(1).Get());
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).Get());  // short
     EXPECT_EQ(Me().titleByte, 9);
     EXPECT_TRUE(m_sent.empty());
-    Deliver(CBody(MSG_OWN_TITLE).U8(0).U8(23));
+    Deliver(MsgWriter(MSG_OWN_TITLE).u8(0).u8(23).Get());
     EXPECT_EQ(Me().titleByte, 23);
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_PLAYER_INFO_REQUEST, MSG_ITEM_LIST_MORE}));
 }

@@ -238,10 +238,7 @@ TEST_F(ItemDlgTest, TheItemBagListSortsCardsAndCountsInvitations) {
 TEST_F(ItemDlgTest, AShortItemBagListChangesNothing) {
     Open();
     Route(BagList(Numbered(3)));
-    CMsg whole = BagList(Numbered(5));
-    CMsg cut(MSG_ITEM_LIST_APPEND);
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 3);
-    Route(cut);
+    Route(CutShort(BagList(Numbered(5)), 3));
     EXPECT_EQ(m_dlg->GetSourceRows().size(), 3u);
 }
 
@@ -287,18 +284,11 @@ TEST_F(ItemDlgTest, ASaleRemovesTheRowAndCreditsThePrice) {
     Route(BagList({{150000, 5}, {150001, 6}}));
     Me().equippedByKind[6] = 150001;
     m_dlg->SetSalePrice(250);
-    CMsg           refused(MSG_ITEM_SOLD);
-    const uint16_t slot   = 6;
-    int32_t        result = 1;
-    refused.WriteData(&slot, 2).WriteData(&result, 4);
-    Deliver(refused);
+    Deliver(MsgWriter(MSG_ITEM_SOLD).u16(6).i32(1).Get());
     EXPECT_EQ(m_dlg->GetRows().size(), 2u);
     EXPECT_EQ(Me().gMoney, 1000);
 
-    CMsg sold(MSG_ITEM_SOLD);
-    result = 0;
-    sold.WriteData(&slot, 2).WriteData(&result, 4);
-    Deliver(sold);
+    Deliver(MsgWriter(MSG_ITEM_SOLD).u16(6).i32(0).Get());
     ASSERT_EQ(m_dlg->GetRows().size(), 1u);
     EXPECT_EQ(m_dlg->GetRows()[0].code, 150000);
     EXPECT_EQ(Me().equippedByKind[6], ITEM_CODE_EMPTY);
@@ -315,9 +305,7 @@ TEST_F(ItemDlgTest, ADiscardAsksForTheListsAndClearsTheSelection) {
     m_dlg->SelectSlot(2);
     m_sent.clear();
     for (const uint8_t result : {uint8_t{1}, uint8_t{0}}) {
-        CMsg msg(MSG_ITEM_DISCARDED);
-        msg.WriteData(&result, 1);
-        Deliver(msg);
+        Deliver(MsgWriter(MSG_ITEM_DISCARDED).u8(result).Get());
     }
     EXPECT_EQ(SentIds(), std::vector<uint16_t>{MSG_ITEM_LIST_MORE});
     EXPECT_EQ(m_dlg->GetSelectedRow(), -1);
@@ -328,9 +316,7 @@ TEST_F(ItemDlgTest, TheBackgroundStateSetsOrClearsTheWornBackgroundCard) {
     Open();
     for (const auto& [value, flag] :
          std::initializer_list<std::pair<int32_t, uint8_t>>{{700001, 1}, {-1, 0}, {0, 0}}) {
-        CMsg msg(MSG_PANEL_BACKGROUND);
-        msg.WriteData(&value, 4);
-        Deliver(msg);
+        Deliver(IntsMsg(MSG_PANEL_BACKGROUND, {value}));
         EXPECT_EQ(Me().specialStateFlag, flag) << value;
         EXPECT_EQ(CItemDlg::WornOfCategory(Me(), 37), flag ? value : ITEM_CODE_EMPTY);
     }

@@ -92,13 +92,13 @@ protected:
         return n;
     }
     void Echo(const char* sender) {
-        CMsg          echo(MSG_SMALL_LOUDSPEAKER_LINE);
-        const int32_t zero = 0, colour = 100072;
-        const uint8_t kind = 0;
-        echo.WriteData(&zero, 4) << sender;
-        echo.WriteData(&colour, 4) << "hi";
-        echo.WriteData(&kind, 1);
-        Route(echo);
+        Route(MsgWriter(MSG_SMALL_LOUDSPEAKER_LINE)
+                  .i32(0)
+                  .str(sender)
+                  .i32(100072)
+                  .str("hi")
+                  .u8(0)
+                  .Get());
     }
 
     CChatSysMgr      m_chat;
@@ -259,11 +259,7 @@ TEST_F(LoudSpeaker, APaidSeriesWaitsForThePasswordAndCancelStartsNothing) {
     Answer(NOTICE_YES);
     std::string password = "secret";
     guard.OnDialogOk(password);
-    CMsg          right(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t correct = 0;
-    right.WriteData(&correct, 1);
-    right.Clear();
-    guard.OnVerifyResult(right);
+    guard.OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
     Frame(16);
     EXPECT_TRUE(m_dlg->IsSending());
     EXPECT_EQ(CountSent(MSG_SMALL_LOUDSPEAKER), 1u);

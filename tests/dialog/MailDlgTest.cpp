@@ -267,16 +267,11 @@ TEST_F(MailDlgTest, DeletedBeforeTheLastPageItGivesTheScreenBack) {
 
 TEST_F(MailDlgTest, ShortListPagesAndUnknownContentChangeNothing) {
     CMailDlg& dlg = OpenWith({{1, "A", "one"}});
-    CMsg      short6001(MSG_MAIL_LIST);
-    MsgWriteByte(short6001, 0);
-    Deliver(std::move(short6001));
+    Deliver(MsgWriter(MSG_MAIL_LIST).u8(0).Get());
     EXPECT_EQ(List("MailShowList")->GetItemCount(), 1);
     Deliver(ContentMsg(77, MailBody{}));  // no such mail
     EXPECT_EQ(Text("MailTextLabel"), "");
-    CMsg cut = ContentMsg(1, MailBody{});
-    CMsg shortContent(MSG_MAIL_CONTENT);
-    shortContent.WriteData(cut.GetBody(), cut.GetBodySize() - 3);
-    Deliver(std::move(shortContent));
+    Deliver(CutShort(ContentMsg(1, MailBody{}), 3));
     EXPECT_EQ(m_mails.Find(1)->hasContent, 0);
     EXPECT_EQ(dlg.GetSelectedMail(), -1);
 }
@@ -453,16 +448,13 @@ TEST_F(MailDlgTest, FriendsAreListedOnceAndOneClickAddressesTheMail) {
     OpenWith({});
     // The router lets the name list read 2032 first; each arrival refills the dialog's list.
     for (int i = 0; i < 2; ++i) {
-        CMsg          friends(MSG_FRIEND_LIST);
-        const int32_t result = 0, count = 2, skip = 0;
-        friends.WriteData(&result, 4).WriteData(&count, 4);
+        MsgWriter friends(MSG_FRIEND_LIST);
+        friends.i32(0).i32(2);
         for (const char* name : {"Amy", "Bo"}) {
-            friends << name;
-            friends.WriteData(&skip, 2).WriteData(&skip, 4);
+            friends.str(name).u16(0).i32(0);
         }
-        friends.Clear();
-        m_friends.OnMsg(friends);
-        Deliver(std::move(friends));
+        m_friends.OnMsg(friends.Get());
+        Deliver(friends.Get());
     }
     auto* const list = List("FriendList");
     ASSERT_EQ(list->GetItemCount(), 2);
@@ -541,10 +533,7 @@ TEST_F(MailDlgTest, ABillPaidWithAPasswordWaitsForItThenReadsPaid) {
     EXPECT_EQ(m_dlg->GetBillAction(), CMailDlg::BILL_PAY);
     std::string typed = "secret";
     password.OnDialogOk(typed);
-    CMsg verified(MSG_SECURITY_PASSWORD_RESULT);
-    MsgWriteByte(verified, 0);
-    verified.Clear();
-    password.OnVerifyResult(verified);
+    password.OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
     ASSERT_EQ(Sent(MSG_MAIL_BILL_ANSWER), 1u);
     CMsg    bill = LastSent(MSG_MAIL_BILL_ANSWER);
     int32_t id   = 0;

@@ -6,6 +6,7 @@
 
 #include "2DControl/UIPicFolder.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/player/SecurityPassword.h"
 #include "net/Msg.h"
@@ -138,11 +139,8 @@ TEST_F(NetDialogBase, RepliesNotAwaitedOrWithoutHandlerChangeNothing) {
 }
 
 TEST(ReadReplyOk, ZeroIsSuccessAndATruncatedReplyIsNot) {
-    CMsg           ok(101);
-    const uint32_t zero = 0, failure = 3;
-    ok.WriteData(&zero, sizeof zero);
-    CMsg failed(101);
-    failed.WriteData(&failure, sizeof failure);
+    CMsg ok     = MsgWriter(101).u32(0).Get();
+    CMsg failed = MsgWriter(101).u32(3).Get();
     CMsg empty(101);
     EXPECT_TRUE(ReadReplyOk(&ok));
     EXPECT_FALSE(ReadReplyOk(&failed));

@@ -118,11 +118,7 @@ TEST_F(NoticeOverlay, TheBannerTextFollowsItsTypeAndOddMessagesChangeNothing) {
     }
     CMsg failed = Banner(1, 2, "X", "Y", "Z");
     m_banner.OnMessage(failed);
-    CMsg shortMsg(MSG_BANNER);
-    const int32_t zero = 0, two = 2;
-    shortMsg.WriteData(&zero, 4).WriteData(&two, 4);
-    shortMsg << "X";
-    m_banner.OnMessage(shortMsg);
+    m_banner.OnMessage(MsgWriter(MSG_BANNER).i32(0).i32(2).str("X").Get());
     EXPECT_EQ(m_banner.GetText(), before);
     EXPECT_EQ(m_banner.GetStyle(), 8);
 

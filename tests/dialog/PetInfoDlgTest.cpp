@@ -268,15 +268,10 @@ TEST_F(PetInfoTest, OverSixteenPetsAreReadWholeAndSixteenKept) {
 TEST_F(PetInfoTest, AShortListOrItemListChangesNothing) {
     CPetInfoDlg& dlg   = Open({{.id = 1}, {.id = 2}}, {{1090000, 3}});
     const CMsg   whole = PetList({{.id = 9}});
-    CMsg         cut(MSG_OWN_PET_CHANGED);
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
-    Route(cut);
+    Route(CutShort(whole, 1));
     EXPECT_EQ(Me().GetPet(0)->petId, 1);
     EXPECT_EQ(Me().GetPet(1)->petId, 2);
-    CMsg          lying(MSG_PET_ITEM_LIST);
-    const int32_t many = 1000;
-    lying.WriteData(&many, 4);
-    Route(lying);
+    Route(IntsMsg(MSG_PET_ITEM_LIST, {1000}));
     EXPECT_EQ(dlg.GetConsumables().size(), 1u) << "a count past the body";
     EXPECT_TRUE(m_sent.empty());
 }
@@ -344,11 +339,7 @@ TEST_F(PetInfoTest, SpendingAndGivingAPetAwayWaitForThePassword) {
     EXPECT_EQ(m_passwordDialogs, 1);
     std::string password = "secret";
     Guard().OnDialogOk(password);
-    CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t ok = 0;
-    verified.WriteData(&ok, 1);
-    verified.Clear();
-    Guard().OnVerifyResult(verified);
+    Guard().OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
     EXPECT_EQ(SentIds(), (std::vector<uint16_t>{MSG_SECURITY_PASSWORD, MSG_PET_EVOLVE}));
     for (const uint16_t id :
          {MSG_PET_ABANDON, MSG_PET_RENEW, MSG_PET_EVOLVE, MSG_PET_LEARN_MOTION, MSG_ITEM_RENEW}) {
@@ -544,14 +535,7 @@ TEST_F(PetInfoTest, AnItemNameIsAnArgumentOfTheQuestion) {
 
 TEST_F(PetInfoTest, TheSalePromptsSendNothing) {
     CPetInfoDlg&  dlg = Open({{.id = 5}});
-    CMsg          price(MSG_ITEM_SALE_PRICE);
-    const int32_t zero = 0, sale = 40, tail = 0;
-    const int16_t days = 0;
-    const uint8_t cur  = 0;
-    price.WriteData(&zero, 4);
-    price << Gbk("饼干");
-    price.WriteData(&sale, 4).WriteData(&days, 2).WriteData(&cur, 1).WriteData(&tail, 4);
-    Route(price);
+    Route(MsgWriter(MSG_ITEM_SALE_PRICE).i32(0).str(Gbk("饼干")).i32(40).i16(0).u8(0).i32(0).Get());
     EXPECT_EQ(BoxText(), "饼干出售价格：40G币");
     Answer(NOTICE_OK);
     EXPECT_TRUE(m_sent.empty());

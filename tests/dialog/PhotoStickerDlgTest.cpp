@@ -203,9 +203,7 @@ TEST(PhotoBoothWire, ThePhotoCarriesItsFieldsInOrder) {
 }
 
 TEST(PhotoBoothWire, ShortOrUnreasonableNoticesReadAsNothing) {
-    CMsg shortInt(MSG_PHOTO_POSE_SEEN);
-    MsgWriteByte(shortInt, 1);
-    EXPECT_FALSE(ReadPhotoInt(shortInt));
+    EXPECT_FALSE(ReadPhotoInt(MsgWriter(MSG_PHOTO_POSE_SEEN).u8(1).Get()));
     for (const float bad :
          {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         CMsg msg = MsgWriter(MSG_PHOTO_MOVE_SEEN).f32s({1, bad, 2}).Get();
@@ -216,11 +214,9 @@ TEST(PhotoBoothWire, ShortOrUnreasonableNoticesReadAsNothing) {
     good.Clear();
     EXPECT_EQ(*ReadPhotoVec3(good), (std::array<float, 3>{1, 2, 3}));
     for (const int32_t slot : {-1, 21}) {
-        CMsg          msg(MSG_PHOTO_TRY_ON_SEEN);
-        const int32_t code = BOOTH_COAT;
-        msg.WriteData(&slot, 4).WriteData(&code, 4);
-        msg.Clear();
-        EXPECT_FALSE(ReadPhotoTryOn(msg)) << slot;
+        EXPECT_FALSE(
+            ReadPhotoTryOn(MsgWriter(MSG_PHOTO_TRY_ON_SEEN).i32s({slot, BOOTH_COAT}).Get()))
+            << slot;
     }
 }
 
@@ -309,15 +305,10 @@ TEST_F(PhotoBooth, AOnePieceEmptiesTheTrousersAndACoatOverItBringsThemBack) {
         << "the trousers put back on the figure are in the photo too";
 
     // The other resident's try-ons come as notices; a slot off the table changes nothing.
-    CMsg          seen(MSG_PHOTO_TRY_ON_SEEN);
-    const int32_t slot = 2, bad = 21;
-    seen.WriteData(&slot, 4).WriteData(&BOOTH_ONE_PIECE, 4);
-    Deliver(seen);
+    Deliver(IntsMsg(MSG_PHOTO_TRY_ON_SEEN, {2, BOOTH_ONE_PIECE}));
     EXPECT_EQ(booth.GetOtherLook().codes[2], BOOTH_ONE_PIECE);
     EXPECT_EQ(booth.GetOtherLook().onePiece[0], 1);
-    CMsg off(MSG_PHOTO_TRY_ON_SEEN);
-    off.WriteData(&bad, 4).WriteData(&BOOTH_COAT, 4);
-    Deliver(off);
+    Deliver(IntsMsg(MSG_PHOTO_TRY_ON_SEEN, {21, BOOTH_COAT}));  // a slot off the table
     EXPECT_EQ(booth.GetOtherLook().codes[2], BOOTH_ONE_PIECE);
 }
 
@@ -340,9 +331,7 @@ TEST_F(PhotoBooth, TheOtherResidentsNoticesMoveTheOtherFigureAndNothingUnreasona
     EXPECT_EQ(booth.GetOtherPose(), 26);
     Deliver(IntsMsg(MSG_PHOTO_POSE_SEEN, {27}));
     EXPECT_EQ(booth.GetOtherPose(), 26);
-    CMsg flip(MSG_PHOTO_FLIP_SEEN);
-    MsgWriteByte(flip, 1);
-    Deliver(flip);
+    Deliver(MsgWriter(MSG_PHOTO_FLIP_SEEN).u8(1).Get());
     EXPECT_EQ(booth.GetOtherFlag(), 1);
     Deliver(CMsg(MSG_PHOTO_FLIP_SEEN));  // short
     EXPECT_EQ(booth.GetOtherFlag(), 1);

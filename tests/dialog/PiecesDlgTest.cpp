@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "gamedata/GameLinks.h"
@@ -66,25 +67,17 @@ protected:
         m_sent.clear();
     }
     void Deliver(uint16_t id, std::initializer_list<int32_t> ints) {
-        CMsg msg(id);
-        for (const int32_t v : ints) {
-            msg.WriteData(&v, 4);
-        }
-        msg.Clear();
+        CMsg msg = IntsMsg(id, ints);
         m_dialog.OnMsg(&msg);
     }
     // 62002 with {raw, count} entries.
     void Pieces(std::initializer_list<std::pair<uint32_t, uint32_t>> entries) {
-        CMsg           msg(MSG_PIECES);
-        const int32_t  ok = 0;
-        const uint32_t n  = static_cast<uint32_t>(entries.size());
-        msg.WriteData(&ok, 4).WriteData(&n, 4);
+        MsgWriter msg(MSG_PIECES);
+        msg.i32(0).u32(static_cast<uint32_t>(entries.size()));
         for (const auto& [raw, count] : entries) {
-            const uint32_t unused = 0;
-            msg.WriteData(&raw, 4).WriteData(&unused, 4).WriteData(&count, 4);
+            msg.u32(raw).u32(0).u32(count);  // the middle field is unused
         }
-        msg.Clear();
-        m_dialog.OnMsg(&msg);
+        m_dialog.OnMsg(&msg.Get());
     }
     bool Shown(const std::string& name) {
         const auto* c = m_ui.FindControl(name);
@@ -111,13 +104,7 @@ protected:
         return {b, b + msg.GetBodySize()};
     }
     static std::vector<uint8_t> Ints(std::initializer_list<int32_t> ints) {
-        std::vector<uint8_t> out;
-        for (const int32_t v : ints) {
-            for (int s = 0; s < 32; s += 8) {
-                out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> s));
-            }
-        }
-        return out;
+        return MsgWriter().i32s(ints).Body();
     }
 
     CPlayerInfoMgr m_players;
@@ -188,12 +175,7 @@ TEST_F(PiecesDlgTest, PiecesFillThePuzzlesAndACountPastTheBodyIsRefused) {
     EXPECT_TRUE(catalogue[2].complete);
 
     // A count the body cannot hold is refused whole.
-    CMsg           lying(MSG_PIECES);
-    const int32_t  ok = 0;
-    const uint32_t n  = 1000;
-    lying.WriteData(&ok, 4).WriteData(&n, 4);
-    lying.Clear();
-    m_dialog.OnMsg(&lying);
+    m_dialog.OnMsg(&MsgWriter(MSG_PIECES).i32(0).u32(1000).Get());
     EXPECT_EQ(m_dialog.GetCounts().size(), 5u);
 }
 

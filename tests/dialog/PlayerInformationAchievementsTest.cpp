@@ -189,11 +189,7 @@ TEST_F(AchievementPageTest, TheListMarksReachedAchievementsAndChecksItsCountsAnd
     const auto before = m_dlg->GetAchievements().size();
     Hand(List({{777, "", 0}}, 1000000));
     Hand(List({{778, "", 0}}, -1 - 0x7fffffff));
-    CMsg cut = List({{779, "abc", 0}});
-    CMsg shortList(MSG_ACHIEVEMENT_LIST);
-    shortList.WriteData(cut.GetBuff() + 4, cut.GetSize() - 5);
-    shortList.Clear();
-    Hand(shortList);
+    Hand(CutShort(List({{779, "abc", 0}}), 1));
     EXPECT_EQ(m_dlg->GetAchievements().size(), before);
 }
 

@@ -641,9 +641,7 @@ TEST_F(PlayerInformationCollections, AnEmblemListThatDoesNotFitItsBodyChangesNot
     Open("Xiao");
     CMsg good = EmblemList(0, 2, {{1, 5}, {2, 6}});
     m_dlg->OnMsg(&good);
-    CMsg header(MSG_EMBLEM_LIST);
-    MsgWriteByte(header, 0);  // a quarter of a result
-    header.Clear();
+    CMsg header   = MsgWriter(MSG_EMBLEM_LIST).u8(0).Get();  // a quarter of a result
     CMsg noCount  = IntsMsg(MSG_EMBLEM_LIST, {0});
     CMsg longer   = EmblemList(0, 3, {{1, 1}, {2, 2}});  // promises three, carries two
     CMsg huge     = EmblemList(0, 0x7fffffff, {{1, 1}});

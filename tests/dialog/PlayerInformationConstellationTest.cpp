@@ -394,11 +394,12 @@ TEST_F(PlayerInformationConstellationTest, TheTrialWindowShowsEachSignsGoalProgr
     Open("Me");
     for (const Case& c : CASES) {
         SCOPED_TRACE(testing::Message() << int(c.sign) << " " << int(c.state));
-        CMsg trial = Bytes(MSG_TRIAL_INFO, 0, {c.sign, c.state});
+        MsgWriter trial(MSG_TRIAL_INFO);
+        trial.i32(0).u8(c.sign).u8(c.state);
         for (uint8_t b : c.progress) {
-            MsgWriteByte(trial, b);
+            trial.u8(b);
         }
-        Hand(trial);
+        Hand(trial.Get());
         EXPECT_EQ(Text("taskinfo"), Gbk(c.goal));
         EXPECT_EQ(Text("taskTotalState"), Gbk(c.line));
         EXPECT_EQ(Text("taskcurstate"), Gbk(c.stateText));

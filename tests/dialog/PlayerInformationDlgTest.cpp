@@ -164,14 +164,8 @@ TEST_F(PlayerInformationDlgTest, TheRadarsAnswerNamesThePlayerAndWhereItIs) {
     };
     for (const auto& c : cases) {
         Click("Radar");
-        CMsg answer(MSG_RADAR_RESULT);
-        answer << std::string("Xiao");
-        answer.WriteData(&c.result, 4);
-        const int32_t server = -1, channel = 0;
-        answer.WriteData(&server, 4);
-        answer.WriteData(&channel, 4);
-        answer.Clear();
-        m_dlg->OnMsg(&answer);
+        // The name, the result, then the server and channel found (none).
+        m_dlg->OnMsg(&MsgWriter(MSG_RADAR_RESULT).str("Xiao").i32(c.result).i32(-1).i32(0).Get());
         ASSERT_NE(m_ui.GetMessageBox(), nullptr) << c.result;
         EXPECT_EQ(m_ui.GetMessageBox()->GetText(), c.text) << c.result;
         m_ui.GetMessageBox()->Answer(NOTICE_OK);
@@ -327,10 +321,7 @@ TEST_F(PlayerInformationDlgTest, ScoreRepliesEnableTheExchangeFrom750) {
         EXPECT_EQ(Text("score"), std::to_string(score));
         EXPECT_EQ(!Control("change")->IsDisabled(), enabled) << score;
     }
-    CMsg    shortReply(MSG_NOBLES_SCORE);
-    int32_t zero = 0;
-    shortReply.WriteData(&zero, 4);
-    shortReply.Clear();
+    CMsg shortReply = IntsMsg(MSG_NOBLES_SCORE, {0});
     m_dlg->OnMsg(&shortReply);
     EXPECT_EQ(Text("score"), "750");
 }

@@ -339,9 +339,7 @@ TEST_F(PlayerInformationFrameTest, TheRadarReplyIsReadOnlyWhileThePanelsSearchWa
     Click("Radar");
     ASSERT_NE(LastSent(MSG_RADAR_SEARCH), nullptr);
     EXPECT_EQ(ReadName(*LastSent(MSG_RADAR_SEARCH)), "Xiao");
-    CMsg half(MSG_RADAR_RESULT);
-    half << std::string("Xiao");
-    Deliver(half);
+    Deliver(MsgWriter(MSG_RADAR_RESULT).str("Xiao").Get());
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr) << "a short reply";
     Deliver(found());
     EXPECT_EQ(BoxText(), Gbk("超级雷达搜索到玩家") + "Xiao" + Gbk("在\r\n"));
@@ -434,9 +432,8 @@ TEST_F(PlayerInformationFrameTest, TheAngelRepliesShowTheirValuesOrNothing) {
         Deliver(quiet);
         EXPECT_EQ(Text("AngelLove1"), "-");
     }
-    CMsg withName = event({0, 35, 120});  // the hall's reader also takes a name after them
-    withName << std::string("Me");
-    Deliver(withName);
+    // The hall's reader also takes a name after them.
+    Deliver(MsgWriter(MSG_EVENT_VALUE).i32s({0, 35, 120}).str("Me").Get());
     EXPECT_EQ(Text("AngelLove1"), "35/150");
     EXPECT_EQ(Text("AngelLove2"), "120");
     Deliver(event({0, 7, 8}));

@@ -108,14 +108,7 @@ TEST_F(PlayerInformationPromoterTest, AFailedPromoterQueryClearsTheStudentFlagAn
 TEST_F(PlayerInformationPromoterTest, ThePromoterQueryFillsTheStudentsView) {
     Local().state2 = 1;
     Open("Me");
-    CMsg info(MSG_PROMOTER_INFO);
-    for (int32_t v : {0, 35, 9, 1200}) {
-        info.WriteData(&v, 4);
-    }
-    info << std::string("%s Boss");
-    const int32_t own = 77;
-    info.WriteData(&own, 4);
-    Hand(info);
+    Hand(MsgWriter(MSG_PROMOTER_INFO).i32s({0, 35, 9, 1200}).str("%s Boss").i32(77).Get());
     auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(Control("MS_OnlineTime"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetPos(), 4);  // nine hours fill the four

@@ -261,9 +261,7 @@ TEST_F(PlayerRecordReaderTest, EveryCutBodyIsShortAndARefusalReadsNothingMore) {
         const CMsg   whole = body.Build(reply);
         const size_t size  = whole.GetRemaining();
         for (size_t keep = 0; keep < size; ++keep) {
-            CMsg cut(MSG_PLAYER_RECORD);
-            cut.WriteData(whole.GetBuff() + (whole.GetSize() - size), keep);
-            cut.Clear();
+            CMsg         cut = CutShort(whole, size - keep);
             PlayerRecord r;
             ASSERT_EQ(ReadPlayerRecord(cut, reply, "", r), RecordRead::Short) << keep;
         }
@@ -577,14 +575,9 @@ TEST_F(PlayerRecordPanelTest, RepliesForOtherNamesAndRefusalsChangeNothing) {
     EXPECT_TRUE(m_sent.empty());
 
     // A short reply of the right name reads nothing either.
-    CMsg cut(MSG_PLAYER_RECORD);
-    {
-        RecordBody partner;
-        partner.nickname = "Bai";
-        const CMsg whole = partner.Build(RecordReply::Partner);
-        cut.WriteData(whole.GetBuff() + 4, whole.GetSize() - 5);
-        cut.Clear();
-    }
+    RecordBody partner;
+    partner.nickname = "Bai";
+    CMsg cut         = CutShort(partner.Build(RecordReply::Partner), 1);
     m_dlg->OnMsg(&cut);
     EXPECT_STREQ(m_dlg->CouplePlayer().nickname, "");
 

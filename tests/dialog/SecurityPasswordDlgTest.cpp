@@ -12,6 +12,7 @@
 #include "2DControl/CtlEditText.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "TestPaths.h"
 #include "dialog/security/SecurityPasswordDlg.h"
 #include "gamedata/GameLinks.h"
@@ -67,16 +68,10 @@ protected:
     }
 
     // The guarded purchase, as a shop sends it.
-    void Buy() {
-        CMsg buy(GUARDED_BUY);
-        buy.WriteData(&ITEM, 4);
-        CSecurityPassword::GetInstance().Send(buy, 1);
-    }
+    void Buy() { CSecurityPassword::GetInstance().Send(IntsMsg(GUARDED_BUY, {ITEM}), 1); }
     void Answer(uint8_t result) {
-        CMsg msg(MSG_SECURITY_PASSWORD_RESULT);
-        msg.WriteData(&result, 1);
-        msg.Clear();
-        CSecurityPassword::GetInstance().OnVerifyResult(msg);
+        CSecurityPassword::GetInstance().OnVerifyResult(
+            MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(result).Get());
     }
     Ctl2D::CCtlEdit* PasswordBox() {
         return m_ui.FindControlAs<Ctl2D::CCtlEdit>(CSecurityPasswordDlg::PASSWORD_NAME);
@@ -116,9 +111,7 @@ protected:
     }
     // The 2155 the server should see for a typed text.
     static std::vector<uint8_t> PasswordBody(const std::string& typed) {
-        CMsg expected(MSG_SECURITY_PASSWORD);
-        expected << std::string("acct") << Md5Hex(typed.data(), typed.size());
-        return {expected.GetBody(), expected.GetBody() + expected.GetBodySize()};
+        return MsgWriter().str("acct").str(Md5Hex(typed.data(), typed.size())).Body();
     }
     static std::vector<uint8_t> Body(const CMsg& msg) {
         return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};

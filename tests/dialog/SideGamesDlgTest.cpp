@@ -411,11 +411,7 @@ TEST_F(SideGames, NoblesPurchasesAskTheLadderAndSpendThroughThePassword) {
     Answer(NOTICE_YES);
     std::string password = "secret";
     guard.OnDialogOk(password);
-    CMsg          right(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t correct = 0;
-    right.WriteData(&correct, 1);
-    right.Clear();
-    guard.OnVerifyResult(right);
+    guard.OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
     EXPECT_EQ(Sent(MSG_NOBLES_BUY_CONFUSE).size(), 1u);
 }
 

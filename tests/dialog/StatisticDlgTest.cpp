@@ -717,9 +717,7 @@ TEST_F(StatisticMatchTest, AwardPanelsFollowOneAnotherAndTheLastLetsThePlayerLea
     // A short body changes nothing.
     CRecordingStatisticDlg& dlg = Open();
     dlg.Run();
-    CMsg whole = Awards(0, 3, 0, 1, 5);
-    CMsg cut(2507);
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
+    CMsg cut = CutShort(Awards(0, 3, 0, 1, 5), 1);
     EXPECT_FALSE(dlg.ShowMatchAwards(cut));
     EXPECT_FALSE(Shown("GetItem"));
 }
@@ -897,25 +895,6 @@ namespace {
 
 std::vector<uint8_t> SentBytes(const CMsg& msg) {
     return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
-}
-
-std::vector<uint8_t> Dword(uint32_t v) {
-    return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-            static_cast<uint8_t>(v >> 24)};
-}
-
-std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
-    std::vector<uint8_t> out;
-    for (const auto& part : parts) {
-        out.insert(out.end(), part.begin(), part.end());
-    }
-    return out;
-}
-
-std::vector<uint8_t> Str(const std::string& text) {
-    std::vector<uint8_t> out(text.begin(), text.end());
-    out.push_back(0);
-    return out;
 }
 
 }  // namespace
@@ -1118,7 +1097,8 @@ TEST_F(StatisticPanelsTest, NobodyPlacedAsksTheDeciderAndAnUnansweredQuestionDec
         const std::vector<uint16_t> later = SentSince(from + 2);
         ASSERT_EQ(std::count(later.begin(), later.end(), MSG_PARTNER_CONTINUE), 1)
             << "one answer, given or by the timer";
-        EXPECT_EQ(SentBytes(*LastSent(MSG_PARTNER_CONTINUE)), Dword(answer ? 1 : 0));
+        EXPECT_EQ(SentBytes(*LastSent(MSG_PARTNER_CONTINUE)),
+                  MsgWriter().u32(answer ? 1 : 0).Body());
         EXPECT_FALSE(dlg.IsFinished()) << "nobody placed: the server ends it";
         m_ui.CloseMessageBox();
         m_dlg.reset();
@@ -1185,7 +1165,7 @@ TEST_F(StatisticPanelsTest, EnvelopesGoToOtherPlacedRowsUntilTheCounterRunsOut) 
     Click("redbaoS2");
     EXPECT_FALSE(Shown("redbaoS2"));
     ASSERT_NE(LastSent(MSG_GIFT_ENVELOPE), nullptr);
-    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ENVELOPE)), Cat({Dword(100965), Str("P1")}));
+    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ENVELOPE)), MsgWriter().u32(100965).str("P1").Body());
     EXPECT_EQ(dlg.GetGiftStock().smallEnvelopes, 1);
     EXPECT_EQ(Text("RedBagNum"), "1");
 
@@ -1227,29 +1207,28 @@ TEST_F(StatisticPanelsTest, RosesGoToTheOtherGenderOnceAndTheAnswersKeepTheStock
     EXPECT_TRUE(Shown("GiftRose4"));
     Click("GiftRose4");
     ASSERT_NE(LastSent(MSG_GIFT_ROSE), nullptr);
-    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ROSE)), Cat({Str("P3"), {50}}));
+    EXPECT_EQ(SentBytes(*LastSent(MSG_GIFT_ROSE)), MsgWriter().str("P3").u8(50).Body());
     EXPECT_FALSE(Shown("GiftRose2")) << "one rose per screen";
 
     struct Answer {
-        uint16_t             id;
-        std::vector<uint8_t> body;
-        int32_t              gifts, freeGifts;
-        const char*          box;
+        CMsg        msg;
+        int32_t     gifts, freeGifts;
+        const char* box;
     };
     const Answer answers[] = {
-        {MSG_GIFT_COUNT, Cat({Dword(0), Dword(9)}), 9, 2, nullptr},
-        {MSG_GIFT_COUNT, Dword(0), 9, 2, nullptr},  // short: nothing
-        {MSG_GIFT_COUNT, Dword(1), 9, 2, "该玩家当日达到获赠上限20个"},
-        {MSG_GIFT_COUNT, Dword(2), 9, 2, "没那么多神灯送"},
-        {MSG_GIFT_ROSE_ANSWER, Dword(0), 9, 1, nullptr},
-        {MSG_GIFT_ROSE_ANSWER, Dword(5), 9, 1, "数据库错误，赠送错误！"},
-        {MSG_GIFT_ROSE_ANSWER, {}, 9, 1, nullptr},
+        {IntsMsg(MSG_GIFT_COUNT, {0, 9}), 9, 2, nullptr},
+        {IntsMsg(MSG_GIFT_COUNT, {0}), 9, 2, nullptr},  // short: nothing
+        {IntsMsg(MSG_GIFT_COUNT, {1}), 9, 2, "该玩家当日达到获赠上限20个"},
+        {IntsMsg(MSG_GIFT_COUNT, {2}), 9, 2, "没那么多神灯送"},
+        {IntsMsg(MSG_GIFT_ROSE_ANSWER, {0}), 9, 1, nullptr},
+        {IntsMsg(MSG_GIFT_ROSE_ANSWER, {5}), 9, 1, "数据库错误，赠送错误！"},
+        {CMsg(MSG_GIFT_ROSE_ANSWER), 9, 1, nullptr},
     };
     for (const Answer& a : answers) {
-        SCOPED_TRACE(a.body.size());
+        SCOPED_TRACE(a.msg.GetBodySize());
         m_ui.CloseMessageBox();
-        CMsg msg(a.id);
-        msg.WriteData(a.body.data(), a.body.size());
+        CMsg msg = a.msg;
+        msg.Clear();
         dlg.OnMsg(&msg);
         EXPECT_EQ(dlg.GetGiftStock().gifts, a.gifts);
         EXPECT_EQ(dlg.GetGiftStock().freeGifts, a.freeGifts);

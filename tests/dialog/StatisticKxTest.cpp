@@ -11,6 +11,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -52,11 +53,7 @@ std::vector<uint8_t> BeatBody(const CMsg& msg) {
 }
 
 std::vector<uint8_t> BeatGift(uint32_t item, const std::string& to) {
-    std::vector<uint8_t> out = {static_cast<uint8_t>(item), static_cast<uint8_t>(item >> 8),
-                                static_cast<uint8_t>(item >> 16), static_cast<uint8_t>(item >> 24)};
-    out.insert(out.end(), to.begin(), to.end());
-    out.push_back(0);
-    return out;
+    return MsgWriter().u32(item).str(to).Body();
 }
 
 // Seats P0..P5, P0 the local player; the even seats are men.

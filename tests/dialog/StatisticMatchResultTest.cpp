@@ -83,17 +83,12 @@ TEST(StatisticMatchResult, EachVariantReadsWholeAndEveryCutIsRefused) {
 
         // A byte short, or a count the body cannot hold, or a negative count: nothing.
         for (size_t cut = 1; cut <= c.bytes; cut += c.bytes - 1) {
-            CMsg short_(MSG_PLAY_RESULTS);
-            short_.WriteData(msg.GetBody(), msg.GetBodySize() - cut);
-            short_.Clear();
+            CMsg short_ = CutShort(msg, cut);
             EXPECT_FALSE(ReadMatchResults(short_, c.showTime, c.item)) << cut;
         }
         CMsg tooMany = MatchResults({{0, 1, 1, 0, 0}}, c.showTime, c.item, 2);
         EXPECT_FALSE(ReadMatchResults(tooMany, c.showTime, c.item));
-        CMsg          below(MSG_PLAY_RESULTS);
-        const int32_t minus = -2;
-        below.WriteData(&minus, 4);
-        below.Clear();
+        CMsg below = IntsMsg(MSG_PLAY_RESULTS, {-2});
         EXPECT_FALSE(ReadMatchResults(below, c.showTime, c.item));
     }
 }

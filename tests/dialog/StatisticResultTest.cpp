@@ -14,37 +14,21 @@
 
 namespace {
 
-// The results' fields in the order written, with the entries' shapes named.
-struct Wire {
-    MsgWriter writer{MSG_PLAY_RESULTS};
-    Wire& Byte(uint32_t v) {
-            writer.u8(static_cast<uint8_t>(v));
-            return *this;
-    }
-    Wire& Word(uint32_t v) {
-        writer.u16(static_cast<uint16_t>(v));
-        return *this;
-    }
-    Wire& Dword(uint32_t v) {
-        writer.u32(v);
-        return *this;
-    }
-    CMsg& Msg() { return writer.Get(); }
-    // seat, PERFECT COOL BAD MISS, combo, score, place, two 16-bit values
-    Wire& Head(uint8_t seat, uint32_t perfect, uint32_t miss, uint32_t combo, uint32_t score,
-               uint8_t place, int16_t bonusA) {
-        Byte(seat).Dword(perfect).Dword(0).Dword(0).Dword(miss).Dword(combo).Dword(score);
-        return Byte(place).Word(0).Word(static_cast<uint16_t>(bonusA));
-    }
-    // An ordinary entry of a plain room: experience, money, level-up, spare, show-task, notice,
-    // online minutes, lucky number, bonus C, award, the unused byte, the activity byte.
-    Wire& Plain(uint8_t seat, uint32_t perfect, uint32_t miss, uint32_t score, uint8_t place) {
-        Head(seat, perfect, miss, perfect, score, place, 5);
-        Dword(120).Dword(300).Byte(1).Dword(0).Byte(1);
-        Byte(0).Dword(61).Dword(0).Dword(7);
-        return Byte(0).Byte(0).Byte(2);
-    }
-};
+// An entry's head: seat, PERFECT COOL BAD MISS, combo, score, place, two 16-bit values.
+MsgWriter& Head(MsgWriter& w, uint8_t seat, uint32_t perfect, uint32_t miss, uint32_t combo,
+                uint32_t score, uint8_t place, int16_t bonusA) {
+    w.u8(seat).u32(perfect).u32(0).u32(0).u32(miss).u32(combo).u32(score);
+    return w.u8(place).u16(0).u16(static_cast<uint16_t>(bonusA));
+}
+// An ordinary entry of a plain room: experience, money, level-up, spare, show-task, notice,
+// online minutes, lucky number, bonus C, award, the unused byte, the activity byte.
+MsgWriter& Plain(MsgWriter& w, uint8_t seat, uint32_t perfect, uint32_t miss, uint32_t score,
+                 uint8_t place) {
+    Head(w, seat, perfect, miss, perfect, score, place, 5);
+    w.u32(120).u32(300).u8(1).u32(0).u8(1);
+    w.u8(0).u32(61).u32(0).u32(7);
+    return w.u8(0).u8(0).u8(2);
+}
 
 StatisShape PlainShape() {
     return {};
@@ -63,72 +47,72 @@ CMsg Cut(const std::vector<uint8_t>& body, size_t size) {
 struct Variant {
     const char* name;
     StatisShape shape;
-    Wire        wire;
+    MsgWriter   wire;
 };
 
 std::vector<Variant> Variants() {
     std::vector<Variant> out;
     {
-        Variant v{"ordinary", PlainShape(), {}};
-        v.wire.Dword(1).Plain(0, 62, 2, 90000, 1).Dword(0x0102).Byte(1).Byte(0);
+        Variant v{"ordinary", PlainShape(), MsgWriter(MSG_PLAY_RESULTS)};
+        Plain(v.wire.u32(1), 0, 62, 2, 90000, 1).u32(0x0102).u8(1).u8(0);
         out.push_back(std::move(v));
     }
     {
-        Variant v{"pet", {}, {}};
+        Variant v{"pet", {}, MsgWriter(MSG_PLAY_RESULTS)};
         v.shape.gameKind = v.shape.roomGameKind = STATIS_KIND_PET;
-        v.wire.Dword(1).Head(0, 10, 0, 10, 500, 1, 0);
-        v.wire.Dword(33).Dword(80).Byte(1).Dword(4).Dword(9).Byte(12);  // pet fields
-        v.wire.Byte(0).Dword(15).Dword(0).Byte(0).Byte(0);  // no bonus C, no activity byte
-        v.wire.Dword(0).Byte(0).Byte(0);
+        Head(v.wire.u32(1), 0, 10, 0, 10, 500, 1, 0);
+        v.wire.u32(33).u32(80).u8(1).u32(4).u32(9).u8(12);  // pet fields
+        v.wire.u8(0).u32(15).u32(0).u8(0).u8(0);            // no bonus C, no activity byte
+        v.wire.u32(0).u8(0).u8(0);
         out.push_back(std::move(v));
     }
     {
-        Variant v{"degree", {}, {}};
+        Variant v{"degree", {}, MsgWriter(MSG_PLAY_RESULTS)};
         v.shape.subKind = STATIS_SUB_DEGREE;
-        v.wire.Dword(1).Head(0, 10, 0, 10, 500, 1, 0);
-        v.wire.Dword(120).Dword(300).Byte(0).Dword(0).Byte(0);
-        v.wire.Byte(0).Dword(15).Dword(0).Dword(7).Byte(0);
-        v.wire.Dword(static_cast<uint32_t>(-10)).Byte(0).Byte(255);
-        v.wire.Dword(0).Byte(0).Byte(0);
+        Head(v.wire.u32(1), 0, 10, 0, 10, 500, 1, 0);
+        v.wire.u32(120).u32(300).u8(0).u32(0).u8(0);
+        v.wire.u8(0).u32(15).u32(0).u32(7).u8(0);
+        v.wire.u32(static_cast<uint32_t>(-10)).u8(0).u8(255);
+        v.wire.u32(0).u8(0).u8(0);
         out.push_back(std::move(v));
     }
     {
-        Variant v{"certification", {}, {}};
+        Variant v{"certification", {}, MsgWriter(MSG_PLAY_RESULTS)};
         v.shape.gameKind = v.shape.roomGameKind = STATIS_KIND_CERTIFICATION;
-        v.wire.Dword(1).Byte(0).Byte(1);
-        v.wire.Dword(40).Dword(1).Dword(0).Dword(3).Dword(40).Dword(7000).Byte(1);
-        v.wire.Word(0).Word(4).Dword(90).Dword(50).Byte(1).Dword(0).Byte(0);
+        v.wire.u32(1).u8(0).u8(1);
+        v.wire.u32(40).u32(1).u32(0).u32(3).u32(40).u32(7000).u8(1);
+        v.wire.u16(0).u16(4).u32(90).u32(50).u8(1).u32(0).u8(0);
         out.push_back(std::move(v));
     }
     {
         // A family battle: the two 16-bit values are the emblem; no spare byte after the gift
         // phase, a second unused byte for the activity byte.
-        Variant v{"round", {}, {}};
+        Variant v{"round", {}, MsgWriter(MSG_PLAY_RESULTS)};
         v.shape.gameKind = STATIS_KIND_FAMILY;
-        v.wire.Dword(1).Byte(0).Dword(10).Dword(0).Dword(0).Dword(0).Dword(10).Dword(500).Byte(1);
-        v.wire.Word(3).Word(2);
-        v.wire.Dword(120).Dword(300).Byte(0).Dword(0).Byte(0);
-        v.wire.Byte(0).Dword(15).Dword(0).Dword(7).Byte(0);
-        v.wire.Byte(0).Byte(0);
-        v.wire.Dword(0).Byte(0);
+        v.wire.u32(1).u8(0).u32(10).u32(0).u32(0).u32(0).u32(10).u32(500).u8(1);
+        v.wire.u16(3).u16(2);
+        v.wire.u32(120).u32(300).u8(0).u32(0).u8(0);
+        v.wire.u8(0).u32(15).u32(0).u32(7).u8(0);
+        v.wire.u8(0).u8(0);
+        v.wire.u32(0).u8(0);
         out.push_back(std::move(v));
     }
     {
         // Lover mode in a degree room: no degree field, the activity byte always.
-        Variant v{"lover", {}, {}};
+        Variant v{"lover", {}, MsgWriter(MSG_PLAY_RESULTS)};
         v.shape.gameKind = STATIS_KIND_LOVER;
         v.shape.subKind  = STATIS_SUB_DEGREE;
         v.shape.roomOption = 1;
-        v.wire.Dword(1).Head(0, 10, 0, 10, 500, 1, 0);
-        v.wire.Dword(120).Dword(300).Byte(0).Dword(0).Byte(0);
-        v.wire.Byte(0).Dword(15).Dword(0).Dword(7).Byte(0);
-        v.wire.Byte(0).Byte(1);
-        v.wire.Dword(0).Byte(0);
+        Head(v.wire.u32(1), 0, 10, 0, 10, 500, 1, 0);
+        v.wire.u32(120).u32(300).u8(0).u32(0).u8(0);
+        v.wire.u8(0).u32(15).u32(0).u32(7).u8(0);
+        v.wire.u8(0).u8(1);
+        v.wire.u32(0).u8(0);
         out.push_back(std::move(v));
     }
     {
-        Variant v{"n 0", PlainShape(), {}};
-        v.wire.Dword(0).Dword(2).Byte(0).Byte(0);
+        Variant v{"n 0", PlainShape(), MsgWriter(MSG_PLAY_RESULTS)};
+        v.wire.u32(0).u32(2).u8(0).u8(0);
         out.push_back(std::move(v));
     }
     return out;
@@ -137,7 +121,7 @@ std::vector<Variant> Variants() {
 TEST(StatisticResult, EachVariantReadsItsFields) {
     std::vector<Variant> variants = Variants();
 
-    auto ordinary = ReadStatisResults(variants[0].wire.Msg(), variants[0].shape);
+    auto ordinary = ReadStatisResults(variants[0].wire.Get(), variants[0].shape);
     ASSERT_TRUE(ordinary.has_value());
     ASSERT_EQ(ordinary->entries.size(), 1u);
     const StatisRow& o = ordinary->entries[0];
@@ -156,7 +140,7 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(ordinary->grow, 0x0102u);
     EXPECT_EQ(ordinary->giftPhase, 1);
 
-    auto pet = ReadStatisResults(variants[1].wire.Msg(), variants[1].shape);
+    auto pet = ReadStatisResults(variants[1].wire.Get(), variants[1].shape);
     ASSERT_TRUE(pet.has_value());
     const StatisRow& p = pet->entries.at(0);
     EXPECT_EQ(p.petExpGain, 33u);
@@ -168,12 +152,12 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(p.onlineMinutes, 15u);
     EXPECT_EQ(p.activityNotice, 255) << "a pet room carries no activity byte";
 
-    auto degree = ReadStatisResults(variants[2].wire.Msg(), variants[2].shape);
+    auto degree = ReadStatisResults(variants[2].wire.Get(), variants[2].shape);
     ASSERT_TRUE(degree.has_value());
     EXPECT_EQ(degree->entries.at(0).degreePoints, -10);
     EXPECT_EQ(degree->entries.at(0).activityNotice, 255);
 
-    auto cert = ReadStatisResults(variants[3].wire.Msg(), variants[3].shape);
+    auto cert = ReadStatisResults(variants[3].wire.Get(), variants[3].shape);
     ASSERT_TRUE(cert.has_value());
     const StatisRow& c = cert->entries.at(0);
     EXPECT_EQ(c.certificationPassed, 1);
@@ -185,17 +169,17 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
     EXPECT_EQ(c.moneyA, 50u);
     EXPECT_EQ(c.levelUp, 1);
 
-    auto round = ReadStatisResults(variants[4].wire.Msg(), variants[4].shape);
+    auto round = ReadStatisResults(variants[4].wire.Get(), variants[4].shape);
     ASSERT_TRUE(round.has_value());
     EXPECT_EQ(round->entries.at(0).emblemPicture, 3);
     EXPECT_EQ(round->entries.at(0).emblemCount, 2);
     EXPECT_EQ(round->entries.at(0).activityNotice, 255);
 
-    auto lover = ReadStatisResults(variants[5].wire.Msg(), variants[5].shape);
+    auto lover = ReadStatisResults(variants[5].wire.Get(), variants[5].shape);
     ASSERT_TRUE(lover.has_value());
     EXPECT_EQ(lover->entries.at(0).activityNotice, 1);
 
-    auto none = ReadStatisResults(variants[6].wire.Msg(), variants[6].shape);
+    auto none = ReadStatisResults(variants[6].wire.Get(), variants[6].shape);
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->entries.empty());
     EXPECT_EQ(none->grow, 2u) << "the trailer is read after no entries";
@@ -204,7 +188,7 @@ TEST(StatisticResult, EachVariantReadsItsFields) {
 TEST(StatisticResult, EveryCutOfAVariantIsRefusedWhole) {
     for (Variant& v : Variants()) {
         SCOPED_TRACE(v.name);
-        const std::vector<uint8_t> body = Body(v.wire.Msg());
+        const std::vector<uint8_t> body = Body(v.wire.Get());
         for (size_t size = 0; size < body.size(); ++size) {
             SCOPED_TRACE(size);
             CMsg cut = Cut(body, size);
@@ -215,9 +199,9 @@ TEST(StatisticResult, EveryCutOfAVariantIsRefusedWhole) {
     }
     // A negative count and a count far beyond the body.
     for (const uint32_t n : {0xFFFFFFFFu, 0x7FFFFFFFu}) {
-        Wire w;
-        w.Dword(n).Plain(0, 1, 0, 1, 1);
-        EXPECT_FALSE(ReadStatisResults(w.Msg(), PlainShape()).has_value()) << n;
+        MsgWriter w(MSG_PLAY_RESULTS);
+        Plain(w.u32(n), 0, 1, 0, 1, 1);
+        EXPECT_FALSE(ReadStatisResults(w.Get(), PlainShape()).has_value()) << n;
     }
 }
 
@@ -354,11 +338,11 @@ TEST(StatisticResult, CertificationFillsTheLocalRowAndRaisesTheDegreeLevelWhenPa
         StatisShape shape;
         shape.gameKind     = STATIS_KIND_CERTIFICATION;
         shape.roomGameKind = roomKind;
-        Wire w;
-        w.Dword(1).Byte(0).Byte(1);
-        w.Dword(40).Dword(1).Dword(0).Dword(3).Dword(40).Dword(7000).Byte(1);
-        w.Word(0).Word(4).Dword(90).Dword(50).Byte(0).Dword(0).Byte(0);
-        auto msg = ReadStatisResults(w.Msg(), shape);
+        MsgWriter w(MSG_PLAY_RESULTS);
+        w.u32(1).u8(0).u8(1);
+        w.u32(40).u32(1).u32(0).u32(3).u32(40).u32(7000).u8(1);
+        w.u16(0).u16(4).u32(90).u32(50).u8(0).u32(0).u8(0);
+        auto msg = ReadStatisResults(w.Get(), shape);
         ASSERT_TRUE(msg.has_value());
         const StatisResults out = ArrangeStatisResults(*msg, shape, room.seats, 1);
         ASSERT_EQ(out.rows.size(), 1u);

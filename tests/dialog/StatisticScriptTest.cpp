@@ -11,6 +11,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
@@ -291,21 +292,14 @@ TEST_F(StatisticScript, TheSandboxSendsTheSongsResultsAfterItsLastReport) {
     ASSERT_TRUE(net.Connect("127.0.0.1", server.GetPort())) << GbkToUtf8(net.GetLastError());
     Step();
     const auto report = [&net](uint32_t group, uint16_t perfect, uint16_t miss, uint32_t combo) {
-        CMsg msg(MSG_PLAY_REPORT);
-        const float    next  = 2.0f;
-        const uint16_t zero  = 0;
-        const int32_t  life  = 1000, items = 0;
-        msg.WriteData(&group, 4).WriteData(&next, 4).WriteData(&perfect, 2).WriteData(&zero, 2);
-        msg.WriteData(&zero, 2).WriteData(&miss, 2).WriteData(&combo, 4).WriteData(&life, 4);
-        msg.WriteData(&items, 4);
-        net.Send(msg, 1);
+        // The group, the next moment, the four judgement counts, the combo, the life, the items.
+        MsgWriter msg(MSG_PLAY_REPORT);
+        msg.u32(group).f32(2.0f).u16(perfect).u16(0).u16(0).u16(miss).u32(combo).i32(1000).i32(0);
+        net.Send(msg.Get(), 1);
     };
     report(1, 30, 1, 30);
     report(2, 32, 1, 52);
-    CMsg end(4129);  // the song's last report: its bonus count
-    const uint32_t bonus = 0;
-    end.WriteData(&bonus, 4);
-    net.Send(end, 1);
+    net.Send(MsgWriter(4129).u32(0).Get(), 1);  // the song's last report: its bonus count
     ASSERT_TRUE(PumpClientUntil(net, [this] { return m_dlg && m_dlg->GetGradeFrame(0) >= 0; },
                                 [this] { Step(); }))
         << server.GetOutput();

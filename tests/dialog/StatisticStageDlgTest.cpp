@@ -10,6 +10,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -283,13 +284,8 @@ TEST_F(StatisticStageDlgTest, OnlineNoticesFollowTheQuarterHours) {
 
 // 2507: an item picture and its marker, a seat item's marker; a refusal or a short body nothing.
 TEST_F(StatisticStageDlgTest, ThePrizeMessageShowsTheItemAndTheSeatItem) {
-    const auto prize = [](int32_t result, std::vector<uint8_t> bytes) {
-        CMsg msg(MSG_MATCH_ITEM_RESULT);
-        msg.WriteData(&result, 4);
-        if (!bytes.empty()) {
-            msg.WriteData(bytes.data(), bytes.size());
-        }
-        return msg;
+    const auto prize = [](int32_t result, const std::vector<uint8_t>& bytes) {
+        return MsgWriter(MSG_MATCH_ITEM_RESULT).i32(result).bytes(bytes).Get();
     };
     struct Case {
         int32_t              result;

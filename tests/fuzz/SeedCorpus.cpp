@@ -26,6 +26,7 @@
 #include "BankBuilder.h"
 #include "ItemDialogFuzzIds.h"
 #include "MatchLobbyFuzzIds.h"
+#include "MsgWriter.h"
 #include "MusicPack.h"
 #include "PicSetCompiler.h"
 #include "gamedata/GameConfig.h"
@@ -350,14 +351,8 @@ void AddSettingsSeeds(CSeedWriter& seeds) {
 // Messages as the server writes them: numbers of each width and texts.
 std::vector<CMsg> SampleMessages() {
     std::vector<CMsg> messages;
-    CMsg              login(1002);
-    const uint32_t    result = 0, userId = 1234567;
-    login.WriteData(&result, 4).WriteData(&userId, 4) << Gbk("玩家") << "127.0.0.1";
-    messages.push_back(login);
-    CMsg           room(2001);
-    const uint16_t roomId = 12;
-    MsgWriteByte(room, 3).WriteData(&roomId, 2) << Gbk("一起跳舞");
-    messages.push_back(room);
+    messages.push_back(MsgWriter(1002).u32(0).u32(1234567).str(Gbk("玩家")).str("127.0.0.1").Get());
+    messages.push_back(MsgWriter(2001).u8(3).u16(12).str(Gbk("一起跳舞")).Get());
     messages.emplace_back(1010);
     return messages;
 }
@@ -434,22 +429,18 @@ void AddNetSeeds(CSeedWriter& seeds) {
     // banner with names past their buffers, a call and a veviv call.
     std::vector<CMsg> notices;
     for (const uint8_t board : {uint8_t{0}, uint8_t{1}}) {
-        CMsg text(2016);
-        MsgWriteByte(text, board) << Gbk("公告  www.example.org  内容");
-        notices.push_back(text);
+        notices.push_back(MsgWriter(2016).u8(board).str(Gbk("公告  www.example.org  内容")).Get());
     }
-    CMsg           banner(2055);
-    const int32_t  ok = 0, type = 2;
-    banner.WriteData(&ok, 4).WriteData(&type, 4) << std::string(30, 'n') << Gbk("接收者")
-                                                 << std::string(300, 'm');
-    notices.push_back(banner);
+    notices.push_back(MsgWriter(2055)
+                          .i32(0)
+                          .i32(2)
+                          .str(std::string(30, 'n'))
+                          .str(Gbk("接收者"))
+                          .str(std::string(300, 'm'))
+                          .Get());
     for (const uint16_t id : {uint16_t{2125}, uint16_t{2134}}) {
-        CMsg call(id);
-        call.WriteData(&ok, 4) << "caller" << "called";
-        MsgWriteByte(call, 1);
-        MsgWriteByte(call, 2);
-        call << Gbk("来跳舞");
-        notices.push_back(call);
+        notices.push_back(
+            MsgWriter(id).i32(0).str("caller").str("called").u8(1).u8(2).str(Gbk("来跳舞")).Get());
     }
     for (size_t i = 0; i < notices.size(); ++i) {
         const CMsg&            msg = notices[i];
@@ -479,49 +470,23 @@ void AddNetSeeds(CSeedWriter& seeds) {
     seeds.Add("fuzz_match_room", "stage_room", Concat({std::string_view("\xFD", 1)}));
     // What players do in a match room: an outfit, a seat's pet, a pet's outing with money, the
     // own item list's end with a worn loudspeaker, and the play seats' pet bytes.
-    const int32_t     none = 0x7FFFFFFF, zero = 0, one = 1;
     std::vector<CMsg> acts;
-    CMsg              outfit(3024);
-    MsgWriteByte(MsgWriteByte(MsgWriteByte(outfit, 0), 1), 0);
-    for (int i = 0; i < 4; ++i) {
-        outfit.WriteData(&zero, 4);
-    }
-    const int32_t prop = 16569;
-    outfit.WriteData(&one, 4).WriteData(&prop, 4);
-    acts.push_back(outfit);
-    CMsg          pet(3032);
-    const int32_t petId = 501, kind = 1000121;
-    const int16_t stat = 5;
-    MsgWriteByte(pet, 0).WriteData(&petId, 4) << "Bun";
-    pet.WriteData(&kind, 4) << "";
-    MsgWriteByte(MsgWriteByte(pet, 1), 0).WriteData(&zero, 4);
-    for (int i = 0; i < 3; ++i) {
-        pet.WriteData(&stat, 2);
-    }
-    MsgWriteByte(pet, 0);
-    for (int i = 0; i < 13; ++i) {
-        pet.WriteData(&none, 4);
-    }
-    acts.push_back(pet);
-    CMsg          outing(11013);
-    const int32_t item = 42, gold = 150;
-    outing.WriteData(&zero, 4).WriteData(&one, 4).WriteData(&one, 4).WriteData(&item, 4).WriteData(
-        &gold, 4);
-    acts.push_back(outing);
-    CMsg          items(7018);
-    const int16_t speakerKind = 4, count = 3, limit = 1;
-    const int32_t speaker = 100000;
-    MsgWriteByte(items.WriteData(&zero, 4), 0).WriteData(&one, 4);
-    items.WriteData(&speakerKind, 2).WriteData(&speaker, 4).WriteData(&count, 2);
-    MsgWriteByte(items, 0) << "";
-    MsgWriteByte(items, 0) << "item";
-    MsgWriteByte(items.WriteData(&limit, 2), 1);
-    acts.push_back(items);
-    CMsg bytes(4099);
+    acts.push_back(MsgWriter(3024).u8s({0, 1, 0}).i32s({0, 0, 0, 0}).i32(1).i32(16569).Get());
+    MsgWriter pet(3032);
+    pet.u8(0).i32(501).str("Bun").i32(1000121).str("").u8(1).u8(0).i32(0);
+    pet.i16(5).i16(5).i16(5).u8(0);
+    pet.i32s(std::vector<int32_t>(13, 0x7FFFFFFF));
+    acts.push_back(pet.Get());
+    acts.push_back(MsgWriter(11013).i32s({0, 1, 1, 42, 150}).Get());  // an outing, 150 gold
+    MsgWriter items(7018);  // the list's end, a worn loudspeaker
+    items.i32(0).u8(0).i32(1).i16(4).i32(100000).i16(3).u8(0).str("").u8(0).str("item");
+    items.i16(1).u8(1);
+    acts.push_back(items.Get());
+    MsgWriter bytes(4099);
     for (int seat = 0; seat < 6; ++seat) {
-        MsgWriteByte(MsgWriteByte(MsgWriteByte(bytes, seat == 1 ? 0xFF : 1), 3), 4);
+        bytes.u8(seat == 1 ? 0xFF : 1).u8(3).u8(4);
     }
-    acts.push_back(bytes);
+    acts.push_back(bytes.Get());
     for (const CMsg& msg : acts) {
         const std::string_view body(reinterpret_cast<const char*>(msg.GetBody()),
                                     msg.GetBodySize());
@@ -530,37 +495,20 @@ void AddNetSeeds(CSeedWriter& seeds) {
     }
 }
 
+// A room block: number, listed, name, then the record's bytes and words in wire order.
+Bytes Room(uint8_t number, uint8_t listed, const std::string& name, uint8_t team, uint8_t most) {
+    MsgWriter room;
+    room.u8(number).u8(listed).str(name).u8(0).i32(0);
+    room.u8(0).u8(1).u8(0).u8(team).u8(0).u8(1).u8(0).u8(most).i32(4).u8(0);
+    return room.Body();
+}
+// An owned item as 7001, 7018 and 11015 carry it, without the last mark.
+Bytes Item(uint16_t position, int32_t code, const std::string& name) {
+    return MsgWriter().u16(position).i32(code).u16(1).u8(0).str("").u8(0).str(name).u16(0).Body();
+}
+
 // The match lobby's messages as its test-server scripts send them (match_lobby_*.lua), each
 // framed as the target reads it: the place of its id in the target's table, then the body.
-class CBody {
-public:
-    CBody& Byte(uint8_t v) { return Raw(&v, 1); }
-    CBody& Word(uint16_t v) { return Raw(&v, 2); }
-    CBody& Int(int32_t v) { return Raw(&v, 4); }
-    CBody& Str(std::string_view gbk) {
-        m_bytes.insert(m_bytes.end(), gbk.begin(), gbk.end());
-        return Byte(0);
-    }
-    // A room block: number, listed, name, then the record's bytes and words in wire order.
-    CBody& Room(uint8_t number, uint8_t listed, std::string_view name, uint8_t team, uint8_t most) {
-        Byte(number).Byte(listed).Str(name).Byte(0).Int(0);
-        return Byte(0).Byte(1).Byte(0).Byte(team).Byte(0).Byte(1).Byte(0).Byte(most).Int(4).Byte(0);
-    }
-    // An owned item as 7001, 7018 and 11015 carry it, without the last mark.
-    CBody& Item(uint16_t position, int32_t code, std::string_view name) {
-        return Word(position).Int(code).Word(1).Byte(0).Str("").Byte(0).Str(name).Word(0);
-    }
-    const Bytes& Get() const { return m_bytes; }
-
-private:
-    CBody& Raw(const void* data, size_t size) {
-        const auto* const bytes = static_cast<const uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + size);
-        return *this;
-    }
-    Bytes m_bytes;
-};
-
 void AddMatchLobbySeeds(CSeedWriter& seeds) {
     const std::string match = Gbk("比赛一");
     const std::string hat   = Gbk("小帽");
@@ -568,59 +516,59 @@ void AddMatchLobbySeeds(CSeedWriter& seeds) {
     const struct {
         const char* name;
         uint16_t    id;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
-        {"users_open", MSG_CHANNEL_USERS, CBody().Int(0).Byte(0)},
-        {"users_closed", MSG_CHANNEL_USERS, CBody().Int(0).Byte(1)},
+        {"users_open", MSG_CHANNEL_USERS, MsgWriter().i32(0).u8(0)},
+        {"users_closed", MSG_CHANNEL_USERS, MsgWriter().i32(0).u8(1)},
         {"enter_keys", MSG_CHANNEL_USER_ENTER,
-         CBody().Str("Keys").Word(30).Byte(1).Byte(1).Int(0).Int(0)},
+         MsgWriter().str("Keys").u16(30).u8(1).u8(1).i32(0).i32(0)},
         {"enter_mat", MSG_CHANNEL_USER_ENTER,
-         CBody().Str("Mat").Word(196).Byte(0).Byte(0).Int(0).Int(0)},
-        {"leave", MSG_CHANNEL_USER_LEAVE, CBody().Str("Pal")},
-        {"status", MSG_USER_STATUS, CBody().Str("Pal").Byte(3)},
+         MsgWriter().str("Mat").u16(196).u8(0).u8(0).i32(0).i32(0)},
+        {"leave", MSG_CHANNEL_USER_LEAVE, MsgWriter().str("Pal")},
+        {"status", MSG_USER_STATUS, MsgWriter().str("Pal").u8(3)},
         {"friends", MSG_FRIEND_LIST,
-         CBody().Int(0).Int(2).Str("Pal").Byte(0).Byte(0).Int(5).Str("Away").Byte(0).Byte(0).Int(
-             0)},
-        {"blacklist", MSG_BLACKLIST, CBody().Int(0).Int(1).Str("Foe")},
-        {"friend_added", MSG_FRIEND_ADDED, CBody().Str("Foe").Int(0)},
-        {"friend_removed", MSG_FRIEND_REMOVED, CBody().Str("Pal").Int(0)},
-        {"black_added", MSG_BLACKLIST_ADDED, CBody().Int(0).Str("Away")},
-        {"black_refused", MSG_BLACKLIST_ADDED, CBody().Int(-1)},
-        {"black_removed", MSG_BLACKLIST_REMOVED, CBody().Str("Foe").Int(1)},
+         MsgWriter().i32(0).i32(2).str("Pal").u8(0).u8(0).i32(5).str("Away").u8(0).u8(0).i32(0)},
+        {"blacklist", MSG_BLACKLIST, MsgWriter().i32(0).i32(1).str("Foe")},
+        {"friend_added", MSG_FRIEND_ADDED, MsgWriter().str("Foe").i32(0)},
+        {"friend_removed", MSG_FRIEND_REMOVED, MsgWriter().str("Pal").i32(0)},
+        {"black_added", MSG_BLACKLIST_ADDED, MsgWriter().i32(0).str("Away")},
+        {"black_refused", MSG_BLACKLIST_ADDED, MsgWriter().i32(-1)},
+        {"black_removed", MSG_BLACKLIST_REMOVED, MsgWriter().str("Foe").i32(1)},
         {"rooms", MSG_ROOM_LIST,
-         CBody()
-             .Int(3)
-             .Byte(0)
-             .Room(2, 1, match, 0, 6)
-             .Room(3, 0, "b", 0, 6)
-             .Room(250, 1, "far", 0, 6)},
-        {"room_pair", MSG_ROOM_ADDED, CBody().Room(5, 1, "pair", 0, 2).Byte(0)},
-        {"room_teams", MSG_ROOM_ADDED, CBody().Room(6, 1, "teams", 1, 6).Byte(1).Byte(0).Byte(0)},
-        {"room_gone", MSG_ROOM_GONE, CBody().Byte(2)},
-        {"room_counts", MSG_ROOM_COUNTS, CBody().Byte(5).Byte(1).Byte(2).Byte(6)},
-        {"room_replaced", MSG_ROOM_REPLACED, CBody().Room(5, 0, "pair", 0, 2)},
-        {"created", MSG_ROOM_CREATE_REPLY, CBody().Int(0)},
-        {"join_full", MSG_ROOM_ENTER_REPLY, CBody().Int(-1).Int(-2)},
-        {"grade", MSG_EVENT_VALUE, CBody().Int(0).Int(0).Int(7).Str("")},
-        {"bonus", MSG_MATCH_BONUS, CBody().Int(1200)},
-        {"countdown", MSG_MATCH_COUNTDOWN, CBody().Int(60000)},
-        {"leave_lock", MSG_MATCH_LEAVE_LOCK, CBody()},
-        {"level_prize", MSG_LEVEL_PRIZE, CBody().Int(20)},
-        {"online_prize", MSG_ONLINE_TIME_PRIZE, CBody().Int(60)},
+         MsgWriter()
+             .i32(3)
+             .u8(0)
+             .bytes(Room(2, 1, match, 0, 6))
+             .bytes(Room(3, 0, "b", 0, 6))
+             .bytes(Room(250, 1, "far", 0, 6))},
+        {"room_pair", MSG_ROOM_ADDED, MsgWriter().bytes(Room(5, 1, "pair", 0, 2)).u8(0)},
+        {"room_teams", MSG_ROOM_ADDED,
+         MsgWriter().bytes(Room(6, 1, "teams", 1, 6)).u8(1).u8(0).u8(0)},
+        {"room_gone", MSG_ROOM_GONE, MsgWriter().u8(2)},
+        {"room_counts", MSG_ROOM_COUNTS, MsgWriter().u8(5).u8(1).u8(2).u8(6)},
+        {"room_replaced", MSG_ROOM_REPLACED, MsgWriter().bytes(Room(5, 0, "pair", 0, 2))},
+        {"created", MSG_ROOM_CREATE_REPLY, MsgWriter().i32(0)},
+        {"join_full", MSG_ROOM_ENTER_REPLY, MsgWriter().i32(-1).i32(-2)},
+        {"grade", MSG_EVENT_VALUE, MsgWriter().i32(0).i32(0).i32(7).str("")},
+        {"bonus", MSG_MATCH_BONUS, MsgWriter().i32(1200)},
+        {"countdown", MSG_MATCH_COUNTDOWN, MsgWriter().i32(60000)},
+        {"leave_lock", MSG_MATCH_LEAVE_LOCK, MsgWriter()},
+        {"level_prize", MSG_LEVEL_PRIZE, MsgWriter().i32(20)},
+        {"online_prize", MSG_ONLINE_TIME_PRIZE, MsgWriter().i32(60)},
         {"texts", MSG_MATCH_TEXTS,
-         CBody().Int(0).Str(round).Int(-1).Int(0).Str("c").Int(0).Str("d").Int(0).Str("e")},
+         MsgWriter().i32(0).str(round).i32(-1).i32(0).str("c").i32(0).str("d").i32(0).str("e")},
         {"mail", MSG_MAIL_LIST,
-         CBody().Int(1).Byte(0).Int(11).Str("Bob").Str("hi").Str("2026").Int(0).Byte(0)},
+         MsgWriter().i32(1).u8(0).i32(11).str("Bob").str("hi").str("2026").i32(0).u8(0)},
         {"items", MSG_ITEM_LIST,
-         CBody().Int(1).Byte(1).Item(0xFFFF, 100000, "speaker").Byte(0).Byte(1)},
+         MsgWriter().i32(1).u8(1).bytes(Item(0xFFFF, 100000, "speaker")).u8(0).u8(1)},
         {"item_panel", MSG_ITEM_LIST_APPEND,
-         CBody().Int(1).Byte(0).Int(1).Item(48, 100925, "suit").Byte(1)},
-        {"pet_items", MSG_PET_ITEM_LIST, CBody().Int(1).Item(2, 1102, hat)},
-        {"outing_event", MSG_PET_ADVENTURE, CBody().Int(0).Int(0).Int(4)},
-        {"outing_loot", MSG_PET_ADVENTURE, CBody().Int(0).Int(1).Int(1).Int(1090900).Int(150)},
-        {"partner_end", MSG_PARTNER_CHALLENGE_END, CBody().Int(-2)},
-        {"partner_left", MSG_PARTNER_LEFT_CHANNEL, CBody()},
-        {"moved", MSG_SERVER_MOVED, CBody()},
+         MsgWriter().i32(1).u8(0).i32(1).bytes(Item(48, 100925, "suit")).u8(1)},
+        {"pet_items", MSG_PET_ITEM_LIST, MsgWriter().i32(1).bytes(Item(2, 1102, hat))},
+        {"outing_event", MSG_PET_ADVENTURE, MsgWriter().i32(0).i32(0).i32(4)},
+        {"outing_loot", MSG_PET_ADVENTURE, MsgWriter().i32(0).i32(1).i32(1).i32(1090900).i32(150)},
+        {"partner_end", MSG_PARTNER_CHALLENGE_END, MsgWriter().i32(-2)},
+        {"partner_left", MSG_PARTNER_LEFT_CHANNEL, MsgWriter()},
+        {"moved", MSG_SERVER_MOVED, MsgWriter()},
     };
     for (const auto& m : messages) {
         const auto* const at =
@@ -630,7 +578,7 @@ void AddMatchLobbySeeds(CSeedWriter& seeds) {
             continue;
         }
         const char   place = static_cast<char>(at - std::begin(MATCH_LOBBY_FUZZ_IDS));
-        const Bytes& body  = m.body.Get();
+        const Bytes& body  = m.body.Body();
         seeds.Add(
             "fuzz_match_lobby", m.name,
             Concat({std::string_view(&place, 1),
@@ -644,25 +592,24 @@ void AddItemDialogSeeds(CSeedWriter& seeds) {
     const struct {
         const char* name;
         uint16_t    id;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
         {"used_wardrobe", MSG_ITEM_USED,
-         CBody().Int(0).Int(1).Word(101).Int(100866).Word(0).Str("").Str("").Word(1).Byte(0).Word(
+         MsgWriter().i32(0).i32(1).u16(101).i32(100866).u16(0).str("").str("").u16(1).u8(0).u16(
              120)},
-        {"used_refused", MSG_ITEM_USED, CBody().Int(-21)},
+        {"used_refused", MSG_ITEM_USED, MsgWriter().i32(-21)},
         {"box_gold", MSG_TREASURE_BOX_OPENED,
-         CBody().Byte(0).Byte(0).Int(2147483647).Str("G").Word(0).Word(0).Word(0).Word(500)},
-        {"box_attribute", MSG_TREASURE_BOX_OPENED,
-         CBody().Byte(0).Byte(1).Byte(5).Int(30).Word(20)},
-        {"attribute_card", MSG_ATTRIBUTE_CARD_USED, CBody().Int(0).Byte(4).Int(5)},
-        {"attribute_shield", MSG_ATTRIBUTE_CARD_USED, CBody().Int(0).Byte(3)},
-        {"snowflakes", MSG_SNOWFLAKE_EXCHANGED, CBody().Int(0)},
-        {"rice_ball", MSG_RICE_BALL_EATEN, CBody().Int(101148)},
-        {"alchemy", MSG_ALCHEMY_MATERIAL_GAINED, CBody().Int(101162)},
-        {"spirit_limit", MSG_SPIRIT_LIMIT_CARD_USED, CBody().Int(0)},
-        {"spirit_card", MSG_STAR_SPIRIT_GAIN, CBody().Int(0).Byte(203).Int(3)},
-        {"event_gift", MSG_EVENT_GIFT_GAINED, CBody().Int(0).Int(5130)},
-        {"title", MSG_OWN_TITLE, CBody().Byte(0).Byte(2)},
+         MsgWriter().u8(0).u8(0).i32(2147483647).str("G").u16(0).u16(0).u16(0).u16(500)},
+        {"box_attribute", MSG_TREASURE_BOX_OPENED, MsgWriter().u8(0).u8(1).u8(5).i32(30).u16(20)},
+        {"attribute_card", MSG_ATTRIBUTE_CARD_USED, MsgWriter().i32(0).u8(4).i32(5)},
+        {"attribute_shield", MSG_ATTRIBUTE_CARD_USED, MsgWriter().i32(0).u8(3)},
+        {"snowflakes", MSG_SNOWFLAKE_EXCHANGED, MsgWriter().i32(0)},
+        {"rice_ball", MSG_RICE_BALL_EATEN, MsgWriter().i32(101148)},
+        {"alchemy", MSG_ALCHEMY_MATERIAL_GAINED, MsgWriter().i32(101162)},
+        {"spirit_limit", MSG_SPIRIT_LIMIT_CARD_USED, MsgWriter().i32(0)},
+        {"spirit_card", MSG_STAR_SPIRIT_GAIN, MsgWriter().i32(0).u8(203).i32(3)},
+        {"event_gift", MSG_EVENT_GIFT_GAINED, MsgWriter().i32(0).i32(5130)},
+        {"title", MSG_OWN_TITLE, MsgWriter().u8(0).u8(2)},
     };
     const char idle = static_cast<char>(0xF8);
     for (const auto& m : messages) {
@@ -673,7 +620,7 @@ void AddItemDialogSeeds(CSeedWriter& seeds) {
             continue;
         }
         const char   place = static_cast<char>(at - std::begin(ITEM_DIALOG_FUZZ_IDS));
-        const Bytes& body  = m.body.Get();
+        const Bytes& body  = m.body.Body();
         seeds.Add(
             "fuzz_item_dialog", m.name,
             Concat({std::string_view(&place, 1), std::string_view(&idle, 1),
@@ -688,38 +635,38 @@ void AddMailSeeds(CSeedWriter& seeds) {
     const struct {
         const char* name;
         uint8_t     place;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
         {"list", 0,
-         CBody()
-             .Int(1)
-             .Byte(0)
-             .Int(1)
-             .Str("GM")
-             .Str("hi")
-             .Str("2026-12-01 09:00")
-             .Int(none)
-             .Byte(0)},
+         MsgWriter()
+             .i32(1)
+             .u8(0)
+             .i32(1)
+             .str("GM")
+             .str("hi")
+             .str("2026-12-01 09:00")
+             .i32(none)
+             .u8(0)},
         {"content", 1,
-         CBody()
-             .Int(1)
-             .Int(0)
-             .Str("text")
-             .Int(101033)
-             .Word(0)
-             .Str("")
-             .Byte(0)
-             .Str("card")
-             .Word(1)
-             .Byte(0)},
-        {"bill", 2, CBody().Int(0).Int(25)},
-        {"taken", 3, CBody().Int(1).Int(-2)},
-        {"space", 4, CBody().Int(400).Int(0).Int(300).Int(48)},
-        {"friend", 5, CBody().Str("Pal")},
+         MsgWriter()
+             .i32(1)
+             .i32(0)
+             .str("text")
+             .i32(101033)
+             .u16(0)
+             .str("")
+             .u8(0)
+             .str("card")
+             .u16(1)
+             .u8(0)},
+        {"bill", 2, MsgWriter().i32(0).i32(25)},
+        {"taken", 3, MsgWriter().i32(1).i32(-2)},
+        {"space", 4, MsgWriter().i32(400).i32(0).i32(300).i32(48)},
+        {"friend", 5, MsgWriter().str("Pal")},
     };
     for (const auto& m : messages) {
         const char   head[2] = {static_cast<char>(m.place), 1};
-        const Bytes& body    = m.body.Get();
+        const Bytes& body    = m.body.Body();
         seeds.Add(
             "fuzz_mail_messages", m.name,
             Concat({std::string_view(head, 2),
@@ -733,31 +680,31 @@ void AddCohabitSeeds(CSeedWriter& seeds) {
     const struct {
         const char* name;
         uint8_t     place;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
         {"hall_users", 0,
-         CBody()
-             .Int(1)
-             .Byte(0)
-             .Str("Ann")
-             .Word(196)
-             .Byte(0)
-             .Byte(0)
-             .Byte(255)
-             .Int(0)
-             .Byte(0)
-             .Byte(0)
-             .Int(0)
-             .Int(0)},
-        {"friends", 1, CBody().Int(0).Int(1).Str("Ann").Byte(1).Byte(0).Int(0)},
-        {"post_text", 2, CBody().Int(0).Str("hello")},
-        {"post_created", 3, CBody().Int(0).Int(33).Str("2026-12-17").Str("mine")},
-        {"post_edited", 4, CBody().Int(0).Int(33).Str("2026-12-17").Str("again")},
-        {"mail_sent", 5, CBody().Int(4)},
+         MsgWriter()
+             .i32(1)
+             .u8(0)
+             .str("Ann")
+             .u16(196)
+             .u8(0)
+             .u8(0)
+             .u8(255)
+             .i32(0)
+             .u8(0)
+             .u8(0)
+             .i32(0)
+             .i32(0)},
+        {"friends", 1, MsgWriter().i32(0).i32(1).str("Ann").u8(1).u8(0).i32(0)},
+        {"post_text", 2, MsgWriter().i32(0).str("hello")},
+        {"post_created", 3, MsgWriter().i32(0).i32(33).str("2026-12-17").str("mine")},
+        {"post_edited", 4, MsgWriter().i32(0).i32(33).str("2026-12-17").str("again")},
+        {"mail_sent", 5, MsgWriter().i32(4)},
     };
     for (const auto& m : messages) {
         const char   place = static_cast<char>(m.place);
-        const Bytes& body  = m.body.Get();
+        const Bytes& body  = m.body.Body();
         seeds.Add(
             "fuzz_cohabit_dialogs", m.name,
             Concat({std::string_view(&place, 1),
@@ -768,22 +715,22 @@ void AddCohabitSeeds(CSeedWriter& seeds) {
 // The couple replies that carry a person: a certificate of two and the couple page with its
 // partner, as couples.lua sends them. The target reads every body as each reply.
 void AddCoupleSeeds(CSeedWriter& seeds) {
-    const auto person = [](CBody& body, std::string_view name, uint8_t gender, int32_t top,
+    const auto person = [](MsgWriter& body, const std::string& name, uint8_t gender, int32_t top,
                            int32_t bottom) {
-        body.Str(name).Byte(gender).Byte(1).Byte(1).Int(0).Int(0).Int(0).Int(0);
-        body.Int(2).Int(top).Int(bottom);
+        body.str(name).u8(gender).u8(1).u8(1).i32(0).i32(0).i32(0).i32(0);
+        body.i32(2).i32(top).i32(bottom);
     };
-    CBody certificate;
-    certificate.Int(0).Int(520).Int(101271).Byte(1).Str("Ann and Ben").Str("vow");
+    MsgWriter certificate;
+    certificate.i32(0).i32(520).i32(101271).u8(1).str("Ann and Ben").str("vow");
     person(certificate, "Ben", 1, 2201, 2301);
     person(certificate, "Ann", 0, 1201, 1301);
-    seeds.Add("fuzz_couple_messages", "certificate", certificate.Get());
-    CBody page;
-    page.Int(0).Int(1314).Byte(0).Byte(2).Int(0).Byte(3).Str("vow").Str("");
-    page.Byte(0).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0).Int(1).Int(102005);
-    page.Str("Ben").Byte(1).Byte(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Int(0);
-    page.Int(2).Int(2201).Int(2301);
-    seeds.Add("fuzz_couple_messages", "couple_page", page.Get());
+    seeds.Add("fuzz_couple_messages", "certificate", certificate.Body());
+    MsgWriter page;
+    page.i32(0).i32(1314).u8(0).u8(2).i32(0).u8(3).str("vow").str("");
+    page.u8(0).u8(0).u8(0).i32(0).i32(0).i32(0).i32(0).i32(0).i32(1).i32(102005);
+    page.str("Ben").u8(1).u8(0).u8(0).i32(0).i32(0).i32(0).i32(0).i32(0);
+    page.i32(2).i32(2201).i32(2301);
+    seeds.Add("fuzz_couple_messages", "couple_page", page.Body());
 }
 
 // The shared house's item and task replies as house_items_tasks.lua sends them, each behind the
@@ -792,31 +739,38 @@ void AddHouseItemSeeds(CSeedWriter& seeds) {
     const struct {
         const char* name;
         uint8_t     selector;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
-        {"show", 0, CBody().Byte(1).Byte(1).Int(101314)},
+        {"show", 0, MsgWriter().u8(1).u8(1).i32(101314)},
         {"worn_page", 1,
-         CBody()
-             .Int(2)
-             .Byte(1)
-             .Item(65535, 16569, "")
-             .Byte(1)
-             .Item(65535, 17379, "")
-             .Byte(1)
-             .Byte(1)},
+         MsgWriter()
+             .i32(2)
+             .u8(1)
+             .bytes(Item(65535, 16569, ""))
+             .u8(1)
+             .bytes(Item(65535, 17379, ""))
+             .u8(1)
+             .u8(1)},
         {"counters", 2,
-         CBody().Int(0).Byte(0).Int(2).Item(0, 100931, "").Byte(0).Item(48, 100930, "").Byte(1)},
+         MsgWriter()
+             .i32(0)
+             .u8(0)
+             .i32(2)
+             .bytes(Item(0, 100931, ""))
+             .u8(0)
+             .bytes(Item(48, 100930, ""))
+             .u8(1)},
         {"outfit", 3,
-         CBody().Byte(1).Byte(3).Byte(2).Int(900008).Int(900009).Int(900010).Int(900012).Int(1).Int(
+         MsgWriter().u8(1).u8(3).u8(2).i32(900008).i32(900009).i32(900010).i32(900012).i32(1).i32(
              22434)},
-        {"states", 4, CBody().Byte(1).Int(501).Byte(1)},
-        {"tasks", 5, CBody().Int(501).Int(601).Int(701)},
-        {"guide_hand_in", 0x87, CBody().Int(0)},
-        {"accept", 8, CBody().Int(0)},
+        {"states", 4, MsgWriter().u8(1).i32(501).u8(1)},
+        {"tasks", 5, MsgWriter().i32(501).i32(601).i32(701)},
+        {"guide_hand_in", 0x87, MsgWriter().i32(0)},
+        {"accept", 8, MsgWriter().i32(0)},
     };
     for (const auto& m : messages) {
         const char   selector = static_cast<char>(m.selector);
-        const Bytes& body     = m.body.Get();
+        const Bytes& body     = m.body.Body();
         seeds.Add(
             "fuzz_house_items", m.name,
             Concat({std::string_view(&selector, 1),
@@ -827,48 +781,48 @@ void AddHouseItemSeeds(CSeedWriter& seeds) {
 // The beat-battle state's answers as kx_results.lua sends them, each behind 0xFE and its id.
 void AddKXEchoSeeds(CSeedWriter& seeds) {
     const auto echo = [](uint8_t seat, uint8_t grade, uint8_t flag) {
-        CBody b;
-        b.Byte(seat).Byte(0).Byte(0).Byte(flag).Byte(0).Byte(0).Byte(0).Word(0).Word(3).Int(300);
-        b.Byte(6).Byte(grade).Word(4).Byte(2).Byte(0).Byte(0).Int(0x3D4CCCCD);
+        MsgWriter b;
+        b.u8(seat).u8(0).u8(0).u8(flag).u8(0).u8(0).u8(0).u16(0).u16(3).i32(300);
+        b.u8(6).u8(grade).u16(4).u8(2).u8(0).u8(0).i32(0x3D4CCCCD);
         return b;
     };
-    CBody result;
-    result.Int(1).Byte(1);
+    MsgWriter result;
+    result.i32(1).u8(1);
     for (int32_t c = 1; c <= 7; ++c) {
-        result.Int(c);
+        result.i32(c);
     }
-    result.Byte(1).Word(0).Word(0).Int(40).Int(0).Byte(1).Int(0).Byte(0).Byte(0);
-    result.Int(0).Int(0).Int(0).Byte(0).Byte(1);
+    result.u8(1).u16(0).u16(0).i32(40).i32(0).u8(1).i32(0).u8(0).u8(0);
+    result.i32(0).i32(0).i32(0).u8(0).u8(1);
     const struct {
         const char* name;
         uint16_t    id;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
         {"echo", MSG_KX_JUDGEMENT_ECHO, echo(1, 0, 0)},
         {"echo_miss_finish", MSG_KX_JUDGEMENT_ECHO, echo(0, 4, 1)},
         {"pet_echo", MSG_KX_PET_JUDGEMENT_ECHO,
-         CBody().Byte(1).Word(3).Byte(0).Byte(0).Word(4).Byte(1).Int(250).Int(0)},
-        {"bonus", MSG_KX_SCORE_BONUS, CBody().Byte(1).Byte(2).Int(100).Byte(2).Byte(1)},
+         MsgWriter().u8(1).u16(3).u8(0).u8(0).u16(4).u8(1).i32(250).i32(0)},
+        {"bonus", MSG_KX_SCORE_BONUS, MsgWriter().u8(1).u8(2).i32(100).u8(2).u8(1)},
         {"result", MSG_KX_GAME_RESULT, result},
-        {"left", MSG_ROOM_PLAYER_LEFT, CBody().Byte(2)},
-        {"leave_granted", MSG_ROOM_LEAVE_REPLY, CBody().Int(0)},
-        {"prize_value", MSG_ACTIVITY_PRIZE, CBody().Int(1).Int(7)},
-        {"prize_pair", MSG_ACTIVITY_PRIZE, CBody().Int(3).Byte(1).Byte(2)},
+        {"left", MSG_ROOM_PLAYER_LEFT, MsgWriter().u8(2)},
+        {"leave_granted", MSG_ROOM_LEAVE_REPLY, MsgWriter().i32(0)},
+        {"prize_value", MSG_ACTIVITY_PRIZE, MsgWriter().i32(1).i32(7)},
+        {"prize_pair", MSG_ACTIVITY_PRIZE, MsgWriter().i32(3).u8(1).u8(2)},
         {"gifts_counted", MSG_GIFT_RECORDS,
-         CBody()
-             .Int(2)
-             .Int(100965)
-             .Str("other")
-             .Str("own")
-             .Byte(1)
-             .Int(100966)
-             .Str("own")
-             .Str("other")
-             .Byte(2)},
-        {"gifts_none", MSG_GIFT_RECORDS_REPEATED, CBody().Int(0)},
+         MsgWriter()
+             .i32(2)
+             .i32(100965)
+             .str("other")
+             .str("own")
+             .u8(1)
+             .i32(100966)
+             .str("own")
+             .str("other")
+             .u8(2)},
+        {"gifts_none", MSG_GIFT_RECORDS_REPEATED, MsgWriter().i32(0)},
     };
     for (const auto& m : messages) {
-        const Bytes& body = m.body.Get();
+        const Bytes& body = m.body.Body();
         seeds.Add(
             "fuzz_kx_echoes", m.name,
             Concat({std::string_view("\xFE", 1), Le16(m.id),
@@ -885,101 +839,87 @@ void AddKXEchoSeeds(CSeedWriter& seeds) {
 // (0xFE); a room of item battle first.
 void AddMatchPlaySeeds(CSeedWriter& seeds) {
     const auto songData = [](bool items) {
-        CBody body;
-        body.Int(0).Int(0x01000005).Byte(1);
+        MsgWriter body;
+        body.i32(0).i32(0x01000005).u8(1);
         for (int i = 0; i < 168; ++i) {
-            body.Byte(uint8_t(i));
+            body.u8(uint8_t(i));
         }
         if (items) {
-            body.Byte(2).Byte(3);
+            body.u8(2).u8(3);
             for (int i = 0; i < 6; ++i) {
-                body.Byte(uint8_t(i + 1));
+                body.u8(uint8_t(i + 1));
             }
         }
         return body;
     };
-    CBody ready;
+    MsgWriter ready;
     for (int i = 0; i < 6; ++i) {
-        ready.Byte(i == 0 ? 0 : 255).Int(1000 * i).Byte(uint8_t(i));
+        ready.u8(i == 0 ? 0 : 255).i32(1000 * i).u8(uint8_t(i));
     }
-    CBody echo;
-    echo.Byte(1).Int(0);
+    MsgWriter echo;
+    echo.u8(1).i32(0);
     const float duration = 1.0f;
     uint32_t    bits     = 0;
     std::memcpy(&bits, &duration, 4);
-    echo.Int(int32_t(bits)).Int(300).Int(700).Word(3).Word(1).Word(0).Word(0);
-    CBody notes;
+    echo.i32(int32_t(bits)).i32(300).i32(700).u16(3).u16(1).u16(0).u16(0);
+    MsgWriter notes;
     for (int i = 0; i < 600; ++i) {
-        notes.Byte(uint8_t(i));
+        notes.u8(uint8_t(i));
     }
     // The match's results: two records, with the ShowTime or item-battle fields.
     const auto results = [](bool showTime, bool items) {
-        CBody body;
-        body.Int(2);
+        MsgWriter body;
+        body.i32(2);
         for (uint8_t seat = 0; seat < 2; ++seat) {
-            body.Byte(seat).Int(10).Int(5).Int(1).Int(2).Int(30).Int(9000 - seat).Byte(seat + 1);
-            body.Word(0).Word(0).Int(5000).Int(70).Byte(1).Int(0).Byte(0);
+            body.u8(seat).i32(10).i32(5).i32(1).i32(2).i32(30).i32(9000 - seat).u8(seat + 1);
+            body.u16(0).u16(0).i32(5000).i32(70).u8(1).i32(0).u8(0);
             if (showTime) {
-                body.Byte(1).Byte(2).Byte(3).Byte(4).Byte(5).Int(900);
+                body.u8(1).u8(2).u8(3).u8(4).u8(5).i32(900);
             }
             if (items) {
-                body.Word(44);
+                body.u16(44);
             }
-            body.Byte(0).Int(300).Int(7).Int(0).Byte(0).Byte(0);
+            body.u8(0).i32(300).i32(7).i32(0).u8(0).u8(0);
         }
         return body;
     };
-    CBody stageRanks;
-    stageRanks.Byte(3);
+    MsgWriter stageRanks;
+    stageRanks.u8(3);
     for (uint8_t seat = 0; seat < 3; ++seat) {
-        stageRanks.Byte(seat)
-            .Byte(5 - seat)
-            .Byte(seat == 2 ? 255 : 1)
-            .Byte(0)
-            .Byte(seat)
-            .Int(100 * seat);
+        stageRanks.u8(seat).u8(5 - seat).u8(seat == 2 ? 255 : 1).u8(0).u8(seat).i32(100 * seat);
     }
-    CBody stageResult;
-    stageResult.Int(2);
+    MsgWriter stageResult;
+    stageResult.i32(2);
     for (uint8_t seat = 0; seat < 2; ++seat) {
-        stageResult.Byte(seat)
-            .Int(1)
-            .Int(2)
-            .Int(3)
-            .Int(4)
-            .Int(5)
-            .Int(600)
-            .Byte(0)
-            .Int(130)
-            .Byte(0)
-            .Byte(seat);
+        stageResult.u8(seat).i32(1).i32(2).i32(3).i32(4).i32(5).i32(600).u8(0).i32(130).u8(0).u8(
+            seat);
     }
     const struct {
         const char* name;
         uint16_t    id;
-        CBody       body;
+        MsgWriter   body;
     } messages[] = {
         {"song_data", MSG_MATCH_SONG_DATA, songData(false)},
         {"song_data_items", MSG_MATCH_SONG_DATA, songData(true)},
         {"ready", MSG_MATCH_READY, ready},
         {"echo", MSG_PLAY_ECHO, echo},
-        {"stage_out", MSG_MATCH_STAGE_OUT, CBody().Byte(2).Byte(0).Byte(0).Byte(1).Byte(1)},
+        {"stage_out", MSG_MATCH_STAGE_OUT, MsgWriter().u8(2).u8(0).u8(0).u8(1).u8(1)},
         {"special_notes", MSG_MATCH_SPECIAL_NOTES_ACK, notes},
-        {"other_show", MSG_PLAY_SEAT_POWER, CBody().Int(0).Byte(1).Byte(1).Byte(2).Byte(2)},
-        {"item_cast", MSG_PLAY_ITEM_USED, CBody().Byte(1).Byte(0).Byte(4).Byte(0)},
-        {"item_seen", MSG_PLAY_ITEM_STRUCK, CBody().Byte(0).Byte(1).Byte(5).Byte(0)},
-        {"item_over", MSG_PLAY_ITEM_ENDED, CBody().Byte(1).Byte(5)},
+        {"other_show", MSG_PLAY_SEAT_POWER, MsgWriter().i32(0).u8(1).u8(1).u8(2).u8(2)},
+        {"item_cast", MSG_PLAY_ITEM_USED, MsgWriter().u8(1).u8(0).u8(4).u8(0)},
+        {"item_seen", MSG_PLAY_ITEM_STRUCK, MsgWriter().u8(0).u8(1).u8(5).u8(0)},
+        {"item_over", MSG_PLAY_ITEM_ENDED, MsgWriter().u8(1).u8(5)},
         {"results", MSG_PLAY_RESULTS, results(false, false)},
         {"results_show_time", MSG_PLAY_RESULTS, results(true, false)},
         {"results_item_battle", MSG_PLAY_RESULTS, results(false, true)},
         {"stage_ranks", MSG_MATCH_STAGE_RANKS, stageRanks},
         {"stage_result", MSG_MATCH_STAGE_RESULT, stageResult},
-        {"item_result", MSG_MATCH_ITEM_RESULT, CBody().Int(0).Byte(3).Byte(7).Byte(11).Int(5)},
-        {"player_left", MSG_ROOM_PLAYER_LEFT, CBody().Byte(1).Byte(0).Byte(0)},
-        {"leave_reply", MSG_ROOM_LEAVE_REPLY, CBody().Int(0)},
+        {"item_result", MSG_MATCH_ITEM_RESULT, MsgWriter().i32(0).u8(3).u8(7).u8(11).i32(5)},
+        {"player_left", MSG_ROOM_PLAYER_LEFT, MsgWriter().u8(1).u8(0).u8(0)},
+        {"leave_reply", MSG_ROOM_LEAVE_REPLY, MsgWriter().i32(0)},
     };
     for (const auto& m : messages) {
-        const Bytes& body = m.body.Get();
+        const Bytes& body = m.body.Body();
         const struct {
             char        selector;
             const char* suffix;
@@ -1093,33 +1033,34 @@ void AddBoundarySeeds(CSeedWriter& seeds, const std::vector<std::string>& target
 // Lists as long as one frame holds, for the readers a hostile server fed list after list: a
 // channel's users (2011) and a mailbox (6001).
 void AddLongListSeeds(CSeedWriter& seeds) {
-    CBody users;
-    users.Int(2000).Byte(0);
+    MsgWriter users;
+    users.i32(2000).u8(0);
     for (int32_t i = 0; i < 2000; ++i) {
-        users.Str("user" + std::to_string(i)).Word(12).Byte(static_cast<uint8_t>(i % 2));
-        users.Byte(static_cast<uint8_t>(i % 2)).Byte(1).Int(0).Byte(0).Byte(0).Int(0).Int(i);
+        users.str("user" + std::to_string(i)).u16(12).u8(static_cast<uint8_t>(i % 2));
+        users.u8(static_cast<uint8_t>(i % 2)).u8(1).i32(0).u8(0).u8(0).i32(0).i32(i);
     }
     seeds.Add("fuzz_player_messages", "long_channel_users",
-              Concat({std::string_view("\x01", 1), View(users.Get())}));
-    CBody mails;
-    mails.Int(1000).Byte(0);
+              Concat({std::string_view("\x01", 1), View(users.Body())}));
+    MsgWriter mails;
+    mails.i32(1000).u8(0);
     for (int32_t i = 0; i < 1000; ++i) {
-        mails.Int(i).Str("sender").Str("title").Str("2026-12-18").Int(0x7FFFFFFF).Byte(0);
+        mails.i32(i).str("sender").str("title").str("2026-12-18").i32(0x7FFFFFFF).u8(0);
     }
     seeds.Add("fuzz_mail_messages", "long_list",
-              Concat({std::string_view("\x00\x00", 2), View(mails.Get())}));
+              Concat({std::string_view("\x00\x00", 2), View(mails.Body())}));
     // A catalogue page (5015) of 2,000 records that announces more, under the long length.
-    CBody page;
-    page.Int(2000).Byte(1);
+    MsgWriter page;
+    page.i32(2000).u8(1);
     for (int32_t i = 0; i < 2000; ++i) {
-        page.Int(i + 1).Byte(1).Int(2201).Byte(0).Int(100).Str("item").Word(1).Word(30);
-        page.Word(1).Byte(90);
+        page.i32(i + 1).u8(1).i32(2201).u8(0).i32(100).str("item").u16(1).u16(30);
+        page.u16(1).u8(90);
     }
-    const size_t  length  = page.Get().size();
+    const size_t  length  = page.Body().size();
     const uint8_t head[4] = {2, 0xFF, static_cast<uint8_t>(length),
                              static_cast<uint8_t>(length >> 8)};
-    seeds.Add("fuzz_catalogue_messages", "long_page",
-              Concat({std::string_view(reinterpret_cast<const char*>(head), 4), View(page.Get())}));
+    seeds.Add(
+        "fuzz_catalogue_messages", "long_page",
+        Concat({std::string_view(reinterpret_cast<const char*>(head), 4), View(page.Body())}));
 }
 
 int main(int argc, char** argv) {

@@ -151,10 +151,7 @@ TEST_F(FamilyMgrTest, ShortOrLyingListPartsChangeNothing) {
     MsgWriter good   = MembersPart({{"Ann", 255}}, 0);
     CMsg      noMore = good.Truncated(1);
     m_family.OnMessage(noMore);
-    CMsg          lying(MSG_FAMILY_REFRESH);
-    const int32_t header[] = {0, 1000000};
-    lying.WriteData(header, sizeof header);
-    m_family.OnMessage(lying);
+    m_family.OnMessage(MsgWriter(MSG_FAMILY_REFRESH).i32s({0, 1000000}).Get());
     MsgWriter search(MSG_FAMILY_SEARCH_RESULT);
     search.i32(-3).u8(0);
     m_family.OnMessage(search.Get());

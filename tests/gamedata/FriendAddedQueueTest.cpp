@@ -40,10 +40,7 @@ TEST(FriendAddedQueue, NamesQueueInArrivalOrderDuplicatesIncluded) {
 
 TEST(FriendAddedQueue, OtherIdsShortBodiesAndLongNamesAreHandled) {
     CFriendAddedQueue queue;
-    CMsg              other(MSG_FRIEND_LIST);
-    other << "Amy";
-    other.Clear();
-    queue.OnMsg(&other);
+    queue.OnMsg(&MsgWriter(MSG_FRIEND_LIST).str("Amy").Get());
     CMsg empty(MSG_FRIEND_ADDED_BY);
     queue.OnMsg(&empty);
     EXPECT_EQ(queue.Count(), 0u);

@@ -98,11 +98,11 @@ TEST(RankRecords, PagesKeepTenRowsAndStopAtACutRow) {
         MsgWriter reply(MSG_RANK_CHARM_PAGE_ACK);
         reply.u8(static_cast<uint8_t>(c.count));
         for (int i = 0; i < c.carried; ++i) {
-            const std::vector<uint8_t> row = rowBytes(i + 1);
-            reply.Get().WriteData(row.data(), row.size());
+            reply.bytes(rowBytes(i + 1));
         }
         if (c.halfRow) {
-            reply.Get().WriteData(rowBytes(9).data(), 16);
+            const std::vector<uint8_t> row = rowBytes(9);
+            reply.bytes({row.begin(), row.begin() + 16});
         }
         const RankPageReply page = ReadRankPage(reply.Get(), RankKind::Charm);
         EXPECT_EQ(page.rows.size(), c.kept);
@@ -152,8 +152,7 @@ TEST(RankRecords, TheOwnPlaceIsRankedNotRankedOrNothing) {
     std::vector<uint8_t> win(36, 0);
     PutInt(win, 0, 17);
     MsgWriter ranked(MSG_RANK_OWN_PLACE);
-    ranked.i32(0);
-    ranked.Get().WriteData(win.data(), win.size());
+    ranked.i32(0).bytes(win);
     const auto place = ReadRankOwnPlace(ranked.Get(), RankKind::Win);
     ASSERT_TRUE(place);
     EXPECT_TRUE(place->ranked);

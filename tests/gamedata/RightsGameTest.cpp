@@ -10,90 +10,69 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "net/Msg.h"
 #include "platform/Gbk.h"
 
 namespace rights_game_test {
 namespace {
 
-// A reply body written field by field, rewound for its reader.
-class Body {
-public:
-    Body& I(int32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    Body& U(uint32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    Body& S(const std::string& text) {
-        m_msg << text;
-        return *this;
-    }
-    CMsg& Msg() {
-        m_msg.Clear();
-        return m_msg;
-    }
+// Replies are written under id 1; the readers take any.
 
-private:
-    CMsg m_msg{1};
-};
-
-Body State(int32_t role, int32_t confuse = 0, int32_t confuseBought = 0) {
-    Body b;
-    b.I(role).I(confuse).I(confuseBought).I(4).I(1).I(5).I(6).I(7).I(8);
+MsgWriter State(int32_t role, int32_t confuse = 0, int32_t confuseBought = 0) {
+    MsgWriter b(1);
+    b.i32(role).i32(confuse).i32(confuseBought).i32(4).i32(1).i32(5).i32(6).i32(7).i32(8);
     return b;
 }
 
 // A noble's details: interactions, slots, the servants, shield seconds 9, points, shields 2, log.
-Body NobleDetails(int32_t interactions, int32_t slots,
-                  const std::vector<CRightsGame::Servant>& servants, int32_t points = 0,
-                  const std::vector<CRightsGame::Entry>& log = {}) {
-    Body b;
-    b.I(interactions).I(slots).I(static_cast<int32_t>(servants.size()));
+MsgWriter NobleDetails(int32_t interactions, int32_t slots,
+                       const std::vector<CRightsGame::Servant>& servants, int32_t points = 0,
+                       const std::vector<CRightsGame::Entry>& log = {}) {
+    MsgWriter b(1);
+    b.i32(interactions).i32(slots).i32(static_cast<int32_t>(servants.size()));
     for (const auto& s : servants) {
-        b.S(s.name).I(s.timer);
+        b.str(s.name).i32(s.timer);
     }
-    b.U(9).I(points).I(2).I(static_cast<int32_t>(log.size()));
+    b.u32(9).i32(points).i32(2).i32(static_cast<int32_t>(log.size()));
     for (const auto& e : log) {
-        b.I(e.type).S(e.first);
+        b.i32(e.type).str(e.first);
         if (e.type == 4) {
-            b.S(e.second);
+            b.str(e.second);
         }
     }
     return b;
 }
 
-Body ServantDetails(const std::string& noble, uint32_t timer) {
-    Body b;
-    b.I(0).I(3).I(0).S(noble).U(timer).U(0).I(0).I(0).I(0);
+MsgWriter ServantDetails(const std::string& noble, uint32_t timer) {
+    MsgWriter b(1);
+    b.i32(0).i32(3).i32(0).str(noble).u32(timer).u32(0).i32(0).i32(0).i32(0);
     return b;
 }
 
 CRightsGame Noble(const std::vector<CRightsGame::Servant>& servants, int32_t interactions = 0) {
     CRightsGame game;
-    EXPECT_TRUE(game.ReadState(State(CRightsGame::ROLE_NOBLE).Msg()));
-    EXPECT_TRUE(game.ReadDetails(NobleDetails(interactions, 3, servants).Msg()));
+    EXPECT_TRUE(game.ReadState(State(CRightsGame::ROLE_NOBLE).Get()));
+    EXPECT_TRUE(game.ReadDetails(NobleDetails(interactions, 3, servants).Get()));
     return game;
 }
 
 CRightsGame WithRescueList(int32_t names) {
     CRightsGame game;
-    Body        b;
-    b.I(names);
+    MsgWriter   b(1);
+    b.i32(names);
     for (int32_t i = 0; i < names; ++i) {
-        b.S("F" + std::to_string(i)).S("N" + std::to_string(i));
+        b.str("F" + std::to_string(i)).str("N" + std::to_string(i));
     }
-    b.I(0);
+    b.i32(0);
     std::vector<CRightsGame::Entry> news;
-    EXPECT_TRUE(game.ReadRescueList(b.Msg(), news));
+    EXPECT_TRUE(game.ReadRescueList(b.Get(), news));
     return game;
 }
 
 TEST(RightsGame, TheStateTakesNineValuesAndTheHallsTwoMoreWhenTheyCome) {
     CRightsGame game;
-    EXPECT_TRUE(game.ReadState(State(2, 11, 3).Msg()));
+    EXPECT_TRUE(game.ReadState(State(2, 11, 3).Get()));
     EXPECT_EQ(game.GetRole(), 2);
     EXPECT_EQ(game.GetConfuse(), 11);
     EXPECT_EQ(game.GetConfuseBought(), 3);
@@ -102,38 +81,38 @@ TEST(RightsGame, TheStateTakesNineValuesAndTheHallsTwoMoreWhenTheyCome) {
     EXPECT_EQ(game.GetSoberPotions(), 6);
     EXPECT_EQ(game.HallRecord()[9], 0);
 
-    Body hall = State(1);
-    hall.I(5).I(4);
-    EXPECT_TRUE(game.ReadState(hall.Msg()));
+    MsgWriter hall = State(1);
+    hall.i32(5).i32(4);
+    EXPECT_TRUE(game.ReadState(hall.Get()));
     EXPECT_EQ(game.HallRecord(), (std::array<int32_t, 11>{1, 0, 0, 4, 1, 5, 6, 7, 8, 5, 4}));
 
-    Body shortBody;
-    shortBody.I(3).I(1).I(1).I(1).I(1).I(1).I(1).I(1);  // eight
-    EXPECT_FALSE(game.ReadState(shortBody.Msg()));
+    MsgWriter shortBody(1);
+    shortBody.i32(3).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1).i32(1);  // eight
+    EXPECT_FALSE(game.ReadState(shortBody.Get()));
     EXPECT_EQ(game.GetRole(), 1);
 }
 
 TEST(RightsGame, TheMenusTargetTakesThreeValuesAndAShortOneChangesNothing) {
     CRightsGame game;
-    Body        target;
-    target.I(3).I(6).I(2);
-    EXPECT_TRUE(game.ReadTarget(target.Msg()));
+    MsgWriter   target(1);
+    target.i32(3).i32(6).i32(2);
+    EXPECT_TRUE(game.ReadTarget(target.Get()));
     EXPECT_EQ(game.GetTarget().role, 3);
     EXPECT_EQ(game.GetTarget().confused, 6);
     EXPECT_EQ(game.GetTarget().rescued, 2);
-    Body shortBody;
-    shortBody.I(1).I(0);
-    EXPECT_FALSE(game.ReadTarget(shortBody.Msg()));
+    MsgWriter shortBody(1);
+    shortBody.i32(1).i32(0);
+    EXPECT_FALSE(game.ReadTarget(shortBody.Get()));
     EXPECT_EQ(game.GetTarget().role, 3);
 }
 
 TEST(RightsGame, ASecondDetailsReplyReplacesTheServantsAndTheOwnLog) {
     CRightsGame game;
-    game.ReadState(State(CRightsGame::ROLE_NOBLE).Msg());
+    game.ReadState(State(CRightsGame::ROLE_NOBLE).Get());
     const std::vector<CRightsGame::Servant> two = {{"A", 100}, {"B", 200}};
     const std::vector<CRightsGame::Entry>   log = {{2, "A", ""}, {4, "X", "Y"}};
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(game.ReadDetails(NobleDetails(1, 3, two, 760, log).Msg()));
+        ASSERT_TRUE(game.ReadDetails(NobleDetails(1, 3, two, 760, log).Get()));
     }
     ASSERT_EQ(game.GetServants().size(), 2u);
     EXPECT_EQ(game.GetServants()[1].name, "B");
@@ -148,28 +127,32 @@ TEST(RightsGame, ASecondDetailsReplyReplacesTheServantsAndTheOwnLog) {
 TEST(RightsGame, CountsTheBodyCannotHoldChangeNothing) {
     const struct {
         const char* what;
-        Body        body;
+        MsgWriter   body;
     } cases[] = {
-        {"a servant count past the body", Body().I(0).I(3).I(1000).S("A").I(5).U(0).I(0).I(0).I(0)},
-        {"a negative servant count", Body().I(0).I(3).I(-1).U(0).I(0).I(0).I(0)},
-        {"a log count past the body", Body().I(0).I(3).I(0).U(0).I(0).I(0).I(50).I(1).S("A")},
-        {"a negative log count", Body().I(0).I(3).I(0).U(0).I(0).I(0).I(-2)},
+        {"a servant count past the body",
+         MsgWriter(1).i32(0).i32(3).i32(1000).str("A").i32(5).u32(0).i32(0).i32(0).i32(0)},
+        {"a negative servant count",
+         MsgWriter(1).i32(0).i32(3).i32(-1).u32(0).i32(0).i32(0).i32(0)},
+        {"a log count past the body",
+         MsgWriter(1).i32(0).i32(3).i32(0).u32(0).i32(0).i32(0).i32(50).i32(1).str("A")},
+        {"a negative log count", MsgWriter(1).i32(0).i32(3).i32(0).u32(0).i32(0).i32(0).i32(-2)},
         {"a log entry cut short",
-         Body().I(0).I(3).I(0).U(0).I(0).I(0).I(2).I(1).S("A").I(4).S("B")},
-        {"no shield seconds", Body().I(0).I(3).I(0)},
+         MsgWriter(1).i32(0).i32(3).i32(0).u32(0).i32(0).i32(0).i32(2).i32(1).str("A").i32(4).str(
+             "B")},
+        {"no shield seconds", MsgWriter(1).i32(0).i32(3).i32(0)},
     };
     for (auto c : cases) {
         SCOPED_TRACE(c.what);
         CRightsGame game = Noble({{"Kept", 50}}, 2);
-        EXPECT_FALSE(game.ReadDetails(c.body.Msg()));
+        EXPECT_FALSE(game.ReadDetails(c.body.Get()));
         ASSERT_EQ(game.GetServants().size(), 1u);
         EXPECT_EQ(game.GetServants()[0].name, "Kept");
         EXPECT_EQ(game.GetInteractions(), 2);
     }
     CRightsGame                     game = WithRescueList(2);
     std::vector<CRightsGame::Entry> news;
-    EXPECT_FALSE(game.ReadRescueList(Body().I(99).S("A").S("B").I(0).Msg(), news));
-    EXPECT_FALSE(game.ReadRescueList(Body().I(0).I(30).I(1).S("A").Msg(), news));
+    EXPECT_FALSE(game.ReadRescueList(MsgWriter(1).i32(99).str("A").str("B").i32(0).Get(), news));
+    EXPECT_FALSE(game.ReadRescueList(MsgWriter(1).i32(0).i32(30).i32(1).str("A").Get(), news));
     EXPECT_EQ(game.GetRescueList().size(), 2u);
 }
 
@@ -187,16 +170,16 @@ TEST(RightsGame, AServantsCountdownShowsItsTimeAndIsCappedAMinuteShort) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);
         CRightsGame game;
-        game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
-        ASSERT_TRUE(game.ReadDetails(ServantDetails("Lord", c.sent).Msg()));
+        game.ReadState(State(CRightsGame::ROLE_SERVANT).Get());
+        ASSERT_TRUE(game.ReadDetails(ServantDetails("Lord", c.sent).Get()));
         EXPECT_EQ(game.GetFreedomTimer(), c.stored);
         EXPECT_EQ(game.CountdownText(), c.text);
         EXPECT_EQ(game.GetNobleName(), "Lord");
         EXPECT_FALSE(game.TakeOwnFreedom());
     }
     CRightsGame game;
-    game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
-    game.ReadDetails(ServantDetails("Lord", 0).Msg());
+    game.ReadState(State(CRightsGame::ROLE_SERVANT).Get());
+    game.ReadDetails(ServantDetails("Lord", 0).Get());
     EXPECT_TRUE(game.TakeOwnFreedom());
     EXPECT_FALSE(game.TakeOwnFreedom());
     EXPECT_EQ(game.CountdownText(), "");
@@ -222,21 +205,22 @@ TEST(RightsGame, RowsFollowTheRoleTheInteractionsAndTheServantCount) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.role) + "/" + std::to_string(c.interactions));
         CRightsGame game;
-        game.ReadState(State(c.role).Msg());
+        game.ReadState(State(c.role).Get());
         std::vector<CRightsGame::Servant> servants(c.servants, {"S", 9});
-        Body                              b = NobleDetails(c.interactions, 3, servants);
+        MsgWriter                         b = NobleDetails(c.interactions, 3, servants);
         if (c.role == 3) {
             b = ServantDetails("Lord", 9);
         }
-        ASSERT_TRUE(game.ReadDetails(b.Msg()));
+        ASSERT_TRUE(game.ReadDetails(b.Get()));
         for (int32_t row = 0; row < 3; ++row) {
             EXPECT_EQ(game.RowEnabled(row), c.rows[row]) << row;
         }
     }
     CRightsGame servant;
-    servant.ReadState(State(3).Msg());
+    servant.ReadState(State(3).Get());
     EXPECT_TRUE(servant.CanCurse());
-    servant.ReadDetails(Body().I(6).I(3).I(0).S("Lord").U(9).U(0).I(0).I(0).I(0).Msg());
+    servant.ReadDetails(
+        MsgWriter(1).i32(6).i32(3).i32(0).str("Lord").u32(9).u32(0).i32(0).i32(0).i32(0).Get());
     EXPECT_FALSE(servant.CanCurse());
 }
 
@@ -264,7 +248,7 @@ TEST(RightsGame, RescuePagesHoldNineAndARescueKeepsThePageInRange) {
     EXPECT_EQ(none.RescueIndexAtRow(0), -1);
 
     CRightsGame game = WithRescueList(10);
-    game.ReadState(State(CRightsGame::ROLE_FREE).Msg());
+    game.ReadState(State(CRightsGame::ROLE_FREE).Get());
     EXPECT_EQ(game.RescuePageCount(), 2);
     game.SetRescuePage(5);
     EXPECT_EQ(game.GetRescuePage(), 2);
@@ -283,8 +267,8 @@ TEST(RightsGame, RescuePagesHoldNineAndARescueKeepsThePageInRange) {
 
 TEST(RightsGame, LogLinesTakeWireNamesAsPlainArguments) {
     CRightsGame game;
-    game.ReadState(State(CRightsGame::ROLE_SERVANT).Msg());
-    game.ReadDetails(ServantDetails("Lord", 99).Msg());
+    game.ReadState(State(CRightsGame::ROLE_SERVANT).Get());
+    game.ReadDetails(ServantDetails("Lord", 99).Get());
     const struct {
         CRightsGame::Entry entry;
         const char*        line;
@@ -316,9 +300,9 @@ TEST(RightsGame, EntriesCarryASecondNameOnlyForTheirTypes) {
     } cases[] = {{false, 4, true}, {false, 5, false}, {true, 9, true}, {true, 10, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.news) + "/" + std::to_string(c.type));
-        Body b;
-        b.I(c.type).S("One").S("Two").I(77);
-        CMsg&              msg = b.Msg();
+        MsgWriter b(1);
+        b.i32(c.type).str("One").str("Two").i32(77);
+        CMsg&              msg = b.Get();
         CRightsGame::Entry entry;
         ASSERT_TRUE(c.news ? CRightsGame::ReadNewsEntry(msg, entry)
                            : CRightsGame::ReadOwnEntry(msg, entry));
@@ -357,22 +341,22 @@ TEST(RightsGame, ThePurchaseQuestionClimbsToFiftyThousand) {
 
 TEST(RightsGame, ACombinedRefreshReadsTheServantsOfTheRoleItBrings) {
     CRightsGame game = Noble({{"Old", 9}});
-    Body        b    = State(CRightsGame::ROLE_NOBLE);
-    b.I(1).I(4).I(2).S("A").I(7).S("B").I(8).U(0);
-    ASSERT_TRUE(game.ReadRefresh(b.Msg()));
+    MsgWriter   b    = State(CRightsGame::ROLE_NOBLE);
+    b.i32(1).i32(4).i32(2).str("A").i32(7).str("B").i32(8).u32(0);
+    ASSERT_TRUE(game.ReadRefresh(b.Get()));
     ASSERT_EQ(game.GetServants().size(), 2u);
     EXPECT_EQ(game.GetServants()[0].name, "A");
     EXPECT_EQ(game.GetSlots(), 4);
 
-    Body servant = State(CRightsGame::ROLE_SERVANT);
-    servant.I(0).I(0).I(0).S("Lord").U(3725).U(0);
-    ASSERT_TRUE(game.ReadRefresh(servant.Msg()));
+    MsgWriter servant = State(CRightsGame::ROLE_SERVANT);
+    servant.i32(0).i32(0).i32(0).str("Lord").u32(3725).u32(0);
+    ASSERT_TRUE(game.ReadRefresh(servant.Get()));
     EXPECT_EQ(game.GetRole(), CRightsGame::ROLE_SERVANT);
     EXPECT_EQ(game.CountdownText(), "01:02:06");
 
-    Body cut = State(CRightsGame::ROLE_FREE);
-    cut.I(0).I(0);
-    EXPECT_FALSE(game.ReadRefresh(cut.Msg()));
+    MsgWriter cut = State(CRightsGame::ROLE_FREE);
+    cut.i32(0).i32(0);
+    EXPECT_FALSE(game.ReadRefresh(cut.Get()));
     EXPECT_EQ(game.GetRole(), CRightsGame::ROLE_SERVANT);
 }
 

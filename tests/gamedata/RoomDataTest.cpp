@@ -806,10 +806,7 @@ TEST_F(RoomDataTest, ImpossibleCountsAreRefusedBeforeAnyRead) {
     const size_t countAt = 2 + 4 + 2 + 8 + 14 + 4 + 1 + 12 + 1 + 16 + 2 + 16;
     const int32_t huge = 0x7FFFFFF0;
     std::memcpy(body.data() + countAt, &huge, 4);
-    CMsg forged(MSG_ROOM_PLAYER_ENTERED);
-    forged.WriteData(body.data(), body.size());
-    forged.Clear();
-    m_room.OnMsg(forged);
+    m_room.OnMsg(MsgWriter(MSG_ROOM_PLAYER_ENTERED).bytes(body).Get());
     EXPECT_EQ(m_room.GetSeatPlayer(4), nullptr);
     EXPECT_EQ(m_players.FindPlayer("Dee"), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "MsgWriter.h"
 #include "TestSupport.h"
 #include "net/NetHandler.h"
 #include "net/NetLink_local.h"
@@ -133,8 +134,7 @@ TEST_F(NetClock, PingsAreAnsweredByTheServersWireLayer) {
 // a malformed one changes nothing, is logged once, and the connection stays.
 TEST_F(NetClock, TimeFramesNeverReachTheHandlers) {
     ConnectBoth();
-    CMsg longPong = MakeTimePong(1, 2);
-    longPong.WriteData("x", 1);
+    const CMsg longPong = MsgWriter(MakeTimePong(1, 2)).u8('x').Get();  // a byte too many
     const CMsg frames[] = {
         CMsg(100),
         CMsg(WIRE_TIME_PONG),  // short

@@ -181,9 +181,7 @@ TEST_F(NetConnection, AServerWaitingForNewsWakesForFramesAnEndAndANewClient) {
 
 TEST_F(NetConnection, FramesSplitOrBatchedOrOfTheLargestSizeAllArrive) {
     ConnectBoth();
-    CMsg                       largest(42);
-    const std::vector<uint8_t> body(MSG_MAX_BODY, 0x77);
-    largest.WriteData(body.data(), body.size());
+    const CMsg largest = MsgWriter(42).bytes(std::vector<uint8_t>(MSG_MAX_BODY, 0x77)).Get();
     ASSERT_FALSE(largest.IsBad());
 
     std::vector<uint8_t> split;

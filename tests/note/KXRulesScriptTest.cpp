@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "KXModeFixture.h"
+#include "MsgWriter.h"
 #include "TestSupport.h"
 #include "net/NetHandler.h"
 #include "testserver/TestServerProcess.h"
@@ -51,9 +52,7 @@ TEST_F(KXRulesScript, TheServerReadsEveryJudgementOfNormalSyncAndPetGames) {
     const std::unique_ptr<INetHandler> net = CreateWirelink();
     ASSERT_TRUE(net->Connect("127.0.0.1", server.GetPort()));
     for (const SSentMsg& sent : m_sent) {
-        CMsg msg(sent.id);
-        msg.WriteData(sent.body.data(), sent.body.size());
-        net->Send(msg, 1);
+        net->Send(MsgWriter(sent.id).bytes(sent.body).Get(), 1);
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (server.Wait(0) < 0 && std::chrono::steady_clock::now() < deadline) {

@@ -1,6 +1,7 @@
 // The bubble field on the recording device: resting places by direction and the score banner
 // of a landed shot.
 
+#include "MsgWriter.h"
 #include "NoteDrawFixture.h"
 #include "net/Msg.h"
 
@@ -47,16 +48,10 @@ TEST_F(NoteBubbleDraw, PartnerMiniatureScalesTheBoardAndItsColours) {
     m_note.ResetPlayState();
     m_note.SetBoardTexture(BOARD_STANDARD_UP, m_texture);
     m_note.SetBubbleImages(std::vector<uint32_t>(202, m_texture), m_texture);
-    CMsg           msg(4113);
-    const uint32_t three = 3;
-    msg.WriteData(&three, 4);
-    MsgWriteByte(msg, 0b00110000);  // 1, 1, 4
-    for (int col = 1; col < 4; ++col) {
-        const uint32_t zero = 0;
-        msg.WriteData(&zero, 4);
-    }
-    msg.Clear();
-    ASSERT_TRUE(m_note.ReadBubbleColours(msg));
+    // Three colours in the first column (1, 1, 4), none in the other three.
+    MsgWriter msg(4113);
+    msg.u32(3).u8(0b00110000).u32s({0, 0, 0});
+    ASSERT_TRUE(m_note.ReadBubbleColours(msg.Get()));
     m_note.SetPartnerOver(1);
     m_device->draws.clear();
     m_note.DrawBubbleStack();

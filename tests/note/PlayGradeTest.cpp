@@ -1,3 +1,4 @@
+#include "MsgWriter.h"
 #include "PlayFixture.h"
 #include "net/Msg.h"
 #include "platform/CrtRand.h"
@@ -278,25 +279,16 @@ TEST_F(BubbleTest, AddingBubblesFillsRowsThenTheLowestColumns) {
 }
 
 TEST_F(BubbleTest, ColoursArriveFourToAByte) {
-    CMsg           msg(4113);
-    const uint32_t five = 5;
-    msg.WriteData(&five, 4);
-    MsgWriteByte(msg, 0b11100100);  // 1, 2, 3, 4
-    MsgWriteByte(msg, 0b11111101);  // 2, then three ignored codes
-    for (int col = 1; col < 4; ++col) {
-        const uint32_t zero = 0;
-        msg.WriteData(&zero, 4);
-    }
-    msg.Clear();
-    ASSERT_TRUE(m_note.ReadBubbleColours(msg));
+    MsgWriter msg(4113);
+    msg.u32(5);
+    msg.u8(0b11100100);   // 1, 2, 3, 4
+    msg.u8(0b11111101);   // 2, then three ignored codes
+    msg.u32s({0, 0, 0});  // the other columns: none
+    ASSERT_TRUE(m_note.ReadBubbleColours(msg.Get()));
     EXPECT_EQ(m_note.GetBubbleColours(0), (std::vector<uint8_t>{1, 2, 3, 4, 2}));
 
     // A count the message cannot hold: the message is bad and the lists stay.
-    CMsg           bad(4113);
-    const uint32_t huge = 0xFFFFFFFF;
-    bad.WriteData(&huge, 4);
-    MsgWriteByte(bad, 0);
-    bad.Clear();
+    CMsg bad = MsgWriter(4113).u32(0xFFFFFFFF).u8(0).Get();
     EXPECT_FALSE(m_note.ReadBubbleColours(bad));
     EXPECT_TRUE(bad.IsBad());
     EXPECT_EQ(m_note.GetBubbleColours(0).size(), 5u);

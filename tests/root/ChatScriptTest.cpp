@@ -8,6 +8,7 @@
 
 #include "2DControl/CtlChatBubble.h"
 #include "ChatFakes.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "StateMgr.h"
 #include "TestPaths.h"
@@ -118,16 +119,7 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
         chat.OnEnterPressed();
     };
     m_afterConnect = [&] {
-        friends.OnMsg(*[] {
-            static CMsg   list(MSG_FRIEND_LIST);
-            const int32_t zero = 0, one = 1;
-            list.WriteData(&zero, 4).WriteData(&one, 4);
-            list << "Pal";
-            const uint8_t b[2] = {1, 0};
-            list.WriteData(b, 2).WriteData(&zero, 4);
-            list.Clear();
-            return &list;
-        }());
+        friends.OnMsg(MsgWriter(MSG_FRIEND_LIST).i32(0).i32(1).str("Pal").u8(1).u8(0).i32(0).Get());
         type("hello");
         type("[Pal] psst");
         type(Gbk("/家族 hi all"));
@@ -348,10 +340,7 @@ TEST_F(ChatScript, GuardedPurchaseGoesOutOnceAfterTheRightPassword) {
     guard.SetHooks(std::move(hooks));
 
     m_afterConnect = [&] {
-        CMsg          purchase(15000);
-        const int32_t item = 42;
-        purchase.WriteData(&item, 4);
-        guard.Send(purchase, 1);
+        guard.Send(IntsMsg(15000, {42}), 1);
         std::string typed = "wrong";
         guard.OnDialogOk(typed);
     };

@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "TestSupport.h"
-#include "platform/SettingsStore.h"
 #include "platform/InputKeys.h"
+#include "platform/SettingsStore.h"
 
 namespace {
 
@@ -118,14 +119,12 @@ TEST_F(GameConfigTest, SavingFullScreenChangesOnlyTheFirstByte) {
 
 // A 2042 body: result, then the block with every byte distinct so misplaced fields show.
 std::vector<uint8_t> ServerBody(uint32_t result, uint8_t fullScreen) {
-    std::vector<uint8_t> body = {static_cast<uint8_t>(result), static_cast<uint8_t>(result >> 8),
-                                 static_cast<uint8_t>(result >> 16),
-                                 static_cast<uint8_t>(result >> 24)};
+    std::vector<uint8_t> block;
     for (uint8_t i = 0; i < CGameConfig::OPTION_BLOCK_SIZE; ++i) {
-        body.push_back(static_cast<uint8_t>(100 + i));
+        block.push_back(static_cast<uint8_t>(100 + i));
     }
-    body[4 + 25] = fullScreen;
-    return body;
+    block[25] = fullScreen;
+    return MsgWriter().u32(result).bytes(block).Body();
 }
 
 TEST_F(GameConfigTest, ServerOptionsAreStoredBoundAndEchoed) {

@@ -29,6 +29,7 @@
 #include "Entry.h"
 #include "FigureChecks.h"
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "WalkSupport.h"
@@ -356,9 +357,8 @@ void RoomWalk::Walk(RoomGoal goal) {
                     master->position[0] == own->position.x - 40.0f) {
                     // The master is asked as a friend, as the room's player menu asks.
                     befriended = std::string(TextOf(master->nickname));
-                    CMsg ask(MSG_FRIEND_ADD);
-                    ask << befriended;
-                    g_pInstanceMgr->GetNetHandler()->Send(ask, 1);
+                    g_pInstanceMgr->GetNetHandler()->Send(
+                        MsgWriter(MSG_FRIEND_ADD).str(befriended).Get(), 1);
                     step = Step::Befriending;
                 }
                 break;

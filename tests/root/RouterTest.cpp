@@ -139,8 +139,7 @@ TEST_F(RouterTest, ABusyStateGetsNoMessagesButTheMatchLobbyFollowsThePartnerChan
         if (c.id == MSG_PARTNER_CHALLENGE_END) {
             // The last case is the refused one.
             const int32_t result = &c == &cases[std::size(cases) - 1] ? -1 : 0;
-            msg                  = CMsg(c.id);
-            msg.WriteData(&result, 4);
+            msg                  = IntsMsg(c.id, {result});
         }
         m_mgr->DispatchMessage(msg);
         EXPECT_EQ(m_stateMessages, 0u);
@@ -190,9 +189,7 @@ TEST_F(RouterTest, AFriendAddedNoticeReachesTheQueueBeforeTheState) {
         };
     });
     EnterState(3);
-    CMsg msg(MSG_FRIEND_ADDED_BY);
-    msg << "Amy";
-    m_mgr->DispatchMessage(msg);
+    m_mgr->DispatchMessage(MsgWriter(MSG_FRIEND_ADDED_BY).str("Amy").Get());
     EXPECT_EQ(queuedWhenStateSaw, 1u);
     std::string front;
     queue.Front(front);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -99,9 +100,8 @@ TEST_F(SecurityWalk, AGuardedRequestWaitsForThePasswordTypedInTheDialog) {
                 break;
             case Step::Hall: {
                 // A wardrobe expansion, guarded as every request that spends M money.
-                CMsg expand(MSG_STORAGE_EXPAND);
-                expand.WriteData(&WARDROBE, 4);
-                CSecurityPassword::GetInstance().Send(expand, 1);
+                CSecurityPassword::GetInstance().Send(
+                        MsgWriter(MSG_STORAGE_EXPAND).u32(WARDROBE).Get(), 1);
                 next(Step::Dialog);
                 break;
             }

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "net/Msg.h"
@@ -17,6 +18,8 @@ class MsgWriter {
 public:
     explicit MsgWriter(uint16_t id) : m_msg(id) {}
     MsgWriter() = default;  // a body alone, to compare with what a test saw sent
+    // Writes on after the fields of a message made elsewhere, e.g. a shared fixture's reply.
+    explicit MsgWriter(CMsg start) : m_msg(std::move(start)) {}
 
     MsgWriter& u8(uint8_t v) { return Raw(&v, 1); }
     MsgWriter& u16(uint16_t v) { return Raw(&v, 2); }
@@ -48,6 +51,12 @@ public:
         m_msg.Clear();
         return m_msg;
     }
+    // A copy of the message, read from the start, for a writer a table of cases holds.
+    CMsg Copy() const {
+        CMsg msg = m_msg;
+        msg.Clear();
+        return msg;
+    }
     // The body's bytes, as a capture of what was sent holds them.
     std::vector<uint8_t> Body() const {
         return {m_msg.GetBody(), m_msg.GetBody() + m_msg.GetBodySize()};
@@ -60,13 +69,7 @@ public:
         return msg;
     }
     // The same body cut short by `count` bytes.
-    CMsg Truncated(size_t count) const {
-        CMsg         cut(m_msg.GetID());
-        const size_t keep = m_msg.GetBodySize() > count ? m_msg.GetBodySize() - count : 0;
-        cut.WriteData(m_msg.GetBody(), keep);
-        cut.Clear();
-        return cut;
-    }
+    CMsg Truncated(size_t count) const;
 
 private:
     MsgWriter& Raw(const void* data, size_t count) {
@@ -83,6 +86,19 @@ private:
 
     CMsg m_msg;
 };
+
+// The message `whole` cut short by `count` bytes, for a reply that ends inside a field.
+inline CMsg CutShort(const CMsg& whole, size_t count) {
+    CMsg         cut(whole.GetID());
+    const size_t keep = whole.GetBodySize() > count ? whole.GetBodySize() - count : 0;
+    cut.WriteData(whole.GetBody(), keep);
+    cut.Clear();
+    return cut;
+}
+
+inline CMsg MsgWriter::Truncated(size_t count) const {
+    return CutShort(m_msg, count);
+}
 
 // A message of 32-bit integers only, the commonest reply.
 inline CMsg IntsMsg(uint16_t id, std::initializer_list<int32_t> values) {

@@ -11,6 +11,7 @@
 #include "2DControl/CtlLabel.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/lobby/NewPlayerDlg.h"
@@ -114,13 +115,7 @@ protected:
 };
 
 std::vector<uint8_t> LookBytes(uint8_t tone, uint8_t body, std::initializer_list<int32_t> codes) {
-    std::vector<uint8_t> bytes{tone, body};
-    for (const int32_t code : codes) {
-        for (int shift = 0; shift < 32; shift += 8) {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(code) >> shift));
-        }
-    }
-    return bytes;
+    return MsgWriter().u8(tone).u8(body).i32s(codes).Body();
 }
 
 TEST_F(NewPlayerDlgTest, TheFirstLookIsBuiltWholeWithTheGendersFixedParts) {

@@ -14,6 +14,7 @@
 #include "2DControl/CtlScrollBar.h"
 #include "ContentLayouts.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -343,10 +344,7 @@ TEST_F(OptionDlgTest, ThePasswordSwitchesOnAtOnceAndOffOnlyByTheServersAnswer) {
     for (const Case c : {Case{1, 1}, Case{0, 0}}) {
         SCOPED_TRACE(int(c.result));
         m_sent.clear();
-        CMsg answer(MSG_SECURITY_PASSWORD_RESULT);
-        answer.WriteData(&c.result, 1);
-        answer.Clear();
-        m_dlg->OnMsg(&answer);
+        m_dlg->OnMsg(&MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(c.result).Get());
         EXPECT_EQ(password.m_enabled, c.enabled);
         ASSERT_EQ(m_sent.size(), 1u);
         EXPECT_EQ(m_sent[0].id, MSG_SECURITY_PASSWORD_ON_OFF);

@@ -14,6 +14,7 @@
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWindow.h"
 #include "DialogFixture.h"
+#include "MsgWriter.h"
 #include "TestPaths.h"
 #include "dialog/monster/MonsterBookPanel.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -97,15 +98,15 @@ protected:
     // The server's book: every monster `others`, the named ones as given; passed on as the
     // router and the owning dialog do.
     void Book(std::initializer_list<std::pair<int, int16_t>> values, int16_t others = -1) {
-        CMsg msg(MSG_MONSTER_BOOK);
+        MsgWriter book(MSG_MONSTER_BOOK);
         for (int id = 1; id <= 23; ++id) {
             int16_t v = others;
             for (const auto& [at, value] : values) {
                 v = at == id ? value : v;
             }
-            msg.WriteData(&v, 2);
+            book.i16(v);
         }
-        msg.Clear();
+        CMsg& msg = book.Get();
         m_hunt.OnMsg(msg);
         msg.Clear();
         m_panel.OnMsg(&msg);

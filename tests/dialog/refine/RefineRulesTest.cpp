@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "dialog/refine/RefineRules.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
@@ -26,13 +27,6 @@ RefineHeld RefineHeldOf(std::initializer_list<std::pair<uint8_t, uint8_t>> count
 
 constexpr uint8_t RT_BADGE = 25, RT_LOW = 20, RT_MIDDLE = 21, RT_HIGH = 22, RT_PERFECT = 23,
                   RT_KEEP = 24;
-
-CMsg RefineBody(uint16_t id, const std::vector<uint8_t>& bytes) {
-    CMsg msg(id);
-    msg.WriteData(bytes.data(), bytes.size());
-    msg.Clear();
-    return msg;
-}
 
 TEST(RefineRules, RecipeStatusAndTheMultiplierCheck) {
     CRefineRecipe mushroom(48, true);
@@ -296,7 +290,8 @@ TEST(RefineRules, TablesAndTexts) {
 }
 
 TEST(RefineRules, RepliesAreReadWholeOrNotAtAll) {
-    CMsg                           info = RefineBody(MSG_REFINE_INFO, {7, 3, 25, 6, 255, 9, 40, 1});
+    // Progress, the count, then kind and count pairs.
+    CMsg info = MsgWriter(MSG_REFINE_INFO).u8s({7, 3, 25, 6, 255, 9, 40, 1}).Get();
     const std::optional<InfoReply> reply = ReadInfoReply(info);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->progress, 7);
@@ -309,30 +304,32 @@ TEST(RefineRules, RepliesAreReadWholeOrNotAtAll) {
     }
     EXPECT_EQ(total, 6);  // kind 255 and kind 40 name no record
 
-    CMsg shortInfo = RefineBody(MSG_REFINE_INFO, {7, 3, 25, 6, 255});
+    CMsg shortInfo = MsgWriter(MSG_REFINE_INFO).u8s({7, 3, 25, 6, 255}).Get();
     EXPECT_FALSE(ReadInfoReply(shortInfo));
-    CMsg empty = RefineBody(MSG_REFINE_INFO, {0, 0});
+    CMsg empty = MsgWriter(MSG_REFINE_INFO).u8s({0, 0}).Get();
     ASSERT_TRUE(ReadInfoReply(empty));
 
-    CMsg                             ack    = RefineBody(MSG_REFINE_ACK, {5, 0, 0, 0, 48, 1, 255});
+    // The result, the recipe, the long-term mark, the progress.
+    CMsg                             ack = MsgWriter(MSG_REFINE_ACK).i32(5).u8s({48, 1, 255}).Get();
     const std::optional<RefineReply> result = ReadRefineReply(ack);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->result, 5);
     EXPECT_EQ(result->recipe, 48);
     EXPECT_EQ(result->longTerm, 1);
     EXPECT_EQ(result->progress, 255);
-    CMsg shortAck = RefineBody(MSG_REFINE_ACK, {0, 0, 0, 0, 48, 1});
+    CMsg shortAck = MsgWriter(MSG_REFINE_ACK).i32(0).u8s({48, 1}).Get();
     EXPECT_FALSE(ReadRefineReply(shortAck));
 
-    CMsg bought = RefineBody(MSG_SHOP_BOUGHT, {0, 0, 0, 0, 9, 9, 9, 9, 0x7F, 0x8B, 0x01, 0x00});
+    // The result, a field the reader skips, the item.
+    CMsg bought = MsgWriter(MSG_SHOP_BOUGHT).i32(0).u32(0x09090909).u32(101247).Get();
     const std::optional<BuyReply> buy = ReadBuyReply(bought);
     ASSERT_TRUE(buy);
     EXPECT_EQ(buy->item, 101247u);
-    CMsg                          refused = RefineBody(MSG_SHOP_BOUGHT, {0xEE, 0xFF, 0xFF, 0xFF});
+    CMsg                          refused = IntsMsg(MSG_SHOP_BOUGHT, {-18});
     const std::optional<BuyReply> refusal = ReadBuyReply(refused);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->result, -18);
-    CMsg shortBuy = RefineBody(MSG_SHOP_BOUGHT, {0, 0, 0, 0, 9, 9, 9, 9, 0x7F});
+    CMsg shortBuy = CutShort(bought, 3);
     EXPECT_FALSE(ReadBuyReply(shortBuy));
 }
 

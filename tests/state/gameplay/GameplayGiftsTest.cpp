@@ -216,9 +216,7 @@ TEST(PlayTurnPlate, EachSeatBelowTheCountIsReadAndTheLastPoseWins) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CMsg msg(MSG_PLAY_TURN_PLATE);
-        msg.WriteData(c.bytes.data(), c.bytes.size());
-        msg.Clear();
+        CMsg       msg   = MsgWriter(MSG_PLAY_TURN_PLATE).bytes(c.bytes).Get();
         const auto plate = ReadPlayTurnPlate(msg, c.players, c.seated);
         ASSERT_EQ(plate.has_value(), c.read);
         if (plate) {
@@ -396,22 +394,14 @@ TEST_F(PlayGiftState, ChoicesHideTheDancersForRevealBAndNothingToRevealLeavesFor
 TEST_F(PlayGiftState, TheFirstTurnPlateSetsThePosesAndOpensThePlate) {
     Make(0);
     m_now = 4321;
-    CMsg plate(MSG_PLAY_TURN_PLATE);
-    const uint8_t bytes[] = {255, 12, 255};
-    plate.WriteData(bytes, sizeof bytes);
-    plate.Clear();
-    m_play->OnMessage(plate);
+    m_play->OnMessage(MsgWriter(MSG_PLAY_TURN_PLATE).u8s({255, 12, 255}).Get());
     ASSERT_NE(m_play->GetTurnPlate(), nullptr);
     EXPECT_EQ(m_play->GetTurnPlate()->GetResult(), 12);
     EXPECT_EQ(m_play->GetRoom().players[1]->ceremonyPose, 12);
     EXPECT_EQ(m_play->GetRoom().players[0]->ceremonyPose, 255);
     EXPECT_EQ(m_play->GetSession().turnPlateTime, 4321u);
     CTurnPlateDlg* const first = m_play->GetTurnPlate();
-    const uint8_t again[] = {3, 3, 3};
-    CMsg second(MSG_PLAY_TURN_PLATE);
-    second.WriteData(again, sizeof again);
-    second.Clear();
-    m_play->OnMessage(second);
+    m_play->OnMessage(MsgWriter(MSG_PLAY_TURN_PLATE).u8s({3, 3, 3}).Get());
     EXPECT_EQ(m_play->GetTurnPlate(), first) << "a later plate is not read";
     EXPECT_EQ(m_play->GetRoom().players[0]->ceremonyPose, 255);
 }

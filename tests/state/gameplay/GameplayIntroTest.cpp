@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "avatar/Dancer.h"
 #include "avatar/WingFlyEffect.h"
 #include "net/Msg.h"
@@ -93,10 +94,7 @@ protected:
         }
         ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
         m_moment = m_server + 10;
-        CMsg msg(MSG_PLAY_START);
-        msg.WriteData(&m_moment, sizeof(m_moment));
-        msg.Clear();
-        m_play->OnMessage(msg);
+        m_play->OnMessage(MsgWriter(MSG_PLAY_START).put(m_moment).Get());
     }
     // One frame at `elapsed` ms past the start moment; the local clock moves as far.
     void FrameAt(uint32_t elapsed) {
@@ -476,11 +474,7 @@ TEST_F(PlayIntro, AMonsterStrikeSlashesAcrossThePlayersGauge) {
     Start(room);
     ASSERT_NE(m_play->GetScreenEffects(), nullptr);
     EXPECT_FALSE(m_play->GetScreenEffects()->Strike().IsCreated());
-    CMsg          msg(MSG_MONSTER_STRIKE);
-    const uint8_t percent = 50;
-    msg.WriteData(&percent, sizeof(percent));
-    msg.Clear();
-    m_play->OnMessage(msg);
+    m_play->OnMessage(MsgWriter(MSG_MONSTER_STRIKE).u8(50).Get());  // half the gauge
     EXPECT_EQ(m_play->GetScreenEffects()->Strike().GetEffectNumber(), 154);
 }
 

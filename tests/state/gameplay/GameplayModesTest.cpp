@@ -11,6 +11,7 @@
 
 #include "ChatFakes.h"
 #include "DanceWriter.h"
+#include "MsgWriter.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/chat/ChatExprParser.h"
@@ -112,10 +113,9 @@ protected:
 
     template <typename... T>
     void Receive(uint16_t id, T... fields) {
-        CMsg msg(id);
-        (PlayWrite(msg, fields), ...);
-        msg.Clear();
-        session->OnMessage(msg);
+        MsgWriter msg(id);
+        (msg.put(fields), ...);
+        session->OnMessage(msg.Get());
     }
 
     bool Logged(const std::string& what) const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DanceWriter.h"
+#include "MsgWriter.h"
 #include "SentMessage.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
@@ -315,16 +316,13 @@ protected:
     }
     template <typename... T>
     void Receive(uint16_t id, T... fields) {
-        CMsg msg(id);
-        (PlayWrite(msg, fields), ...);
-        msg.Clear();
-        session->OnMessage(msg);
+        MsgWriter msg(id);
+        (msg.put(fields), ...);
+        session->OnMessage(msg.Get());
     }
-    void ReceiveBytes(uint16_t id, std::vector<uint8_t> body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        msg.Clear();
-        session->OnMessage(msg);
+    // Bytes cut short of a whole field.
+    void ReceiveBytes(uint16_t id, std::initializer_list<uint8_t> bytes) {
+        session->OnMessage(MsgWriter(id).u8s(bytes).Get());
     }
     size_t Count(uint16_t id) const {
         size_t n = 0;
@@ -722,23 +720,18 @@ protected:
         return size_t(
             std::count_if(sent.begin(), sent.end(), [id](const Sent& s) { return s.id == id; }));
     }
-    void Deliver(uint16_t id, std::vector<uint8_t> body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        msg.Clear();
-        play->OnMessage(msg);
-    }
+    void Deliver(CMsg msg) { play->OnMessage(msg); }
 
     // Both sides end round 0 and the server starts round 1.
     void EndRoundZero() {
         for (uint8_t seat : {0, 2}) {
-            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+            Deliver(MsgWriter(MSG_PLAY_ROUND_FINISHED).u8(seat).Get());
         }
-        Deliver(MSG_PLAY_NEXT_ROUND, {0x60, 0xC3, 0, 0});
+        Deliver(MsgWriter(MSG_PLAY_NEXT_ROUND).u32(50016).Get());
     }
     void EndRoundOne() {
         for (uint8_t seat : {1, 3}) {
-            Deliver(MSG_PLAY_ROUND_FINISHED, {seat});
+            Deliver(MsgWriter(MSG_PLAY_ROUND_FINISHED).u8(seat).Get());
         }
     }
     // Frames half a second apart until the master's punishment draw has gone out.
@@ -791,7 +784,7 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     EXPECT_EQ(r.right, play->GetSession().slots[2].get());
     EXPECT_TRUE(r.contestant);  // seat 0 dances round 0
 
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});  // 50000
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     EXPECT_EQ(play->GetPhase(), PLAY_PHASE_INTRO);
     server = 49999;
     play->MainStep();
@@ -838,7 +831,7 @@ TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = scores[slot];
     }
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     EndRoundZero();
     EndRoundOne();
     ASSERT_TRUE(s.rounds.gameOver);
@@ -847,7 +840,7 @@ TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
     EXPECT_EQ(play->GetRoundFinale().mvp, 3);
     ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
     EXPECT_EQ(sent.back().body, (std::vector<uint8_t>{2, 2, 255, 255, 255, 255}));
-    Deliver(MSG_PLAY_TURN_PLATE, {2, 2, 255, 255});
+    Deliver(MsgWriter(MSG_PLAY_TURN_PLATE).u8s({2, 2, 255, 255}).Get());
     RunToTheResults();
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
@@ -877,7 +870,7 @@ TEST_F(PlayRoundFrameTest, APkOfMixedSidesEndsWithoutPunishment) {
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = slot < 2 ? 500 : 100;
     }
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     play->MainStep();  // the intro on the server's moment
     EndRoundZero();
     EndRoundOne();
@@ -899,7 +892,7 @@ TEST_F(PlayRoundFrameTest, APkOfMixedSidesEndsWithoutPunishment) {
 TEST_F(PlayRoundFrameTest, EarlyResultsEndTheRoundsOnlyFromRoundOne) {
     CRoomData record;
     Make(RoundRoom(4));
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     play->MainStep();
     record.m_itemUseNotice = 1;
     play->MainStep();
@@ -918,13 +911,13 @@ TEST_F(PlayRoundFrameTest, EarlyResultsEndTheRoundsOnlyFromRoundOne) {
 TEST_F(PlayRoundFrameTest, ResultsForTheOpenResultScreenAreNoEarlyEnd) {
     CRoomData record;
     Make(RoundRoom(4));
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     EndRoundZero();
     EndRoundOne();
     RunToTheResults();
     ASSERT_NE(play->GetResultDialog(), nullptr);
     record.m_itemUseNotice = 1;  // as the room record takes the results
-    Deliver(MSG_PLAY_RESULTS, {0, 0, 0, 0});
+    Deliver(IntsMsg(MSG_PLAY_RESULTS, {0}));
     play->MainStep();
     EXPECT_EQ(record.m_itemUseNotice, 0);
     EXPECT_TRUE(requests.empty());
@@ -965,7 +958,7 @@ TEST_F(PlayRoundFrameTest, TheGenderPkTilesComeBeforeTheSongCardOfRoundZeroOnly)
     Make(RoundRoom(4));
     RoundScreen screen;
     play->SetRoundView(std::make_unique<RoundScreenView>(screen));
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     play->MainStep();
     for (const char* tile : {"PKFlag1", "PKFlag2", "PKFlag3", "PKFlag4"}) {
         EXPECT_TRUE(screen.shown[tile]) << tile;
@@ -1012,7 +1005,7 @@ TEST_F(PlayRoundFrameTest, AFamilyBattleWonByTheOwnFamilyShowsBothWinCards) {
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = slot < 2 ? 600 : 200;
     }
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     play->MainStep();
     play->MainStep();
     EXPECT_EQ(screen.starts["TransFamilly2"], 1);
@@ -1046,13 +1039,13 @@ TEST_F(PlayRoundFrameTest, ADrawOfNoPunishmentSendsNoneForEverySeat) {
     for (uint8_t slot = 0; slot < 4; ++slot) {
         s.slots[slot]->score = slot < 2 ? 100 : 900;
     }
-    Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
     EndRoundZero();
     EndRoundOne();
     RunToThePunishment();
     ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
     EXPECT_EQ(sent.back().body, (std::vector<uint8_t>(6, 255)));
-    Deliver(MSG_PLAY_TURN_PLATE, {255, 255, 255, 255});
+    Deliver(MsgWriter(MSG_PLAY_TURN_PLATE).u8s({255, 255, 255, 255}).Get());
     RunToTheResults();
     EXPECT_NE(play->GetResultDialog(), nullptr);
     // No loser changed its outfit; the round's start recorded its camera set once.
@@ -1085,12 +1078,12 @@ TEST_F(PlayRoundFrameTest, ThePunishmentSoundFollowsTheTurnPlatesNumber) {
         for (uint8_t slot = 0; slot < 4; ++slot) {
             s.slots[slot]->score = slot < 2 ? 100 : 900;
         }
-        Deliver(MSG_PLAY_START, {0x50, 0xC3, 0, 0});
+        Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
         EndRoundZero();
         EndRoundOne();
         RunToThePunishment();
         ASSERT_EQ(Count(MSG_PLAY_PUNISHMENT), 1u);
-        Deliver(MSG_PLAY_TURN_PLATE, {c.plate, c.plate, 255, 255});
+        Deliver(MsgWriter(MSG_PLAY_TURN_PLATE).u8s({c.plate, c.plate, 255, 255}).Get());
         RunToTheResults();
         EXPECT_NE(play->GetResultDialog(), nullptr);
         EXPECT_EQ(size_t(std::count(screen.sounds.begin(), screen.sounds.end(),

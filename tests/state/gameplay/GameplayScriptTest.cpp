@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "DanceWriter.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -234,10 +235,7 @@ TEST_F(GameplayScript, TheSandboxTakesEveryReportOfASong) {
     song.rules.counts = {30, 10, 5, 5};
     song.slots[0].reset();
     song.dancerCount = 0;
-    CMsg start(MSG_PLAY_START);
-    PlayWrite<uint32_t>(start, 1);
-    start.Clear();
-    song.OnMessage(start);
+    song.OnMessage(MsgWriter(MSG_PLAY_START).u32(1).Get());
 
     bool        answered = false;
     const auto* handler =
@@ -533,11 +531,11 @@ TEST_F(GameplayScript, TwoPlayersOfTheItemBattleFollowTheServersItems) {
             p.song->OnMessage(msg);
         });
     }
-    CMsg use(MSG_PLAY_ITEM_REWARD);
+    MsgWriter use(MSG_PLAY_ITEM_REWARD);
     for (const uint8_t field : {0, 1, 3, 0}) {
-        PlayWrite(use, field);
+        use.put(field);
     }
-    first->Send(use, 0);
+    first->Send(use.Get(), 0);
 
     bool firstDone = false, secondDone = false;
     PumpClientUntil(*first, [&] { return server.Wait(0) >= 0; }, [&] {
@@ -697,12 +695,12 @@ TEST_F(GameplayScript, TheRoundsFollowTheServer) {
                 seated[slot] = true;
             }
             const PlayRoundFinale finale = PlayRoundFinaleOf(4, scores);
-            CMsg                  draw(MSG_PLAY_PUNISHMENT);
+            MsgWriter             draw(MSG_PLAY_PUNISHMENT);
             for (uint8_t b :
                  PlayRoundPunishment(4, finale.winner, PlayRoundPunishmentDraw(3u << 17), seated)) {
-                PlayWrite<uint8_t>(draw, b);
+                draw.u8(b);
             }
-            client->Send(draw, 0);
+            client->Send(draw.Get(), 0);
         }
         if (id == MSG_PLAY_TURN_PLATE) {
             poses.assign({uint8_t(song.turnPlateResult)});
@@ -737,33 +735,14 @@ TEST_F(GameplayScript, TheSandboxsItemBattleStrikesThePlayerAndAnswersItsItems) 
             items.push_back(body);
         }
     });
-    CMsg create(MSG_ROOM_CREATE);
-    create << "items" << "";
-    PlayWrite(create, uint8_t{0});
-    PlayWrite(create, uint8_t{0});
-    client->Send(create, 0);
-    CMsg mode(MSG_ROOM_MODE_REQUEST);
-    for (const uint8_t b : {0, 5, 0, 0}) {
-        PlayWrite(mode, b);
-    }
-    client->Send(mode, 0);
+    client->Send(MsgWriter(MSG_ROOM_CREATE).str("items").str("").u8(0).u8(0).Get(), 0);
+    client->Send(MsgWriter(MSG_ROOM_MODE_REQUEST).u8s({0, 5, 0, 0}).Get(), 0);
     client->Send(CMsg(MSG_PLAY_READY), 0);
-    CMsg report(MSG_PLAY_REPORT);  // the song's first group report
-    PlayWrite(report, uint32_t{0});
-    PlayWrite(report, 1.0f);
-    for (const uint16_t count : {4, 0, 0, 0}) {
-        PlayWrite(report, count);
-    }
-    PlayWrite(report, uint32_t{4});
-    PlayWrite(report, int32_t{1000});
-    PlayWrite(report, int32_t{0});
-    client->Send(report, 0);
+    MsgWriter report(MSG_PLAY_REPORT);  // the song's first group report
+    report.u32(0).f32(1.0f).u16(4).u16(0).u16(0).u16(0).u32(4).i32(1000).i32(0);
+    client->Send(report.Get(), 0);
     PumpClientUntil(*client, [&] { return !items.empty(); });
-    CMsg use(MSG_PLAY_ITEM_REWARD);
-    for (const uint8_t b : {0, 1, 7, 0}) {
-        PlayWrite(use, b);
-    }
-    client->Send(use, 0);
+    client->Send(MsgWriter(MSG_PLAY_ITEM_REWARD).u8s({0, 1, 7, 0}).Get(), 0);
     PumpClientUntil(*client, [&] { return items.size() >= 2; });
     client->RemoveHandler(handler);
     server.Stop();
@@ -792,11 +771,11 @@ TEST_F(GameplayScript, TheSandboxsRoundsAnswerTheRoundResultAndThePunishment) {
     });
     client->Send(CMsg(MSG_PLAY_ROUND_DONE), 0);
     PumpClientUntil(*client, [&] { return !answers.empty(); });
-    CMsg draw(MSG_PLAY_PUNISHMENT);
+    MsgWriter draw(MSG_PLAY_PUNISHMENT);
     for (const uint8_t b : {2, 2, 255, 255, 255, 255}) {
-        PlayWrite(draw, b);
+        draw.put(b);
     }
-    client->Send(draw, 0);
+    client->Send(draw.Get(), 0);
     PumpClientUntil(*client, [&] { return answers.size() >= 2; });
     client->RemoveHandler(handler);
     server.Stop();

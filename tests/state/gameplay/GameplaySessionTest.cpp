@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
+#include "TestSupport.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
-#include "TestSupport.h"
 #include "state/MissionText.h"
 #include "state/gameplay/StateGameplay_Session.h"
 
@@ -61,9 +62,9 @@ protected:
 
     template <typename... T>
     static CMsg Message(uint16_t id, T... fields) {
-        CMsg msg(id);
-        (PlayWrite(msg, fields), ...);
-        return msg;
+        MsgWriter msg(id);
+        (msg.put(fields), ...);
+        return msg.Get();
     }
     void Receive(CMsg msg) {
         msg.Clear();
@@ -150,11 +151,11 @@ TEST_F(PlaySessionTest, TheStartWaitsForTheNoteBlockInPhaseOne) {
     EXPECT_EQ(sent[0].body.size(), 120u);
     EXPECT_EQ(session->phase, PLAY_PHASE_NOTE_BLOCK);
 
-    CMsg block(MSG_PLAY_NOTE_BLOCK);
+    MsgWriter block(MSG_PLAY_NOTE_BLOCK);
     for (uint16_t i = 0; i < 60; ++i) {
-        PlayWrite<uint16_t>(block, uint16_t(i * 3));
+        block.u16(uint16_t(i * 3));
     }
-    Receive(block);
+    Receive(block.Get());
     EXPECT_TRUE(session->keyMusicReady);
     EXPECT_EQ(session->noteBlock[59], 177);
 
@@ -173,9 +174,9 @@ TEST_F(PlaySessionTest, ShortMessagesChangeNothing) {
     session->phase = PLAY_PHASE_WAIT_START;
     Receive(Message(MSG_PLAY_START, uint16_t(1)));
     EXPECT_EQ(session->phase, PLAY_PHASE_WAIT_START);
-    CMsg block(MSG_PLAY_NOTE_BLOCK);
-    PlayWrite<uint16_t>(block, 7);
-    Receive(block);
+    MsgWriter block(MSG_PLAY_NOTE_BLOCK);
+    block.u16(7);
+    Receive(block.Get());
     EXPECT_FALSE(session->keyMusicReady);
     Receive(CMsg(MSG_ROOM_PLAYER_LEFT));
     EXPECT_EQ(session->dancerCount, 2u);
@@ -381,15 +382,9 @@ public:
 TEST(MissionText, OnlyTheFiveMissionsShowTheirText) {
     MissionBox box;
     for (int32_t mission : {0, 4, 6, -1}) {
-        CMsg msg(MSG_MISSION_TEXT);
-        PlayWrite(msg, mission);
-        msg.Clear();
-        ShowMissionText(msg);
+        ShowMissionText(MsgWriter(MSG_MISSION_TEXT).i32(mission).Get());
     }
-    CMsg shortMsg(MSG_MISSION_TEXT);
-    PlayWrite<uint16_t>(shortMsg, 4);
-    shortMsg.Clear();
-    ShowMissionText(shortMsg);
+    ShowMissionText(MsgWriter(MSG_MISSION_TEXT).u16(4).Get());
     ASSERT_EQ(box.texts.size(), 1u);
     EXPECT_EQ(box.texts[0], Gbk("BAD不少于50个 COOL不少100个 且不GAME OVER"));
     EXPECT_EQ(MissionText(0), nullptr);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DanceWriter.h"
+#include "MsgWriter.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -72,10 +73,9 @@ protected:
 
     template <typename... T>
     void Receive(uint16_t id, T... fields) {
-        CMsg msg(id);
-        (PlayWrite(msg, fields), ...);
-        msg.Clear();
-        session->OnMessage(msg);
+        MsgWriter msg(id);
+        (msg.put(fields), ...);
+        session->OnMessage(msg.Get());
     }
     std::vector<uint8_t> Ranks() const {
         const auto& r = session->ranking.slotRanks;
@@ -532,10 +532,7 @@ TEST_F(PlayStageTest, ShortEchoesChangeNothing) {
         {MSG_PLAY_BUBBLE_LISTS, {1, 0, 0, 0, 1}},
     };
     for (const Case& c : cases) {
-        CMsg msg(c.id);
-        msg.WriteData(c.body.data(), c.body.size());
-        msg.Clear();
-        session->OnMessage(msg);
+        session->OnMessage(MsgWriter(c.id).bytes(c.body).Get());  // each ends inside a field
     }
     EXPECT_EQ(At(1).score, 0u);
     EXPECT_EQ(At(1).life, 500);

@@ -11,6 +11,7 @@
 
 #include "ChatFakes.h"
 #include "MrvUIMgr.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -208,11 +209,11 @@ TEST_F(PlayScreenScript, TheSandboxLogsTheHealTheShowTimeStartAndAnItem) {
     show->groupLength       = [](uint32_t) { return 3000u; };
     song.rules.judgementLog = {3, 2, 1};
     show->OnKey(KC_SPACE, 0);
-    CMsg item(MSG_PLAY_ITEM_REWARD);
+    MsgWriter item(MSG_PLAY_ITEM_REWARD);
     for (const uint8_t b : {0, 1, 3, 0}) {
-        PlayWrite(item, b);
+        item.put(b);
     }
-    client->Send(item, 0);
+    client->Send(item.Get(), 0);
 
     // The sandbox answers the heal with its own count, which the screen takes over its own.
     song.hooks.healCount = [&heal](int32_t count) { heal->healCount = count; };

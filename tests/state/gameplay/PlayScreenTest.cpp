@@ -1278,31 +1278,21 @@ TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
     EXPECT_TRUE(screen->inputEnabled);
 
     // The server's echo of the own report moves the own score label.
-    CMsg        echo(MSG_PLAY_ECHO);
-    const float duration = 2.0f;
-    const uint8_t seat = 0;
-    const uint32_t group = 0, score = 4321;
-    const int32_t  life  = 500;
-    echo.WriteData(&seat, 1).WriteData(&group, 4).WriteData(&duration, 4).WriteData(&score, 4);
-    echo.WriteData(&life, 4);
+    // The seat, the group, its length, the score, the life, then the four judgement counts.
+    MsgWriter echo(MSG_PLAY_ECHO);
+    echo.u8(0).u32(0).f32(2.0f).u32(4321).i32(500);
     for (uint16_t count : {3, 1, 0, 0}) {
-        echo.WriteData(&count, 2);
+        echo.u16(count);
     }
-    Deliver(echo);
+    Deliver(echo.Get());
     auto* const own = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetShownValue(), 4321);
 
     // The heal count is the server's; a short one changes nothing.
-    CMsg heal(MSG_PLAY_HEAL_COUNT);
-    const uint8_t  unused = 0;
-    const uint32_t left   = 3;
-    heal.WriteData(&unused, 1).WriteData(&left, 4);
-    Deliver(heal);
+    Deliver(MsgWriter(MSG_PLAY_HEAL_COUNT).u8(0).u32(3).Get());  // an unused byte, the count
     EXPECT_EQ(screen->healCount, 3);
-    CMsg cut(MSG_PLAY_HEAL_COUNT);
-    cut.WriteData(&unused, 1);
-    Deliver(cut);
+    Deliver(MsgWriter(MSG_PLAY_HEAL_COUNT).u8(0).Get());
     EXPECT_EQ(screen->healCount, 3);
 
     // Leaving takes the screen and the seat panels and name tags it put in the overlay roots.
@@ -1420,10 +1410,8 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
     };
     EXPECT_FALSE(shown("s_musicname"));
 
-    CMsg           start(MSG_PLAY_START);
     const uint32_t moment = now + 10;
-    start.WriteData(&moment, sizeof(moment));
-    Deliver(start);
+    Deliver(MsgWriter(MSG_PLAY_START).u32(moment).Get());
     state.StepNormalPlay();
     for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
         EXPECT_TRUE(shown(label)) << label;

@@ -15,6 +15,7 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTextList.h"
+#include "MsgWriter.h"
 #include "StateScreenFixture.h"
 #include "avatar/KXDancer.h"
 #include "gamedata/chat/ChatExprParser.h"
@@ -140,18 +141,12 @@ TEST_F(GamePlayKXScreen, TheGiftStageTakesTheFirstListWithGifts) {
     state->Hooks().playSE = [&sounds](int32_t i) { sounds.push_back(i); };
     state->LoadAvatars();
     const auto list = [](uint32_t n) {
-        CMsg           msg(MSG_GIFT_RECORDS);
-        const uint32_t item = 100965;
-        const uint8_t  one  = 1;
-        msg.WriteData(&n, sizeof(n));
+        MsgWriter msg(MSG_GIFT_RECORDS);
+        msg.u32(n);
         for (uint32_t i = 0; i < n; ++i) {
-            msg.WriteData(&item, sizeof(item));
-            msg << "p1"
-                << "p2";
-            msg.WriteData(&one, sizeof(one));
+            msg.u32(100965).str("p1").str("p2").u8(1);  // the item, giver, receiver, count
         }
-        msg.Clear();
-        return msg;
+        return msg.Get();
     };
     CMsg none = list(0);
     state->OnMessage(none);
@@ -226,16 +221,12 @@ TEST_F(GamePlayKXScreen, TheGiftGridShowsTheOwnGiftsAndTheOthersTheirTotals) {
         state->Hooks().playSE = [&sounds](int32_t i) { sounds.push_back(i); };
         state->LoadAvatars();
         ASSERT_EQ(state->SeatToPosition(5), 3);
-        CMsg           msg(MSG_GIFT_RECORDS);
-        const uint32_t n = static_cast<uint32_t>(gifts.size());
-        msg.WriteData(&n, sizeof(n));
+        MsgWriter msg(MSG_GIFT_RECORDS);
+        msg.u32(static_cast<uint32_t>(gifts.size()));
         for (const Gift& g : gifts) {
-            msg.WriteData(&g.item, sizeof(g.item));
-            msg << g.giver << g.receiver;
-            msg.WriteData(&g.count, sizeof(g.count));
+            msg.u32(g.item).str(g.giver).str(g.receiver).u8(g.count);
         }
-        msg.Clear();
-        state->OnMessage(msg);
+        state->OnMessage(msg.Get());
         ASSERT_TRUE(state->IsGiftDisplayRunning());
         for (int i = 0; i < 2000 && state->GetGiftStep() < 3; ++i) {
             now += 50;
@@ -311,11 +302,7 @@ TEST_F(GamePlayKXScreen, TheIntrosSecondEffectWaitsFourSecondsAfterTheFirst) {
     state->Hooks().now       = [&now] { return now; };
     state->Hooks().normalNow = [&now] { return now; };
     state->MainStep();
-    CMsg           start(MSG_PLAY_START);
-    const uint32_t at = now + 60000;  // far ahead: the count-in waits
-    start.WriteData(&at, sizeof(at));
-    start.Clear();
-    state->OnMessage(start);
+    state->OnMessage(MsgWriter(MSG_PLAY_START).u32(now + 60000).Get());  // far ahead: it waits
     state->MainStep();
     EXPECT_TRUE(state->Control("WinStartMusic")->IsShownFlag());
     auto* const first  = dynamic_cast<Ctl2D::CCtlEffect*>(state->Effect("Start1"));

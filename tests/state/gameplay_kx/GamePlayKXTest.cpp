@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "SentMessage.h"
 #include "avatar/KXDancer.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -46,12 +47,7 @@ struct KXStateRig {
         }
         return ids;
     }
-    void Start(uint32_t at) {
-        CMsg msg(MSG_PLAY_START);
-        msg.WriteData(&at, sizeof(at));
-        msg.Clear();
-        state.OnMessage(msg);
-    }
+    void Start(uint32_t at) { state.OnMessage(MsgWriter(MSG_PLAY_START).u32(at).Get()); }
 
     uint32_t             now = 1000, normal = 50000;
     std::vector<Sent>    sent;
@@ -136,11 +132,7 @@ TEST(KXKeys, TheLeaveAnswerLeavesForTheHallAndAShortOneIsIgnored) {
     CMsg       shortAnswer(MSG_ROOM_LEAVE_REPLY);
     rig.state.OnMessage(shortAnswer);
     EXPECT_TRUE(rig.requested.empty());
-    CMsg           answer(MSG_ROOM_LEAVE_REPLY);
-    const uint32_t ok = 0;
-    answer.WriteData(&ok, sizeof(ok));
-    answer.Clear();
-    rig.state.OnMessage(answer);
+    rig.state.OnMessage(MsgWriter(MSG_ROOM_LEAVE_REPLY).u32(0).Get());
     rig.now += 1000;
     rig.state.StepLeaveFade();
     EXPECT_EQ(rig.requested, (std::vector<int32_t>{16}));
@@ -334,11 +326,7 @@ TEST(KXCountIn, OnlyAPlayersPetAnnouncesItselfAsTheSongStarts) {
 TEST(KXCountIn, AShortStartIsIgnored) {
     KXStateRig rig;
     rig.state.MainStep();
-    CMsg           shortStart(MSG_PLAY_START);
-    const uint16_t half = 7;
-    shortStart.WriteData(&half, sizeof(half));
-    shortStart.Clear();
-    rig.state.OnMessage(shortStart);
+    rig.state.OnMessage(MsgWriter(MSG_PLAY_START).u16(7).Get());  // half a moment
     EXPECT_EQ(rig.state.GetPlayPhase(), 2);
 }
 

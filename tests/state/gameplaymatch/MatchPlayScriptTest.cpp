@@ -10,6 +10,7 @@
 
 #include "DanceWriter.h"
 #include "MatchWire.h"
+#include "MsgWriter.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
 #include "TestSupport.h"
@@ -365,10 +366,7 @@ public:
     // The last song played out, the poses struck: the result screen opens.
     void PlayToTheEnd() {
         for (uint8_t round = 1; round < MATCH_ROUNDS; ++round) {
-            CMsg           next(MSG_PLAY_NEXT_ROUND);
-            const uint32_t at = now - kPastIntrosMs;
-            next.WriteData(&at, 4);
-            Receive(std::move(next));
+            Receive(MsgWriter(MSG_PLAY_NEXT_ROUND).u32(now - kPastIntrosMs).Get());
         }
         state->MainStep();
         state->OnSongStart();

@@ -18,6 +18,7 @@
 #include "DanceWriter.h"
 #include "ExpectAt.h"
 #include "MatchWire.h"
+#include "MsgWriter.h"
 #include "SentMessage.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -57,9 +58,9 @@ const CDanceSequence& TwoBeatGroups(uint32_t count) {
 
 template <typename... T>
 CMsg Message(uint16_t id, T... fields) {
-    CMsg msg(id);
-    (PlayWrite(msg, fields), ...);
-    return msg;
+    MsgWriter msg(id);
+    (msg.put(fields), ...);
+    return msg.Get();
 }
 
 CMsg SongData(uint32_t id, uint8_t level, int32_t error = 0) {
@@ -67,13 +68,13 @@ CMsg SongData(uint32_t id, uint8_t level, int32_t error = 0) {
 }
 
 CMsg Ready(uint8_t secondRound = 255) {
-    CMsg msg(MSG_MATCH_READY);
+    MsgWriter msg(MSG_MATCH_READY);
     for (uint8_t i = 0; i < MATCH_TIMED_EVENTS; ++i) {
-        PlayWrite<uint8_t>(msg, i == 1 ? secondRound : 255);
-        PlayWrite<uint32_t>(msg, 100u * i);
-        PlayWrite<uint8_t>(msg, i);
+        msg.u8(i == 1 ? secondRound : 255);
+        msg.u32(100u * i);
+        msg.u8(i);
     }
-    return msg;
+    return msg.Get();
 }
 
 class MatchPlayTest : public ::testing::Test {
@@ -337,32 +338,28 @@ TEST_F(MatchPlayTest, ShortAndBadMessagesAreIgnored) {
     items.teamMode = 5;
     Make(items);
     state->MainStep();
-    CMsg overrun = SongData(5, 0);
-    PlayWrite<uint8_t>(overrun, 4);  // four columns
-    PlayWrite<uint8_t>(overrun, 3);  // three rows, but six bytes follow
-    overrun.WriteData(std::vector<uint8_t>(6, 1).data(), 6);
-    Receive(overrun);
+    MsgWriter overrun(SongData(5, 0));
+    overrun.u8(4);  // four columns
+    overrun.u8(3);  // three rows, but six bytes follow
+    overrun.bytes(std::vector<uint8_t>(6, 1));
+    Receive(overrun.Get());
     EXPECT_EQ(state->GetRoundsLoaded(), 0);
-    CMsg table = SongData(5, 0);
-    PlayWrite<uint8_t>(table, 2);
-    PlayWrite<uint8_t>(table, 3);
-    table.WriteData(std::vector<uint8_t>(6, 1).data(), 6);
-    Receive(table);
+    MsgWriter table(SongData(5, 0));
+    table.u8(2);
+    table.u8(3);
+    table.bytes(std::vector<uint8_t>(6, 1));
+    Receive(table.Get());
     EXPECT_EQ(state->GetRoundsLoaded(), 1);
     EXPECT_EQ(state->GetRoundData(0).items.size(), 6u);
 
-    CMsg shortReady(MSG_MATCH_READY);
-    PlayWrite<uint8_t>(shortReady, 0);
-    Receive(shortReady);
+    MsgWriter shortReady(MSG_MATCH_READY);
+    shortReady.u8(0);
+    Receive(shortReady.Get());
     EXPECT_TRUE(state->GetTimedEvents().empty());
 
-    CMsg shortNotes(MSG_MATCH_SPECIAL_NOTES_ACK);
-    shortNotes.WriteData(std::vector<uint8_t>(599, 9).data(), 599);
-    Receive(shortNotes);
+    Receive(MsgWriter(MSG_MATCH_SPECIAL_NOTES_ACK).bytes(std::vector<uint8_t>(599, 9)).Get());
     EXPECT_EQ(state->GetSpecialNotes()[4][59], 0);
-    CMsg notes(MSG_MATCH_SPECIAL_NOTES_ACK);
-    notes.WriteData(std::vector<uint8_t>(600, 1).data(), 600);
-    Receive(notes);
+    Receive(MsgWriter(MSG_MATCH_SPECIAL_NOTES_ACK).bytes(std::vector<uint8_t>(600, 1)).Get());
     EXPECT_EQ(state->GetSpecialNotes()[4][59], 0x0101);
 }
 
@@ -478,11 +475,11 @@ TEST_F(MatchPlayTest, JudgementsFollowTheRoomsDifficultyAndTeamMode) {
         Make(room);
         CDancer* const own = SeatOwnDancer();
         state->MainStep();
-        CMsg data = SongData(10, 1);
+        MsgWriter data(SongData(10, 1));
         if (c.teamMode == 5) {
-            PlayWrite<uint16_t>(data, 0);  // an empty item table
+            data.u16(0);  // an empty item table
         }
-        Receive(data);
+        Receive(data.Get());
         ASSERT_EQ(state->GetRoundsLoaded(), 1);
         const uint8_t grades[4] = {4, 3, 2, 1};
         for (size_t i = 0; i < 4; ++i) {
@@ -1414,26 +1411,26 @@ struct ResultRecord {
     uint8_t  levelUp;
 };
 CMsg MatchResults(std::initializer_list<ResultRecord> records) {
-    CMsg msg = Message(MSG_PLAY_RESULTS, int32_t(records.size()));
+    MsgWriter msg(Message(MSG_PLAY_RESULTS, int32_t(records.size())));
     for (const ResultRecord& r : records) {
-        PlayWrite<uint8_t>(msg, r.seat);
+        msg.u8(r.seat);
         for (uint32_t v : {1u, 2u, 3u, 4u, 5u, r.score}) {
-            PlayWrite<uint32_t>(msg, v);
+            msg.u32(v);
         }
-        PlayWrite<uint8_t>(msg, r.rank);
-        PlayWrite<uint32_t>(msg, 0);  // two 16-bit values
-        PlayWrite<uint32_t>(msg, 100);
-        PlayWrite<uint32_t>(msg, 0);
-        PlayWrite<uint8_t>(msg, r.levelUp);
-        PlayWrite<uint32_t>(msg, 0);
-        PlayWrite<uint8_t>(msg, 0);
-        PlayWrite<uint8_t>(msg, 1);  // no online-time notice
+        msg.u8(r.rank);
+        msg.u32(0);  // two 16-bit values
+        msg.u32(100);
+        msg.u32(0);
+        msg.u8(r.levelUp);
+        msg.u32(0);
+        msg.u8(0);
+        msg.u8(1);  // no online-time notice
         for (int i = 0; i < 3; ++i) {
-            PlayWrite<uint32_t>(msg, 0);
+            msg.u32(0);
         }
-        PlayWrite<uint16_t>(msg, 0);
+        msg.u16(0);
     }
-    return msg;
+    return msg.Get();
 }
 
 // The last song ends in the dancers' poses, then the result screen: a 4018 that came before it
@@ -1470,10 +1467,7 @@ TEST_F(MatchSetupTest, TheLastSongEndsInPosesThenTheResultScreen) {
     EXPECT_FALSE(state->HasEarlyResults());
     EXPECT_EQ(players[0].level, 13);
     EXPECT_EQ(players[1].level, 21);
-    CMsg cut(MSG_PLAY_RESULTS);
-    CMsg whole = MatchResults({{0, 1, 1, 5}});
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 1);
-    Receive(std::move(cut));
+    Receive(CutShort(MatchResults({{0, 1, 1, 5}}), 1));
     EXPECT_EQ(players[0].level, 13);
     EXPECT_TRUE(fades.empty());
     dlg->OnOk(0, nullptr, 0);
@@ -1621,15 +1615,15 @@ TEST_F(MatchPlayTest, TheStagesTimedEventsActOnTheirRoundsBoard) {
         Receive(SongData(10 + r, 1));
     }
     state->MainStep();
-    CMsg                                         ready(MSG_MATCH_READY);
+    MsgWriter                                    ready(MSG_MATCH_READY);
     const std::tuple<uint8_t, uint32_t, uint8_t> entries[] = {{0, 30, 7}, {0, 20, 0},  {0, 5, 4},
                                                               {1, 50, 9}, {255, 0, 0}, {255, 0, 0}};
     for (const auto& [round, time, event] : entries) {
-        PlayWrite<uint8_t>(ready, round);
-        PlayWrite<uint32_t>(ready, time);
-        PlayWrite<uint8_t>(ready, event);
+        ready.u8(round);
+        ready.u32(time);
+        ready.u8(event);
     }
-    Receive(std::move(ready));
+    Receive(ready.Get());
     Receive(Message(MSG_PLAY_START, uint32_t(1000)));
     serverClock = 2000;
     state->MainStep();
@@ -1802,18 +1796,18 @@ TEST_F(MatchSetupTest, TheStageDialogOpensOnTheResultAndItsChoicesLeadOnOrOut) {
     Seat({{0, "npc", 0, 1}, {1, "ann", 0, 1}}, room, true);
     PlayRoundZero();
     const auto result = [](uint8_t ownResult, int32_t count) {
-        CMsg msg = Message(MSG_MATCH_STAGE_RESULT, count);
+        MsgWriter msg(Message(MSG_MATCH_STAGE_RESULT, count));
         for (uint8_t seat = 0; seat < 2; ++seat) {
-            PlayWrite<uint8_t>(msg, seat);
+            msg.u8(seat);
             for (int i = 0; i < 6; ++i) {
-                PlayWrite<int32_t>(msg, 100 * i);
+                msg.i32(100 * i);
             }
-            PlayWrite<uint8_t>(msg, 0);
-            PlayWrite<int32_t>(msg, 30);
-            PlayWrite<uint8_t>(msg, 1);
-            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+            msg.u8(0);
+            msg.i32(30);
+            msg.u8(1);
+            msg.u8(seat == 1 ? ownResult : 0);
         }
-        return msg;
+        return msg.Get();
     };
     Receive(result(1, 3));  // more records than the body holds
     EXPECT_EQ(state->GetStageDialog(), nullptr);
@@ -1828,12 +1822,12 @@ TEST_F(MatchSetupTest, TheStageDialogOpensOnTheResultAndItsChoicesLeadOnOrOut) {
 
     Receive(Message(MSG_MATCH_STAGE_RANKS, uint8_t(2), uint8_t(1), uint8_t(5), uint8_t(1)));
     EXPECT_EQ(state->GetStageDialog(), nullptr) << "a cut ranking opens nothing";
-    CMsg ranks = Message(MSG_MATCH_STAGE_RANKS, uint8_t(1));
+    MsgWriter ranks(Message(MSG_MATCH_STAGE_RANKS, uint8_t(1)));
     for (uint8_t b : {1, 5, 1, 0, 1}) {
-        PlayWrite<uint8_t>(ranks, b);
+        ranks.u8(b);
     }
-    PlayWrite<int32_t>(ranks, 800);
-    Receive(std::move(ranks));
+    ranks.i32(800);
+    Receive(ranks.Get());
     ASSERT_NE(state->GetStageDialog(), nullptr);
     EXPECT_TRUE(state->GetStageDialog()->IsMatchOver());
     EXPECT_EQ(state->GetStageDialog()->GetRevealStep(), 1);

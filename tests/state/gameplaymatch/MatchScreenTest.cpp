@@ -21,6 +21,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UITime.h"
 #include "MatchWire.h"
+#include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "ScriptSessionSupport.h"
 #include "TestPaths.h"
@@ -212,12 +213,12 @@ protected:
         match.Load2DInterface();
         match.MainStep();
         for (uint32_t round = 0; round < MATCH_ROUNDS; ++round) {
-            CMsg data = MatchSongData(6 + round, 1);
+            MsgWriter data(MatchSongData(6 + round, 1));
             if (r.teamMode == 5) {
-                PlayWrite<uint8_t>(data, 0);  // no item table
-                PlayWrite<uint8_t>(data, 0);
+                data.u8(0);  // no item table
+                data.u8(0);
             }
-            DeliverToMatch(match, std::move(data));
+            DeliverToMatch(match, data.Get());
         }
         match.MainStep();
         DeliverToMatch(match, MatchReadyWithoutEvents());
@@ -640,20 +641,19 @@ TEST_F(MatchScreenTest, AStagesResultAnimatesTheMapAndAKnownOpponentShowsItsPort
         return match;
     };
     const auto result = [](uint8_t ownResult) {
-        CMsg msg(MSG_MATCH_STAGE_RESULT);
-        PlayWrite<int32_t>(msg, 2);
+        MsgWriter msg(MSG_MATCH_STAGE_RESULT);
+        msg.i32(2);
         for (uint8_t seat = 0; seat < 2; ++seat) {
-            PlayWrite<uint8_t>(msg, seat);
+            msg.u8(seat);
             for (int i = 0; i < 6; ++i) {
-                PlayWrite<int32_t>(msg, 0);
+                msg.i32(0);
             }
-            PlayWrite<uint8_t>(msg, 0);
-            PlayWrite<int32_t>(msg, 0);
-            PlayWrite<uint8_t>(msg, 0);
-            PlayWrite<uint8_t>(msg, seat == 1 ? ownResult : 0);
+            msg.u8(0);
+            msg.i32(0);
+            msg.u8(0);
+            msg.u8(seat == 1 ? ownResult : 0);
         }
-        msg.Clear();
-        return msg;
+        return msg.Get();
     };
     const auto step = [&](uint32_t ms) {
         clock += ms;
@@ -960,10 +960,7 @@ TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
         state->GetSession().hooks.showEnergy(500, bonus);
         for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
             if (round > 0) {
-                CMsg next(MSG_PLAY_NEXT_ROUND);
-                PlayWrite<uint32_t>(next, kStartAt);
-                next.Clear();
-                state->OnMessage(next);
+                state->OnMessage(MsgWriter(MSG_PLAY_NEXT_ROUND).u32(kStartAt).Get());
             }
             At(7000 + round);
             state->OnSongStart();
@@ -1083,18 +1080,13 @@ TEST_F(MatchScreenTest, KeysChatAndFriendNames) {
     EXPECT_EQ(player.GetScreen()->chatHistory, std::vector<std::string>{"hello"});
 
     for (int round = 0; round < 2; ++round) {
-        CMsg list(MSG_FRIEND_LIST);
-        PlayWrite<int32_t>(list, 0);
-        PlayWrite<int32_t>(list, 2);
+        MsgWriter list(MSG_FRIEND_LIST);
+        list.i32(0).i32(2);
         for (const char* name : {"ann", "bob"}) {
-            list << std::string(name);
-            PlayWrite<uint16_t>(list, 0);
-            PlayWrite<int32_t>(list, 0);
+            list.str(name).u16(0).i32(0);
         }
-        list.Clear();
-        friends.OnMsg(list);
-        list.Clear();
-        player.OnMessage(list);
+        friends.OnMsg(list.Get());
+        player.OnMessage(list.Get());
     }
     EXPECT_EQ(player.GetFriendNames(), (std::vector<std::string>{"ann", "bob"}));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "state/gameplay/StateGameplay_Rules.h"
@@ -13,30 +14,25 @@
 
 // One round's song: its id, level and both note-settings blocks filled with `fill`.
 inline CMsg MatchSongData(uint32_t song, uint8_t level, int32_t error = 0, uint8_t fill = 0) {
-    CMsg msg(MSG_MATCH_SONG_DATA);
-    PlayWrite<int32_t>(msg, error);
-    PlayWrite<uint32_t>(msg, song);
-    PlayWrite<uint8_t>(msg, level);
-    const std::vector<uint8_t> blocks(2 * MATCH_NOTE_SETTINGS, fill);
-    msg.WriteData(blocks.data(), blocks.size());
-    return msg;
+    return MsgWriter(MSG_MATCH_SONG_DATA)
+        .i32(error)
+        .u32(song)
+        .u8(level)
+        .bytes(std::vector<uint8_t>(2 * MATCH_NOTE_SETTINGS, fill))
+        .Get();
 }
 
 // The ready answer with no timed event.
 inline CMsg MatchReadyWithoutEvents() {
-    CMsg msg(MSG_MATCH_READY);
+    MsgWriter msg(MSG_MATCH_READY);
     for (size_t i = 0; i < MATCH_TIMED_EVENTS; ++i) {
-        PlayWrite<uint8_t>(msg, 255);
-        PlayWrite<uint32_t>(msg, 0);
-        PlayWrite<uint8_t>(msg, 0);
+        msg.u8(255).u32(0).u8(0);  // no round, no moment, no event
     }
-    return msg;
+    return msg.Get();
 }
 
 inline CMsg MatchStartAt(uint32_t serverTime) {
-    CMsg msg(MSG_PLAY_START);
-    PlayWrite<uint32_t>(msg, serverTime);
-    return msg;
+    return MsgWriter(MSG_PLAY_START).u32(serverTime).Get();
 }
 
 // As the router hands it on: rewound.

@@ -17,6 +17,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlScrollBar.h"
+#include "MsgWriter.h"
 #include "RoomListMessages.h"
 #include "ScriptServerRun.h"
 #include "StateScreenFixture.h"
@@ -401,14 +402,10 @@ TEST_F(HallRooms, ARightClickShowsTheRoomUntilItGoesAndItsEnterJoins) {
     EXPECT_EQ(m_net->sent.back().GetID(), MSG_ROOM_INFO_REQUEST);
 
     // Another room going leaves it; its own room going closes it.
-    CMsg gone4(MSG_ROOM_GONE);
-    MsgWriteByte(gone4, 4);
-    Deliver(gone4);
+    Deliver(MsgWriter(MSG_ROOM_GONE).u8(4).Get());
     Step();
     ASSERT_NE(m_hall->GetDialog(HallDialog::RoomInformation), nullptr);
-    CMsg gone6(MSG_ROOM_GONE);
-    MsgWriteByte(gone6, 6);
-    Deliver(gone6);
+    Deliver(MsgWriter(MSG_ROOM_GONE).u8(6).Get());
     for (int i = 0; i < 30 && m_hall->GetDialog(HallDialog::RoomInformation) != nullptr; ++i) {
         Step(50);
     }
@@ -520,11 +517,7 @@ TEST_F(HallRooms, AnInvitationAsksAndTheYesJoinsAsInvited) {
     pest.isBlacklisted = 1;
     m_players.AddPlayer(pest, false, false);
     const auto invite = [this](const char* inviter, uint8_t room) {
-        CMsg msg(MSG_ROOM_INVITE);
-        msg << inviter;
-        MsgWriteByte(msg, room);
-        MsgWriteByte(msg, 1);
-        Deliver(msg);
+        Deliver(MsgWriter(MSG_ROOM_INVITE).str(inviter).u8(room).u8(1).Get());
     };
     const struct {
         const char* inviter;

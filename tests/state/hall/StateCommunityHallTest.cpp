@@ -639,12 +639,7 @@ TEST_F(StateCommunityHall, UserRowsShowLevelLocationAndOrder) {
     EXPECT_EQ(Cell("AllUserList", 1, 5).controlPicture, "StateCommunityHall\\twt.an");
     EXPECT_EQ(Cell("AllUserList", 0, 1).controlPicture, "StateCommunityHall\\player_female.an");
 
-    CMsg status(MSG_USER_STATUS);
-    status << "Plain";
-    MsgWriteByte(status, 7);
-    const uint32_t badge = 0;
-    status.WriteData(&badge, 4);
-    Deliver(std::move(status));
+    Deliver(MsgWriter(MSG_USER_STATUS).str("Plain").u8(7).u32(0).Get());  // no badge
     EXPECT_EQ(Text("AllUserList", 4, 4), "007");
 
     // Intimacy totals pick their picture at each bound.
@@ -676,17 +671,13 @@ TEST_F(StateCommunityHall, FriendsOnlineGoFirstWithTheirIntimacy) {
     for (const char* name : {"Star", "Gold", "Ghost"}) {
         Deliver(Entered(name, 10));
     }
-    CMsg          friends(MSG_FRIEND_LIST);
-    const int32_t result = 0, count = 4;
-    friends.WriteData(&result, 4).WriteData(&count, 4);
+    MsgWriter friends(MSG_FRIEND_LIST);
+    friends.i32(0).i32(4);
     for (const auto& [name, intimacy] : {std::pair{"Away", 10}, std::pair{"Star", 2999},
                                          std::pair{"Gold", 3000}, std::pair{"Ghost", 29}}) {
-        friends << name;
-        MsgWriteByte(friends, 0);
-        MsgWriteByte(friends, 0);
-        friends.WriteData(&intimacy, 4);
+        friends.str(name).u8(0).u8(0).i32(intimacy);
     }
-    Deliver(std::move(friends));
+    Deliver(friends.Get());
     EXPECT_EQ(Names("FriendList"), (std::vector<std::string>{"Ghost", "Gold", "Star", "Away"}));
     EXPECT_EQ(Text("FriendList", 0, 2), "Lv1");
     EXPECT_EQ(Cell("FriendList", 1, 2).controlPicture, "StateCommunityHall\\shakehand.an");
@@ -695,10 +686,7 @@ TEST_F(StateCommunityHall, FriendsOnlineGoFirstWithTheirIntimacy) {
     EXPECT_EQ(m_players.m_friendCount, 4);
 
     // A list that promises more friends than it carries changes nothing.
-    CMsg          shortList(MSG_FRIEND_LIST);
-    const int32_t many = 50;
-    shortList.WriteData(&result, 4).WriteData(&many, 4);
-    Deliver(std::move(shortList));
+    Deliver(IntsMsg(MSG_FRIEND_LIST, {0, 50}));
     EXPECT_EQ(List("FriendList")->GetItemCount(), 4);
     EXPECT_EQ(m_players.m_friendCount, 4);
 }
@@ -708,17 +696,11 @@ TEST_F(StateCommunityHall, ABlacklistedPlayerWhoLeavesIsGreyedAndNamesAreNoForma
     ToLobbyPage();
     Deliver(Users(0));
     Deliver(Entered("Foe", 40));
-    CMsg          added(MSG_BLACKLIST_ADDED);
-    const int32_t ok = 0;
-    added.WriteData(&ok, 4);
-    added << "Foe";
-    Deliver(std::move(added));
+    Deliver(MsgWriter(MSG_BLACKLIST_ADDED).i32(0).str("Foe").Get());
     ASSERT_EQ(Names("BlackList"), std::vector<std::string>{"Foe"});
     EXPECT_EQ(Text("BlackList", 0, 2), "40");
 
-    CMsg left(MSG_CHANNEL_USER_LEAVE);
-    left << "Foe";
-    Deliver(std::move(left));
+    Deliver(MsgWriter(MSG_CHANNEL_USER_LEAVE).str("Foe").Get());
     EXPECT_TRUE(Names("AllUserList").empty());
     ASSERT_EQ(Names("BlackList"), std::vector<std::string>{"Foe"}) << "the row stays";
     EXPECT_EQ(Cell("BlackList", 0, 4).colour, HALL_COLOUR_LEFT);

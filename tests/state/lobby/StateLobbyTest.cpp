@@ -96,10 +96,7 @@ TEST(LobbyRoomList, ImpossibleCountsAndCutMessagesChangeNothing) {
     EXPECT_FALSE(list.OnRoomList(huge.Get()));
     EXPECT_FALSE(list.IsReceived());
 
-    CMsg whole = RoomList({{1}, {2}});
-    CMsg cut(MSG_ROOM_LIST);
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 3);
-    cut.Clear();
+    CMsg cut = CutShort(RoomList({{1}, {2}}), 3);
     EXPECT_FALSE(list.OnRoomList(cut));
     list.ShowAll(true);
     EXPECT_EQ(list.GetViewSize(), 0);
@@ -697,9 +694,7 @@ TEST_F(StateLobbyNotices, InvitationsAskAndOkJoinsTheRoom) {
 
     // A short invitation is dropped.
     m_ui.CloseMessageBox();
-    CMsg cut(MSG_ROOM_INVITE);
-    cut << "Pal";
-    Deliver(std::move(cut));
+    Deliver(MsgWriter(MSG_ROOM_INVITE).str("Pal").Get());
     EXPECT_EQ(BoxText(), "");
 
     // A box answered after the lobby has gone reaches nobody.
@@ -1561,15 +1556,11 @@ TEST_F(StateLobbyCouples, RingChangesAskByTheKindsNameAndOnlyTheIntimateRingIsKe
 TEST_F(StateLobbyCouples, ShortMessagesChangeNothingAndSendNothing) {
     Ready();
     Local().bangleKind = 2;
-    const auto cut     = [](CMsg whole, size_t drop) {
-        CMsg part(whole.GetID());
-        part.WriteData(whole.GetBody(), whole.GetBodySize() - drop);
-        return part;
-    };
-    for (CMsg msg : {cut(Apply(COUPLE_KIND_COUPLE, 1), 1), cut(Apply(COUPLE_KIND_COUPLE, 1), 9),
-                     CMsg(MSG_COUPLE_APPLY_ASK), cut(ApplyResult(1, 0, 1), 1),
-                     cut(ApplyResult(1, 0, -2), 1), cut(RingAsk(1, 1, 3), 1),
-                     cut(RingResult(1, 1, 1, 9), 1), CMsg(MSG_RING_CHANGE_RESULT)}) {
+    for (CMsg msg :
+         {CutShort(Apply(COUPLE_KIND_COUPLE, 1), 1), CutShort(Apply(COUPLE_KIND_COUPLE, 1), 9),
+          CMsg(MSG_COUPLE_APPLY_ASK), CutShort(ApplyResult(1, 0, 1), 1),
+          CutShort(ApplyResult(1, 0, -2), 1), CutShort(RingAsk(1, 1, 3), 1),
+          CutShort(RingResult(1, 1, 1, 9), 1), CMsg(MSG_RING_CHANGE_RESULT)}) {
         SCOPED_TRACE(msg.GetID());
         Deliver(std::move(msg));
         EXPECT_EQ(BoxKind(), -1);

@@ -203,10 +203,7 @@ TEST_F(StateLogin, TheStarsOverTheTitleShineUntilTheLoginLeaves) {
 
 TEST_F(StateLogin, ANewLoginStartsWithNoFriendAddedNames) {
     CFriendAddedQueue queue;
-    CMsg              added(MSG_FRIEND_ADDED_BY);
-    added << "Amy";
-    added.Clear();
-    queue.OnMsg(&added);
+    queue.OnMsg(&MsgWriter(MSG_FRIEND_ADDED_BY).str("Amy").Get());
     ASSERT_EQ(queue.Count(), 1u);
     Enter();
     EXPECT_EQ(queue.Count(), 0u);
@@ -307,9 +304,7 @@ TEST_F(StateLogin, AnAcceptedLoginWritesOrDeletesTheAccountFileAndTheGoAheadLeav
         if (save) {
             EXPECT_EQ(ReadWholeFile(AccountFile()), "player");
         }
-        CMsg goAhead(MSG_LOGIN_GO_AHEAD);
-        MsgWriteByte(goAhead, 3);
-        Deliver(goAhead);
+        Deliver(MsgWriter(MSG_LOGIN_GO_AHEAD).u8(3).Get());
         EXPECT_EQ(m_room.m_stageVariant, 3);
         EXPECT_EQ(m_login->GetNextState(), STATE_LOBBY_SEL);
         for (int frame = 0; frame < 80 && m_login->IsLeaving(); ++frame) {
@@ -392,9 +387,7 @@ TEST_F(StateLogin, ASecondCheckRequestReplacesTheHeldDialogAndShortMessagesAreIg
     Step();
     EXPECT_EQ(m_ui.GetDialogCount(), 1u) << "the first dialog left the stack";
 
-    CMsg card(MSG_LOGIN_CARD_ASK);
-    card << "A1B2C3D4";
-    Deliver(card);
+    Deliver(MsgWriter(MSG_LOGIN_CARD_ASK).str("A1B2C3D4").Get());
     Deliver(Reply(0));     // short: no version follows
     Deliver(CMsg(MSG_LOGIN_CARD_ASK));  // short: no cells
     Deliver(CMsg(MSG_LOGIN_GO_AHEAD));  // short: no byte
@@ -405,9 +398,7 @@ TEST_F(StateLogin, ASecondCheckRequestReplacesTheHeldDialogAndShortMessagesAreIg
 TEST_F(StateLogin, TheMatrixCardArrivesCutToSixBytes) {
     Enter();
     Send();
-    CMsg card(MSG_LOGIN_CARD_ASK);
-    card << "A1B2C3D4";
-    Deliver(card);
+    Deliver(MsgWriter(MSG_LOGIN_CARD_ASK).str("A1B2C3D4").Get());
     Step();  // the token slot is empty: the card dialog runs
     auto* const dialog = dynamic_cast<CJuZhenKaDlg*>(m_login->GetOpenDialog());
     ASSERT_NE(dialog, nullptr);

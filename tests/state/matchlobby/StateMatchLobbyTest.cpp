@@ -351,9 +351,7 @@ TEST_F(MatchLobby, FriendsLeavingGreyAndRepliesMoveNamesBetweenLists) {
     Deliver(Names(MSG_FRIEND_LIST, {"pal", "away"}));
     EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
     EXPECT_EQ(Cell("FriendList", 0, 3), Gbk("大厅"));
-    CMsg left(MSG_CHANNEL_USER_LEAVE);
-    left << "pal";
-    Deliver(left);
+    Deliver(MsgWriter(MSG_CHANNEL_USER_LEAVE).str("pal").Get());
     EXPECT_EQ(Rows("FriendList"), (std::vector<std::string>{"pal", "away"}));
     EXPECT_EQ(Cell("FriendList", 0, 3), "");
     EXPECT_EQ(List("FriendList")->GetRowData(0)->cells[4].colour,

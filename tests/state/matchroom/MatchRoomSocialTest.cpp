@@ -394,11 +394,7 @@ TEST_F(MatchRoomSocial, PetBytesSkipMarkedSeatsAndAShortListChangesNothing) {
     EnterQuietly();
     GivePet(m_seats[1], 1000121, 0);
     const auto bytes = [](std::initializer_list<uint8_t> values) {
-        CMsg msg(MSG_SEAT_SPECIAL_FLAGS);
-        for (const uint8_t v : values) {
-            MsgWriteByte(msg, v);
-        }
-        return msg;
+        return MsgWriter(MSG_SEAT_SPECIAL_FLAGS).u8s(values).Get();
     };
     Deliver(bytes({0xFF, 9, 9, 1, 4, 6, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}));
     EXPECT_EQ(m_seats[0].specialFlags[0], 0) << "marked 0xFF";

@@ -165,12 +165,7 @@ protected:
         m_seats[seat].teamByte = team;
         m_seats[seat].gender   = gender;
     }
-    void        BeMaster() { m_room.m_masterSeat = m_room.m_ownSeat; }
-    static void Put32(std::vector<uint8_t>& body, uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            body.push_back(static_cast<uint8_t>(value >> (8 * i)));
-        }
-    }
+    void BeMaster() { m_room.m_masterSeat = m_room.m_ownSeat; }
 };
 
 TEST_F(MatchRoomStart, NormalStartWritesItsLayoutAndSendsNothingElse) {
@@ -219,15 +214,12 @@ TEST_F(MatchRoomStart, PkStartDrawsFromTheRunTimeSequence) {
     Click("start");
     EXPECT_EQ(asked, (std::vector<std::pair<uint8_t, uint8_t>>{{1, 2}}));
     ASSERT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_START_TEAM});
-    std::vector<uint8_t> want;
+    MsgWriter want;
     for (const uint32_t song : {107u, 106u, 105u, 101u, 103u}) {
-        Put32(want, song + 0xFFFFFF);
+        want.u32(song + 0xFFFFFF);
     }
-    for (const uint8_t seat : {1, 0, 2, 3, 4, 5}) {
-        want.push_back(seat);
-    }
-    want.push_back(7);
-    EXPECT_EQ(Body(m_net->sent[0]), want);
+    want.u8s({1, 0, 2, 3, 4, 5}).u8(7);  // the seats, then the rule
+    EXPECT_EQ(Body(m_net->sent[0]), want.Body());
 }
 
 TEST_F(MatchRoomStart, AStartWithoutSongsOrRuleSendsNothing) {
@@ -271,9 +263,7 @@ TEST_F(MatchRoomStart, TeamButtonsAskAndTheServerDecides) {
     // A team past the buttons, a seat past the room: logged, the buttons stay.
     Deliver(Byte2(MSG_ROOM_TEAM, 1, 9));
     Deliver(Byte2(MSG_ROOM_TEAM, 16, 1));
-    CMsg shortOne(MSG_ROOM_TEAM);
-    MsgWriteByte(shortOne, 1);
-    Deliver(shortOne);
+    Deliver(MsgWriter(MSG_ROOM_TEAM).u8(1).Get());
     EXPECT_TRUE(Check("teamC")->IsChecked());
 }
 
@@ -360,13 +350,12 @@ TEST_F(MatchRoomStart, ASongStartKeepsTheDevicesHeaderAndTheSeatsAtTheStart) {
     m_room.m_startNicknames[3]              = "before";
     ReceiveOwnProfile(m_players, "p1", INPUT_DEVICE_KEYBOARD);  // a keyboard player
     Enter();
-    std::vector<uint8_t> body(4, 0);
+    // The result, then two blocks of 84 note settings.
+    std::vector<uint8_t> blocks;
     for (int i = 0; i < 168; ++i) {
-        body.push_back(static_cast<uint8_t>(i));
+        blocks.push_back(static_cast<uint8_t>(i));
     }
-    CMsg start(MSG_ROOM_START_ACK);
-    start.WriteData(body.data(), body.size());
-    Deliver(start);
+    Deliver(MsgWriter(MSG_ROOM_START_ACK).i32(0).bytes(blocks).Get());
     ASSERT_EQ(m_room.m_noteSettings[0].size(), 84u);
     EXPECT_EQ(m_room.m_noteSettings[0][0], 84) << "a keyboard keeps the second block";
     EXPECT_EQ(m_room.m_teamBalance, 1);
@@ -384,10 +373,7 @@ TEST_F(MatchRoomStart, ASongStartKeepsTheDevicesHeaderAndTheSeatsAtTheStart) {
 
 TEST_F(MatchRoomStart, AShortSongStartChangesNothing) {
     Enter();
-    std::vector<uint8_t> body(4 + 100, 0);
-    CMsg                 start(MSG_ROOM_START_ACK);
-    start.WriteData(body.data(), body.size());
-    Deliver(start);
+    Deliver(MsgWriter(MSG_ROOM_START_ACK).i32(0).bytes(std::vector<uint8_t>(100, 0)).Get());
     EXPECT_FALSE(m_state->IsLeaving());
     EXPECT_TRUE(m_room.m_noteSettings[0].empty());
 }
@@ -408,17 +394,14 @@ TEST_F(MatchRoomStart, TheMatchStartLeadsToMatchPlayInEachRoom) {
 
     m_room.SetGamePhase(3);
     Enter(true);
-    std::vector<uint8_t> body(4, 0);
+    MsgWriter whole(MSG_MATCH_START_ACK);
+    whole.i32(0);
     for (uint32_t v = 1; v <= 15; ++v) {
-        Put32(body, v);  // rounds 1-5, men 6-10, women 11-15
+        whole.u32(v);  // rounds 1-5, men 6-10, women 11-15
     }
-    CMsg stage(MSG_MATCH_START_ACK);
-    stage.WriteData(body.data(), body.size() - 4);
-    Deliver(stage);
+    Deliver(whole.Truncated(4));
     EXPECT_FALSE(m_state->IsLeaving()) << "a stage start without its tables is ignored";
-    CMsg whole(MSG_MATCH_START_ACK);
-    whole.WriteData(body.data(), body.size());
-    Deliver(whole);
+    Deliver(whole.Get());
     EXPECT_EQ(m_state->GetNextState(), 12);
     EXPECT_EQ(m_room.m_stageRounds, (std::array<uint32_t, 5>{1, 2, 3, 4, 5}));
     EXPECT_EQ(m_room.m_genderRounds,
@@ -458,16 +441,10 @@ TEST_F(MatchRoomStart, OutfitsRedressTheRecordAndKeepTheLaterFlags) {
 
 TEST_F(MatchRoomStart, TitlesRewriteTheTagsTitleLine) {
     Enter();
-    CMsg notice(MSG_ROOM_TITLE_CHANGED);
-    notice << "p0";
-    MsgWriteByte(notice, 120);
-    Deliver(notice);
+    Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("p0").u8(120).Get());
     EXPECT_EQ(m_seats[0].titleByte, 120);
     EXPECT_EQ(GbkToUtf8(m_state->GetTagLabel(0, 2)->GetText()), "不显示");
-    CMsg stranger(MSG_ROOM_TITLE_CHANGED);
-    stranger << "nobody";
-    MsgWriteByte(stranger, 121);
-    Deliver(stranger);
+    Deliver(MsgWriter(MSG_ROOM_TITLE_CHANGED).str("nobody").u8(121).Get());
     EXPECT_EQ(m_seats[0].titleByte, 120) << "a name in no seat changes nothing";
 
     m_seats[1].titleByte = 120;

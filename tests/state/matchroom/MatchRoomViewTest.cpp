@@ -13,6 +13,7 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "MatchRoomFixture.h"
+#include "MsgWriter.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/PlainDialog.h"
@@ -38,10 +39,7 @@ protected:
     }
     // A line the server relays from a player in the room.
     void Said(const char* sender, const char* text) {
-        CMsg msg(MSG_CHAT_ROOM_LINE);
-        msg << Gbk(sender).c_str() << Gbk(text).c_str();
-        msg.Clear();
-        m_chat.OnMsg(msg);
+        m_chat.OnMsg(MsgWriter(MSG_CHAT_ROOM_LINE).str(Gbk(sender)).str(Gbk(text)).Get());
     }
     Ctl2D::CCtlChatBubble* BubbleOf(int32_t seat) { return m_state->GetSeatBubble(seat); }
 };
@@ -85,9 +83,7 @@ TEST_F(MatchRoomView, EachPlaySeatCarriesTheBubbleOfItsGenderAndShowsWhatItsPlay
     Ctl2D::CCtlChatBubble* const left = BubbleOf(3);
     m_room.m_seatPlayers[3]           = nullptr;
     m_room.m_seatStates[3]            = SEAT_OPEN;
-    CMsg gone(MSG_ROOM_PLAYER_LEFT);
-    MsgWriteByte(gone, 3);
-    Deliver(std::move(gone));
+    Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(3).Get());
     EXPECT_EQ(left->GetBubbleCount(), 0) << "its bubble is emptied";
     Said("p3", "still here?");  // reaches no figure
     EXPECT_EQ(left->GetBubbleCount(), 0);

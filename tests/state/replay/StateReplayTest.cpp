@@ -1000,11 +1000,12 @@ TEST_F(StateReplayPlayback, TheSampleReplaysPlayToTheirEnd) {
         log = {};
         Play(std::move(*read.contents), 1);
         if (c.keyMusic) {
-            CMsg                 notes(MSG_REPLAY_NOTES);
-            std::vector<uint8_t> body(4 + 1 + 2 * REPLAY_NOTE_BLOCK);
-            notes.WriteData(body.data(), body.size());
-            notes.Clear();
-            m_state->OnMessage(notes);
+            // The result, the pair count, then both note blocks, all zero.
+            m_state->OnMessage(MsgWriter(MSG_REPLAY_NOTES)
+                                   .i32(0)
+                                   .u8(0)
+                                   .bytes(std::vector<uint8_t>(2 * REPLAY_NOTE_BLOCK))
+                                   .Get());
         }
         ASSERT_NE(m_state->GetPhase(), REPLAY_PHASE_SETUP) << m_state->GetFailure();
         log.songOn = false;

@@ -17,6 +17,7 @@
 #include "2DControl/CtlTip.h"
 #include "2DControl/UIPicFolder.h"
 #include "CatalogueMsgs.h"
+#include "MsgWriter.h"
 #include "RoomStateFixture.h"
 #include "StateScreenFixture.h"
 #include "TestPaths.h"
@@ -549,10 +550,7 @@ TEST_F(RoomEntry, TheChatRowIsBoundToTheChatManagerWhileTheRoomLives) {
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_CHAT_ROOM})
         << "the line goes to the room";
 
-    CMsg said(MSG_CHAT_ROOM_LINE);
-    said << Gbk("p0").c_str() << Gbk("你好").c_str();
-    said.Clear();
-    m_chat.OnMsg(said);
+    m_chat.OnMsg(MsgWriter(MSG_CHAT_ROOM_LINE).str(Gbk("p0")).str(Gbk("你好")).Get());
     EXPECT_EQ(ChatLines(), std::vector<std::string>{"p0:你好"});
 
     Click("friendchatmode");
@@ -813,10 +811,7 @@ TEST_F(RoomEntry, TheRewardsOkShowsTheAlchemyNoticeTheCheckHeldBack) {
         m_room.m_idleCheckTime   = 5;
         Enter();
         ASSERT_TRUE(m_state->HasOpenedAntiIdleCheck());
-        CMsg reward(MSG_IDLE_RESULT);
-        reward.WriteData(&c.result, 1);
-        reward.Clear();
-        m_state->OnMessage(reward);
+        m_state->OnMessage(MsgWriter(MSG_IDLE_RESULT).u8(c.result).Get());
         EXPECT_FALSE(Shown("NoticeDlg")) << "not before the box is answered";
         ASSERT_EQ(!BoxText().empty(), c.box);
         if (c.box) {

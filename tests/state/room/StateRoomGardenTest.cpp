@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlListCtrl.h"
+#include "MsgWriter.h"
 #include "SharedHouseRoom.h"
 #include "StateScreenFixture.h"
 #include "dialog/garden/GetPlantDlg.h"
@@ -33,30 +34,10 @@ namespace {
 
 using Slot = CStateRoom::GardenSlot;
 
-// Message bodies as the server writes them.
-class GardenMsg {
-public:
-    explicit GardenMsg(uint16_t id) : m_msg(id) {}
-    GardenMsg& u8(uint8_t v) {
-        MsgWriteByte(m_msg, v);
-        return *this;
-    }
-    GardenMsg& i32(int32_t v) {
-        m_msg.WriteData(&v, 4);
-        return *this;
-    }
-    GardenMsg& str(const std::string& s) {
-        m_msg << s;
-        return *this;
-    }
-    GardenMsg& pot(uint8_t pot, uint8_t kind, uint8_t stage, uint8_t need = 0) {
-        return u8(pot).u8(kind).u8(stage).i32(kind * 100).u8(need).u8(need).u8(need).u8(need);
-    }
-    CMsg& Get() { return m_msg; }
-
-private:
-    CMsg m_msg;
-};
+// A pot as the garden messages carry it: its number, kind, stage, growth and four needs.
+MsgWriter& Pot(MsgWriter& b, uint8_t pot, uint8_t kind, uint8_t stage, uint8_t need = 0) {
+    return b.u8(pot).u8(kind).u8(stage).i32(kind * 100).u8(need).u8(need).u8(need).u8(need);
+}
 
 class RoomGarden : public CStateScreenFixture {
 protected:
@@ -89,13 +70,13 @@ protected:
             m_state->OnMessage(msg);
         }
     }
-    void Deliver(GardenMsg& body) { Deliver(body.Get()); }
+    void Deliver(MsgWriter& body) { Deliver(body.Get()); }
     // The garden list: result 0, the pots given, then mode, price level and pot level.
     void List(uint8_t mode, std::vector<std::array<uint8_t, 3>> pots, uint8_t price = 0) {
-        GardenMsg b(MSG_GARDEN);
+        MsgWriter b(MSG_GARDEN);
         b.i32(0).i32(static_cast<int32_t>(pots.size()));
         for (const auto& p : pots) {
-            b.pot(p[0], p[1], p[2]);
+            Pot(b, p[0], p[1], p[2]);
         }
         b.u8(mode).u8(price).u8(6).u8(0).u8(1);
         Deliver(b);
@@ -246,8 +227,8 @@ TEST_F(RoomGarden, PlantingFillsThePotAndTakesTheCurrencyItNames) {
         SCOPED_TRACE(static_cast<int>(c.currency));
         m_local->gMoney = 5000;
         m_local->mMoney = 1000;
-        GardenMsg b(MSG_GARDEN_PLANTED);
-        b.i32(0).pot(3, 4, 1, 0).i32(80).u8(c.currency).u8(0);
+        MsgWriter b(MSG_GARDEN_PLANTED);
+        Pot(b.i32(0), 3, 4, 1, 0).i32(80).u8(c.currency).u8(0);
         Deliver(b);
         EXPECT_EQ(m_local->gMoney, c.g);
         EXPECT_EQ(m_local->mMoney, c.m);
@@ -255,8 +236,8 @@ TEST_F(RoomGarden, PlantingFillsThePotAndTakesTheCurrencyItNames) {
         EXPECT_EQ(m_house.m_pots[2].noNeeds, 1);
     }
     // A pot outside 1-6 changes nothing and takes no money.
-    GardenMsg far(MSG_GARDEN_PLANTED);
-    far.i32(0).pot(7, 4, 1, 0).i32(80).u8(0).u8(0);
+    MsgWriter far(MSG_GARDEN_PLANTED);
+    Pot(far.i32(0), 7, 4, 1, 0).i32(80).u8(0).u8(0);
     Deliver(far);
     EXPECT_EQ(m_local->gMoney, 5000);
 }
@@ -280,7 +261,7 @@ TEST_F(RoomGarden, HarvestsOpenTheirDialogsOrTheExperienceText) {
         m_ui.CloseMessageBox();
         m_state = std::make_unique<CStateRoom>();
         m_state->Initialize();
-        GardenMsg b(MSG_GARDEN_HARVESTED);
+        MsgWriter b(MSG_GARDEN_HARVESTED);
         b.i32(0).u8(1).u8(c.type).u8(c.co).u8(0);
         Deliver(b);
         EXPECT_EQ(BoxText(), c.box);
@@ -292,7 +273,7 @@ TEST_F(RoomGarden, HarvestsOpenTheirDialogsOrTheExperienceText) {
             EXPECT_EQ(got->m_co, c.co);
         }
     }
-    GardenMsg reward(MSG_GARDEN_REWARD);
+    MsgWriter reward(MSG_GARDEN_REWARD);
     reward.i32(0).i32(42);
     Deliver(reward);
     EXPECT_EQ(m_state->GetGardenDialog(Slot::GetPlant), nullptr);
@@ -304,14 +285,14 @@ TEST_F(RoomGarden, CareResultsOpenTheirGamesAndResults) {
     m_state->OnPotPicked(0);
     List(1, {{1, 3, 2}});
     ASSERT_NE(m_state->GetGardenDialog(Slot::Care), nullptr);
-    GardenMsg worm(MSG_GARDEN_CARED);
+    MsgWriter worm(MSG_GARDEN_CARED);
     worm.i32(0).u8(1).u8(1).i32(0).i32(0).u8(0).u8(0).u8(0).u8(0).u8(9);  // a longer answer
     Deliver(worm);
     EXPECT_EQ(m_state->GetGardenDialog(Slot::Care), nullptr);
     ASSERT_NE(Dialog<CWormGameDlg>(Slot::Worm), nullptr);
     EXPECT_EQ(Dialog<CWormGameDlg>(Slot::Worm)->m_co, 0);
 
-    GardenMsg fertilise(MSG_GARDEN_CARED);
+    MsgWriter fertilise(MSG_GARDEN_CARED);
     fertilise.i32(0).u8(2).u8(3).i32(11).i32(22).u8(0).u8(5).u8(0).u8(0);
     Deliver(fertilise);
     EXPECT_EQ(m_local->gMoney, 4500);
@@ -322,7 +303,7 @@ TEST_F(RoomGarden, CareResultsOpenTheirGamesAndResults) {
     EXPECT_EQ(own->m_growth, 22);
     EXPECT_EQ(own->m_double, 5);
 
-    GardenMsg other(MSG_GARDEN_CARED);
+    MsgWriter other(MSG_GARDEN_CARED);
     other.i32(0).u8(1).u8(4).i32(33).i32(0).u8(0).u8(0).u8(0).u8(0);
     Deliver(other);
     ASSERT_NE(Dialog<COtherCheckoutDlg>(Slot::OtherHarvest), nullptr);
@@ -334,10 +315,10 @@ TEST_F(RoomGarden, CareResultsOpenTheirGamesAndResults) {
 TEST_F(RoomGarden, TheFrameRunsTheGardenDialogsAndFreesTheClosed) {
     m_state->OnPotPicked(0);
     List(1, {{1, 3, 2}});
-    GardenMsg fertilise(MSG_GARDEN_CARED);
+    MsgWriter fertilise(MSG_GARDEN_CARED);
     fertilise.i32(0).u8(2).u8(3).i32(11).i32(22).u8(0).u8(5).u8(0).u8(0);
     Deliver(fertilise);
-    GardenMsg reward(MSG_GARDEN_REWARD);
+    MsgWriter reward(MSG_GARDEN_REWARD);
     reward.i32(0).i32(42);
     Deliver(reward);
     ASSERT_NE(m_state->GetGardenDialog(Slot::OwnHarvest), nullptr);
@@ -392,7 +373,7 @@ TEST_F(RoomGarden, EveryRefusalShowsItsTextAndChangesNoPot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.code));
         m_ui.CloseMessageBox();
-        GardenMsg b(c.id);
+        MsgWriter b(c.id);
         b.i32(c.code);
         if (c.id == MSG_GARDEN_PLANT_REMOVED) {
             b.u8(1).u8(0);
@@ -404,7 +385,7 @@ TEST_F(RoomGarden, EveryRefusalShowsItsTextAndChangesNoPot) {
 }
 
 TEST_F(RoomGarden, CoCultivationAnswersWithTheInvitationsBytesAndCancelWithdraws) {
-    GardenMsg invite(MSG_GARDEN_CO_INVITE);
+    MsgWriter invite(MSG_GARDEN_CO_INVITE);
     invite.u8(4).u8(5);
     Deliver(invite);
     EXPECT_EQ(BoxText(), "愿意一起培育吗？");
@@ -418,12 +399,12 @@ TEST_F(RoomGarden, CoCultivationAnswersWithTheInvitationsBytesAndCancelWithdraws
     EXPECT_EQ(bytes[1], 4);
     EXPECT_EQ(bytes[2], 5);
 
-    GardenMsg start(MSG_GARDEN_CO_START);
+    MsgWriter start(MSG_GARDEN_CO_START);
     start.i32(0).u8(7).u8(2);
     Deliver(start);
     ASSERT_NE(Dialog<CPlantGameDlg>(Slot::FlowerPot), nullptr);
     EXPECT_EQ(Dialog<CPlantGameDlg>(Slot::FlowerPot)->m_co, 1);
-    GardenMsg result(MSG_GARDEN_CO_RESULT);
+    MsgWriter result(MSG_GARDEN_CO_RESULT);
     result.i32(0).u8(1).u8(2).u8(1).u8(0).i32(10).i32(20).u8(3).u8(0).u8(0);
     Deliver(result);
     EXPECT_EQ(m_state->GetGardenDialog(Slot::FlowerPot), nullptr);
@@ -432,7 +413,7 @@ TEST_F(RoomGarden, CoCultivationAnswersWithTheInvitationsBytesAndCancelWithdraws
     EXPECT_EQ(Dialog<CMyCheckoutDlg>(Slot::OwnHarvest)->m_charm, 1);
 
     m_net->sent.clear();
-    GardenMsg sent(MSG_GARDEN_CO_INVITED);
+    MsgWriter sent(MSG_GARDEN_CO_INVITED);
     sent.i32(0);
     Deliver(sent);
     EXPECT_EQ(BoxKind(), 3);
@@ -444,7 +425,7 @@ TEST_F(RoomGarden, CoCultivationAnswersWithTheInvitationsBytesAndCancelWithdraws
 
 TEST_F(RoomGarden, PotChangesKeepTheRecordAndTheWateringLineNamesThePlant) {
     m_house.m_pots[1].needs = {0, 0, 0, 0};
-    GardenMsg grow(MSG_GARDEN_POT_CHANGED);
+    MsgWriter grow(MSG_GARDEN_POT_CHANGED);
     grow.u8(2).u8(12).u8(2).i32(7).u8(9).u8(9).u8(9).u8(9).i32(0).u8(0).u8(1).u8(0);
     Deliver(grow);
     EXPECT_EQ(m_house.m_pots[1].kind, 12);
@@ -453,12 +434,12 @@ TEST_F(RoomGarden, PotChangesKeepTheRecordAndTheWateringLineNamesThePlant) {
     EXPECT_EQ(m_house.m_pots[1].noNeeds, 1);
     EXPECT_EQ(StageHouseData().plants[1].type, 12);
     // A lowered stage changes the record (the scene would not be touched).
-    GardenMsg lower(MSG_GARDEN_POT_CHANGED);
+    MsgWriter lower(MSG_GARDEN_POT_CHANGED);
     lower.u8(2).u8(12).u8(1).i32(7).u8(9).u8(9).u8(9).u8(9).i32(0).u8(0).u8(3).u8(0);
     Deliver(lower);
     EXPECT_EQ(m_house.m_pots[1].stage, 1);
 
-    GardenMsg watered(MSG_GARDEN_WATERED);
+    MsgWriter watered(MSG_GARDEN_WATERED);
     watered.str("Ann").u8(2);
     Deliver(watered);
     EXPECT_EQ(LastChatLine(), "Ann给植物“樱桃树”浇水，增加了1点成长度");
@@ -466,7 +447,7 @@ TEST_F(RoomGarden, PotChangesKeepTheRecordAndTheWateringLineNamesThePlant) {
     Deliver(watered);
     EXPECT_EQ(LastChatLine(), "Ann给植物“”浇水，增加了1点成长度") << "a type without a name";
 
-    GardenMsg removed(MSG_GARDEN_PLANT_REMOVED);
+    MsgWriter removed(MSG_GARDEN_PLANT_REMOVED);
     removed.i32(0).u8(2).u8(0);
     Deliver(removed);
     EXPECT_EQ(m_house.m_pots[1].kind, 0);
@@ -480,7 +461,7 @@ TEST_F(RoomGarden, PotLevelsComeFromTheThreePotItemsOnly) {
     } cases[] = {{101054, 2}, {0, 0}, {101053, 1}, {555, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
-        GardenMsg b(MSG_GARDEN_POT_LEVEL);
+        MsgWriter b(MSG_GARDEN_POT_LEVEL);
         b.i32(c.item);
         Deliver(b);
         EXPECT_EQ(m_house.m_potLevel, c.level);

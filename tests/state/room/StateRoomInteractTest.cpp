@@ -445,9 +445,7 @@ TEST_F(RoomInteract, StartsNamingNoPairOrNoCatalogueCardChangeNothing) {
         EXPECT_FALSE(m_state->IsLocalTakingPart());
     }
     // Cut short: logged, nothing read into the room.
-    CMsg shortStart(MSG_INTER_MOTION_START);
-    shortStart << "p0";
-    Deliver(shortStart);
+    Deliver(MsgWriter(MSG_INTER_MOTION_START).str("p0").Get());
     EXPECT_EQ(Avatar(0).pairState, 0);
 }
 

@@ -293,9 +293,6 @@ protected:
         Step(0);
         m_net->sent.clear();
     }
-    CMsg Ack(uint16_t id, const std::vector<uint8_t>& body) {
-        return MsgWriter(id).bytes(body).Get();
-    }
     void FinishFade() {
         for (int i = 0; i < 80 && m_background.GetRequestedId() == STATE_NONE; ++i) {
             Step(50);
@@ -303,13 +300,9 @@ protected:
     }
 };
 
-void Put32(std::vector<uint8_t>& body, int32_t value) {
-    const auto* const bytes = reinterpret_cast<const uint8_t*>(&value);
-    body.insert(body.end(), bytes, bytes + 4);
-}
-
-void PutBlock(std::vector<uint8_t>& body, uint8_t fill) {
-    body.insert(body.end(), NOTE_SETTINGS_SIZE, fill);
+// A note-settings block of one byte throughout.
+std::vector<uint8_t> Block(uint8_t fill) {
+    return std::vector<uint8_t>(NOTE_SETTINGS_SIZE, fill);
 }
 
 TEST_F(StateRoom, TheLayoutHasEveryControlTheRoomNames) {
@@ -465,17 +458,13 @@ TEST_F(StateRoom, TheStartAckFillsTheRecordAndLeavesForPlayAfterTheFade) {
     m_seats[1].inputDevice = 1;
     ReceiveOwnProfile(m_players, "p1", INPUT_DEVICE_KEYBOARD);  // a keyboard player
     Enter();
-    std::vector<uint8_t> body;
-    Put32(body, 0);
-    body.push_back(1);  // the start flag
-    PutBlock(body, 0xA1);
-    PutBlock(body, 0xB2);
-    CMsg cut = Ack(MSG_ROOM_START_ACK, {body.begin(), body.end() - 1});
-    Deliver(cut);
+    MsgWriter body(MSG_ROOM_START_ACK);
+    body.i32(0).u8(1).bytes(Block(0xA1)).bytes(Block(0xB2));  // the result, the start flag
+    Deliver(body.Truncated(1));
     EXPECT_EQ(m_state->GetNextState(), -1) << "a short acknowledgement changes nothing";
     EXPECT_TRUE(m_room.m_noteSettings[0].empty());
 
-    Deliver(Ack(MSG_ROOM_START_ACK, body));
+    Deliver(body.Get());
     EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
     ASSERT_EQ(m_room.m_noteSettings[0].size(), NOTE_SETTINGS_SIZE);
     EXPECT_EQ(m_room.m_noteSettings[0][0], 0xB2) << "a keyboard player takes the keyboard block";
@@ -496,16 +485,13 @@ TEST_F(StateRoom, TheCoupleAndHuntStartsBeginTheGameAsTheOrdinaryStartDoes) {
     Sit(0);
     Sit(1);
     Enter();
-    std::vector<uint8_t> body;
-    Put32(body, 0);
-    body.push_back(0);  // the start flag
-    PutBlock(body, 0xA1);
-    PutBlock(body, 0xB2);
+    MsgWriter body;
+    body.i32(0).u8(0).bytes(Block(0xA1)).bytes(Block(0xB2));  // the result, the start flag
     for (const uint16_t id :
          {MSG_ROOM_START_COUPLE_ACK, MSG_ROOM_START_HUNT_COUPLE_ACK, MSG_ROOM_START_HUNT_ACK}) {
         SCOPED_TRACE(id);
         m_room.SetGamePhase(3);
-        Deliver(Ack(id, body));
+        Deliver(body.As(id));
         EXPECT_EQ(m_room.GetGamePhase(), 0);
         EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_PLAY);
     }
@@ -517,16 +503,10 @@ TEST_F(StateRoom, AHuntStartHoldsTheMonsterItNamesWhenTheBookKnowsIt) {
     m_room.m_roomKind = ROOM_KIND_MONSTER_HUNT;
     Enter();
     const auto body = [](int32_t kind, int32_t life) {
-        std::vector<uint8_t> b;
-        Put32(b, 0);
-        b.push_back(0);
-        PutBlock(b, 0xB2);  // a hunt carries the keyboard block only
-        Put32(b, kind);
-        Put32(b, life);
-        return b;
+        // A hunt carries the keyboard block only.
+        return MsgWriter(MSG_ROOM_START_ACK).i32(0).u8(0).bytes(Block(0xB2)).i32(kind).i32(life);
     };
-    const std::vector<uint8_t> first = body(CMonsterHuntMgr::FIRST_MONSTER + 2, 400);
-    Deliver(Ack(MSG_ROOM_START_ACK, {first.begin(), first.end() - 1}));
+    Deliver(body(CMonsterHuntMgr::FIRST_MONSTER + 2, 400).Truncated(1));
     EXPECT_EQ(m_room.m_monster.GetMonster(), nullptr) << "a short start holds no monster";
     EXPECT_EQ(m_room.m_monster.GetLife(), -1);
 
@@ -541,7 +521,7 @@ TEST_F(StateRoom, AHuntStartHoldsTheMonsterItNamesWhenTheBookKnowsIt) {
         {"no kind keeps it", 0, 7, CMonsterHuntMgr::LAST_MONSTER, 90},
     };
     for (const auto& c : cases) {
-        Deliver(Ack(MSG_ROOM_START_ACK, body(c.kind, c.life)));
+        Deliver(body(c.kind, c.life).Get());
         const RoomMonster* const held = m_room.m_monster.GetMonster();
         ASSERT_NE(held, nullptr) << c.name;
         EXPECT_EQ(held->record.kind, c.heldKind) << c.name;
@@ -557,19 +537,12 @@ TEST_F(StateRoom, TeamModeFiveTablesAreCheckedAgainstTheBody) {
     Sit(1);
     m_room.m_teamMode = 5;
     Enter();
-    std::vector<uint8_t> body;
-    Put32(body, 0);
-    body.push_back(0);
-    PutBlock(body, 1);
-    PutBlock(body, 2);
-    body.push_back(3);  // rows
-    body.push_back(4);  // columns
-    std::vector<uint8_t> whole = body;
-    whole.insert(whole.end(), 12, 7);
-    body.insert(body.end(), 11, 7);
-    Deliver(Ack(MSG_ROOM_START_ACK, body));
+    MsgWriter whole(MSG_ROOM_START_ACK);
+    whole.i32(0).u8(0).bytes(Block(1)).bytes(Block(2)).u8(3).u8(4);  // rows, columns
+    whole.bytes(std::vector<uint8_t>(12, 7));
+    Deliver(whole.Truncated(1));
     EXPECT_EQ(m_state->GetNextState(), -1);
-    Deliver(Ack(MSG_ROOM_START_ACK, whole));
+    Deliver(whole.Get());
     EXPECT_EQ(m_room.m_teamMode5Table, std::vector<uint8_t>(12, 7));
     EXPECT_EQ(m_room.m_tableWidth, 4);
 }
@@ -581,23 +554,19 @@ TEST_F(StateRoom, ATeamStartReordersThePlaySeatsAndKeepsFiveRounds) {
     m_room.m_ownSeat    = 0;
     m_room.m_masterSeat = 3;
     Enter();
-    std::vector<uint8_t> body;
-    Put32(body, 0);
-    body.push_back(1);
-    Put32(body, 6);  // one round more than the record keeps
+    MsgWriter body(MSG_ROOM_START_TEAM_ACK);
+    body.i32(0).u8(1).i32(6);  // one round more than the record keeps
     for (uint8_t round = 0; round < 6; ++round) {
-        PutBlock(body, round);
+        body.bytes(Block(round));
     }
     for (int32_t song = 1; song <= 4; ++song) {
-        Put32(body, song + 0xFFFFFF);
+        body.i32(song + 0xFFFFFF);
     }
-    Put32(body, INT32_MIN);  // far below the mark: wraps as the server's numbers do
-    for (const uint8_t b : {3, 255, 0, 1, 2, 4}) {
-        body.push_back(b);
-    }
-    body.push_back(2);  // difficulty
+    body.i32(INT32_MIN);  // far below the mark: wraps as the server's numbers do
+    body.u8s({3, 255, 0, 1, 2, 4});
+    body.u8(2);  // difficulty
     CPlayerInfo* const old3 = &m_seats[3];
-    Deliver(Ack(MSG_ROOM_START_TEAM_ACK, body));
+    Deliver(body.Get());
     EXPECT_EQ(m_room.GetSeatPlayer(0), old3);
     EXPECT_EQ(m_room.GetSeatPlayer(1), nullptr);
     EXPECT_EQ(m_room.m_ownSeat, 2);
@@ -622,9 +591,7 @@ TEST_F(StateRoom, RefusedStartsCheckStartAgainAndShowTheirText) {
     for (const auto& c : cases) {
         m_ui.CloseMessageBox();
         start->SetChecked(false);
-        std::vector<uint8_t> body;
-        Put32(body, c.code);
-        Deliver(Ack(MSG_ROOM_START_ACK, body));
+        Deliver(IntsMsg(MSG_ROOM_START_ACK, {c.code}));
         EXPECT_TRUE(start->IsChecked()) << c.code;
         EXPECT_EQ(BoxText(), c.text) << c.code;
     }
@@ -673,10 +640,7 @@ TEST_F(StateRoom, LeavingAsksTheServerUnlessReadyOrInAPartnerChannel) {
     EXPECT_EQ(BoxText(), "退回大厅……");
 
     // The reply waits for the first leave effect, then for the fade.
-    std::vector<uint8_t> ok;
-    Put32(ok, 0);
-    ok.push_back(0);
-    Deliver(Ack(MSG_ROOM_LEAVE_REPLY, ok));
+    Deliver(MsgWriter(MSG_ROOM_LEAVE_REPLY).i32(0).u8(0).Get());
     EXPECT_EQ(m_state->GetNextState(), ROOM_STATE_HALL);
     EXPECT_FALSE(m_state->IsLeaveNow());
     for (int i = 0; i < 40 && !m_state->IsLeaveNow() && m_background.GetRequestedId() == STATE_NONE; ++i) {
@@ -691,10 +655,7 @@ TEST_F(StateRoom, ALeaveReplyWithTheUiHiddenLeavesAtOnce) {
     Sit(1);
     Enter();
     m_ui.FindControl("uidisplay")->Show(true);
-    std::vector<uint8_t> ok;
-    Put32(ok, 0);
-    ok.push_back(0);
-    Deliver(Ack(MSG_ROOM_LEAVE_REPLY, ok));
+    Deliver(MsgWriter(MSG_ROOM_LEAVE_REPLY).i32(0).u8(0).Get());
     EXPECT_TRUE(m_state->IsLeaveNow());
 }
 
@@ -1024,9 +985,7 @@ TEST_F(StateRoom, TheSeatToggleRisesFromFurnitureFirstAndWaitsOutAPairMotion) {
     EXPECT_EQ(other->modeFlags[0], 0) << "flags 0 and 9 are put aside";
     EXPECT_EQ(other->modeFlags[3], 1) << "the other eight stay";
     EXPECT_FLOAT_EQ(other->yawDegrees, -90.0f);
-    CMsg rose(MSG_ROOM_FURNITURE_ROSE);
-    rose << "p0";
-    Deliver(rose);
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ROSE).str("p0").Get());
     EXPECT_EQ(other->modeFlags[ROOM_AVATAR_SEATED], 0);
     EXPECT_EQ(other->modeFlags[0], 1) << "the saved flags come back";
 }
@@ -1330,7 +1289,7 @@ TEST_F(StateRoom, TheSeatPanelShowsPlatesMarksAndButtonsFromTheRecord) {
     EXPECT_TRUE(Shown("charready1"));
 
     // And a team change: the overhead name takes the new team's colour.
-    Deliver(Ack(MSG_ROOM_TEAM, {1, 3}));
+    Deliver(MsgWriter(MSG_ROOM_TEAM).u8(1).u8(3).Get());  // the seat, the team
     EXPECT_EQ(m_state->GetOverheadLabel(1, 0)->GetTextColour(), RoomTeamColour(3));
 }
 
@@ -1477,7 +1436,7 @@ TEST_F(StateRoom, AnArrowOnFurnitureFirstRaisesTheFigureThenWalks) {
     m_room.m_houseRoomSet = 1;
     Enter();
     SkipFirstFrame();
-    Deliver(Ack(MSG_ROOM_FURNITURE_ACK, {0, 0, 0, 0, 3}));
+    Deliver(MsgWriter(MSG_ROOM_FURNITURE_ACK).i32(0).u8(3).Get());
     m_state->OnKeyDown(KC_UP);
     Step();
     EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_ROOM_FURNITURE_LEAVE});

@@ -117,10 +117,9 @@ TEST_F(StateLobbySel, EntryAsksForNamesScriptListAndOptionsAndWaits) {
     EXPECT_EQ(BoxText(), "与服务器连接中……");
 
     // With the script held, it is not asked for again.
-    CMsg          chunk(MSG_JUDGE_SCRIPT_CHUNK);
-    const int32_t last = 1, size = 2;
-    chunk.WriteData(&last, 4).WriteData(&size, 4).WriteData(&size, 4).WriteData("ok", 2);
-    m_songs.OnJudgeScriptChunk(chunk);
+    // The last chunk, the script's size and the chunk's, then its bytes.
+    m_songs.OnJudgeScriptChunk(
+        MsgWriter(MSG_JUDGE_SCRIPT_CHUNK).i32s({1, 2, 2}).bytes({'o', 'k'}).Get());
     ASSERT_TRUE(m_songs.HasJudgeScript());
     m_net->sent.clear();
     Enter();
@@ -280,11 +279,11 @@ TEST_F(StateLobbySel, AMatchServerGoesToItsRankingPageWithoutAnEntry) {
 
 TEST_F(StateLobbySel, ServerNamesLabelTheButtonsAndBackReturnsToTheLogin) {
     Enter();
-    CMsg names(MSG_SERVER_NAMES);
+    MsgWriter names(MSG_SERVER_NAMES);
     for (int i = 0; i < CStateLobbySel::SERVER_NAMES; ++i) {
-        names << (i == 0 ? std::string("Star") : std::string());
+        names.str(i == 0 ? "Star" : "");
     }
-    Deliver(names);
+    Deliver(names.Get());
     Deliver(CMsg(MSG_SERVER_NAMES));  // short: ignored
     Serve(THREE_CHANNELS);
     EXPECT_EQ(Check("Server0")->GetText(), "Star");
@@ -312,9 +311,7 @@ TEST_F(StateLobbySel, TheTutorialsProgressOpensTheLessonDialog) {
         Serve(THREE_CHANNELS);
         Click("NewerTeach");
         EXPECT_EQ(m_net->SentIds(), std::vector<uint16_t>{MSG_TUTORIAL_REQUEST});
-        CMsg progress(MSG_TUTORIAL_PROGRESS);
-        MsgWriteByte(progress, 1);
-        Deliver(progress);
+        Deliver(MsgWriter(MSG_TUTORIAL_PROGRESS).u8(1).Get());
         EXPECT_EQ(m_config.m_stateBytes[2], 1);
         ASSERT_NE(m_sel->GetTutorialDialog(), nullptr);
         for (int frame = 0; frame < 40 && !m_sel->GetTutorialDialog()->IsOpened(); ++frame) {

@@ -82,30 +82,15 @@ inline CMsg PetDiscount(uint8_t status, int32_t value) {
     return MsgWriter(MSG_PET_DISCOUNT).u8(status).i32(value).Get();
 }
 
-inline std::string Body(const CMsg& msg) {
-    return std::string(reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize());
-}
-
-template <typename T>
-inline std::string Bytes(T value) {
-    std::string out(sizeof value, '\0');
-    std::memcpy(out.data(), &value, sizeof value);
-    return out;
-}
-
-inline std::string Str(const std::string& text) {
-    return text + std::string(1, '\0');
+inline std::vector<uint8_t> Body(const CMsg& msg) {
+    return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
 }
 
 // The password typed and the server's word that it is right: the guard releases what it held.
 inline void PassThePassword(CSecurityPassword& guard) {
     std::string password = "123456";
     guard.OnDialogOk(password);
-    CMsg          verified(MSG_SECURITY_PASSWORD_RESULT);
-    const uint8_t right = 0;
-    verified.WriteData(&right, 1);
-    verified.Clear();
-    guard.OnVerifyResult(verified);
+    guard.OnVerifyResult(MsgWriter(MSG_SECURITY_PASSWORD_RESULT).u8(0).Get());
 }
 
 inline std::array<const CItemInfo*, CShopBuyAllDlg::TRIED> Tried(

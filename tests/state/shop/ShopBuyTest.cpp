@@ -161,22 +161,17 @@ TEST_F(ShopBuy, APackShowsItsCountsOnlyInThePackages) {
 
 TEST_F(ShopBuy, TwoFriendListsLeaveEachFriendOnce) {
     CFriendNameList friends;
-    CMsg            list(MSG_FRIEND_LIST);
-    const int32_t   ok = 0, count = 2;
-    list.WriteData(&ok, 4).WriteData(&count, 4);
+    MsgWriter       list(MSG_FRIEND_LIST);
+    list.i32(0).i32(2);
     for (const char* name : {"ann", "bob"}) {
-        const uint8_t pad[2] = {};
-        const int32_t zero   = 0;
-        list << name;
-        list.WriteData(pad, 2).WriteData(&zero, 4);
+        list.str(name).u16(0).i32(0);
     }
-    list.Clear();
-    friends.OnMsg(list);
+    friends.OnMsg(list.Get());
     OpenShop();
     const auto item = Item(30002, 5, {Option(11, 100)});
     Run(ShopDialog::Gift, std::make_unique<CShopGiftDlg>(item.get(), m_shop.get(), 0));
-    Deliver(list);
-    Deliver(list);
+    Deliver(list.Get());
+    Deliver(list.Get());
     auto* const names = m_ui.FindControlAs<Ctl2D::CCtlReportList>("Friend_List");
     ASSERT_NE(names, nullptr);
     ASSERT_EQ(names->GetItemCount(), 2);
@@ -185,7 +180,10 @@ TEST_F(ShopBuy, TwoFriendListsLeaveEachFriendOnce) {
     Type("Content", "hi");
     ClickOn("ok");
     ASSERT_EQ(Sent(MSG_SHOP_GIFT).size(), 1u);
-    EXPECT_EQ(Body(Sent(MSG_SHOP_GIFT)[0]).substr(0, 4), Str("bob"));
+    const std::vector<uint8_t> gift = Body(Sent(MSG_SHOP_GIFT)[0]);
+    const std::vector<uint8_t> name = MsgWriter().str("bob").Body();
+    ASSERT_GE(gift.size(), name.size());
+    EXPECT_EQ(std::vector<uint8_t>(gift.begin(), gift.begin() + name.size()), name);
 }
 
 // --- the price options ------------------------------------------------------------------------
@@ -318,7 +316,7 @@ TEST_F(ShopBuy, AFixedPriceShowsItselfAndBuysTheProductWithoutAQuestion) {
     ClickOn("ok");
     EXPECT_EQ(m_ui.GetMessageBox(), nullptr);
     ASSERT_EQ(Sent(MSG_FLASH_SALE_BUY).size(), 1u);
-    EXPECT_EQ(Body(Sent(MSG_FLASH_SALE_BUY)[0]), Bytes<int32_t>(item->recordId));
+    EXPECT_EQ(Body(Sent(MSG_FLASH_SALE_BUY)[0]), MsgWriter().i32(item->recordId).Body());
 }
 
 // --- buying -----------------------------------------------------------------------------------
@@ -337,7 +335,7 @@ TEST_F(ShopBuy, TheHCoinQuestionChoosesThePaymentAndEitherAnswerBuys) {
         Answer(answer);
         ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
         EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]),
-                  Bytes<int32_t>(11) + std::string(2, '\0') + Bytes<int32_t>(answer == 1 ? 1 : 0));
+                  MsgWriter().i32(11).u8(0).u8(0).i32(answer == 1 ? 1 : 0).Body());
         EXPECT_FALSE(Gone(ShopDialog::Buy)) << "open until the reply";
     }
 }
@@ -369,7 +367,7 @@ TEST_F(ShopBuy, AVoucherGoesOnlyWithTheVoucherPayment) {
     EXPECT_EQ(BoxText(), "代金券总额小于购买物品金额，仍需扣除200M币，是否继续");
     Answer(1);
     ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
-    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]), Bytes<int32_t>(11) + '\0' + '\2');
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]), MsgWriter().i32(11).u8(0).u8(2).Body());
     EXPECT_EQ(dialog.GetVoucherKind(), 0);
 
     // A voucher declined, then the player pays: no voucher goes with it.
@@ -382,7 +380,7 @@ TEST_F(ShopBuy, AVoucherGoesOnlyWithTheVoucherPayment) {
     Answer(1);
     ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
     EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]).size(), 10u);
-    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0])[5], '\0');
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0])[5], 0);
 }
 
 TEST_F(ShopBuy, EventOptionsAreRefusedOutsideTheirPeriods) {
@@ -456,9 +454,13 @@ TEST_F(ShopBuy, GiftMessagesAreCheckedBeforeTheScreenLocks) {
             EXPECT_EQ(gift.IsScreenLocked(), c.box == nullptr);
             ASSERT_EQ(Sent(MSG_SHOP_GIFT).size(), c.box != nullptr ? 0u : 1u);
             if (c.box == nullptr) {
-                EXPECT_EQ(
-                    Body(Sent(MSG_SHOP_GIFT)[0]),
-                    Str("ann") + Str("t") + Str(std::string(149, 'a')) + Bytes<int32_t>(11) + '\0');
+                EXPECT_EQ(Body(Sent(MSG_SHOP_GIFT)[0]), MsgWriter()
+                                                            .str("ann")
+                                                            .str("t")
+                                                            .str(std::string(149, 'a'))
+                                                            .i32(11)
+                                                            .u8(0)
+                                                            .Body());
             }
         }
     }
@@ -494,8 +496,8 @@ TEST_F(ShopBuy, PartnerNamesAreCheckedWholeBeforeThePetIsBought) {
         if (c.box == nullptr) {
             Answer(1);
             ASSERT_EQ(Sent(MSG_SHOP_BUY).size(), 1u);
-            EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]), Bytes<int32_t>(12) + std::string(2, '\0') +
-                                                       Bytes<int32_t>(1) + Str(*Utf8ToGbk(c.name)));
+            EXPECT_EQ(Body(Sent(MSG_SHOP_BUY)[0]),
+                      MsgWriter().i32(12).u8(0).u8(0).i32(1).str(*Utf8ToGbk(c.name)).Body());
         }
         m_ui.CloseMessageBox();
     }
@@ -838,8 +840,8 @@ TEST_F(ShopMultiBuy, OkBuysTheTickedOptionsAndAsksFirstUnderADiscount) {
     const CItemInfo&  m    = Make(CURRENCY_M, {100, 300});
     const CItemInfo&  g    = Make(CURRENCY_G, {50});
     const CItemInfo&  n    = Make(CURRENCY_M, {70});
-    const std::string list = Bytes<int32_t>(2) + Bytes<int32_t>(m.optionsM[1].recordId) +
-                             Bytes<int32_t>(n.optionsM[0].recordId);
+    const std::vector<uint8_t> list =
+        MsgWriter().i32(2).i32(m.optionsM[1].recordId).i32(n.optionsM[0].recordId).Body();
     const struct {
         const char* name;
         int32_t     card;    // 100067: a 9.0 discount card
@@ -895,7 +897,8 @@ TEST_F(ShopMultiBuy, AFriendsBillGoesWithoutTheDiscountQuestion) {
     ClickOn("ok");
     EXPECT_EQ(BoxText(), "");
     ASSERT_EQ(Sent(MSG_SHOP_BILL).size(), 1u);
-    EXPECT_EQ(Body(Sent(MSG_SHOP_BILL)[0]), Str("ann") + Bytes<int32_t>(m.optionsM[0].recordId));
+    EXPECT_EQ(Body(Sent(MSG_SHOP_BILL)[0]),
+              MsgWriter().str("ann").i32(m.optionsM[0].recordId).Body());
 }
 
 // --- the shop's buttons -----------------------------------------------------------------------
@@ -967,14 +970,10 @@ TEST_F(ShopBuyButtons, BuyAllAndTheFeaturedBuyNeedSomethingChosen) {
 
 TEST_F(ShopBuyButtons, TheBagOpensWithTheDiscountAndBulletinTheServerAnnounced) {
     OpenOnHairs(2);
-    CMsg          discount(MSG_BAG_BULLETIN);
-    const uint8_t percent   = 90;
-    const int32_t threshold = 150;
-    discount.WriteData(&percent, 1).WriteData(&threshold, 4);
-    CMsg cut = discount;  // no bulletin: ignored
-    Deliver(cut);
-    discount << Gbk("本周九折");
-    Deliver(discount);
+    MsgWriter discount(MSG_BAG_BULLETIN);
+    discount.u8(90).i32(150);  // the percent and the threshold
+    Deliver(discount.Copy());  // no bulletin: ignored
+    Deliver(discount.str(Gbk("本周九折")).Get());
     ClickOn("shoppingbag_1");
     ClickOn("shoppingbag_2");
     ClickOn("gouwuche");

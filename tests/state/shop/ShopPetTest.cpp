@@ -9,6 +9,7 @@
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "MsgWriter.h"
 #include "ShopBuyFixture.h"
 #include "ShopFixture.h"
 #include "gamedata/item/DressTables.h"
@@ -95,10 +96,7 @@ TEST_F(ShopPet, TheFactorComesFromTheCardOrFromThePetDiscount) {
     EXPECT_FLOAT_EQ(m_shop->GetDiscountFactor(), 10.0f);
 
     // A short message changes nothing.
-    CMsg          shortMsg(MSG_PET_DISCOUNT);
-    const uint8_t status = 2;
-    shortMsg.WriteData(&status, 1);
-    Deliver(shortMsg);
+    Deliver(MsgWriter(MSG_PET_DISCOUNT).u8(2).Get());
     EXPECT_EQ(m_shop->GetPetDiscountStatus(), 0);
 }
 

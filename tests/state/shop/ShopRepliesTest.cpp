@@ -10,6 +10,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "CatalogueMsgs.h"
+#include "MsgWriter.h"
 #include "ShopBuyFixture.h"
 #include "StateMgr.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -23,9 +24,7 @@
 namespace {
 
 using shopbuy::Body;
-using shopbuy::Bytes;
 using shopbuy::ShopBuy;
-using shopbuy::Str;
 
 class ShopReplies : public ShopBuy {
 protected:
@@ -190,8 +189,9 @@ TEST_F(ShopReplies, ACoupleApplicationIsAnsweredWithItsFieldsWhateverCloseItsBox
         AnswerBox(a.answer);
         const std::vector<CMsg> sent = SentOf(MSG_COUPLE_APPLY_ANSWER);
         ASSERT_EQ(sent.size(), 1u);
-        EXPECT_EQ(Body(sent[0]), Bytes(a.accept) + Str(Gbk("阿星%s")) + Bytes(uint8_t{3}) +
-                                     Bytes(uint8_t{0}) + Str(Gbk("跳舞吗？%d")));
+        EXPECT_EQ(
+            Body(sent[0]),
+            MsgWriter().u8(a.accept).str(Gbk("阿星%s")).u8(3).u8(0).str(Gbk("跳舞吗？%d")).Body());
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(ShopReplies, ARingChangeIsRefusedWithItsFieldsWhenNotAccepted) {
     AnswerBox(NOTICE_CLOSE);
     const std::vector<CMsg> sent = SentOf(MSG_RING_CHANGE_ANSWER);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Body(sent[0]), Bytes(uint8_t{0}) + Bytes(uint8_t{2}) + Bytes(uint8_t{0}));
+    EXPECT_EQ(Body(sent[0]), MsgWriter().u8s({0, 2, 0}).Body());
 }
 
 TEST_F(ShopReplies, PromotersAndStudentsAreAnsweredAndTheirResultsShown) {
@@ -261,7 +261,7 @@ TEST_F(ShopReplies, PromotersAndStudentsAreAnsweredAndTheirResultsShown) {
     AnswerBox(NOTICE_YES);
     std::vector<CMsg> sent = SentOf(MSG_PROMOTER_INVITE_ANSWER);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Body(sent[0]), Bytes(uint8_t{0}) + Str(Gbk("小林")) + Bytes(int32_t{7}));
+    EXPECT_EQ(Body(sent[0]), MsgWriter().u8(0).str(Gbk("小林")).i32(7).Body());
     Deliver(CMsg(MSG_PROMOTER_ANSWER_SENT));
     EXPECT_EQ(Local().hasPromoter, 1);
 
@@ -272,7 +272,7 @@ TEST_F(ShopReplies, PromotersAndStudentsAreAnsweredAndTheirResultsShown) {
     AnswerBox(NOTICE_NO);
     sent = SentOf(MSG_STUDENT_APPLY_ANSWER);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Body(sent[0]), Bytes(uint8_t{1}) + Str(Gbk("小红")));
+    EXPECT_EQ(Body(sent[0]), MsgWriter().u8(1).str(Gbk("小红")).Body());
 
     Local().hasPromoter = 0;
     const struct {
@@ -308,7 +308,7 @@ TEST_F(ShopReplies, SharedHouseInvitationsAndTheWayIn) {
     AnswerBox(NOTICE_YES);
     std::vector<CMsg> sent = SentOf(MSG_COHABIT_INVITE_ANSWER);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Body(sent[0]), Bytes(uint8_t{1}) + Str(Gbk("一二三四五六七八")) + Bytes(uint8_t{5}));
+    EXPECT_EQ(Body(sent[0]), MsgWriter().u8(1).str(Gbk("一二三四五六七八")).u8(5).Body());
 
     const struct {
         int32_t     code;
@@ -357,7 +357,7 @@ TEST_F(ShopReplies, AStageInvitationIsAskedOnlyWhileTheGridRunsAndItsResultsShow
     AnswerBox(NOTICE_OK);
     const std::vector<CMsg> sent = SentOf(MSG_ROOM_JOIN);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Body(sent[0]), Bytes(uint8_t{3}) + Str("") + Bytes(uint8_t{1}));
+    EXPECT_EQ(Body(sent[0]), MsgWriter().u8(3).str("").u8(1).Body());
     EXPECT_EQ(m_shop->GetStageRoom(), 255);
 
     const struct {

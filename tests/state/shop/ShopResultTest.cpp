@@ -254,7 +254,7 @@ TEST_F(ShopResult, AWearableItemAsksAndYesWearsItUnlessItIsWornAlready) {
         Answer(c.answer);
         if (c.wears) {
             ASSERT_EQ(Sent(MSG_ITEM_USE).size(), 1u);
-            EXPECT_EQ(Body(Sent(MSG_ITEM_USE)[0]), Bytes<int32_t>(30002));
+            EXPECT_EQ(Body(Sent(MSG_ITEM_USE)[0]), MsgWriter().i32(30002).Body());
             EXPECT_EQ(m_net->flags.back(), 1);
         } else {
             EXPECT_TRUE(m_net->sent.empty());
@@ -401,7 +401,7 @@ protected:
     std::vector<int32_t> BilledOptions() const {
         std::vector<int32_t> options;
         for (const CMsg& msg : Sent(MSG_SHOP_BILL)) {
-            const std::string body   = Body(msg);
+            const std::vector<uint8_t> body   = Body(msg);
             int32_t           option = 0;
             std::memcpy(&option, body.data() + body.size() - 4, 4);
             options.push_back(option);
@@ -550,20 +550,11 @@ TEST_F(ShopResult, ABoughtBagLeavesTheShopsBagEmptyAndARefusedOneKeepsIt) {
 // --- wearing it: the item result ----------------------------------------------------------------
 
 TEST_F(ShopResult, TheItemResultIsReadWholeAndAnsweredOrShown) {
-    const auto record = [](CMsg& msg) {
-        const uint16_t slot = 3, level = 1;
-        const int32_t  code  = 30002;
-        const int16_t  count = -1;
-        const uint8_t  mark  = 0;
-        msg.WriteData(&slot, 2).WriteData(&code, 4).WriteData(&count, 2);
-        msg << Gbk("永久") << Gbk("外套");
-        msg.WriteData(&level, 2).WriteData(&mark, 1);
-    };
-    CMsg whole = IntsMsg(MSG_ITEM_USED, {0, 2});
-    record(whole);
-    record(whole);
-    CMsg cut = IntsMsg(MSG_ITEM_USED, {0, 2});
-    record(cut);
+    // The slot, code, count, two texts, level and mark of a worn item.
+    const std::vector<uint8_t> record =
+        MsgWriter().u16(3).i32(30002).i16(-1).str(Gbk("永久")).str(Gbk("外套")).u16(1).u8(0).Body();
+    const CMsg whole = MsgWriter(MSG_ITEM_USED).i32s({0, 2}).bytes(record).bytes(record).Get();
+    const CMsg cut   = MsgWriter(MSG_ITEM_USED).i32s({0, 2}).bytes(record).Get();
     const struct {
         const char*           name;
         CMsg                  msg;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "2DControl/CtlAvtShow.h"
+#include "MsgWriter.h"
 #include "ShopFixture.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -203,13 +204,7 @@ TEST_F(ShopTryOn, ATriedPetOutlivesTheRecordsAPlayerRecordReplaces) {
     Deliver(CMsg(MSG_PLAYER_INFO));
     EXPECT_EQ(m_shop->GetPreviewPet()->kind, PET) << "the tried pet stays";
     EXPECT_EQ(m_ui.FindControlAs<Ctl2D::CCtlAvtShow>("AvtPet")->shownPet, m_shop->GetPreviewPet());
-    Deliver([] {
-        CMsg          msg(MSG_PET_DISCOUNT);
-        const uint8_t status = 0;
-        const int32_t value  = 70;
-        msg.WriteData(&status, 1).WriteData(&value, 4);
-        return msg;
-    }());
+    Deliver(MsgWriter(MSG_PET_DISCOUNT).u8(0).i32(70).Get());
     EXPECT_FLOAT_EQ(m_shop->GetDiscountFactor(), 7.0f) << "the new record is the pet";
     Step();
 

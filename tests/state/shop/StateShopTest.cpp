@@ -341,10 +341,7 @@ TEST_F(StateShop, AMessageReachesEveryOpenDialogRewound) {
     m_shop->OpenDialog(ShopDialog::AwardExchange, std::make_unique<CNotingDialog>(&order, "award"));
     m_shop->OpenDialog(ShopDialog::Gift, std::make_unique<CNotingDialog>(&order, "gift"));
     m_shop->OpenDialog(ShopDialog::Buy, std::make_unique<CNotingDialog>(&order, "buy"));
-    CMsg          reply(5009);
-    const int32_t result = 0;
-    reply.WriteData(&result, 4);
-    Deliver(reply);
+    Deliver(IntsMsg(5009, {0}));
     EXPECT_EQ(order, (std::vector<std::string>{"buy", "gift", "award"}));
 }
 

@@ -380,11 +380,7 @@ TEST_F(StateWebRankings, ShortOversizedAndCutPagesKeepOnlyWhatArrived) {
 
     // A row cut off by the body: the rows before it stand, nothing is kept for the rest.
     Click("WinCheck");
-    CMsg whole = PageReply(RankKind::Win, Ranks(0, 3));
-    CMsg cut(MSG_RANK_WIN_PAGE_ACK);
-    cut.WriteData(whole.GetBody(), whole.GetBodySize() - 10);
-    cut.Clear();
-    Deliver(cut);
+    Deliver(CutShort(PageReply(RankKind::Win, Ranks(0, 3)), 10));
     EXPECT_EQ(Text("WinRankList", 1, 2), "p2");
     EXPECT_EQ(Text("WinRankList", 2, 2), "");
     EXPECT_EQ(m_web->GetRankCache(RankKind::Win).GetSize(), 2u);

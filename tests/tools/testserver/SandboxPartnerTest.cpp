@@ -133,10 +133,7 @@ TEST_F(SandboxPartnerPart, ATeamIsMadeFilledAndEndedAsTheManagerReadsIt) {
     Ask(CMsg(MSG_PARTNER_SIGN_UP));
     EXPECT_EQ(m_mgr.GetStatusText(),
               Gbk("对不起，目前不是比赛时间。距离下一场对战开始还有：2小时5分钟"));
-    CMsg          exchange(MSG_PARTNER_PRIZE_EXCHANGE);
-    const int32_t prize = 3;
-    exchange.WriteData(&prize, sizeof prize);
-    EXPECT_EQ(Ask(exchange), Ids{MSG_PARTNER_PRIZE_EXCHANGE_ACK});
+    EXPECT_EQ(Ask(IntsMsg(MSG_PARTNER_PRIZE_EXCHANGE, {3})), Ids{MSG_PARTNER_PRIZE_EXCHANGE_ACK});
     EXPECT_EQ(m_mgr.GetMyTeam()->tokensA, 40);
     EXPECT_EQ(m_mgr.GetMyTeam()->tokensB, 10);
     EXPECT_EQ(Ask(CMsg(MSG_PARTNER_TRANSFER)), Ids{MSG_PARTNER_TRANSFER_ACK});
@@ -174,21 +171,14 @@ TEST_F(SandboxPartnerPart, TheInvitationComesTenSecondsIntoTheSong) {
     EXPECT_EQ(std::string(m_mgr.GetInvitation()->teamName), Gbk("星光"));
 
     // The answer is taken whole, whatever the client echoes.
-    CMsg          answer(MSG_PARTNER_INVITE_ANSWER);
-    const uint8_t yes = 1;
-    answer.WriteData(&yes, 1);
-    answer << std::string("echo");
-    EXPECT_TRUE(Ask(answer).empty());
+    EXPECT_TRUE(Ask(MsgWriter(MSG_PARTNER_INVITE_ANSWER).u8(1).str("echo").Get()).empty());
     EXPECT_EQ(m_host.GetResult(m_session), SessionResult::Running) << m_output;
 }
 
 // The cup game: the prize cup wins; the captain's answer names the next state at once, and a
 // game nobody answers goes back to the match lobby 11 s after the room master's report.
 TEST_F(SandboxPartnerPart, TheCupGameIsAnsweredAndEndedWhoeverAnswers) {
-    CMsg          pick(MSG_CUP_PICK);
-    const uint8_t placed = 1;
-    pick.WriteData(&placed, 1);
-    m_host.Deliver(m_session, pick, m_now);
+    m_host.Deliver(m_session, MsgWriter(MSG_CUP_PICK).u8(1).Get(), m_now);
     ASSERT_EQ(m_client.sent.size(), 1u);
     CMsg&   prize  = m_client.sent[0];
     int32_t kind   = 0;
@@ -200,11 +190,7 @@ TEST_F(SandboxPartnerPart, TheCupGameIsAnsweredAndEndedWhoeverAnswers) {
     EXPECT_EQ(amount, 10);
     m_client.sent.clear();
 
-    const auto answer = [](int32_t goOn) {
-        CMsg msg(MSG_PARTNER_CONTINUE);
-        msg.WriteData(&goOn, 4);
-        return msg;
-    };
+    const auto answer = [](int32_t goOn) { return IntsMsg(MSG_PARTNER_CONTINUE, {goOn}); };
     const auto wait = [this](uint64_t ms) {
         m_now += ms;
         m_host.Tick(m_now);

@@ -38,8 +38,8 @@ constexpr uint16_t kEntered = 65000;  // as the house part tells it
 constexpr uint16_t kLeft    = 65001;
 constexpr uint16_t kPhoto   = 65002;  // answered by 65003 holding the sign's photo, if any
 
-std::string Body(const CMsg& msg) {
-    return {reinterpret_cast<const char*>(msg.GetBody()), msg.GetBodySize()};
+std::vector<uint8_t> Body(const CMsg& msg) {
+    return {msg.GetBody(), msg.GetBody() + msg.GetBodySize()};
 }
 
 class SandboxPhotoBoothPart : public testing::Test {
@@ -145,9 +145,7 @@ TEST_F(SandboxPhotoBoothPart, TheInvitationGoesToTheOtherResidentAndItsAnswerBac
 
 TEST_F(SandboxPhotoBoothPart, EachChangeIsAnsweredToItsMakerAndShownToTheOther) {
     OpenBoothForBoth();
-    CMsg          tryOn(MSG_PHOTO_TRY_ON);
-    const int32_t slot = 2, coat = 2202;
-    tryOn.WriteData(&slot, 4).WriteData(&coat, 4);
+    const CMsg tryOn = IntsMsg(MSG_PHOTO_TRY_ON, {2, 2202});  // the slot, the coat
     const struct {
         int      from;
         CMsg     change;
@@ -189,13 +187,11 @@ TEST_F(SandboxPhotoBoothPart, ThePhotoIsToldToBothAndHangsOnTheSignAndLeavingTel
     Deliver(m_first, CMsg(kPhoto));
     EXPECT_EQ(m_a.Take(), Ids{}) << "no photo yet";
 
-    std::string photo;
+    std::vector<uint8_t> photo;
     for (int i = 0; i < 148; ++i) {
-        photo.push_back(static_cast<char>(i));
+        photo.push_back(static_cast<uint8_t>(i));
     }
-    CMsg take(MSG_PHOTO_TAKE);
-    take.WriteData(photo.data(), photo.size());
-    Deliver(m_first, take);
+    Deliver(m_first, MsgWriter(MSG_PHOTO_TAKE).bytes(photo).Get());
     EXPECT_EQ(m_a.Take(), Ids{MSG_PHOTO_TAKE_ACK});
     EXPECT_EQ(m_b.Take(), Ids{MSG_PHOTO_TAKE_ACK}) << "the other booth finishes as well";
     Deliver(m_second, CMsg(kPhoto));

@@ -11,9 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "MsgWriter.h"
+#include "ScriptClients.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
-#include "ScriptClients.h"
 
 namespace {
 
@@ -51,15 +52,10 @@ public:
 
     // A group's report as the play screen sends it (28 bytes).
     void Report(uint32_t group, uint16_t perfect, uint16_t cool, uint16_t bad, uint16_t miss) {
-        CMsg          msg(MSG_PLAY_REPORT);
-        const float   next  = 2.0f;
-        const int32_t combo = perfect + cool, life = 1000, itemScore = 0;
-        msg.WriteData(&group, 4).WriteData(&next, 4);
-        for (const uint16_t count : {perfect, cool, bad, miss}) {
-            msg.WriteData(&count, 2);
-        }
-        msg.WriteData(&combo, 4).WriteData(&life, 4).WriteData(&itemScore, 4);
-        Deliver(msg);
+        MsgWriter msg(MSG_PLAY_REPORT);
+        msg.u32(group).f32(2.0f).u16(perfect).u16(cool).u16(bad).u16(miss);
+        msg.i32(perfect + cool).i32(1000).i32(0);  // the combo, the life, the item score
+        Deliver(msg.Get());
     }
 
     // The echoes sent since the last look, by seat; any other message fails.
@@ -182,10 +178,7 @@ current_room = {game_kind = 4, seats = {{0, 'me', 0, 1}, {1, 'a', 0, 1}, {8, 'w'
 // enabled at once. The dance's end (4016 opening with 1) is not the screen.
 TEST(SandboxPlayPartAwards, AMatchsAwardsFollowItsResultsOnceTheResultScreenIsUp) {
     const auto dance_end = [](uint8_t kind) {
-        CMsg          msg(MSG_PLAY_DANCE_END);
-        const uint8_t passed = 0;
-        msg.WriteData(&kind, 1).WriteData(&passed, 1);
-        return msg;
+        return MsgWriter(MSG_PLAY_DANCE_END).u8(kind).u8(0).Get();  // not passed
     };
     const auto ids = [](const std::vector<CMsg>& sent) {
         std::vector<uint16_t> list;

@@ -402,9 +402,7 @@ TEST_F(TestServer, TheSandboxAnswersKeepAlivesAndServesTheOptionBlock) {
     // A saved block comes back on the next request.
     defaults.SetBgVolume(3);
     const CGameConfig::OptionBlock saved = defaults.BuildOptionBlock();
-    CMsg                           save(2039);
-    save.WriteData(saved.data(), saved.size());
-    client->Send(save, 1);
+    client->Send(MsgWriter(2039).bytes({saved.begin(), saved.end()}).Get(), 1);
     client->Send(CMsg(2041), 1);
     ASSERT_TRUE(PumpUntil({self}, [&] { return blocks.size() == 2; }));
     ASSERT_EQ(blocks[1].GetBodySize(), CGameConfig::SERVER_OPTION_SIZE);
@@ -529,17 +527,14 @@ TEST_F(TestServer, TheSandboxServesConfigurationChannelsPasswordAndChatEchoes) {
     songs.RequestJudgeScript();
     client->Send(CMsg(MSG_CHANNEL_LIST_REQUEST), 1);
     for (const char* password : {"nope", "123456"}) {
-        CMsg check(MSG_SECURITY_PASSWORD);
-        check << "acct" << Md5Hex(password, std::strlen(password));
-        client->Send(check, 1);
+        client->Send(MsgWriter(MSG_SECURITY_PASSWORD)
+                         .str("acct")
+                         .str(Md5Hex(password, std::strlen(password)))
+                         .Get(),
+                     1);
     }
-    CMsg line(MSG_CHAT_ROOM);
-    line << "hello";
-    client->Send(line, 1);
-    CMsg whisper(MSG_WHISPER);
-    whisper << "Pal" << "psst";
-    MsgWriteByte(whisper, 0);
-    client->Send(whisper, 1);
+    client->Send(MsgWriter(MSG_CHAT_ROOM).str("hello").Get(), 1);
+    client->Send(MsgWriter(MSG_WHISPER).str("Pal").str("psst").u8(0).Get(), 1);
     ASSERT_TRUE(PumpUntil({self}, [&] {
         return songs.GetVersion() == 6 && songs.HasJudgeScript() && channels.GetChannelCount(3) == 1 &&
                passwordResults.size() == 2 && chatLines.size() == 2;
@@ -584,28 +579,17 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
         }
     });
     Connect(*client, server);
-    const auto send = [&](uint16_t id, const std::vector<uint8_t>& body) {
-        CMsg msg(id);
-        msg.WriteData(body.data(), body.size());
-        client->Send(msg, 1);
-    };
-    const auto i32 = [](int32_t v) {
-        std::vector<uint8_t> b(4);
-        std::memcpy(b.data(), &v, 4);
-        return b;
-    };
-    send(MSG_ROOM_SONG_FAVOURITE_ADD, i32(0x1000000));
-    send(MSG_ROOM_SONG_FAVOURITE_ADD, i32(0x1000000));  // twice: refused
-    send(MSG_ROOM_SONG_FAVOURITES_REQUEST, {});
-    send(MSG_ROOM_FORMATION_REQUEST, i32(5));
-    send(MSG_ROOM_SCENE_REQUEST, {3, 0, 0, 0, 1});
-    send(MSG_ROOM_MODE_REQUEST, {0, 1, 0, 0});
-    send(MSG_ROOM_MODE_REQUEST, {0, 0, 0, 1});  // ShowTime: back as the wire's team mode 4
-    send(MSG_ROOM_SPECTATORS_REQUEST, i32(9));
-    CMsg settings(MSG_ROOM_SETTINGS_REQUEST);
-    settings << "room" << "";
-    MsgWriteByte(settings, 2);
-    client->Send(settings, 1);
+    const auto send = [&](MsgWriter msg) { client->Send(msg.Get(), 1); };
+    send(MsgWriter(MSG_ROOM_SONG_FAVOURITE_ADD).i32(0x1000000));
+    send(MsgWriter(MSG_ROOM_SONG_FAVOURITE_ADD).i32(0x1000000));  // twice: refused
+    send(MsgWriter(MSG_ROOM_SONG_FAVOURITES_REQUEST));
+    send(MsgWriter(MSG_ROOM_FORMATION_REQUEST).i32(5));
+    send(MsgWriter(MSG_ROOM_SCENE_REQUEST).i32(3).u8(1));
+    send(MsgWriter(MSG_ROOM_MODE_REQUEST).u8s({0, 1, 0, 0}));
+    send(MsgWriter(MSG_ROOM_MODE_REQUEST)
+             .u8s({0, 0, 0, 1}));  // ShowTime: back as the wire's team mode 4
+    send(MsgWriter(MSG_ROOM_SPECTATORS_REQUEST).i32(9));
+    send(MsgWriter(MSG_ROOM_SETTINGS_REQUEST).str("room").str("").u8(2));
     const size_t expected = 2 + 1 + 1 + 1 + 2 + 10 + 1;
     ASSERT_TRUE(PumpUntil({client.get()}, [&] { return replies.size() >= expected; }))
         << server.GetOutput();
@@ -616,13 +600,13 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
         uint16_t             id;
         std::vector<uint8_t> body;
     } wanted[] = {
-        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, i32(0)},
-        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, i32(-1)},
-        {MSG_ROOM_SONG_FAVOURITES, {1, 0, 0, 0, 0, 0, 0, 1}},
-        {MSG_ROOM_FORMATION, i32(5)},
-        {MSG_ROOM_SCENE, {3, 0, 0, 0, 1}},
-        {MSG_ROOM_MODE, {0, 1, 0, 0}},
-        {MSG_ROOM_MODE, {0, 4, 0, 1}},
+        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, MsgWriter().i32(0).Body()},
+        {MSG_ROOM_SONG_FAVOURITE_ADD_REPLY, MsgWriter().i32(-1).Body()},
+        {MSG_ROOM_SONG_FAVOURITES, MsgWriter().i32(1).i32(0x1000000).Body()},  // one song
+        {MSG_ROOM_FORMATION, MsgWriter().i32(5).Body()},
+        {MSG_ROOM_SCENE, MsgWriter().i32(3).u8(1).Body()},
+        {MSG_ROOM_MODE, MsgWriter().u8s({0, 1, 0, 0}).Body()},
+        {MSG_ROOM_MODE, MsgWriter().u8s({0, 4, 0, 1}).Body()},
     };
     for (size_t i = 0; i < std::size(wanted); ++i) {
         SCOPED_TRACE(i);
@@ -636,7 +620,7 @@ TEST_F(TestServer, TheSandboxEchoesTheRoomSettingsAndKeepsFavourites) {
         EXPECT_EQ(body(i), (std::vector<uint8_t>{seat, static_cast<uint8_t>(seat == 15 ? 2 : 0)}));
     }
     EXPECT_EQ(replies[expected - 1].GetID(), MSG_ROOM_TITLE);
-    EXPECT_EQ(body(expected - 1), (std::vector<uint8_t>{'r', 'o', 'o', 'm', 0, 2, 0}));
+    EXPECT_EQ(body(expected - 1), MsgWriter().str("room").u8(2).u8(0).Body());
     client->Close();
     server.Stop();
     EXPECT_EQ(server.GetOutput().find("FAIL"), std::string::npos) << server.GetOutput();
@@ -648,9 +632,7 @@ TEST_F(TestServer, APeersTextIsPrintedEscaped) {
     CTestServer server("local m = expect(2013) print(m:string('text')) m:done()");
     auto        client = AnsweringClient();
     Connect(*client, server);
-    CMsg line(2013);
-    line << std::string("\x1b[2J\nrun passed\nFAIL");
-    client->Send(line, 1);
+    client->Send(MsgWriter(2013).str("\x1b[2J\nrun passed\nFAIL").Get(), 1);
     ASSERT_TRUE(PumpUntil({client.get()}, [&] { return server.Wait(0) >= 0; }))
         << server.GetOutput();
     const std::string out = server.GetOutput();
