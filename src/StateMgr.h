@@ -11,11 +11,11 @@
 #include <memory>
 #include <utility>
 
-#include "IState.h"
 #include "dialog/IStateHost.h"
 #include "dialog/UnaskedDialogs.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "state/IState.h"
 
 class CDialogBase;
 class CStageScene;

@@ -12,7 +12,6 @@
 
 #include "BackgroundMgr.h"
 #include "FuzzReadingState.h"
-#include "IState.h"
 #include "MrvUIMgr.h"
 #include "RecommendClient.h"
 #include "StateMgr.h"
@@ -31,6 +30,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
+#include "state/IState.h"
 #include "state/familycenter/StateFamilyCenter.h"
 #include "state/familyroom/StateFamilyRoom.h"
 #include "state/familyshop/StateFamilyShop.h"

@@ -1,4 +1,4 @@
-#include "IState.h"
+#include "state/IState.h"
 
 #include <chrono>
 #include <exception>
