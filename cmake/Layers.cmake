@@ -1,8 +1,8 @@
 # The layers of the client's libraries, from the bottom up. A library links only libraries of
 # the layers below its own; a link upward, or within one layer, is refused at configure time, so
-# the links cannot loop. The few upward links the code still needs stand in MRV_UPWARD_LINKS,
-# each with why: a new one cannot come in without being written there, and every loop left runs
-# through one of them. docs/architecture.md draws the same order.
+# the links cannot loop. An upward link the code still needs would stand in MRV_UPWARD_LINKS,
+# with why: a new one cannot come in without being written there, and every loop left would run
+# through one of them. None is left. docs/architecture.md draws the same order.
 #
 # Used two ways: the top CMakeLists.txt calls mrv_check_layers() once every target exists, and
 # tests/docs/LayerCheckTest.cmake runs mrv_layer_errors() and mrv_layer_loops() in script mode,
@@ -25,9 +25,8 @@ set(MRV_LAYERS
   "root: mrv_root")
 
 # "from -> to: why". Each is a loop of the code that is yet to be cut; one that the code no
-# longer needs is refused too, so that the list only shrinks.
-set(MRV_UPWARD_LINKS
-  "mrv_state -> mrv_root: states derive from IState and reach the state, background and game managers, the quit prompt and the shop's recommendations")
+# longer needs is refused too, so that the list only shrinks. Empty: the links form no loop.
+set(MRV_UPWARD_LINKS)
 
 # mrv_layer_errors(<out> LAYERS <layer lines> UPWARD <allowed lines> EDGES <"a -> b" ...>)
 # Sets <out> to the list of what breaks the map: a library of no layer, a link that goes up or

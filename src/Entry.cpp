@@ -12,7 +12,6 @@
 #include <system_error>
 
 #include "ConfigSinks.h"
-#include "IState.h"
 #include "MrvGameMgr.h"
 #include "StateMgr.h"
 #include "gamedata/GameConfig.h"
@@ -24,6 +23,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
+#include "state/IState.h"
 
 namespace {
 

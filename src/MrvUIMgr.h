@@ -146,7 +146,7 @@ public:
     CDialogBase* GetTopDialog() const { return m_dialogs.empty() ? nullptr : m_dialogs.back(); }
     size_t       GetDialogCount() const { return m_dialogs.size(); }
     const std::vector<CDialogBase*>& GetDialogs() const { return m_dialogs; }  // bottom first
-    virtual void OnDialogDestroyed() {}
+    void                             OnDialogDestroyed() override {}
     void         SetDialogFlag(uint8_t flag) override { m_dialogFlag = flag; }
 
     // Names.
@@ -156,7 +156,7 @@ public:
     void ForgetEffect(const std::string& name, const Ctl2D::ICtlEffect* effect) override;
     void RegisterButton(Ctl2D::CCtlEventSink* /*button*/, int32_t /*id*/) {}
     void UnregisterControl(const std::string& name) { m_controls.erase(name); }
-    virtual void               ClearNameMaps();
+    void ClearNameMaps() override;
     Ctl2D::CCtlEventSink*      FindControl(const std::string& name) const override;
     Ctl2D::ICtlEffect*         FindEffect(const std::string& name) const override;
     // A named effect of a shown control is on its way to its end: the screen is still

@@ -4,7 +4,9 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "BackgroundMgr.h"
+#include "MrvGameMgr.h"
 #include "MrvUIMgr.h"
+#include "SysRoot.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/notice/NoticeDlg.h"
@@ -18,8 +20,7 @@
 #include "system/UIPicPreloader.h"
 #include "world/StageScene.h"
 
-CStateMgr* g_pStateMgr                 = nullptr;
-uint32_t   CStateMgr::s_heartbeatStamp = 0;
+CStateMgr* g_pStateMgr = nullptr;
 
 namespace {
 
@@ -32,6 +33,7 @@ constexpr int32_t HEARTBEAT_LAST_STATE  = 27;
 CStateMgr::CStateMgr() {
     g_pStateMgr = this;
     CDialogBase::SetStateHost(this);
+    IState::SetStateHost(this);
     // A state manager starts before any login; a stamp left by an earlier one would beat into
     // a connection that never logged in.
     s_heartbeatStamp = 0;
@@ -85,6 +87,9 @@ CStateMgr::~CStateMgr() {
     if (CDialogBase::States() == this) {
         CDialogBase::SetStateHost(nullptr);
     }
+    if (IState::States() == this) {
+        IState::SetStateHost(nullptr);
+    }
 }
 
 IStarAgencyDoor* CStateMgr::GetStarAgencyDoor() const {
@@ -113,6 +118,26 @@ void CStateMgr::SetStateFactory(int32_t id, StateFactory factory) {
 
 void CStateMgr::SetHallScene(std::unique_ptr<CStageScene> scene) {
     m_hallScene = std::move(scene);
+}
+
+void CStateMgr::RequestBackground(int32_t id) {
+    if (g_pBackgroundMgr != nullptr) {
+        g_pBackgroundMgr->RequestState(id);
+    }
+}
+
+void CStateMgr::OpenQuitPrompt() {
+    CSysRoot::OpenQuitPrompt();
+}
+
+bool CStateMgr::Screenshot(const std::string& folder, const std::string& extension) {
+    return g_pGameMgr != nullptr && g_pGameMgr->Screenshot(folder, extension);
+}
+
+void CStateMgr::SetCaptureMode(uint8_t capture) {
+    if (g_pGameMgr != nullptr) {
+        g_pGameMgr->SetCaptureMode(capture);
+    }
 }
 
 CDialogBase* CStateMgr::GetPopup(size_t slot) const {

@@ -9,13 +9,14 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
-#include "IState.h"
-#include "dialog/IStateHost.h"
 #include "dialog/UnaskedDialogs.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "state/IState.h"
+#include "state/IStateMgrHost.h"
 
 class CDialogBase;
 class CStageScene;
@@ -32,9 +33,8 @@ constexpr uint32_t HEARTBEAT_INTERVAL_MS = 60000;
 
 using StateFactory = std::function<std::unique_ptr<IState>()>;
 
-class CStateMgr : public IStateHost {
+class CStateMgr : public IStateMgrHost {
 public:
-    static constexpr size_t POPUP_SLOTS = 4;
     // Each room invitation (2058) builds a message box, so one reaches the states a frame; the
     // rest wait in order. A person is invited a few times a minute: past this many waiting the
     // oldest are dropped.
@@ -45,12 +45,8 @@ public:
     CStateMgr(const CStateMgr&)            = delete;
     CStateMgr& operator=(const CStateMgr&) = delete;
 
-    // Asks for a switch at the next update. Callers also tell the background manager.
-    void RequestState(int32_t id);
-    // A screen's way out: false, and nothing asked, when the state table holds no state it
-    // leads to (the hall under a redirect); else the switch, the background manager told when
-    // asked.
-    bool RequestWayOut(int32_t id, bool background);
+    void RequestState(int32_t id) override;
+    bool RequestWayOut(int32_t id, bool background) override;
     // The router joins the connection; the login state is requested, or the developer state
     // the command line asked for.
     void RegisterRouter();
@@ -64,36 +60,30 @@ public:
     void         Render3DHook();
     virtual void RenderHook();
 
-    // Whether a state class exists for the id (a row of the table with no class counts: the
-    // switch then leaves the client without a state object).
-    bool IsStateAvailable(int32_t id) const;
+    // A row of the table with no class counts as available: the switch then leaves the client
+    // without a state object.
+    bool IsStateAvailable(int32_t id) const override;
     // Replaces the class built for an id, for states made outside the table (tests).
     void SetStateFactory(int32_t id, StateFactory factory);
 
     IState*      GetState() const { return m_state.get(); }
     int32_t      GetCurrentId() const override { return m_currentId; }
-    int32_t      GetPreviousId() const { return m_previousId; }
-    int32_t      GetRequestedId() const { return m_requestedId; }
+    int32_t      GetPreviousId() const override { return m_previousId; }
+    int32_t      GetRequestedId() const override { return m_requestedId; }
     CDialogBase* GetPopup(size_t slot) const override;
     void         SetPopup(size_t slot, std::unique_ptr<CDialogBase> dialog) override;
     // The current screen's dialogs nobody asked for; emptied when the state changes.
     CUnaskedDialogs& GetUnasked() override { return m_unasked; }
     IStarAgencyDoor* GetStarAgencyDoor() const override;
 
-    uint32_t m_loginTime        = 0;  // written by the login state with its login request
-    uint8_t  m_partnerChallenge = 0;  // the server sent the client into a partner challenge
-    int32_t  m_redirectToHall   = 0;  // while set, every request goes to the hall
-    int32_t  m_heldId           = 0;  // the id asked for while redirecting
-    uint8_t  m_quitRequested    = 0;  // the window was closed while the state was busy
-    void     SetHallPage(int32_t page) { m_hallPage = page; }
-    // The hall's stage scene, kept across the hall's visits and the states it lends it to.
-    CStageScene* GetHallScene() const { return m_hallScene.get(); }
-    void         SetHallScene(std::unique_ptr<CStageScene> scene);
+    uint8_t      m_quitRequested = 0;  // the window was closed while the state was busy
+    CStageScene* GetHallScene() const override { return m_hallScene.get(); }
+    void         SetHallScene(std::unique_ptr<CStageScene> scene) override;
 
-    // The heartbeat's stamp: 0 until the login state sends its login request, and again once
-    // this manager is gone.
-    static void     SetHeartbeatStamp(uint32_t stamp) { s_heartbeatStamp = stamp; }
-    static uint32_t GetHeartbeatStamp() { return s_heartbeatStamp; }
+    void RequestBackground(int32_t id) override;
+    void OpenQuitPrompt() override;
+    bool Screenshot(const std::string& folder, const std::string& extension) override;
+    void SetCaptureMode(uint8_t capture) override;
 
 private:
     void     RemoveRouter();
@@ -134,6 +124,4 @@ private:
     uint64_t                                              m_updates            = 0;
     uint64_t                                              m_invitationFrame    = UINT64_MAX;
     bool                                                  m_invitationsDropped = false;
-
-    static uint32_t s_heartbeatStamp;
 };

@@ -100,9 +100,13 @@ public:
     // The layer-11 notice: one at a time, a new one replaces the old.
     virtual void ShowLayerNotice(const std::string& text) = 0;
     virtual void SetDialogFlag(uint8_t flag)              = 0;
+    // A state has started (a hook: the UI manager does nothing there).
+    virtual void OnDialogDestroyed() = 0;
 
     // Names.
     virtual Ctl2D::ICtlEffect* FindEffect(const std::string& name) const = 0;
+    // Forgets every control and effect by name: a state is going.
+    virtual void               ClearNameMaps() = 0;
     Ctl2D::CCtlEventSink*      FindControlIndexed(const std::string& name, int32_t n) const;
     Ctl2D::CCtlEventSink*      FindControlFormat(const char* format, ...) const
         __attribute__((format(printf, 2, 3)));

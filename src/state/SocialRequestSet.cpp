@@ -9,7 +9,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlStatic.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/notice/BoxAnswer.h"
@@ -20,6 +19,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/LobbyRoomList.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/PackFile.h"
@@ -39,7 +39,7 @@ constexpr int32_t ANSWER_ACCEPT = 3;
 constexpr int32_t ANSWER_REFUSE = 4;
 
 bool MiniGameOpen() {
-    return g_pStateMgr != nullptr && g_pStateMgr->m_miniGameOpen != 0;
+    return IState::States() != nullptr && IState::States()->m_miniGameOpen != 0;
 }
 
 bool ReadCode(CMsg& msg, int32_t& code, const char* what) {
@@ -392,10 +392,10 @@ void CSocialRequestSet::OpenApplyPopMenu() {
 }
 
 void CSocialRequestSet::Leave(int32_t next, int32_t hallCode, bool redirect, int32_t webKind) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = hallCode;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = hallCode;
         if (redirect) {
-            g_pStateMgr->m_redirectToHall = 1;
+            IState::States()->m_redirectToHall = 1;
         }
     }
     if (webKind >= 0 && g_pGameConfig != nullptr) {

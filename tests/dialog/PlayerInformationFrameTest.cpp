@@ -13,7 +13,6 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "IState.h"
 #include "IdleState.h"
 #include "MsgWriter.h"
 #include "PlayerInformationFixture.h"
@@ -29,6 +28,7 @@
 #include "net/NetHandler.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "state/IState.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 // A state for fuzz targets that feed the router: it reads the start of every message it gets.
 
-#include "IState.h"
 #include "net/Msg.h"
+#include "state/IState.h"
 
 class CFuzzReadingState final : public IState {
 public:

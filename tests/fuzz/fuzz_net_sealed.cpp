@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "FuzzReadingState.h"
-#include "IState.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/WireSession.h"
+#include "state/IState.h"
 
 namespace fuzz_net_sealed {
 

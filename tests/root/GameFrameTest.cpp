@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "BackgroundMgr.h"
-#include "IState.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
 #include "StateMgr.h"
@@ -24,6 +23,7 @@
 #include "platform/LogMgr.h"
 #include "platform/RenderDeviceRecording.h"
 #include "platform/UserDirs.h"
+#include "state/IState.h"
 #include "system/InputMgrDInput.h"
 #include "system/RenderSysD3D.h"
 #include "system/WindowWnd.h"

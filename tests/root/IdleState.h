@@ -3,7 +3,7 @@
 // A state that does nothing: where a test's switch of states lands when the test only looks at
 // the state it leaves.
 
-#include "IState.h"
+#include "state/IState.h"
 
 class CIdleState : public IState {
 public:

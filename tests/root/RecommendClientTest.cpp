@@ -1,4 +1,4 @@
-#include "RecommendClient.h"
+#include "gamedata/player/RecommendClient.h"
 
 #include <gtest/gtest.h>
 

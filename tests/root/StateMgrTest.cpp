@@ -30,6 +30,21 @@ TEST_F(StateMgrTest, SwitchBuildsTheNewStateBeforeTheOldOneLeaves) {
     EXPECT_EQ(m_preloader.m_previousGroup, 2);
 }
 
+// The states know the manager only through their base's host: while it lives the host is the
+// manager, its root services reach the root's managers, and once it is gone no base keeps it.
+TEST_F(StateMgrTest, TheStatesReachTheManagerThroughTheirBaseOnlyWhileItLives) {
+    IStateMgrHost* const host = IState::States();
+    ASSERT_EQ(host, m_mgr.get());
+    EXPECT_EQ(CDialogBase::States(), m_mgr.get());
+    host->RequestBackground(STATE_LOGIN);
+    EXPECT_EQ(m_background.GetRequestedId(), STATE_LOGIN);
+    EXPECT_FALSE(host->Screenshot("screensave", ".bmp"));  // no game manager to take it
+
+    m_mgr.reset();
+    EXPECT_EQ(IState::States(), nullptr);
+    EXPECT_EQ(CDialogBase::States(), nullptr);
+}
+
 TEST_F(StateMgrTest, RequestWhileDisconnectedOnlyCleansUpTheInterface) {
     AddState(3);
     m_mgr->RequestState(3);

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "BackgroundMgr.h"
-#include "IState.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "TestSupport.h"
@@ -26,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "system/UIPicPreloader.h"
 
 constexpr uint32_t TEST_WAIT_MS = 5000;

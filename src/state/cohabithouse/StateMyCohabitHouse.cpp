@@ -8,7 +8,6 @@
 #include <string>
 
 #include "2DControl/CtlStatic.h"
-#include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -23,6 +22,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
@@ -99,8 +99,8 @@ int32_t HouseReplayState(const std::string& name) {
 }
 
 CStateMyCohabitHouse::CStateMyCohabitHouse() {
-    if (g_pStateMgr != nullptr) {
-        m_previousState = g_pStateMgr->GetPreviousId();
+    if (IState::States() != nullptr) {
+        m_previousState = IState::States()->GetPreviousId();
     }
     if (g_pHouseRoomData != nullptr) {
         m_potCount = HousePotCount(g_pHouseRoomData->m_info.m_houseType);
@@ -200,15 +200,15 @@ void CStateMyCohabitHouse::Exit() {
     // The dialogs in their order, the state manager's shared pop-up after the event inquiry.
     for (size_t i = 0; i <= static_cast<size_t>(HouseDialog::PlantGame); ++i) {
         m_dialogs[i].reset();
-        if (static_cast<HouseDialog>(i) == HouseDialog::Event && g_pStateMgr != nullptr) {
-            g_pStateMgr->SetPopup(0, nullptr);
+        if (static_cast<HouseDialog>(i) == HouseDialog::Event && IState::States() != nullptr) {
+            IState::States()->SetPopup(0, nullptr);
         }
     }
     StageHouseData().inHouseState = false;  // the next stage is no house's
     // A call pop-up goes with its pictures: left standing, it would show on the next screen
     // as text without its panel.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : HOUSE_UNLOADED_PICTURES) {

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/CoupleRequests.h"
 #include "platform/MrvMath.h"
 #include "state/HouseGarden.h"
+#include "state/IState.h"
 #include "state/RoomChatLink.h"
 #include "state/room/CouplePhoto.h"
 #include "system/TextureMgr.h"

@@ -13,8 +13,6 @@
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlStatic.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/BillboardAnim.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
@@ -46,6 +44,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/SeatBubbles.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
@@ -182,7 +181,8 @@ bool CStateMyCohabitHouse::AnyOpen(std::initializer_list<HouseDialog> slots) con
 // The shared pop-up's requests: the wardrobe on its own, then the first of the others, the
 // ways out through the hall (back, or on to the shops) among them.
 void CStateMyCohabitHouse::ServePopupRequests() {
-    CDialogBase* const popup = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    CDialogBase* const popup =
+        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
     if (asked == nullptr || popup->IsClosed()) {
         return;
@@ -474,11 +474,11 @@ void CStateMyCohabitHouse::CarryOutLeave() {
           HouseDialog::LoveTree, HouseDialog::Rainbow}) {
         OpenDialog(slot, nullptr);
     }
-    if (m_notifyBackground != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_notifyBackground != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
     m_leaving = 0;
 }

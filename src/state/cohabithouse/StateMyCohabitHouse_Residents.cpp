@@ -17,7 +17,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
@@ -41,6 +40,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "state/HeadOverlays.h"
+#include "state/IState.h"
 #include "state/RoomWalk.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
@@ -1383,8 +1383,8 @@ void CStateMyCohabitHouse::OnHouseStyleChanged(CMsg& /*msg*/) {
 // it; the house goes once the server has answered.
 void CStateMyCohabitHouse::RequestLeave(int32_t code) {
     m_leaveCode = code;
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = code;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = code;
     }
     SendHouseEmpty(MSG_HOUSE_LEAVE);
     if (UI() != nullptr) {
@@ -1410,8 +1410,8 @@ void CStateMyCohabitHouse::OnLeaveHouseReply(CMsg& msg) {
     if (msg.IsBad() || result != 0 || m_leaving != 0) {
         return;
     }
-    const int32_t code     = g_pStateMgr != nullptr ? g_pStateMgr->m_hallAction : m_leaveCode;
-    int32_t       next     = -1;
+    const int32_t code = IState::States() != nullptr ? IState::States()->m_hallAction : m_leaveCode;
+    int32_t       next = -1;
     bool          redirect = false;
     switch (code) {
         case 12:
@@ -1443,8 +1443,8 @@ void CStateMyCohabitHouse::OnLeaveHouseReply(CMsg& msg) {
         UI()->SetMessageString("");
         UI()->FadeOut(HOUSE_FADE_MS);
     }
-    if (redirect && g_pStateMgr != nullptr) {
-        g_pStateMgr->m_redirectToHall = 1;
+    if (redirect && IState::States() != nullptr) {
+        IState::States()->m_redirectToHall = 1;
     }
     m_nextState = next;
     m_leaving   = 1;

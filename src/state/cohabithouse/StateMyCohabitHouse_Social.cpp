@@ -14,7 +14,6 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEditText.h"
-#include "StateMgr.h"
 #include "dialog/notice/BoxAnswer.h"
 #include "dialog/rainbow/RainbowDlg.h"
 #include "gamedata/CodeText.h"
@@ -28,6 +27,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/LobbyRoomList.h"
 #include "state/cohabithouse/StateMyCohabitHouse.h"
 #include "state/cohabithouse/StateMyCohabitHouse_local.h"
@@ -55,7 +55,7 @@ const char* DissolveText(std::span<const CodeText> table, int32_t code) {
 }
 
 bool SocialMiniGameOpen() {
-    return g_pStateMgr != nullptr && g_pStateMgr->m_miniGameOpen != 0;
+    return IState::States() != nullptr && IState::States()->m_miniGameOpen != 0;
 }
 
 // The four relation replies share their texts with every social screen.

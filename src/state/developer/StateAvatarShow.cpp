@@ -6,12 +6,12 @@
 
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
-#include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/IUIHost.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/DiskFile.h"
@@ -197,8 +197,8 @@ void CStateAvatarShow::MainStep() {
 }
 
 void CStateAvatarShow::Exit() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(kViewerMenuState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(kViewerMenuState);
     }
     DropAvatar();
     RestoreCamera();

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "IState.h"
+#include "state/IState.h"
 
 #include "platform/MrvMath.h"
 #include "platform/RenderDevice.h"

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "StateMgr.h"
 #include "dialog/IUIHost.h"
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
 
@@ -76,7 +76,8 @@ void CStateDebugMenu::MainStep() {
     // The scene entry, and a state the table does not hold, open nothing: the menu stays
     // instead of leaving a screen without a state.
     const int32_t target = TargetOf(m_selection);
-    if (target == 0 || (g_pStateMgr != nullptr && !g_pStateMgr->IsStateAvailable(target))) {
+    if (target == 0 ||
+        (IState::States() != nullptr && !IState::States()->IsStateAvailable(target))) {
         MRV_LOG_INFO("developer menu entry %d opens nothing", m_selection);
         return;
     }
@@ -87,9 +88,9 @@ void CStateDebugMenu::MainStep() {
 void CStateDebugMenu::Exit() {
     // Only for Enter, and once: the state manager runs the exit step again as it switches,
     // and a menu left for another reason opens nothing.
-    if (!m_entered || m_requested || g_pStateMgr == nullptr) {
+    if (!m_entered || m_requested || IState::States() == nullptr) {
         return;
     }
     m_requested = true;
-    g_pStateMgr->RequestState(TargetOf(m_selection));
+    IState::States()->RequestState(TargetOf(m_selection));
 }

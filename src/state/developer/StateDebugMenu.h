@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "IState.h"
+#include "state/IState.h"
 
 namespace Ctl2D {
 class CCtlWindow;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "note/NoteBoard.h"
 #include "note/NoteSoundOutput.h"
+#include "state/IState.h"
 
 class ILocalTime;
 namespace Ctl2D {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "IState.h"
+#include "state/IState.h"
 
 class CCamera;
 class CFreeCamera;

@@ -14,7 +14,6 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/UIPicFolder.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -32,6 +31,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/PlayerPanel.h"
 #include "state/familycenter/StateFamilyCenter_local.h"
@@ -308,8 +308,8 @@ void CStateFamilyCenter::BindControls() {
 }
 
 void CStateFamilyCenter::Initialize() {
-    if (g_pStateMgr != nullptr && g_pFamilyMgr != nullptr) {
-        const int32_t previous = g_pStateMgr->GetPreviousId();
+    if (IState::States() != nullptr && g_pFamilyMgr != nullptr) {
+        const int32_t previous = IState::States()->GetPreviousId();
         if (previous == STATE_FAMILY_ROOM) {
             m_tab = g_pFamilyMgr->m_tabAfterRoom;
         } else if (previous == STATE_FAMILY_SHOP) {
@@ -464,8 +464,8 @@ void CStateFamilyCenter::OnTransitionEnd(Ctl2D::ICtlEffect* effect) {
 // --- leaving -------------------------------------------------------------------------------------
 
 void CStateFamilyCenter::OnEscape() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = HALL_CODE_RETURN;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = HALL_CODE_RETURN;
     }
     StartLeave(STATE_COMMUNITY_HALL, true);
 }
@@ -492,10 +492,10 @@ void CStateFamilyCenter::StartLeave(int32_t next, bool background) {
 }
 
 void CStateFamilyCenter::RequestNextState() {
-    if (m_switchRequested != 0 || g_pStateMgr == nullptr) {
+    if (m_switchRequested != 0 || IState::States() == nullptr) {
         return;
     }
-    if (g_pStateMgr->RequestWayOut(m_nextState, m_backgroundLeave != 0)) {
+    if (IState::States()->RequestWayOut(m_nextState, m_backgroundLeave != 0)) {
         m_switchRequested = 1;
         return;
     }
@@ -514,9 +514,9 @@ void CStateFamilyCenter::LeaveForSocial(const SocialLeave& way) {
 }
 
 void CStateFamilyCenter::EnterSharedHouse() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction     = HALL_CODE_HOUSE;
-        g_pStateMgr->m_redirectToHall = 1;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction     = HALL_CODE_HOUSE;
+        IState::States()->m_redirectToHall = 1;
     }
     if (UI() != nullptr) {
         UI()->FadeOut(1000);
@@ -630,7 +630,7 @@ void CStateFamilyCenter::Exit() {
         }
     }
     // The call pop-up goes with its pictures; slot 1 is the quit prompt's.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
 }

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "net/Msg.h"
+#include "state/IState.h"
 #include "state/SocialRequestSet.h"
 
 class CDialogBase;

@@ -13,7 +13,6 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/UIPicFolder.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -33,6 +32,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/PlayerPanel.h"
 #include "state/familyroom/StateFamilyRoom_local.h"
 #include "system/PackFile.h"
@@ -386,10 +386,10 @@ void CStateFamilyRoom::StartLeave(int32_t next) {
 }
 
 void CStateFamilyRoom::RequestNextState() {
-    if (m_switchRequested != 0 || g_pStateMgr == nullptr) {
+    if (m_switchRequested != 0 || IState::States() == nullptr) {
         return;
     }
-    if (g_pStateMgr->RequestWayOut(m_nextState, m_requestBg != 0)) {
+    if (IState::States()->RequestWayOut(m_nextState, m_requestBg != 0)) {
         m_switchRequested = 1;
         return;
     }
@@ -411,8 +411,8 @@ void CStateFamilyRoom::OnEscape() {
             dialog->Cancel();
         }
     }
-    if (g_pStateMgr != nullptr && m_leaving == 0) {
-        g_pStateMgr->m_hallAction = ROOM_HALL_CODE_RETURN;
+    if (IState::States() != nullptr && m_leaving == 0) {
+        IState::States()->m_hallAction = ROOM_HALL_CODE_RETURN;
     }
     StartLeave(STATE_COMMUNITY_HALL);
 }
@@ -445,9 +445,9 @@ void CStateFamilyRoom::LeaveForSocial(const SocialLeave& way) {
 }
 
 void CStateFamilyRoom::EnterSharedHouse() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction     = ROOM_HALL_CODE_HOUSE;
-        g_pStateMgr->m_redirectToHall = 1;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction     = ROOM_HALL_CODE_HOUSE;
+        IState::States()->m_redirectToHall = 1;
     }
     StartLeave(STATE_COHABIT_HOUSE);
 }
@@ -595,8 +595,8 @@ void CStateFamilyRoom::Exit() {
         }
     }
     // The call pop-up goes with its pictures; slot 1 is the quit prompt's.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
 }
 

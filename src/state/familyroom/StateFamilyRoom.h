@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/family/FamilyMgr.h"
 #include "net/Msg.h"
+#include "state/IState.h"
 #include "state/RoomChatLink.h"
 #include "state/SocialRequestSet.h"
 

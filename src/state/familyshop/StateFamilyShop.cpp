@@ -16,8 +16,6 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/UIPicFolder.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
@@ -29,6 +27,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "state/familyshop/StateFamilyShop_local.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
@@ -290,8 +289,8 @@ void CStateFamilyShop::Exit() {
         }
     }
     // The call pop-up goes with its pictures; slot 1 is the quit prompt's.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
         g_pUIPicMgr->UnloadPics(SHOP_PIC_FOLDERS[SHOP_CALL_PICTURES]);
@@ -355,10 +354,10 @@ void CStateFamilyShop::OnTransitionDone(Ctl2D::ICtlEffect* /*effect*/) {
         return;
     }
     // Three transitions end; the request goes once.
-    if (m_requested != 0 || g_pStateMgr == nullptr) {
+    if (m_requested != 0 || IState::States() == nullptr) {
         return;
     }
-    if (g_pStateMgr->RequestWayOut(m_nextState, false)) {
+    if (IState::States()->RequestWayOut(m_nextState, false)) {
         m_requested = 1;
         return;
     }
@@ -372,8 +371,8 @@ void CStateFamilyShop::OnLeaveClick() {
     for (const char* name : {"WinSawPre", "WinPay", "WinFamMessage"}) {
         hall::Show(name, false);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = HALL_BACK_CODE;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = HALL_BACK_CODE;
     }
     StartLeave(STATE_COMMUNITY_HALL);
 }
@@ -401,9 +400,9 @@ void CStateFamilyShop::LeaveForSocial(const SocialLeave& way) {
 }
 
 void CStateFamilyShop::EnterSharedHouse() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction     = HALL_HOUSE_CODE;
-        g_pStateMgr->m_redirectToHall = 1;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction     = HALL_HOUSE_CODE;
+        IState::States()->m_redirectToHall = 1;
     }
     StartLeave(STATE_COHABIT_HOUSE);
 }

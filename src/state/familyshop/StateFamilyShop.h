@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/family/FamilyMgr.h"
+#include "state/IState.h"
 #include "state/SocialRequestSet.h"
 
 class CDialogBase;

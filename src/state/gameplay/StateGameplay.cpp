@@ -8,8 +8,6 @@
 #include <cstdio>
 
 #include "2DControl/CtlProgressBar.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/ChatListView.h"
@@ -38,6 +36,7 @@
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Effects.h"
@@ -315,11 +314,9 @@ void CStateGameplay::Request(int32_t id) {
         m_request(id);
         return;
     }
-    if (g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(id);
-    }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(id);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestBackground(id);
+        IState::States()->RequestState(id);
     }
 }
 

@@ -22,16 +22,16 @@
 #include <thread>
 #include <vector>
 
-#include "IState.h"
-#include "net/Msg.h"
-#include "system/TextureMgr.h"
 #include "avatar/BillboardAnim.h"
+#include "net/Msg.h"
+#include "state/HeartDisplay.h"
+#include "state/IState.h"
+#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Lover.h"
-#include "state/HeartDisplay.h"
-#include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay_Reveal.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/TextureMgr.h"
 
 class CNewNote;
 class CJudgeScript;

@@ -8,7 +8,6 @@
 #include "state/gameplay/StateGameplay_local.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 
-#include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/MotionLib.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
@@ -21,6 +20,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/ModelNode.h"
@@ -121,7 +121,7 @@ void CStateGameplay::Exit() {
     }
 
     if (g_pUIPicMgr != nullptr) {
-        const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
+        const int32_t next = IState::States() != nullptr ? IState::States()->GetRequestedId() : 0;
         try {
             for (const std::string& folder : m_folders) {
                 // The room keeps the arrows.

@@ -6,13 +6,13 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
 
-#include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/room/SongListMgr.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "system/UIPicMgr.h"
@@ -117,7 +117,8 @@ void CStateGameplay::LoadPics() {
     }
     m_folders.insert(m_folders.end(), {"Statis\\ValentineSendDlg\\", "Statis\\Public\\",
                                        "PlayingExp\\"});
-    const bool fromRoom = g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == STATE_ROOM;
+    const bool fromRoom =
+        IState::States() != nullptr && IState::States()->GetPreviousId() == STATE_ROOM;
     if (!fromRoom) {
         m_folders.emplace_back("arrow\\");
     }

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "MrvGameMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
@@ -75,7 +74,7 @@ std::unique_ptr<CCamera> LoadTrackCamera(const char* name) {
 }
 
 bool SaveScreenPhoto() {
-    if (g_pGameMgr == nullptr) {
+    if (IState::States() == nullptr) {
         return false;
     }
     const std::filesystem::path folder = UserDirPath(UserDir::Data) / "screensave";
@@ -85,7 +84,7 @@ bool SaveScreenPhoto() {
         MRV_LOG_ERROR("no couple photo: cannot make %s", folder.string().c_str());
         return false;
     }
-    return g_pGameMgr->Screenshot("screensave", ".bmp");
+    return IState::States()->Screenshot("screensave", ".bmp");
 }
 
 }  // namespace

@@ -9,8 +9,6 @@
 #include <bit>
 #include <cstdio>
 
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticDlg_KX.h"
@@ -29,6 +27,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
@@ -117,11 +116,9 @@ void CStateGamePlay_KX::LeaveTo(int32_t state) {
         m_hooks.request(state);
         return;
     }
-    if (g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(state);
-    }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(state);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestBackground(state);
+        IState::States()->RequestState(state);
     }
 }
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/activity/ActPrizeMgr.h"
+#include "state/IState.h"
 #include "state/gameplay_kx/StateGamePlay_KX_local.h"
 #include "system/TextureMgr.h"
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "2DControl/CtlSprite.h"
-#include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "avatar/WingFlyEffect.h"
@@ -23,6 +22,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/UIPicMgr.h"
@@ -184,7 +184,7 @@ void CStateGameplayMatch::Label(const char* name, const std::string& text) const
 }
 
 void CStateGameplayMatch::LoadPics() {
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : -1;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : -1;
     AddLoadingPicture("Loading_" + std::to_string(m_loadingPicture) + ".png");
     DrawLoadingPicture(0, 1, 4);
     if (g_pUIPicMgr == nullptr) {

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "dialog/statis/StatisticStageDlg.h"
 #include "net/Msg.h"
+#include "state/IState.h"
 #include "state/ReplayView.h"
 #include "state/gameplay/StateGameplay_Chat.h"
 #include "state/gameplay/StateGameplay_Dancers.h"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
@@ -14,6 +13,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
@@ -573,8 +573,8 @@ void CStateGameplayMatch::StepClosingFade() {
     m_nextRequested = true;
     if (m_svc.request) {
         m_svc.request(m_nextState);
-    } else if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    } else if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlWindow.h"
-#include "StateMgr.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "avatar/WingFlyEffect.h"
@@ -21,6 +20,7 @@
 #include "note/NoteBoard.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
@@ -282,8 +282,8 @@ bool CStateGameplayMatch::StepResultDialog() {
     m_nextRequested = true;
     if (m_svc.request) {
         m_svc.request(next);
-    } else if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(next);
+    } else if (IState::States() != nullptr) {
+        IState::States()->RequestState(next);
     }
     return true;
 }
@@ -337,8 +337,8 @@ void CStateGameplayMatch::OnPlayerLeft(CMsg& msg) {
     if (seat == m_room.ownSeat) {
         if (m_svc.request) {
             m_svc.request(END_STATE_WEB);
-        } else if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(END_STATE_WEB);
+        } else if (IState::States() != nullptr) {
+            IState::States()->RequestState(END_STATE_WEB);
         }
     }
     if (m_replay) {
@@ -580,7 +580,7 @@ void CStateGameplayMatch::StepStageFade() {
     m_nextRequested = true;
     if (m_svc.request) {
         m_svc.request(END_STATE_WEB);
-    } else if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(END_STATE_WEB);
+    } else if (IState::States() != nullptr) {
+        IState::States()->RequestState(END_STATE_WEB);
     }
 }

@@ -4,8 +4,6 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/UIPicFolder.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/lobby/BossNoticeDlg.h"
@@ -23,6 +21,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/SettingsStore.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/CameraMgr.h"
 #include "system/LightNode.h"
@@ -53,7 +52,7 @@ uint32_t HallNow() {
 }
 
 int32_t PreviousState() {
-    return g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    return IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
 }
 
 bool IsSquareArrival(uint32_t code) {
@@ -83,8 +82,8 @@ void CStateCommunityHall::OpenDialog(HallDialog slot, std::unique_ptr<CDialogBas
 
 void CStateCommunityHall::SetPage(int32_t page) {
     m_page = page;
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetHallPage(page);
+    if (IState::States() != nullptr) {
+        IState::States()->SetHallPage(page);
     }
 }
 
@@ -101,7 +100,7 @@ void CStateCommunityHall::LoadPics() {
 
 void CStateCommunityHall::Initialize() {
     const int32_t previous = PreviousState();
-    int32_t&      code     = g_pStateMgr->m_hallAction;
+    int32_t&      code     = IState::States()->m_hallAction;
     if (previous == 10 || previous == 13) {
         code = 14;
     }
@@ -138,13 +137,13 @@ void CStateCommunityHall::Initialize() {
     ResetCurrentPack();
 
     // The scene: the state manager keeps it across visits; the first visit builds it.
-    if (g_pStateMgr->GetHallScene() == nullptr) {
-        g_pStateMgr->SetHallScene(std::make_unique<CStageScene>(HALL_SCENE_ID));
+    if (IState::States()->GetHallScene() == nullptr) {
+        IState::States()->SetHallScene(std::make_unique<CStageScene>(HALL_SCENE_ID));
     }
-    m_scene = g_pStateMgr->GetHallScene();
+    m_scene = IState::States()->GetHallScene();
     if (g_pGameConfig != nullptr) {
         if (const int32_t replay = HallLauncherReplayState(*g_pGameConfig); replay != 0) {
-            g_pStateMgr->RequestState(replay);
+            IState::States()->RequestState(replay);
         }
     }
     if (previous == 2) {
@@ -299,11 +298,14 @@ void CStateCommunityHall::EnterLobbyPage() {
         // unasked; coming back to the page within a visit does not. The limited channel keeps a
         // held one.
         if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
-            ShowUnasked([]() -> std::weak_ptr<CDialogBase*> {
-                const CDialogBase* const hub =
-                    OpenActivityHub() ? g_pStateMgr->GetPopup(CActiveDegreeDlg::HUB_SLOT) : nullptr;
-                return hub != nullptr ? hub->GetLife() : std::weak_ptr<CDialogBase*>();
-            }, CUnaskedDialogs::Over::AnyBox);
+            ShowUnasked(
+                []() -> std::weak_ptr<CDialogBase*> {
+                    const CDialogBase* const hub =
+                        OpenActivityHub() ? IState::States()->GetPopup(CActiveDegreeDlg::HUB_SLOT)
+                                          : nullptr;
+                    return hub != nullptr ? hub->GetLife() : std::weak_ptr<CDialogBase*>();
+                },
+                CUnaskedDialogs::Over::AnyBox);
         }
     }
     m_firstLobbyEntry = 0;
@@ -338,8 +340,8 @@ void CStateCommunityHall::Exit() {
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->m_stopAtTrackEnd = 0;
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = 0;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = 0;
     }
     ResetExitCamera();
     for (auto& dialog : m_dialogs) {
@@ -353,8 +355,8 @@ void CStateCommunityHall::Exit() {
         m_light->GetParent()->RemoveChild(m_light.get());
     }
     // The call pop-up goes with its pictures, as in the houses.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pUIPicMgr != nullptr) {
         for (const char* folder : {"FangGuaJiDlg\\", "VevivCallDlg\\", "Baby\\"}) {
@@ -445,7 +447,8 @@ void CStateCommunityHall::MainStep() {
     // is told so here; the notice clears the room record's flags as it opens.
     if (g_pRoomData != nullptr &&
         (g_pRoomData->m_idleCheckFailed != 0 || g_pRoomData->m_houseClosedNotice != 0) &&
-        g_pStateMgr != nullptr && g_pStateMgr->GetPopup(CFangGuaJiDlg::POPUP_SLOT) == nullptr) {
+        IState::States() != nullptr &&
+        IState::States()->GetPopup(CFangGuaJiDlg::POPUP_SLOT) == nullptr) {
         OpenAntiIdleCheck();
     }
     RunLeaveStep();
@@ -520,7 +523,7 @@ void CStateCommunityHall::RunArrival() {
     RunAreaTransition();
     m_transitionRunning       = 0;
     m_transitionStep          = 0;
-    g_pStateMgr->m_hallAction = 0;
+    IState::States()->m_hallAction = 0;
     ++m_scene->m_walkStep;
 }
 
@@ -537,7 +540,7 @@ void CStateCommunityHall::RunLeaveStep() {
         return;
     }
     // The room state is asked for even before it exists: the server has seated the player.
-    if (!g_pStateMgr->IsStateAvailable(m_nextState) && m_nextState != STATE_ROOM) {
+    if (!IState::States()->IsStateAvailable(m_nextState) && m_nextState != STATE_ROOM) {
         // A way out to a state the table does not hold leaves the player where the walk ended.
         MRV_LOG_INFO("the hall's way to state %d is not in the state table; the hall stays",
                      m_nextState);
@@ -559,12 +562,12 @@ void CStateCommunityHall::RunLeaveStep() {
     // for before the leave goes out: a server may close the link as soon as the leave arrives,
     // and a request made after that would be dropped.
     m_leaveSent = 1;
-    if (m_leaveFlag != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_leaveFlag != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    const int32_t code = g_pStateMgr->m_hallAction;
+    const int32_t code = IState::States()->m_hallAction;
     if (code != 41 && code != 42) {
-        g_pStateMgr->RequestState(m_nextState);
+        IState::States()->RequestState(m_nextState);
     }
     if (m_nextState == STATE_LOBBY_SEL) {
         hall::SendEmpty(MSG_SERVER_LEAVE);
@@ -628,12 +631,12 @@ void CStateCommunityHall::HouseAreaHandling(bool checkFlag) {
 }
 
 void CStateCommunityHall::RunAreaTransition() {
-    const auto c = static_cast<uint32_t>(g_pStateMgr->m_hallAction);
+    const auto c = static_cast<uint32_t>(IState::States()->m_hallAction);
     if (c > 0 && c < 8) {
         SetPage(static_cast<int32_t>(c) - 1);
     }
-    if (g_pStateMgr->m_redirectToHall != 0) {
-        g_pStateMgr->m_redirectToHall = 0;
+    if (IState::States()->m_redirectToHall != 0) {
+        IState::States()->m_redirectToHall = 0;
         const bool noFade =
             c == 16 || c == 18 || c == 23 || c == 27 || c == 28 || c == 32 || c == 38 || c == 43;
         if (!noFade) {
@@ -646,10 +649,10 @@ void CStateCommunityHall::RunAreaTransition() {
             // current state does nothing): it is asked for again, now without the flag. A walk
             // that ends before that request keeps the way the hall chose.
             hall::Box(0, "");
-            if (g_pStateMgr->m_heldId != 0) {
-                m_nextState = g_pStateMgr->m_heldId;
+            if (IState::States()->m_heldId != 0) {
+                m_nextState = IState::States()->m_heldId;
             }
-            g_pStateMgr->m_heldId = 0;
+            IState::States()->m_heldId = 0;
             m_leaveSent           = 0;
             Leave();
             return;

@@ -19,12 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/pet/PetSpeechCycle.h"
 #include "gamedata/activity/RightsGame.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/social/CoupleRequests.h"
+#include "state/IState.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnivalChain.h"
 #include "dialog/lobby/OptionDlg.h"
@@ -21,6 +20,7 @@
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
@@ -66,12 +66,12 @@ constexpr CameraStart HALL_CAMERA_STARTS[] = {
 };
 
 uint32_t HallCode() {
-    return g_pStateMgr != nullptr ? static_cast<uint32_t>(g_pStateMgr->m_hallAction) : 0;
+    return IState::States() != nullptr ? static_cast<uint32_t>(IState::States()->m_hallAction) : 0;
 }
 
 void SetHallCode(uint32_t code) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = static_cast<int32_t>(code);
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = static_cast<int32_t>(code);
     }
 }
 
@@ -288,8 +288,8 @@ void CStateCommunityHall::LeaveLobbyPage(int32_t next, uint32_t code, bool redir
         m_nextState = next;
         m_leaveFlag = 1;
     }
-    if (redirect && g_pStateMgr != nullptr) {
-        g_pStateMgr->m_redirectToHall = 1;
+    if (redirect && IState::States() != nullptr) {
+        IState::States()->m_redirectToHall = 1;
     }
     SetHallCode(code);
 }
@@ -457,7 +457,8 @@ void CStateCommunityHall::OnHallEffectEnd(Ctl2D::ICtlEffect* effect) {
             }
         }
         const uint32_t code     = HallCode();
-        const bool     redirect = g_pStateMgr != nullptr && g_pStateMgr->m_redirectToHall != 0;
+        const bool     redirect =
+            IState::States() != nullptr && IState::States()->m_redirectToHall != 0;
         if (!redirect && code != 41 && code != 44 && m_scene != nullptr) {
             m_scene->m_walkStep = 8;
         }
@@ -621,7 +622,8 @@ void CStateCommunityHall::OpenLobbyInfoMenu() {
 }
 
 void CStateCommunityHall::OpenPlacesMenu() {
-    const bool lobby = g_pStateMgr != nullptr && g_pStateMgr->m_hallPage == HALL_PAGE_LOBBY;
+    const bool lobby =
+        IState::States() != nullptr && IState::States()->m_hallPage == HALL_PAGE_LOBBY;
     BuildMenu("Apply_Pop_Menu", "Formal_Pop_Menu", "Apply_Pop", lobby ? 0 : -1, HALL_PLACES_MENU);
 }
 
@@ -648,7 +650,7 @@ void CStateCommunityHall::ApplyCamera(float ex, float ey, float ez, float tx, fl
 }
 
 void CStateCommunityHall::SetupAreaCamera() {
-    const int32_t  previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t  previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     const uint32_t code     = HallCode();
     const bool     fromWebLobby =
         previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5;
@@ -693,7 +695,7 @@ void CStateCommunityHall::ResetExitCamera() {
     }
     g_pCameraMgr->ClearCameraLists();
     g_pCameraMgr->UseDefaultCamera();
-    const int32_t entering = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
+    const int32_t entering = IState::States() != nullptr ? IState::States()->GetRequestedId() : 0;
     if (entering == STATE_LOBBY_SEL) {
         ApplyCamera(-146, 572, -599, -62, 358, -200);
     } else if (entering == 23) {
@@ -787,8 +789,8 @@ void CStateCommunityHall::CheckAreaArrival() {
 
 void CStateCommunityHall::CloseLobbyPage() {
     hall::Show("Bubble", false);
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(0, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(0, nullptr);
     }
     for (const HallDialog slot : {HallDialog::RoomCreate,
                                   HallDialog::RoomPassword,

@@ -7,7 +7,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "StateMgr.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/chat/ChatSysMgr.h"
@@ -18,6 +17,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 

@@ -4,18 +4,18 @@
 
 #include <memory>
 
-#include "StateMgr.h"
 #include "dialog/PopupRequests.h"
 #include "dialog/mail/MailDlg.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/EventInquiresDlg.h"
 #include "dialog/refine/RefineDlg.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 
 void CStateCommunityHall::ServeActivityHub() {
-    CDialogBase* const hub   = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    CDialogBase* const hub = IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
     if (asked == nullptr || hub->IsClosed()) {
         return;

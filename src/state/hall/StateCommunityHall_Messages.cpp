@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "2DControl/CtlLabel.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
@@ -15,6 +14,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/PromoterAnswers.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
@@ -236,8 +236,8 @@ void CStateCommunityHall::OnEventAck(CMsg& msg) {
 
 void CStateCommunityHall::OnActiveDegreeClosed() {
     m_lastRoute = "OnActiveDegreeClosed";
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) {
-        g_pStateMgr->GetPopup(0)->MarkClosed();
+    if (IState::States() != nullptr && IState::States()->GetPopup(0) != nullptr) {
+        IState::States()->GetPopup(0)->MarkClosed();
     }
     // The lobby page closes; with no state to go to the leave step requests nothing.
     m_lobbyClosing = 1;

@@ -10,7 +10,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/activity/ActDlg.h"
 #include "dialog/item/ItemDlg.h"
@@ -33,6 +32,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/PlayerTexts.h"
 #include "state/hall/StateCommunityHall.h"
@@ -140,7 +140,7 @@ bool CStateCommunityHall::AnyDialogHoldsPrompt() const {
             return true;
         }
     }
-    return (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) ||
+    return (IState::States() != nullptr && IState::States()->GetPopup(0) != nullptr) ||
            (UI() != nullptr && UI()->GetMessageBox() != nullptr);
 }
 

@@ -17,7 +17,6 @@
 #include "2DControl/CtlEditText.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlStatic.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/baby/BabyInfoDlg.h"
 #include "dialog/cohabit/CohabitInvitDlg.h"
@@ -37,6 +36,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "state/CohabitRequests.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/PackFile.h"
@@ -742,7 +742,7 @@ void CStateCommunityHall::OnCohabitRoomAck(CMsg& msg) {
     if (hall::Short(msg, "the shared-house description")) {
         return;
     }
-    if (code == 0 && g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == 2) {
+    if (code == 0 && IState::States() != nullptr && IState::States()->GetPreviousId() == 2) {
         hall::SendEmpty(MSG_COHABIT_ROOM_REQUEST);
     }
 }

@@ -1,10 +1,10 @@
 // The house television's stand-in: a replay named on the command line is played once the hall
 // is reached, by the replay state of its play kind.
 
-#include "StateMgr.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayFile.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 
 int32_t HallLauncherReplayState(CGameConfig& config) {

@@ -15,7 +15,6 @@
 #include "2DControl/CtlScrollBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
-#include "StateMgr.h"
 #include "dialog/lobby/AddFriendDlg.h"
 #include "dialog/lobby/FriendNoticeDlg.h"
 #include "dialog/lobby/QuickEnterDlg.h"
@@ -32,6 +31,7 @@
 #include "net/MsgIds.h"
 #include "platform/Delegate.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall.h"
 #include "state/hall/StateCommunityHall_local.h"
 

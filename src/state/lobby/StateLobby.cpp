@@ -13,8 +13,6 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/WebRadio.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/activity/ActDlg.h"
@@ -46,6 +44,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
@@ -127,7 +126,7 @@ CStateLobby::~CStateLobby() {
 }
 
 void CStateLobby::LoadPics() {
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (g_pUIPicMgr == nullptr) {
         return;
     }
@@ -324,7 +323,7 @@ void CStateLobby::Initialize() {
         UI()->EnableScreen(false);
     }
     LobbySound(SOUND_ENTER);
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (g_pSoundMgr != nullptr && (previous == 6 || previous == 10 || previous == 14)) {
         g_pSoundMgr->SetChangeTrack(true);
     }
@@ -350,7 +349,7 @@ void CStateLobby::Exit() {
         g_pMailCache->Clear();
     }
     m_chat.Unbind();
-    const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetRequestedId() : 0;
+    const int32_t next = IState::States() != nullptr ? IState::States()->GetRequestedId() : 0;
     if (g_pUIPicMgr != nullptr && next != STATE_LOBBY_SEL) {
         g_pUIPicMgr->UnloadPics(PICTURES);
     }
@@ -373,11 +372,9 @@ void CStateLobby::MainStep() {
     if (m_leave != 0 && UI() != nullptr &&
         (UI()->IsFadeDone() || !UI()->IsFading())) {
         CloseDialogs();
-        if (g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(m_nextState);
-        }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(m_nextState);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestBackground(m_nextState);
+            IState::States()->RequestState(m_nextState);
         }
     }
 }

@@ -16,9 +16,9 @@
 #include <set>
 #include <string>
 
-#include "IState.h"
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/social/CoupleRequests.h"
+#include "state/IState.h"
 #include "state/LobbyRoomList.h"
 #include "state/PlayerTexts.h"
 #include "state/RoomChatLink.h"

@@ -10,9 +10,6 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
-#include "SysRoot.h"
 #include "dialog/IUIHost.h"
 #include "dialog/notice/JuZhenKaDlg.h"
 #include "dialog/notice/LingPaiDlg.h"
@@ -34,6 +31,7 @@
 #include "platform/MrvException.h"
 #include "platform/UserDirs.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/PackFile.h"
 #include "system/Resource.h"
 #include "system/SceneMgr.h"
@@ -68,8 +66,8 @@ bool LoginMessageIsShort(const CMsg& msg, const char* what) {
 }  // namespace
 
 CStateLogin::CStateLogin() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_partnerChallenge = 0;  // a new login forgets the match to return to
+    if (IState::States() != nullptr) {
+        IState::States()->m_partnerChallenge = 0;  // a new login forgets the match to return to
     }
     if (g_pFriendAddedQueue != nullptr) {
         g_pFriendAddedQueue->Clear();  // names of an earlier login are not shown
@@ -175,7 +173,7 @@ void CStateLogin::Initialize() {
     BindControls();
 
     const bool fromServerSelection =
-        g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == STATE_LOBBY_SEL;
+        IState::States() != nullptr && IState::States()->GetPreviousId() == STATE_LOBBY_SEL;
     if (!fromServerSelection && g_pSoundMgr != nullptr) {
         g_pSoundMgr->SetMusicStopped(false);
         g_pSoundMgr->SetChangeTrack(true);
@@ -298,7 +296,9 @@ void CStateLogin::OnEditEnter(Ctl2D::CCtlEventSink* /*sender*/) {
 void CStateLogin::OnQuitClick(int32_t /*code*/, Ctl2D::CCtlEventSink* /*sender*/,
                               uint32_t /*point*/) {
     // The same prompt as closing the window: OK ends the client, Cancel closes it.
-    CSysRoot::OpenQuitPrompt();
+    if (IState::States() != nullptr) {
+        IState::States()->OpenQuitPrompt();
+    }
 }
 
 void CStateLogin::ResetConnection() {
@@ -400,11 +400,9 @@ void CStateLogin::MainStep() {
     if (m_leave != 0 && UI() != nullptr &&
         (UI()->IsFadeDone() || !UI()->IsFading())) {
         m_leave = 0;
-        if (g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(m_nextState);
-        }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(m_nextState);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestBackground(m_nextState);
+            IState::States()->RequestState(m_nextState);
         }
         UI()->EnableScreen(false);
     }
@@ -479,8 +477,8 @@ void CStateLogin::SendLoginRequest() {
     m_attempt    = 0;
     m_loginTimer = TIMER_STOPPED;
     net->SetLoginPhase(false);
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_loginTime = LoginNow();
+    if (IState::States() != nullptr) {
+        IState::States()->m_loginTime = LoginNow();
     }
 }
 
@@ -550,7 +548,7 @@ void CStateLogin::OnLoginReply(CMsg& msg) {
     }
     WriteAccountFile();
     const uint32_t now = LoginNow();
-    CStateMgr::SetHeartbeatStamp(now == 0 ? 1 : now);
+    IStateMgrHost::SetHeartbeatStamp(now == 0 ? 1 : now);
 }
 
 void CStateLogin::OnTokenAsk() {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "IState.h"
+#include "state/IState.h"
 #include "world/EffectEmitter.h"
 
 class CDialogBase;

@@ -16,8 +16,6 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -51,6 +49,7 @@
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/matchlobby/StateMatchLobby_local.h"
 #include "system/PackFile.h"
@@ -337,8 +336,8 @@ void CStateMatchLobby::Initialize() {
         }
         Show("partnermode", true);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_partnerChallenge = 0;
+    if (IState::States() != nullptr) {
+        IState::States()->m_partnerChallenge = 0;
     }
     if (UI() != nullptr) {
         UI()->CloseMessageBox();
@@ -427,11 +426,9 @@ void CStateMatchLobby::RequestNext() {
     if (m_nextState < 0) {
         return;
     }
-    if (g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
-    }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
+        IState::States()->RequestState(m_nextState);
     }
 }
 

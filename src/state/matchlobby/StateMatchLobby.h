@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/pet/PetNotices.h"
+#include "state/IState.h"
 #include "state/LobbyRoomList.h"
 
 class CMsg;

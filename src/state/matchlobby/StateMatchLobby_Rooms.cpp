@@ -8,7 +8,6 @@
 
 #include "2DControl/CtlEventSink.h"
 #include "2DControl/CtlLabel.h"
-#include "StateMgr.h"
 #include "dialog/partner/PartnerInfoDlg.h"
 #include "dialog/playerinfo/PlayerInformationDlg.h"
 #include "gamedata/room/RoomData.h"
@@ -16,6 +15,7 @@
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "state/matchlobby/StateMatchLobby.h"
 #include "state/matchlobby/StateMatchLobby_local.h"
 

@@ -12,8 +12,6 @@
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/UIPicFolder.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/MotionLib.h"
 #include "avatar/RoomAvatar.h"
@@ -41,6 +39,7 @@
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/matchroom/StateMatchRoom_local.h"
 #include "system/Camera.h"
@@ -151,7 +150,7 @@ void CStateMatchRoom::LoadPics() {
     if (g_pUIPicMgr == nullptr) {
         return;
     }
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     for (const char* folder : MATCH_ROOM_PICTURES) {
         if (previous == STATE_PLAY && std::string(folder) == ARROW_PICTURES) {
             continue;
@@ -212,7 +211,7 @@ void CStateMatchRoom::Initialize() {
     for (int32_t seat = 0; seat < PLAY_SEATS; ++seat) {
         PlaceAtRecord(seat);
     }
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (previous != STATE_WEB) {
         PlaySound(SOUND_ENTER);
     }
@@ -441,8 +440,8 @@ void CStateMatchRoom::Exit() {
     if (UI() != nullptr) {
         UI()->HidePopMenu();
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     m_portraits.Release();
     if (g_pUIPicMgr != nullptr) {
@@ -463,11 +462,11 @@ void CStateMatchRoom::CarryOutLeave() {
         return;
     }
     CloseDialogs();
-    if (m_notifyBackground != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_notifyBackground != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/pet/PetNotices.h"
 #include "platform/MrvMath.h"
+#include "state/IState.h"
 #include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"
 #include "state/room/StateRoom.h"

@@ -10,7 +10,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
-#include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -35,6 +34,7 @@
 #include "platform/LocalTime.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/myhouse/StateMyHouse_local.h"
 #include "system/Camera.h"
@@ -121,8 +121,8 @@ int32_t MyHouseReplayState(const std::string& name) {
 }
 
 CStateMyHouse::CStateMyHouse() {
-    if (g_pStateMgr != nullptr) {
-        m_previousState = g_pStateMgr->GetPreviousId();
+    if (IState::States() != nullptr) {
+        m_previousState = IState::States()->GetPreviousId();
     }
     const int32_t picture = static_cast<int32_t>(static_cast<uint32_t>(CrtRand()) % 4u) + 1;
     SetCurrentPack("Datas\\Loading.bin");
@@ -406,8 +406,8 @@ void CStateMyHouse::Exit() {
           MyHouseDialog::Tv, MyHouseDialog::PetInfo}) {
         OpenDialog(slot, nullptr);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(0, nullptr);  // the activity hub
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(0, nullptr);  // the activity hub
     }
     for (auto& dialog : m_dialogs) {
         dialog.reset();
@@ -420,8 +420,8 @@ void CStateMyHouse::Exit() {
             }
         }
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CStateMgr::POPUP_SLOTS - 1, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(IStateMgrHost::POPUP_SLOTS - 1, nullptr);
     }
     if (g_pGrowSysData != nullptr) {
         g_pGrowSysData->m_inHouse = 0;

@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnieDlg.h"
+#include "state/IState.h"
 #include "state/SocialRequestSet.h"
 #include "system/TextureMgr.h"
 

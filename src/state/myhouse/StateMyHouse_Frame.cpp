@@ -11,8 +11,6 @@
 #include <utility>
 
 #include "2DControl/CtlStatic.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -40,6 +38,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/myhouse/StateMyHouse.h"
@@ -160,8 +159,8 @@ void CStateMyHouse::LeaveForHall(int32_t hallCode) {
     hall::Restart(hall::FindEffect("tranwin12"));
     hall::Restart(hall::FindEffect("tranwin22"));
     hall::Box(0, "");
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = hallCode;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = hallCode;
     }
     StartFadeOut(MY_HOUSE_TO_HALL);
 }
@@ -207,11 +206,11 @@ void CStateMyHouse::CarryOutLeave() {
     }
     OpenDialog(MyHouseDialog::Refine, nullptr);
     OpenDialog(MyHouseDialog::Treasure, nullptr);
-    if (m_toBackground != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_toBackground != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
     ++m_switchRequests;
     m_leaving = 0;
@@ -223,7 +222,7 @@ void CStateMyHouse::CarryOutLeave() {
 // the ways out through the hall (back, or on to the shops), the garden's menu and the event
 // inquiry that the hub's match button asks for.
 void CStateMyHouse::ServeActivityHub() {
-    CDialogBase* const hub   = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    CDialogBase* const hub = IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(hub);
     if (asked == nullptr || hub->IsClosed()) {
         return;

@@ -8,7 +8,6 @@
 
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlEventSink.h"
-#include "StateMgr.h"
 #include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/GameConfig.h"
@@ -24,6 +23,7 @@
 #include "platform/LogMgr.h"
 #include "platform/VideoWriter.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
@@ -246,12 +246,12 @@ void CStateReplay::Leave() {
         return;
     }
     m_left      = true;
-    m_nextState = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    m_nextState = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (m_nextState <= 0) {
         m_nextState = STATE_COMMUNITY_HALL;
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
 }
 

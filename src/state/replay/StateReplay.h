@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "gamedata/room/ReplayFile.h"
 #include "state/HeartDisplay.h"
+#include "state/IState.h"
 #include "state/ReplayView.h"
 
 class CMsg;

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "MrvGameMgr.h"
 #include "gamedata/GameConfig.h"
 #include "platform/AudioDecoder.h"
 #include "platform/Gbk.h"
@@ -45,8 +44,8 @@ void CStateReplay::StartCapture() {
         return;
     }
     m_capturedFrames = 0;
-    if (g_pGameMgr != nullptr) {
-        g_pGameMgr->SetCaptureMode(1);
+    if (IState::States() != nullptr) {
+        IState::States()->SetCaptureMode(1);
     }
 }
 
@@ -81,8 +80,8 @@ void CStateReplay::FinishCapture() {
         return;
     }
     CloseAudioSpan();
-    if (g_pGameMgr != nullptr) {
-        g_pGameMgr->SetCaptureMode(0);
+    if (IState::States() != nullptr) {
+        IState::States()->SetCaptureMode(0);
     }
     if (m_video->IsOpen() && m_video->GetFrameCount() > 1) {
         std::vector<SDecodedSound>  songs;

@@ -5,7 +5,6 @@
 #include "state/replay_kx/StateReplay_KX.h"
 
 #include "2DControl/CtlEdit.h"
-#include "StateMgr.h"
 #include "avatar/KXDancer.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/GameConfig.h"
@@ -17,6 +16,7 @@
 #include "platform/MrvException.h"
 #include "platform/MtRandom.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
@@ -232,7 +232,7 @@ void CStateReplay_KX::Fail(const std::string& why) {
 
 void CStateReplay_KX::Leave() {
     m_left       = true;
-    int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    int32_t next = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (next <= 0 || next == STATE_REPLAY_KX) {
         next = STATE_COMMUNITY_HALL;
     }

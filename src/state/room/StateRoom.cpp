@@ -10,8 +10,6 @@
 #include "2DControl/CtlChatBubble.h"
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlStatic.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/ChatListView.h"
 #include "dialog/DialogBase.h"
@@ -36,6 +34,7 @@
 #include "platform/LocalTime.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
@@ -320,8 +319,8 @@ void CStateRoom::Exit() {
     }
     UnlinkStage();
     // The anti-idle check draws from the room's pictures, which leave with it.
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
+    if (IState::States() != nullptr) {
+        IState::States()->SetPopup(CFangGuaJiDlg::POPUP_SLOT, nullptr);
     }
     m_couplePhoto.Release();
     m_portraits.Release();
@@ -608,11 +607,11 @@ void CStateRoom::CarryOutLeave() {
         OpenDialog(slot, nullptr);
     }
     CloseGardenDialogs();
-    if (m_backgroundRequest != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_backgroundRequest != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
     if (g_pCameraMgr != nullptr) {
         g_pCameraMgr->UseDefaultCamera();
@@ -806,8 +805,8 @@ void CStateRoom::RouteMessage(CMsg& msg) {
             }
             break;
         case MSG_ACTIVE_DEGREE_CLOSED:
-            if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(0) != nullptr) {
-                g_pStateMgr->GetPopup(0)->MarkClosed();
+            if (IState::States() != nullptr && IState::States()->GetPopup(0) != nullptr) {
+                IState::States()->GetPopup(0)->MarkClosed();
             }
             break;
         case MSG_ROOM_START_ACK: OnStartGameAck(msg); break;

@@ -18,12 +18,12 @@
 #include <utility>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/room/FreeModePanel.h"
 #include "gamedata/pet/PetNotices.h"
 #include "platform/MrvMath.h"
 #include "state/HouseGarden.h"
+#include "state/IState.h"
 #include "state/PlayerTexts.h"
 #include "state/RoomChatLink.h"
 #include "state/SeatBubbles.h"

@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "2DControl/CtlLabel.h"
-#include "StateMgr.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
@@ -37,6 +36,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/room/StateRoom.h"
 #include "system/UIPicMgr.h"
@@ -272,7 +272,7 @@ void CStateRoom::OpenCarnivalFollowUp(RoomDialog closed) {
 // must cancel first. The leave reply keeps the chosen state.
 bool CStateRoom::LeaveForStarAgency() {
     if (g_pRoomData == nullptr ||
-        (g_pStateMgr != nullptr && g_pStateMgr->GetPreviousId() == STATE_LOBBY)) {
+        (IState::States() != nullptr && IState::States()->GetPreviousId() == STATE_LOBBY)) {
         return false;
     }
     const CPlayerInfo* const own = OwnPlayer();
@@ -293,7 +293,8 @@ bool CStateRoom::LeaveForStarAgency() {
 // inquiry, or to go back to the community; the first one asked is done as its button in the
 // room would do it, and the hub closes.
 void CStateRoom::ServePopupRequests() {
-    CDialogBase* const popup = g_pStateMgr != nullptr ? g_pStateMgr->GetPopup(0) : nullptr;
+    CDialogBase* const popup =
+        IState::States() != nullptr ? IState::States()->GetPopup(0) : nullptr;
     auto* const        asked = dynamic_cast<IPopupRequests*>(popup);
     if (asked == nullptr || popup->IsClosed()) {
         return;

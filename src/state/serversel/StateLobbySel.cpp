@@ -8,8 +8,6 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlScrollBar.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/lobby/LobbySelHelpDlg.h"
@@ -31,6 +29,7 @@
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/teaching/StateTeaching.h"
 #include "system/Camera.h"
@@ -179,7 +178,7 @@ void CStateLobbySel::LoadPics() {
     for (const char* folder : SELECTION_PICTURES) {
         g_pUIPicMgr->LoadPics(folder);
     }
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (previous != STATE_COMMUNITY_HALL) {
         for (const char* folder : HALL_ROAD_PICTURES) {
             g_pUIPicMgr->LoadPics(folder);
@@ -278,13 +277,13 @@ void CStateLobbySel::BindControls() {
 }
 
 void CStateLobbySel::Initialize() {
-    const int32_t previous = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    const int32_t previous = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (!KeepsScene(previous)) {
         if (g_pSceneMgr != nullptr) {
             g_pSceneMgr->ClearScene();
         }
-        if (g_pStateMgr != nullptr && g_pStateMgr->GetHallScene() == nullptr) {
-            g_pStateMgr->SetHallScene(std::make_unique<CStageScene>(STAGE_SCENE_ID));
+        if (IState::States() != nullptr && IState::States()->GetHallScene() == nullptr) {
+            IState::States()->SetHallScene(std::make_unique<CStageScene>(STAGE_SCENE_ID));
         }
         if (g_pCameraMgr != nullptr) {
             m_camera = std::make_unique<CCamera>();
@@ -345,7 +344,7 @@ void CStateLobbySel::Exit() {
     m_helpDlg.reset();
     m_newPlayerDlg.reset();
     if (g_pUIPicMgr != nullptr) {
-        const int32_t next   = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+        const int32_t next   = IState::States() != nullptr ? IState::States()->GetCurrentId() : 0;
         const auto    unload = [](const char* folder) {
             try {
                 g_pUIPicMgr->UnloadPics(folder);
@@ -364,11 +363,11 @@ void CStateLobbySel::Exit() {
         }
     }
     UnlinkStage();
-    const int32_t next = g_pStateMgr != nullptr ? g_pStateMgr->GetCurrentId() : 0;
+    const int32_t next = IState::States() != nullptr ? IState::States()->GetCurrentId() : 0;
     if (next != STATE_COMMUNITY_HALL) {
         // Only the hall goes on with the square; every other way out ends it and its camera.
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->SetHallScene(nullptr);
+        if (IState::States() != nullptr) {
+            IState::States()->SetHallScene(nullptr);
         }
         if (g_pCameraMgr != nullptr) {
             g_pCameraMgr->UseDefaultCamera();
@@ -383,7 +382,8 @@ void CStateLobbySel::LinkStage() {
     if (g_pSceneMgr == nullptr) {
         return;
     }
-    CStageScene* const stage = g_pStateMgr != nullptr ? g_pStateMgr->GetHallScene() : nullptr;
+    CStageScene* const stage =
+        IState::States() != nullptr ? IState::States()->GetHallScene() : nullptr;
     if (stage != nullptr && stage->GetSceneModel() != nullptr &&
         stage->GetSceneModel()->GetParent() == nullptr) {
         g_pSceneMgr->GetRoot()->AddChild(stage->GetSceneModel());
@@ -399,7 +399,8 @@ void CStateLobbySel::LinkStage() {
 }
 
 void CStateLobbySel::UnlinkStage() {
-    CStageScene* const stage = g_pStateMgr != nullptr ? g_pStateMgr->GetHallScene() : nullptr;
+    CStageScene* const stage =
+        IState::States() != nullptr ? IState::States()->GetHallScene() : nullptr;
     if (stage != nullptr && stage->GetSceneModel() != nullptr &&
         stage->GetSceneModel()->GetParent() != nullptr) {
         stage->GetSceneModel()->GetParent()->RemoveChild(stage->GetSceneModel());
@@ -474,7 +475,7 @@ void CStateLobbySel::OnChannelList(CMsg& msg) {
         if (UI() != nullptr) {
             UI()->DismissMessageBox();
         }
-        if (g_pStateMgr != nullptr && g_pStateMgr->m_partnerChallenge != 0 &&
+        if (IState::States() != nullptr && IState::States()->m_partnerChallenge != 0 &&
             g_pRoomData != nullptr) {
             CMsg enter(MSG_CHANNEL_ENTER);
             enter.WriteData(&g_pRoomData->m_chosenArea, 2).WriteData(&g_pRoomData->m_chosenChannel, 2);
@@ -547,7 +548,7 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
     if (result == 0) {
         CSecurityPassword::GetInstance().SendOnOff();
         int32_t next = STATE_COMMUNITY_HALL;
-        if (g_pStateMgr != nullptr && g_pStateMgr->m_partnerChallenge != 0) {
+        if (IState::States() != nullptr && IState::States()->m_partnerChallenge != 0) {
             next = STATE_MATCH_LOBBY;
             if (g_pRoomData != nullptr) {
                 g_pRoomData->m_channelKind    = g_pRoomData->m_chosenArea;
@@ -561,8 +562,8 @@ void CStateLobbySel::OnEntryReply(CMsg& msg) {
         StartClosing();
         return;
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_partnerChallenge = 0;
+    if (IState::States() != nullptr) {
+        IState::States()->m_partnerChallenge = 0;
     }
     int32_t reason = 0;
     msg.ReadData(&reason, 4);
@@ -896,11 +897,11 @@ void CStateLobbySel::MainStep() {
         (UI()->IsFadeDone() || !UI()->IsFading())) {
         m_leave   = 0;
         m_closing = 0;
-        if (m_tellBackground != 0 && g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(m_nextState);
+        if (m_tellBackground != 0 && IState::States() != nullptr) {
+            IState::States()->RequestBackground(m_nextState);
         }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(m_nextState);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestState(m_nextState);
         }
     }
     if (m_openEnded == 0) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
+#include "state/IState.h"
 
 class CMsg;
 class CCamera;

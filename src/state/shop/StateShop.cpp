@@ -10,7 +10,6 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "StateMgr.h"
 #include "avatar/AvatarBuilder.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -29,6 +28,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/MusicTitle.h"
 #include "state/shop/StateShop_local.h"
 #include "system/MeshResource.h"
@@ -238,10 +238,10 @@ void CStateShop::CarryOutExit() {
     if (UI() != nullptr && UI()->IsFading() && !UI()->IsFadeDone()) {
         return;
     }
-    if (g_pStateMgr == nullptr) {
+    if (IState::States() == nullptr) {
         return;
     }
-    if (g_pStateMgr->RequestWayOut(m_nextState, m_leaving != 0)) {
+    if (IState::States()->RequestWayOut(m_nextState, m_leaving != 0)) {
         m_switchRequested = 1;
         return;
     }
@@ -263,12 +263,12 @@ void CStateShop::LeaveFor(ShopExit exit) {
     const ShopExitRule& rule = GetShopExitRule(exit);
     m_nextState              = rule.next;
     m_leaving                = 1;
-    if (g_pStateMgr != nullptr) {
+    if (IState::States() != nullptr) {
         if (rule.departureCode >= 0) {
-            g_pStateMgr->m_hallAction = rule.departureCode;
+            IState::States()->m_hallAction = rule.departureCode;
         }
         if (rule.redirect) {
-            g_pStateMgr->m_redirectToHall = 1;
+            IState::States()->m_redirectToHall = 1;
         }
     }
     if (rule.webKind >= 0 && g_pGameConfig != nullptr) {
@@ -318,8 +318,8 @@ void CStateShop::Exit() {
             g_pUIPicMgr->UnloadPics(folder);
         }
     }
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(1) != nullptr) {
-        g_pStateMgr->SetPopup(1, nullptr);
+    if (IState::States() != nullptr && IState::States()->GetPopup(1) != nullptr) {
+        IState::States()->SetPopup(1, nullptr);
     }
     if (auto* const pet = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvtPet"))) {
         pet->shownPet = nullptr;  // the copy goes with the shop

@@ -18,13 +18,13 @@
 #include <string_view>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/shop/ShopHost.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/item/ItemInfoMgr.h"
 #include "gamedata/pet/PetNotices.h"
 #include "gamedata/social/CoupleRequests.h"
 #include "state/CohabitRequests.h"
+#include "state/IState.h"
 #include "state/PromoterAnswers.h"
 #include "state/shop/ShopCells.h"
 

@@ -9,10 +9,10 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
-#include "RecommendClient.h"
 #include "gamedata/item/DressTables.h"
 #include "gamedata/item/ItemInfo.h"
 #include "gamedata/item/ItemInfoMgr.h"
+#include "gamedata/player/RecommendClient.h"
 #include "platform/LogMgr.h"
 #include "state/shop/StateShop.h"
 #include "state/shop/StateShop_local.h"

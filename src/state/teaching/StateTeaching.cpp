@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include "2DControl/CtlLabel.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/MotionLib.h"
 #include "dialog/IUIHost.h"
@@ -21,6 +19,7 @@
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"

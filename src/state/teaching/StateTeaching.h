@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "IState.h"
+#include "state/IState.h"
 #include "system/TextureMgr.h"
 
 class CMsg;

@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "2DControl/CtlLabel.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/GameConfig.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "state/IState.h"
 
 void CStateTeaching::SetUpLesson(uint32_t now) {
     m_stage = m_makeStage(*this);
@@ -68,11 +67,9 @@ void CStateTeaching::MainStep() {
     if (m_badLesson != 0) {
         m_badLesson = 0;
         m_nextState = STATE_LOBBY_SEL;
-        if (g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(m_nextState);
-        }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(m_nextState);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestBackground(m_nextState);
+            IState::States()->RequestState(m_nextState);
         }
         return;
     }
@@ -152,11 +149,9 @@ void CStateTeaching::MainStep() {
         (UI()->IsFadeDone() || !UI()->IsFading())) {
         const int32_t next = m_nextState;
         m_leaving          = 2;
-        if (g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(next);
-        }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(next);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestBackground(next);
+            IState::States()->RequestState(next);
         }
     }
 }

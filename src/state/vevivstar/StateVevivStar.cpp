@@ -12,8 +12,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/FormatText.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
@@ -38,6 +36,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/IState.h"
 #include "state/hall/StateCommunityHall_local.h"
 #include "state/vevivstar/StateVevivStar_local.h"
 #include "system/Camera.h"
@@ -428,8 +427,8 @@ void CStateVevivStar::StartLeave(int32_t next, bool emptyBox) {
 }
 
 void CStateVevivStar::LeaveForHall() {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = agency::HALL_CODE;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = agency::HALL_CODE;
     }
     if (g_pVevivStarData != nullptr) {
         g_pVevivStarData->SetFriendPage(0);
@@ -462,11 +461,11 @@ void CStateVevivStar::CarryOutLeave() {
         return;
     }
     m_switchAsked = 1;
-    if (m_toBackground != 0 && g_pBackgroundMgr != nullptr) {
-        g_pBackgroundMgr->RequestState(m_nextState);
+    if (m_toBackground != 0 && IState::States() != nullptr) {
+        IState::States()->RequestBackground(m_nextState);
     }
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->RequestState(m_nextState);
+    if (IState::States() != nullptr) {
+        IState::States()->RequestState(m_nextState);
     }
 }
 

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "IState.h"
 #include "dialog/agency/CustomerKinds.h"
 #include "gamedata/agency/CountdownMgr.h"
 #include "gamedata/agency/VevivStarTables.h"
+#include "state/IState.h"
 #include "state/vevivstar/AgencyCustomers.h"
 
 class CMsg;

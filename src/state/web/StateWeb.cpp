@@ -11,8 +11,6 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "BackgroundMgr.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/MusicTitle.h"
@@ -28,6 +26,7 @@
 #include "platform/SettingsStore.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/IState.h"
 #include "state/web/StateWeb_local.h"
 #include "system/ModelNode.h"
 #include "system/PackFile.h"
@@ -149,9 +148,9 @@ void CStateWeb::Initialize() {
     m_leaveFlag = 0;
     m_pageKind  = g_pGameConfig != nullptr ? g_pGameConfig->m_webPageKind : 0;
     // The server selection's stage stays for its return: out of the tree before it is cleared.
-    if (m_pageKind == WEB_PAGE_BLOG_RANKS && g_pStateMgr != nullptr &&
-        g_pStateMgr->GetHallScene() != nullptr && g_pSceneMgr != nullptr) {
-        if (CSceneNode* const model = g_pStateMgr->GetHallScene()->GetSceneModel();
+    if (m_pageKind == WEB_PAGE_BLOG_RANKS && IState::States() != nullptr &&
+        IState::States()->GetHallScene() != nullptr && g_pSceneMgr != nullptr) {
+        if (CSceneNode* const model = IState::States()->GetHallScene()->GetSceneModel();
             model != nullptr && model->GetParent() == g_pSceneMgr->GetRoot()) {
             g_pSceneMgr->GetRoot()->RemoveChild(model);
         }
@@ -169,7 +168,7 @@ void CStateWeb::Initialize() {
     }
     BindScreen();
     BindMenuBar();
-    m_returnState = g_pStateMgr != nullptr ? g_pStateMgr->GetPreviousId() : 0;
+    m_returnState = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
     if (UI() != nullptr) {
         if (UI()->IsFading()) {
             UI()->FadeIn(FADE_MS);
@@ -235,11 +234,9 @@ void CStateWeb::MainStep() {
         }
         const int32_t target = m_nextState != -1 ? m_nextState : m_returnState;
         m_leaveFlag          = 0;  // asked once
-        if (g_pBackgroundMgr != nullptr) {
-            g_pBackgroundMgr->RequestState(target);
-        }
-        if (g_pStateMgr != nullptr) {
-            g_pStateMgr->RequestState(target);
+        if (IState::States() != nullptr) {
+            IState::States()->RequestBackground(target);
+            IState::States()->RequestState(target);
         }
     }
     // The page follows its frame, except while a box covers the screen.

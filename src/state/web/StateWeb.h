@@ -13,8 +13,8 @@
 #include <string>
 
 #include "2DControl/CtlWebBrowse.h"
-#include "IState.h"
 #include "gamedata/player/RankRecords.h"
+#include "state/IState.h"
 #include "state/SocialRequestSet.h"
 #include "system/TextureMgr.h"
 

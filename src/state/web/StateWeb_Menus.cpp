@@ -6,7 +6,6 @@
 
 #include "2DControl/CtlStatic.h"
 #include "2DControl/CtlWebBrowse.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "dialog/notice/EventInquiresDlg.h"
@@ -14,6 +13,7 @@
 #include "dialog/task/ExchangeAwardDlg.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/web/StateWeb.h"
 #include "state/web/StateWeb_local.h"
 #include "system/PackFile.h"
@@ -71,19 +71,19 @@ void CStateWeb::OnCloseClick(const Ctl2D::CCtlEventSink* clicked) {
     if (WebLeavesFrom(m_returnState)) {
         StartLeave();
     }
-    if (g_pStateMgr == nullptr) {
+    if (IState::States() == nullptr) {
         return;
     }
     switch (m_pageKind) {
         case WEB_PAGE_RANKINGS:
-            g_pStateMgr->m_hallAction = HALL_RANKINGS;
+            IState::States()->m_hallAction = HALL_RANKINGS;
             break;
         case WEB_PAGE_MERCHANDISE:
-            g_pStateMgr->m_hallAction = HALL_MERCHANDISE;
+            IState::States()->m_hallAction = HALL_MERCHANDISE;
             break;
         case WEB_PAGE_BLOG_RANKS:
             m_nextState               = STATE_COMMUNITY_HALL;
-            g_pStateMgr->m_hallAction = HALL_RANKINGS;
+            IState::States()->m_hallAction = HALL_RANKINGS;
             break;
         default:
             break;
@@ -102,10 +102,10 @@ void CStateWeb::OnEscape() {
 }
 
 void CStateWeb::SetDestination(int32_t hallCode, int32_t next, bool redirect) {
-    if (g_pStateMgr != nullptr) {
-        g_pStateMgr->m_hallAction = hallCode;
+    if (IState::States() != nullptr) {
+        IState::States()->m_hallAction = hallCode;
         if (redirect) {
-            g_pStateMgr->m_redirectToHall = 1;
+            IState::States()->m_redirectToHall = 1;
         }
     }
     if (next >= 0) {

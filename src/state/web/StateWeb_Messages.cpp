@@ -9,7 +9,6 @@
 #include <string>
 
 #include "2DControl/CtlWebBrowse.h"
-#include "StateMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/CodeText.h"
@@ -20,6 +19,7 @@
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
+#include "state/IState.h"
 #include "state/web/StateWeb.h"
 #include "state/web/StateWeb_local.h"
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "IState.h"
 #include "IdleState.h"
 #include "LobbyDialogsFixture.h"
 #include "StateMgr.h"
@@ -16,6 +15,7 @@
 #include "dialog/lobby/MoveUpHelpDlg.h"
 #include "gamedata/GameConfig.h"
 #include "net/InstanceMgr.h"
+#include "state/IState.h"
 
 namespace {
 

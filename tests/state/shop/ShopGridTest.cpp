@@ -15,8 +15,8 @@
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlScrollBar.h"
-#include "RecommendClient.h"
 #include "ShopFixture.h"
+#include "gamedata/player/RecommendClient.h"
 #include "net/MsgIds.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "IState.h"
+#include "state/IState.h"
 
 #include <chrono>
 #include <exception>
 #include <mutex>
 #include <system_error>
 
-#include "MrvUIMgr.h"
+#include "dialog/IUIHost.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
@@ -80,8 +80,8 @@ IState::~IState() {
     // The deleter has waited already; this only keeps a state made outside it from ending the
     // process with a running thread.
     JoinLoader();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->ClearNameMaps();
+    if (UI() != nullptr) {
+        UI()->ClearNameMaps();
     }
     if (g_pTextureMgr != nullptr) {
         for (const uint32_t handle : m_loadingPics) {
@@ -174,8 +174,8 @@ void IState::UpdateLoading() {
         ThrowError(__FILE__, __LINE__, "IState::Update", "%s", error.c_str());
     }
     Initialize();
-    if (g_pMrvUIMgr != nullptr) {
-        g_pMrvUIMgr->OnDialogDestroyed();
+    if (UI() != nullptr) {
+        UI()->OnDialogDestroyed();
     }
     m_step = StateStep::Loaded;
 }

@@ -1,4 +1,4 @@
-#include "RecommendClient.h"
+#include "gamedata/player/RecommendClient.h"
 
 #include <cerrno>
 #include <climits>

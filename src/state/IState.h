@@ -20,6 +20,7 @@
 
 #include "dialog/DialogBase.h"
 #include "platform/RenderDevice.h"
+#include "state/IStateMgrHost.h"
 
 class CMsg;
 
@@ -42,6 +43,9 @@ class IState {
 public:
     // The UI manager the dialogs reach too; null without one (tests).
     static IUIHost* UI() { return CDialogBase::UI(); }
+    // The state manager, which registers itself while it lives; null without one (tests).
+    static IStateMgrHost* States() { return s_states; }
+    static void           SetStateHost(IStateMgrHost* host) { s_states = host; }
 
     IState() = default;
     virtual ~IState();
@@ -93,6 +97,8 @@ private:
                                                                       int32_t vertical) const;
 
     void UpdateLoading();
+
+    static inline IStateMgrHost* s_states = nullptr;
 
     std::thread       m_loadingThread;
     std::atomic<bool> m_loaderDone{false};
