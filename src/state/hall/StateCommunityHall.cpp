@@ -80,6 +80,13 @@ void CStateCommunityHall::OpenDialog(HallDialog slot, std::unique_ptr<CDialogBas
     ReplaceDialog(m_dialogs[static_cast<size_t>(slot)], std::move(dialog));
 }
 
+std::weak_ptr<CDialogBase*> CStateCommunityHall::OpenUnasked(HallDialog                   slot,
+                                                             std::unique_ptr<CDialogBase> dialog) {
+    OpenDialog(slot, std::move(dialog));
+    const CDialogBase* const opened = GetDialog(slot);
+    return opened != nullptr ? opened->GetLife() : std::weak_ptr<CDialogBase*>();
+}
+
 void CStateCommunityHall::SetPage(int32_t page) {
     m_page = page;
     if (IState::States() != nullptr) {
@@ -226,7 +233,15 @@ void CStateCommunityHall::Initialize() {
         g_pPlayerInfoMgr->LoadHortationColor();
         if (g_pPlayerInfoMgr->m_bossNotice != 0) {
             g_pPlayerInfoMgr->m_bossNotice = 0;
-            OpenDialog(HallDialog::BossNotice, std::make_unique<CBossNoticeDlg>());
+            // The run's first greeting takes its turn with the other unasked dialogs: built
+            // beside the activity hub, either would take the other's layout and close it.
+            ShowUnasked([alive = std::weak_ptr<CStateCommunityHall* const>(
+                             m_alive)]() -> std::weak_ptr<CDialogBase*> {
+                const auto hall = alive.lock();
+                return hall != nullptr ? (*hall)->OpenUnasked(HallDialog::BossNotice,
+                                                              std::make_unique<CBossNoticeDlg>())
+                                       : std::weak_ptr<CDialogBase*>();
+            });
         }
     }
 }

@@ -261,6 +261,8 @@ public:
     CDialogBase* GetDialog(HallDialog slot) const;
     // Opens a dialog into its slot; an old one there is deleted first.
     void OpenDialog(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
+    // OpenDialog for an unasked dialog's opener: the life of what opened.
+    std::weak_ptr<CDialogBase*> OpenUnasked(HallDialog slot, std::unique_ptr<CDialogBase> dialog);
 
     // The family members the family list shows, name first; the family centre fills them.
     struct FamilyMember {

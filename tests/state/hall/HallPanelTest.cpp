@@ -80,6 +80,7 @@ protected:
         Install("Tips/sample.xml");
         Install("lobbydlg/RiskResultDlg.xml");
         m_net->Connect("127.0.0.1", 9000);
+        m_players.m_bossNotice = 0;  // the run's boss greeting: HallScript shows it in line
         m_hall = std::make_unique<CStateCommunityHall>();
         m_hall->Initialize();
         Step();

@@ -85,6 +85,7 @@ protected:
         }
         m_net->Connect("127.0.0.1", 9000);
         StageHouseData() = StageHouseInfo{};
+        m_players.m_bossNotice = 0;  // the run's boss greeting: HallScript shows it in line
     }
     ~HallRelations() override {
         m_hall.reset();

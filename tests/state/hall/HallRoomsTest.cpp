@@ -149,6 +149,7 @@ protected:
         if (m_net != nullptr) {
             m_net->Connect("127.0.0.1", 9000);
         }
+        m_players.m_bossNotice = 0;  // the run's boss greeting: HallScript shows it in line
         CRoomCreateDlg::ForgetLastMode();
     }
     ~HallRooms() override { m_hall.reset(); }

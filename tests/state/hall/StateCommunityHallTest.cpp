@@ -84,6 +84,7 @@ protected:
         Install("StateCommunityHall/PopMenu.xml");
         Install("ActiveDegree/ActiveDegree.xml");  // the hub of each lobby entry
         m_net->Connect("127.0.0.1", 9000);
+        m_players.m_bossNotice = 0;  // the run's boss greeting: HallScript shows it in line
     }
     ~StateCommunityHall() override { m_hall.reset(); }
 
@@ -776,6 +777,9 @@ protected:
         for (const int32_t id : {STATE_LOBBY_SEL, STATE_ROOM}) {
             m_states.SetStateFactory(id, [] { return std::make_unique<CIdleState>(); });
         }
+        // A run's first hall entry greets with the boss notice, in line with the hub.
+        Install("TheBossDlg/TheBossDlg.xml");
+        m_players.m_bossNotice = 1;
     }
     ~HallScript() override {
         m_instance.GetNetHandler()->Close();
@@ -835,15 +839,25 @@ TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
     ASSERT_NO_FATAL_FAILURE(Switch(STATE_ROOM));
     ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
     EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_LOBBY);
+    // The items end the wait; the screen's input is the hub's, which stands over it.
     ASSERT_TRUE(RunUntil([&] {
-        return m_ui.GetMessageBox() == nullptr && !m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled();
+        return m_ui.GetMessageBox() == nullptr &&
+               Names("AllUserList") == std::vector<std::string>{"Dancer"};
     })) << "the items end the wait\n"
         << m_server->GetOutput();
-    EXPECT_EQ(Names("AllUserList"), std::vector<std::string>{"Dancer"});
-    const auto* const hub =
-        dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT));
-    ASSERT_NE(hub, nullptr) << "the lobby entry greets with the hub";
-    EXPECT_TRUE(hub->IsCreated());
+    // The hub is made on the frames after the entry, while the replies come in; the run's boss
+    // greeting waits its turn behind it: built beside it, either would take the other's layout
+    // and close it.
+    const auto hub = [this] {
+        return dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT));
+    };
+    ASSERT_TRUE(RunUntil([&] { return hub() != nullptr && hub()->IsCreated(); }))
+        << "the lobby entry greets with the hub";
+    int frames = 0;  // a greeting built beside it would take its layout within these
+    RunUntil([&] { return ++frames > 10; });
+    EXPECT_FALSE(hub()->IsClosed());
+    EXPECT_EQ(Hall()->GetDialog(HallDialog::BossNotice), nullptr);
+    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), 1u);
     m_states.m_hallAction = 5;
     Hall()->RunAreaTransition();  // the dance rooms again: nothing more is asked
     m_instance.GetNetHandler()->Send(CMsg(MSG_SERVER_LEAVE), 1);
