@@ -16,7 +16,8 @@
 // control's own text lies on its own picture. A child and its ancestors are a panel and its
 // contents, whatever their rectangles. A window may lie over another window of the screen as a
 // page does: what the other holds wholly under an opaque picture of the page is not seen, and
-// not checked.
+// not checked. Inside a report list, a cell's picture (a badge, a tile) may carry the cell's
+// text wholly or lie beside it, not run onto part of it.
 //
 // Fit. A text fits when the client's font lays it out inside its control's rectangle.
 //
