@@ -36,9 +36,10 @@
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
-#include "2DControl/CtlTip.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlTip.h"
 #include "2DControl/CtlWindow.h"
+#include "LayerChecks.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
 #include "MsgWriter.h"
@@ -2583,7 +2584,15 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
             names.push_back(label != nullptr ? GbkToUtf8(label->GetText()) : "?");
         }
         EXPECT_EQ(names, (std::vector<std::string>{"星星发夹", "熊猫蝴蝶结", ""}));
-        return EyesOpen(shop->GetCurrentPreview());
+        // 小白 bargains: its bubble stands over the previews, readable over the figure.
+        const Ctl2D::CCtlEventSink* const bubble = g_pMrvUIMgr->FindControl("Bubble");
+        if (bubble == nullptr || !bubble->IsShownFlag() || !EyesOpen(shop->GetCurrentPreview())) {
+            return false;
+        }
+        for (const std::string& problem : CheckLayers("shop_pets")) {
+            ADD_FAILURE() << problem;
+        }
+        return true;
     };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
