@@ -1077,6 +1077,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                               !level->GetText().empty() && hub->GetOfferPhase() != 255 &&
                               g_pMrvUIMgr->GetMessageBox() == nullptr) &&
                     capture(SCREEN_LOBBY_HUB, Step::LobbyPage)) {
+                    // Two digits change too few pixels for the picture to tell.
+                    EXPECT_EQ(GbkToUtf8(level->GetText()), "11") << "the login's level";
                     ClickControl("ComeBack");
                 }
                 break;
