@@ -528,6 +528,20 @@ std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string&
             if (belowTag != nullptr && aboveTag != belowTag) {
                 continue;  // a tag goes under the screen and other tags, as its figure does
             }
+            // A picture may lie on a figure's view as a bubble does, not over the middle of it
+            // where the figure stands (its corners may be round).
+            const auto* const view = dynamic_cast<const Ctl2D::CCtlAvtShow*>(below.control);
+            const DevRect&    r    = below.rect;
+            const DevRect middle{r.left + (r.right - r.left) / 4, r.top + (r.bottom - r.top) / 4,
+                                 r.right - (r.right - r.left) / 4,
+                                 r.bottom - (r.bottom - r.top) / 4};
+            if (view != nullptr && view->mainModel != nullptr && above.picture &&
+                Inside(middle, *above.picture) &&
+                pixels.Covers(*above.control, *above.picture, middle)) {
+                problems.push_back(screen + ": " + Describe(*above.control) +
+                                   " hides the figure of " + Describe(*below.control));
+                continue;
+            }
             const std::string fault =
                 belowTag != nullptr ? TagPartsFault(below, above) : OverlapFault(below, above);
             if (!fault.empty()) {

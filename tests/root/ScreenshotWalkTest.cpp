@@ -1162,8 +1162,10 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 const auto* const panel = dynamic_cast<const CPlayerInformationDlg*>(
                     hall != nullptr ? hall->GetDialog(HallDialog::PlayerInformation) : nullptr);
                 const auto* const game = g_pMrvUIMgr->FindControl("winRightGames");
+                // The panel's own profile comes apart from the game's state.
+                const auto* const confirm = g_pMrvUIMgr->FindControl("Confirm");
                 if (settledOn(panel != nullptr && panel->IsOpened() && game != nullptr &&
-                              game->IsShownFlag() &&
+                              game->IsShownFlag() && confirm != nullptr && !confirm->IsDisabled() &&
                               panel->GetRightsGame().GetServants().size() == 2) &&
                     capture(SCREEN_PLAYER_NOBLES, Step::NoblesClosing)) {
                     ClickControl("CloseBT");
@@ -4090,7 +4092,14 @@ TEST_F(ScreenshotLobbyWalk, TheRoomListLobbyAndItsPlayersPanelLookAsReviewed) {
                ScreenTakesInput() && settled > 2;
     };
     const auto players = [&](int settled) {
-        return lobby() != nullptr && lobby()->IsPlayersPanelShown() && settled > 2;
+        if (lobby() == nullptr || !lobby()->IsPlayersPanelShown() || settled <= 2) {
+            return false;
+        }
+        // The panel shows the player's figure and the pet at their side.
+        for (const std::string& problem : CheckLayers("lobby_players")) {
+            ADD_FAILURE() << problem;
+        }
+        return true;
     };
     WalkToScreens("walker",
                   {{SCREEN_LOBBY, rooms, [] { ClickControl("ListShow"); }},
