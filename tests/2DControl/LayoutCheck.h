@@ -17,7 +17,9 @@
 // contents, whatever their rectangles. A window may lie over another window of the screen as a
 // page does: what the other holds wholly under an opaque picture of the page is not seen, and
 // not checked. Inside a report list, a cell's picture (a badge, a tile) may carry the cell's
-// text wholly or lie beside it, not run onto part of it.
+// text wholly or lie beside it, not run onto part of it. An avatar view holding a figure is a
+// picture over its whole rectangle; a picture may lie on part of it, as a speech bubble does,
+// but not opaque over its middle half, where the figure stands.
 //
 // Fit. A text fits when the client's font lays it out inside its control's rectangle.
 //
