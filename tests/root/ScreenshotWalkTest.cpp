@@ -300,6 +300,10 @@ enum Screen : size_t {
     SCREEN_COUNT
 };
 
+// Beside a dialog over the hall's lobby page, the music strip shows the drawn track's name and
+// the players' names come in the sandbox's time.
+const std::vector<DevRect> LOBBY_PAGE_ASIDE = {{690, 28, 792, 50}, {688, 92, 770, 270}};
+
 const ScreenShot SCREENS[SCREEN_COUNT] = {
     // The focused account box's caret blinks, and the stars over the title twinkle and drift.
     {"login", {{322, 232, 332, 258}, {290, 0, 510, 156}}},
@@ -333,25 +337,31 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     {"hall_lobby_hub",
      MaskAllBut({{100, 80, 700, 520}}, {{578, 440, 678, 460}, {426, 362, 506, 458}})},
     {"hall_lobby_page", {}},
-    {"player_panel", {}},
-    {"player_outfit", {}},
-    {"player_nobles", {}},
+    {"player_panel", LOBBY_PAGE_ASIDE},
+    {"player_outfit", LOBBY_PAGE_ASIDE},
+    {"player_nobles", LOBBY_PAGE_ASIDE},
     // The monsters turn in their previews.
     {"player_book",
-     {{135, 188, 255, 312}, {271, 188, 391, 312}, {407, 188, 527, 312}, {543, 188, 663, 312}}},
-    {"mail", {}},
+     {{135, 188, 255, 312},
+      {271, 188, 391, 312},
+      {407, 188, 527, 312},
+      {543, 188, 663, 312},
+      LOBBY_PAGE_ASIDE[0],
+      LOBBY_PAGE_ASIDE[1]}},
+    {"mail", LOBBY_PAGE_ASIDE},
     // The pet turns in its preview and the monster pet's countdown ticks.
-    {"pet_info", {{62, 96, 278, 346}, {512, 444, 732, 474}}},
-    {"pet_outing", {}},
-    {"cohabit_create", {}},
-    {"cohabit_invite", {}},
-    {"roommate_board", {}},
-    {"item_dialog", {}},
-    {"item_titles", {}},
-    {"item_banner", {}},
-    {"item_lucky_bag", {}},
-    {"item_invitation", {}},
-    {"room_create", {}},
+    {"pet_info",
+     {{62, 96, 278, 346}, {512, 444, 732, 474}, LOBBY_PAGE_ASIDE[0], LOBBY_PAGE_ASIDE[1]}},
+    {"pet_outing", LOBBY_PAGE_ASIDE},
+    {"cohabit_create", LOBBY_PAGE_ASIDE},
+    {"cohabit_invite", LOBBY_PAGE_ASIDE},
+    {"roommate_board", LOBBY_PAGE_ASIDE},
+    {"item_dialog", LOBBY_PAGE_ASIDE},
+    {"item_titles", LOBBY_PAGE_ASIDE},
+    {"item_banner", LOBBY_PAGE_ASIDE},
+    {"item_lucky_bag", LOBBY_PAGE_ASIDE},
+    {"item_invitation", LOBBY_PAGE_ASIDE},
+    {"room_create", LOBBY_PAGE_ASIDE},
     // The room's music is drawn at random at start-up, and its title is shown; the player's
     // figure breathes, in the room and in its seat's portrait.
     {"waiting_room", {{20, 130, 320, 154}, {350, 270, 455, 520}, {24, 82, 54, 106}}},
