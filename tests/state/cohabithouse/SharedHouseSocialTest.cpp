@@ -24,6 +24,7 @@
 #include "dialog/house/CohabitHouseInfoDlg.h"
 #include "dialog/pet/RiskResultDlg.h"
 #include "dialog/rainbow/RainbowDlg.h"
+#include "gamedata/GameLinks.h"
 #include "gamedata/activity/RainbowTask.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -814,15 +815,23 @@ TEST_F(SharedHouseSocialScript, EveryQuestionIsAnsweredAndTheDissolveWaitsForThe
     ASSERT_TRUE(RunUntil([&] { return BoxText() == "申请解散爱的小屋成功"; }))
         << m_server->GetOutput();
     m_state->OnCancelDissolveConfirm(BUTTON_OK);
+    // The finds are read while on show: the rainbow task's dialog, asked for next, takes the
+    // dialog layer from them.
+    const auto shownFinds = [&] {
+        auto* const finds =
+            dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(HouseDialog::RiskResult));
+        return finds != nullptr && finds->IsCreated() && !finds->IsClosed() ? finds : nullptr;
+    };
+    ASSERT_TRUE(RunUntil([&] { return shownFinds() != nullptr; })) << m_server->GetOutput();
+    EXPECT_EQ(shownFinds()->GetCodes()[0], 100729);
+    EXPECT_EQ(shownFinds()->GetCodes()[1], 1090901) << "the coin bag after the item";
+    GameSend(CMsg(MSG_RAINBOW_REQUEST), 0);  // as the carnival hub asks
     ASSERT_TRUE(RunUntil([&] {
         const CPlayerInfo* const ann    = m_players.FindPlayer("Ann");
         CRoomAvatar* const       figure = m_state->GetResident(1);
         return ann != nullptr && ann->constellationMark == 12 && figure != nullptr &&
                figure->petValueA == 70 && m_players.m_rainbow.cooldownMinutes == 7;
     })) << m_server->GetOutput();
-    auto* const found = dynamic_cast<CRiskResultDlg*>(m_state->GetDialog(HouseDialog::RiskResult));
-    ASSERT_NE(found, nullptr);
-    EXPECT_EQ(found->GetCodes()[1], 1090901) << "the coin bag after the item";
     ASSERT_NE(m_players.FindPlayer("Ann")->GetBaby(), nullptr);
     EXPECT_TRUE(RunUntil([&] { return ScriptEnded(m_instance, *m_server); }))
         << m_server->GetOutput();

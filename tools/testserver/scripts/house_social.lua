@@ -5,8 +5,9 @@
 -- (6501), accepted (6504); the outcome of the player's own couple request (6505), then 2000; the
 -- dissolve, held under the security password (2155, then 13008) and answered (13009); its
 -- withdrawal (13010, answered by 13011); the pet's outing with a coin bag (11013), then 2000; the
--- rainbow task's state (63301); and the companions: Ann's pet values (13059), baby (13088) and
--- fairy (56017) and an emote (13069); the script ends once they are sent.
+-- rainbow task's state (63301) once the player asks for it (63300); and the companions: Ann's
+-- pet values (13059), baby (13088) and fairy (56017) and an emote (13069); the script ends once
+-- they are sent.
 
 local PASSWORD = params.password or "secret"
 
@@ -75,6 +76,7 @@ send(MSG.HOUSE_DISSOLVE_CANCEL_REPLY, {"int", 0})
 
 send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 100729, "int", 150})
 expect(MSG.PLAYER_INFO_REQUEST, function(m) m:done() end)
+expect(MSG.RAINBOW_REQUEST, function(m) m:done() end)
 send(MSG.RAINBOW_TASK, {"int", 0, "byte", 1, "byte", 2, "byte", 3, "byte", 4,
                         "int", 5, "int", 6, "int", 7})
 
