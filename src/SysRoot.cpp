@@ -20,7 +20,6 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
-#include "dialog/notice/QiutDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
@@ -780,7 +779,7 @@ void CSysRoot::OnCloseRequest() {
     const int32_t page  = g_pStateMgr->m_hallPage;
     if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY ||
         page == 1 || page == 2) {
-        OpenQuitPrompt();
+        g_pStateMgr->OpenQuitPrompt();
         return;
     }
     OpenActivityHub();
@@ -793,12 +792,6 @@ void CSysRoot::OnQuitRequest() {
     }
     if (g_pWindowWnd != nullptr) {
         g_pWindowWnd->PostDestroy();
-    }
-}
-
-void CSysRoot::OpenQuitPrompt() {
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(QUIT_POPUP_SLOT) == nullptr) {
-        g_pStateMgr->SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
     }
 }
 

@@ -109,7 +109,6 @@ public:
     void FrameTick();
     void Shutdown();
     void DrawLogo();
-    static constexpr size_t QUIT_POPUP_SLOT = 1;  // the state manager's slot of the prompt
 
     // The window's close request: a busy state quits once it is done; the login, server and
     // match lobby screens open the quit prompt; elsewhere the client leaves at once.
@@ -117,8 +116,6 @@ public:
     // A quit from outside (a signal, SDL's quit event): nobody is asked; a busy state still
     // finishes first, as a close waits for it.
     void OnQuitRequest();
-    // Opens the quit prompt unless it is already open: repeated requests ask once.
-    static void OpenQuitPrompt();
 
     bool        IsActive() const { return m_active != 0; }
     bool        IsStarted() const { return m_started != 0; }
