@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,7 +10,6 @@
 #include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
-#include "Entry.h"
 #include "MrvGameMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
@@ -62,6 +62,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/RenderDevice.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShellOpen.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CameraMgr.h"
@@ -218,6 +219,17 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
 #define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
 
 }  // namespace
+
+bool OpenExitPageAt(const std::string& address, const char* opener) {
+    if (address.empty()) {
+        return false;
+    }
+    if (!IsWebAddress(address)) {
+        std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
+        return false;
+    }
+    return ShellOpenProgram(opener, address);
+}
 
 CSysRoot::CSysRoot(SysRootOptions options) : m_options(std::move(options)) {
     g_pSysRoot = this;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/FramePacer.h"
 
@@ -80,6 +81,10 @@ struct SysRootOptions {
     int                                                      fixedRate = 0;  // Hz, for Fixed
     std::filesystem::path                                    logPath;  // empty: the default
 };
+
+// Starts `opener` with the address as its one argument, without a shell and without waiting.
+// False when the address is not an http or https address or the opener cannot start.
+bool OpenExitPageAt(const std::string& address, const char* opener);
 
 class CSysRoot;
 extern CSysRoot* g_pSysRoot;
