@@ -1,11 +1,15 @@
 #pragma once
 
 // The game manager as the root's lower files see it: the system root's main loop runs its
-// frames through it, the state manager asks it for screenshots and capture. The game manager
-// (src/MrvGameMgr.h) implements it and registers itself while it lives.
+// frames through it, the state manager asks it for screenshots and capture, the UI manager for
+// the local time. The game manager (src/MrvGameMgr.h) implements it and registers itself while
+// it lives.
 
 #include <cstdint>
+#include <ctime>
 #include <string>
+
+#include "platform/LocalTime.h"
 
 class IGameMgr;
 extern IGameMgr* g_pGameMgr;
@@ -31,4 +35,6 @@ public:
     virtual void Draw()                                                              = 0;
     virtual bool Screenshot(const std::string& folder, const std::string& extension) = 0;
     virtual void SetCaptureMode(uint8_t capture)                                     = 0;
+    // The local time that dated screens show and screenshots are named by.
+    virtual std::tm GetLocalTimeNow() const { return LocalTimeNow(); }
 };

@@ -42,7 +42,7 @@ public:
 
     // The local time the screenshots are named by; tests fix it.
     void SetLocalTimeSource(std::tm (*source)()) { m_localTime = source; }
-    std::tm GetLocalTimeNow() const { return m_localTime(); }  // what dated screens show
+    std::tm GetLocalTimeNow() const override { return m_localTime(); }
 
     bool             IsInitialized() const { return m_initialized != 0; }
     uint8_t          GetCaptureMode() const { return m_captureMode; }

@@ -4,7 +4,7 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "BackgroundMgr.h"
-#include "MrvGameMgr.h"
+#include "IGameMgr.h"
 #include "MrvUIMgr.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnieDlg.h"

@@ -55,7 +55,7 @@ public:
     void DispatchMessage(CMsg& msg);  // the router
     size_t CountWaitingInvitations() const { return m_waitingInvitations.size(); }
 
-    bool         IsStateLoading() const { return m_state != nullptr && m_state->IsLoading(); }
+    bool IsStateLoading() const override { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
     void         Render3DHook();
     virtual void RenderHook();
@@ -66,7 +66,7 @@ public:
     // Replaces the class built for an id, for states made outside the table (tests).
     void SetStateFactory(int32_t id, StateFactory factory);
 
-    IState*      GetState() const { return m_state.get(); }
+    IState*      GetState() const override { return m_state.get(); }
     int32_t      GetCurrentId() const override { return m_currentId; }
     int32_t      GetPreviousId() const override { return m_previousId; }
     int32_t      GetRequestedId() const override { return m_requestedId; }

@@ -10,7 +10,7 @@
 #include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
-#include "MrvGameMgr.h"
+#include "IGameMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"

@@ -15,6 +15,7 @@
 #include "dialog/IStateHost.h"
 
 class CStageScene;
+class IState;
 
 class IStateMgrHost : public IStateHost {
 public:
@@ -29,6 +30,10 @@ public:
     virtual bool    IsStateAvailable(int32_t id) const = 0;
     virtual int32_t GetPreviousId() const              = 0;
     virtual int32_t GetRequestedId() const             = 0;
+    // The state that runs, null between states; and whether it still loads its screen (the UI
+    // manager then gives it no input).
+    virtual IState* GetState() const       = 0;
+    virtual bool    IsStateLoading() const = 0;
 
     void SetHallPage(int32_t page) { m_hallPage = page; }
     // The hall's stage scene, kept across the hall's visits and the states it lends it to.
