@@ -81,9 +81,9 @@ public:
     void         SetHallScene(std::unique_ptr<CStageScene> scene) override;
 
     void RequestBackground(int32_t id) override;
+    static constexpr size_t QUIT_POPUP_SLOT = 1;  // the quit prompt's
     // Opens the quit prompt unless it is already open: repeated requests ask once.
-    static constexpr size_t QUIT_POPUP_SLOT = 1;
-    void                    OpenQuitPrompt() override;
+    void OpenQuitPrompt() override;
     bool Screenshot(const std::string& folder, const std::string& extension) override;
     void SetCaptureMode(uint8_t capture) override;
 

@@ -4,8 +4,9 @@
 // way out, the previous and requested ids, the hall's kept scene, the flags the states leave one
 // another, the background that follows a request, the quit prompt and the game manager's
 // screenshots and capture. The state manager (a root class) implements it and registers itself
-// with the state base (IState::States()), so that the states do not depend on the root. Every
-// caller checks the host: states also live without a state manager (tests).
+// with the state base (IState::States()), so that the states do not depend on the root; the UI
+// manager, below the state manager, asks it for the state that runs. Every caller checks the
+// host: states also live without a state manager (tests).
 
 #include <cstddef>
 #include <cstdint>
