@@ -24,6 +24,23 @@ set(MRV_LAYERS
   "state: mrv_state"
   "root: mrv_root")
 
+# The files of the root library (src/ itself), from the bottom up; docs/architecture.md says what
+# each holds. A root file includes only root files of its own place or below: a lower one reaches
+# a higher one through an interface declared below it (IGameMgr.h, the hosts of the dialog and
+# state layers) or what it is handed, never through the higher one's header. A file's place is
+# its name without the extension and without a "_part" suffix: StateMgr_Router.cpp stands with
+# StateMgr. LayerCheckTest.cmake checks what the files include (mrv_root_includes()).
+set(MRV_ROOT_ORDER
+  IGameMgr
+  MrvUIMgr
+  BackgroundMgr
+  StateMgr
+  SysRoot
+  MrvGameMgr
+  ConfigSinks
+  Entry
+  main)
+
 # "from -> to: why". Each is a loop of the code that is yet to be cut; one that the code no
 # longer needs is refused too, so that the list only shrinks. Empty: the links form no loop.
 set(MRV_UPWARD_LINKS)
@@ -259,4 +276,62 @@ function(mrv_check_layers)
     list(JOIN errors "\n  " text)
     message(FATAL_ERROR "The libraries break the layer map of cmake/Layers.cmake:\n  ${text}")
   endif()
+endfunction()
+
+# mrv_root_includes(<files out> <edges out> <src folder>): the files directly in src/ and what
+# each of them includes of the others, as "StateMgr.cpp -> MrvUIMgr.h". A quoted include of a bare
+# name is a root file when src/ holds it.
+function(mrv_root_includes files_out edges_out src)
+  file(GLOB files RELATIVE ${src} ${src}/*.h ${src}/*.cpp)
+  list(SORT files)
+  set(edges)
+  foreach(file IN LISTS files)
+    file(STRINGS ${src}/${file} lines REGEX "^#include \"")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "^#include \"([^\"/]+)\"" match "${line}")
+      if(match AND NOT CMAKE_MATCH_1 STREQUAL file AND EXISTS ${src}/${CMAKE_MATCH_1})
+        list(APPEND edges "${file} -> ${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${files_out} "${files}" PARENT_SCOPE)
+  set(${edges_out} "${edges}" PARENT_SCOPE)
+endfunction()
+
+# mrv_root_order_errors(<out> ORDER <places> FILES <names> EDGES <"a.cpp -> b.h" ...>): a file
+# of no place, a place no file has, and an include of a file that stands higher.
+function(mrv_root_order_errors out)
+  cmake_parse_arguments(R "" "" "ORDER;FILES;EDGES" ${ARGN})
+  set(errors)
+  set(rank 0)
+  foreach(place IN LISTS R_ORDER)
+    set(rank_${place} ${rank})
+    math(EXPR rank "${rank} + 1")
+  endforeach()
+  set(held)
+  foreach(file IN LISTS R_FILES)
+    string(REGEX REPLACE "[._].*$" "" place "${file}")
+    if(DEFINED rank_${place})
+      list(APPEND held ${place})
+    else()
+      list(APPEND errors "src/${file} stands in no place of MRV_ROOT_ORDER (cmake/Layers.cmake)")
+    endif()
+  endforeach()
+  foreach(place IN LISTS R_ORDER)
+    if(NOT place IN_LIST held)
+      list(APPEND errors "${place} stands in MRV_ROOT_ORDER, but no file of src/ is of it")
+    endif()
+  endforeach()
+  foreach(edge IN LISTS R_EDGES)
+    string(REGEX MATCH "^([^ ]+) -> ([^ ]+)$" match "${edge}")
+    set(from ${CMAKE_MATCH_1})
+    set(to ${CMAKE_MATCH_2})
+    string(REGEX REPLACE "[._].*$" "" from_place "${from}")
+    string(REGEX REPLACE "[._].*$" "" to_place "${to}")
+    if(DEFINED rank_${from_place} AND DEFINED rank_${to_place} AND
+       rank_${to_place} GREATER rank_${from_place})
+      list(APPEND errors "src/${from} includes ${to}, which stands above it in MRV_ROOT_ORDER")
+    endif()
+  endforeach()
+  set(${out} "${errors}" PARENT_SCOPE)
 endfunction()

@@ -21,7 +21,6 @@
 #include "platform/MrvException.h"
 #include "platform/QuitSignals.h"
 #include "platform/SettingsStore.h"
-#include "platform/ShellOpen.h"
 #include "platform/UserDirs.h"
 #include "state/IState.h"
 
@@ -252,17 +251,6 @@ CrashStateIds ReadCrashStateIds() {
                                                : static_cast<int32_t>(StateStep::Left);
     }
     return ids;
-}
-
-bool OpenExitPageAt(const std::string& address, const char* opener) {
-    if (address.empty()) {
-        return false;
-    }
-    if (!IsWebAddress(address)) {
-        std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
-        return false;
-    }
-    return ShellOpenProgram(opener, address);
 }
 
 void OpenExitPage() {

@@ -63,6 +63,3 @@ CrashStateIds ReadCrashStateIds();
 
 // Opens the exit page of the process settings, if one is set (registered to run at exit).
 void OpenExitPage();
-// Starts `opener` with the address as its one argument, without a shell and without waiting.
-// False when the address is not an http or https address or the opener cannot start.
-bool OpenExitPageAt(const std::string& address, const char* opener);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "IGameMgr.h"
 #include "platform/LocalTime.h"
 #include "system/FrameStatsView.h"
 
@@ -21,32 +22,6 @@ class CScriptRegistry;
 class CSceneMgr;
 class CStateMgr;
 class CWebRadio;
-
-class IGameMgr;
-extern IGameMgr* g_pGameMgr;
-
-class IGameMgr {
-public:
-    IGameMgr() { g_pGameMgr = this; }
-    virtual ~IGameMgr() {
-        if (g_pGameMgr == this) {
-            g_pGameMgr = nullptr;
-        }
-    }
-    IGameMgr(const IGameMgr&)            = delete;
-    IGameMgr& operator=(const IGameMgr&) = delete;
-
-    virtual void Initialize()                                                        = 0;
-    virtual void Release()                                                           = 0;
-    void         Update() {  // one frame
-        Step();
-        Draw();
-    }
-    virtual void Step()                                                              = 0;
-    virtual void Draw()                                                              = 0;
-    virtual bool Screenshot(const std::string& folder, const std::string& extension) = 0;
-    virtual void SetCaptureMode(uint8_t capture)                                     = 0;
-};
 
 class CMrvGameMgr : public IGameMgr {
 public:
@@ -67,7 +42,7 @@ public:
 
     // The local time the screenshots are named by; tests fix it.
     void SetLocalTimeSource(std::tm (*source)()) { m_localTime = source; }
-    std::tm GetLocalTimeNow() const { return m_localTime(); }  // what dated screens show
+    std::tm GetLocalTimeNow() const override { return m_localTime(); }
 
     bool             IsInitialized() const { return m_initialized != 0; }
     uint8_t          GetCaptureMode() const { return m_captureMode; }

@@ -17,8 +17,7 @@
 #include "2DControl/UIPicFolder.h"
 #include "2DControl/UISpriteBatch.h"
 #include "2DControl/UITime.h"
-#include "MrvGameMgr.h"
-#include "StateMgr.h"
+#include "IGameMgr.h"
 #include "dialog/notice/BroadcastBanner.h"
 #include "dialog/notice/FangChenMiDlg.h"
 #include "dialog/notice/LoudSpeakerDlg.h"
@@ -33,6 +32,7 @@
 #include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "state/IState.h"
 #include "system/FilePath.h"
 #include "system/InputMgrDInput.h"
 #include "system/PackFile.h"
@@ -183,7 +183,7 @@ void CMrvUIMgr::Shutdown() {
 }
 
 bool CMrvUIMgr::IsStateLoading() const {
-    return g_pStateMgr != nullptr && g_pStateMgr->IsStateLoading();
+    return IState::States() != nullptr && IState::States()->IsStateLoading();
 }
 
 // --- input ---------------------------------------------------------------------------------------
@@ -198,7 +198,8 @@ bool CMrvUIMgr::HandleInput(const InputEvent& event) {
     }
     taken = dispatch(UI_LAYER_PICTURE_CHECK) || taken;
     taken = dispatch(UI_LAYER_NOTICES) || taken;
-    if ((g_pStateMgr != nullptr && g_pStateMgr->GetPopup(2) != nullptr) || IsStateLoading()) {
+    const IStateMgrHost* const states = IState::States();
+    if ((states != nullptr && states->GetPopup(2) != nullptr) || IsStateLoading()) {
         return taken;
     }
     // Layers 13 and 12 had the event already: once is enough, or a click toggles twice.
@@ -241,8 +242,8 @@ void CMrvUIMgr::OnEscapeKey(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink*
     case UI_LAYER_MESSAGE:
         break;
     default:
-        if (g_pStateMgr != nullptr && g_pStateMgr->GetState() != nullptr) {
-            g_pStateMgr->GetState()->OnEscape();
+        if (IState::States() != nullptr && IState::States()->GetState() != nullptr) {
+            IState::States()->GetState()->OnEscape();
         }
         break;
     }
@@ -1069,8 +1070,5 @@ void CMrvUIMgr::ShowScreen(bool show) {
 }
 
 std::tm CMrvUIMgr::GetLocalTimeNow() const {
-    if (const auto* const game = dynamic_cast<const CMrvGameMgr*>(g_pGameMgr)) {
-        return game->GetLocalTimeNow();
-    }
-    return LocalTimeNow();
+    return g_pGameMgr != nullptr ? g_pGameMgr->GetLocalTimeNow() : LocalTimeNow();
 }

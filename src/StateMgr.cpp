@@ -4,12 +4,12 @@
 
 #include "2DControl/CtlAvtShow.h"
 #include "BackgroundMgr.h"
-#include "MrvGameMgr.h"
+#include "IGameMgr.h"
 #include "MrvUIMgr.h"
-#include "SysRoot.h"
 #include "dialog/DialogBase.h"
 #include "dialog/angel/CarnieDlg.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/notice/QiutDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/pet/PartnerMgr.h"
@@ -127,7 +127,9 @@ void CStateMgr::RequestBackground(int32_t id) {
 }
 
 void CStateMgr::OpenQuitPrompt() {
-    CSysRoot::OpenQuitPrompt();
+    if (GetPopup(QUIT_POPUP_SLOT) == nullptr) {
+        SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
+    }
 }
 
 bool CStateMgr::Screenshot(const std::string& folder, const std::string& extension) {

@@ -55,7 +55,7 @@ public:
     void DispatchMessage(CMsg& msg);  // the router
     size_t CountWaitingInvitations() const { return m_waitingInvitations.size(); }
 
-    bool         IsStateLoading() const { return m_state != nullptr && m_state->IsLoading(); }
+    bool IsStateLoading() const override { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
     void         Render3DHook();
     virtual void RenderHook();
@@ -66,7 +66,7 @@ public:
     // Replaces the class built for an id, for states made outside the table (tests).
     void SetStateFactory(int32_t id, StateFactory factory);
 
-    IState*      GetState() const { return m_state.get(); }
+    IState*      GetState() const override { return m_state.get(); }
     int32_t      GetCurrentId() const override { return m_currentId; }
     int32_t      GetPreviousId() const override { return m_previousId; }
     int32_t      GetRequestedId() const override { return m_requestedId; }
@@ -81,6 +81,8 @@ public:
     void         SetHallScene(std::unique_ptr<CStageScene> scene) override;
 
     void RequestBackground(int32_t id) override;
+    static constexpr size_t QUIT_POPUP_SLOT = 1;  // the quit prompt's
+    // Opens the quit prompt unless it is already open: repeated requests ask once.
     void OpenQuitPrompt() override;
     bool Screenshot(const std::string& folder, const std::string& extension) override;
     void SetCaptureMode(uint8_t capture) override;

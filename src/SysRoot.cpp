@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -9,8 +10,7 @@
 #include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
 #include "2DControl/EditInput.h"
-#include "Entry.h"
-#include "MrvGameMgr.h"
+#include "IGameMgr.h"
 #include "MrvUIMgr.h"
 #include "StateMgr.h"
 #include "avatar/RoomAvatar.h"
@@ -20,7 +20,6 @@
 #include "dialog/notice/NoticeBoard.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/notice/NoticeStrip.h"
-#include "dialog/notice/QiutDlg.h"
 #include "gamedata/DialogRequest.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
@@ -63,6 +62,7 @@
 #include "platform/QuitSignals.h"
 #include "platform/RenderDevice.h"
 #include "platform/SettingsStore.h"
+#include "platform/ShellOpen.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
 #include "system/CameraMgr.h"
@@ -219,6 +219,17 @@ RoomAvatarHooks MakeRoomAvatarHooks() {
 #define MRV_STARTUP_STEP(text) MRV_LOG_INFO("%s", Gbk(text).c_str())
 
 }  // namespace
+
+bool OpenExitPageAt(const std::string& address, const char* opener) {
+    if (address.empty()) {
+        return false;
+    }
+    if (!IsWebAddress(address)) {
+        std::fprintf(stderr, "marivo: the exit page is not a web address; not opened\n");
+        return false;
+    }
+    return ShellOpenProgram(opener, address);
+}
 
 CSysRoot::CSysRoot(SysRootOptions options) : m_options(std::move(options)) {
     g_pSysRoot = this;
@@ -780,7 +791,7 @@ void CSysRoot::OnCloseRequest() {
     const int32_t page  = g_pStateMgr->m_hallPage;
     if (state == STATE_LOGIN || state == STATE_LOBBY_SEL || state == STATE_MATCH_LOBBY ||
         page == 1 || page == 2) {
-        OpenQuitPrompt();
+        g_pStateMgr->OpenQuitPrompt();
         return;
     }
     OpenActivityHub();
@@ -793,12 +804,6 @@ void CSysRoot::OnQuitRequest() {
     }
     if (g_pWindowWnd != nullptr) {
         g_pWindowWnd->PostDestroy();
-    }
-}
-
-void CSysRoot::OpenQuitPrompt() {
-    if (g_pStateMgr != nullptr && g_pStateMgr->GetPopup(QUIT_POPUP_SLOT) == nullptr) {
-        g_pStateMgr->SetPopup(QUIT_POPUP_SLOT, std::make_unique<CQiutDlg>());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/FramePacer.h"
 
@@ -81,6 +82,10 @@ struct SysRootOptions {
     std::filesystem::path                                    logPath;  // empty: the default
 };
 
+// Starts `opener` with the address as its one argument, without a shell and without waiting.
+// False when the address is not an http or https address or the opener cannot start.
+bool OpenExitPageAt(const std::string& address, const char* opener);
+
 class CSysRoot;
 extern CSysRoot* g_pSysRoot;
 extern uint32_t  g_frameCounter;  // frames ticked since the process started
@@ -109,7 +114,6 @@ public:
     void FrameTick();
     void Shutdown();
     void DrawLogo();
-    static constexpr size_t QUIT_POPUP_SLOT = 1;  // the state manager's slot of the prompt
 
     // The window's close request: a busy state quits once it is done; the login, server and
     // match lobby screens open the quit prompt; elsewhere the client leaves at once.
@@ -117,8 +121,6 @@ public:
     // A quit from outside (a signal, SDL's quit event): nobody is asked; a busy state still
     // finishes first, as a close waits for it.
     void OnQuitRequest();
-    // Opens the quit prompt unless it is already open: repeated requests ask once.
-    static void OpenQuitPrompt();
 
     bool        IsActive() const { return m_active != 0; }
     bool        IsStarted() const { return m_started != 0; }

@@ -4,8 +4,9 @@
 // way out, the previous and requested ids, the hall's kept scene, the flags the states leave one
 // another, the background that follows a request, the quit prompt and the game manager's
 // screenshots and capture. The state manager (a root class) implements it and registers itself
-// with the state base (IState::States()), so that the states do not depend on the root. Every
-// caller checks the host: states also live without a state manager (tests).
+// with the state base (IState::States()), so that the states do not depend on the root; the UI
+// manager, below the state manager, asks it for the state that runs. Every caller checks the
+// host: states also live without a state manager (tests).
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "dialog/IStateHost.h"
 
 class CStageScene;
+class IState;
 
 class IStateMgrHost : public IStateHost {
 public:
@@ -29,6 +31,10 @@ public:
     virtual bool    IsStateAvailable(int32_t id) const = 0;
     virtual int32_t GetPreviousId() const              = 0;
     virtual int32_t GetRequestedId() const             = 0;
+    // The state that runs, null between states; and whether it still loads its screen (the UI
+    // manager then gives it no input).
+    virtual IState* GetState() const       = 0;
+    virtual bool    IsStateLoading() const = 0;
 
     void SetHallPage(int32_t page) { m_hallPage = page; }
     // The hall's stage scene, kept across the hall's visits and the states it lends it to.

@@ -1,5 +1,6 @@
 # The layer check of cmake/Layers.cmake on small graphs of its own, on the build's real links
-# (LINKS, the file the configuration writes) and on what the files of src/ include (SOURCES).
+# (LINKS, the file the configuration writes) and on what the files of src/ include (SOURCES):
+# the libraries' includes against the layers, the root files' against MRV_ROOT_ORDER.
 # Run as
 #   cmake -DLINKS=<build>/layers/links.txt -DSOURCES=<checkout>/src -P LayerCheckTest.cmake
 # and fails with the cases that came out wrong.
@@ -55,6 +56,49 @@ expect_loops("a chain has no loop" none EDGES "d -> b" "b -> a" "d -> a")
 expect_loops("a loop of three is found" "a;b;d" EDGES "a -> b" "b -> d" "d -> a" "a -> c")
 expect_loops("what only leads into a loop is not on it" "a;b" EDGES "c -> a" "a -> b" "b -> a" "b -> d")
 
+# expect_root(<case> <expected error pattern or "none"> ORDER ... FILES ... EDGES ...)
+function(expect_root name pattern)
+  mrv_root_order_errors(errors ${ARGN})
+  list(JOIN errors " | " text)
+  if(pattern STREQUAL "none")
+    if(errors)
+      set(failures ${failures} "${name}: expected no error, got: ${text}" PARENT_SCOPE)
+    endif()
+  elseif(NOT text MATCHES "${pattern}")
+    set(failures ${failures} "${name}: expected \"${pattern}\", got: ${text}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(order ORDER Low Mid High FILES Low.h Low.cpp Mid.h Mid.cpp High.h High.cpp High_Part.cpp)
+expect_root("root includes down and a file's parts beside it pass" none ${order}
+            EDGES "Mid.cpp -> Low.h" "High.cpp -> Mid.h" "High_Part.cpp -> High.h"
+                  "High_Part.cpp -> Low.h" "Low.cpp -> Low.h")
+expect_root("a deliberate upward root include is refused"
+            "src/Low.cpp includes Mid.h, which stands above it" ${order} EDGES "Low.cpp -> Mid.h")
+expect_root("a part includes no more than its file" "src/Mid_Part.cpp includes High.h"
+            ORDER Low Mid High FILES Low.h Mid.h Mid_Part.cpp High.h EDGES "Mid_Part.cpp -> High.h")
+expect_root("a root file of no place is refused" "src/Stray.cpp stands in no place"
+            ORDER Low FILES Low.h Stray.cpp EDGES "Stray.cpp -> Low.h")
+expect_root("a place no file has is refused" "Gone stands in MRV_ROOT_ORDER, but no file"
+            ORDER Low Gone FILES Low.h EDGES)
+
+# The scan on a small tree: bare quoted names of src/ are root files; a library's header, an
+# outside one and a name src/ lacks are not.
+set(tree ${CMAKE_CURRENT_BINARY_DIR}/layer-check-root)
+file(REMOVE_RECURSE ${tree})
+file(WRITE ${tree}/Low.h "#pragma once\n#include <string>\n")
+file(WRITE ${tree}/Low.cpp "#include \"Low.h\"\n#include \"High.h\"\n#include \"lib/Low.h\"\n")
+file(WRITE ${tree}/High.h "#pragma once\n#include \"Low.h\"\n#include \"Missing.h\"\n")
+file(WRITE ${tree}/lib/Low.h "#pragma once\n#include \"High.h\"\n")
+mrv_root_includes(files edges ${tree})
+if(NOT "${files}" STREQUAL "High.h;Low.cpp;Low.h")
+  list(APPEND failures "the root scan: expected the files High.h;Low.cpp;Low.h, got ${files}")
+endif()
+if(NOT "${edges}" STREQUAL "High.h -> Low.h;Low.cpp -> Low.h;Low.cpp -> High.h")
+  list(APPEND failures "the root scan: expected its three includes, got ${edges}")
+endif()
+file(REMOVE_RECURSE ${tree})
+
 # The build's own links against the map: what the configuration checked, checked again here so
 # that the suite says it too.
 if(DEFINED LINKS)
@@ -97,6 +141,17 @@ if(DEFINED SOURCES)
   mrv_layer_errors(errors LAYERS ${MRV_LAYERS} UPWARD ${MRV_UPWARD_LINKS} EDGES ${included})
   foreach(error IN LISTS errors)
     list(APPEND failures "the includes: ${error}")
+  endforeach()
+
+  # The root's own files stand in one order.
+  mrv_root_includes(files edges ${SOURCES})
+  list(LENGTH edges count)
+  if(count LESS 10)
+    list(APPEND failures "the root files under ${SOURCES} include one another ${count} times; expected the whole graph")
+  endif()
+  mrv_root_order_errors(errors ORDER ${MRV_ROOT_ORDER} FILES ${files} EDGES ${edges})
+  foreach(error IN LISTS errors)
+    list(APPEND failures "the root's includes: ${error}")
   endforeach()
 endif()
 

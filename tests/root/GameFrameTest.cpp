@@ -355,7 +355,7 @@ TEST_F(GameFrame, ClosingOrASignalWhileTheStateIsBusyQuitsOnceItIsDone) {
             window.HandleEvent(c.signal ? quit : close);
         };
         g_pStateMgr->m_quitRequested = 0;
-        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+        g_pStateMgr->SetPopup(CStateMgr::QUIT_POPUP_SLOT, nullptr);
         CWindowWnd window;
         state->m_busy = true;
         send(window);
@@ -371,7 +371,7 @@ TEST_F(GameFrame, ClosingOrASignalWhileTheStateIsBusyQuitsOnceItIsDone) {
         send(idle);
         EXPECT_EQ(idle.IsQuitPosted(), c.signal);
         const bool asked =
-            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr;
+            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CStateMgr::QUIT_POPUP_SLOT)) != nullptr;
         EXPECT_EQ(asked, !c.signal);
     }
 }
@@ -397,7 +397,7 @@ TEST_F(GameFrame, ClosingInTheHallOpensTheHubInPlaceOfTheOneHeldButItsFirstPages
     bool gone = false;  // outlives every held pop-up
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+        g_pStateMgr->SetPopup(CStateMgr::QUIT_POPUP_SLOT, nullptr);
         g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
         gone = false;
         g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, std::make_unique<CHeldPopup>(&gone));
@@ -406,11 +406,11 @@ TEST_F(GameFrame, ClosingInTheHallOpensTheHubInPlaceOfTheOneHeldButItsFirstPages
         EXPECT_EQ(gone, c.hub) << "the held one is deleted first";
         EXPECT_EQ(dynamic_cast<CActiveDegreeDlg*>(g_pStateMgr->GetPopup(0)) != nullptr, c.hub);
         EXPECT_EQ(
-            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT)) != nullptr,
+            dynamic_cast<CQiutDlg*>(g_pStateMgr->GetPopup(CStateMgr::QUIT_POPUP_SLOT)) != nullptr,
             !c.hub);
     }
     g_pStateMgr->SetPopup(CActiveDegreeDlg::HUB_SLOT, nullptr);
-    g_pStateMgr->SetPopup(CSysRoot::QUIT_POPUP_SLOT, nullptr);
+    g_pStateMgr->SetPopup(CStateMgr::QUIT_POPUP_SLOT, nullptr);
     g_pStateMgr->m_hallPage = 0;
 }
 

@@ -62,7 +62,7 @@ TEST_F(HubWalk, ClosingTheWindowInTheLobbyShowsTheHubWhichComesBackOrEndsTheGame
                 }
                 break;
             case Step::Hub:
-                EXPECT_EQ(g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT), nullptr)
+                EXPECT_EQ(g_pStateMgr->GetPopup(CStateMgr::QUIT_POPUP_SLOT), nullptr)
                     << "no quit prompt on the lobby page";
                 if (hubStands()) {
                     hubFrames = 0;

@@ -918,7 +918,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         still             = up && stands ? still + 1 : 0;
         return still > SETTLE_FRAMES;
     };
-    const auto quitPrompt = [] { return g_pStateMgr->GetPopup(CSysRoot::QUIT_POPUP_SLOT); };
+    const auto quitPrompt = [] { return g_pStateMgr->GetPopup(CStateMgr::QUIT_POPUP_SLOT); };
 
     const auto frame = [&](int settled) {
         auto* const hall = Current<CStateCommunityHall>();
