@@ -236,7 +236,8 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
 // The face part's skin is the same picture as the rest of the skin, in every tone: the blink
 // swaps the face's picture over the mesh's colour, so a face whose mesh carried the tone itself
 // turned darker than the arms a few seconds after the figure was built. Lit by ambient light
-// alone, each part shows its flat colour, so the face must match the forearm exactly.
+// alone, each part shows its flat colour, so the face must match the forearm exactly, while
+// the eyes, on the same picture, close and open again.
 TEST_F(AvatarImage, TheFaceKeepsTheSkinsToneBeforeDuringAndAfterTheBlink) {
     std::string error;
     m_context = CreateHeadlessGLContext(&error);
@@ -290,12 +291,19 @@ TEST_F(AvatarImage, TheFaceKeepsTheSkinsToneBeforeDuringAndAfterTheBlink) {
             const uint8_t* p = &m_pixels[(y * kWidth + x) * 4];
             return Rgb{p[2], p[1], p[0]};
         };
-        // Between the eyes and above the nose, and halfway down the left forearm.
+        // Between the eyes and above the nose, the left eye, and halfway down the left forearm.
         const Vec3 face    = head + Vec3{0, 4.2f, -6};
+        const Vec3 eye     = head + Vec3{c.gender == 1 ? 1.8f : 1.6f, c.gender == 1 ? 4.6f : 4.4f, -6};
         const Vec3 forearm = (Bone(model, "Bip01_L_Forearm") + Bone(model, "Bip01_L_Hand")) * 0.5f -
                              Vec3{0, 0, 2};
-        // Built, the basic face again at 4 s, half closed at 5 s, closed at 5.1 s, open at 5.15 s.
-        for (const uint32_t at : {1000u, 4000u, 5000u, 5100u, 5150u}) {
+        // Built at 1 s: the basic face again 4 s later, half closed after 5 s, closed after 5.1 s,
+        // open after 5.15 s; how bright the eye is beside the skin, at least and at most.
+        const struct {
+            uint32_t at;
+            float    low, high;
+        } moments[] = {{1000, 0, 0.3f},      {5000, 0, 0.3f},    {6000, 0.4f, 0.7f},
+                       {6100, 0.75f, 0.95f}, {6150, 0, 0.3f}};
+        for (const auto& [at, low, high] : moments) {
             SCOPED_TRACE(testing::Message() << "at " << at << " ms");
             m_clock.Set(at);
             model->Update();
@@ -316,6 +324,11 @@ TEST_F(AvatarImage, TheFaceKeepsTheSkinsToneBeforeDuringAndAfterTheBlink) {
             EXPECT_NEAR(cheek.r, skin.r, 3);
             EXPECT_NEAR(cheek.g, skin.g, 3);
             EXPECT_NEAR(cheek.b, skin.b, 3);
+            const Rgb   lid        = colourAt(eye);
+            const float brightness = static_cast<float>(lid.r + lid.g + lid.b) /
+                                     static_cast<float>(skin.r + skin.g + skin.b);
+            EXPECT_GE(brightness, low);
+            EXPECT_LE(brightness, high);
         }
     }
 }
