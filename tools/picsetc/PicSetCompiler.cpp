@@ -103,7 +103,7 @@ std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
                 const float dy = static_cast<float>(y) + 0.5f - cy;
                 const float d  = std::sqrt(dx * dx + dy * dy);
                 inside         = d <= rad;
-                border         = d > rad - 1.0f;
+                border         = !texture.flat && d > rad - 1.0f;
             }
             uint8_t pixel[4] = {row[0], row[1], row[2], row[3]};
             if (texture.split && x >= width / 2) {
