@@ -15,7 +15,9 @@
 #include "ArchiveFixture.h"
 #include "TestPaths.h"
 #include "avatar/AvatarModel.h"
+#include "avatar/AvatarBuilder.h"
 #include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "platform/RenderContextGL.h"
 #include "platform/RenderDeviceGL.h"
 #include "system/PackFile.h"
@@ -276,6 +278,65 @@ TEST_F(AvtShowImage, TheViewCameraMagnifiesAndLiftsTheFigure) {
     const Extent lifted = measure();
     EXPECT_NEAR(lifted.top - near.top, 32, 4) << "ten units at 3.2 pixels a unit";
     ResetCurrentPack();
+}
+
+// A result row's head: the player's figure in a 46 x 46 view, framed by the head close-up at
+// the figure's scale of 0.9. The face sits in the middle of the view for either gender, the
+// hair's top inside it; at the figure's full size the head was cut at the row's top.
+TEST_F(AvtShowImage, AResultRowsHeadShowsTheFaceInTheMiddle) {
+    if (!StartDevice()) {
+        GTEST_SKIP() << m_skipped;
+    }
+    m_resources->PreloadSkeletons();
+    ASSERT_TRUE(LoadDressTable());
+    for (const uint8_t gender : {uint8_t{0}, uint8_t{1}}) {
+        SCOPED_TRACE(testing::Message() << "gender " << int{gender});
+        CPlayerInfo player;
+        player.gender = gender;
+        for (int32_t& code : player.worn) {
+            code = ITEM_CODE_EMPTY;
+        }
+        const int32_t base = gender == 1 ? PLAYER_MALE_BASE_PART : PLAYER_FEMALE_BASE_PART;
+        for (const int32_t slot : {WORN_FACE, WORN_HAIR, WORN_COAT}) {
+            player.worn[slot] = base + slot;
+        }
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* const model = CreatePlayerAvatar(player, false, false, false);
+        ResetCurrentPack();
+        ASSERT_NE(model, nullptr);
+        model->SetScale(0.9f, 0.9f, 0.9f);
+        m_show = std::make_unique<Ctl2D::CCtlAvtShow>();
+        const DevRect rect{100, 100, 146, 146};
+        ASSERT_TRUE(m_show->Create("", &rect, nullptr));
+        m_show->SetViewMode(0);
+        m_show->SetModel(model, gender);
+
+        const Frame frame = Draw();
+        int32_t     top = 600;
+        int64_t     skinX = 0, skinY = 0, skin = 0;
+        for (int32_t y = 100; y < 146; ++y) {
+            for (int32_t x = 100; x < 146; ++x) {
+                const uint32_t c = frame.At(x, y);
+                if (c == kBackground) {
+                    continue;
+                }
+                top      = std::min(top, y);
+                const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+                if (r > 0x40 && r > g && g > b && r - b > 0x18) {
+                    skinX += x;
+                    skinY += y;
+                    ++skin;
+                }
+            }
+        }
+        EXPECT_GT(top, 100) << "the top of the hair is inside the view";
+        EXPECT_LT(top, 112) << "and the head fills it";
+        ASSERT_GT(skin, 46 * 46 / 5) << "the face shows";
+        EXPECT_NEAR(skinX / skin, 123, 4) << "in the middle, the neck below the face";
+        EXPECT_NEAR(skinY / skin, 128, 8);
+    }
+    m_show.reset();
+    ClearDressTables();
 }
 
 }  // namespace

@@ -233,6 +233,106 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
     EXPECT_TRUE(MatchesReference(*m_sys, reference));
 }
 
+// The face part's skin is the same picture as the rest of the skin, in every tone: the blink
+// swaps the face's picture over the mesh's colour, so a face whose mesh carried the tone itself
+// turned darker than the arms a few seconds after the figure was built. Lit by ambient light
+// alone, each part shows its flat colour, so the face must match the forearm exactly, while
+// the eyes, on the same picture, close and open again.
+TEST_F(AvatarImage, TheFaceKeepsTheSkinsToneBeforeDuringAndAfterTheBlink) {
+    std::string error;
+    m_context = CreateHeadlessGLContext(&error);
+    if (!m_context) {
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    }
+    std::unique_ptr<CRenderDeviceGL> gl =
+        CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
+    ASSERT_NE(gl, nullptr) << error;
+    CRenderDevice& device = *gl;
+    m_sys                 = std::make_unique<CRenderSysD3D>();
+    m_sys->InitializeWithDevice(std::move(gl));
+    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+    m_resources = std::make_unique<CResourceMgr>();
+    m_resources->PreloadSkeletons();
+    ASSERT_TRUE(LoadDressTable());
+    ASSERT_TRUE(LoadItemEffectTables());
+
+    const struct {
+        uint8_t gender;
+        int32_t tone;
+    } cases[] = {{0, 0}, {0, 3}, {1, 0}, {1, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gender " << int{c.gender} << " tone " << c.tone);
+        CPlayerInfo player;
+        player.gender = c.gender;
+        for (int32_t& code : player.worn) {
+            code = ITEM_CODE_EMPTY;
+        }
+        // The face slot carries the head; the coat carries the neck and the arms.
+        const int32_t base       = c.gender == 1 ? PLAYER_MALE_BASE_PART : PLAYER_FEMALE_BASE_PART;
+        player.worn[WORN_FACE]   = base;
+        player.worn[WORN_COAT]   = base + 2;
+        player.skinTone          = c.tone;
+        m_clock.Set(1000);
+        SetCurrentPack("Datas\\Avatar.bin");
+        CAvatarModel* const model = CreatePlayerAvatar(player, false, false, false);
+        ASSERT_NE(model, nullptr);
+        m_models.emplace_back(model);
+        ASSERT_NE(model->GetPart(WORN_FACE), nullptr);
+        model->UpdateWorldTransform(true);
+
+        const Vec3 head = Bone(model, "Bip01_Head");
+        m_view          = MatrixLookAtLH({head.x, head.y - 8, -60}, {head.x, head.y - 8, 0}, {0, 1, 0});
+        m_projection =
+            MatrixPerspectiveFovLH(ToRadian(45), static_cast<float>(kWidth) / kHeight, 1, 500);
+        const auto colourAt = [&](Vec3 world) {
+            const Vec3 ndc = Vec3TransformCoord(world, m_view * m_projection);
+            const int  x   = static_cast<int>((ndc.x + 1) * 0.5f * kWidth);
+            const int  y   = static_cast<int>((1 - ndc.y) * 0.5f * kHeight);
+            const uint8_t* p = &m_pixels[(y * kWidth + x) * 4];
+            return Rgb{p[2], p[1], p[0]};
+        };
+        // Between the eyes and above the nose, the left eye, and halfway down the left forearm.
+        const Vec3 face    = head + Vec3{0, 4.2f, -6};
+        const Vec3 eye     = head + Vec3{c.gender == 1 ? 1.8f : 1.6f, c.gender == 1 ? 4.6f : 4.4f, -6};
+        const Vec3 forearm = (Bone(model, "Bip01_L_Forearm") + Bone(model, "Bip01_L_Hand")) * 0.5f -
+                             Vec3{0, 0, 2};
+        // Built at 1 s: the basic face again 4 s later, half closed after 5 s, closed after 5.1 s,
+        // open after 5.15 s; how bright the eye is beside the skin, at least and at most.
+        const struct {
+            uint32_t at;
+            float    low, high;
+        } moments[] = {{1000, 0, 0.3f},      {5000, 0, 0.3f},    {6000, 0.4f, 0.7f},
+                       {6100, 0.75f, 0.95f}, {6150, 0, 0.3f}};
+        for (const auto& [at, low, high] : moments) {
+            SCOPED_TRACE(testing::Message() << "at " << at << " ms");
+            m_clock.Set(at);
+            model->Update();
+            model->UpdateWorldTransform(true);
+            ASSERT_EQ(device.BeginScene(), DevResult::Ok);
+            device.Clear(DevClear::Target | DevClear::ZBuffer, 0xFF000000, 1.0f, 0);
+            device.SetTransform(TransformType::View, m_view);
+            device.SetTransform(TransformType::Projection, m_projection);
+            device.LightEnable(0, false);
+            device.SetRenderState(RenderState::Lighting, 1);
+            device.SetRenderState(RenderState::Ambient, 0xFFFFFFFF);
+            model->DrawParts();
+            device.EndScene();
+            uint32_t w = 0, h = 0;
+            ASSERT_EQ(device.ReadPixels(SURFACE_BACKBUFFER, &m_pixels, &w, &h), DevResult::Ok);
+            const Rgb skin = colourAt(forearm), cheek = colourAt(face);
+            EXPECT_GT(skin.r + skin.g + skin.b, 200) << "the forearm is drawn";
+            EXPECT_NEAR(cheek.r, skin.r, 3);
+            EXPECT_NEAR(cheek.g, skin.g, 3);
+            EXPECT_NEAR(cheek.b, skin.b, 3);
+            const Rgb   lid        = colourAt(eye);
+            const float brightness = static_cast<float>(lid.r + lid.g + lid.b) /
+                                     static_cast<float>(skin.r + skin.g + skin.b);
+            EXPECT_GE(brightness, low);
+            EXPECT_LE(brightness, high);
+        }
+    }
+}
+
 // The hunters' weapons of the sample data: each is held in the hand of a dancer of its gender.
 TEST_F(AvatarImage, TheHuntersWeaponsDressTheHandOfTheirGender) {
     m_resources = std::make_unique<CResourceMgr>();

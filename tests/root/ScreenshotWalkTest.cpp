@@ -749,13 +749,37 @@ int32_t PixelsOffColour(const DevRect& area, uint32_t colour) {
 }
 
 // The figure of a preview looks as it does between blinks: the blink's half-closed and closed
-// faces (the darker ones) stand for 150 ms of every four to five seconds, and a capture that
-// meets them shows the figure's face in shadow.
+// eyes stand for 150 ms of every four to five seconds, and a capture that meets them shows the
+// figure with its eyes shut.
 bool EyesOpen(const Ctl2D::CCtlAvtShow* preview) {
     const CAvatarModel* const figure = preview != nullptr ? preview->mainModel : nullptr;
     // The frame whose time runs is the one after the face put on last.
     return figure == nullptr || figure->blinkOn[0] == 0 ||
            (figure->blinkFrame != 2 && figure->blinkFrame != 3);
+}
+
+// The first result row's portrait holds the player's whole head: at most the crown of the hair
+// reaches its top row, where the row's own colour (beside the portrait) shows on either side.
+void ExpectHeadInsideTheFirstPortrait() {
+    const auto* const head = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>("PlayerHead1");
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(head->IsShown());
+    float origin[2] = {};
+    head->GetScreenPos(origin);
+    const auto    left = static_cast<int32_t>(origin[0]), top = static_cast<int32_t>(origin[1]);
+    const int32_t width = head->screenRect.right - head->screenRect.left;
+    const int32_t height = head->screenRect.bottom - head->screenRect.top;
+    DecodedImage  frame;
+    ASSERT_EQ(g_pRenderSys->GetDevice()->ReadPixels(SURFACE_BACKBUFFER, &frame.bgra, &frame.width,
+                                                    &frame.height),
+              DevResult::Ok);
+    ASSERT_GT(left, 3);
+    const uint8_t* const beside = &frame.bgra[(static_cast<size_t>(top) * frame.width + left - 3) * 4];
+    const uint32_t row = 0xFF000000u | beside[2] << 16 | beside[1] << 8 | beside[0];
+    EXPECT_GT(PixelsOffColour({left, top, left + width, top + height}, row), width * height / 3)
+        << "the head is drawn";
+    EXPECT_LT(PixelsOffColour({left, top, left + width, top + 1}, row), width / 4)
+        << "and its top is not cut by the portrait's";
 }
 
 // The own seat shows the plate the room starts with, the angel plate, not yet the name plate.
@@ -1626,6 +1650,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     player.Step(*play);
                     if (play->GetResultDialog() != nullptr &&
                         play->GetResultDialog()->GetStage() == CStatisticDlg::STAGE_DONE) {
+                        ExpectHeadInsideTheFirstPortrait();
                         capture(SCREEN_RESULT, Step::Done);
                     }
                 }

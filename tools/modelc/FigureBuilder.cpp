@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 #include "ModelWriter.h"
@@ -336,6 +337,14 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
     std::vector<std::vector<std::string>> joins;
     int32_t                material = -1;
     size_t                 line     = 0;
+    // The part of the material's picture the next shapes are mapped onto: u0 v0 u1 v1.
+    float uv[4] = {0, 0, 1, 1};
+    const auto mapped = [&uv](PartBuild& part, size_t first) {
+        for (size_t i = first; i < part.vertices.size(); ++i) {
+            part.vertices[i].u = uv[0] + part.vertices[i].u * (uv[2] - uv[0]);
+            part.vertices[i].v = uv[1] + part.vertices[i].v * (uv[3] - uv[1]);
+        }
+    };
     std::istringstream     in{std::string(text)};
     for (std::string row; std::getline(in, row);) {
         ++line;
@@ -372,6 +381,8 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
         if (w[0] == "mesh" && w.size() == 2) {
             meshes.push_back({w[1], {}, {}});
             material = -1;
+            std::fill(std::begin(uv), std::end(uv), 0.0f);
+            uv[2] = uv[3] = 1.0f;
         } else if (w[0] == "material" && w.size() >= 2 && w.size() <= 4 && !meshes.empty()) {
             bool           ok   = false;
             const uint32_t argb = ParseArgb(w[1], &ok);
@@ -385,29 +396,46 @@ bool BuildFigureFiles(std::string_view text, const SkeletonSource& skeleton,
             meshes.back().materials.push_back(record);
             meshes.back().parts.emplace_back();
             material = static_cast<int32_t>(meshes.back().materials.size()) - 1;
+            std::fill(std::begin(uv), std::end(uv), 0.0f);
+            uv[2] = uv[3] = 1.0f;
+        } else if (w[0] == "uv" && w.size() == 5 && material >= 0) {
+            if (!numbersFrom(1) ||
+                std::any_of(numbers.begin(), numbers.end(), [](float n) { return n < 0 || n > 1; })) {
+                return fail("uv needs the picture's part as U0 V0 U1 V1, each 0..1");
+            }
+            std::copy(numbers.begin(), numbers.end(), uv);
         } else if (w[0] == "capsule" && w.size() == 5 && material >= 0) {
             if (bone(w[1]) < 0 || bone(w[2]) < 0 || !numbersFrom(3)) {
                 return fail("capsule needs two bones of the skeleton and two radii");
             }
-            AddCapsule(meshes.back().parts[static_cast<size_t>(material)], skeleton,
+            PartBuild&   shapes = meshes.back().parts[static_cast<size_t>(material)];
+            const size_t first  = shapes.vertices.size();
+            AddCapsule(shapes, skeleton,
                        static_cast<uint32_t>(bone(w[1])), static_cast<uint32_t>(bone(w[2])),
                        numbers[0], numbers[1]);
+            mapped(shapes, first);
         } else if (w[0] == "ellipsoid" && (w.size() == 5 || w.size() == 8) && material >= 0) {
             if (bone(w[1]) < 0 || !numbersFrom(2)) {
                 return fail("ellipsoid needs a bone of the skeleton and three radii");
             }
             const Vec3 offset =
                 numbers.size() == 6 ? Vec3{numbers[3], numbers[4], numbers[5]} : Vec3{};
-            AddEllipsoid(meshes.back().parts[static_cast<size_t>(material)], skeleton,
+            PartBuild&   shapes = meshes.back().parts[static_cast<size_t>(material)];
+            const size_t first  = shapes.vertices.size();
+            AddEllipsoid(shapes, skeleton,
                          static_cast<uint32_t>(bone(w[1])), {numbers[0], numbers[1], numbers[2]},
                          offset);
+            mapped(shapes, first);
         } else if (w[0] == "column" && w.size() == 7 && material >= 0) {
             if (bone(w[1]) < 0 || !numbersFrom(2) || numbers[0] <= 0 || numbers[1] <= 0) {
                 return fail("column needs a bone, a radius, a height and the top's X Y Z");
             }
-            AddColumn(meshes.back().parts[static_cast<size_t>(material)], skeleton,
+            PartBuild&   shapes = meshes.back().parts[static_cast<size_t>(material)];
+            const size_t first  = shapes.vertices.size();
+            AddColumn(shapes, skeleton,
                       static_cast<uint32_t>(bone(w[1])), numbers[0], numbers[1],
                       {numbers[2], numbers[3], numbers[4]});
+            mapped(shapes, first);
         } else if (w[0] == "join" && w.size() >= 3) {
             joins.emplace_back(w.begin() + 1, w.end());
         } else if (w[0] == "floor" && w.size() == 6) {

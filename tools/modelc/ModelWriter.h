@@ -16,6 +16,8 @@
 // Figure source (one skinned mesh per `mesh`; one part per material):
 //   mesh FILE                       the following shapes go to FILE
 //   material ARGB [TEXTURE [FLAGS]] the material of the following shapes
+//   uv U0 V0 U1 V1                  the part of the material's picture the following shapes
+//                                   wear (each 0..1; the whole picture after `material`)
 //   capsule BONE_A BONE_B RADIUS_A RADIUS_B   a tube between two bones' rest positions
 //   ellipsoid BONE RX RY RZ [X Y Z]            around a bone, its centre moved by (X, Y, Z)
 //   column BONE RADIUS HEIGHT X Y Z            a standing cylinder, its flat top at (X, Y, Z)

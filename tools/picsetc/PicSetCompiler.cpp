@@ -71,7 +71,8 @@ uint8_t Mix(uint8_t from, uint8_t to, float t) {
 }
 
 // RGBA bytes of the placeholder picture: the fill (faded down to the gradient's colour, striped
-// when asked), a border of half its brightness, clear outside the rounded corners.
+// when asked, its right half in a second colour when split), a border of half its brightness
+// unless flat, clear outside the rounded corners.
 std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
     const uint32_t       width = texture.width, height = texture.height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
@@ -87,7 +88,8 @@ std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
             row[c]          = Mix(Channel(texture.argb, shift), Channel(bottom, shift), t);
         }
         for (uint32_t x = 0; x < width; ++x) {
-            bool border = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+            bool border =
+                !texture.flat && (x == 0 || y == 0 || x + 1 == width || y + 1 == height);
             bool inside = true;
             // In a corner square the rounded edge decides: outside it is clear, on it the border.
             const float cx = x < radius            ? rad
@@ -101,9 +103,14 @@ std::vector<uint8_t> PlaceholderRgba(const PicSetSource::Texture& texture) {
                 const float dy = static_cast<float>(y) + 0.5f - cy;
                 const float d  = std::sqrt(dx * dx + dy * dy);
                 inside         = d <= rad;
-                border         = d > rad - 1.0f;
+                border         = !texture.flat && d > rad - 1.0f;
             }
             uint8_t pixel[4] = {row[0], row[1], row[2], row[3]};
+            if (texture.split && x >= width / 2) {
+                for (int c = 0; c < 4; ++c) {
+                    pixel[c] = Channel(texture.rightArgb, c == 3 ? 24 : 16 - 8 * c);
+                }
+            }
             if (texture.stripeWidth > 0 && (x + y) / texture.stripeWidth % 2 == 0) {
                 for (int c = 0; c < 3; ++c) {
                     pixel[c] = Mix(pixel[c], Channel(texture.stripeArgb, 16 - 8 * c), stripe / 255.0f);
@@ -422,6 +429,13 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                             return fail("gradient needs a colour (hex)");
                         }
                         texture.gradient = true;
+                    } else if (option == "flat") {
+                        texture.flat = true;
+                    } else if (option == "right") {
+                        if (!(words >> other) || !ParseArgb(other, &texture.rightArgb)) {
+                            return fail("right needs a colour (hex)");
+                        }
+                        texture.split = true;
                     } else if (option == "stripes") {
                         if (!(words >> other >> texture.stripeWidth) ||
                             !ParseArgb(other, &texture.stripeArgb) || texture.stripeWidth == 0) {
@@ -440,7 +454,7 @@ bool ParsePicSetSource(std::string_view text, PicSetSource* source, std::string*
                     } else {
                         return fail(
                             "after the colour only round RADIUS, gradient ARGB, stripes ARGB "
-                            "WIDTH, text or glyphs may follow, not " +
+                            "WIDTH, flat, right ARGB, text or glyphs may follow, not " +
                             option);
                     }
                 }
@@ -631,8 +645,7 @@ std::map<std::string, std::string> BuildPicSetFiles(const PicSetSource& source,
             continue;
         }
         if (Extension(texture.name) == "dds") {
-            files[texture.name] =
-                MakePlaceholderDds(texture.width, texture.height, texture.argb, TexFormat::Dxt5);
+            files[texture.name] = MakePlaceholderDds(texture, TexFormat::Dxt5);
             continue;
         }
         std::vector<uint8_t> rgba;
@@ -756,8 +769,12 @@ std::string MakeCursorBmp(CursorShape shape, uint32_t fill, uint32_t edge) {
     return bmp;
 }
 
-std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,
-                               uint32_t reservedWidth, uint32_t reservedHeight, uint32_t levels) {
+namespace {
+
+// A DDS of `levels` levels whose pixels come from `pixelsOf` (width, height) as RGBA bytes.
+template <typename Pixels>
+std::string EncodeDds(uint32_t width, uint32_t height, TexFormat format, uint32_t reservedWidth,
+                      uint32_t reservedHeight, uint32_t levels, const Pixels& pixelsOf) {
     std::string out = "DDS ";
     PutDword(out, 124);
     PutDword(out, 0x1007 | (levels > 1 ? 0x20000u : 0u));  // caps, height, width, format, mips
@@ -796,7 +813,7 @@ std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, T
     for (uint32_t level = 0; level < levels; ++level) {
         const uint32_t             w    = std::max(1u, width >> level);
         const uint32_t             h    = std::max(1u, height >> level);
-        const std::vector<uint8_t> rgba = PlaceholderRgba(w, h, argb, 0);
+        const std::vector<uint8_t> rgba = pixelsOf(w, h);
         if (!block) {
             for (size_t i = 0; i < rgba.size(); i += 4) {
                 out.push_back(static_cast<char>(rgba[i + 2]));
@@ -831,4 +848,17 @@ std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, T
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,
+                               uint32_t reservedWidth, uint32_t reservedHeight, uint32_t levels) {
+    return EncodeDds(width, height, format, reservedWidth, reservedHeight, levels,
+                     [argb](uint32_t w, uint32_t h) { return PlaceholderRgba(w, h, argb, 0); });
+}
+
+std::string MakePlaceholderDds(const PicSetSource::Texture& texture, TexFormat format) {
+    return EncodeDds(texture.width, texture.height, format, 0, 0, 1,
+                     [&texture](uint32_t, uint32_t) { return PlaceholderRgba(texture); });
 }

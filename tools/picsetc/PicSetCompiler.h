@@ -5,14 +5,18 @@
 // formats). The sample data and the tests both use it.
 //
 // Source, one statement a line ('#' starts a comment):
-//   texture NAME [WIDTH HEIGHT ARGB [round R] [gradient ARGB] [stripes ARGB W] [WRITING]]
+//   texture NAME [WIDTH HEIGHT ARGB [round R] [gradient ARGB] [stripes ARGB W] [flat]
+//                [right ARGB] [WRITING]]
 //                                      a texture of the set; with a size, a placeholder of that
 //                                      size and colour is made under NAME (.png or .dds), with
 //                                      corners rounded to R pixels when asked; a PNG may fade
 //                                      from ARGB at the top to the gradient's colour at the
 //                                      bottom, carry diagonal stripes W pixels wide of a colour
 //                                      laid over the fill by its alpha (backdrops), and have
-//                                      words drawn on it (WRITING, last on the line):
+//                                      words drawn on it (WRITING, last on the line); `flat`
+//                                      leaves out the darker border (a skin that wraps round
+//                                      a figure's shapes) and `right` paints the right half in
+//                                      a second colour (a face's eyes beside its skin):
 //     text ARGB PIXELS [bold] "WORDS"  the words centred on the picture
 //     glyphs ARGB PIXELS [bold] "CHARS"  one character centred in each of as many equal cells
 //                                      across the picture as there are characters: a digit
@@ -66,6 +70,9 @@ struct PicSetSource {
         bool               gradient   = false;
         uint32_t           argbBottom = 0;  // the gradient's colour at the bottom row
         uint32_t           stripeArgb = 0, stripeWidth = 0;  // no stripes when the width is 0
+        bool               flat       = false;  // no border: a skin that wraps round a shape
+        bool               split      = false;  // the right half in `rightArgb`
+        uint32_t           rightArgb  = 0;
         std::vector<Paint> paints{};   // drawn over the placeholder in order
         Writing            writing{};  // drawn last
     };
@@ -127,3 +134,5 @@ std::string MakePlaceholderPng(const PicSetSource::Texture& texture);
 std::string MakePlaceholderDds(uint32_t width, uint32_t height, uint32_t argb, TexFormat format,
                                uint32_t reservedWidth = 0, uint32_t reservedHeight = 0,
                                uint32_t levels = 1);
+// A texture's DDS placeholder with its gradient, stripes, split and border as it asks.
+std::string MakePlaceholderDds(const PicSetSource::Texture& texture, TexFormat format);

@@ -297,8 +297,9 @@ int32_t StatisFillHead(const std::array<const CPlayerInfo*, STATIS_ROWS>& seats,
         head->Show(true);
         return 0;
     }
+    // The head close-up's frame is the figure's own scale: at 0.9 the face sits in the middle.
+    model->SetScale(HEAD_SCALE, HEAD_SCALE, HEAD_SCALE);
     head->SetModel(model, player->gender == 1 ? 1 : 0);
-    head->rootScale = HEAD_SCALE;
     head->SetMotion(HEAD_MOTION, 1);
     head->Show(true);
     return 1;

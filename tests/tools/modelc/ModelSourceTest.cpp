@@ -65,6 +65,8 @@ TEST(ModelSource, MistakesNameTheirLine) {
         {"floor tiles", 'f', "floor f.msh 10 1 FF000000 FFFFFFFF\n", "TILES (2..64)"},
         {"flat column", 'f', "mesh a.msh\nmaterial FFFFFFFF\ncolumn Root 5 0 0 0 0\n",
          "line 3: column needs"},
+        {"uv outside the picture", 'f', "mesh a.msh\nmaterial FFFFFFFF\nuv 0 0 2 1\n",
+         "line 3: uv needs"},
         {"join of nothing", 'f', "mesh a.msh\nmaterial FFFFFFFF\njoin b.x a.msh c.msh\n",
          "join b.x names c.msh"},
     };
@@ -129,6 +131,52 @@ TEST(ModelSource, FiguresMakeOnePartPerMaterialWithItsOwnPalette) {
         }
     }
     EXPECT_FLOAT_EQ(lowestWeight, 0.5f);
+}
+
+// A `uv` maps the shapes after it onto a part of the material's picture, so one material can
+// carry two colours (a face's skin and its eyes); a new material starts on the whole picture.
+TEST(ModelSource, ShapesWearThePartOfThePictureTheirUvNames) {
+    SkeletonSource skeleton;
+    std::string    error;
+    ASSERT_TRUE(ParseSkeletonSource(SKELETON, &skeleton, &error));
+    std::map<std::string, std::string> files;
+    ASSERT_TRUE(BuildFigureFiles("mesh head.msh\nmaterial FFFFFFFF face.dds\n"
+                                 "uv 0.05 0.1 0.45 0.9\nellipsoid B 2 2 2\n"
+                                 "uv 0.55 0 0.95 1\nellipsoid B 1 1 1 0 0 -2\n"
+                                 "material FF000000\nellipsoid B 1 1 1\n",
+                                 skeleton, &files, &error))
+        << error;
+    const std::string&           bytes = files["head.msh"];
+    std::vector<MeshSubsetImage> subsets;
+    ASSERT_TRUE(ReadMeshFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), {},
+                             &subsets, &error))
+        << error;
+    const MeshSubsetImage& s = subsets[0];
+    ASSERT_EQ(s.parts.size(), 2u);
+    const uint32_t perShape = s.parts[1].vertexCount;  // every ellipsoid has as many vertices
+    const struct {
+        uint32_t first;
+        float    u0, v0, u1, v1;
+    } shapes[] = {{0, 0.05f, 0.1f, 0.45f, 0.9f},
+                  {perShape, 0.55f, 0, 0.95f, 1},
+                  {s.parts[1].lowestVertex, 0, 0, 1, 1}};
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.first);
+        float lowU = 1, highU = 0, lowV = 1, highV = 0;
+        for (uint32_t v = shape.first; v < shape.first + perShape; ++v) {
+            float uv[2] = {};
+            std::memcpy(uv, s.vertices.data() + v * FIGURE_STRIDE + 32, 8);
+            lowU  = std::min(lowU, uv[0]);
+            highU = std::max(highU, uv[0]);
+            lowV  = std::min(lowV, uv[1]);
+            highV = std::max(highV, uv[1]);
+        }
+        EXPECT_NEAR(lowU, shape.u0, 1e-5f);
+        EXPECT_LE(highU, shape.u1);
+        EXPECT_GT(highU, shape.u0 + (shape.u1 - shape.u0) * 0.8f);
+        EXPECT_NEAR(lowV, shape.v0, 1e-5f);
+        EXPECT_NEAR(highV, shape.v1, 1e-5f);
+    }
 }
 
 // The dress table names one file per part slot where the figure has a mesh per body piece: a

@@ -1,5 +1,6 @@
 // The picture tool's backdrop options read back through the client's own decoder: a gradient
-// runs from the top colour to the bottom one, stripes lie across the diagonal, and a source
+// runs from the top colour to the bottom one, stripes lie across the diagonal, a flat picture
+// has no border and a split one its second colour on the right half, and a source
 // that misspells an option is refused with the line it is on.
 
 #include <gtest/gtest.h>
@@ -46,6 +47,11 @@ TEST(PicSetCompiler, BackdropOptionsColourThePixelsTheySay) {
         {"texture a.png 20 11 FF000000 stripes FFFFFFFF 4", 1, 2, 0xFFFFFFFF},
         {"texture a.png 20 11 FF000000 stripes FFFFFFFF 4", 3, 2, 0xFF000000},
         {"texture a.png 20 11 FF000000 stripes 80C86400 4", 9, 1, 0xFF643200},
+        // A flat picture has no border; a split one its right half in the second colour.
+        {"texture a.png 20 11 FF204060", 0, 5, 0xFF102030},
+        {"texture a.png 20 11 FF204060 flat", 0, 5, 0xFF204060},
+        {"texture a.png 20 11 FF204060 flat right FF1E1A2A", 9, 0, 0xFF204060},
+        {"texture a.png 20 11 FF204060 flat right FF1E1A2A", 10, 10, 0xFF1E1A2A},
         // Options in either order, with the rounding between them.
         {"texture a.png 20 11 FF000000 stripes FFFFFFFF 4 round 3 gradient FF000000", 3, 2,
          0xFF000000},
@@ -63,6 +69,8 @@ TEST(PicSetCompiler, MisspelledOrIncompleteOptionsAreRefusedWithTheirLine) {
         "texture a.png 8 8 FF000000 stripes FFFFFFFF",
         "texture a.png 8 8 FF000000 stripes FFFFFFFF 0",
         "texture a.png 8 8 FF000000 round",
+        "texture a.png 8 8 FF000000 right",
+        "texture a.png 8 8 FF000000 right eyes",
     };
     for (const char* const source : sources) {
         SCOPED_TRACE(source);
