@@ -18,7 +18,7 @@ bool FindPictureRect(const char* picture, DevRect* rect) {
     if (picture == nullptr || g_pUIPicMgr == nullptr) {
         return false;
     }
-    const std::string     name = GetPicFolder() + picture;
+    const std::string     name = InPicFolder(picture);
     std::vector<TexFrame> frames;
     g_pUIPicMgr->GetAnim(name, &frames);  // names compare without regard to letter case
     if (frames.empty()) {
