@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -221,5 +222,54 @@ void BM_BuildControlsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildControlsOnly);
+
+// The name map's part of that floor: the same 300 names registered and forgotten, as a load and
+// the deletion of its controls do, without making or deleting a control.
+void BM_NameMapOnly(benchmark::State& state) {
+    CMrvUIMgr                                       ui;
+    std::vector<std::unique_ptr<Ctl2D::CCtlStatic>> controls;
+    for (int panel = 0; panel < 30; ++panel) {
+        controls.push_back(std::make_unique<Ctl2D::CCtlStatic>());
+        controls.back()->SetName("Panel" + std::to_string(panel));
+        for (int item = 0; item < 9; ++item) {
+            controls.push_back(std::make_unique<Ctl2D::CCtlStatic>());
+            controls.back()->SetName("Item" + std::to_string(panel) + "_" + std::to_string(item));
+        }
+    }
+    const auto registerAll = [&] {
+        for (const auto& control : controls) {
+            ui.RegisterControl(control->GetName(), control.get());
+        }
+    };
+    const auto forgetAll = [&] {
+        for (const auto& control : controls) {
+            ui.ForgetControl(control->GetName(), control.get());
+        }
+    };
+    // Every name found as registered once, and none once forgotten, before the timed rounds.
+    registerAll();
+    for (const auto& control : controls) {
+        if (ui.FindControl(control->GetName()) != control.get()) {
+            state.SkipWithError((control->GetName() + " is not found as registered").c_str());
+            return;
+        }
+    }
+    forgetAll();
+    for (const auto& control : controls) {
+        if (ui.FindControl(control->GetName()) != nullptr) {
+            state.SkipWithError((control->GetName() + " is found once forgotten").c_str());
+            return;
+        }
+    }
+    for (auto _ : state) {
+        registerAll();
+        if (ui.FindControl("Item29_8") != controls.back().get()) {
+            state.SkipWithError("the last name is not found");
+            break;
+        }
+        forgetAll();
+    }
+}
+BENCHMARK(BM_NameMapOnly);
 
 }  // namespace

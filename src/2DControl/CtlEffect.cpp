@@ -69,7 +69,7 @@ bool StepPoint(float& x, float& y, Vec2 start, Vec2 end, Vec2 step, bool backwar
 std::vector<TexFrame> FramesOf(const std::string& name) {
     std::vector<TexFrame> frames;
     if (g_pUIPicMgr != nullptr && !name.empty()) {
-        g_pUIPicMgr->GetAnim(GetPicFolder() + name, &frames);
+        g_pUIPicMgr->GetAnim(InPicFolder(name), &frames);
     }
     return frames;
 }
@@ -142,7 +142,7 @@ void CEftAnimation::SetAnimation(const std::string& name) {
 void CEftAnimation::SetAnimationFile(const std::string& name) {
     m_frames.clear();
     if (g_pUIPicMgr != nullptr && !name.empty()) {
-        g_pUIPicMgr->GetAnimList(GetPicFolder() + name, &m_frames);
+        g_pUIPicMgr->GetAnimList(InPicFolder(name), &m_frames);
     }
     m_index = 0;
 }

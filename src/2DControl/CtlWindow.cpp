@@ -12,21 +12,27 @@ namespace {
 bool           s_captureActive = false;
 CCtlEventSink* s_captureSink   = nullptr;
 
-// The picture's frame rectangle: its own rectangle, or the whole picture.
+// The picture's frame rectangle: its own rectangle, or the whole picture. One lookup per
+// control with a picture: the size comes from the first frame found, as GetAnimSize takes it.
 bool FindPictureRect(const char* picture, DevRect* rect) {
     if (picture == nullptr || g_pUIPicMgr == nullptr) {
         return false;
     }
-    const std::string     name = GetPicFolder() + picture;
+    const std::string     name = InPicFolder(picture);
     std::vector<TexFrame> frames;
     g_pUIPicMgr->GetAnim(name, &frames);  // names compare without regard to letter case
     if (frames.empty()) {
         return false;
     }
-    int32_t        width = 0, height = 0;
-    const TexFrame frame = g_pUIPicMgr->GetAnimSize(name, &width, &height);
-    *rect = frame.flag != 0 ? DevRect{frame.left, frame.top, frame.right, frame.bottom}
-                            : DevRect{0, 0, width, height};
+    const TexFrame& frame = frames.front();
+    if (frame.flag != 0) {
+        *rect = {frame.left, frame.top, frame.right, frame.bottom};
+    } else if (g_pTextureMgr != nullptr) {
+        *rect = {0, 0, static_cast<int32_t>(g_pTextureMgr->GetImageWidth(frame.texture)),
+                 static_cast<int32_t>(g_pTextureMgr->GetImageHeight(frame.texture))};
+    } else {
+        *rect = {0, 0, 0, 0};
+    }
     return true;
 }
 

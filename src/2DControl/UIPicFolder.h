@@ -9,6 +9,9 @@
 
 const std::string& GetPicFolder();
 void               SetPicFolder(std::string_view folder);
+// A name under the current folder, made in one allocation (GetPicFolder() + name makes up to
+// three, and a layout load makes one such name for nearly every control).
+std::string        InPicFolder(std::string_view name);
 
 // Sets the folder for a scope and puts the previous one back, whatever happens inside.
 class CPicFolderScope {

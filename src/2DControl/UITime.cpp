@@ -47,3 +47,10 @@ const std::string& GetPicFolder() {
 void SetPicFolder(std::string_view folder) {
     t_picFolder.assign(folder);
 }
+
+std::string InPicFolder(std::string_view name) {
+    std::string path;
+    path.reserve(t_picFolder.size() + name.size());
+    path.append(t_picFolder).append(name);
+    return path;
+}

@@ -311,6 +311,9 @@ bool CXMLInterfacePharse::ReadName(CElement& element, CCtlStatic* control) {
 }
 
 bool CXMLInterfacePharse::ReadTip(CElement& element, CCtlStatic* control) {
+    if (!element.Has("tip_xml")) {
+        return true;  // nearly every control: nothing to convert or copy
+    }
     std::string tipName;
     const CElement::Got got = element.Text("tip_xml", &tipName);
     if (got == CElement::Got::Bad) {

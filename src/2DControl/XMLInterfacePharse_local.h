@@ -180,9 +180,12 @@ public:
         *out = *value;
         return Got::Ok;
     }
-    Got Int(const AttrName& attr, int32_t* out) { return IntFrom(attr, Find(attr), out); }
+    // Inline, as the rectangle's four reads in a row are a good part of every control's cost.
+    [[gnu::always_inline]] Got Int(const AttrName& attr, int32_t* out) {
+        return IntFrom(attr, Find(attr), out);
+    }
     // The same with the value found already (null: absent).
-    Got IntFrom(const AttrName& attr, const char* text, int32_t* out) {
+    [[gnu::always_inline]] Got IntFrom(const AttrName& attr, const char* text, int32_t* out) {
         if (text == nullptr) {
             return Got::Absent;
         }
@@ -196,12 +199,7 @@ public:
             *out = value;
             return Got::Ok;
         }
-        const std::optional<int32_t> converted = XmlToInt(text);
-        if (!converted) {
-            return BadValue(attr, text);
-        }
-        *out = *converted;
-        return Got::Ok;
+        return IntConverted(attr, text, out);
     }
     Got Uint(const AttrName& attr, uint32_t* out) { return Value(attr, out, XmlToUint); }
     Got Float(const AttrName& attr, float* out) { return Value(attr, out, XmlToFloat); }
@@ -238,6 +236,16 @@ private:
         }
         *storage = std::move(*gbk);
         *out     = *storage;
+        return Got::Ok;
+    }
+
+    // Any other integer form, or a value that is none.
+    [[gnu::noinline]] Got IntConverted(const AttrName& attr, const char* text, int32_t* out) {
+        const std::optional<int32_t> converted = XmlToInt(text);
+        if (!converted) {
+            return BadValue(attr, text);
+        }
+        *out = *converted;
         return Got::Ok;
     }
 

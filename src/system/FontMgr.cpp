@@ -1,5 +1,6 @@
 #include "system/FontMgr.h"
 
+#include <charconv>
 #include <cstdio>
 
 CFontMgr* g_pFontMgr = nullptr;
@@ -33,9 +34,21 @@ void CFontMgr::SetFactory(std::unique_ptr<IFontFactory> factory) {
 
 std::string CFontMgr::MakeKey(const std::string& face, int32_t width, int32_t height,
                               int32_t weight, int32_t italic) {
-    char numbers[48];
-    std::snprintf(numbers, sizeof(numbers), "_%d_%d_%d", width, height, weight);
-    return face + numbers + (italic != 0 ? "_I" : "");
+    // Every label asks for its font by this key, often several times as a layout loads: the
+    // numbers go in without a formatted print, which cost more than the lookup itself.
+    char  numbers[3 * 12 + 2];  // "_-2147483648" three times, "_I"
+    char* at = numbers;
+    for (const int32_t number : {width, height, weight}) {
+        *at++ = '_';
+        at    = std::to_chars(at, numbers + sizeof numbers, number).ptr;
+    }
+    if (italic != 0) {
+        *at++ = '_';
+        *at++ = 'I';
+    }
+    std::string key = face;
+    key.append(numbers, at);
+    return key;
 }
 
 uint32_t CFontMgr::GetFont(const std::string& face, int32_t width, int32_t height, int32_t weight,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 
@@ -233,6 +234,7 @@ TEST_F(Font, GlyphCacheReusesTheLeastRecentlyUsedCell) {
 TEST_F(Font, ManagerSharesFontsByKeyAndHandsOutGenerations) {
     EXPECT_EQ(CFontMgr::MakeKey("SimSun", 0, 12, 400, 0), "SimSun_0_12_400");
     EXPECT_EQ(CFontMgr::MakeKey("SimSun", 0, 12, 400, 1), "SimSun_0_12_400_I");
+    EXPECT_EQ(CFontMgr::MakeKey("", INT32_MIN, INT32_MAX, -7, -1), "_-2147483648_2147483647_-7_I");
     const uint32_t plain  = m_fonts.GetFont("SimSun", 0, 12, 400, 0);
     const uint32_t italic = m_fonts.GetFont("SimSun", 0, 12, 400, 1);
     EXPECT_EQ(plain, m_fonts.GetDefaultFont());
