@@ -7,7 +7,9 @@
 // the walk's clock and the server's answers are left out; then the same frames left off the
 // screen, for what the update alone costs (update_ms). Besides the real time (fps, ratio) each
 // reports the processor time of a frame, the rasterizer's threads with it (cpu_ms, cpu_ratio),
-// which a busy machine shifts less.
+// which a busy machine shifts less, and the part of it llvmpipe's rasterizer threads took
+// (raster_cpu_ms): the rest is the client's own thread, which submits the draws and runs the
+// vertices.
 //
 // The yardstick is the renderer's own limit on the same device: the minimal frame of the same
 // screen, one full-screen textured quad for each layer of pixels the screen covers and its
@@ -28,9 +30,14 @@
 #include <memory>
 #include <optional>
 #include <ctime>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <dirent.h>
+#include <unistd.h>
 
 #include "SongApproach.h"
 #include "WalkSupport.h"
@@ -51,6 +58,46 @@ double ProcessSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// The processor time of llvmpipe's rasterizer threads (named llvmpipe-N) so far, from the kernel's
+// per-thread counts; 0 on another driver.
+double RasterizerSeconds() {
+    DIR* const tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return 0;
+    }
+    const double ticks   = static_cast<double>(sysconf(_SC_CLK_TCK));
+    double       seconds = 0;
+    while (const dirent* entry = readdir(tasks)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        const std::string task = std::string("/proc/self/task/") + entry->d_name;
+        std::string       name;
+        std::getline(std::ifstream(task + "/comm"), name);
+        if (name.rfind("llvmpipe", 0) != 0) {
+            continue;
+        }
+        std::string stat;
+        std::getline(std::ifstream(task + "/stat"), stat);
+        const size_t nameEnd = stat.rfind(')');
+        if (nameEnd == std::string::npos) {
+            continue;
+        }
+        // After the name: state, then ten fields before the user and system times.
+        std::istringstream fields(stat.substr(nameEnd + 1));
+        std::string        field;
+        for (int i = 0; i < 11; ++i) {
+            fields >> field;
+        }
+        unsigned long long user = 0, system = 0;
+        if (fields >> user >> system) {
+            seconds += static_cast<double>(user + system) / ticks;
+        }
+    }
+    closedir(tasks);
+    return seconds;
+}
+
 constexpr int WARM_FRAMES      = 10;  // pictures loaded, effects begun
 constexpr int STATS_FRAMES     = 40;
 constexpr int TIMED_FRAMES     = 60;
@@ -67,6 +114,7 @@ struct ScreenFrames {
     double              yardstickSeconds = 0;  // a minimal frame, mean
     double              undrawnSeconds   = 0;  // a frame left off the screen, mean
     double              cpuSeconds       = 0;  // processor time of a timed frame, mean
+    double              rasterCpuSeconds = 0;  // the rasterizer threads' share of it
     double              yardstickCpuSeconds = 0;
     uint32_t            layers           = 0;
     uint64_t            triangles        = 0;
@@ -327,12 +375,14 @@ private:
             }
         } else if (m_phase == Phase::Timed) {
             if (m_frames == 1) {
-                m_cpuStart = ProcessSeconds() - m_hookCpu;
+                m_cpuStart    = ProcessSeconds() - m_hookCpu;
+                m_rasterStart = RasterizerSeconds();
             } else {
                 screen.frameSeconds.push_back(m_lastFrameSeconds);
             }
             if (m_frames > TIMED_FRAMES) {
                 screen.cpuSeconds = (ProcessSeconds() - m_hookCpu - m_cpuStart) / TIMED_FRAMES;
+                screen.rasterCpuSeconds = (RasterizerSeconds() - m_rasterStart) / TIMED_FRAMES;
                 // The same frames left off the screen: what the update alone costs.
                 m_phase   = Phase::Undrawn;
                 m_frames  = 0;
@@ -423,6 +473,7 @@ private:
     int           m_frames           = 0;
     double        m_lastFrameSeconds = 0;
     double        m_cpuStart         = 0;
+    double        m_rasterStart      = 0;
     double        m_hookCpu          = 0;  // processor time of the walk's steps so far
     std::string   m_failure;
     std::string   m_stalled;
@@ -460,6 +511,7 @@ void ScreenFramesGL(benchmark::State& state, ScreenIndex index) {
     state.counters["cpu_ms"]        = screen.cpuSeconds * 1000;
     state.counters["minimal_cpu_ms"] = screen.yardstickCpuSeconds * 1000;
     state.counters["cpu_ratio"]     = screen.cpuSeconds / screen.yardstickCpuSeconds;
+    state.counters["raster_cpu_ms"] = screen.rasterCpuSeconds * 1000;
     state.counters["update_ms"]     = screen.undrawnSeconds * 1000;
     state.counters["draws"]         = s.total.draws;
     state.counters["states"]        = s.total.stateChanges;
