@@ -97,6 +97,30 @@ protected:
         return {m.m[3][0], m.m[3][1], m.m[3][2]};
     }
 
+    // The off-screen device, the sample pack's skeletons and its dress and effect tables; false
+    // without an OpenGL 3.3 context (why in m_noContext) or when one of them fails.
+    bool StartRendering() {
+        m_context = CreateHeadlessGLContext(&m_noContext);
+        if (!m_context) {
+            return false;
+        }
+        std::string                      error;
+        std::unique_ptr<CRenderDeviceGL> gl =
+            CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
+        if (gl == nullptr) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        m_sys = std::make_unique<CRenderSysD3D>();
+        m_sys->InitializeWithDevice(std::move(gl));
+        m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
+        m_resources = std::make_unique<CResourceMgr>();
+        m_resources->PreloadSkeletons();
+        const bool tables = LoadDressTable() && LoadItemEffectTables();
+        EXPECT_TRUE(tables) << "the sample tables load from the pack";
+        return tables;
+    }
+
     // The colour at a world point, and whether any pixel near it has the wanted colour.
     bool ShowsNear(Vec3 world, uint32_t argb, int radius) const {
         const Vec3 ndc = Vec3TransformCoord(world, m_view * m_projection);
@@ -134,25 +158,17 @@ protected:
     std::vector<std::unique_ptr<CAvatarModel>> m_models;
     Matrix                                     m_view, m_projection;
     std::vector<uint8_t>                       m_pixels;
+    std::string                                m_noContext;
 };
 
 TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    if (!StartRendering()) {
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;
+        }
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << m_noContext;
     }
-    std::unique_ptr<CRenderDeviceGL> gl =
-        CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    CRenderDevice& device = *gl;
-    m_sys                 = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
-    m_resources->PreloadSkeletons();
-    ASSERT_TRUE(LoadDressTable());
-    ASSERT_TRUE(LoadItemEffectTables()) << "the sample tables load from the pack";
+    CRenderDevice& device = *m_sys->GetDevice();
 
     CAvatarModel* woman = Dancer("female", true);
     CAvatarModel* man   = Dancer("male", false);
@@ -239,22 +255,13 @@ TEST_F(AvatarImage, DressedDancersShowEachPartWhereItsBoneProjects) {
 // alone, each part shows its flat colour, so the face must match the forearm exactly, while
 // the eyes, on the same picture, close and open again.
 TEST_F(AvatarImage, TheFaceKeepsTheSkinsToneBeforeDuringAndAfterTheBlink) {
-    std::string error;
-    m_context = CreateHeadlessGLContext(&error);
-    if (!m_context) {
-        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << error;
+    if (!StartRendering()) {
+        if (HasFatalFailure() || HasNonfatalFailure()) {
+            return;
+        }
+        GTEST_SKIP() << "no OpenGL 3.3 context for off-screen rendering: " << m_noContext;
     }
-    std::unique_ptr<CRenderDeviceGL> gl =
-        CRenderDeviceGL::Create(*m_context, kWidth, kHeight, &error);
-    ASSERT_NE(gl, nullptr) << error;
-    CRenderDevice& device = *gl;
-    m_sys                 = std::make_unique<CRenderSysD3D>();
-    m_sys->InitializeWithDevice(std::move(gl));
-    m_textures  = std::make_unique<CTextureMgr>(m_sys.get());
-    m_resources = std::make_unique<CResourceMgr>();
-    m_resources->PreloadSkeletons();
-    ASSERT_TRUE(LoadDressTable());
-    ASSERT_TRUE(LoadItemEffectTables());
+    CRenderDevice& device = *m_sys->GetDevice();
 
     const struct {
         uint8_t gender;
