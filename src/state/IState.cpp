@@ -184,29 +184,14 @@ LoadingQuad LayLoadingPicture(uint32_t imageWidth, uint32_t imageHeight, uint32_
                               uint32_t textureHeight, int32_t horizontal, int32_t vertical) {
     const float w = static_cast<float>(imageWidth);
     const float h = static_cast<float>(imageHeight);
+    // Where the picture starts along one side of the screen: at its start, at its end, or
+    // centred.
+    const auto start = [](int32_t align, int32_t atStart, int32_t atEnd, float side, float extent) {
+        return align == atStart ? 0.0f : align == atEnd ? side - extent : (side - extent) / 2.0f;
+    };
     LoadingQuad quad{};
-    switch (horizontal) {
-        case LOADING_ALIGN_LEFT:
-            quad.left = 0.0f;
-            break;
-        case LOADING_ALIGN_RIGHT:
-            quad.left = SCREEN_WIDTH - w;
-            break;
-        default:
-            quad.left = (SCREEN_WIDTH - w) / 2.0f;
-            break;
-    }
-    switch (vertical) {
-        case LOADING_ALIGN_TOP:
-            quad.top = 0.0f;
-            break;
-        case LOADING_ALIGN_BOTTOM:
-            quad.top = SCREEN_HEIGHT - h;
-            break;
-        default:
-            quad.top = (SCREEN_HEIGHT - h) / 2.0f;
-            break;
-    }
+    quad.left   = start(horizontal, LOADING_ALIGN_LEFT, LOADING_ALIGN_RIGHT, SCREEN_WIDTH, w);
+    quad.top    = start(vertical, LOADING_ALIGN_TOP, LOADING_ALIGN_BOTTOM, SCREEN_HEIGHT, h);
     quad.right  = quad.left + w;
     quad.bottom = quad.top + h;
     quad.u      = textureWidth != 0 ? w / static_cast<float>(textureWidth) : 0.0f;
