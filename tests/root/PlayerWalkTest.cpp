@@ -12,6 +12,8 @@
 #include <chrono>
 #include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
@@ -21,6 +23,7 @@
 #include "WalkSupport.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/hall/StateCommunityHall.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
@@ -62,6 +65,96 @@ bool ResultRowOf(const std::string& nickname, Counts& counts) {
     return false;
 }
 
+// The options on the lobby page, as a player sets keys: "信息咨询", its "游戏设置", the key page,
+// for each slot to bind a click on its key cap and the key pressed, then "保存" and "关闭".
+class COptionsVisit {
+public:
+    struct Binding {
+        const char*  cap;  // the slot's key picture
+        SDL_Scancode key;
+    };
+    explicit COptionsVisit(std::vector<Binding> bindings) : m_bindings(std::move(bindings)) {}
+
+    // One frame of the visit; true from the frame the dialog has gone.
+    bool Step(int settled) {
+        const auto* const hall   = Current<CStateCommunityHall>();
+        CDialogBase* const dialog = hall != nullptr ? hall->GetDialog(HallDialog::Options) : nullptr;
+        const bool         calm   = !g_pMrvUIMgr->IsAnyEffectUnderway();
+        m_frames                  = m_frames + 1;
+        switch (m_leg) {
+            case Leg::Menu:
+                if (settled > 2) {
+                    ClickControl("lobbyhouse");  // 信息咨询
+                    Next(Leg::Item);
+                }
+                return false;
+            case Leg::Item:
+                if (ControlTakesClicks("Formal_Pop4") && calm && m_frames > 2) {
+                    ClickControl("Formal_Pop4");  // 游戏设置
+                    Next(Leg::KeyPage);
+                }
+                return false;
+            case Leg::KeyPage:
+                if (dialog != nullptr && dialog->IsOpened() && calm && m_frames > 2) {
+                    ClickControl("OptionKeyCheck");
+                    Next(Leg::Cap);
+                }
+                return false;
+            case Leg::Cap:
+                if (m_bound == m_bindings.size()) {
+                    Next(Leg::Save);
+                } else if (ControlTakesClicks(m_bindings[m_bound].cap) && m_frames > 2) {
+                    ClickControl(m_bindings[m_bound].cap);
+                    Next(Leg::Key);
+                }
+                return false;
+            case Leg::Key:
+                if (m_frames > 2) {
+                    PushKey(m_bindings[m_bound++].key);
+                    Next(Leg::Cap);
+                }
+                return false;
+            case Leg::Save:
+                if (m_frames > 2) {
+                    ClickControl("save");
+                    Next(Leg::Close);
+                }
+                return false;
+            case Leg::Close:
+                if (m_frames > 2) {
+                    ClickControl("close");
+                    Next(Leg::Gone);
+                }
+                return false;
+            case Leg::Gone:
+                return dialog == nullptr && calm && settled > 2;
+        }
+        return false;
+    }
+
+private:
+    enum class Leg { Menu, Item, KeyPage, Cap, Key, Save, Close, Gone };
+    void Next(Leg leg) {
+        m_leg    = leg;
+        m_frames = 0;
+    }
+    static void PushKey(SDL_Scancode key) {
+        for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event event{};
+            event.type                = type;
+            event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.scancode = key;
+            event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+            PushWalkEvent(event);
+        }
+    }
+
+    std::vector<Binding> m_bindings;
+    size_t               m_bound  = 0;
+    Leg                  m_leg    = Leg::Menu;
+    int                  m_frames = 0;
+};
+
 class PlayerWalk : public CWalkFixture {
 protected:
     // A dance mat on the machine, as SDL's virtual joystick: plugged in once the client's input
@@ -72,20 +165,22 @@ protected:
         return index >= 0 ? SDL_JoystickGetDeviceInstanceID(index) : -1;
     }
 
-    // The main road: the typed login, the device chosen, the hall's lobby page, a room created,
-    // its start, the whole sample song and its result screen, and back in the room. Returns the
-    // result screen's counts of the player's row; the server's output is kept in `m_out`.
-    Counts PlayTheSampleSong(PlayerDevice::Kind device) {
+    // The main road: the typed login, the device chosen, the hall's lobby page (and the options
+    // visited there, when given), a room created, its start, the whole sample song played on
+    // `keys` (none: the layout's first set) and its result screen, and back in the room. Returns
+    // the result screen's counts of the player's row; the server's output is kept in `m_out`.
+    Counts PlayTheSampleSong(PlayerDevice::Kind device, COptionsVisit* options = nullptr,
+                             std::array<SDL_Scancode, 4> keys = {}) {
         CTestServer server(TestServerScript::Sandbox(),
                            {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}}), .testClock = true});
         EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
 
         const bool mat = device == PlayerDevice::Kind::DanceMat;
-        enum class Step { Approach, Create, Confirm, Room, Playing, Result, Back, Done };
+        enum class Step { Approach, Options, Create, Confirm, Room, Playing, Result, Back, Done };
         Step          step = Step::Approach;
         CHallApproach approach(CHallApproach::Goal::LobbyPage, "walker",
                                mat ? "blanketmode" : "keyboardmode");
-        CNotePlayer   player({}, true);
+        CNotePlayer   player({.keys = keys}, true);
         Counts        shown{-1, -1, -1, -1};
         int           restFrames = 0;
         bool          plugged    = !mat;
@@ -98,6 +193,11 @@ protected:
             switch (step) {
                 case Step::Approach:
                     if (approach.Step(settled)) {
+                        step = options != nullptr ? Step::Options : Step::Create;
+                    }
+                    break;
+                case Step::Options:
+                    if (options->Step(settled)) {
                         step = Step::Create;
                     }
                     break;
@@ -189,6 +289,23 @@ INSTANTIATE_TEST_SUITE_P(
         DeviceCase{PlayerDevice::Kind::Keyboard, WALK_SMOOTH_STEP_MS, "device 1", "Keyboard"},
         DeviceCase{PlayerDevice::Kind::DanceMat, WALK_STEP_MS, "device 0", "DanceMat"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Keys set in the options play their lanes, and "保存" keeps the layouts it did not change: the
+// player binds J to the first set's ← by a click on its key cap and the key, saves, and plays the
+// song on J with the second set's S W D; the server hears the options saved and every note hit.
+TEST_F(PlayerWalk, KeysSavedInTheOptionsPlayTheirLanes) {
+    m_stepMs = WALK_SMOOTH_STEP_MS;
+    COptionsVisit options({{"Label4-1", SDL_SCANCODE_J}});
+    const Counts  shown = PlayTheSampleSong(
+        PlayerDevice::Kind::Keyboard, &options,
+        {SDL_SCANCODE_J, SDL_SCANCODE_S, SDL_SCANCODE_W, SDL_SCANCODE_D});
+    EXPECT_NE(m_out.find("options saved, four keys 24 d0 c8 cd 1e 1f 11 20"), std::string::npos)
+        << m_out;
+    const Counts heard = ReportedCounts(m_out);
+    EXPECT_EQ(heard[0] + heard[1] + heard[2] + heard[3], SAMPLE_SONG_NOTES) << m_out;
+    ExpectPlayedWell(heard, SAMPLE_SONG_NOTES, m_out);
+    EXPECT_EQ(shown, heard) << "the result screen's row of the player";
+}
 
 // A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and
 // each of the five rounds' hits reach the server.

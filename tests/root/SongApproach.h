@@ -168,11 +168,12 @@ private:
     int                         m_listener = 0;  // on the walk's clock
 };
 
-// How the player plays: the keyboard with the player's own four-key layout, or the dance mat
-// whose joystick the walk plugged in.
+// How the player plays: the keyboard with the player's own four-key layout (or the keys the
+// player chose for the lanes, left to right), or the dance mat whose joystick the walk plugged in.
 struct PlayerDevice {
     enum class Kind { Keyboard, DanceMat } kind = Kind::Keyboard;
-    SDL_JoystickID mat                          = -1;
+    SDL_JoystickID              mat             = -1;
+    std::array<SDL_Scancode, 4> keys{};  // SDL_SCANCODE_UNKNOWN: the layout's first set
 };
 
 // The player: each frame it reads the notes coming down the note field, and for each note due
@@ -272,7 +273,8 @@ private:
             event.jbutton.state  = down ? SDL_PRESSED : SDL_RELEASED;
             return event;
         }
-        const SDL_Scancode key    = LaneScancode(lane);
+        const SDL_Scancode chosen = m_device.keys[static_cast<size_t>(lane)];
+        const SDL_Scancode key    = chosen != SDL_SCANCODE_UNKNOWN ? chosen : LaneScancode(lane);
         event.type                = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.state           = down ? SDL_PRESSED : SDL_RELEASED;
         event.key.keysym.scancode = key;

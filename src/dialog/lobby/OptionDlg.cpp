@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "2DControl/CtlButton.h"
@@ -61,6 +62,14 @@ std::string FourSlot(int i) {
 std::string FourLabel(int i) {
     return Numbered(i < 4 ? "Label4-" : "Label42-", i % 4 + 1);
 }
+
+// Each slot's key cap (the label showing its key) and the slot's check, by name prefix.
+struct CapOfSlot {
+    const char* cap;
+    const char* slot;
+};
+constexpr CapOfSlot CAP_SLOTS[] = {
+    {"Label4-", "k4-"}, {"Label42-", "k42-"}, {"Label6-", "k6-"}, {"Labeldrum4-", "Drumk-"}};
 
 uint8_t VolumeOf(int32_t position) {
     return static_cast<uint8_t>(std::clamp(position, 0, 255));
@@ -252,6 +261,16 @@ void COptionDlg::Create() {
     for (int i = 1; i <= DRUM_KEYS; ++i) {
         Bind(Numbered("Drumk-", i), &COptionDlg::OnSlot);
     }
+    // The cap under a slot's name is what a player clicks to choose the slot.
+    for (int i = 0; i < FOUR_KEYS; ++i) {
+        BindCap(FourLabel(i));
+    }
+    for (int i = 1; i <= SIX_KEYS; ++i) {
+        BindCap(Numbered("Label6-", i));
+    }
+    for (int i = 1; i <= DRUM_KEYS; ++i) {
+        BindCap(Numbered("Labeldrum4-", i));
+    }
     // Keys reach every shown control: each key window's first label takes them for its window.
     for (const char* catcher : {"Label4-1", "Label6-1", "Labeldrum4-1"}) {
         if (Ctl2D::CCtlEventSink* const label = ui.FindControl(catcher)) {
@@ -351,11 +370,32 @@ void COptionDlg::OnVolume(Ctl2D::CCtlEventSink* sender, int32_t value) {
 
 // --- keys ---------------------------------------------------------------------------------
 
+void COptionDlg::BindCap(const std::string& name) {
+    if (Ctl2D::CCtlEventSink* const cap = UI()->FindControl(name)) {
+        cap->m_onLButtonDown.Add(NewDelegate(this, &COptionDlg::OnCap));
+    }
+}
+
 void COptionDlg::OnSlot(int32_t, Ctl2D::CCtlEventSink* sender, uint32_t) {
+    if (sender != nullptr) {
+        ArmSlot(sender->GetName());
+    }
+}
+
+void COptionDlg::OnCap(Ctl2D::CCtlEventSink* sender, int32_t, int32_t) {
     if (sender == nullptr) {
         return;
     }
-    const std::string& name = sender->GetName();
+    const std::string& cap = sender->GetName();
+    for (const CapOfSlot& pair : CAP_SLOTS) {
+        if (cap.starts_with(pair.cap)) {
+            ArmSlot(pair.slot + cap.substr(std::string_view(pair.cap).size()));
+            return;
+        }
+    }
+}
+
+void COptionDlg::ArmSlot(const std::string& name) {
     // One slot armed at a time among the slots of its kind.
     std::vector<std::string> group;
     if (name.starts_with("k4")) {

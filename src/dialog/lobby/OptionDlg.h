@@ -6,8 +6,9 @@
 // dialog found when it is closed unsaved; everything else waits for "save", which also sends
 // the whole option block (2039). The dialog stays open after saving.
 //
-// A key slot is armed by its check; a key pressed then is bound to it (a key without a picture
-// is refused and the slot stays armed) and the next slot of the same set is armed, round the set.
+// A key slot is armed by its check or by its key cap; a key pressed then is bound to it (a key
+// without a picture is refused and the slot stays armed) and the next slot of the same set is
+// armed, round the set.
 
 #include <array>
 #include <cstdint>
@@ -63,6 +64,8 @@ private:
     void ShowAllKeys();
     void ShowRecord();  // sliders and radios from the settings record
     void ShowPasswordSwitch() const;
+    void BindCap(const std::string& name);
+    void ArmSlot(const std::string& name);
     bool BindSlot(const char* prefix, int first, int count, uint8_t* codes, const char* labelPrefix,
                   uint32_t code);
 
@@ -76,6 +79,7 @@ private:
     void OnDefaultClick(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnPasswordSwitch(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnVolume(Ctl2D::CCtlEventSink* sender, int32_t value);
+    void OnCap(Ctl2D::CCtlEventSink* sender, int32_t x, int32_t y);
     void OnKeyDown(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
 
     std::array<uint8_t, FOUR_KEYS> m_fourKeys{};

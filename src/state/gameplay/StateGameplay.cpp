@@ -41,6 +41,7 @@
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_local.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/Camera.h"
@@ -80,6 +81,30 @@ void RunPlayCameraCalls(const PlayCameraCalls& calls) {
 }
 
 }  // namespace
+
+void ApplyPlayKeyMap(uint8_t keyMode) {
+    CGameConfig* const config = g_pGameConfig;
+    if (config == nullptr) {
+        return;
+    }
+    switch (keyMode) {
+        case 3:
+            config->ApplyKeyMap7Alt();
+            break;
+        case 4:
+            config->ApplyDrumKeys();
+            break;
+        case 5:
+            config->ApplyKeyMap6();
+            break;
+        case 6:
+            config->ApplyKeyMap7();
+            break;
+        default:
+            config->ApplyKeyMap();
+            break;
+    }
+}
 
 PlayStateRoom PlayStateRoomOfRecord() {
     PlayStateRoom room;
@@ -160,6 +185,7 @@ void CStateGameplay::Construct() {
         // The record keeps what the song is played as, for the screens after it.
         g_pRoomData->m_playStyle = m_sel.keyMode;
     }
+    ApplyPlayKeyMap(m_sel.keyMode);
     PlayRoom rules;
     rules.gameKind     = m_sel.gameKind;
     rules.keyMode      = m_sel.keyMode;

@@ -60,6 +60,10 @@ void CStateGameplay::Exit() {
     if (m_sel.gameKind == 8 && g_pSoundMgr != nullptr) {
         g_pSoundMgr->FreeEffects();
     }
+    // Move-up and drum songs bind keys of the four-key layout elsewhere: they are given back.
+    if (m_sel.keyMode == 3 || m_sel.keyMode == 4) {
+        ApplyPlayKeyMap(0);
+    }
     if (g_pSoundMgr != nullptr) {
         g_pSoundMgr->StopLoopSE();
         g_pSoundMgr->StopSong();

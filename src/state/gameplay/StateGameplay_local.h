@@ -12,3 +12,8 @@ inline constexpr const char* PLAY_DIALOG_FOLDERS[] = {
 // The reminders sound past these seconds of the song.
 inline constexpr uint32_t PLAY_REMINDER_FIRST  = 20;
 inline constexpr uint32_t PLAY_REMINDER_SECOND = 40;
+
+// The key layout of the key mode, put in place of whatever the last screen left bound (the
+// options' save binds each layout over the one before): move-up plays six lanes and its level
+// key, drum its pads, six-key and key music their own layouts, every other mode the four-key.
+void ApplyPlayKeyMap(uint8_t keyMode);

@@ -104,6 +104,10 @@ CStateGameplayMatch::~CStateGameplayMatch() {
 }
 
 void CStateGameplayMatch::Construct() {
+    // The stored four-key layout, whatever the last screen left bound.
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->ApplyKeyMap();
+    }
     // The match's rules are the dance play's normal and ShowTime books; the team mode only
     // chooses the life tuning, which the song data sets.
     PlayRoom rules;

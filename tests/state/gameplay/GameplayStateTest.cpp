@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -16,15 +17,18 @@
 #include "MrvUIMgr.h"
 #include "MsgWriter.h"
 #include "avatar/Dancer.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "note/NewNote.h"
+#include "platform/InputKeys.h"
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
+#include "system/KeyBindings.h"
 
 namespace {
 
@@ -517,6 +521,77 @@ TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
     play.SetSender([&sent](const CMsg& msg, int32_t) { sent.push_back(msg.GetID()); });
     play.Exit();
     EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_LEFT}));
+}
+
+// --- the keys --------------------------------------------------------------------------------
+
+// The settings' layouts bound into the input's key bindings.
+class CBindingsOfInput : public IKeyBindingSink {
+public:
+    explicit CBindingsOfInput(CKeyBindings& keys) : m_keys(keys) {}
+    void SetBinding(int32_t physical, int32_t logical) override {
+        m_keys.SetBinding(physical, logical);
+    }
+    void ClearBindings() override { m_keys.ClearBindings(); }
+    void InstallMatDefaults() override { m_keys.InstallMatDefaults(); }
+
+private:
+    CKeyBindings& m_keys;
+};
+
+// The lane a key plays, 0 for none.
+uint32_t LaneOf(CKeyBindings& keys, uint8_t key) {
+    keys.ClearTranslated();
+    keys.Translate({INPUT_KEY_DOWN, key, 0, 0});
+    const uint32_t lane = keys.GetTranslated().empty() ? 0 : keys.GetTranslated()[0].word1;
+    keys.ClearTranslated();
+    return lane;
+}
+
+// A song is played on the layout of its key mode, whatever the options' save bound last (it binds
+// each layout over the one before); a move-up or drum song gives the four keys back as it ends.
+TEST(PlayKeys, ASongIsPlayedOnTheLayoutOfItsKeyMode) {
+    CGameConfig      config;
+    CKeyBindings     keys;
+    CBindingsOfInput sink(keys);
+    config.SetKeyBindingSink(&sink);
+    config.ResetToDefaults();  // four keys ← ↓ ↑ → and A S W D, six keys S D F J K L
+    struct Key {
+        uint8_t  key;
+        uint32_t lane;
+    };
+    struct Case {
+        const char*      what;
+        uint8_t          keyMode, subKind;
+        std::vector<Key> keys;
+        uint32_t         leftAfter;  // what ← plays once the song has ended
+    };
+    const Case cases[] = {
+        {"four keys", 0, 0, {{KC_S, KC_D}, {KC_D, KC_SPACE}, {KC_LEFT, KC_S}, {KC_J, 0}}, KC_S},
+        {"new lean", 0, 4, {{KC_S, KC_D}, {KC_RIGHT, KC_SPACE}}, KC_S},
+        {"move-up", 3, 0, {{KC_S, KC_S}, {KC_J, KC_SPACE}, {KC_SPACE, KC_L}, {KC_LEFT, 0}}, KC_S},
+        {"drum", 4, 0, {{KC_LEFT, KC_LSHIFT}, {KC_RIGHT, KC_RSHIFT}, {KC_S, 0}}, KC_S},
+        {"six keys", 5, 0, {{KC_S, KC_S}, {KC_D, KC_D}, {KC_J, KC_SPACE}, {KC_L, KC_K}}, 0},
+        {"key music", 6, 0, {{KC_SPACE, KC_SPACE}, {KC_L, KC_L}, {KC_LEFT, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::array<uint8_t, 8> four{};
+        std::array<uint8_t, 6> six{};
+        std::ranges::copy(config.GetFourKeyCodes(), four.begin());
+        std::ranges::copy(config.GetSixKeyCodes(), six.begin());
+        config.SetKeyMap(four);  // as "save" binds them
+        config.SetKeyMap6(six);
+        PlayStateRoom room = SoloRoom();
+        room.bytes.keyMode = c.keyMode;
+        room.bytes.subKind = c.subKind;
+        CStateGameplay play(room);
+        for (const Key& k : c.keys) {
+            EXPECT_EQ(LaneOf(keys, k.key), k.lane) << "key " << int(k.key);
+        }
+        play.Exit();
+        EXPECT_EQ(LaneOf(keys, KC_LEFT), c.leftAfter);
+    }
 }
 
 }  // namespace

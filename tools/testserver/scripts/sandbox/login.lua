@@ -44,6 +44,9 @@ on(MSG.OPTIONS_SAVE, function(m)
   end
   m:done()
   options = block
+  log(string.format("options saved, four keys %02x %02x %02x %02x %02x %02x %02x %02x",
+                    block[7], block[8], block[9], block[10], block[11], block[12], block[13],
+                    block[14]))
 end)
 
 -- The security password: the sandbox account's password is params.security_password (default
