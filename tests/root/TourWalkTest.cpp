@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -530,6 +531,20 @@ void CloseTopDialog() {
     PushClick(ControlCentre(*button));
 }
 
+// A click on row `row` of the list, as the list shows it.
+void ClickListRow(const char* name, int32_t row) {
+    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(name);
+    if (list == nullptr) {
+        ADD_FAILURE() << "no list " << name;
+        return;
+    }
+    DevRect rect{0, 0, list->GetWidth(), list->GetHeight()};
+    list->RectToScreen(rect);
+    const int32_t height = list->GetRowHeight();
+    PushClick({(rect.left + rect.right) / 2,
+               rect.top + (row - list->GetFirstVisible()) * height + height / 2});
+}
+
 // The lobby page's mail button, flashing while a mail is unread.
 void ClickMail() {
     ClickControl(ShownControl("NotesButtonFlash") ? "NotesButtonFlash" : "NotesButton");
@@ -734,7 +749,17 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
           {ClickOn("DetailButton")}},
          {"the own panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {ClickMail}},
-         {"the mailbox", open(HallDialog::Mail), 3000, 1, {CloseTopDialog}},
+         // 小白's letter, read on its paper: a body longer than a line.
+         {"the mailbox", open(HallDialog::Mail), 3000, 1, {[] { ClickListRow("MailShowList", 1); }}},
+         {"小白's letter",
+          [] {
+             const auto* const body = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MailTextLabel");
+             return body != nullptr && !body->GetText().empty() && ShownControl("MailBG5") &&
+                    !g_pMrvUIMgr->IsAnyEffectUnderway();
+         },
+          1500,
+          1,
+          {CloseTopDialog}},
          {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
          {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
@@ -1293,6 +1318,27 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
     Tour(server, stops);
 }
 
+// Once the notes run, the show-time intro's banner and rings have left the screen: nothing of
+// them lies over the note field.
+std::vector<std::string> IntroGoneFromTheField() {
+    std::vector<std::string> problems;
+    for (const char* name : {"winshowtime", "winshowtimelean", "winshowtimering1",
+                             "winshowtimering2", "winshowtimeringlean"}) {
+        const auto* const piece = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name);
+        if (piece == nullptr || !piece->IsShownFlag() || piece->GetParent() == nullptr ||
+            !piece->GetParent()->IsShownFlag()) {
+            continue;
+        }
+        DevRect rect{0, 0, piece->GetWidth(), piece->GetHeight()};
+        piece->RectToScreen(rect);
+        if (rect.right > 0 && rect.left < 800 && rect.bottom > 0 && rect.top < 600) {
+            problems.push_back("the intro's " + LayoutCheck::Describe(*piece) +
+                               " still stands on the screen");
+        }
+    }
+    return problems;
+}
+
 // The accounts "stager", "itemer" and "shower": a stage match channel's room with the stage's
 // opponent, an item battle's room and a ShowTime room, each for as long as its countdown runs a
 // while, its "开始", and the match's first round.
@@ -1333,7 +1379,10 @@ TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
                                     match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
                          },
                          0,
-                         0});
+                         0,
+                         {},
+                         {},
+                         [](const PlayerLook&) { return IntroGoneFromTheField(); }});
         Tour(server, stops);
         m_problems.clear();
     }
