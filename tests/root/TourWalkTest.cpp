@@ -6,7 +6,7 @@
 // no file missing in the client's log, the layout check on every layer of the live screen (and
 // again under each unasked dialog as it stands), never more than one unasked dialog at a time,
 // the player's name, level and look as at the login, and nothing of an earlier screen left on
-// any layer. Each test is an account or an area, so that CTest runs them side by side.
+// any layer (a call's pop-up only for its time). Each test is an account or an area, so that CTest runs them side by side.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -37,6 +37,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/house/HouseTaskTable.h"
@@ -183,8 +184,9 @@ public:
         std::vector<Seen> now;
         for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
             // The server's notices (a strip, a call, a banner, a bulletin) run over every
-            // screen for their time, whichever screen they came on.
-            if (layer == UI_LAYER_NOTICE || layer == UI_LAYER_NOTICES) {
+            // screen for their time, whichever screen they came on; a call's pop-up is over once
+            // its slide, hold and fade are.
+            if (layer == UI_LAYER_NOTICE || (layer == UI_LAYER_NOTICES && CallRuns())) {
                 continue;
             }
             const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
@@ -221,6 +223,12 @@ public:
     }
 
 private:
+    static bool CallRuns() {
+        using Phase = CCallPopupMgr::Phase;
+        const Phase phase = g_pCallPopupMgr != nullptr ? g_pCallPopupMgr->GetPhase() : Phase::Idle;
+        return phase == Phase::Sliding || phase == Phase::Holding || phase == Phase::Fading;
+    }
+
     // A state still loading builds its interface on its loader thread: the layers are looked at
     // only while a state runs.
     static bool StateRuns() {
