@@ -26,6 +26,8 @@ namespace {
 
 using Ctl2D::CCtlWindow;
 
+constexpr DevRect SCREEN{0, 0, 800, 600};  // the interface's own size, whatever the window's
+
 // One shown control that draws: its rectangle on the screen, the part its picture covers and
 // the part its text takes, each when it draws one.
 struct Drawn {
@@ -318,6 +320,28 @@ bool IsAncestor(const CCtlWindow* ancestor, const CCtlWindow* control) {
     return false;
 }
 
+// Whether `control` is a part that a compound control under `panel` (or `panel` itself) lays
+// out for itself, such as a list's scroll bar and its arrows.
+bool IsOwnPart(const CCtlWindow* panel, const CCtlWindow* control) {
+    for (const CCtlWindow* up = control; up != nullptr; up = up->GetParent()) {
+        switch (up->GetType()) {
+            case Ctl2D::CTL_SCROLLBAR:
+            case Ctl2D::CTL_LIST:
+            case Ctl2D::CTL_TEXTLIST:
+            case Ctl2D::CTL_COMBOBOX:
+            case Ctl2D::CTL_SLIDER:
+            case Ctl2D::CTL_PROGRESSBAR:
+                return true;
+            default:
+                break;
+        }
+        if (up == panel) {
+            break;
+        }
+    }
+    return false;
+}
+
 std::string RectText(const DevRect& r) {
     char text[64];
     std::snprintf(text, sizeof text, "(%d,%d %dx%d)", r.left, r.top, r.right - r.left,
@@ -519,8 +543,19 @@ std::vector<std::string> FindOverlaps(const CCtlWindow& root, const std::string&
         for (size_t j = i + 1; j < drawn.size(); ++j) {
             const Drawn& below = drawn[i];
             const Drawn& above = drawn[j];
-            if (hidden[i] || hidden[j] || !Intersect(Region(below), Region(above)) ||
-                IsAncestor(below.control, above.control)) {
+            if (hidden[i] || hidden[j] || !Intersect(Region(below), Region(above))) {
+                continue;
+            }
+            if (IsAncestor(below.control, above.control)) {
+                // On its panel a control lies wholly on the panel's picture, or beside it; one
+                // moved off the screen shows nothing.
+                if (!IsOwnPart(below.control, above.control) &&
+                    Meet(above.picture, below.picture) && Meet(above.picture, SCREEN) &&
+                    !Inside(*above.picture, *below.picture)) {
+                    problems.push_back(screen + ": " + Describe(*above.control) +
+                                       " runs off the picture of its panel " +
+                                       Describe(*below.control));
+                }
                 continue;
             }
             const CCtlWindow* const belowTag = tagOf(below.control);

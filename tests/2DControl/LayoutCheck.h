@@ -13,8 +13,10 @@
 // Overlaps. A control may share pixels with another only as a control on its panel: its
 // picture or its text lies wholly on the picture of a panel drawn before it, away from the
 // panel's own text. Nothing may lie on a text, no text may cross a picture's edge, and a
-// control's own text lies on its own picture. A child and its ancestors are a panel and its
-// contents, whatever their rectangles. A window may lie over another window of the screen as a
+// control's own text lies on its own picture. A child's picture lies wholly on the picture of
+// each ancestor it meets (its panel), unless it is off the screen or a part a compound control
+// lays out for itself (a list's scroll bar); otherwise a child and its ancestors are a panel and
+// its contents, whatever their rectangles. A window may lie over another window of the screen as a
 // page does: what the other holds wholly under an opaque picture of the page is not seen, and
 // not checked. Inside a report list, a cell's picture (a badge, a tile) may carry the cell's
 // text wholly or lie beside it, not run onto part of it. An avatar view holding a figure is a

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct CheckCase {
     const char*                       overlap;  // in the one problem reported; null: none
     std::vector<LayoutCheck::Overlay> overlays = {};
     std::vector<int>                  tags     = {};  // pieces that ride over figures
+    const char*                       also     = nullptr;  // a second problem reported
 };
 
 class LayoutCheckTest : public ::testing::Test {
@@ -165,7 +167,17 @@ TEST_F(LayoutCheckTest, OnlyAControlOnItsPanelMayShareItsPixels) {
          {{CHECK_PANEL, PieceFill::Solid},
           {{190, 10, 230, 30}, PieceFill::Solid, nullptr, 0},
           {{220, 0, 400, 100}, PieceFill::Solid}},
-         "neither lies inside the other"},
+         "neither lies inside the other",
+         {},
+         {},
+         "runs off the picture of its panel"},
+        {"a child whose picture runs off its panel's",
+         {{CHECK_PANEL, PieceFill::Solid},
+          {{150, 10, 190, 30}, PieceFill::Solid, nullptr, 0, true, 1.0f, {0, 0, 80, 20}}},
+         "runs off the picture of its panel"},
+        {"a child beside its panel",
+         {{CHECK_PANEL, PieceFill::Solid}, {{220, 10, 260, 30}, PieceFill::Solid, nullptr, 0}},
+         nullptr},
         {"a caption off its own picture",
          {{{0, 0, 100, 30}, PieceFill::Solid, "确定确定", -1, true, 1.0f, {0, 0, 20, 30}}},
          "off its own picture"},
@@ -246,8 +258,15 @@ TEST_F(LayoutCheckTest, OnlyAControlOnItsPanelMayShareItsPixels) {
             EXPECT_TRUE(problems.empty()) << problems.front();
             continue;
         }
-        ASSERT_EQ(problems.size(), 1u) << (problems.empty() ? "none" : problems.back());
-        EXPECT_NE(problems.front().find(c.overlap), std::string::npos) << problems.front();
+        ASSERT_EQ(problems.size(), c.also != nullptr ? 2u : 1u)
+            << (problems.empty() ? "none" : problems.back());
+        for (const char* const expected : {c.overlap, c.also}) {
+            if (expected != nullptr) {
+                EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const auto& p) {
+                    return p.find(expected) != std::string::npos;
+                })) << problems.front();
+            }
+        }
     }
 }
 

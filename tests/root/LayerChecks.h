@@ -2,7 +2,7 @@
 
 // The layout check on the live screen: every layer that holds a shown control is checked as a
 // screen of its own (a dialog apart from the screen under it): shown controls overlap only as a
-// control on its panel, and every shown text fits. Name tags that ride over a scene's figures go
+// control on its panel, every shown text fits, and a message box's only button is in its middle. Name tags that ride over a scene's figures go
 // under the screen and under nearer figures' tags, as the figures do.
 
 #include <string>
@@ -60,6 +60,47 @@ inline std::vector<std::string> CheckTagOrder(const std::string&            scre
     return problems;
 }
 
+// The first window named `name` under `root`.
+inline const Ctl2D::CCtlWindow* WindowNamed(const Ctl2D::CCtlWindow& root, const std::string& name) {
+    for (const Ctl2D::CCtlWindow* child = root.GetFirstChild(); child != nullptr;
+         child                          = child->GetNextSibling()) {
+        if (child->GetName() == name) {
+            return child;
+        }
+        if (const Ctl2D::CCtlWindow* const found = WindowNamed(*child, name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The message box's frame shows its buttons in a row: a button shown alone stands in the middle.
+inline std::vector<std::string> CheckLoneBoxButton(const Ctl2D::CCtlWindow& root,
+                                                   const std::string&       screen) {
+    const Ctl2D::CCtlWindow* const frame = WindowNamed(root, "NoticeDlg");
+    if (frame == nullptr || !frame->IsShownFlag()) {
+        return {};
+    }
+    std::vector<const Ctl2D::CCtlWindow*> shown;
+    for (const Ctl2D::CCtlWindow* button = frame->GetFirstChild(); button != nullptr;
+         button                          = button->GetNextSibling()) {
+        if (button->GetType() == Ctl2D::CTL_BUTTON && button->IsShownFlag()) {
+            shown.push_back(button);
+        }
+    }
+    if (shown.size() != 1) {
+        return {};
+    }
+    const float off =
+        2 * shown[0]->m_x + static_cast<float>(shown[0]->GetWidth() - frame->GetWidth());
+    if (off >= -2 && off <= 2) {
+        return {};
+    }
+    return {screen + ": " + LayoutCheck::Describe(*shown[0]) +
+            ", the only button of the box, is not in the middle of " +
+            LayoutCheck::Describe(*frame)};
+}
+
 // What the check finds on every layer that holds a shown control, each layer on its own.
 // `overlays` are what the interface draws over every layer (by default the broadcast banner).
 inline std::vector<std::string> CheckLayers(
@@ -78,7 +119,8 @@ inline std::vector<std::string> CheckLayers(
         const std::string name = screen + ", " + LAYER_NAMES[layer];
         for (const std::vector<std::string>& found :
              {LayoutCheck::FindOverlaps(*root, name, overlays, tagWindows),
-              LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only)}) {
+              LayoutCheck::FindTextsThatDoNotFit(*root, name, LayoutCheck::Shown::Only),
+              CheckLoneBoxButton(*root, name)}) {
             problems.insert(problems.end(), found.begin(), found.end());
         }
     }

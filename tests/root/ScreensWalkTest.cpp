@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "2DControl/CtlButton.h"
 #include "2DControl/CtlListCtrl.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -66,6 +67,23 @@ bool SongUnderWay() {
            play->GetBoard()->GetNote()->GetPosition() >= SONG_REST_TICK;
 }
 
+// The room-create dialog has heard from the shared house: its kinds of stage are enabled.
+bool StageKindsAnswered() {
+    const auto* const kind = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtl3StateButton>("NorHouse");
+    return kind != nullptr && !kind->IsDisabled();
+}
+
+// One kind of stage is ticked for the new room, whichever the shared house allows.
+void OneStageKindTicked() {
+    int ticked = 0;
+    for (const char* name : {"NorHouse", "CohHouse"}) {
+        const auto* const kind = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtl3StateButton>(name);
+        ASSERT_NE(kind, nullptr) << name;
+        ticked += kind->IsChecked() ? 1 : 0;
+    }
+    EXPECT_EQ(ticked, 1) << "stage kinds ticked";
+}
+
 class ScreensWalk : public CStopsWalk {};
 
 TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
@@ -98,9 +116,32 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
         }
         return tags;
     };
+    // The help names the buttons of the screen under it, in quotes, as the player finds them.
+    const auto helpNamesTheButtons = [] {
+        const std::string open = Gbk("“"), close = Gbk("”");
+        const std::vector<std::string> screen =
+            LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_SCREEN));
+        for (const std::string& text :
+             LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG))) {
+            for (size_t from = text.find(open); from != std::string::npos;
+                 from        = text.find(open, from + 1)) {
+                const size_t      end  = text.find(close, from);
+                const std::string name = text.substr(from + open.size(), end - from - open.size());
+                EXPECT_TRUE(std::find(screen.begin(), screen.end(), name) != screen.end())
+                    << "the help says \"" << GbkToUtf8(text) << "\": the screen shows no \""
+                    << GbkToUtf8(name) << "\"";
+            }
+        }
+    };
     // clang-format off
     const std::vector<Stop> STOPS = {
-        {"the login", [&] { return Running(STATE_LOGIN) && calm(); },
+        {nullptr, [&] { return Running(STATE_LOGIN) && calm(); }, {[] { PushClick(LOGIN_OK); }}},
+        // Logging in with nothing typed: its box says so, with one button.
+        {"the login's empty account",
+         [&] { return boxed() && BoxSaying("帐号密码为空,请重新输入") != nullptr; },
+         {click("Dialog-OK")}},
+        {"the login",
+         [&] { return Running(STATE_LOGIN) && g_pMrvUIMgr->GetMessageBox() == nullptr && calm(); },
          {[] { PushClick(ACCOUNT_BOX); }, [] { PushText("walker"); },
           [] { PushClick(PASSWORD_BOX); }, [] { PushText("walk-pw"); },
           [] { PushClick(LOGIN_OK); }}},
@@ -111,7 +152,7 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     selection->GetHelpDialog() != nullptr &&
                     selection->GetHelpDialog()->IsOpened() && selection->IsListComplete() && calm();
          },
-         {click("ButtonOK")}},
+         {click("ButtonOK")}, {}, {}, helpNamesTheButtons},
         {"the server selection",
          [&] {
              const CStateLobbySel* const selection = Current<CStateLobbySel>();
@@ -172,9 +213,13 @@ TEST_F(ScreensWalk, EveryScreenOfTheWayIsLaidOutCleanlyAtRest) {
                     calm();
          },
          {click("createroom")}},
+        // Once the shared house's answer has come, one kind of stage is ticked.
         {"the room-create dialog",
-         [&] { return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::RoomCreate)); },
-         {click("Dialog-OK")}},
+         [&] {
+             return hall() != nullptr && DialogOpen(hall()->GetDialog(HallDialog::RoomCreate)) &&
+                    StageKindsAnswered();
+         },
+         {click("Dialog-OK")}, {}, {}, OneStageKindTicked},
         {"the waiting room", [&] { return Running(STATE_ROOM) && room() != nullptr && calm(); },
          {click("songselect")}},
         {"the song dialog", [&] { return room() != nullptr && DialogOpen(room()->GetRoomDialog()); },
@@ -215,8 +260,11 @@ TEST_F(ScreensWalk, TheRoomListLobbyIsLaidOutCleanlyAtRest) {
          [&] { return Running(STATE_LOBBY) && lobby()->GetRooms().IsComplete() && calm(); },
          {[] { PushClick(CREATE_ROOM); }}},
         {"the lobby's room-create dialog",
-         [&] { return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()) && calm(); },
-         {click("Dialog-Cancel")}},
+         [&] {
+             return lobby() != nullptr && DialogOpen(lobby()->GetCreateDlg()) &&
+                    StageKindsAnswered() && calm();
+         },
+         {click("Dialog-Cancel")}, {}, {}, OneStageKindTicked},
         {nullptr, [&] { return lobby() != nullptr && lobby()->GetCreateDlg() == nullptr && calm(); },
          {click("ListShow")}},
         {"the lobby's players",

@@ -6,7 +6,7 @@
 // no file missing in the client's log, the layout check on every layer of the live screen (and
 // again under each unasked dialog as it stands), never more than one unasked dialog at a time,
 // the player's name, level and look as at the login, and nothing of an earlier screen left on
-// any layer. Each test is an account or an area, so that CTest runs them side by side.
+// any layer (a call's pop-up only for its time). Each test is an account or an area, so that CTest runs them side by side.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -36,6 +37,7 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/house/HouseTaskTable.h"
@@ -182,8 +184,9 @@ public:
         std::vector<Seen> now;
         for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
             // The server's notices (a strip, a call, a banner, a bulletin) run over every
-            // screen for their time, whichever screen they came on.
-            if (layer == UI_LAYER_NOTICE || layer == UI_LAYER_NOTICES) {
+            // screen for their time, whichever screen they came on; a call's pop-up is over once
+            // its slide, hold and fade are.
+            if (layer == UI_LAYER_NOTICE || (layer == UI_LAYER_NOTICES && CallRuns())) {
                 continue;
             }
             const Ctl2D::CCtlStatic* const root = g_pMrvUIMgr->GetLayerRoot(layer);
@@ -220,6 +223,12 @@ public:
     }
 
 private:
+    static bool CallRuns() {
+        using Phase = CCallPopupMgr::Phase;
+        const Phase phase = g_pCallPopupMgr != nullptr ? g_pCallPopupMgr->GetPhase() : Phase::Idle;
+        return phase == Phase::Sliding || phase == Phase::Holding || phase == Phase::Fading;
+    }
+
     // A state still loading builds its interface on its loader thread: the layers are looked at
     // only while a state runs.
     static bool StateRuns() {
@@ -530,6 +539,20 @@ void CloseTopDialog() {
     PushClick(ControlCentre(*button));
 }
 
+// A click on row `row` of the list, as the list shows it.
+void ClickListRow(const char* name, int32_t row) {
+    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(name);
+    if (list == nullptr) {
+        ADD_FAILURE() << "no list " << name;
+        return;
+    }
+    DevRect rect{0, 0, list->GetWidth(), list->GetHeight()};
+    list->RectToScreen(rect);
+    const int32_t height = list->GetRowHeight();
+    PushClick({(rect.left + rect.right) / 2,
+               rect.top + (row - list->GetFirstVisible()) * height + height / 2});
+}
+
 // The lobby page's mail button, flashing while a mail is unread.
 void ClickMail() {
     ClickControl(ShownControl("NotesButtonFlash") ? "NotesButtonFlash" : "NotesButton");
@@ -734,7 +757,17 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheLobbyPagesPanels) {
           {ClickOn("DetailButton")}},
          {"the own panel", open(HallDialog::PlayerInformation), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::PlayerInformation), 0, 0, {ClickMail}},
-         {"the mailbox", open(HallDialog::Mail), 3000, 1, {CloseTopDialog}},
+         // 小白's letter, read on its paper: a body longer than a line.
+         {"the mailbox", open(HallDialog::Mail), 3000, 1, {[] { ClickListRow("MailShowList", 1); }}},
+         {"小白's letter",
+          [] {
+             const auto* const body = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MailTextLabel");
+             return body != nullptr && !body->GetText().empty() && ShownControl("MailBG5") &&
+                    !g_pMrvUIMgr->IsAnyEffectUnderway();
+         },
+          1500,
+          1,
+          {CloseTopDialog}},
          {nullptr, closed(HallDialog::Mail), 0, 0, {ClickOn("ItemsButton")}},
          {"the inventory", open(HallDialog::Item), 3000, 1, {CloseTopDialog}},
          {nullptr, closed(HallDialog::Item), 0, 0, {ClickOn("Pet")}},
@@ -1293,6 +1326,27 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
     Tour(server, stops);
 }
 
+// Once the notes run, the show-time intro's banner and rings have left the screen: nothing of
+// them lies over the note field.
+std::vector<std::string> IntroGoneFromTheField() {
+    std::vector<std::string> problems;
+    for (const char* name : {"winshowtime", "winshowtimelean", "winshowtimering1",
+                             "winshowtimering2", "winshowtimeringlean"}) {
+        const auto* const piece = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlWindow>(name);
+        if (piece == nullptr || !piece->IsShownFlag() || piece->GetParent() == nullptr ||
+            !piece->GetParent()->IsShownFlag()) {
+            continue;
+        }
+        DevRect rect{0, 0, piece->GetWidth(), piece->GetHeight()};
+        piece->RectToScreen(rect);
+        if (rect.right > 0 && rect.left < 800 && rect.bottom > 0 && rect.top < 600) {
+            problems.push_back("the intro's " + LayoutCheck::Describe(*piece) +
+                               " still stands on the screen");
+        }
+    }
+    return problems;
+}
+
 // The accounts "stager", "itemer" and "shower": a stage match channel's room with the stage's
 // opponent, an item battle's room and a ShowTime room, each for as long as its countdown runs a
 // while, its "开始", and the match's first round.
@@ -1333,7 +1387,10 @@ TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
                                     match->GetBoard()->GetNote()->GetPosition() >= 8 * 48;
                          },
                          0,
-                         0});
+                         0,
+                         {},
+                         {},
+                         [](const PlayerLook&) { return IntroGoneFromTheField(); }});
         Tour(server, stops);
         m_problems.clear();
     }

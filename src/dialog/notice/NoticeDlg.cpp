@@ -10,6 +10,7 @@
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlStatic.h"
+#include "2DControl/CtlWindow.h"
 #include "2DControl/FormatText.h"
 #include "2DControl/UIPicFolder.h"
 #include "dialog/IStateHost.h"
@@ -226,6 +227,13 @@ void CNoticeDlg::ShowOnly(std::initializer_list<Control> buttons, bool disableOt
         if (shown || disableOthers) {
             EnableControl(button, shown);
         }
+    }
+    // The layout places the buttons as pairs: one shown alone stands in the middle of its frame.
+    auto* const lone = buttons.size() == 1
+                           ? dynamic_cast<Ctl2D::CCtlWindow*>(m_controls[*buttons.begin()])
+                           : nullptr;
+    if (lone != nullptr && lone->GetParent() != nullptr) {
+        lone->m_x = static_cast<float>((lone->GetParent()->GetWidth() - lone->GetWidth()) / 2);
     }
 }
 

@@ -398,6 +398,8 @@ bool CStateCommunityHall::RouteRelations(CMsg& msg) {
             return true;
         case MSG_HOUSE_DESCRIPTION:
             OnCohabitRoomAck(msg);
+            // The room-create dialog asked for it: the house decides its kinds of stage.
+            PassToDialogs(msg, {HallDialog::RoomCreate});
             return true;
         case MSG_COHABIT_JOINED:
             OnCohabitJoinAck(msg);

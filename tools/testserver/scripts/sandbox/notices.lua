@@ -98,7 +98,7 @@ local MAILS = {
   {id = 1, from = "GM", title = gbk("欢迎来到玛利沃沙盒"), date = "12-01 09:00", read = 1,
    text = gbk("祝你在玛利沃玩得开心！"), code = NO_ATTACHMENT, kind = 0},
   {id = 2, from = gbk("小白"), title = gbk("今晚八点钻石舞台见"), date = "12-14 18:30",
-   read = LOBBY_MAIL_READ, text = gbk("记得穿上新买的舞鞋。"), code = NO_ATTACHMENT, kind = 5},
+   read = LOBBY_MAIL_READ, text = gbk("记得穿上新买的舞鞋。今晚八点我们在钻石舞台见，一起跳那首新歌吧！"), code = NO_ATTACHMENT, kind = 5},
   {id = 3, from = gbk("小蓝"), title = gbk("送你一张贺卡"), date = "12-15 12:00", read = 1,
    text = gbk("生日快乐！"), code = 100725, name = gbk("生日贺卡"), level = 1, kind = 8},
   {id = 4, from = gbk("商城"), title = gbk("帐单：小白请你付款"), date = "12-15 20:00",
