@@ -36,7 +36,9 @@
 #include "avatar/RoomAvatar.h"
 #include "dialog/DialogBase.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/notice/VevivCallDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/house/HouseTaskTable.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -1340,7 +1342,8 @@ TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
 }
 
 // The accounts "token" and "card": the login's token-code question, or its three matrix-card
-// cells, answered, then the server selection and the square.
+// cells, read a while and answered, then the server selection and the square, where the first
+// call that greets the player names the account.
 TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
     struct Question {
         const char*                        account;
@@ -1378,10 +1381,28 @@ TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
                                                             !StandingDialogs().empty() &&
                                                             IsOpen(StandingDialogs().back());
                                                  },
-                                                 1000, 1, question.answer});
+                                                 6000, 1, question.answer});
         stops.push_back(
-            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 2000, 0, {}});
-        Tour(server, stops);
+            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 8000, 0, {}});
+        std::optional<std::string> greeting;
+        Tour(server, stops, [&greeting] {
+            const auto* const call = dynamic_cast<const CVevivCallDlg*>(
+                g_pStateMgr->GetPopup(CCallPopupMgr::POPUP_SLOT));
+            const auto* const title =
+                call != nullptr && call->GetRoot() != nullptr
+                    ? dynamic_cast<const Ctl2D::CCtlLabel*>(
+                          FindUnder(call->GetRoot(), "MessageTitle",
+                                    [](const Ctl2D::CCtlWindow*) { return true; }))
+                    : nullptr;
+            // The title runs in as a marquee, from blanks: it is read once it reads whole.
+            if (!greeting && title != nullptr && title->IsShownFlag() &&
+                GbkToUtf8(title->GetText()).find("说:") != std::string::npos) {
+                greeting = GbkToUtf8(title->GetText());
+            }
+        });
+        ASSERT_TRUE(greeting) << "no call greeted the player";
+        EXPECT_NE(greeting->find(std::string("对") + question.account + "说"), std::string::npos)
+            << "the first call reads \"" << *greeting << "\"";
         m_problems.clear();
     }
 }
