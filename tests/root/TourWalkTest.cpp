@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -1020,13 +1021,68 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     });
 }
 
-// The account "family": the family centre from the square's "信息咨询", its own family's tab,
-// the clubhouse with its visitors, and "返回" to the hall.
+// The label `name` shows `text` (GBK); else what it shows, as a problem.
+std::vector<std::string> LabelShows(const char* name, const std::string& text) {
+    const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl(name));
+    if (label == nullptr || !label->IsShownFlag()) {
+        return {std::string(name) + " is not shown"};
+    }
+    if (label->GetText() != text) {
+        return {std::string(name) + " shows \"" + GbkToUtf8(label->GetText()) + "\", not \"" +
+                GbkToUtf8(text) + "\""};
+    }
+    return {};
+}
+
+// The row of a shown list that names the player shows the player's level.
+std::vector<std::string> RowShowsTheLevel(const char* list, const PlayerLook& login) {
+    const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(list);
+    if (rows == nullptr || !rows->IsShownFlag()) {
+        return {std::string(list) + " is not shown"};
+    }
+    const std::string level = std::to_string(login.level);
+    for (int32_t row = 0; row < rows->GetItemCount(); ++row) {
+        std::vector<std::string> cells(rows->GetColumns().size());
+        for (size_t column = 0; column < cells.size(); ++column) {
+            rows->GetCellText(row, static_cast<int32_t>(column), &cells[column]);
+        }
+        if (std::find(cells.begin(), cells.end(), login.name) == cells.end()) {
+            continue;
+        }
+        if (std::find(cells.begin(), cells.end(), level) != cells.end()) {
+            return {};
+        }
+        std::string shown;
+        for (const std::string& cell : cells) {
+            shown += " [" + GbkToUtf8(cell) + "]";
+        }
+        return {std::string(list) + "'s row of the player shows" + shown + ", not level " + level};
+    }
+    return {std::string(list) + " has no row naming " + GbkToUtf8(login.name)};
+}
+
+// The account "family": the family centre from the square's "信息咨询", its own family's tab and
+// members, the clubhouse, its check-in board and visitors, and "返回" to the hall. The player leads
+// the family: every page names the leader as the login did, at the login's level, and the
+// check-in's today is the server's.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    // A day that is not the sandbox's old fixed one.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .date = "20270305093000", .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto                  calm  = [this] { return Calm(); };
+    const auto calm      = [this] { return Calm(); };
+    const auto checkIn   = [] {
+        const auto* const room = Current<CStateFamilyRoom>();
+        return room != nullptr ? room->GetDialog(FamilyRoomDialog::CheckIn) : nullptr;
+    };
+    const auto clubhouse = [calm, checkIn] { return Running(24) && checkIn() == nullptr && calm(); };
+    // The check-in waits under its box until its list has come and fills the page.
+    const auto checkInListed = [checkIn, calm] {
+        const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamMemberList");
+        return checkIn() != nullptr && ShownControl("WinCheckIn") && rows != nullptr &&
+               rows->GetItemCount() > 0 && calm();
+    };
     std::vector<TourStop>       stops = WayToTheSquare("family", calm);
     const std::vector<TourStop> more  = {
          {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
@@ -1043,7 +1099,9 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           10000,
           0,
-          {ClickOn("Button2")}},
+          {ClickOn("Button2")},
+          {},
+          [](const PlayerLook& login) { return LabelShows("Leader", login.name); }},
          {"the own family",
           [calm] {
              const auto* const centre = Current<CStateFamilyCenter>();
@@ -1051,12 +1109,50 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           2000,
           0,
+          {ClickOn("memberadmin")},
+          {},
+          [](const PlayerLook& login) { return LabelShows("familyinfo6", login.name); }},
+         {"the own family's members",
+          [calm] { return ShownControl("Family2.1") && calm(); },
+          1000,
+          0,
+          {ClickOn("familyinfo")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("formalmember", login); }},
+         {nullptr,
+          [calm] { return ShownControl("Family2.0") && calm(); },
+          0,
+          0,
           {ClickOn("enterfrommyfamily")}},
          {"the clubhouse",
-          [calm] { return Running(24) && calm(); },
+          clubhouse,
           20000,
           0,
-          {ClickOn("roomlist")}},
+          {[] {
+              for (const char* const board : {"BnFamCheckIn0", "BnFamCheckIn1", "BnFamCheckIn2",
+                                              "BnFamCheckIn3", "BnFamCheckIn4"}) {
+                  if (ControlTakesClicks(board)) {
+                      ClickControl(board);
+                      return;
+                  }
+              }
+              ADD_FAILURE() << "the clubhouse shows no check-in board";
+          }}},
+         {"the check-in",
+          [checkInListed] { return checkInListed() && ControlTakesClicks("CBToSignIn"); },
+          1000,
+          1,
+          {ClickOn("CBToSignIn")},
+          {},
+          [](const PlayerLook&) { return LabelShows("LabelCurDate", "2027-03-05"); }},
+         {"the check-in's members yet to sign in",
+          checkInListed,
+          1000,
+          1,
+          {ClickOn("BnCloseCheckInDlg")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("FamMemberList", login); }},
+         {nullptr, clubhouse, 0, 0, {ClickOn("roomlist")}},
          {"the clubhouse's visitors",
           [calm] {
              const auto* const room = Current<CStateFamilyRoom>();
@@ -1064,7 +1160,9 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           2000,
           0,
-          {ClickOn("ReturnToHall")}},
+          {ClickOn("ReturnToHall")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("memberlist", login); }},
          {"the hall after the clubhouse",
           [calm] { return HallSquareArrived() && g_pStateMgr->GetPreviousId() == 24 && calm(); },
           3000,

@@ -69,6 +69,13 @@ function profile_look()
   end
   return {body = 0, tone = 2, parts = PROFILE_PARTS, worn = PROFILE_WORN}
 end
+-- The server's calendar (date(), the server's clock's moment as "YYYYMMDDhhmmss"): the day
+-- `days` from today as "YYYYMMDD", or as "YYYY-MM-DD" with `dashed`.
+function calendar_day(days, dashed)
+  local day = date((days or 0) * 86400):sub(1, 8)
+  if dashed then return day:sub(1, 4) .. "-" .. day:sub(5, 6) .. "-" .. day:sub(7, 8) end
+  return day
+end
 -- The sample players' levels, the same in every list and seat record that names them.
 SAMPLE_LEVELS = {[gbk("小美")] = 23, [gbk("阿强")] = 88, [gbk("小白")] = 196,
                  [gbk("阿杰")] = 12, [gbk("小丽")] = 150, [gbk("阿星")] = 45, [gbk("小蓝")] = 193}

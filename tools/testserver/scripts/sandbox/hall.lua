@@ -159,11 +159,11 @@ end)
 -- keeps three posts of others and the player's own once posted; a post is read (13014), posted
 -- (13016, one a player) and edited (13018). An invitation to share a house (13000) is refused.
 local board = {
-  {id = 41, name = gbk("小白"), male = 0, date = "2026-12-15", title = gbk("找一起跳舞的室友"),
+  {id = 41, name = gbk("小白"), male = 0, date = calendar_day(-2, true), title = gbk("找一起跳舞的室友"),
    text = gbk("喜欢跳舞，作息规律，想找一位同屋伙伴。")},
-  {id = 42, name = gbk("阿星"), male = 1, date = "2026-12-16", title = gbk("求同住爱的小屋"),
+  {id = 42, name = gbk("阿星"), male = 1, date = calendar_day(-1, true), title = gbk("求同住爱的小屋"),
    text = gbk("晚上常在线，会做饭。")},
-  {id = 43, name = gbk("远方"), male = 0, date = "2026-12-17", title = gbk("周末在线"),
+  {id = 43, name = gbk("远方"), male = 0, date = calendar_day(0, true), title = gbk("周末在线"),
    text = gbk("周末一起布置小屋吧！")},
 }
 local own_post = nil
@@ -197,7 +197,7 @@ on(MSG.ROOMMATE_POST_CREATE, function(m)
     send(MSG.ROOMMATE_POST_CREATED, {"int", 1})
     return
   end
-  own_post = {id = 50, name = PROFILE_NICKNAME, male = PROFILE_GENDER, date = "2026-12-17",
+  own_post = {id = 50, name = PROFILE_NICKNAME, male = PROFILE_GENDER, date = calendar_day(0, true),
               title = title, text = text}
   board[#board + 1] = own_post
   send(MSG.ROOMMATE_POST_CREATED, {"int", 0, "int", own_post.id, "string", own_post.date,
