@@ -268,6 +268,9 @@ struct TourStop {
     // A fault known and being mended elsewhere in the dialogs that come unasked over the screen:
     // until it is, the checks under them are left out, and this names why.
     const char* unaskedFault = nullptr;
+    // Not 0: on this screen the dialogs nobody asked for come at least this far apart (counted
+    // from the last on any such screen before), and never over a dialog the player opened.
+    uint32_t unaskedApartMs = 0;
 };
 
 // A screen has settled this long before it is first checked, and an unasked dialog stands this
@@ -298,6 +301,8 @@ protected:
         std::string                              missingBefore;
         std::optional<PlayerLook>                login;
         int                                      crowdReports = 0;
+        std::vector<std::weak_ptr<CDialogBase*>> cameUnasked;
+        std::optional<uint32_t>                  lastUnaskedAt;
 
         const auto isAsked = [&asked](const CDialogBase* dialog) {
             const auto life = dialog->GetLife().lock();
@@ -379,6 +384,31 @@ protected:
             ++dismissClicks;
         };
 
+        // Each unasked dialog as it first stands, on a screen that paces them.
+        const auto paceUnasked = [&](const TourStop& at, bool atRest) {
+            for (const CDialogBase* const dialog : unasked()) {
+                const auto life = dialog->GetLife().lock();
+                if (std::any_of(cameUnasked.begin(), cameUnasked.end(),
+                                [&life](const auto& one) { return one.lock() == life; })) {
+                    continue;
+                }
+                cameUnasked.push_back(life);
+                if (at.unaskedApartMs == 0 || at.screen == nullptr) {
+                    continue;
+                }
+                const uint32_t now = ClockNowMs();
+                if (lastUnaskedAt && ClockElapsed(*lastUnaskedAt, now) < at.unaskedApartMs) {
+                    report(std::string(at.screen) + ": " + DescribeDialog(dialog) + " came " +
+                           std::to_string(ClockElapsed(*lastUnaskedAt, now)) +
+                           " ms after the unasked dialog before it");
+                }
+                if (atRest && at.asked > 0) {
+                    report(std::string(at.screen) + ": " + DescribeDialog(dialog) +
+                           " came over the dialog the player opened");
+                }
+                lastUnaskedAt = now;
+            }
+        };
         const WalkRun run = RunWalk(server, WALK_LIMIT * 3 * limitScale, [&](int) {
             if (!ScreenTakesInput()) {
                 m_calmFrom = ClockNowMs();
@@ -404,6 +434,7 @@ protected:
                             asked.push_back(dialog->GetLife());
                         }
                     }
+                    paceUnasked(at, false);
                     dismiss(nullptr);
                     return false;
                 }
@@ -425,6 +456,7 @@ protected:
                 return false;
             }
             const uint32_t                        rested   = ClockElapsed(restFrom, ClockNowMs());
+            paceUnasked(at, true);
             const std::vector<const CDialogBase*> standing = unasked();
             if (standing.size() > 1 && crowdReports < 3 && at.screen != nullptr) {
                 ++crowdReports;
@@ -780,10 +812,31 @@ std::vector<FigureTag> HouseTags() {
     return figures;
 }
 
+// The television lists every replay of the folder, each row in its list's sight.
+std::vector<std::string> TvListsEveryReplay() {
+    size_t          files = 0;
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(ReplayFolder(), ec)) {
+        files += file.path().extension() == ".rec" ? 1 : 0;
+    }
+    const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("TvList");
+    if (rows == nullptr || !rows->IsShownFlag()) {
+        return {"the television shows no list"};
+    }
+    if (static_cast<size_t>(rows->GetItemCount()) != files ||
+        rows->GetVisibleRows() < rows->GetItemCount()) {
+        return {"the television lists " + std::to_string(rows->GetItemCount()) + " of " +
+                std::to_string(files) + " replays, " + std::to_string(rows->GetVisibleRows()) +
+                " in sight"};
+    }
+    return {};
+}
+
 // The shared house of the account "house": the houses of the hall's places menu, "Intohouse",
-// and the house for as long as its residents' social life and the pet's news take to come; then
-// its record player and its wardrobe, one after another, and last its television with the
-// sample replays, as scripts/play.sh installs them, where "播放" plays the first it lists.
+// the house a while, its record player, its wardrobe and its television with the sample replays,
+// as scripts/play.sh installs them, one after another, where "播放" plays the first it lists;
+// then, back from the replay, the house for as long as its residents' social life and the pet's
+// news take to come, which come minutes apart and never over the house's own dialogs.
 TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -796,6 +849,12 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
         return !StandingDialogs().empty() && IsOpen(StandingDialogs().back());
     };
     const auto            houseTags = HouseTags;
+    // In the house the residents' questions come minutes apart, and wait while the player has a
+    // dialog of the house open.
+    const auto paced = [](TourStop at) {
+        at.unaskedApartMs = 60000;
+        return at;
+    };
     const std::vector<TourStop> more = {
         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
         {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
@@ -811,31 +870,32 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          0,
          {ClickOn("helpColse")},
          houseTags},
-        {"the shared house",
-         [house] { return house() && !ShownControl("Win_help"); },
-         150000,
-         0,
-         {ClickOn("changpianji")},
-         houseTags},
-        {"the house's record player", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
+        paced({"the shared house",
+               [house] { return house() && !ShownControl("Win_help"); },
+               45000,
+               0,
+               {ClickOn("changpianji")},
+               houseTags}),
+        paced({"the house's record player", dialogUp, 8000, 1, {CloseTopDialog}, houseTags}),
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("yigui")}},
-        {"the house's wardrobe", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
+        paced({"the house's wardrobe", dialogUp, 8000, 1, {CloseTopDialog}, houseTags}),
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("dianshi")}},
         // The list opens with its first replay, the newest, chosen.
-        {"the house's television",
-         [dialogUp] { return dialogUp() && ControlTakesClicks("Play"); },
-         2000,
-         1,
-         {ClickOn("Play")},
-         houseTags},
+        paced({"the house's television",
+               [dialogUp] { return dialogUp() && ControlTakesClicks("Play"); },
+               5000,
+               1,
+               {ClickOn("Play")},
+               houseTags,
+               [](const PlayerLook&) { return TvListsEveryReplay(); }}),
         // The replay's screen with its music under way and its own way out.
         {"the television's first replay",
          [calm] {
@@ -846,7 +906,13 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          },
          3000,
          0,
-         {}},
+         {ClickOn("ReplayExit")}},
+        paced({"the shared house after the replay",
+               [house] { return house() && g_pStateMgr->GetPreviousId() == STATE_REPLAY_KX; },
+               240000,
+               0,
+               {},
+               houseTags}),
     };
     stops.insert(stops.end(), more.begin(), more.end());
     bool refused = false;

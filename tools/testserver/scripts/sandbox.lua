@@ -171,17 +171,53 @@ on(MSG.KEEP_ALIVE_ACK, function(m)
   unanswered = 0
 end)
 
+-- The questions and news nobody asked for (an invitation, a request, a coupon, a pet back from
+-- its outing) come in the shared house and the mall as a server paces them: a minute and a half
+-- apart, and only once the player has rested 10 s since the last request, so none comes over a
+-- dialog the player has just opened. A part sends them with unasked(fn): at once elsewhere, else
+-- when their turn comes; pace_unasked_in(place) names where the player is paced (nil: nowhere).
+-- Once waiting, a question keeps its pace wherever the player goes.
+local UNASKED_APART_MS, UNASKED_QUIET_MS = 90000, 10000
+local paced_place, waiting_unasked = nil, {}
+local last_request, last_unasked = clock(), nil
+function pace_unasked_in(place) paced_place = place end
+function unasked(fn)
+  if paced_place == nil and #waiting_unasked == 0 then
+    fn()
+    return
+  end
+  waiting_unasked[#waiting_unasked + 1] = fn
+end
+local function since(stamp) return (clock() - stamp) % 4294967296 end
+every(1000, function()
+  if #waiting_unasked == 0 or since(last_request) < UNASKED_QUIET_MS or
+     (last_unasked ~= nil and since(last_unasked) < UNASKED_APART_MS) then
+    return
+  end
+  last_unasked = clock()
+  table.remove(waiting_unasked, 1)()
+end)
+
 -- The areas of the game, built into the server with this file and run here in this session's
 -- globals. A second part answering a message would silently replace the first one's answer, so
 -- while the parts load each message may be answered once; a part that must answer for another
--- calls a function that part leaves (see the agency's upgrades).
+-- calls a function that part leaves (see the agency's upgrades). Every message a part answers,
+-- but the keep-alive's and the heartbeat, is a request of the player's (for unasked()).
 local answered_by_parts, answered_twice = {}, {}
 local plain_on = on
+local NOT_REQUESTS = {[MSG.KEEP_ALIVE_ACK] = true, [MSG.HEARTBEAT] = true}
 on = function(id, fn)
   if fn ~= nil and answered_by_parts[id] then
     answered_twice[#answered_twice + 1] = id
   end
   answered_by_parts[id] = fn ~= nil or nil
+  if fn ~= nil and not NOT_REQUESTS[id] then
+    local answer = fn
+    fn = function(m)
+      last_request = clock()
+      return answer(m)
+    end
+  end
   plain_on(id, fn)
 end
 include("sandbox/login.lua")

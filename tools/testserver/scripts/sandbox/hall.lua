@@ -7,6 +7,7 @@
 -- seconds after the user list (params.visitor_ms) and leaves again.
 on(MSG.HALL_ENTER, function(m)
   m:done()
+  pace_unasked_in(nil)  -- sandbox.lua
   -- Two family items are open (their bubble shows on the square).
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})
   match_after_hall_entry()  -- sandbox/match_lobby.lua
@@ -223,11 +224,13 @@ end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 90000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
-    send(MSG.PROMOTER_INVITE, {"string", gbk("小林"), "int", 7})
+    unasked(function() send(MSG.PROMOTER_INVITE, {"string", gbk("小林"), "int", 7}) end)
   end)
   after(RELATIONS_MS + 60000, function()
-    send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
-                                "string", gbk("愿意和我一起跳每一支舞吗？")})
+    unasked(function()
+      send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
+                                  "string", gbk("愿意和我一起跳每一支舞吗？")})
+    end)
   end)
 end
 -- The lobby page about the player. The reward check (2073) finds a level reward, which the
@@ -282,7 +285,9 @@ end
 local OUTING_MS = tonumber(params.outing_ms) or 180000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000, "int", 1090002,
-                              "int", 150})
+    unasked(function()
+      send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000, "int", 1090002,
+                                "int", 150})
+    end)
   end)
 end
