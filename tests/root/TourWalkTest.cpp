@@ -1334,19 +1334,21 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
            1000,
            0,
            {ClickOn("shop1")}},
+          // The mall's news (a coupon, a couple's question) comes minutes apart, not stacked.
           {"the mall",
            [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
                     calm();
          },
-           20000,
+           30000,
            0,
            {ClickOn("shopexit")},
            {},
            {},
            false,
-           "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
+           "the mall's rebate box (kind 16) shows the box's own label over its empty content",
+           60000},
           {nullptr, square, 0, 0, {ClickOn("hallrank")}},
           {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
           {"the carnival hub",
