@@ -613,6 +613,30 @@ std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
     return problems;
 }
 
+// The own seat keeps the title and the pet mark the login's record gives the player: the title
+// it wears and the mark of a player who walks a pet.
+std::vector<std::string> SeatKeepsTitleAndPet(const PlayerLook& login) {
+    std::vector<std::string> problems = SeatShowsThePlayer(login);
+    const CStateRoom* const  room     = Current<CStateRoom>();
+    const CPlayerInfo* const own =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (room == nullptr || own == nullptr || g_pRoomData == nullptr) {
+        return problems;
+    }
+    const int32_t                 seat  = g_pRoomData->m_ownSeat;
+    const Ctl2D::CCtlLabel* const title = room->GetOverheadLabel(seat, 2);
+    if (title == nullptr || GbkToUtf8(title->GetText()) != "碎片收集者") {
+        problems.push_back("the own seat's title reads \"" +
+                           (title != nullptr ? GbkToUtf8(title->GetText()) : std::string()) +
+                           "\", not the worn 碎片收集者");
+    }
+    const std::string mark = "havepet" + std::to_string(seat);
+    if (!ShownControl(mark.c_str())) {
+        problems.push_back("the own seat shows no pet mark (" + mark + ")");
+    }
+    return problems;
+}
+
 // The stops from the login to the hall's square, which every account walks.
 std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bool()>& calm) {
     return {
@@ -675,8 +699,8 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
 
 // An ordinary player in a room of their own for as long as the room's news, its pet outing and
 // level and 小丽's visit take to come, with the promoter's invitation a second after the pet's
-// loot, then its song danced to its results and the room again, where the player's seat shows
-// the player as the login did.
+// loot, then its song danced twice to its results and the room again, where the player's seat
+// shows the player as the login did, with the title the player wears and the pet mark.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -720,9 +744,21 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
          },
           3000,
           0,
+          {ClickAt(ROOM_START)},
+          {},
+          SeatKeepsTitleAndPet},
+         {"the second song", [] { return SongPassed(8); }, 0, 0},
+         {"the second result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the waiting room after the second song",
+          [room, calm] {
+             return Running(STATE_ROOM) && room() != nullptr &&
+                    g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
+         },
+          3000,
+          0,
           {},
           {},
-          SeatShowsThePlayer},
+          SeatKeepsTitleAndPet},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;

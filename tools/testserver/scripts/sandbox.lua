@@ -60,6 +60,9 @@ PROFILE_EXPERIENCE = 12000
 PROFILE_LEVEL = 11
 PROFILE_GENDER = 0  -- a woman, as the newbie's first look is
 PROFILE_WORN = {1101, 1201, 1301}  -- the sample dress table's clothes
+PROFILE_TITLE = 181  -- the first puzzle title worn, "碎片收集者" (the profile counts 12 puzzles)
+-- The pet the player walks: 小白, a bargaining kind at level 1, hungry and glad.
+PROFILE_PET = {id = 1, name = gbk("小白"), kind = 1000006, level = 1, hunger = 30, mood = 80}
 PROFILE_PARTS = {900008, 900009, 900010, 900012}  -- hair, coat, pants, shoes
 -- The player's look: a new player's chosen one (sandbox/login.lua), else the sample player's.
 function profile_look()
@@ -130,13 +133,19 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   w:string(nickname):short(level):byte(0):byte(male):byte(device):byte(team):byte(0)
   w:byte(look and look.body or 0):byte(look and look.tone or 1):byte(255)
   room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
+  w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0)
+  w:byte(own and PROFILE_TITLE or 255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   for _, part in ipairs(look and look.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
   local worn = look and look.worn or with.worn or {}
   w:int(#worn)
   for _, code in ipairs(worn) do w:int(code) end
-  if with.pet then
+  if own then
+    local pet = PROFILE_PET
+    w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(pet.level):byte(0)
+    w:int(0):short(pet.hunger):short(pet.mood):short(0):byte(0)
+    for _ = 1, 13 do w:int(NO_ITEM) end
+  elseif with.pet then
     w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
     w:int(0):short(100):short(100):short(0):byte(0)
     w:int(with.pet.bow)  -- the head slot comes first
