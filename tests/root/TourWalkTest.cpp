@@ -710,6 +710,10 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
 
     const auto                  calm  = [this] { return Calm(); };
     const auto                  room  = [] { return Current<CStateRoom>(); };
+    const auto                  backFromSong = [room, calm] {
+        return Running(STATE_ROOM) && room() != nullptr &&
+               g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
+    };
     std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
     const std::vector<TourStop> more  = {
          {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
@@ -738,10 +742,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
          {"the song", [] { return SongPassed(8); }, 0, 0},
          {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
          {"the waiting room after the song",
-          [room, calm] {
-             return Running(STATE_ROOM) && room() != nullptr &&
-                    g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
-         },
+          backFromSong,
           3000,
           0,
           {ClickAt(ROOM_START)},
@@ -750,10 +751,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
          {"the second song", [] { return SongPassed(8); }, 0, 0},
          {"the second result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
          {"the waiting room after the second song",
-          [room, calm] {
-             return Running(STATE_ROOM) && room() != nullptr &&
-                    g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
-         },
+          backFromSong,
           3000,
           0,
           {},
@@ -1173,12 +1171,14 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
                        {.runTimeoutMs = 0, .date = "20270305093000", .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto calm      = [this] { return Calm(); };
-    const auto checkIn   = [] {
+    const auto calm    = [this] { return Calm(); };
+    const auto checkIn = [] {
         const auto* const room = Current<CStateFamilyRoom>();
         return room != nullptr ? room->GetDialog(FamilyRoomDialog::CheckIn) : nullptr;
     };
-    const auto clubhouse = [calm, checkIn] { return Running(24) && checkIn() == nullptr && calm(); };
+    const auto clubhouse = [calm, checkIn] {
+        return Running(24) && checkIn() == nullptr && calm();
+    };
     // The check-in waits under its box until its list has come and fills the page.
     const auto checkInListed = [checkIn, calm] {
         const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamMemberList");
@@ -1226,20 +1226,16 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
           0,
           0,
           {ClickOn("enterfrommyfamily")}},
-         {"the clubhouse",
-          clubhouse,
-          20000,
-          0,
-          {[] {
-              for (const char* const board : {"BnFamCheckIn0", "BnFamCheckIn1", "BnFamCheckIn2",
-                                              "BnFamCheckIn3", "BnFamCheckIn4"}) {
-                  if (ControlTakesClicks(board)) {
-                      ClickControl(board);
-                      return;
-                  }
-              }
-              ADD_FAILURE() << "the clubhouse shows no check-in board";
-          }}},
+         {"the clubhouse", clubhouse, 20000, 0, {[] {
+             for (const char* const board : {"BnFamCheckIn0", "BnFamCheckIn1", "BnFamCheckIn2",
+                                             "BnFamCheckIn3", "BnFamCheckIn4"}) {
+                 if (ControlTakesClicks(board)) {
+                     ClickControl(board);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "the clubhouse shows no check-in board";
+         }}},
          {"the check-in",
           [checkInListed] { return checkInListed() && ControlTakesClicks("CBToSignIn"); },
           1000,
@@ -1590,12 +1586,11 @@ TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
         Tour(server, stops, [&greeting] {
             const auto* const call = dynamic_cast<const CVevivCallDlg*>(
                 g_pStateMgr->GetPopup(CCallPopupMgr::POPUP_SLOT));
-            const auto* const title =
-                call != nullptr && call->GetRoot() != nullptr
-                    ? dynamic_cast<const Ctl2D::CCtlLabel*>(
-                          FindUnder(call->GetRoot(), "MessageTitle",
-                                    [](const Ctl2D::CCtlWindow*) { return true; }))
-                    : nullptr;
+            const auto* const title = call != nullptr && call->GetRoot() != nullptr
+                                          ? dynamic_cast<const Ctl2D::CCtlLabel*>(FindUnder(
+                                                call->GetRoot(), "MessageTitle",
+                                                [](const Ctl2D::CCtlWindow*) { return true; }))
+                                          : nullptr;
             // The title runs in as a marquee, from blanks: it is read once it reads whole.
             if (!greeting && title != nullptr && title->IsShownFlag() &&
                 GbkToUtf8(title->GetText()).find("说:") != std::string::npos) {

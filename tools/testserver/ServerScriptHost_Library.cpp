@@ -131,12 +131,12 @@ int CScriptApi::Date(lua_State* L) {
     if (!(more > -1e12 && more < 1e12)) {
         return luaL_error(L, "date() takes seconds from now, not %f", more);
     }
-    const int64_t elapsed =
-        host.m_now >= host.m_calendarAtMs
-            ? static_cast<int64_t>((host.m_now - host.m_calendarAtMs) / 1000)
-            : 0;
-    const time_t at = static_cast<time_t>(host.m_calendarStart + elapsed + static_cast<int64_t>(more));
-    std::tm      tm{};
+    const int64_t elapsed = host.m_now >= host.m_calendarAtMs
+                                ? static_cast<int64_t>((host.m_now - host.m_calendarAtMs) / 1000)
+                                : 0;
+    const time_t  at =
+        static_cast<time_t>(host.m_calendarStart + elapsed + static_cast<int64_t>(more));
+    std::tm tm{};
     if (gmtime_r(&at, &tm) == nullptr) {
         return luaL_error(L, "date() cannot name the moment %f seconds from now", more);
     }

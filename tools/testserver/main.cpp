@@ -84,12 +84,12 @@ std::optional<int64_t> ParseCalendarMoment(const std::string& text) {
     }
     const auto field = [&text](size_t at, size_t size) { return std::stoi(text.substr(at, size)); };
     std::tm    tm{};
-    tm.tm_year = field(0, 4) - 1900;
-    tm.tm_mon  = field(4, 2) - 1;
-    tm.tm_mday = field(6, 2);
-    tm.tm_hour = field(8, 2);
-    tm.tm_min  = field(10, 2);
-    tm.tm_sec  = field(12, 2);
+    tm.tm_year          = field(0, 4) - 1900;
+    tm.tm_mon           = field(4, 2) - 1;
+    tm.tm_mday          = field(6, 2);
+    tm.tm_hour          = field(8, 2);
+    tm.tm_min           = field(10, 2);
+    tm.tm_sec           = field(12, 2);
     const std::tm asked = tm;
     const time_t  at    = timegm(&tm);
     // timegm carries 31 February into March: a moment that moved was not one.

@@ -192,8 +192,8 @@ TEST_F(TestServer, TheScriptsCalendarRunsOnWithItsClock) {
     )",
                        {.date = "20270228235958", .testClock = true});
     ASSERT_TRUE(server.HasTestClock()) << server.GetOutput();
-    const uint32_t                        start  = server.GetTestClockNow();
-    auto                                  client = AnsweringClient();
+    const uint32_t                          start  = server.GetTestClockNow();
+    auto                                    client = AnsweringClient();
     std::vector<std::array<std::string, 3>> dates;
     client->AddHandler([&](CMsg& msg) {
         if (msg.GetID() == 42) {
@@ -203,14 +203,12 @@ TEST_F(TestServer, TheScriptsCalendarRunsOnWithItsClock) {
         }
     });
     Connect(*client, server);
-    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 1; }))
-        << server.GetOutput();
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 1; })) << server.GetOutput();
     EXPECT_EQ(dates[0][0], "20270228235958");
     EXPECT_EQ(dates[0][1], "20270228235959");
     EXPECT_EQ(dates[0][2], "20261230235958");
     ASSERT_TRUE(server.MoveTestClock(start + 2000)) << server.GetOutput();
-    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 2; }))
-        << server.GetOutput();
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 2; })) << server.GetOutput();
     EXPECT_EQ(dates[1][0], "20270301000000");
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
@@ -258,8 +256,8 @@ TEST_F(TestServer, TheSandboxsTopNoticesComeOneAfterTheOther) {
     // moment is in before the clock moves on, however long the wire takes on a busy machine.
     const uint64_t framesBefore = NetClientFramesReceived();
     Connect(*client, server);
-    client->Send(MsgWriter(MSG_LOGIN_REQUEST).str("walker").str("walk-pw").u16(10).u16(211).u8(0).Get(),
-                 1);
+    client->Send(
+        MsgWriter(MSG_LOGIN_REQUEST).str("walker").str("walk-pw").u16(10).u16(211).u8(0).Get(), 1);
     for (now = 1000; now <= 120000 && bulletin.at == 0; now += 1000) {
         ASSERT_TRUE(server.MoveTestClock(start + now)) << server.GetOutput();
         const uint64_t sent = framesBefore + server.GetTestFramesSent();
