@@ -1182,8 +1182,7 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
     // The check-in waits under its box until its list has come and fills the page.
     const auto checkInListed = [checkIn, calm] {
         const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamMemberList");
-        return checkIn() != nullptr && ShownControl("WinCheckIn") && rows != nullptr &&
-               rows->GetItemCount() > 0 && calm();
+        return IsOpen(checkIn()) && rows != nullptr && rows->GetItemCount() > 0 && calm();
     };
     std::vector<TourStop>       stops = WayToTheSquare("family", calm);
     const std::vector<TourStop> more  = {
