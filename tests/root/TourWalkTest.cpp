@@ -39,6 +39,7 @@
 #include "dialog/notice/ActiveDegreeDlg.h"
 #include "dialog/notice/CallPopupMgr.h"
 #include "dialog/notice/NoticeDlg.h"
+#include "dialog/notice/VevivCallDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/house/HouseTaskTable.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -274,6 +275,9 @@ struct TourStop {
     // A fault known and being mended elsewhere in the dialogs that come unasked over the screen:
     // until it is, the checks under them are left out, and this names why.
     const char* unaskedFault = nullptr;
+    // Not 0: on this screen the dialogs nobody asked for come at least this far apart (counted
+    // from the last on any such screen before), and never over a dialog the player opened.
+    uint32_t unaskedApartMs = 0;
 };
 
 // A screen has settled this long before it is first checked, and an unasked dialog stands this
@@ -304,6 +308,8 @@ protected:
         std::string                              missingBefore;
         std::optional<PlayerLook>                login;
         int                                      crowdReports = 0;
+        std::vector<std::weak_ptr<CDialogBase*>> cameUnasked;
+        std::optional<uint32_t>                  lastUnaskedAt;
 
         const auto isAsked = [&asked](const CDialogBase* dialog) {
             const auto life = dialog->GetLife().lock();
@@ -385,6 +391,31 @@ protected:
             ++dismissClicks;
         };
 
+        // Each unasked dialog as it first stands, on a screen that paces them.
+        const auto paceUnasked = [&](const TourStop& at, bool atRest) {
+            for (const CDialogBase* const dialog : unasked()) {
+                const auto life = dialog->GetLife().lock();
+                if (std::any_of(cameUnasked.begin(), cameUnasked.end(),
+                                [&life](const auto& one) { return one.lock() == life; })) {
+                    continue;
+                }
+                cameUnasked.push_back(life);
+                if (at.unaskedApartMs == 0 || at.screen == nullptr) {
+                    continue;
+                }
+                const uint32_t now = ClockNowMs();
+                if (lastUnaskedAt && ClockElapsed(*lastUnaskedAt, now) < at.unaskedApartMs) {
+                    report(std::string(at.screen) + ": " + DescribeDialog(dialog) + " came " +
+                           std::to_string(ClockElapsed(*lastUnaskedAt, now)) +
+                           " ms after the unasked dialog before it");
+                }
+                if (atRest && at.asked > 0) {
+                    report(std::string(at.screen) + ": " + DescribeDialog(dialog) +
+                           " came over the dialog the player opened");
+                }
+                lastUnaskedAt = now;
+            }
+        };
         const WalkRun run = RunWalk(server, WALK_LIMIT * 3 * limitScale, [&](int) {
             if (!ScreenTakesInput()) {
                 m_calmFrom = ClockNowMs();
@@ -410,6 +441,7 @@ protected:
                             asked.push_back(dialog->GetLife());
                         }
                     }
+                    paceUnasked(at, false);
                     dismiss(nullptr);
                     return false;
                 }
@@ -431,6 +463,7 @@ protected:
                 return false;
             }
             const uint32_t                        rested   = ClockElapsed(restFrom, ClockNowMs());
+            paceUnasked(at, true);
             const std::vector<const CDialogBase*> standing = unasked();
             if (standing.size() > 1 && crowdReports < 3 && at.screen != nullptr) {
                 ++crowdReports;
@@ -601,6 +634,30 @@ std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
     return problems;
 }
 
+// The own seat keeps the title and the pet mark the login's record gives the player: the title
+// it wears and the mark of a player who walks a pet.
+std::vector<std::string> SeatKeepsTitleAndPet(const PlayerLook& login) {
+    std::vector<std::string> problems = SeatShowsThePlayer(login);
+    const CStateRoom* const  room     = Current<CStateRoom>();
+    const CPlayerInfo* const own =
+        g_pPlayerInfoMgr != nullptr ? g_pPlayerInfoMgr->GetLocalPlayer() : nullptr;
+    if (room == nullptr || own == nullptr || g_pRoomData == nullptr) {
+        return problems;
+    }
+    const int32_t                 seat  = g_pRoomData->m_ownSeat;
+    const Ctl2D::CCtlLabel* const title = room->GetOverheadLabel(seat, 2);
+    if (title == nullptr || GbkToUtf8(title->GetText()) != "碎片收集者") {
+        problems.push_back("the own seat's title reads \"" +
+                           (title != nullptr ? GbkToUtf8(title->GetText()) : std::string()) +
+                           "\", not the worn 碎片收集者");
+    }
+    const std::string mark = "havepet" + std::to_string(seat);
+    if (!ShownControl(mark.c_str())) {
+        problems.push_back("the own seat shows no pet mark (" + mark + ")");
+    }
+    return problems;
+}
+
 // The stops from the login to the hall's square, which every account walks.
 std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bool()>& calm) {
     return {
@@ -663,8 +720,8 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
 
 // An ordinary player in a room of their own for as long as the room's news, its pet outing and
 // level and 小丽's visit take to come, with the promoter's invitation a second after the pet's
-// loot, then its song danced to its results and the room again, where the player's seat shows
-// the player as the login did.
+// loot, then its song danced twice to its results and the room again, where the player's seat
+// shows the player as the login did, with the title the player wears and the pet mark.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -674,6 +731,10 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
 
     const auto                  calm  = [this] { return Calm(); };
     const auto                  room  = [] { return Current<CStateRoom>(); };
+    const auto                  backFromSong = [room, calm] {
+        return Running(STATE_ROOM) && room() != nullptr &&
+               g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
+    };
     std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
     const std::vector<TourStop> more  = {
          {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickAt(DANCE_ROOMS)}},
@@ -702,15 +763,21 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
          {"the song", [] { return SongPassed(8); }, 0, 0},
          {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
          {"the waiting room after the song",
-          [room, calm] {
-             return Running(STATE_ROOM) && room() != nullptr &&
-                    g_pStateMgr->GetPreviousId() != STATE_COMMUNITY_HALL && calm();
-         },
+          backFromSong,
+          3000,
+          0,
+          {ClickAt(ROOM_START)},
+          {},
+          SeatKeepsTitleAndPet},
+         {"the second song", [] { return SongPassed(8); }, 0, 0},
+         {"the second result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the waiting room after the second song",
+          backFromSong,
           3000,
           0,
           {},
           {},
-          SeatShowsThePlayer},
+          SeatKeepsTitleAndPet},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;
@@ -810,10 +877,31 @@ std::vector<FigureTag> HouseTags() {
     return figures;
 }
 
+// The television lists every replay of the folder, each row in its list's sight.
+std::vector<std::string> TvListsEveryReplay() {
+    size_t          files = 0;
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(ReplayFolder(), ec)) {
+        files += file.path().extension() == ".rec" ? 1 : 0;
+    }
+    const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("TvList");
+    if (rows == nullptr || !rows->IsShownFlag()) {
+        return {"the television shows no list"};
+    }
+    if (static_cast<size_t>(rows->GetItemCount()) != files ||
+        rows->GetVisibleRows() < rows->GetItemCount()) {
+        return {"the television lists " + std::to_string(rows->GetItemCount()) + " of " +
+                std::to_string(files) + " replays, " + std::to_string(rows->GetVisibleRows()) +
+                " in sight"};
+    }
+    return {};
+}
+
 // The shared house of the account "house": the houses of the hall's places menu, "Intohouse",
-// and the house for as long as its residents' social life and the pet's news take to come; then
-// its record player and its wardrobe, one after another, and last its television with the
-// sample replays, as scripts/play.sh installs them, where "播放" plays the first it lists.
+// the house a while, its record player, its wardrobe and its television with the sample replays,
+// as scripts/play.sh installs them, one after another, where "播放" plays the first it lists;
+// then, back from the replay, the house for as long as its residents' social life and the pet's
+// news take to come, which come minutes apart and never over the house's own dialogs.
 TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -826,6 +914,12 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
         return !StandingDialogs().empty() && IsOpen(StandingDialogs().back());
     };
     const auto            houseTags = HouseTags;
+    // In the house the residents' questions come minutes apart, and wait while the player has a
+    // dialog of the house open.
+    const auto paced = [](TourStop at) {
+        at.unaskedApartMs = 60000;
+        return at;
+    };
     const std::vector<TourStop> more = {
         {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallrank")}},
         {nullptr, [] { return ShownControl("Apply_Pop2"); }, 0, 0, {ClickOn("Apply_Pop2")}},
@@ -841,31 +935,32 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          0,
          {ClickOn("helpColse")},
          houseTags},
-        {"the shared house",
-         [house] { return house() && !ShownControl("Win_help"); },
-         150000,
-         0,
-         {ClickOn("changpianji")},
-         houseTags},
-        {"the house's record player", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
+        paced({"the shared house",
+               [house] { return house() && !ShownControl("Win_help"); },
+               45000,
+               0,
+               {ClickOn("changpianji")},
+               houseTags}),
+        paced({"the house's record player", dialogUp, 8000, 1, {CloseTopDialog}, houseTags}),
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("yigui")}},
-        {"the house's wardrobe", dialogUp, 2000, 1, {CloseTopDialog}, houseTags},
+        paced({"the house's wardrobe", dialogUp, 8000, 1, {CloseTopDialog}, houseTags}),
         {nullptr,
          [house] { return StandingDialogs().empty() && house(); },
          0,
          0,
          {ClickOn("dianshi")}},
         // The list opens with its first replay, the newest, chosen.
-        {"the house's television",
-         [dialogUp] { return dialogUp() && ControlTakesClicks("Play"); },
-         2000,
-         1,
-         {ClickOn("Play")},
-         houseTags},
+        paced({"the house's television",
+               [dialogUp] { return dialogUp() && ControlTakesClicks("Play"); },
+               5000,
+               1,
+               {ClickOn("Play")},
+               houseTags,
+               [](const PlayerLook&) { return TvListsEveryReplay(); }}),
         // The replay's screen with its music under way and its own way out.
         {"the television's first replay",
          [calm] {
@@ -876,7 +971,13 @@ TEST_F(TourWalk, TheHouseAccountStaysInItsSharedHouse) {
          },
          3000,
          0,
-         {}},
+         {ClickOn("ReplayExit")}},
+        paced({"the shared house after the replay",
+               [house] { return house() && g_pStateMgr->GetPreviousId() == STATE_REPLAY_KX; },
+               240000,
+               0,
+               {},
+               houseTags}),
     };
     stops.insert(stops.end(), more.begin(), more.end());
     bool refused = false;
@@ -1051,13 +1152,69 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     });
 }
 
-// The account "family": the family centre from the square's "信息咨询", its own family's tab,
-// the clubhouse with its visitors, and "返回" to the hall.
+// The label `name` shows `text` (GBK); else what it shows, as a problem.
+std::vector<std::string> LabelShows(const char* name, const std::string& text) {
+    const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl(name));
+    if (label == nullptr || !label->IsShownFlag()) {
+        return {std::string(name) + " is not shown"};
+    }
+    if (label->GetText() != text) {
+        return {std::string(name) + " shows \"" + GbkToUtf8(label->GetText()) + "\", not \"" +
+                GbkToUtf8(text) + "\""};
+    }
+    return {};
+}
+
+// The row of a shown list that names the player shows the player's level.
+std::vector<std::string> RowShowsTheLevel(const char* list, const PlayerLook& login) {
+    const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>(list);
+    if (rows == nullptr || !rows->IsShownFlag()) {
+        return {std::string(list) + " is not shown"};
+    }
+    const std::string level = std::to_string(login.level);
+    for (int32_t row = 0; row < rows->GetItemCount(); ++row) {
+        std::vector<std::string> cells(rows->GetColumns().size());
+        for (size_t column = 0; column < cells.size(); ++column) {
+            rows->GetCellText(row, static_cast<int32_t>(column), &cells[column]);
+        }
+        if (std::find(cells.begin(), cells.end(), login.name) == cells.end()) {
+            continue;
+        }
+        if (std::find(cells.begin(), cells.end(), level) != cells.end()) {
+            return {};
+        }
+        std::string shown;
+        for (const std::string& cell : cells) {
+            shown += " [" + GbkToUtf8(cell) + "]";
+        }
+        return {std::string(list) + "'s row of the player shows" + shown + ", not level " + level};
+    }
+    return {std::string(list) + " has no row naming " + GbkToUtf8(login.name)};
+}
+
+// The account "family": the family centre from the square's "信息咨询", its own family's tab and
+// members, the clubhouse, its check-in board and visitors, and "返回" to the hall. The player leads
+// the family: every page names the leader as the login did, at the login's level, and the
+// check-in's today is the server's.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
-    CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
+    // A day that is not the sandbox's old fixed one.
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .date = "20270305093000", .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto                  calm  = [this] { return Calm(); };
+    const auto calm    = [this] { return Calm(); };
+    const auto checkIn = [] {
+        const auto* const room = Current<CStateFamilyRoom>();
+        return room != nullptr ? room->GetDialog(FamilyRoomDialog::CheckIn) : nullptr;
+    };
+    const auto clubhouse = [calm, checkIn] {
+        return Running(24) && checkIn() == nullptr && calm();
+    };
+    // The check-in waits under its box until its list has come and fills the page.
+    const auto checkInListed = [checkIn, calm] {
+        const auto* const rows = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlReportList>("FamMemberList");
+        return IsOpen(checkIn()) && rows != nullptr && rows->GetItemCount() > 0 && calm();
+    };
     std::vector<TourStop>       stops = WayToTheSquare("family", calm);
     const std::vector<TourStop> more  = {
          {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
@@ -1074,7 +1231,9 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           10000,
           0,
-          {ClickOn("Button2")}},
+          {ClickOn("Button2")},
+          {},
+          [](const PlayerLook& login) { return LabelShows("Leader", login.name); }},
          {"the own family",
           [calm] {
              const auto* const centre = Current<CStateFamilyCenter>();
@@ -1082,12 +1241,46 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           2000,
           0,
-          {ClickOn("enterfrommyfamily")}},
-         {"the clubhouse",
-          [calm] { return Running(24) && calm(); },
-          20000,
+          {ClickOn("memberadmin")},
+          {},
+          [](const PlayerLook& login) { return LabelShows("familyinfo6", login.name); }},
+         {"the own family's members",
+          [calm] { return ShownControl("Family2.1") && calm(); },
+          1000,
           0,
-          {ClickOn("roomlist")}},
+          {ClickOn("familyinfo")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("formalmember", login); }},
+         {nullptr,
+          [calm] { return ShownControl("Family2.0") && calm(); },
+          0,
+          0,
+          {ClickOn("enterfrommyfamily")}},
+         {"the clubhouse", clubhouse, 20000, 0, {[] {
+             for (const char* const board : {"BnFamCheckIn0", "BnFamCheckIn1", "BnFamCheckIn2",
+                                             "BnFamCheckIn3", "BnFamCheckIn4"}) {
+                 if (ControlTakesClicks(board)) {
+                     ClickControl(board);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "the clubhouse shows no check-in board";
+         }}},
+         {"the check-in",
+          [checkInListed] { return checkInListed() && ControlTakesClicks("CBToSignIn"); },
+          1000,
+          1,
+          {ClickOn("CBToSignIn")},
+          {},
+          [](const PlayerLook&) { return LabelShows("LabelCurDate", "2027-03-05"); }},
+         {"the check-in's members yet to sign in",
+          checkInListed,
+          1000,
+          1,
+          {ClickOn("BnCloseCheckInDlg")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("FamMemberList", login); }},
+         {nullptr, clubhouse, 0, 0, {ClickOn("roomlist")}},
          {"the clubhouse's visitors",
           [calm] {
              const auto* const room = Current<CStateFamilyRoom>();
@@ -1095,7 +1288,9 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          },
           2000,
           0,
-          {ClickOn("ReturnToHall")}},
+          {ClickOn("ReturnToHall")},
+          {},
+          [](const PlayerLook& login) { return RowShowsTheLevel("memberlist", login); }},
          {"the hall after the clubhouse",
           [calm] { return HallSquareArrived() && g_pStateMgr->GetPreviousId() == 24 && calm(); },
           3000,
@@ -1201,19 +1396,21 @@ TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
            1000,
            0,
            {ClickOn("shop1")}},
+          // The mall's news (a coupon, a couple's question) comes minutes apart, not stacked.
           {"the mall",
            [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
                     calm();
          },
-           20000,
+           30000,
            0,
            {ClickOn("shopexit")},
            {},
            {},
            false,
-           "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
+           "the mall's rebate box (kind 16) shows the box's own label over its empty content",
+           60000},
           {nullptr, square, 0, 0, {ClickOn("hallrank")}},
           {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
           {"the carnival hub",
@@ -1397,7 +1594,8 @@ TEST_F(TourWalk, TheOtherMatchAccountsStayInTheirRoomsAndStartTheirMatches) {
 }
 
 // The accounts "token" and "card": the login's token-code question, or its three matrix-card
-// cells, answered, then the server selection and the square.
+// cells, read a while and answered, then the server selection and the square, where the first
+// call that greets the player names the account.
 TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
     struct Question {
         const char*                        account;
@@ -1435,10 +1633,27 @@ TEST_F(TourWalk, TheTokenAndCardAccountsAnswerTheLoginsQuestion) {
                                                             !StandingDialogs().empty() &&
                                                             IsOpen(StandingDialogs().back());
                                                  },
-                                                 1000, 1, question.answer});
+                                                 6000, 1, question.answer});
         stops.push_back(
-            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 2000, 0, {}});
-        Tour(server, stops);
+            {"the hall's square", [calm] { return HallSquareArrived() && calm(); }, 8000, 0, {}});
+        std::optional<std::string> greeting;
+        Tour(server, stops, [&greeting] {
+            const auto* const call = dynamic_cast<const CVevivCallDlg*>(
+                g_pStateMgr->GetPopup(CCallPopupMgr::POPUP_SLOT));
+            const auto* const title = call != nullptr && call->GetRoot() != nullptr
+                                          ? dynamic_cast<const Ctl2D::CCtlLabel*>(FindUnder(
+                                                call->GetRoot(), "MessageTitle",
+                                                [](const Ctl2D::CCtlWindow*) { return true; }))
+                                          : nullptr;
+            // The title runs in as a marquee, from blanks: it is read once it reads whole.
+            if (!greeting && title != nullptr && title->IsShownFlag() &&
+                GbkToUtf8(title->GetText()).find("说:") != std::string::npos) {
+                greeting = GbkToUtf8(title->GetText());
+            }
+        });
+        ASSERT_TRUE(greeting) << "no call greeted the player";
+        EXPECT_NE(greeting->find(std::string("对") + question.account + "说"), std::string::npos)
+            << "the first call reads \"" << *greeting << "\"";
         m_problems.clear();
     }
 }

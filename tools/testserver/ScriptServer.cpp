@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -120,6 +121,18 @@ int CScriptServer::Run(const std::atomic<bool>& stop) {
             }
         });
     }
+
+    // The calendar starts now, on the clock the run follows.
+    int64_t calendar = 0;
+    if (m_options.calendarStart) {
+        calendar = *m_options.calendarStart;
+    } else {
+        const time_t now = time(nullptr);
+        std::tm      local{};
+        localtime_r(&now, &local);
+        calendar = static_cast<int64_t>(timegm(&local));
+    }
+    m_host.SetCalendar(calendar, Now());
 
     bool more = false;  // a client's messages were left for the next round
     while (!stop.load()) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct ScriptServerOptions {
     int      clients      = 0;  // sessions to serve before the run ends; 0: until stopped
     uint32_t runTimeoutMs = 0;  // 0: no limit
     uint32_t clockOffset  = 0;  // the server's clock runs this far ahead of the machine's
+    // The calendar's moment as the server starts (date()), seconds since 1970 of the wall's
+    // local time; none: the machine's.
+    std::optional<int64_t> calendarStart;
     // A client that has sent nothing this long after its handshake is closed; 0: never.
     uint32_t silentClientMs = 0;
     // A walk's shared clock to follow instead of the machine's (tests only); null: the machine's.

@@ -57,6 +57,12 @@ public:
     // clock() is the low 32 bits of the time handed in, plus this: the server's clock as the
     // wire sends it, when the time handed in is the machine's (ClockNowMs's) milliseconds.
     void SetClockOffset(uint32_t offset) { m_clockOffset = offset; }
+    // date() is the calendar's moment `startSeconds` (seconds since 1970 of a clock that knows
+    // no zones: the wall's local time) at the time `atMs` handed in, running on with that time.
+    void SetCalendar(int64_t startSeconds, uint64_t atMs) {
+        m_calendarStart = startSeconds;
+        m_calendarAtMs  = atMs;
+    }
 
     int  OpenSession(IScriptClient* client, uint64_t nowMs);  // the client's number, from 1
     void Deliver(int number, const CMsg& msg, uint64_t nowMs);
@@ -135,6 +141,8 @@ private:
     int                                     m_nextNumber = 1;
     uint64_t                                m_now        = 0;
     uint32_t                                m_clockOffset = 0;  // added to clock()
+    int64_t                                 m_calendarStart = 0;
+    uint64_t                                m_calendarAtMs  = 0;
 
     // While the script runs.
     Session* m_current      = nullptr;

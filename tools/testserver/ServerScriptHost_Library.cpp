@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 
 #include "ScriptRecords.h"
@@ -121,6 +122,28 @@ int CScriptApi::Clock(lua_State* L) {
     const CServerScriptHost& host  = Host(L);
     const uint32_t           clock = static_cast<uint32_t>(host.m_now) + host.m_clockOffset;
     lua_pushnumber(L, static_cast<double>(clock));
+    return 1;
+}
+
+int CScriptApi::Date(lua_State* L) {
+    const CServerScriptHost& host = Host(L);
+    const double             more = luaL_optnumber(L, 1, 0);
+    if (!(more > -1e12 && more < 1e12)) {
+        return luaL_error(L, "date() takes seconds from now, not %f", more);
+    }
+    const int64_t elapsed = host.m_now >= host.m_calendarAtMs
+                                ? static_cast<int64_t>((host.m_now - host.m_calendarAtMs) / 1000)
+                                : 0;
+    const time_t  at =
+        static_cast<time_t>(host.m_calendarStart + elapsed + static_cast<int64_t>(more));
+    std::tm tm{};
+    if (gmtime_r(&at, &tm) == nullptr) {
+        return luaL_error(L, "date() cannot name the moment %f seconds from now", more);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    lua_pushstring(L, text);
     return 1;
 }
 
@@ -250,6 +273,7 @@ bool CScriptApi::Install(CServerScriptHost& host) {
     SetFunction(L, "print", Print);
     SetFunction(L, "log", Print);
     SetFunction(L, "clock", Clock);
+    SetFunction(L, "date", Date);
     SetFunction(L, "clients", Clients);
     SetFunction(L, "gbk", ToGbk);
     SetFunction(L, "utf8", ToUtf8);

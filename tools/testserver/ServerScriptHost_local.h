@@ -131,6 +131,7 @@ struct CScriptApi {
     static int  FailCall(lua_State* L);
     static int  Print(lua_State* L);
     static int  Clock(lua_State* L);
+    static int  Date(lua_State* L);
     static int  Clients(lua_State* L);
     static int  ToGbk(lua_State* L);
     static int  Md5(lua_State* L);

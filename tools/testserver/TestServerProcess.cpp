@@ -81,6 +81,9 @@ void CTestServer::Start(const TestServerScript& script, const TestServerOptions&
     if (options.clockOffset != 0) {
         args.insert(args.end(), {"--clock-offset", std::to_string(options.clockOffset)});
     }
+    if (!options.date.empty()) {
+        args.insert(args.end(), {"--date", options.date});
+    }
     if (options.silentCloseMs >= 0) {
         args.insert(args.end(), {"--silent-close", std::to_string(options.silentCloseMs)});
     }

@@ -49,6 +49,9 @@ struct TestServerOptions {
     std::filesystem::path dataDir                           = {};  // empty: a key for this run only
     uint16_t              port                              = 0;   // 0: a free one
     uint32_t              clockOffset   = 0;   // the server's clock ahead of the machine's, ms
+    // The server's calendar as it starts (--date YYYYMMDDhhmmss): a fixed moment, so that what
+    // a test sees never hangs on the day it runs; empty: the machine's.
+    std::string           date          = "20261217200000";
     int64_t               silentCloseMs = -1;  // --silent-close; -1: the server's default
     // The server follows a clock the test moves (MoveTestClock) instead of the machine's.
     bool testClock = false;

@@ -4,12 +4,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -61,6 +63,8 @@ int Usage(const char* why) {
         "  --param NAME=VALUE   a value in the script's params table; may repeat\n"
         "  --clock-offset MS    run the server's clock (clock(), the handshake, the time\n"
         "                       answers) MS ahead of the machine's, wrapping at 2^32\n"
+        "  --date YYYYMMDDhhmmss  the calendar's moment as the server starts (date()); it runs\n"
+        "                       on with the server's clock (default: the machine's local time)\n"
         "  --silent-close MS    close a client that has sent nothing MS after its handshake;\n"
         "                       0 never (default: 30000 with --sandbox, 0 with --script)\n"
         "  --data DIR           the server's folder for its key and log\n"
@@ -70,6 +74,30 @@ int Usage(const char* why) {
         "                       of the machine's (walks start the server with it)\n",
         why != nullptr ? stderr : stdout);
     return why != nullptr ? 2 : 0;
+}
+
+// Fourteen digits of a real moment, read as the wall's local time.
+std::optional<int64_t> ParseCalendarMoment(const std::string& text) {
+    if (text.size() != 14 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const auto field = [&text](size_t at, size_t size) { return std::stoi(text.substr(at, size)); };
+    std::tm    tm{};
+    tm.tm_year          = field(0, 4) - 1900;
+    tm.tm_mon           = field(4, 2) - 1;
+    tm.tm_mday          = field(6, 2);
+    tm.tm_hour          = field(8, 2);
+    tm.tm_min           = field(10, 2);
+    tm.tm_sec           = field(12, 2);
+    const std::tm asked = tm;
+    const time_t  at    = timegm(&tm);
+    // timegm carries 31 February into March: a moment that moved was not one.
+    if (tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
+        tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec) {
+        return std::nullopt;
+    }
+    return static_cast<int64_t>(at);
 }
 
 bool ParseNumber(const char* text, unsigned long max, unsigned long& value) {
@@ -177,6 +205,12 @@ int main(int argc, char** argv) {
                 return Usage("--clock-offset takes milliseconds");
             }
             options.clockOffset = static_cast<uint32_t>(n);
+        } else if (arg == "--date") {
+            const std::optional<int64_t> start = ParseCalendarMoment(argv[++i]);
+            if (!start) {
+                return Usage("--date takes YYYYMMDDhhmmss");
+            }
+            options.calendarStart = *start;
         } else if (arg == "--silent-close") {
             if (!ParseNumber(argv[++i], 0xFFFFFFFFul, n)) {
                 return Usage("--silent-close takes milliseconds");

@@ -181,10 +181,42 @@ TEST_F(TestServer, OnATestClockTheScriptsTimeMovesOnlyWithTheTest) {
     EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
 }
 
+// A script's date() is the calendar the server was started at, running on with its clock: a
+// second past the end of February is the first of March, and days back cross the year.
+TEST_F(TestServer, TheScriptsCalendarRunsOnWithItsClock) {
+    CTestServer server(R"(
+        send(42, {"string", date(), "string", date(1), "string", date(-60 * 86400)})
+        sleep(2000)
+        send(42, {"string", date(), "string", "", "string", ""})
+        close()
+    )",
+                       {.date = "20270228235958", .testClock = true});
+    ASSERT_TRUE(server.HasTestClock()) << server.GetOutput();
+    const uint32_t                          start  = server.GetTestClockNow();
+    auto                                    client = AnsweringClient();
+    std::vector<std::array<std::string, 3>> dates;
+    client->AddHandler([&](CMsg& msg) {
+        if (msg.GetID() == 42) {
+            std::array<std::string, 3> texts;
+            msg >> texts[0] >> texts[1] >> texts[2];
+            dates.push_back(texts);
+        }
+    });
+    Connect(*client, server);
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 1; })) << server.GetOutput();
+    EXPECT_EQ(dates[0][0], "20270228235958");
+    EXPECT_EQ(dates[0][1], "20270228235959");
+    EXPECT_EQ(dates[0][2], "20261230235958");
+    ASSERT_TRUE(server.MoveTestClock(start + 2000)) << server.GetOutput();
+    ASSERT_TRUE(PumpUntil({client.get()}, [&] { return dates.size() == 2; })) << server.GetOutput();
+    EXPECT_EQ(dates[1][0], "20270301000000");
+    EXPECT_EQ(server.Wait(), 0) << server.GetOutput();
+}
+
 // The strip, the banner and the bulletin share the top of the screen: the sandbox sends each
 // once the one before has run out, so a player never sees them over each other. Runs are
 // reckoned as the client draws them, one pixel per 20 ms across the screen (or the banner's
-// 336 pixels, three times), with a text at most 8 pixels a byte.
+// 336 pixels, three times), with a text at most 8 pixels a byte. They start with the login.
 TEST_F(TestServer, TheSandboxsTopNoticesComeOneAfterTheOther) {
     CTestServer server(TestServerScript::Sandbox(), {.testClock = true});
     ASSERT_TRUE(server.HasTestClock()) << server.GetOutput();
@@ -224,6 +256,8 @@ TEST_F(TestServer, TheSandboxsTopNoticesComeOneAfterTheOther) {
     // moment is in before the clock moves on, however long the wire takes on a busy machine.
     const uint64_t framesBefore = NetClientFramesReceived();
     Connect(*client, server);
+    client->Send(
+        MsgWriter(MSG_LOGIN_REQUEST).str("walker").str("walk-pw").u16(10).u16(211).u8(0).Get(), 1);
     for (now = 1000; now <= 120000 && bulletin.at == 0; now += 1000) {
         ASSERT_TRUE(server.MoveTestClock(start + now)) << server.GetOutput();
         const uint64_t sent = framesBefore + server.GetTestFramesSent();

@@ -60,6 +60,9 @@ PROFILE_EXPERIENCE = 12000
 PROFILE_LEVEL = 11
 PROFILE_GENDER = 0  -- a woman, as the newbie's first look is
 PROFILE_WORN = {1101, 1201, 1301}  -- the sample dress table's clothes
+PROFILE_TITLE = 181  -- the first puzzle title worn, "碎片收集者" (the profile counts 12 puzzles)
+-- The pet the player walks: 小白, a bargaining kind at level 1, hungry and glad.
+PROFILE_PET = {id = 1, name = gbk("小白"), kind = 1000006, level = 1, hunger = 30, mood = 80}
 PROFILE_PARTS = {900008, 900009, 900010, 900012}  -- hair, coat, pants, shoes
 -- The player's look: a new player's chosen one (sandbox/login.lua), else the sample player's.
 function profile_look()
@@ -68,6 +71,13 @@ function profile_look()
     return {body = look.body, tone = look.tone, parts = look.parts, worn = {}}
   end
   return {body = 0, tone = 2, parts = PROFILE_PARTS, worn = PROFILE_WORN}
+end
+-- The server's calendar (date(), the server's clock's moment as "YYYYMMDDhhmmss"): the day
+-- `days` from today as "YYYYMMDD", or as "YYYY-MM-DD" with `dashed`.
+function calendar_day(days, dashed)
+  local day = date((days or 0) * 86400):sub(1, 8)
+  if dashed then return day:sub(1, 4) .. "-" .. day:sub(5, 6) .. "-" .. day:sub(7, 8) end
+  return day
 end
 -- The sample players' levels, the same in every list and seat record that names them.
 SAMPLE_LEVELS = {[gbk("小美")] = 23, [gbk("阿强")] = 88, [gbk("小白")] = 196,
@@ -123,13 +133,19 @@ function seat_record(w, nickname, team, male, snapshot, fame)
   w:string(nickname):short(level):byte(0):byte(male):byte(device):byte(team):byte(0)
   w:byte(look and look.body or 0):byte(look and look.tone or 1):byte(255)
   room_position(w, 1)
-  w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0):byte(255):int(fame or 100):int(0):int(0):int(0)
+  w:byte(0):string(""):short(-1):byte(0):int(with.sticker or NO_ITEM):int(0):int(0)
+  w:byte(own and PROFILE_TITLE or 255):int(fame or 100):int(0):int(0):int(0)
   w:byte(0):byte(255)
   for _, part in ipairs(look and look.parts or {900002, 900003, 900004, 900006}) do w:int(part) end
   local worn = look and look.worn or with.worn or {}
   w:int(#worn)
   for _, code in ipairs(worn) do w:int(code) end
-  if with.pet then
+  if own then
+    local pet = PROFILE_PET
+    w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(pet.level):byte(0)
+    w:int(0):short(pet.hunger):short(pet.mood):short(0):byte(0)
+    for _ = 1, 13 do w:int(NO_ITEM) end
+  elseif with.pet then
     w:int(1):string(gbk("小狗")):int(with.pet.kind):string(""):byte(with.pet.level):byte(0)
     w:int(0):short(100):short(100):short(0):byte(0)
     w:int(with.pet.bow)  -- the head slot comes first
@@ -164,17 +180,53 @@ on(MSG.KEEP_ALIVE_ACK, function(m)
   unanswered = 0
 end)
 
+-- The questions and news nobody asked for (an invitation, a request, a coupon, a pet back from
+-- its outing) come in the shared house and the mall as a server paces them: a minute and a half
+-- apart, and only once the player has rested 10 s since the last request, so none comes over a
+-- dialog the player has just opened. A part sends them with unasked(fn): at once elsewhere, else
+-- when their turn comes; pace_unasked_in(place) names where the player is paced (nil: nowhere).
+-- Once waiting, a question keeps its pace wherever the player goes.
+local UNASKED_APART_MS, UNASKED_QUIET_MS = 90000, 10000
+local paced_place, waiting_unasked = nil, {}
+local last_request, last_unasked = clock(), nil
+function pace_unasked_in(place) paced_place = place end
+function unasked(fn)
+  if paced_place == nil and #waiting_unasked == 0 then
+    fn()
+    return
+  end
+  waiting_unasked[#waiting_unasked + 1] = fn
+end
+local function since(stamp) return (clock() - stamp) % 4294967296 end
+every(1000, function()
+  if #waiting_unasked == 0 or since(last_request) < UNASKED_QUIET_MS or
+     (last_unasked ~= nil and since(last_unasked) < UNASKED_APART_MS) then
+    return
+  end
+  last_unasked = clock()
+  table.remove(waiting_unasked, 1)()
+end)
+
 -- The areas of the game, built into the server with this file and run here in this session's
 -- globals. A second part answering a message would silently replace the first one's answer, so
 -- while the parts load each message may be answered once; a part that must answer for another
--- calls a function that part leaves (see the agency's upgrades).
+-- calls a function that part leaves (see the agency's upgrades). Every message a part answers,
+-- but the keep-alive's and the heartbeat, is a request of the player's (for unasked()).
 local answered_by_parts, answered_twice = {}, {}
 local plain_on = on
+local NOT_REQUESTS = {[MSG.KEEP_ALIVE_ACK] = true, [MSG.HEARTBEAT] = true}
 on = function(id, fn)
   if fn ~= nil and answered_by_parts[id] then
     answered_twice[#answered_twice + 1] = id
   end
   answered_by_parts[id] = fn ~= nil or nil
+  if fn ~= nil and not NOT_REQUESTS[id] then
+    local answer = fn
+    fn = function(m)
+      last_request = clock()
+      return answer(m)
+    end
+  end
   plain_on(id, fn)
 end
 include("sandbox/login.lua")

@@ -20,6 +20,11 @@ for i = 1, 24 do
                  honour = 900 - i * 31, open = i % 3 == 0 and 0 or 1,
                  slogan = gbk("一起跳舞吧") .. i}
 end
+-- 星光家族's chief is the account "family" itself, by the name its login gave it.
+local function chief_of(f)
+  if f.id == OWN_FAMILY_ID and is_family_account() then return PROFILE_NICKNAME end
+  return f.chief
+end
 
 -- The profile's family part (sandbox/player.lua): the name, and for a family its fields.
 function profile_family(w)
@@ -33,7 +38,7 @@ end
 on(MSG.FAMILY_TOP_REQUEST, function(m)
   m:done()
   local top = FAMILIES[1]
-  send(MSG.FAMILY_TOP, {"int", 0, "int", top.id, "string", top.name, "string", top.chief,
+  send(MSG.FAMILY_TOP, {"int", 0, "int", top.id, "string", top.name, "string", chief_of(top),
                         "short", top.popularity})
   if invite_armed or FAMILY_INVITE_MS <= 0 then
     return
@@ -91,7 +96,7 @@ on(MSG.FAMILY_BY_NAME, function(m)
   for i, f in ipairs(FAMILIES) do
     if f.name == name then
       send(MSG.FAMILY_DETAILS, function(w)
-        w:int(0):int(f.id):string(f.name):string(f.chief):short(i % 12):int(f.honour)
+        w:int(0):int(f.id):string(f.name):string(chief_of(f)):short(i % 12):int(f.honour)
         w:int(f.popularity):byte(f.level):short(30):short(i == 1 and 12 or 8 + i % 10)
         w:int(5000 + i * 100):string(gbk("欢迎喜欢跳舞的朋友加入我们！")):byte(i - 1):byte(f.open)
         w:string(f.slogan)
@@ -102,8 +107,19 @@ on(MSG.FAMILY_BY_NAME, function(m)
   send(MSG.FAMILY_DETAILS, {"int", -1})
 end)
 
-local MEMBER_NAMES = {"阿星", "小月", "小林", "阿明", "小红", "大伟", "小雪", "阿杰", "小美",
-                      "阿强", "小芳", "阿亮"}
+-- The members after the chief (the player, first): name and level, the same in the member
+-- list, the check-in and the clubhouse; the sample players keep their own levels (SAMPLE_LEVELS),
+-- -1 hides a level.
+local MEMBERS = {{"小月", 196}, {"小林", 195}, {"阿明", 32}, {"小红", -1}, {"大伟", 38},
+                 {"小雪", 41}, {"阿杰"}, {"小美"}, {"阿强"}, {"小芳", 53}, {"阿亮", -1}}
+local MEMBER_NAMES = {"阿星"}
+for i, member in ipairs(MEMBERS) do MEMBER_NAMES[i + 1] = member[1] end
+-- Member i's name and level (1: the chief, the player).
+local function member(i)
+  if i == 1 then return PROFILE_NICKNAME, PROFILE_LEVEL end
+  local name = gbk(MEMBERS[i - 1][1])
+  return name, MEMBERS[i - 1][2] or SAMPLE_LEVELS[name]
+end
 on(MSG.FAMILY_MEMBERS, function(m)
   m:int("family")
   m:done()
@@ -116,9 +132,8 @@ on(MSG.FAMILY_MEMBERS, function(m)
       w:int(0):int(6)
       for i = part * 6 - 5, part * 6 do
         local chief = i == 1
-        local name = chief and PROFILE_NICKNAME or gbk(MEMBER_NAMES[i])
+        local name, level = member(i)
         local duty = chief and 255 or (i == 2 and 2 or (i <= 4 and 1 or 0))
-        local level = chief and PROFILE_LEVEL or (i == 3 and 196 or (i == 12 and -1 or 20 + i * 3))
         w:string(name):int(level):int(i * 11)
         w:byte(chief and PROFILE_GENDER or i % 2):byte(duty):string(chief and gbk("家族长") or "")
       end
@@ -253,8 +268,8 @@ end)
 -- holds four of its members and one visitor, shows the announcement and the styles the family
 -- owns (a check-in board and a message board of the shop in use, both bought clocks, the second
 -- in use), answers the clock, and keeps the board (13 messages, two pinned), the check-in (3 of
--- 12 signed in today), the badge exchange, and the bank's 7 donations and 4 purchases.
-local ROOM_TODAY = "20261217"
+-- 12 signed in today), the badge exchange, and the bank's 7 donations and 4 purchases. Their
+-- days are counted back from the server's today (calendar_day, sandbox.lua).
 local room_announcement = gbk("周六晚上八点家族舞会，大家准时到！")
 local room_styles = {{1, 0}, {2, 1}, {202, 1}, {401, 0}, {402, 1}, {501, 0}, {606, 0}}
 
@@ -316,14 +331,16 @@ on(MSG.FAMILY_ROOM_LEAVE, function(m) m:int("family") m:done() end)
 
 on(MSG.FAMILY_ROOM_PLAYERS_REQUEST, function(m)
   m:done()
-  local present = {{OWN_FAMILY_ID, 255, PROFILE_NICKNAME, 40, PROFILE_GENDER},
-                   {OWN_FAMILY_ID, 2, gbk("小月"), 196, 0}, {OWN_FAMILY_ID, 1, gbk("小林"), 195, 1},
-                   {OWN_FAMILY_ID, 0, gbk("小红"), 0xFFFF, 0}, {105, 0, gbk("路人甲"), 33, 1}}
+  -- Four members (by their places in the member list) and a visitor; a hidden level is 0xFFFF.
+  local present = {{OWN_FAMILY_ID, 255, 1, PROFILE_GENDER}, {OWN_FAMILY_ID, 2, 2, 0},
+                   {OWN_FAMILY_ID, 1, 3, 1}, {OWN_FAMILY_ID, 0, 5, 0}}
   send(MSG.FAMILY_ROOM_PLAYERS, function(w)
-    w:int(#present):byte(0)
+    w:int(#present + 1):byte(0)
     for _, p in ipairs(present) do
-      w:int(p[1]):byte(p[2]):string(p[3]):word(p[4]):byte(p[5])
+      local name, level = member(p[3])
+      w:int(p[1]):byte(p[2]):string(name):word(level < 0 and 0xFFFF or level):byte(p[4])
     end
+    w:int(105):byte(0):string(gbk("路人甲")):word(33):byte(1)
   end)
 end)
 
@@ -366,7 +383,7 @@ local board = {}
 for i = 1, 13 do
   board[i] = {id = i, author = i % 2 == 0 and gbk("小月") or gbk("阿星"),
               title = gbk("家族留言第") .. i .. gbk("条"), pinned = (i == 2 or i == 5) and 1 or 0,
-              time = string.format("202612%02d%02d%02d", 1 + i, 8 + i % 12, i * 4 % 60),
+              time = calendar_day(i - 14) .. string.format("%02d%02d", 8 + i % 12, i * 4 % 60),
               text = gbk("这是第") .. i .. gbk("条留言的内容。")}
 end
 local function send_board()
@@ -386,7 +403,7 @@ on(MSG.FAMILY_BOARD_POST, function(m)
   local title, text = m:string("title"), m:string("text")
   m:done()
   board[#board + 1] = {id = #board + 1, author = PROFILE_NICKNAME, title = title, pinned = 0,
-                       time = ROOM_TODAY .. "2000", text = text}
+                       time = date():sub(1, 12), text = text}
   send(MSG.FAMILY_BOARD_POSTED, {"int", 0})
 end)
 on(MSG.FAMILY_BOARD_PIN, function(m)
@@ -422,17 +439,21 @@ on(MSG.FAMILY_CHECKIN_LIST_REQUEST, function(m)
   m:int("family")
   m:done()
   send(MSG.FAMILY_CHECKIN_LIST, function(w)
-    w:int(255):string(ROOM_TODAY .. "200000"):int(0):int(12):byte(0)
+    local now = date()
+    w:int(255):string(now):int(0):int(12):byte(0)
+    -- Three members signed in earlier today, the rest on earlier days.
+    local seconds = tonumber(now:sub(9, 10)) * 3600 + tonumber(now:sub(11, 12)) * 60
     for i = 1, 12 do
-      local name = i == 1 and PROFILE_NICKNAME or gbk(MEMBER_NAMES[i])
+      local name, level = member(i)
       local time = "00000000000000"
-      if i <= 4 and (i > 1 or signed_self) then
-        time = ROOM_TODAY .. string.format("%02d%02d00", 8 + i, i * 7)
+      if i == 1 and signed_self then
+        time = signed_self
+      elseif i > 1 and i <= 4 then
+        time = date(-math.floor(seconds * (i - 1) / 4))
       elseif i > 4 then
-        time = "202612" .. string.format("%02d", 17 - i) .. "210000"
+        time = calendar_day(4 - i) .. "210000"
       end
-      w:string(name):int(i == 3 and 196 or (i == 12 and -1 or (i == 5 and 193 or 20 + i * 3)))
-      w:string(time)
+      w:string(name):int(level):string(time)
     end
   end)
 end)
@@ -442,8 +463,8 @@ on(MSG.FAMILY_CHECKIN, function(m)
     send(MSG.FAMILY_CHECKIN_ACK, {"int", -3})
     return
   end
-  signed_self = true
-  send(MSG.FAMILY_CHECKIN_ACK, {"int", 0, "string", ROOM_TODAY .. "200500"})
+  signed_self = date()
+  send(MSG.FAMILY_CHECKIN_ACK, {"int", 0, "string", signed_self})
 end)
 
 -- Badges: the emblems held are the player panel's (sandbox/panel_collections.lua: kinds 0 to 11,
@@ -463,10 +484,12 @@ end)
 -- (PLAYER_MONEY, sandbox/player.lua).
 local donations = {}
 for i = 1, 7 do
-  donations[i] = {gbk(MEMBER_NAMES[i]), 100 * i, string.format("202612%02d1930", 9 + i)}
+  donations[i] = {gbk(MEMBER_NAMES[i]), 100 * i, calendar_day(i - 8) .. "1930"}
 end
-local purchases = {{gbk("阿星"), 2, 300, "202612051200"}, {gbk("小月"), 202, 300, "202612061300"},
-                   {gbk("阿星"), 402, 1000, "202612071400"}, {gbk("小林"), 606, 300, "202612081500"}}
+local purchases = {{gbk("阿星"), 2, 300, calendar_day(-12) .. "1200"},
+                   {gbk("小月"), 202, 300, calendar_day(-11) .. "1300"},
+                   {gbk("阿星"), 402, 1000, calendar_day(-10) .. "1400"},
+                   {gbk("小林"), 606, 300, calendar_day(-9) .. "1500"}}
 on(MSG.FAMILY_DONATIONS_REQUEST, function(m)
   m:int("family")
   m:done()
@@ -492,6 +515,6 @@ on(MSG.FAMILY_DONATE, function(m)
     return
   end
   PLAYER_MONEY.m = PLAYER_MONEY.m - amount
-  table.insert(donations, 1, {PROFILE_NICKNAME, amount, ROOM_TODAY .. "2010"})
+  table.insert(donations, 1, {PROFILE_NICKNAME, amount, date():sub(1, 12)})
   send(MSG.FAMILY_DONATE_ACK, {"int", 0, "int", PLAYER_MONEY.m})
 end)

@@ -259,7 +259,9 @@ end
 function garden_shared_house_entered()
   if co_invite_armed or CO_INVITE_MS <= 0 then return end
   co_invite_armed = true
-  after(CO_INVITE_MS, function() send(MSG.GARDEN_CO_INVITE, {"byte", 1, "byte", 2}) end)
+  after(CO_INVITE_MS, function()
+    unasked(function() send(MSG.GARDEN_CO_INVITE, {"byte", 1, "byte", 2}) end)
+  end)
 end
 
 on(MSG.GARDEN_CO_ANSWER, function(m)

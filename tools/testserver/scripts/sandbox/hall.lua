@@ -7,6 +7,7 @@
 -- seconds after the user list (params.visitor_ms) and leaves again.
 on(MSG.HALL_ENTER, function(m)
   m:done()
+  pace_unasked_in(nil)  -- sandbox.lua
   -- Two family items are open (their bubble shows on the square).
   send(MSG.FAMILY_ITEMS, {"int", 0, "int", 2, "int", 601, "int", 602})
   match_after_hall_entry()  -- sandbox/match_lobby.lua
@@ -159,11 +160,11 @@ end)
 -- keeps three posts of others and the player's own once posted; a post is read (13014), posted
 -- (13016, one a player) and edited (13018). An invitation to share a house (13000) is refused.
 local board = {
-  {id = 41, name = gbk("小白"), male = 0, date = "2026-12-15", title = gbk("找一起跳舞的室友"),
+  {id = 41, name = gbk("小白"), male = 0, date = calendar_day(-2, true), title = gbk("找一起跳舞的室友"),
    text = gbk("喜欢跳舞，作息规律，想找一位同屋伙伴。")},
-  {id = 42, name = gbk("阿星"), male = 1, date = "2026-12-16", title = gbk("求同住爱的小屋"),
+  {id = 42, name = gbk("阿星"), male = 1, date = calendar_day(-1, true), title = gbk("求同住爱的小屋"),
    text = gbk("晚上常在线，会做饭。")},
-  {id = 43, name = gbk("远方"), male = 0, date = "2026-12-17", title = gbk("周末在线"),
+  {id = 43, name = gbk("远方"), male = 0, date = calendar_day(0, true), title = gbk("周末在线"),
    text = gbk("周末一起布置小屋吧！")},
 }
 local own_post = nil
@@ -197,7 +198,7 @@ on(MSG.ROOMMATE_POST_CREATE, function(m)
     send(MSG.ROOMMATE_POST_CREATED, {"int", 1})
     return
   end
-  own_post = {id = 50, name = PROFILE_NICKNAME, male = PROFILE_GENDER, date = "2026-12-17",
+  own_post = {id = 50, name = PROFILE_NICKNAME, male = PROFILE_GENDER, date = calendar_day(0, true),
               title = title, text = text}
   board[#board + 1] = own_post
   send(MSG.ROOMMATE_POST_CREATED, {"int", 0, "int", own_post.id, "string", own_post.date,
@@ -223,11 +224,13 @@ end)
 local RELATIONS_MS = tonumber(params.relations_ms) or 90000
 if RELATIONS_MS > 0 then
   after(RELATIONS_MS, function()
-    send(MSG.PROMOTER_INVITE, {"string", gbk("小林"), "int", 7})
+    unasked(function() send(MSG.PROMOTER_INVITE, {"string", gbk("小林"), "int", 7}) end)
   end)
   after(RELATIONS_MS + 60000, function()
-    send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
-                                "string", gbk("愿意和我一起跳每一支舞吗？")})
+    unasked(function()
+      send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("阿星"), "byte", 3,
+                                  "string", gbk("愿意和我一起跳每一支舞吗？")})
+    end)
   end)
 end
 -- The lobby page about the player. The reward check (2073) finds a level reward, which the
@@ -282,7 +285,9 @@ end
 local OUTING_MS = tonumber(params.outing_ms) or 180000
 if OUTING_MS > 0 and params.notices ~= "0" then
   after(OUTING_MS, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000, "int", 1090002,
-                              "int", 150})
+    unasked(function()
+      send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000, "int", 1090002,
+                                "int", 150})
+    end)
   end)
 end

@@ -134,18 +134,21 @@ local function shared_house_social()
   end
   house_social_armed = true
   local girl = gbk("小美")
+  -- Each says something to the player, so each waits its turn (unasked, sandbox.lua).
   after(HOUSE_SOCIAL_MS, function()
-    send(MSG.FRIEND_ADDED, {"string", girl, "int", 0})
+    unasked(function() send(MSG.FRIEND_ADDED, {"string", girl, "int", 0}) end)
   end)
   after(HOUSE_SOCIAL_MS + 30000, function()
-    send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0})
+    unasked(function() send(MSG.ROOM_INVITE, {"string", gbk("阿明"), "byte", 3, "byte", 0}) end)
   end)
   after(HOUSE_SOCIAL_MS + 60000, function()
-    send(MSG.RING_CHANGE_ASK, {"int", 1, "byte", 1, "byte", 6})
+    unasked(function() send(MSG.RING_CHANGE_ASK, {"int", 1, "byte", 1, "byte", 6}) end)
   end)
   after(HOUSE_SOCIAL_MS + 90000, function()
-    send(MSG.COUPLE_APPLY_ASK, {"byte", 1, "int", 1, "string", girl, "byte", 6,
-                                "string", gbk("一起跳舞吧")})
+    unasked(function()
+      send(MSG.COUPLE_APPLY_ASK, {"byte", 1, "int", 1, "string", girl, "byte", 6,
+                                  "string", gbk("一起跳舞吧")})
+    end)
   end)
   after(HOUSE_SOCIAL_MS + 100000, function()
     send(MSG.HOUSE_PET_VALUES, {"byte", 1, "short", 80, "short", 60})
@@ -155,7 +158,9 @@ local function shared_house_social()
     send(MSG.HOUSE_EMOTE, {"byte", 1, "byte", 3})
   end)
   after(HOUSE_SOCIAL_MS + 120000, function()
-    send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1090001, "int", 150})
+    unasked(function()
+      send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 1, "int", 1090001, "int", 150})
+    end)
   end)
 end
 
@@ -189,6 +194,7 @@ function shared_house_enter()
   if not shared_house_enter_ready() then
     return false
   end
+  pace_unasked_in("house")
   shared_house_social()
   shared_house_call()
   return true
@@ -225,7 +231,9 @@ local function partner_lives()
     send(MSG.HOUSE_RESIDENT_MOVE, {"byte", 1, "byte", step % 4, "byte", 1,
                                    "float", at[1], "float", at[2], "float", at[3]})
     if step == 3 then
-      send(MSG.INTER_MOTION_ASK, {"string", gbk("小美"), "byte", 1, "int", 101181, "byte", 1})
+      unasked(function()
+        send(MSG.INTER_MOTION_ASK, {"string", gbk("小美"), "byte", 1, "int", 101181, "byte", 1})
+      end)
     end
   end)
 end
@@ -275,6 +283,7 @@ function shared_house_enter()
 end
 on(MSG.HOUSE_LEAVE, function(m)
   m:done()
+  pace_unasked_in(nil)
   if photo_booth_left ~= nil then
     photo_booth_left()
   end

@@ -68,6 +68,9 @@ on(MSG.SECURITY_PASSWORD_ON_OFF, function(m) m:byte("enabled") m:done() end)
 -- or for three matrix-card cells (1026, answered by 1027); any answer is taken.
 -- The account "newbie" has no character yet: a woman whose first look (1015) is answered with
 -- 1016 and becomes the look of her profile (2001).
+-- What starts once the player is known: on_login(fn) adds fn.
+local login_starts = {}
+function on_login(fn) login_starts[#login_starts + 1] = fn end
 local function accept_login(account)
   PROFILE_NICKNAME = account
   local newbie = account == "newbie" and NEW_PLAYER_LOOK == nil
@@ -76,6 +79,8 @@ local function accept_login(account)
     w:byte(newbie and 0 or 1)
     w:byte(params.security_password and 1 or 0)
   end)
+  for _, start in ipairs(login_starts) do start() end
+  login_starts = {}
 end
 
 on(MSG.NEW_PLAYER_LOOK, function(m)

@@ -7,8 +7,9 @@
 -- so each comes once the one before has run out, as a server's notices do: the strip's text
 -- crosses the screen in about 21 s, the banner makes its three passes in about 40 s. The end
 -- of the player's own banner (2056) and the storage expansions of the message box (7008; the
--- profile request follows) are taken.
-if params.notices ~= "0" then
+-- profile request follows) are taken. They start once the login has named the player (the
+-- token and matrix-card accounts answer a question first): a server calls nobody before that.
+local function start_notices()
   after(2000, function()
     send(MSG.SYSTEM_TEXT, {"byte", 0, "string", gbk("欢迎来到玛利沃沙盒，祝你玩得开心！")})
   end)
@@ -24,6 +25,7 @@ if params.notices ~= "0" then
     send(MSG.SYSTEM_TEXT, {"byte", 1, "string", gbk("新歌上线  www.marivo.example  快来试试")})
   end)
 end
+if params.notices ~= "0" then on_login(start_notices) end
 on(MSG.BANNER_DONE, function(m) m:done() end)
 -- The lobby's notices: an activity is on, the moneys, the activity prize file in two chunks
 -- and a mail list with one unread mail (which starts the lobby's item list).

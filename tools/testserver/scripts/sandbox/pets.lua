@@ -93,8 +93,10 @@ on(MSG.PET_STATE_CHANGE, function(m)
       after(PET_OUTING_MS, function()
         if pet.state == 3 then
           pet.state = 1
-          send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000,
-                                    "int", 1090001, "int", 150})
+          unasked(function()
+            send(MSG.PET_ADVENTURE, {"int", 0, "int", 1, "int", 2, "int", 1090000,
+                                      "int", 1090001, "int", 150})
+          end)
         end
       end)
     end

@@ -118,13 +118,14 @@ function send_profile()
     w:int(2100):int(0):short(0):int(0):short(0)
     for _ = 1, 7 do w:short(0) end
     w:short(0):int(-1):byte(1)
-    w:int(1):string(gbk("小白")):int(1000006):string(""):byte(1):byte(1)
+    local pet = PROFILE_PET
+    w:int(pet.id):string(pet.name):int(pet.kind):string(""):byte(1):byte(pet.level)
     w:int(0):short(0):short(0):short(0):byte(0)
     for _ = 1, 13 do w:int(0x7fffffff) end
     w:byte(0):int(-1):int(-1)
     -- A baby boy.
     w:int(7):string(gbk("豆豆")):int(1100000):byte(1):short(0):byte(0):byte(0)
-    w:byte(255):byte(0):int(0):byte(181):int(31707):int(0):int(0):int(0)  -- fame 31707
+    w:byte(255):byte(0):int(0):byte(PROFILE_TITLE):int(31707):int(0):int(0):int(0)  -- fame 31707
     if profile_partner_team then profile_partner_team(w) else w:int(0) end  -- sandbox/partner.lua
     w:byte(0):byte(0):byte(0):byte(0):byte(0):int(0):byte(0)
     w:int(0):int(0):int(0):int(12)

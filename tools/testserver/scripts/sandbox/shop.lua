@@ -85,12 +85,15 @@ on(MSG.SHOP_BALANCE_REQUEST, function(m)
     shop.pet_discount_told = true
     send(MSG.PET_DISCOUNT, {"byte", PET_DISCOUNT_USED, "int", PET_DISCOUNT})
   end
+  pace_unasked_in("mall")  -- sandbox.lua
   if MALL_NEWS and not mall_news_sent then
     mall_news_sent = true
-    after(3000, function() send(MSG.COUPON_OFFER, {"byte", 15}) end)
+    unasked(function() send(MSG.COUPON_OFFER, {"byte", 15}) end)
     after(20000, function()
-      send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("小月"), "byte", 2,
-                                  "string", gbk("逛街的时候想到了你，做我的情侣好吗？")})
+      unasked(function()
+        send(MSG.COUPLE_APPLY_ASK, {"byte", 0, "int", 1, "string", gbk("小月"), "byte", 2,
+                                    "string", gbk("逛街的时候想到了你，做我的情侣好吗？")})
+      end)
     end)
   end
 end)
