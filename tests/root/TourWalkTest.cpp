@@ -1019,12 +1019,17 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
 }
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,
-// the clubhouse with its visitors, and "返回" to the hall.
+// the clubhouse with its check-in board, whose dialog Escape closes, its visitors, and "返回" to
+// the hall.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto                  calm  = [this] { return Calm(); };
+    const auto calm    = [this] { return Calm(); };
+    const auto checkIn = [] {
+        const auto* const room = Current<CStateFamilyRoom>();
+        return room != nullptr ? room->GetDialog(FamilyRoomDialog::CheckIn) : nullptr;
+    };
     std::vector<TourStop>       stops = WayToTheSquare("family", calm);
     const std::vector<TourStop> more  = {
          {nullptr, [calm] { return HallSquareArrived() && calm(); }, 0, 0, {ClickOn("hallhouse")}},
@@ -1053,6 +1058,17 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
          {"the clubhouse",
           [calm] { return Running(24) && calm(); },
           20000,
+          0,
+          // The board's styles stand at one place, one of them shown.
+          {ClickOn("BnFamCheckIn0")}},
+         {"the family check-in",
+          [checkIn] { return IsOpen(checkIn()) && ControlTakesClicks("BnLeaveCheckInDlg"); },
+          1000,
+          1,
+          {[] { PushKey(SDL_SCANCODE_ESCAPE); }}},
+         {"the clubhouse after the check-in",
+          [checkIn, calm] { return checkIn() == nullptr && calm(); },
+          0,
           0,
           {ClickOn("roomlist")}},
          {"the clubhouse's visitors",

@@ -130,6 +130,18 @@ inline void PushText(const char* text) {
     PushWalkEvent(event);
 }
 
+// A press and a release of one key.
+inline void PushKey(SDL_Scancode key) {
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type                = type;
+        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+        PushWalkEvent(event);
+    }
+}
+
 // The sandbox's timed moments that put a question over whatever screen a walk happens to stand
 // on (a stranger's invitation, the mail prompt, the room's notices, a promoter's and a suitor's
 // requests, the pet back from its outing), kept away from a walk about something else; the

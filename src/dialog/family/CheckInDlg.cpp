@@ -83,7 +83,10 @@ void CCheckInDlg::Create() {
     if (!LoadFeatureDialog(*this, CHECKIN_LAYOUT)) {
         return;
     }
-    Bind("BnLeaveCheckInDlg", [this] { Close(); });
+    // Its wait box, opened below, has a root of the same name.
+    SetRootWindow(Find<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
+    // Escape leaves as "离开" does.
+    SetCancelControl(Bind("BnLeaveCheckInDlg", [this] { Close(); }));
     Bind("BnCloseCheckInDlg", [this] { Close(); });
     Bind("BnSignIn", [this] { OnSignInClick(); });
     Bind("CBSignedIn", [this] { OnSignedTabClick(); });
