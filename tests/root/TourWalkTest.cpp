@@ -1164,56 +1164,65 @@ TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
 }
 
 // An ordinary player's places: the mall from the shop street, the carnival hub from the square's
-// "娱乐场所" and the star agency from the hub, each left the way it offers.
+// "娱乐场所" and the star agency from the hub, each left the way it offers. The hub closed, by its
+// "关闭" and by Escape, walks back to the square with its bar, and the hall stays.
 TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto                  calm   = [this] { return Calm(); };
-    const auto                  square = [calm] { return HallSquareArrived() && calm(); };
-    std::vector<TourStop>       stops  = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more   = {
-          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-          {"the square's places menu",
-           [] { return ShownControl("Apply_Pop1"); },
-           500,
-           0,
-           {ClickOn("Apply_Pop1")}},
-          {"the shop street",
-           [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
-           1000,
-           0,
-           {ClickOn("shop1")}},
-          {"the mall",
-           [calm] {
+    const auto calm   = [this] { return Calm(); };
+    const auto square = [calm] { return HallSquareArrived() && calm(); };
+    const auto hub    = [] {
+        return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie));
+    };
+    const auto     barBack  = [square] { return square() && ControlTakesClicks("hallrank"); };
+    const TourStop playZone = {
+        nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}};
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+         {"the square's places menu",
+          [] { return ShownControl("Apply_Pop1"); },
+          500,
+          0,
+          {ClickOn("Apply_Pop1")}},
+         {"the shop street",
+          [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
+          1000,
+          0,
+          {ClickOn("shop1")}},
+         {"the mall",
+          [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
                     calm();
          },
-           20000,
-           0,
-           {ClickOn("shopexit")},
-           {},
-           {},
-           false,
-           "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
-          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-          {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
-          {"the carnival hub",
-           [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
-           3000,
-           1,
-           {ClickOn("VevivStarCheck")}},
-          {"the star agency",
-           [calm] {
+          20000,
+          0,
+          {ClickOn("shopexit")},
+          {},
+          {},
+          false,
+          "the mall's rebate box (kind 16) shows the box's own label over its empty content"},
+         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+         playZone,
+         {"the carnival hub", hub, 3000, 1, {ClickOn("carnieClose")}},
+         {"the square after the carnival hub's 关闭", barBack, 1000, 0, {ClickOn("hallrank")}},
+         playZone,
+         {nullptr, hub, 0, 1, {[] { PushKey(SDL_SCANCODE_ESCAPE); }}},
+         {"the square after the carnival hub's Escape", barBack, 1000, 0, {ClickOn("hallrank")}},
+         playZone,
+         {nullptr, hub, 0, 1, {ClickOn("VevivStarCheck")}},
+         {"the star agency",
+          [calm] {
              const auto* const agency = Current<CStateVevivStar>();
              return Running(STATE_VEVIV_STAR_ID) && agency != nullptr && agency->IsOwnAgency() &&
                     agency->GetScene() != nullptr && calm();
          },
-           5000,
-           0,
-           {ClickOn("Close_btn")}},
-          {"the square after the agency", square, 2000, 0, {}},
+          5000,
+          0,
+          {ClickOn("Close_btn")}},
+         {"the square after the agency", square, 2000, 0, {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);
