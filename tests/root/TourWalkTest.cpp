@@ -685,17 +685,32 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
          },
           3000,
           0,
-          {},
+          {ClickOn("leaveroom")},
           {},
           SeatShowsThePlayer},
+         {"the lobby page after the room",
+          [calm] {
+             return TourHall() != nullptr && g_pStateMgr->GetPreviousId() == STATE_ROOM &&
+                    TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && calm();
+         },
+          3000,
+          0,
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;
+    bool        hubAgain = false;
     Tour(
         server, stops,
-        [&player] {
+        [&player, &hubAgain] {
             if (auto* const play = Current<CStateGameplay>()) {
                 player.Step(*play);
+            }
+            if (!hubAgain && TourHall() != nullptr && g_pStateMgr->GetPreviousId() == STATE_ROOM &&
+                ShownHub() != nullptr) {
+                hubAgain = true;
+                ADD_FAILURE() << "the activity hub greets the lobby page again after the room";
             }
         },
         2);

@@ -55,6 +55,14 @@ int32_t PreviousState() {
     return IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
 }
 
+// The room and the lobby page's help page come back straight onto the lobby page: the player
+// never left it as far as the hall goes.
+bool BackOnTheLobbyPage() {
+    const int32_t previous = PreviousState();
+    return previous == STATE_ROOM ||
+           (previous == STATE_WEB && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5);
+}
+
 bool IsSquareArrival(uint32_t code) {
     return (code >= 9 && code <= 15) || code == HALL_CODE_FROM_SEL;
 }
@@ -198,8 +206,7 @@ void CStateCommunityHall::Initialize() {
     if (previous != 2 && previous != 23 && previous != 24 && UI() != nullptr) {
         UI()->FadeIn(FADE_MS);
     }
-    if (previous == 6 ||
-        (previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5)) {
+    if (BackOnTheLobbyPage()) {
         SetPage(HALL_PAGE_LOBBY);
         m_scene->m_walkStep = 6;
         EnterLobbyPage();
@@ -310,9 +317,10 @@ void CStateCommunityHall::EnterLobbyPage() {
         hall::PlaySE(SOUND_ENTER);
         hall::EnableScreen(false);
         // Entering the hall greets with the activity hub, in line with whatever else came
-        // unasked; coming back to the page within a visit does not. The limited channel keeps a
-        // held one.
-        if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
+        // unasked; coming back to the page, within a visit or from a room, does not. The limited
+        // channel keeps a held one.
+        if (!BackOnTheLobbyPage() &&
+            (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND)) {
             ShowUnasked(
                 []() -> std::weak_ptr<CDialogBase*> {
                     const CDialogBase* const hub =
