@@ -612,7 +612,8 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
 
 // An ordinary player on the square and the lobby page: the first minute's notices over the
 // square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
-// and the pet back from its outing take to come.
+// and the pet back from its outing take to come; then two lines of chat, one sent with Enter and
+// one with "发送" after "全", which the channel hears and the page's chat shows.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -632,16 +633,30 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
          },
           200000,
           0,
-          {}},
+          {ClickOn("ChatEdit"), [] { PushText("大家好"); }, [] { PushKey(SDL_SCANCODE_RETURN); }}},
+         {"the lobby page's first chat line",
+          [] { return ChatHolds("walker:大家好"); },
+          0,
+          0,
+          {ClickOn("chatmode"), ClickOn("ChatEdit"), [] { PushText("一起跳舞吧"); },
+           ClickOn("ChatSendButton")}},
+         {"the lobby page's second chat line", [] { return ChatHolds("walker:一起跳舞吧"); }},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);
+    const std::string heard = server.GetOutput();
+    for (const char* const line : {"大家好", "一起跳舞吧"}) {
+        EXPECT_NE(heard.find(std::string("channel line from walker to 0 others: ") + line),
+                  std::string::npos)
+            << "the sandbox never heard \"" << line << "\"";
+    }
 }
 
 // An ordinary player in a room of their own for as long as the room's news, its pet outing and
 // level and 小丽's visit take to come, with the promoter's invitation a second after the pet's
 // loot, then its song danced to its results and the room again, where the player's seat shows
-// the player as the login did.
+// the player as the login did; then back to the hall's lobby page, where the activity hub that
+// greeted the hall's entry does not come again.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,

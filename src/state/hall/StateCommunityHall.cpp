@@ -309,6 +309,13 @@ void CStateCommunityHall::EnterLobbyPage() {
     SetPage(HALL_PAGE_LOBBY);
     m_setupDone = 0;
     if (m_firstLobbyEntry != 0) {
+        // The channel's lines land in the page's list and in its record.
+        CRoomChatLink::Layout chat;
+        chat.screen      = ChatScreen::Hall;
+        chat.lineList    = "AllChatList";
+        chat.recordList  = "RecordChatList";
+        chat.loudspeaker = "LoudSpeaker";
+        m_chat.Bind(chat, {});
         if (g_pPlayerInfoMgr != nullptr) {
             g_pPlayerInfoMgr->Clear();
         }
@@ -430,6 +437,7 @@ void CStateCommunityHall::MainStep() {
         if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
             m_listShow->Enable(true);
         }
+        m_chat.Update();
         RunPetCycle();
         if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(HallNow())) {
             hall::SendEmpty(MSG_PET_STATE_REQUEST);

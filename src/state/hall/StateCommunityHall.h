@@ -26,6 +26,7 @@
 #include "gamedata/social/CoupleRequests.h"
 #include "state/IState.h"
 #include "state/LobbyRoomList.h"
+#include "state/RoomChatLink.h"
 
 class CMsg;
 class CDialogBase;
@@ -527,6 +528,7 @@ private:
     std::vector<int32_t>     m_familyItems;
     int32_t                  m_musicShown = -1;  // the track the banner last showed
     std::unique_ptr<CChatTextList> m_allChat;
+    CRoomChatLink                  m_chat;  // the lobby page's chat row, bound at its first entry
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;

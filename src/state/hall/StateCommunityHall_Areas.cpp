@@ -802,6 +802,7 @@ void CStateCommunityHall::CheckAreaArrival() {
 }
 
 void CStateCommunityHall::CloseLobbyPage() {
+    m_chat.Unbind();
     hall::Show("Bubble", false);
     if (IState::States() != nullptr) {
         IState::States()->SetPopup(0, nullptr);
