@@ -33,6 +33,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     m_lines                                            = FindChatList(layout.lineList);
     m_friends                                          = FindChatList("FriendChatList");
     m_family                                           = FindChatList("FamilyChatList");
+    m_record = layout.recordList != nullptr ? FindChatList(layout.recordList) : nullptr;
     const std::weak_ptr<CRoomChatLink* const> alive    = m_alive;
     const auto                                attached = [alive]() -> bool {
         const auto link = alive.lock();
@@ -85,6 +86,7 @@ void CRoomChatLink::Bind(const Layout&                                   layout,
     binding.avatars     = figures;
     if (layout.role == ListRole::Main) {
         binding.mainList = m_lines.get();
+        binding.roomList = m_record.get();
     } else {
         binding.roomList = m_lines.get();
     }
@@ -98,6 +100,7 @@ void CRoomChatLink::Unbind() {
     }
     m_attached = false;
     m_lines.reset();
+    m_record.reset();
     m_friends.reset();
     m_family.reset();
     m_edit.reset();

@@ -1,9 +1,9 @@
 #pragma once
 
-// The chat row of a waiting room (the normal room and the match rooms) bound to the chat
-// manager: the room's line list, the friend and family lists, the chat edit, the send button,
-// the three list tabs and the seats' figures. Enter in the edit and the send button send the
-// typed line; each tab shows its own list.
+// The chat row of a waiting room (the normal room and the match rooms) or of the hall's lobby
+// page bound to the chat manager: the screen's line list, the friend and family lists, the chat
+// edit, the send button, the three list tabs and the seats' figures. Enter in the edit and the
+// send button send the typed line; each tab shows its own list.
 //
 // The one rule: the controls' delegates hold only a weak handle of the link, so a press that
 // comes after the room let go of its chat does nothing, and the manager is detached before the
@@ -27,6 +27,7 @@ public:
         const char* lineList    = "AllChatList";
         ListRole    role        = ListRole::Main;
         const char* loudspeaker = nullptr;  // its tooltip counts the loudspeakers; null none
+        const char* recordList  = nullptr;  // a list that keeps the channel's lines too; null none
     };
     static constexpr size_t TABS = 3;  // "chatmode", "friendchatmode", "Familychatmode"
 
@@ -51,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<IChatList>            m_lines;
+    std::unique_ptr<IChatList>            m_record;
     std::unique_ptr<IChatList>            m_friends;
     std::unique_ptr<IChatList>            m_family;
     std::unique_ptr<IChatEdit>            m_edit;

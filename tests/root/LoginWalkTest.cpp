@@ -75,18 +75,6 @@ CStateCommunityHall* WalkHall() {
     return Current<CStateCommunityHall>();
 }
 
-// Whether the lobby page's chat holds the line, which may be wrapped over rows.
-bool ChatHolds(const std::string& utf8) {
-    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>("AllChatList");
-    std::string       all;
-    for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
-        std::string text;
-        list->GetCellText(row, 0, &text);
-        all += text;
-    }
-    return GbkToUtf8(all).find(utf8) != std::string::npos;
-}
-
 void LoginWalk::Walk(HallGoal goal) {
     // No invitation: its question would catch the walk's clicks on a slow machine.
     // No pet outing: its result would open over the page at a moment of the server's choosing.

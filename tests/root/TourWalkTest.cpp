@@ -692,7 +692,8 @@ std::vector<TourStop> WayToTheSquare(const char* account, const std::function<bo
 
 // An ordinary player on the square and the lobby page: the first minute's notices over the
 // square, then the lobby page for as long as its invitation, the promoter's and 阿星's requests
-// and the pet back from its outing take to come.
+// and the pet back from its outing take to come; then two lines of chat, one sent with Enter and
+// one with "发送" after "全", which the channel hears and the page's chat shows.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -712,16 +713,31 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysOnTheSquareAndTheLobbyPage) {
          },
           200000,
           0,
-          {}},
+          {ClickOn("ChatEdit"), [] { PushText("大家好"); }, [] { PushKey(SDL_SCANCODE_RETURN); }}},
+         {"the lobby page's first chat line",
+          [] { return ChatHolds("walker:大家好"); },
+          0,
+          0,
+          {ClickOn("chatmode"), ClickOn("ChatEdit"), [] { PushText("一起跳舞吧"); },
+           ClickOn("ChatSendButton")}},
+         {"the lobby page's second chat line", [] { return ChatHolds("walker:一起跳舞吧"); }},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops, {}, 2);
+    const std::string heard = server.GetOutput();
+    for (const char* const line : {"大家好", "一起跳舞吧"}) {
+        EXPECT_NE(heard.find(std::string("channel line from walker to 0 others: ") + line),
+                  std::string::npos)
+            << "the sandbox never heard \"" << line << "\"";
+    }
 }
 
 // An ordinary player in a room of their own for as long as the room's news, its pet outing and
 // level and 小丽's visit take to come, with the promoter's invitation a second after the pet's
 // loot, then its song danced twice to its results and the room again, where the player's seat
-// shows the player as the login did, with the title the player wears and the pet mark.
+// shows the player as the login did, with the title the player wears and the pet mark; then
+// back to the hall's lobby page, where the activity hub that greeted the hall's entry does
+// not come again.
 TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0,
@@ -775,17 +791,32 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
           backFromSong,
           3000,
           0,
-          {},
+          {ClickOn("leaveroom")},
           {},
           SeatKeepsTitleAndPet},
+         {"the lobby page after the room",
+          [calm] {
+             return TourHall() != nullptr && g_pStateMgr->GetPreviousId() == STATE_ROOM &&
+                    TourHall()->GetPage() == HALL_PAGE_LOBBY &&
+                    TourHall()->GetRooms().IsComplete() && calm();
+         },
+          3000,
+          0,
+          {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;
+    bool        hubAgain = false;
     Tour(
         server, stops,
-        [&player] {
+        [&player, &hubAgain] {
             if (auto* const play = Current<CStateGameplay>()) {
                 player.Step(*play);
+            }
+            if (!hubAgain && TourHall() != nullptr && g_pStateMgr->GetPreviousId() == STATE_ROOM &&
+                ShownHub() != nullptr) {
+                hubAgain = true;
+                ADD_FAILURE() << "the activity hub greets the lobby page again after the room";
             }
         },
         2);
@@ -1193,7 +1224,8 @@ std::vector<std::string> RowShowsTheLevel(const char* list, const PlayerLook& lo
 }
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab and
-// members, the clubhouse, its check-in board and visitors, and "返回" to the hall. The player leads
+// members, the clubhouse, its check-in board, whose dialog Escape closes, and its visitors, and
+// "返回" to the hall. The player leads
 // the family: every page names the leader as the login did, at the login's level, and the
 // check-in's today is the server's.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
@@ -1277,10 +1309,10 @@ TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
           checkInListed,
           1000,
           1,
-          {ClickOn("BnCloseCheckInDlg")},
+          {[] { PushKey(SDL_SCANCODE_ESCAPE); }},
           {},
           [](const PlayerLook& login) { return RowShowsTheLevel("FamMemberList", login); }},
-         {nullptr, clubhouse, 0, 0, {ClickOn("roomlist")}},
+         {"the clubhouse after the check-in's Escape", clubhouse, 0, 0, {ClickOn("roomlist")}},
          {"the clubhouse's visitors",
           [calm] {
              const auto* const room = Current<CStateFamilyRoom>();
@@ -1376,58 +1408,67 @@ TEST_F(TourWalk, TheNewbieChoosesAFirstLookAndTakesTheFirstLesson) {
 }
 
 // An ordinary player's places: the mall from the shop street, the carnival hub from the square's
-// "娱乐场所" and the star agency from the hub, each left the way it offers.
+// "娱乐场所" and the star agency from the hub, each left the way it offers. The hub closed, by its
+// "关闭" and by Escape, walks back to the square with its bar, and the hall stays.
 TEST_F(TourWalk, AnOrdinaryPlayerVisitsTheMallTheCarnivalAndTheStarAgency) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
-    const auto                  calm   = [this] { return Calm(); };
-    const auto                  square = [calm] { return HallSquareArrived() && calm(); };
-    std::vector<TourStop>       stops  = WayToTheSquare("walker", calm);
-    const std::vector<TourStop> more   = {
-          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-          {"the square's places menu",
-           [] { return ShownControl("Apply_Pop1"); },
-           500,
-           0,
-           {ClickOn("Apply_Pop1")}},
-          {"the shop street",
-           [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
-           1000,
-           0,
-           {ClickOn("shop1")}},
-          // The mall's news (a coupon, a couple's question) comes minutes apart, not stacked.
-          {"the mall",
-           [calm] {
+    const auto calm   = [this] { return Calm(); };
+    const auto square = [calm] { return HallSquareArrived() && calm(); };
+    const auto hub    = [] {
+        return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie));
+    };
+    const auto     barBack  = [square] { return square() && ControlTakesClicks("hallrank"); };
+    const TourStop playZone = {
+        nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}};
+    std::vector<TourStop>       stops = WayToTheSquare("walker", calm);
+    const std::vector<TourStop> more  = {
+         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+         {"the square's places menu",
+          [] { return ShownControl("Apply_Pop1"); },
+          500,
+          0,
+          {ClickOn("Apply_Pop1")}},
+         {"the shop street",
+          [calm] { return TourHall() != nullptr && TourHall()->GetPage() == 3 && calm(); },
+          1000,
+          0,
+          {ClickOn("shop1")}},
+         // The mall's news (a coupon, a couple's question) comes minutes apart, not stacked.
+         {"the mall",
+          [calm] {
              const auto* const shop = Current<CStateShop>();
              return Running(STATE_SHOP) && shop != nullptr && !shop->IsCellLoadingSuppressed() &&
                     calm();
          },
-           30000,
-           0,
-           {ClickOn("shopexit")},
-           {},
-           {},
-           false,
-           "the mall's rebate box (kind 16) shows the box's own label over its empty content",
-           60000},
-          {nullptr, square, 0, 0, {ClickOn("hallrank")}},
-          {nullptr, [] { return ShownControl("Apply_Pop3"); }, 0, 0, {ClickOn("Apply_Pop3")}},
-          {"the carnival hub",
-           [] { return TourHall() != nullptr && IsOpen(TourHall()->GetDialog(HallDialog::Carnie)); },
-           3000,
-           1,
-           {ClickOn("VevivStarCheck")}},
-          {"the star agency",
-           [calm] {
+          30000,
+          0,
+          {ClickOn("shopexit")},
+          {},
+          {},
+          false,
+          "the mall's rebate box (kind 16) shows the box's own label over its empty content",
+          60000},
+         {nullptr, square, 0, 0, {ClickOn("hallrank")}},
+         playZone,
+         {"the carnival hub", hub, 3000, 1, {ClickOn("carnieClose")}},
+         {"the square after the carnival hub's 关闭", barBack, 1000, 0, {ClickOn("hallrank")}},
+         playZone,
+         {nullptr, hub, 0, 1, {[] { PushKey(SDL_SCANCODE_ESCAPE); }}},
+         {"the square after the carnival hub's Escape", barBack, 1000, 0, {ClickOn("hallrank")}},
+         playZone,
+         {nullptr, hub, 0, 1, {ClickOn("VevivStarCheck")}},
+         {"the star agency",
+          [calm] {
              const auto* const agency = Current<CStateVevivStar>();
              return Running(STATE_VEVIV_STAR_ID) && agency != nullptr && agency->IsOwnAgency() &&
                     agency->GetScene() != nullptr && calm();
          },
-           5000,
-           0,
-           {ClickOn("Close_btn")}},
-          {"the square after the agency", square, 2000, 0, {}},
+          5000,
+          0,
+          {ClickOn("Close_btn")}},
+         {"the square after the agency", square, 2000, 0, {}},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     Tour(server, stops);

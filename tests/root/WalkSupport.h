@@ -23,6 +23,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "Entry.h"
 #include "MrvUIMgr.h"
@@ -128,6 +129,30 @@ inline void PushText(const char* text) {
     event.type = SDL_TEXTINPUT;
     SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
     PushWalkEvent(event);
+}
+
+// A press and a release of one key.
+inline void PushKey(SDL_Scancode key) {
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type                = type;
+        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+        PushWalkEvent(event);
+    }
+}
+
+// Whether a chat list of the screen holds the line, which may be wrapped over rows.
+inline bool ChatHolds(const std::string& utf8, const char* listName = "AllChatList") {
+    const auto* const list = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlTextList>(listName);
+    std::string       all;
+    for (int32_t row = 0; list != nullptr && row < list->GetItemCount(); ++row) {
+        std::string text;
+        list->GetCellText(row, 0, &text);
+        all += text;
+    }
+    return GbkToUtf8(all).find(utf8) != std::string::npos;
 }
 
 // The sandbox's timed moments that put a question over whatever screen a walk happens to stand

@@ -86,7 +86,8 @@ void CCheckInDlg::Create() {
     // Its own window, found now: the wait box below brings one of the same name, which the
     // effects would take and which is gone once the list has come.
     SetRootWindow(Find<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
-    Bind("BnLeaveCheckInDlg", [this] { Close(); });
+    // Escape leaves as "离开" does.
+    SetCancelControl(Bind("BnLeaveCheckInDlg", [this] { Close(); }));
     Bind("BnCloseCheckInDlg", [this] { Close(); });
     Bind("BnSignIn", [this] { OnSignInClick(); });
     Bind("CBSignedIn", [this] { OnSignedTabClick(); });

@@ -30,7 +30,6 @@ public:
     void Create() override;
     void Update() override;
     void OnMsg(CMsg* msg) override;
-    void Cancel() override {}  // only its own buttons close it
 
     void OnSignInClick();
     void OnSignedTabClick();

@@ -114,6 +114,8 @@ void CFamilyFortuneDlg::Create() {
     if (!LoadFeatureDialog(*this, BANK_LAYOUT)) {
         return;
     }
+    // Its wait box, opened below, has a root of the same name.
+    SetRootWindow(Find<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
     Bind("BnLeaveFamFortune", [this] { Close(); });
     Bind("BnCloseFamFortune", [this] { Close(); });
     Bind("BnDonation", [this] { OnDonateClick(); });

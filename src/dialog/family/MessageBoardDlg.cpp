@@ -64,6 +64,8 @@ void CMessageBoardDlg::Create() {
     if (!LoadFeatureDialog(*this, BOARD_LAYOUT)) {
         return;
     }
+    // Its wait box, opened below, has a root of the same name.
+    SetRootWindow(Find<Ctl2D::CCtlWindow>(ROOT_WINDOW_NAME));
     for (const char* name : {"WinIsuue", "WinSearch", "WinReply", "LB_FMBdIsuue_Time",
                              "LB_FMBdReply_Time", "CancelPutter"}) {
         Show(name, false);

@@ -55,6 +55,14 @@ int32_t PreviousState() {
     return IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
 }
 
+// The room and the lobby page's help page come back straight onto the lobby page: the player
+// never left it as far as the hall goes.
+bool BackOnTheLobbyPage() {
+    const int32_t previous = PreviousState();
+    return previous == STATE_ROOM ||
+           (previous == STATE_WEB && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5);
+}
+
 bool IsSquareArrival(uint32_t code) {
     return (code >= 9 && code <= 15) || code == HALL_CODE_FROM_SEL;
 }
@@ -198,8 +206,7 @@ void CStateCommunityHall::Initialize() {
     if (previous != 2 && previous != 23 && previous != 24 && UI() != nullptr) {
         UI()->FadeIn(FADE_MS);
     }
-    if (previous == 6 ||
-        (previous == 17 && g_pGameConfig != nullptr && g_pGameConfig->m_webPageKind == 5)) {
+    if (BackOnTheLobbyPage()) {
         SetPage(HALL_PAGE_LOBBY);
         m_scene->m_walkStep = 6;
         EnterLobbyPage();
@@ -302,6 +309,13 @@ void CStateCommunityHall::EnterLobbyPage() {
     SetPage(HALL_PAGE_LOBBY);
     m_setupDone = 0;
     if (m_firstLobbyEntry != 0) {
+        // The channel's lines land in the page's list and in its record.
+        CRoomChatLink::Layout chat;
+        chat.screen      = ChatScreen::Hall;
+        chat.lineList    = "AllChatList";
+        chat.recordList  = "RecordChatList";
+        chat.loudspeaker = "LoudSpeaker";
+        m_chat.Bind(chat, {});
         if (g_pPlayerInfoMgr != nullptr) {
             g_pPlayerInfoMgr->Clear();
         }
@@ -310,9 +324,10 @@ void CStateCommunityHall::EnterLobbyPage() {
         hall::PlaySE(SOUND_ENTER);
         hall::EnableScreen(false);
         // Entering the hall greets with the activity hub, in line with whatever else came
-        // unasked; coming back to the page within a visit does not. The limited channel keeps a
-        // held one.
-        if (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND) {
+        // unasked; coming back to the page, within a visit or from a room, does not. The limited
+        // channel keeps a held one.
+        if (!BackOnTheLobbyPage() &&
+            (g_pRoomData == nullptr || g_pRoomData->m_channelKind != HALL_HUBLESS_KIND)) {
             ShowUnasked(
                 []() -> std::weak_ptr<CDialogBase*> {
                     const CDialogBase* const hub =
@@ -422,6 +437,7 @@ void CStateCommunityHall::MainStep() {
         if (hall::Finished(m_avtToUI2) && m_listShow != nullptr && m_listShow->IsShownFlag()) {
             m_listShow->Enable(true);
         }
+        m_chat.Update();
         RunPetCycle();
         if (g_pPlayerInfoMgr != nullptr && g_pPlayerInfoMgr->TakePetStatusTurn(HallNow())) {
             hall::SendEmpty(MSG_PET_STATE_REQUEST);

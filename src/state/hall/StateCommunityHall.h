@@ -26,6 +26,7 @@
 #include "gamedata/social/CoupleRequests.h"
 #include "state/IState.h"
 #include "state/LobbyRoomList.h"
+#include "state/RoomChatLink.h"
 
 class CMsg;
 class CDialogBase;
@@ -90,16 +91,18 @@ enum class HallDialog : int32_t {
 };
 
 // Area transition codes the hall names.
-constexpr uint32_t HALL_CODE_NONE        = 0;
-constexpr uint32_t HALL_CODE_BACK_TO_SEL = 8;
-constexpr uint32_t HALL_CODE_TO_SQUARE   = 10;
-constexpr uint32_t HALL_CODE_FROM_SEL    = 46;
-constexpr uint32_t HALL_CODE_LEAVE_HALL  = 47;
-constexpr uint32_t HALL_CODE_FROM_WEB    = 48;
-constexpr uint32_t HALL_CODE_MAX         = 124;
+constexpr uint32_t HALL_CODE_NONE          = 0;
+constexpr uint32_t HALL_CODE_BACK_TO_SEL   = 8;
+constexpr uint32_t HALL_CODE_TO_SQUARE     = 10;
+constexpr uint32_t HALL_CODE_FROM_CARNIVAL = 15;
+constexpr uint32_t HALL_CODE_FROM_SEL      = 46;
+constexpr uint32_t HALL_CODE_LEAVE_HALL    = 47;
+constexpr uint32_t HALL_CODE_FROM_WEB      = 48;
+constexpr uint32_t HALL_CODE_MAX           = 124;
 
 // Hall pages.
 constexpr int32_t HALL_PAGE_SQUARE   = -1;
+constexpr int32_t HALL_PAGE_CARNIVAL = 1;  // the square's carnival: the scene under its hub
 constexpr int32_t HALL_PAGE_LOBBY    = 4;
 constexpr int32_t HALL_PAGE_HOUSE    = 6;
 constexpr int32_t HALL_PAGE_ARRIVING = 8;
@@ -324,6 +327,7 @@ private:
     // The carnival: the hub and the dialogs it leads to hand over by the request code.
     void OpenCarnival();
     void OnCarnivalDialogClosed(HallDialog slot);
+    void LeaveCarnival();  // back to the square once the carnival's last dialog has gone
     bool LeaveForStarAgency() override;
     void PollRoomInformation(CDialogBase& dialog);  // its whisper goes to the chat edit
     void SetRoomScroll(int32_t count);
@@ -524,6 +528,7 @@ private:
     std::vector<int32_t>     m_familyItems;
     int32_t                  m_musicShown = -1;  // the track the banner last showed
     std::unique_ptr<CChatTextList> m_allChat;
+    CRoomChatLink                  m_chat;  // the lobby page's chat row, bound at its first entry
 
     std::set<std::string>     m_hiddenLevels;  // players whose level cell reads "???"
     std::vector<FamilyMember> m_family;

@@ -224,21 +224,35 @@ constexpr std::pair<CarnivalDialog, HallDialog> CARNIVAL_SLOTS[] = {
 }  // namespace
 
 void CStateCommunityHall::OnCarnivalDialogClosed(HallDialog slot) {
-    if (g_pDialogRequest == nullptr) {
+    const auto closed = std::find_if(std::begin(CARNIVAL_SLOTS), std::end(CARNIVAL_SLOTS),
+                                     [slot](const auto& row) { return row.second == slot; });
+    if (closed == std::end(CARNIVAL_SLOTS)) {
         return;
     }
-    for (const auto& [closing, closedSlot] : CARNIVAL_SLOTS) {
-        if (closedSlot != slot || closing > CarnivalDialog::WishGiftList) {
-            continue;
-        }
-        const CarnivalDialog next = NextCarnivalDialog(closing, *g_pDialogRequest);
+    if (g_pDialogRequest != nullptr && closed->first <= CarnivalDialog::WishGiftList) {
+        const CarnivalDialog next = NextCarnivalDialog(closed->first, *g_pDialogRequest);
         for (const auto& [kind, nextSlot] : CARNIVAL_SLOTS) {
             if (kind == next) {
                 OpenDialog(nextSlot, MakeCarnivalDialog(next));
             }
         }
+    }
+    LeaveCarnival();
+}
+
+// The carnival's page shows the scene alone: with none of its dialogs left the walk returns to
+// the square, whose bar and buttons come back on arrival.
+void CStateCommunityHall::LeaveCarnival() {
+    if (m_page != HALL_PAGE_CARNIVAL || HallCode() != HALL_CODE_NONE || m_leaveArmed != 0) {
         return;
     }
+    for (const auto& row : CARNIVAL_SLOTS) {
+        if (const CDialogBase* const dialog = GetDialog(row.second);
+            dialog != nullptr && !dialog->IsClosed()) {
+            return;
+        }
+    }
+    SetHallCode(HALL_CODE_FROM_CARNIVAL);
 }
 
 // Code 6 of the dialog request, left by a screen that closed for the alchemy dialog. While the
@@ -788,6 +802,7 @@ void CStateCommunityHall::CheckAreaArrival() {
 }
 
 void CStateCommunityHall::CloseLobbyPage() {
+    m_chat.Unbind();
     hall::Show("Bubble", false);
     if (IState::States() != nullptr) {
         IState::States()->SetPopup(0, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -199,6 +200,34 @@ TEST_F(FamilyDialogsTest, OnlyOfficeHoldersPinAndDeleteAndTheRefreshIsRefusedOnc
 void CheckIns(MsgWriter& w, const std::vector<std::pair<int32_t, std::string>>& entries) {
     for (size_t i = 0; i < entries.size(); ++i) {
         w.str("m" + std::to_string(i)).i32(entries[i].first).str(entries[i].second);
+    }
+}
+
+// A dialog that asks the server from its Create stands under a wait box whose root has the name
+// of its own: its effects take its own window, not the box's, which goes when the answer comes.
+TEST_F(FamilyDialogsTest, TheDialogsWaitingFromTheirStartKeepTheirOwnWindow) {
+    Install("logindlg/NoticeDlg.xml");
+    const struct {
+        const char*                   name;
+        std::function<CDialogBase*()> open;
+        const char*                   own;  // a control of the dialog's layout
+    } CASES[] = {
+        {"check-in", [this] { return Open<CCheckInDlg>(); }, "BnCloseCheckInDlg"},
+        {"bank", [this] { return Open<CFamilyFortuneDlg>(); }, "BnCloseFamFortune"},
+        {"board", [this] { return Open<CMessageBoardDlg>(); }, "closeMB"},
+    };
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.name);
+        const CDialogBase* const dialog = c.open();
+        ASSERT_NE(m_ui.GetMessageBox(), nullptr) << "the wait box stands";
+        const Ctl2D::CCtlWindow* at = m_ui.FindControlAs<Ctl2D::CCtlWindow>(c.own);
+        ASSERT_NE(at, nullptr);
+        while (at != nullptr && at != dialog->GetRootWindow()) {
+            at = at->GetParent();
+        }
+        EXPECT_NE(at, nullptr) << "the effects' window holds the dialog's own controls";
+        m_ui.CloseMessageBox();
+        m_dialog.reset();
     }
 }
 

@@ -834,30 +834,25 @@ TEST_F(HallScript, FromTheServerSelectionTheWalkLandsOnTheSquareAndLeavesOnce) {
     EXPECT_TRUE(RunUntil([&] { return m_states.GetCurrentId() == STATE_LOBBY_SEL; }));
 }
 
-TEST_F(HallScript, FromARoomTheLobbyPageAsksOnce) {
+TEST_F(HallScript, FromARoomTheLobbyPageAsksOnceAndBringsNoHub) {
     Start("room");
     ASSERT_NO_FATAL_FAILURE(Switch(STATE_ROOM));
     ASSERT_NO_FATAL_FAILURE(Switch(STATE_COMMUNITY_HALL));
     EXPECT_EQ(Hall()->GetPage(), HALL_PAGE_LOBBY);
-    // The items end the wait; the screen's input is the hub's, which stands over it.
+    // The items end the wait.
     ASSERT_TRUE(RunUntil([&] {
         return m_ui.GetMessageBox() == nullptr &&
                Names("AllUserList") == std::vector<std::string>{"Dancer"};
     })) << "the items end the wait\n"
         << m_server->GetOutput();
-    // The hub is made on the frames after the entry, while the replies come in; the run's boss
-    // greeting waits its turn behind it: built beside it, either would take the other's layout
-    // and close it.
-    const auto hub = [this] {
-        return dynamic_cast<CActiveDegreeDlg*>(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT));
-    };
-    ASSERT_TRUE(RunUntil([&] { return hub() != nullptr && hub()->IsCreated(); }))
-        << "the lobby entry greets with the hub";
-    int frames = 0;  // a greeting built beside it would take its layout within these
-    RunUntil([&] { return ++frames > 10; });
-    EXPECT_FALSE(hub()->IsClosed());
-    EXPECT_EQ(Hall()->GetDialog(HallDialog::BossNotice), nullptr);
-    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), 1u);
+    // Back from the room the player is back on the page: no hub greets again, and the run's
+    // boss greeting has the screen.
+    ASSERT_TRUE(RunUntil([&] {
+        const CDialogBase* const greeting = Hall()->GetDialog(HallDialog::BossNotice);
+        return greeting != nullptr && greeting->IsCreated();
+    })) << "the run's boss greeting";
+    EXPECT_EQ(m_states.GetPopup(CActiveDegreeDlg::HUB_SLOT), nullptr);
+    EXPECT_EQ(m_states.GetUnasked().GetWaiting(), 0u);
     m_states.m_hallAction = 5;
     Hall()->RunAreaTransition();  // the dance rooms again: nothing more is asked
     m_instance.GetNetHandler()->Send(CMsg(MSG_SERVER_LEAVE), 1);

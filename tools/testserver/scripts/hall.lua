@@ -5,8 +5,7 @@
 --              screen; after the walk back to the server selection the client leaves (1009)
 --   room       the hall entered from a room: the start requests, then the lobby page's own
 --              requests once, answered by the users (2011) and the end of the wait (7018); the
---              lobby entry's activity hub asks for its summary (62135) and, once made, for the
---              materials and the offer (2139, 59002, 59004), which are taken unanswered
+--              player is back on the page, so no activity hub asks for anything
 -- params.tasks = "1" when the client's player manager still asks for its task lists.
 
 local case = params.case or "selection"
@@ -33,15 +32,6 @@ empty(MSG.FRIEND_LIST_REQUEST)
 expect(MSG.SERVER_CONFIG_REQUEST, function(m) m:string("tag") m:int("version") m:done() end)
 
 if case == "room" then
-  -- The hub's own requests come once it is made, a frame after the entry, among the replies.
-  local HUB_ASKS = {MSG.REFINE_INFO_REQUEST, MSG.FLASH_SALE_PHASE_SEEN, MSG.FLASH_SALE_POLL}
-  local hub_asked = 0
-  for _, id in ipairs(HUB_ASKS) do
-    on(id, function(m)
-      m:done()
-      hub_asked = hub_asked + 1
-    end)
-  end
   -- The lobby page's start-up, once.
   empty(MSG.PLAYER_INFO_REQUEST)
   empty(MSG.ITEM_LIST_MORE)
@@ -56,7 +46,6 @@ if case == "room" then
   empty(MSG.ACT_PLAY_COUNT_REQUEST)
   empty(MSG.BLACKLIST_REQUEST)
   expect(MSG.MAIL_LIST_REQUEST, function(m) m:byte("kind", 0) m:done() end)
-  empty(MSG.ACTIVE_DEGREE_REQUEST)
   empty(MSG.SETTING_TEXTS_REQUEST)
   send(MSG.CHANNEL_USERS, function(w)
     w:int(1):byte(0)
@@ -64,14 +53,10 @@ if case == "room" then
   end)
   send(MSG.ITEM_LIST_APPEND, {"int", 0, "byte", 0, "int", 0})
   expect(MSG.BADGE_REQUEST, function(m) m:string("nickname", "Dancer") m:done() end)
-  -- Nothing more is asked for: a second page-4 entry within the visit sends nothing, brings no
-  -- new hub, and the client's leave (1009, on its way back to the server selection) is the next
-  -- message.
+  -- Nothing more is asked for: no hub's summary (62135) nor its materials and offer, a second
+  -- page-4 entry within the visit sends nothing, and the client's leave (1009, on its way back
+  -- to the server selection) is the next message.
   empty(MSG.SERVER_LEAVE)
-  if hub_asked ~= #HUB_ASKS then
-    fail("the hub asked " .. hub_asked .. " of its " .. #HUB_ASKS .. " requests")
-  end
-  for _, id in ipairs(HUB_ASKS) do on(id, nil) end
   return
 end
 

@@ -1,10 +1,27 @@
 -- The sandbox's chat: every kind of line, whisper and loudspeaker comes back as the client would
 -- see it from the player, and the room's and the play screen's interactions are taken.
 
--- Chat: every line comes back as the line of its screen, from the player's own name; a whisper
--- is delivered, a whisper to oneself also arrives; loudspeakers echo with result 0.
+-- Chat: every line comes back as the line of its screen, from the player's own name; a
+-- channel's line (the hall's lobby page, the match lobby) also goes to the other clients in the
+-- channel (sandbox/login.lua keeps who is where); a whisper is delivered, a whisper to oneself
+-- also arrives; loudspeakers echo with result 0.
+on(MSG.CHAT_LOBBY, function(m)
+  local text = m:string("text")
+  m:done()
+  local line = {"string", PROFILE_NICKNAME, "string", text}
+  send(MSG.CHAT_LINE, line)
+  local channels = shared.channel_of or {}
+  local channel = channels[client]
+  local heard = 0
+  for _, other in ipairs(clients()) do
+    if other ~= client and channel ~= nil and channels[other] == channel then
+      send_to(other, MSG.CHAT_LINE, line)
+      heard = heard + 1
+    end
+  end
+  log(string.format("channel line from %s to %d others: %s", PROFILE_NICKNAME, heard, text))
+end)
 local CHAT_ECHOES = {
-  [MSG.CHAT_LOBBY] = MSG.CHAT_LINE,
   [MSG.CHAT_ROOM] = MSG.CHAT_ROOM_LINE,
   [MSG.FAMILY_ROOM_CHAT] = MSG.FAMILY_ROOM_CHAT_LINE,
   [MSG.HOUSE_CHAT] = MSG.HOUSE_CHAT_LINE,

@@ -176,14 +176,19 @@ on(MSG.CHANNEL_LIST_REQUEST, function(m)
   end
 end)
 
--- Entering a channel: 0, or -1 with the reason -1 for a full one.
+-- Entering a channel: 0, or -1 with the reason -1 for a full one. The clients' channels are
+-- shared, so that a channel's lines reach its other players (sandbox/chat.lua).
+shared.channel_of = shared.channel_of or {}  -- client -> server * 1000 + channel
 on(MSG.CHANNEL_ENTER, function(m)
   local server = m:word("server")
   local channel = m:word("channel")
   m:done()
   if FULL[server * 1000 + channel] then
     send(MSG.CHANNEL_ENTER_REPLY, {"int", -1, "int", -1})
-  elseif server == 5 or server == 6 then
+    return
+  end
+  shared.channel_of[client] = server * 1000 + channel
+  if server == 5 or server == 6 then
     -- The match servers are entered from their ranking page, whose reply carries the stage.
     send(MSG.CHANNEL_ENTER_REPLY, {"int", 0, "byte", 1})
   else
