@@ -11,6 +11,7 @@
 #include "avatar/WingFlyEffect.h"
 #include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticMatchResult.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -25,6 +26,7 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
+#include "state/web/StateWeb.h"
 #include "system/CameraMgr.h"
 
 using namespace gameplaymatch;
@@ -45,6 +47,14 @@ constexpr int32_t  END_LOSE_POSE        = 4;
 constexpr int      END_WIN_SOUND        = 13;
 constexpr int      END_LOSE_SOUND       = 14;
 constexpr int32_t  END_ANY_BGM          = -1;
+
+// The web state after a match shows the match channel's page, whichever way the player came
+// into the channel.
+void ChooseMatchPage() {
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->m_webPageKind = WEB_PAGE_MATCH;
+    }
+}
 
 }  // namespace
 
@@ -335,6 +345,7 @@ void CStateGameplayMatch::OnPlayerLeft(CMsg& msg) {
         return;
     }
     if (seat == m_room.ownSeat) {
+        ChooseMatchPage();
         if (m_svc.request) {
             m_svc.request(END_STATE_WEB);
         } else if (IState::States() != nullptr) {
@@ -576,6 +587,7 @@ void CStateGameplayMatch::StepStageFade() {
         return;
     }
     SendEmpty(MSG_SERVER_LEAVE, 1);
+    ChooseMatchPage();
     m_nextState     = END_STATE_WEB;
     m_nextRequested = true;
     if (m_svc.request) {
