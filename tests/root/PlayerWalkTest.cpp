@@ -83,8 +83,8 @@ struct ShownRow {
     bool        shown = false;
     std::string name;
     Counts      counts{-1, -1, -1, -1};
-    int         combo = -1;
-    int         score = -1;
+    int         combo                             = -1;
+    int         score                             = -1;
     bool        operator==(const ShownRow&) const = default;
 };
 
@@ -167,15 +167,6 @@ std::vector<std::string> ReadableTexts() {
     return texts;
 }
 
-// The page after a match names no settings to mend (no key, no settings file), whatever the
-// installation's settings hold.
-void ExpectNoSettingsInstruction(const std::vector<std::string>& texts) {
-    for (const std::string& text : texts) {
-        EXPECT_EQ(text.find("web_page"), std::string::npos) << text;
-        EXPECT_EQ(text.find("设置文件"), std::string::npos) << text;
-    }
-}
-
 // The open box's own answer: the level-up's OK, a notice's close, a question's yes.
 bool AnswerTheBox() {
     if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
@@ -189,6 +180,64 @@ bool AnswerTheBox() {
     }
     return false;
 }
+
+// The sandbox of the match walks: the match room at once, its dancers standing, its match three
+// seconds after the room asks for its countdown.
+TestServerOptions MatchSandbox() {
+    return {.runTimeoutMs = 0,
+            .params       = QuietWalkParams({{"notices", "0"},
+                                             {"match_room_ms", "1000"},
+                                             {"match_walk_ms", "0"},
+                                             {"match_start_ms", "3000"},
+                                             {"stage_guest_ms", "0"}}),
+            .testClock    = true};
+}
+
+// A result table as a player reads it: once its rows have stood a second unchanged (they roll up
+// to their figures).
+class CStandingTable {
+public:
+    bool Stood(Ctl2D::CCtlWindow* dialog, int rows) {
+        std::vector<ShownRow> now = TableRows(dialog, rows);
+        m_still                   = now == m_rows ? m_still + 1 : 0;
+        m_rows                    = std::move(now);
+        return m_still > 60;
+    }
+    const std::vector<ShownRow>& Rows() const { return m_rows; }
+
+private:
+    std::vector<ShownRow> m_rows;
+    int                   m_still = 0;
+};
+
+// The match channel's page after a match, read frame by frame: it comes with the match's closing
+// notice over it, which is answered once read. True once the page stands alone and its "enter"
+// takes a click. A box over the page holds the screen's input, so the page's own frames count.
+class CPageAfterMatch {
+public:
+    bool Step() {
+        if (!Running(STATE_WEB) || ++m_frames <= 30) {
+            return false;
+        }
+        const std::vector<std::string> texts = ReadableTexts();
+        m_texts.insert(m_texts.end(), texts.begin(), texts.end());
+        m_noticed = AnswerTheBox() || m_noticed;
+        return m_noticed && g_pMrvUIMgr->GetMessageBox() == nullptr && ControlTakesClicks("enter");
+    }
+    // Everything it showed names no settings to mend.
+    void ExpectNoSettingsInstruction() const {
+        EXPECT_FALSE(m_texts.empty());
+        for (const std::string& text : m_texts) {
+            EXPECT_EQ(text.find("web_page"), std::string::npos) << text;
+            EXPECT_EQ(text.find("设置文件"), std::string::npos) << text;
+        }
+    }
+
+private:
+    std::vector<std::string> m_texts;
+    bool                     m_noticed = false;
+    int                      m_frames  = 0;
+};
 
 class PlayerWalk : public CWalkFixture {
 protected:
@@ -325,25 +374,16 @@ INSTANTIATE_TEST_SUITE_P(
 // the match channel's page, which names no settings, and from there "返回" to the server
 // selection.
 TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = QuietWalkParams({{"notices", "0"},
-                                                         {"match_room_ms", "1000"},
-                                                         {"match_walk_ms", "0"},
-                                                         {"match_start_ms", "3000"},
-                                                         {"stage_guest_ms", "0"}}), .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(), MatchSandbox());
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, Match, Result, Page, Back, Done };
     Step                       step = Step::Selection;
     CSelectionApproach         selection("matcher", "keyboardmode");
     CNotePlayer                player({}, true);
     std::map<std::string, int> ranking;
-    std::vector<ShownRow>      table;
-    std::vector<std::string>   pageTexts;
-    bool                       noticed    = false;
-    int                        still      = 0;
-    int                        pageFrames = 0;
-    const WalkRun              run   = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+    CStandingTable             table;
+    CPageAfterMatch            page;
+    const WalkRun              run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
         auto* const match = Current<CStateGameplayMatch>();
         switch (step) {
             case Step::Selection:
@@ -365,33 +405,21 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
                 }
                 break;
             case Step::Result: {
-                const CStatisticDlg* const dlg = match != nullptr ? match->GetResultDialog() : nullptr;
+                const CStatisticDlg* const dlg =
+                    match != nullptr ? match->GetResultDialog() : nullptr;
                 if (dlg == nullptr || AnswerTheBox()) {
                     break;
                 }
-                // The rows roll up to their figures; read once they have stood a second.
-                const std::vector<ShownRow> now = TableRows(dlg->GetRootWindow(), 6);
-                still                           = now == table ? still + 1 : 0;
-                table                           = now;
-                if (still > 60 && ControlTakesClicks("ok")) {
+                if (table.Stood(dlg->GetRootWindow(), 6) && ControlTakesClicks("ok")) {
                     ClickControl("ok");
                     step = Step::Page;
                 }
                 break;
             }
             case Step::Page:
-                // The page comes with the match's closing notice over it, answered once read.
-                // A box over the page holds the screen's input: the page's own frames count.
-                if (Running(STATE_WEB) && ++pageFrames > 30) {
-                    const std::vector<std::string> texts = ReadableTexts();
-                    pageTexts.insert(pageTexts.end(), texts.begin(), texts.end());
-                    noticed = AnswerTheBox() || noticed;
-                    if (noticed && g_pMrvUIMgr->GetMessageBox() == nullptr &&
-                        ControlTakesClicks("back")) {
-                        EXPECT_TRUE(ControlTakesClicks("enter")) << "the match channel's page";
-                        ClickControl("back");
-                        step = Step::Back;
-                    }
+                if (page.Step()) {
+                    ClickControl("back");
+                    step = Step::Back;
                 }
                 break;
             case Step::Back:
@@ -404,29 +432,29 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
         }
         return step == Step::Done;
     });
-    const std::string  out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    const Counts       heard = ReportedCounts(out);
-    const int          notes = heard[0] + heard[1] + heard[2] + heard[3];
+    const std::string out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const Counts      heard = ReportedCounts(out);
+    const int         notes = heard[0] + heard[1] + heard[2] + heard[3];
     EXPECT_GT(notes, 0) << out;
     ExpectPlayedWell(heard, notes, out);
     EXPECT_NE(out.find("match results"), std::string::npos) << out;
 
-    ExpectNoEmptyRow(table, ranking.size());
-    const auto own = std::find_if(table.begin(), table.end(),
+    const std::vector<ShownRow>& rows = table.Rows();
+    ExpectNoEmptyRow(rows, ranking.size());
+    const auto own = std::find_if(rows.begin(), rows.end(),
                                   [](const ShownRow& row) { return row.name == "matcher"; });
-    ASSERT_NE(own, table.end()) << "no row of the player's";
+    ASSERT_NE(own, rows.end()) << "no row of the player's";
     EXPECT_EQ(own->counts, heard) << "the player's counts as the server heard them\n" << out;
     EXPECT_EQ(own->combo, ReportedCombo(out)) << out;
-    for (size_t row = 0; row < table.size() && table[row].shown; ++row) {
-        SCOPED_TRACE(GbkToUtf8(table[row].name));
-        ASSERT_TRUE(ranking.contains(table[row].name)) << "a row of no dancer's";
-        EXPECT_EQ(table[row].score, ranking.at(table[row].name)) << "the score the play showed";
+    for (size_t row = 0; row < rows.size() && rows[row].shown; ++row) {
+        SCOPED_TRACE(GbkToUtf8(rows[row].name));
+        ASSERT_TRUE(ranking.contains(rows[row].name)) << "a row of no dancer's";
+        EXPECT_EQ(rows[row].score, ranking.at(rows[row].name)) << "the score the play showed";
         if (row > 0) {
-            EXPECT_LE(table[row].score, table[row - 1].score) << "placed by score";
+            EXPECT_LE(rows[row].score, rows[row - 1].score) << "placed by score";
         }
     }
-    EXPECT_FALSE(pageTexts.empty());
-    ExpectNoSettingsInstruction(pageTexts);
+    page.ExpectNoSettingsInstruction();
 }
 
 // A stage match on the keyboard: the player dances the first stage well and goes on, dances the
@@ -434,29 +462,20 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
 // with no empty row among them; its OK leads to the match channel's page, which names no
 // settings.
 TEST_F(PlayerWalk, AKeyboardPlayerGoesOnAfterTheFirstStageAndGivesUpAfterTheSecond) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = QuietWalkParams({{"notices", "0"},
-                                                         {"match_room_ms", "1000"},
-                                                         {"match_walk_ms", "0"},
-                                                         {"match_start_ms", "3000"},
-                                                         {"stage_guest_ms", "0"}}), .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(), MatchSandbox());
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
     enum class Step { Selection, FirstStage, SecondStage, Ranking, Page, Done };
-    Step                     step = Step::Selection;
-    CSelectionApproach       selection("stager", "keyboardmode");
-    CNotePlayer              player({}, true);
-    std::vector<ShownRow>    table;
-    std::vector<std::string> pageTexts;
-    bool                     noticed    = false;
-    int                      still      = 0;
-    int                      pageFrames = 0;
-    const auto               stageDialog = [](uint8_t index) -> CStatisticStageDlg* {
-        auto* const match = Current<CStateGameplayMatch>();
+    Step               step = Step::Selection;
+    CSelectionApproach selection("stager", "keyboardmode");
+    CNotePlayer        player({}, true);
+    CStandingTable     table;
+    CPageAfterMatch    page;
+    const auto         stageDialog = [](uint8_t index) -> CStatisticStageDlg* {
+        auto* const               match = Current<CStateGameplayMatch>();
         CStatisticStageDlg* const dlg = match != nullptr ? match->GetStageDialog() : nullptr;
         return dlg != nullptr && dlg->IsCreated() && dlg->GetStageIndex() == index ? dlg : nullptr;
     };
-    const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+    const WalkRun     run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
         if (auto* const match = Current<CStateGameplayMatch>()) {
             player.Step(*match);
         }
@@ -486,25 +505,15 @@ TEST_F(PlayerWalk, AKeyboardPlayerGoesOnAfterTheFirstStageAndGivesUpAfterTheSeco
                 if (dlg == nullptr) {
                     break;
                 }
-                const std::vector<ShownRow> now = TableRows(dlg->GetRootWindow(), 5);
-                still                           = now == table ? still + 1 : 0;
-                table                           = now;
-                if (still > 60 && ControlTakesClicks("ok")) {
+                if (table.Stood(dlg->GetRootWindow(), 5) && ControlTakesClicks("ok")) {
                     ClickControl("ok");
                     step = Step::Page;
                 }
                 break;
             }
             case Step::Page:
-                // A box over the page holds the screen's input: the page's own frames count.
-                if (Running(STATE_WEB) && ++pageFrames > 30) {
-                    const std::vector<std::string> texts = ReadableTexts();
-                    pageTexts.insert(pageTexts.end(), texts.begin(), texts.end());
-                    noticed = AnswerTheBox() || noticed;
-                    if (noticed && g_pMrvUIMgr->GetMessageBox() == nullptr &&
-                        ControlTakesClicks("enter")) {
-                        step = Step::Done;
-                    }
+                if (page.Step()) {
+                    step = Step::Done;
                 }
                 break;
             case Step::Done:
@@ -513,19 +522,19 @@ TEST_F(PlayerWalk, AKeyboardPlayerGoesOnAfterTheFirstStageAndGivesUpAfterTheSeco
         return step == Step::Done;
     });
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    for (const char* line : {"stage 1 result", "stage goes on", "stage 2 result",
-                             "stage given up", "stage ranking"}) {
+    for (const char* line :
+         {"stage 1 result", "stage goes on", "stage 2 result", "stage given up", "stage ranking"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
     // The stager and the three sample dancers; the opponent in seat 0 is not ranked.
-    ExpectNoEmptyRow(table, 4);
-    EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+    const std::vector<ShownRow>& rows = table.Rows();
+    ExpectNoEmptyRow(rows, 4);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
                             [](const ShownRow& row) { return row.name == "stager"; }));
-    EXPECT_TRUE(std::none_of(table.begin(), table.end(), [](const ShownRow& row) {
+    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const ShownRow& row) {
         return row.name == Gbk("街舞达人");
     })) << "the opponent ranked";
-    EXPECT_FALSE(pageTexts.empty());
-    ExpectNoSettingsInstruction(pageTexts);
+    page.ExpectNoSettingsInstruction();
 }
 
 }  // namespace

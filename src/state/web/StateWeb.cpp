@@ -274,8 +274,7 @@ void CStateWeb::MakeBrowser() {
             const std::string key = WebPageSettingKey(m_pageKind);
             MRV_LOG_WARNING("web page %d has no address (setting %s)", m_pageKind, key.c_str());
             if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
-                ShowPageNotice(*frame,
-                               Gbk(base.empty() ? "此页面暂未开放" : "此页面暂时无法打开"));
+                ShowPageNotice(*frame, Gbk(base.empty() ? "此页面暂未开放" : "此页面暂时无法打开"));
             }
         } else if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
             auto* const page = new Ctl2D::CCtlWebBrowse();  // the frame owns it
