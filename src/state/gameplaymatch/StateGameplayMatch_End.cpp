@@ -26,7 +26,6 @@
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_End.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
-#include "state/web/StateWeb.h"
 #include "system/CameraMgr.h"
 
 using namespace gameplaymatch;
@@ -47,12 +46,13 @@ constexpr int32_t  END_LOSE_POSE        = 4;
 constexpr int      END_WIN_SOUND        = 13;
 constexpr int      END_LOSE_SOUND       = 14;
 constexpr int32_t  END_ANY_BGM          = -1;
+constexpr uint8_t  END_MATCH_WEB_PAGE   = 10;  // the web state's page of a match channel
 
 // The web state after a match shows the match channel's page, whichever way the player came
 // into the channel.
 void ChooseMatchPage() {
     if (g_pGameConfig != nullptr) {
-        g_pGameConfig->m_webPageKind = WEB_PAGE_MATCH;
+        g_pGameConfig->m_webPageKind = END_MATCH_WEB_PAGE;
     }
 }
 
