@@ -371,12 +371,16 @@ constexpr std::array<const char*, BGM_TRACK_COUNT> BGM_FILES = {
     "BGM\\BMG_005.ogg",         "BGM\\BMG_006.ogg",
 };
 
+// What the screens' music banners name: every track they play has a title; the lessons' cues
+// play unannounced.
 constexpr std::array<const char*, BGM_TRACK_COUNT> BGM_TITLES = {
     "BGM\\BGM_TEACHING000", "BGM\\BGM_TEACHING011", "BGM\\BGM_TEACHING010",
     "BGM\\BGM_TEACHING100", "BGM\\BGM_TEACHING111", "BGM\\BGM_TEACHING110",
     "BGM\\BGM_TEACHING200", "BGM\\BGM_TEACHING211", "BGM\\BGM_TEACHING210",
     "BGM\\BGM_TEACHING300", "BGM\\BGM_TEACHING311", "BGM\\BGM_TEACHING310",
-    "BGM\\BMG_000",         "BGM\\BMG_001",         "BGM\\BMG_Company",
+    "Marivo Band - Welcome Home",
+    "Marivo Band - Match Point",
+    "Marivo Band - In Good Company",
     "Marivo Band - Morning Steps",
     "Neon Avenue - Spin the Floor",
     "Luna Park - Sweet Rotation",

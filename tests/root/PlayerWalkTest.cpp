@@ -8,8 +8,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -21,6 +23,8 @@
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "dialog/statis/StatisticStageDlg.h"
+#include "platform/Gbk.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
@@ -153,6 +157,178 @@ private:
     size_t               m_bound  = 0;
     Leg                  m_leg    = Leg::Menu;
     int                  m_frames = 0;
+};
+
+// The best combo the player's reports named.
+int ReportedCombo(const std::string& out) {
+    const std::regex report(R"(report \d+: \d+ \d+ \d+ \d+, combo (\d+))");
+    int              best = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), report);
+         it != std::sregex_iterator(); ++it) {
+        best = std::max(best, std::stoi((*it)[1]));
+    }
+    return best;
+}
+
+// A row of a result table as it reads: its frame shown, the name, the counts, combo and score.
+struct ShownRow {
+    bool        shown = false;
+    std::string name;
+    Counts      counts{-1, -1, -1, -1};
+    int         combo                             = -1;
+    int         score                             = -1;
+    bool        operator==(const ShownRow&) const = default;
+};
+
+int ShownNumber(Ctl2D::CCtlWindow* under, const std::string& name) {
+    const auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(FindScreenControl(under, name));
+    return number != nullptr ? number->GetShownValue() : -1;
+}
+
+// The rows of the dialog's table, top to bottom.
+std::vector<ShownRow> TableRows(Ctl2D::CCtlWindow* dialog, int rows) {
+    std::vector<ShownRow> table;
+    for (int row = 1; row <= rows; ++row) {
+        const std::string n     = std::to_string(row);
+        const auto* const frame = FindScreenControl(dialog, "Rank" + n);
+        const auto* const nick =
+            dynamic_cast<const Ctl2D::CCtlLabel*>(FindScreenControl(dialog, "nick" + n));
+        ShownRow shown;
+        shown.shown = frame != nullptr && frame->IsShownFlag();
+        shown.name  = nick != nullptr ? nick->GetText() : std::string();
+        int i       = 0;
+        for (const char* column : {"perfect", "cool", "bad", "miss"}) {
+            shown.counts[size_t(i++)] = ShownNumber(dialog, column + n);
+        }
+        shown.combo = ShownNumber(dialog, "combo" + n);
+        shown.score = ShownNumber(dialog, "score" + n);
+        table.push_back(shown);
+    }
+    return table;
+}
+
+// The table's shown rows come first and each names its player: no empty row among them.
+void ExpectNoEmptyRow(const std::vector<ShownRow>& table, size_t players) {
+    size_t shown = 0;
+    for (size_t row = 0; row < table.size(); ++row) {
+        SCOPED_TRACE("row " + std::to_string(row + 1));
+        if (table[row].shown) {
+            EXPECT_EQ(row, shown) << "a shown row after an empty one";
+            EXPECT_FALSE(table[row].name.empty()) << "a shown row without a name";
+            ++shown;
+        }
+    }
+    EXPECT_EQ(shown, players) << "a row for each player who danced";
+}
+
+// The match play screen's ranking as it stands: each dancer's name and the score beside it.
+std::map<std::string, int> PlayRanking() {
+    std::map<std::string, int> ranking;
+    for (int row = 0; row < 6; ++row) {
+        const auto* const nick =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("nick" + std::to_string(row));
+        const auto* const score =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("score" + std::to_string(row));
+        if (nick != nullptr && score != nullptr && nick->IsShownFlag() &&
+            !nick->GetText().empty() && !score->GetText().empty()) {
+            ranking[nick->GetText()] = std::stoi(score->GetText());
+        }
+    }
+    return ranking;
+}
+
+// Every text a shown label holds on any layer: what the player can read.
+void ShownTexts(const Ctl2D::CCtlWindow* at, std::vector<std::string>& texts) {
+    for (const Ctl2D::CCtlWindow* child = at != nullptr ? at->GetFirstChild() : nullptr;
+         child != nullptr; child        = child->GetNextSibling()) {
+        if (!child->IsShownFlag()) {
+            continue;
+        }
+        if (const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(child);
+            label != nullptr && !label->GetText().empty()) {
+            texts.push_back(GbkToUtf8(label->GetText()));
+        }
+        ShownTexts(child, texts);
+    }
+}
+std::vector<std::string> ReadableTexts() {
+    std::vector<std::string> texts;
+    for (int32_t layer = 0; layer < UI_LAYER_COUNT; ++layer) {
+        ShownTexts(g_pMrvUIMgr->GetLayerRoot(layer), texts);
+    }
+    return texts;
+}
+
+// The open box's own answer: the level-up's OK, a notice's close, a question's yes.
+bool AnswerTheBox() {
+    if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
+        return false;
+    }
+    for (const char* button : {"Bnt_OK_Upgrate", "Dialog-Close", "Dialog-OK", "Dialog-Yes"}) {
+        if (ControlTakesClicks(button)) {
+            ClickControl(button);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sandbox of the match walks: the match room at once, its dancers standing, its match three
+// seconds after the room asks for its countdown.
+TestServerOptions MatchSandbox() {
+    return {.runTimeoutMs = 0,
+            .params       = QuietWalkParams({{"notices", "0"},
+                                             {"match_room_ms", "1000"},
+                                             {"match_walk_ms", "0"},
+                                             {"match_start_ms", "3000"},
+                                             {"stage_guest_ms", "0"}}),
+            .testClock    = true};
+}
+
+// A result table as a player reads it: once its rows have stood a second unchanged (they roll up
+// to their figures).
+class CStandingTable {
+public:
+    bool Stood(Ctl2D::CCtlWindow* dialog, int rows) {
+        std::vector<ShownRow> now = TableRows(dialog, rows);
+        m_still                   = now == m_rows ? m_still + 1 : 0;
+        m_rows                    = std::move(now);
+        return m_still > 60;
+    }
+    const std::vector<ShownRow>& Rows() const { return m_rows; }
+
+private:
+    std::vector<ShownRow> m_rows;
+    int                   m_still = 0;
+};
+
+// The match channel's page after a match, read frame by frame: it comes with the match's closing
+// notice over it, which is answered once read. True once the page stands alone and its "enter"
+// takes a click. A box over the page holds the screen's input, so the page's own frames count.
+class CPageAfterMatch {
+public:
+    bool Step() {
+        if (!Running(STATE_WEB) || ++m_frames <= 30) {
+            return false;
+        }
+        const std::vector<std::string> texts = ReadableTexts();
+        m_texts.insert(m_texts.end(), texts.begin(), texts.end());
+        m_noticed = AnswerTheBox() || m_noticed;
+        return m_noticed && g_pMrvUIMgr->GetMessageBox() == nullptr && ControlTakesClicks("enter");
+    }
+    // Everything it showed names no settings to mend.
+    void ExpectNoSettingsInstruction() const {
+        EXPECT_FALSE(m_texts.empty());
+        for (const std::string& text : m_texts) {
+            EXPECT_EQ(text.find("web_page"), std::string::npos) << text;
+            EXPECT_EQ(text.find("设置文件"), std::string::npos) << text;
+        }
+    }
+
+private:
+    std::vector<std::string> m_texts;
+    bool                     m_noticed = false;
+    int                      m_frames  = 0;
 };
 
 class PlayerWalk : public CWalkFixture {
@@ -308,21 +484,23 @@ TEST_F(PlayerWalk, KeysSavedInTheOptionsPlayTheirLanes) {
 }
 
 // A match on the keyboard: the match lobby sets which device's keys play, as the hall does, and
-// each of the five rounds' hits reach the server.
+// each of the five rounds' hits reach the server. The result screen shows what the server heard:
+// the player's row the reports' counts and best combo, every dancer's row the score the play
+// screen's ranking last showed, in the order of those scores, with no empty row. Its OK leads to
+// the match channel's page, which names no settings, and from there "返回" to the server
+// selection.
 TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
-    CTestServer server(TestServerScript::Sandbox(),
-                       {.runTimeoutMs = 0,
-                        .params       = QuietWalkParams({{"notices", "0"},
-                                                         {"match_room_ms", "1000"},
-                                                         {"match_walk_ms", "0"},
-                                                         {"match_start_ms", "3000"},
-                                                         {"stage_guest_ms", "0"}}), .testClock = true});
+    CTestServer server(TestServerScript::Sandbox(), MatchSandbox());
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    enum class Step { Selection, Match, Done };
-    Step               step = Step::Selection;
-    CSelectionApproach selection("matcher", "keyboardmode");
-    CNotePlayer        player({}, true);
-    const WalkRun      run   = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+    enum class Step { Selection, Match, Result, Page, Back, Done };
+    Step                       step = Step::Selection;
+    CSelectionApproach         selection("matcher", "keyboardmode");
+    CNotePlayer                player({}, true);
+    std::map<std::string, int> ranking;
+    CStandingTable             table;
+    CPageAfterMatch            page;
+    const WalkRun              run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+        auto* const match = Current<CStateGameplayMatch>();
         switch (step) {
             case Step::Selection:
                 if (selection.Step(settled)) {
@@ -331,13 +509,37 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
                 }
                 break;
             case Step::Match:
-                if (auto* const match = Current<CStateGameplayMatch>()) {
+                if (match != nullptr) {
                     player.Step(*match);
+                    if (match->GetResultDialog() == nullptr) {
+                        for (const auto& [name, score] : PlayRanking()) {
+                            ranking[name] = score;
+                        }
+                    } else {
+                        step = Step::Result;
+                    }
                 }
-                // The match's result screen: the rounds are over.
-                if (g_pMrvUIMgr->FindControl("nick1") != nullptr &&
-                    g_pMrvUIMgr->FindControl("ok") != nullptr &&
-                    g_pMrvUIMgr->FindControl("ok")->IsShownFlag()) {
+                break;
+            case Step::Result: {
+                const CStatisticDlg* const dlg =
+                    match != nullptr ? match->GetResultDialog() : nullptr;
+                if (dlg == nullptr || AnswerTheBox()) {
+                    break;
+                }
+                if (table.Stood(dlg->GetRootWindow(), 6) && ControlTakesClicks("ok")) {
+                    ClickControl("ok");
+                    step = Step::Page;
+                }
+                break;
+            }
+            case Step::Page:
+                if (page.Step()) {
+                    ClickControl("back");
+                    step = Step::Back;
+                }
+                break;
+            case Step::Back:
+                if (Running(STATE_LOBBY_SEL) && settled > 2) {
                     step = Step::Done;
                 }
                 break;
@@ -346,12 +548,109 @@ TEST_F(PlayerWalk, AKeyboardPlayerPlaysAMatchAfterTheMatchLobby) {
         }
         return step == Step::Done;
     });
-    const std::string  out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
-    const Counts       heard = ReportedCounts(out);
-    const int          notes = heard[0] + heard[1] + heard[2] + heard[3];
+    const std::string out   = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const Counts      heard = ReportedCounts(out);
+    const int         notes = heard[0] + heard[1] + heard[2] + heard[3];
     EXPECT_GT(notes, 0) << out;
     ExpectPlayedWell(heard, notes, out);
     EXPECT_NE(out.find("match results"), std::string::npos) << out;
+
+    const std::vector<ShownRow>& rows = table.Rows();
+    ExpectNoEmptyRow(rows, ranking.size());
+    const auto own = std::find_if(rows.begin(), rows.end(),
+                                  [](const ShownRow& row) { return row.name == "matcher"; });
+    ASSERT_NE(own, rows.end()) << "no row of the player's";
+    EXPECT_EQ(own->counts, heard) << "the player's counts as the server heard them\n" << out;
+    EXPECT_EQ(own->combo, ReportedCombo(out)) << out;
+    for (size_t row = 0; row < rows.size() && rows[row].shown; ++row) {
+        SCOPED_TRACE(GbkToUtf8(rows[row].name));
+        ASSERT_TRUE(ranking.contains(rows[row].name)) << "a row of no dancer's";
+        EXPECT_EQ(rows[row].score, ranking.at(rows[row].name)) << "the score the play showed";
+        if (row > 0) {
+            EXPECT_LE(rows[row].score, rows[row - 1].score) << "placed by score";
+        }
+    }
+    page.ExpectNoSettingsInstruction();
+}
+
+// A stage match on the keyboard: the player dances the first stage well and goes on, dances the
+// second and gives up. The final ranking has a row for each player, the opponent taking none,
+// with no empty row among them; its OK leads to the match channel's page, which names no
+// settings.
+TEST_F(PlayerWalk, AKeyboardPlayerGoesOnAfterTheFirstStageAndGivesUpAfterTheSecond) {
+    CTestServer server(TestServerScript::Sandbox(), MatchSandbox());
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+    enum class Step { Selection, FirstStage, SecondStage, Ranking, Page, Done };
+    Step               step = Step::Selection;
+    CSelectionApproach selection("stager", "keyboardmode");
+    CNotePlayer        player({}, true);
+    CStandingTable     table;
+    CPageAfterMatch    page;
+    const auto         stageDialog = [](uint8_t index) -> CStatisticStageDlg* {
+        auto* const               match = Current<CStateGameplayMatch>();
+        CStatisticStageDlg* const dlg = match != nullptr ? match->GetStageDialog() : nullptr;
+        return dlg != nullptr && dlg->IsCreated() && dlg->GetStageIndex() == index ? dlg : nullptr;
+    };
+    const WalkRun     run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+        if (auto* const match = Current<CStateGameplayMatch>()) {
+            player.Step(*match);
+        }
+        switch (step) {
+            case Step::Selection:
+                if (selection.Step(settled)) {
+                    PushClick(ENTER_ROOM);
+                    step = Step::FirstStage;
+                }
+                break;
+            case Step::FirstStage:
+                if (stageDialog(0) != nullptr && ControlTakesClicks("stage_continute")) {
+                    ClickControl("stage_continute");
+                    step = Step::SecondStage;
+                }
+                break;
+            case Step::SecondStage:
+                if (stageDialog(1) != nullptr && ControlTakesClicks("stage_over")) {
+                    ClickControl("stage_over");
+                    step = Step::Ranking;
+                }
+                break;
+            case Step::Ranking: {
+                // The ranking takes the place of the leave question; read once it has stood a
+                // second, then its OK.
+                const CStatisticStageDlg* const dlg = stageDialog(1);
+                if (dlg == nullptr) {
+                    break;
+                }
+                if (table.Stood(dlg->GetRootWindow(), 5) && ControlTakesClicks("ok")) {
+                    ClickControl("ok");
+                    step = Step::Page;
+                }
+                break;
+            }
+            case Step::Page:
+                if (page.Step()) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                break;
+        }
+        return step == Step::Done;
+    });
+    const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    for (const char* line :
+         {"stage 1 result", "stage goes on", "stage 2 result", "stage given up", "stage ranking"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+    // The stager and the three sample dancers; the opponent in seat 0 is not ranked.
+    const std::vector<ShownRow>& rows = table.Rows();
+    ExpectNoEmptyRow(rows, 4);
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                            [](const ShownRow& row) { return row.name == "stager"; }));
+    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [](const ShownRow& row) {
+        return row.name == Gbk("街舞达人");
+    })) << "the opponent ranked";
+    page.ExpectNoSettingsInstruction();
 }
 
 }  // namespace

@@ -1849,9 +1849,14 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
         return Running(MATCH_STAGE_STATE_ID) && match != nullptr && match->GetCurRound() == 0 &&
                match->GetPhase() == MATCH_PHASE_COUNT_IN && settled > 2;
     };
-    // The first stage's song over, the server's result brings the stage's choice.
-    const auto choice = [](int) {
-        const auto* const         match = Current<CStateGameplayMatch>();
+    // The first stage's song danced and over, the server's result passes it and brings the
+    // stage's choice.
+    CNotePlayer player;
+    const auto  choice = [&player](int) {
+        auto* const match = Current<CStateGameplayMatch>();
+        if (match != nullptr) {
+            player.Step(*match);
+        }
         const CStatisticStageDlg* dlg =
             Running(MATCH_STAGE_STATE_ID) && match != nullptr ? match->GetStageDialog() : nullptr;
         return dlg != nullptr && dlg->IsCreated();

@@ -1519,9 +1519,20 @@ TEST_F(TourWalk, AnOrdinaryPlayerOpensTheRankingsFromTheLobbyPageAndComesBack) {
     Tour(server, stops);
 }
 
+// The music banner of a room names the track it plays by its title: a file's path is no name.
+std::vector<std::string> MusicBannerNamesATitle(const PlayerLook&) {
+    const auto* const banner = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("MusicName");
+    const std::string title  = banner != nullptr ? GbkToUtf8(banner->GetText()) : "";
+    if (title.empty() || title.find('\\') != std::string::npos ||
+        title.find(".ogg") != std::string::npos) {
+        return {"the music banner reads \"" + title + "\""};
+    }
+    return {};
+}
+
 // The account "matcher": the match channel's lobby, the match room the server seats the player in
-// for as long as its walkers walk and 阿强 changes his outfit, its "开始", and the match's first
-// round.
+// for as long as its walkers walk and 阿强 changes his outfit, its music banner naming its
+// track, its "开始", and the match's first round.
 TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
     CTestServer server(TestServerScript::Sandbox(), {.runTimeoutMs = 0, .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -1551,7 +1562,8 @@ TEST_F(TourWalk, TheMatcherStaysInAMatchRoomAndStartsItsMatch) {
          20000,
          0,
          {ClickOn("start")},
-         tags},
+         tags,
+         MusicBannerNamesATitle},
         {"the match",
          [] {
              const auto* const match = Current<CStateGameplayMatch>();

@@ -166,7 +166,13 @@ TEST(BackgroundMusic, KindsMapToTracks) {
     }
     EXPECT_STREQ(GetBgmFile(3), "BGM\\BGM_TEACHING100.ogg");
     EXPECT_STREQ(GetBgmFile(12), "BGM\\BMG_000.ogg");
-    EXPECT_STREQ(GetBgmTitle(14), "BGM\\BMG_Company");
+    // The tracks the screens play and name (the lessons' cues are never named) read as titles,
+    // not as the files they are.
+    for (int track = 12; track < BGM_TRACK_COUNT; ++track) {
+        const std::string title = GetBgmTitle(track);
+        EXPECT_EQ(title.find('\\'), std::string::npos) << track << ": " << title;
+        EXPECT_NE(title.find(" - "), std::string::npos) << track << ": " << title;
+    }
     EXPECT_EQ(GetBgmFile(20), nullptr);
     EXPECT_EQ(GetSoundEffectFile(353), nullptr);
 }

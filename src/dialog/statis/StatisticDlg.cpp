@@ -10,6 +10,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlProgressBar.h"
 #include "dialog/statis/StatisticDlg_local.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/GameLinks.h"
 #include "gamedata/pet/PartnerMgr.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -472,6 +473,14 @@ void CStatisticDlg::Finish(int32_t next) {
     MarkClosed();
 }
 
+// A match over, the web state shows the match channel's page (its ranking and way back in).
+void CStatisticDlg::LeaveMatchChannel() {
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->m_webPageKind = MATCH_WEB_PAGE;
+    }
+    GameSend(CMsg(MSG_SERVER_LEAVE), 1);
+}
+
 void CStatisticDlg::Leave(int32_t next, bool byOk) {
     m_nextState = next;
     if (UI() != nullptr) {
@@ -507,7 +516,7 @@ void CStatisticDlg::AutoClose(uint32_t now) {
     const bool match = m_room.channelKind == CHANNEL_KIND_MATCH ||
                        m_room.channelKind == CHANNEL_KIND_STAGE_MATCH;
     if (match) {
-        GameSend(CMsg(MSG_SERVER_LEAVE), 1);
+        LeaveMatchChannel();
     }
     Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, false);
 }
@@ -526,7 +535,7 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     }
     const bool match = m_room.channelKind == CHANNEL_KIND_MATCH;
     if (match) {
-        GameSend(CMsg(MSG_SERVER_LEAVE), 1);
+        LeaveMatchChannel();
     }
     Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, true);
 }

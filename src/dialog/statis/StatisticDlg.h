@@ -96,6 +96,7 @@ public:
         NEXT_HALL          = 16,
         NEXT_WEB           = 17,
     };
+    static constexpr uint8_t MATCH_WEB_PAGE = 10;  // the web state's page of a match channel
     // Sounds of the sound manager's table.
     enum Sound : int32_t {
         SOUND_ROW_REVEAL = 20,
@@ -286,6 +287,7 @@ private:
     void   StepLuckyRoll(uint32_t now);
     void   AutoClose(uint32_t now);
     void   Leave(int32_t next, bool byOk);
+    void   LeaveMatchChannel();
     void   LeaveBadgeChallenge();
     void   Finish(int32_t next);
     uint32_t Now() const;

@@ -11,6 +11,7 @@
 #include "avatar/WingFlyEffect.h"
 #include "dialog/IUIHost.h"
 #include "dialog/statis/StatisticMatchResult.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -45,6 +46,15 @@ constexpr int32_t  END_LOSE_POSE        = 4;
 constexpr int      END_WIN_SOUND        = 13;
 constexpr int      END_LOSE_SOUND       = 14;
 constexpr int32_t  END_ANY_BGM          = -1;
+constexpr uint8_t  END_MATCH_WEB_PAGE   = 10;  // the web state's page of a match channel
+
+// The web state after a match shows the match channel's page, whichever way the player came
+// into the channel.
+void ChooseMatchPage() {
+    if (g_pGameConfig != nullptr) {
+        g_pGameConfig->m_webPageKind = END_MATCH_WEB_PAGE;
+    }
+}
 
 }  // namespace
 
@@ -335,6 +345,7 @@ void CStateGameplayMatch::OnPlayerLeft(CMsg& msg) {
         return;
     }
     if (seat == m_room.ownSeat) {
+        ChooseMatchPage();
         if (m_svc.request) {
             m_svc.request(END_STATE_WEB);
         } else if (IState::States() != nullptr) {
@@ -576,6 +587,7 @@ void CStateGameplayMatch::StepStageFade() {
         return;
     }
     SendEmpty(MSG_SERVER_LEAVE, 1);
+    ChooseMatchPage();
     m_nextState     = END_STATE_WEB;
     m_nextRequested = true;
     if (m_svc.request) {

@@ -169,6 +169,12 @@ void CStateWeb::Initialize() {
     BindScreen();
     BindMenuBar();
     m_returnState = IState::States() != nullptr ? IState::States()->GetPreviousId() : 0;
+    // A match's play is over once it leads here: it is never gone back to, even by a way out
+    // taken while the page still fades in.
+    m_afterMatch = WebIsMatchPlay(m_returnState);
+    if (m_afterMatch) {
+        m_returnState = STATE_LOBBY_SEL;
+    }
     if (UI() != nullptr) {
         if (UI()->IsFading()) {
             UI()->FadeIn(FADE_MS);
@@ -263,14 +269,12 @@ void CStateWeb::MakeBrowser() {
     m_noBrowser = m_pageKind == WEB_PAGE_RANKINGS ? 1 : 0;
     if (m_frame != nullptr && m_noBrowser == 0) {
         if (m_pageAddress.empty()) {
-            // A missing page must not end the client; the frame says why it is empty, so a
-            // player is not left before a blank page.
+            // A missing page must not end the client, nor leave a player before a blank frame;
+            // the frame says so in a player's words, and the log names the setting.
             const std::string key = WebPageSettingKey(m_pageKind);
             MRV_LOG_WARNING("web page %d has no address (setting %s)", m_pageKind, key.c_str());
             if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
-                ShowPageNotice(*frame, Gbk(base.empty() ? "此网页的地址尚未设置,请在设置文件中填写 "
-                                                        : "此网页的地址无法打开,请检查设置文件中的 ") +
-                                           key);
+                ShowPageNotice(*frame, Gbk(base.empty() ? "此页面暂未开放" : "此页面暂时无法打开"));
             }
         } else if (auto* const frame = dynamic_cast<Ctl2D::CCtlWindow*>(m_frame)) {
             auto* const page = new Ctl2D::CCtlWebBrowse();  // the frame owns it
@@ -285,8 +289,7 @@ void CStateWeb::MakeBrowser() {
             }
         }
     }
-    if (WebIsMatchPlay(m_returnState)) {
-        m_returnState = STATE_LOBBY_SEL;
+    if (m_afterMatch) {
         if (m_frame != nullptr) {
             hall::Box(1, "本轮大赛已经结束,相关大赛信息请关注官方公告");
             HideBrowserUntilBoxCloses();

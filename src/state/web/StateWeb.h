@@ -184,6 +184,7 @@ private:
     uint8_t                           m_noBrowser   = 0;
     uint8_t                           m_leaveFlag   = 0;
     uint8_t                           m_entering    = 0;  // 1004 sent, 1005 not yet back
+    bool                              m_afterMatch  = false;  // came from a match's play
     bool                              m_browserMade = false;
     std::string                       m_pageAddress;
     Ctl2D::CCtlEventSink*             m_frame   = nullptr;

@@ -214,6 +214,9 @@ TEST_F(StateWebTest, EachWayOutLeavesOnlyFromARealStateAndSetsItsKindsRules) {
         {"merchandise", 12, 16, "close", true, 16, 48},
         {"next goes to the server selection", 1, 16, "next", true, 2, 0},
         {"rankexit", 4, 16, "rankexit", true, 16, 14},
+        // A match's play is over: leaving at once, before the page is made, never goes back.
+        {"back at once after a match", 10, 11, "back", true, 2, 0},
+        {"close at once after a stage match", 5, 12, "close", true, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,8 +270,8 @@ TEST_F(StateWebTest, ThePageOpensInTheBrowserOnlyOnAClickWithItsAreaOrItsQueryUs
         << "the query is used once";
 }
 
-// Without a page the frame says why, naming the setting, and no hint offers a click; a page
-// with its address has no such words over it.
+// Without a page the frame says so in a player's words (never how to mend the settings), and no
+// hint offers a click; a page with its address has no such words over it.
 TEST_F(StateWebTest, AnEmptyOrRefusedAddressSaysSoInTheFrame) {
     CSettingsStore settings;
     settings.Load();
@@ -279,8 +282,8 @@ TEST_F(StateWebTest, AnEmptyOrRefusedAddressSaysSoInTheFrame) {
         int32_t     kind;
         const char* notice;  // empty: none
     } cases[] = {
-        {5, "此网页的地址尚未设置,请在设置文件中填写 web_page_5"},
-        {9, "此网页的地址无法打开,请检查设置文件中的 web_page_9"},
+        {5, "此页面暂未开放"},
+        {9, "此页面暂时无法打开"},
         {6, ""},
     };
     for (const auto& c : cases) {

@@ -15,10 +15,14 @@ on(MSG.HALL_ENTER, function(m)
 end)
 for _, id in ipairs({MSG.HOUSE_TASKS_REQUEST, MSG.HOUSE_TASK_STATES_REQUEST,
                      MSG.SETTING_TEXTS_REQUEST,
-                     MSG.BLACKLIST_REQUEST,
-                     MSG.SERVER_LEAVE}) do
+                     MSG.BLACKLIST_REQUEST}) do
   on(id, function(m) m:done() end)
 end
+-- Leaving the channel (1009) leaves a match room with it (sandbox/match_room.lua).
+on(MSG.SERVER_LEAVE, function(m)
+  m:done()
+  if match_channel_left then match_channel_left() end
+end)
 
 -- A channel user: name, level, gender, device (1 keyboard, 0 dance mat), location (255 the
 -- hall, else a room), badge, two role bytes, intimacy total, intimacy.

@@ -107,6 +107,14 @@ function in_match_room()
   return (match_channel_kind == 5 or match_channel_kind == 6) and current_room ~= nil
 end
 
+-- The player leaves the match channel (1009) once its match is over: its room goes with it, so
+-- leaving the play (3013) brings no room back.
+function match_channel_left()
+  if not in_match_room() then return end
+  log("match channel left")
+  current_room = nil
+end
+
 -- The match begins: a stage match carries its round values, then those for men and for women.
 -- A stage round's value is the score its race runs against: the round songs' 16 notes score
 -- 1088 at best (a PERFECT 50, and 18 a step of the combo), so a player who hits most of them
@@ -115,6 +123,7 @@ local STAGE_TARGETS = {600, 650, 700, 750, 800}
 function start_sandbox_match()
   if not in_match_room() or current_room.started then return end
   current_room.started = true
+  forget_echoed_play()  -- sandbox/play.lua: the match's echoes count from here
   log("match start")
   send(MSG.MATCH_START_ACK, function(w)
     w:int(0)
@@ -197,21 +206,30 @@ on(MSG.MATCH_SONGS_LOADED, function(m)
   if match_channel_kind == 6 then send(MSG.MATCH_STAGE_READY) end
 end)
 
--- The end of a match. A match's results (4018) follow its last song (params.match_results_ms
--- after the fourth song's end is reported, by default the next round's count-in, its ten-second
--- song and two seconds more), whether or not the player's result screen is up yet: the client
--- keeps them for it. The player gains a level. The awards (2507) come once both the results
--- and the screen are there.
+-- The end of a match. A match's results (4018) follow its last song: its last report (the
+-- rounds' reports are over once one names as many groups as the round has reported, since the
+-- last two groups both name the count of the round's groups, or once the player is down), or,
+-- when the fifth song brings no report, params.match_results_ms after the fourth song's end is
+-- reported. They come whether or not the player's result screen is up yet: the client keeps
+-- them for it. Each row is what the server heard of that seat's dance, as it echoed it
+-- (sandbox/play.lua), placed by score. The player gains a level. The awards (2507) come once
+-- both the results and the screen are there.
 --
--- A stage match's stage ends (4021) in its result (4060), the player passing. Going on
--- (4056 {1}) knocks nobody out (4057) and names the next stage's start (4022); giving up
--- (4056 {0}) brings the final ranking (4063), and the player may then leave (3005, answered by
--- sandbox/room.lua). The fifth stage's result and the ranking follow its song by themselves.
+-- A stage match's stage ends (4021) in its result (4060) from that stage's dance, a player
+-- passing it who reached its target; each stage's echoes count from 0. Going on (4056 {1})
+-- knocks nobody out (4057) and names the next stage's start (4022); giving up (4056 {0}) brings
+-- the final ranking (4063), and the player may then leave (3005, answered by
+-- sandbox/room.lua). The fifth stage's result and the ranking follow its last report as a
+-- match's results do.
 local MATCH_RESULTS_MS = tonumber(params.match_results_ms) or 15000
 local MATCH_RUSH_MS = tonumber(params.match_rush_ms) or 0
 local MATCH_NEXT_STAGE_MS = 3000
 local MATCH_ROUND_START_MS = 3000  -- sandbox/play.lua's count-in before a round's start
 local MATCH_RUSH_START_MS = 500
+local MATCH_EXP_PER_HIT = 10  -- experience for each PERFECT or COOL note
+local MATCH_MONEY = 50
+local DOWN_LIFE = -150  -- a dancer's life at its floor: it is down
+local OPPONENT_SEAT = STAGE_HOST.seat
 
 local function match_play_seats()
   local seats = {}
@@ -220,6 +238,16 @@ local function match_play_seats()
   end
   table.sort(seats)
   return seats
+end
+
+-- Rows in place order: the higher `first` before, then the higher score, then by seat.
+local function in_place_order(rows, first)
+  table.sort(rows, function(a, b)
+    if (a[first] or 0) ~= (b[first] or 0) then return (a[first] or 0) > (b[first] or 0) end
+    if a.score ~= b.score then return a.score > b.score end
+    return a.seat < b.seat
+  end)
+  return rows
 end
 
 -- The match's awards (2507) follow its results once the client's result screen is up (its
@@ -241,16 +269,26 @@ function match_result_shown()
 end
 
 local function send_match_results()
-  if not in_match_room() then return end
-  local seats = match_play_seats()
+  if not in_match_room() or current_room.results_sent then return end
   local own = play_seat or 0
+  local rows = {}
+  for _, seat in ipairs(match_play_seats()) do
+    local t, score = echoed_play(seat)
+    rows[#rows + 1] = {seat = seat, t = t, score = score}
+  end
+  in_place_order(rows)
   log("match results")
   send(MSG.PLAY_RESULTS, function(w)
-    w:int(#seats)
-    for i, seat in ipairs(seats) do
-      w:byte(seat):int(120 - 10 * i):int(20):int(3):int(2):int(90):int(96000 - 7000 * i)
-      w:byte(i):word(0):short(0):int(24000 + 100 * i):int(50)
-      w:byte(seat == own and 1 or 0):int(0):byte(0)
+    w:int(#rows)
+    for place, row in ipairs(rows) do
+      local t = row.t
+      log(string.format("match result of seat %d: place %d, %d %d %d %d, combo %d, score %d",
+                        row.seat, place, t.perfect, t.cool, t.bad, t.miss, t.combo, row.score))
+      w:byte(row.seat):int(t.perfect):int(t.cool):int(t.bad):int(t.miss):int(t.combo)
+      w:int(row.score)
+      w:byte(place):word(0):short(0):int(MATCH_EXP_PER_HIT * (t.perfect + t.cool))
+      w:int(MATCH_MONEY)
+      w:byte(row.seat == own and 1 or 0):int(0):byte(0)
       if current_room.game_kind == 4 then  -- ShowTime
         w:byte(1):byte(1):byte(0):byte(1):byte(255):int(300)
       end
@@ -259,37 +297,98 @@ local function send_match_results()
     end
   end)
   current_room.results_sent = true
+  forget_echoed_play()
   send_match_awards(current_room)
 end
 
+-- The stage just danced, kept by seat with its counts and score; its echoes then count anew.
+local function keep_stage(room)
+  local stage = {}
+  local anyone_passed = false
+  for _, seat in ipairs(match_play_seats()) do
+    local t, score = echoed_play(seat)
+    stage[seat] = {t = t, score = score,
+                   passed = seat ~= OPPONENT_SEAT and score >= STAGE_TARGETS[room.stage]}
+    anyone_passed = anyone_passed or stage[seat].passed
+  end
+  if stage[OPPONENT_SEAT] then stage[OPPONENT_SEAT].passed = not anyone_passed end
+  room.stages = room.stages or {}
+  room.stages[room.stage] = stage
+  forget_echoed_play()
+  return stage
+end
+
 local function send_stage_result()
-  local seats = match_play_seats()
-  local own = play_seat or 0
-  log(string.format("stage %d result", current_room.stage or 0))
+  local room = current_room
+  local stage = keep_stage(room)
+  log(string.format("stage %d result", room.stage or 0))
   send(MSG.MATCH_STAGE_RESULT, function(w)
-    w:int(#seats)
-    for _, seat in ipairs(seats) do
-      w:byte(seat):int(60):int(20):int(3):int(2):int(60):int(52000 + 1000 * seat)
-      w:byte(0):int(45):byte(1):byte(seat == own and 1 or 0)
+    w:int(#match_play_seats())
+    for _, seat in ipairs(match_play_seats()) do
+      local row = stage[seat]
+      local t = row.t
+      w:byte(seat):int(t.perfect):int(t.cool):int(t.bad):int(t.miss):int(t.combo):int(row.score)
+      w:byte(0):int(45):byte(1):byte(row.passed and 1 or 0)
     end
   end)
 end
 
--- Stars for each seat and the player first; the opponent in seat 0 takes no rank.
+-- The players' ranking over the stages danced, the opponent in seat 0 taking none: a star for
+-- each stage passed, more stars placed first, then the higher score of the stages.
 local function send_stage_ranks()
-  local seats = match_play_seats()
-  local own = play_seat or 0
+  local room = current_room
+  local rows = {}
+  for _, seat in ipairs(match_play_seats()) do
+    if seat ~= OPPONENT_SEAT then
+      local row = {seat = seat, stars = 0, score = 0, hits = 0}
+      for _, stage in pairs(room.stages or {}) do
+        local danced = stage[seat]
+        if danced then
+          row.stars = row.stars + (danced.passed and 1 or 0)
+          row.score = row.score + danced.score
+          row.hits = row.hits + danced.t.perfect + danced.t.cool
+        end
+      end
+      rows[#rows + 1] = row
+    end
+  end
+  in_place_order(rows, "stars")
   log("stage ranking")
   send(MSG.MATCH_STAGE_RANKS, function(w)
-    w:byte(#seats)
-    local rank = 2
-    for _, seat in ipairs(seats) do
-      local place = seat == own and 1 or rank
-      if seat ~= own then rank = rank + 1 end
-      w:byte(seat):byte(seat == own and 5 or 3):byte(seat == 0 and 255 or place):byte(0)
-      w:byte(seat == 0 and 255 or place):int(seat == own and 3200 or 800)
+    w:byte(#rows)
+    for place, row in ipairs(rows) do
+      log(string.format("stage rank of seat %d: place %d, %d stars, score %d", row.seat, place,
+                        row.stars, row.score))
+      w:byte(row.seat):byte(row.stars):byte(place):byte(0):byte(place)
+      w:int(MATCH_EXP_PER_HIT * row.hits)
     end
   end)
+end
+
+-- The last song's end brings `finish` once: at its last report, or, when none has come
+-- MATCH_RESULTS_MS after its round began to be due, then.
+local function end_last_song(room)
+  local finish = room.last_song_end
+  room.last_song_end = nil
+  if finish and current_room == room then finish() end
+end
+local function await_last_song(room, finish)
+  room.last_song_end = finish
+  room.round_reports = 0
+  after(MATCH_RESULTS_MS, function()
+    if room.round_reports == 0 then end_last_song(room) end
+  end)
+end
+
+-- Called by sandbox/play.lua with each report of the player's.
+function match_reported(group, life)
+  if not in_match_room() or not current_room.started then return end
+  local room = current_room
+  room.round_reports = (room.round_reports or 0) + 1
+  if group == room.round_reports or life <= DOWN_LIFE then
+    room.round_reports = 0
+    end_last_song(room)
+  end
 end
 
 -- Called by sandbox/play.lua when a song's end is reported (4021): true when the stage match
@@ -298,6 +397,7 @@ function match_round_done()
   if not in_match_room() then return false end
   local room = current_room
   room.rounds_done = (room.rounds_done or 0) + 1
+  room.round_reports = 0
   if match_channel_kind == 5 then
     if MATCH_RUSH_MS > 0 and room.rounds_done == 1 then
       -- The second round's start follows from sandbox/play.lua; the sandbox cuts it and the
@@ -314,11 +414,7 @@ function match_round_done()
         if current_room == room then send_match_results() end
       end)
     end
-    if room.rounds_done == 4 then
-      after(MATCH_RESULTS_MS, function()
-        if current_room == room then send_match_results() end
-      end)
-    end
+    if room.rounds_done == 4 then await_last_song(room, send_match_results) end
     return false
   end
   room.stage = room.rounds_done
@@ -340,8 +436,7 @@ on(MSG.STAGE_DECISION, function(m)
   send(MSG.PLAY_NEXT_ROUND, {"dword", (math.floor(clock()) + MATCH_NEXT_STAGE_MS) % 4294967296})
   if room.rounds_done == 4 then
     -- The fifth stage reports no end: its result and the ranking follow its song.
-    after(MATCH_RESULTS_MS, function()
-      if current_room ~= room then return end
+    await_last_song(room, function()
       room.stage = 5
       send_stage_result()
       send_stage_ranks()

@@ -101,6 +101,17 @@ end
 local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
+-- Each seat's counts as echoed since the song began, its best combo (a dancer who reports its
+-- own is taken at its word; the sample dancers' runs last while they miss nothing) and its
+-- score: a match's results are built from them (sandbox/match_room.lua).
+local echoed = {}
+local function no_tally() return {perfect = 0, cool = 0, bad = 0, miss = 0, run = 0, combo = 0} end
+function echoed_play(seat)
+  return echoed[seat] or no_tally(), scores[seat] or 0
+end
+function forget_echoed_play()
+  scores, echoed = {}, {}
+end
 -- A ShowTime room's team mode in the room block, which the client takes as team mode 0 with the
 -- ShowTime flag (the song dialog's ShowTime comes back as it, sandbox/room.lua). Its echoes
 -- carry the seat's energy bonus too: none here.
@@ -108,8 +119,13 @@ GAME_KIND_SHOW_TIME = 4
 local function in_show_time()
   return current_room ~= nil and current_room.game_kind == GAME_KIND_SHOW_TIME
 end
-local function echo(id, seat, group, next_s, life, p, c, b, miss)
+local function echo(id, seat, group, next_s, life, p, c, b, miss, combo)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
+  local t = echoed[seat] or no_tally()
+  t.perfect, t.cool, t.bad, t.miss = t.perfect + p, t.cool + c, t.bad + b, t.miss + miss
+  t.run = (b + miss == 0) and t.run + p + c or 0
+  t.combo = math.max(t.combo, combo or t.run)
+  echoed[seat] = t
   local show_time = in_show_time()
   send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC, function(w)
     w:byte(seat):dword(group):float(next_s):dword(scores[seat]):int(life)
@@ -162,9 +178,10 @@ on_each({MSG.PLAY_REPORT, MSG.PLAY_REPORT_KEYMUSIC}, function(m)
   local id = m:id()
   local hits = p + c + b + miss
   if PLAY_STYLE ~= 3 and not round_report(group, next_s, life, p, c, b, miss) then
-    echo(id, play_seat or 0, group, next_s, life, p, c, b, miss)
+    echo(id, play_seat or 0, group, next_s, life, p, c, b, miss, combo)
     dance_along(id, group, next_s, hits)
   end
+  if match_reported then match_reported(group, life) end  -- sandbox/match_room.lua
   -- A lover room's sample couples: team 2 hits every note PERFECT, team 3 all but one COOL;
   -- the player's partner hits every note PERFECT too, so the couples part on the player's own.
   if current_room and current_room.couples then
@@ -226,7 +243,7 @@ on(MSG.PLAY_SONG_END, function(m)
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
   monster_songs = monster_songs + 1  -- sandbox/monster.lua: the book grows
-  scores = {}
+  forget_echoed_play()
   local items = current_room and current_room.game_kind == 5 and play_seat
   local bonus = items_used * ITEM_BONUS
   items_used = 0
