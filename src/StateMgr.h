@@ -54,6 +54,10 @@ public:
     void Update();                    // once a frame
     void DispatchMessage(CMsg& msg);  // the router
     size_t CountWaitingInvitations() const { return m_waitingInvitations.size(); }
+    // The session with the server is over: what it left waiting to ask (invitations, the
+    // screen's unasked dialogs, the held partner messages, the hub, the anti-idle check and
+    // the call pop-up) goes, so none of it reaches the next login. The quit prompt stays.
+    void ForgetSession();
 
     bool IsStateLoading() const override { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
