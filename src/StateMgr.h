@@ -61,6 +61,12 @@ public:
 
     bool IsStateLoading() const override { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
+    // Another state is asked for, or the current one has not run yet: a screen opened now
+    // would be built over one that is about to go, or under one not yet there.
+    bool IsStateChanging() const {
+        return (m_requestedId != STATE_NONE && m_requestedId != m_currentId) ||
+               (m_state != nullptr && m_state->GetStep() != StateStep::Running);
+    }
     void         Render3DHook();
     virtual void RenderHook();
 
