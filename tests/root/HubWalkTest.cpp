@@ -2,6 +2,8 @@
 // as it is entered, closing the window on the page brings the activity hub again instead of
 // ending the game; its "ComeBack" returns to the lobby page, which takes input again; closing the
 // window again brings a fresh hub, and its "ExitGame" ends the client by itself with a clean exit.
+// A window closed while the login loads after a lost server brings no hub: the game ends once the
+// login is there.
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "2DControl/CtlLabel.h"
 #include "MrvUIMgr.h"
@@ -96,8 +97,8 @@ std::string SongClock() {
 
 // Escape in the song takes no step back; the song plays on. The sandbox's partner invitation
 // comes in the song and is held for its end, and the server goes right after it. Where the
-// OpenGL device can draw, the box's rectangle is looked at twice with the walk's clock running
-// between: nothing of the song moves over it.
+// OpenGL device can draw, the box's panel is looked at twice with the walk's clock running
+// between: nothing of the song moves over it, and its plain body reads alike on both sides.
 TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
     std::string glError;
     const bool  drawing = PrepareDrawing(&glError);
