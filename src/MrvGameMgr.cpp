@@ -206,7 +206,7 @@ void CMrvGameMgr::Step() {
 // (the room's start, the results' close) would hide it under black, and one that closes or
 // replaces the message box (a state's start, the results' end) would take it away unanswered.
 void CMrvGameMgr::CheckLostLink() {
-    const CStateMgr* const states = g_pStateMgr;
+    CStateMgr* const states = g_pStateMgr;
     if (states == nullptr || !LostLinkMatters(states->GetCurrentId()) || states->IsStateBusy()) {
         return;
     }
@@ -220,6 +220,12 @@ void CMrvGameMgr::CheckLostLink() {
     }
     if (m_lostLink != 0 && LostLinkBoxUp()) {
         return;
+    }
+    if (m_lostLink == 0) {
+        if (states->GetState() != nullptr) {
+            states->GetState()->OnServerLost();
+        }
+        states->ForgetSession();  // nothing it left waiting asks over the box or after it
     }
     m_lostLink = 1;
     if (g_pMrvUIMgr != nullptr) {

@@ -332,7 +332,23 @@ void CStateMgr::Switch() {
     m_requestedId = STATE_NONE;
     m_leaving     = std::move(m_state);
     m_unasked.Clear();  // its openers reach into the state that leaves
-    m_state       = BuildState(m_currentId);
+    if (m_currentId == STATE_LOGIN) {
+        ForgetSession();  // however the last one ended
+    }
+    m_state = BuildState(m_currentId);
+}
+
+void CStateMgr::ForgetSession() {
+    m_waitingInvitations.clear();
+    m_unasked.Clear();
+    for (size_t slot = 0; slot < POPUP_SLOTS; ++slot) {
+        if (slot != QUIT_POPUP_SLOT) {
+            m_popups[slot].reset();
+        }
+    }
+    if (g_pPartnerMgr != nullptr) {
+        g_pPartnerMgr->DropHeld();
+    }
 }
 
 StatePtr CStateMgr::BuildState(int32_t id) {

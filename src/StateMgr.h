@@ -54,9 +54,19 @@ public:
     void Update();                    // once a frame
     void DispatchMessage(CMsg& msg);  // the router
     size_t CountWaitingInvitations() const { return m_waitingInvitations.size(); }
+    // The session with the server is over: what it left waiting to ask (invitations, the
+    // screen's unasked dialogs, the held partner messages, the hub, the anti-idle check and
+    // the call pop-up) goes, so none of it reaches the next login. The quit prompt stays.
+    void ForgetSession();
 
     bool IsStateLoading() const override { return m_state != nullptr && m_state->IsLoading(); }
     bool         IsStateBusy() const { return m_state != nullptr && m_state->IsBusy(); }
+    // Another state is asked for, or the current one has not run yet: a screen opened now
+    // would be built over one that is about to go, or under one not yet there.
+    bool IsStateChanging() const {
+        return (m_requestedId != STATE_NONE && m_requestedId != m_currentId) ||
+               (m_state != nullptr && m_state->GetStep() != StateStep::Running);
+    }
     void         Render3DHook();
     virtual void RenderHook();
 

@@ -775,7 +775,7 @@ void CSysRoot::SetActive(bool active) {
 }
 
 void CSysRoot::OnCloseRequest() {
-    if (g_pStateMgr != nullptr && g_pStateMgr->IsStateBusy()) {
+    if (g_pStateMgr != nullptr && (g_pStateMgr->IsStateBusy() || g_pStateMgr->IsStateChanging())) {
         g_pStateMgr->m_quitRequested = 1;  // the game manager closes once the state is done
         return;
     }

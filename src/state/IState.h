@@ -58,6 +58,8 @@ public:
     virtual void Exit()       = 0;     // once, when the state is left
     virtual void MainStep()   = 0;     // every frame while running
     virtual void OnEscape() {}
+    // The connection has gone: whatever runs on the server's time stops here, once.
+    virtual void OnServerLost() {}
     virtual void OnMessage(CMsg& /*msg*/) {}
     virtual void Render3D()     = 0;  // inside the 3D pass
     virtual void RenderOverUI() = 0;  // after the main UI layers

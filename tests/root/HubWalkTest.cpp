@@ -2,6 +2,8 @@
 // as it is entered, closing the window on the page brings the activity hub again instead of
 // ending the game; its "ComeBack" returns to the lobby page, which takes input again; closing the
 // window again brings a fresh hub, and its "ExitGame" ends the client by itself with a clean exit.
+// A window closed while the login loads after a lost server brings no hub: the game ends once the
+// login is there.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "SysRoot.h"
 #include "WalkSupport.h"
 #include "dialog/notice/ActiveDegreeDlg.h"
+#include "dialog/notice/NoticeDlg.h"
 #include "system/WindowWnd.h"
 
 namespace {
@@ -147,6 +150,58 @@ TEST_F(HubWalk, AMenuOpenAsTheHubComesGoesUnderIt) {
         }
         return false;
     });
+    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+}
+
+// The server goes while the player stands on the square; its box's OK starts the login's load,
+// and the window is closed as that load begins. The close waits for the login and then ends the
+// game, as a close during any load does: no hub is built over a screen on its way out, to stand
+// on the login without its pictures.
+TEST_F(HubWalk, AWindowClosedAsTheLoginLoadsEndsTheGameOnceItIsThere) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    enum class Step { Square, Lost, Answered, Closed, Done };
+    Step          step = Step::Square;
+    CHallApproach approach;
+    const WalkRun run  = RunWalk(server, WALK_LIMIT, [&](int settled) {
+        switch (step) {
+            case Step::Square:
+                if (approach.Step(settled)) {
+                    server.Stop();
+                    step = Step::Lost;
+                }
+                break;
+            case Step::Lost:
+                if (const CNoticeDlg* const box = BoxSaying("与服务器连接中断!");
+                    box != nullptr && box->IsOpened() && !g_pMrvUIMgr->IsAnyEffectUnderway()) {
+                    PushClick({400, 350});  // its 确定
+                    step = Step::Answered;
+                }
+                break;
+            case Step::Answered:
+                // The box has gone: the way to the login is under way.
+                if (g_pMrvUIMgr->GetMessageBox() == nullptr) {
+                    m_missing = MissingFilesInTheLog();  // a clean exit takes the log away
+                    PushWindowClose();
+                    step = Step::Closed;
+                }
+                break;
+            case Step::Closed:
+                EXPECT_EQ(ShownHub(), nullptr) << "the hub opens as the login loads";
+                if (g_pStateMgr->GetCurrentId() == STATE_LOGIN) {
+                    step = Step::Done;
+                }
+                break;
+            case Step::Done:
+                EXPECT_EQ(ShownHub(), nullptr) << "the hub stands on the login";
+                break;
+        }
+        // Never done: the close itself ends this run.
+        return false;
+    });
+    EXPECT_EQ(run.stalled, "") << "the client did not end by the window's close";
     EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
 }
 

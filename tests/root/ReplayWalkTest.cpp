@@ -1,6 +1,7 @@
 // The whole client, headless, against the sandbox: a sample replay of two dancers plays as the
-// hall is reached, its name tags over the dancers; the player leaves it with its Exit, and back
-// in the hall nothing of it is left on any layer of the interface.
+// hall is reached, its name tags over the dancers; Escape takes no step back from it, the player
+// leaves it with its Exit, and back in the hall nothing of it is left on any layer of the
+// interface.
 
 #include <gtest/gtest.h>
 
@@ -52,10 +53,10 @@ TEST_F(ReplayWalk, TheReplaysNameTagsLeaveWithIt) {
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
 
     const std::vector<std::string> dancers = {"Mira", "Tomo"};
-    enum class Step { Selection, Tagged, Back, Done };
+    enum class Step { Selection, Tagged, Escaped, Back, Done };
     Step                     step = Step::Selection;
     CSelectionApproach       selection("walker");
-    int                      tagged = 0, back = 0;
+    int                      tagged = 0, escaped = 0, back = 0;
     std::vector<std::string> leftOver;
     const WalkRun            run = RunWalk(
         server, WALK_LIMIT,
@@ -74,11 +75,19 @@ TEST_F(ReplayWalk, TheReplaysNameTagsLeaveWithIt) {
                                        replay->NameTagText(1) == dancers[1];
                     tagged = shown && settled > 2 ? tagged + 1 : 0;
                     if (tagged > 10) {
+                        PushKeyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                        step = Step::Escaped;
+                    }
+                    break;
+                }
+                case Step::Escaped:
+                    EXPECT_TRUE(Running(STATE_REPLAY)) << "Escape left the replay";
+                    EXPECT_TRUE(StandingDialogs().empty()) << "Escape opened something over it";
+                    if (++escaped > 10) {
                         ClickControl("Exit");
                         step = Step::Back;
                     }
                     break;
-                }
                 case Step::Back:
                     back = Running(STATE_COMMUNITY_HALL) && settled > 2 ? back + 1 : 0;
                     if (back > 10) {

@@ -1921,14 +1921,7 @@ TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
         }
         if (!pressed) {
             match->GetBoard()->GetNote()->m_onItemNote.Invoke(0);
-            for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-                SDL_Event event{};
-                event.type                = type;
-                event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-                event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-                event.key.keysym.sym      = SDLK_SPACE;
-                PushWalkEvent(event);
-            }
+            PushKeyPress(SDL_SCANCODE_SPACE, SDLK_SPACE);
             pressed = true;
             return false;
         }

@@ -132,14 +132,7 @@ constexpr const char* PLAIN_RESULT_ONLY[] = {"GetEmblem", "statis_heart", "Notic
 
 // A press of Space, which starts a show once the energy gauge has reached a level.
 void PushShowKey() {
-    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type                = type;
-        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = SDL_SCANCODE_SPACE;
-        event.key.keysym.sym      = SDLK_SPACE;
-        PushWalkEvent(event);
-    }
+    PushKeyPress(SDL_SCANCODE_SPACE, SDLK_SPACE);
 }
 
 class ShowTimeWalk : public CScreenshotFixture {};

@@ -147,6 +147,8 @@ public:
     // Once a frame: one held message, the newest, once no play state runs or loads.
     void   PumpHeldMessages();
     size_t CountHeld() const { return m_held.size(); }
+    // The connection has gone: what it brought for later must not ask the next login.
+    void DropHeld() { m_held.clear(); }
     // The partner manager knows of no challenge in progress on its own.
     bool IsChallengeRunning() const { return false; }
 

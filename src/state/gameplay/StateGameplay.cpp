@@ -363,7 +363,21 @@ bool CStateGameplay::PlainRoom() const {
 
 // --- the frame -----------------------------------------------------------------------------
 
+// Without the server the song cannot end or be judged: its music and effects stop, and the
+// note field, which is drawn over the interface, no longer covers the box that says why.
+void CStateGameplay::OnServerLost() {
+    m_serverLost = true;
+    if (g_pSoundMgr != nullptr) {
+        g_pSoundMgr->StopLoopSE();
+        g_pSoundMgr->StopSong();
+        g_pSoundMgr->StopSE(1);
+    }
+}
+
 void CStateGameplay::MainStep() {
+    if (m_serverLost) {
+        return;
+    }
     if (m_monster) {
         m_monster->UpdateEffects();  // its marks grow, hold, hide and follow it
     }
@@ -543,7 +557,7 @@ void CStateGameplay::Render3D() {
 
 void CStateGameplay::RenderOverUI() {
     const uint8_t phase = m_session->phase;
-    if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+    if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING || m_serverLost) {
         return;
     }
     if (PlayRoundKind(m_sel.gameKind)) {

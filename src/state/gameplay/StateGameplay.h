@@ -266,6 +266,7 @@ public:
     void Render3D() override;
     void RenderOverUI() override;
     bool IsBusy() const override;
+    void OnServerLost() override;
     void WaitLoading() override;  // the loading picture while the screen is built
 
     // --- injected services (the instance manager's by default) ---------------------------
@@ -476,6 +477,7 @@ private:
     bool     m_exited = false;
     std::unique_ptr<CStatisticDlg> m_result;
     bool                           m_resultRan = false;  // the dialog's first run has built it
+    bool                           m_serverLost = false;  // the song stopped with the connection
     // The cup game after a partner song; results with no placed row count it as played, and
     // the result screen then names the next state itself.
     std::unique_ptr<CPartnerGameDlg> m_partnerGameDlg;

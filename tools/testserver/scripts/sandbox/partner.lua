@@ -120,6 +120,7 @@ function partner_song_started(delay_ms)
     send(MSG.PARTNER_INVITATION, function(w)
       w:int(88):string(gbk("星光")):short(3):string(PARTNER_FRIEND)
     end)
+    log("partner invitation sent")
   end)
 end
 
