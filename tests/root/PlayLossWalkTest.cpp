@@ -139,7 +139,7 @@ TEST_F(PlayLossWalk, AServerLostMidSongIsSaidOverTheSongAndLeadsToTheLogin) {
                     break;
                 case Step::Escape:
                     if (play != nullptr && play->GetPhase() == PLAY_PHASE_PLAYING) {
-                        PushKeyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                        PushKey(SDL_SCANCODE_ESCAPE);
                         step = Step::Playing;
                     }
                     break;

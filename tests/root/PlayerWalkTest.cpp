@@ -142,17 +142,6 @@ private:
         m_leg    = leg;
         m_frames = 0;
     }
-    static void PushKey(SDL_Scancode key) {
-        for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-            SDL_Event event{};
-            event.type                = type;
-            event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.scancode = key;
-            event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
-            PushWalkEvent(event);
-        }
-    }
-
     std::vector<Binding> m_bindings;
     size_t               m_bound  = 0;
     Leg                  m_leg    = Leg::Menu;

@@ -75,7 +75,7 @@ TEST_F(ReplayWalk, TheReplaysNameTagsLeaveWithIt) {
                                        replay->NameTagText(1) == dancers[1];
                     tagged = shown && settled > 2 ? tagged + 1 : 0;
                     if (tagged > 10) {
-                        PushKeyPress(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+                        PushKey(SDL_SCANCODE_ESCAPE);
                         step = Step::Escaped;
                     }
                     break;

@@ -1921,7 +1921,7 @@ TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
         }
         if (!pressed) {
             match->GetBoard()->GetNote()->m_onItemNote.Invoke(0);
-            PushKeyPress(SDL_SCANCODE_SPACE, SDLK_SPACE);
+            PushKey(SDL_SCANCODE_SPACE);
             pressed = true;
             return false;
         }

@@ -132,7 +132,7 @@ constexpr const char* PLAIN_RESULT_ONLY[] = {"GetEmblem", "statis_heart", "Notic
 
 // A press of Space, which starts a show once the energy gauge has reached a level.
 void PushShowKey() {
-    PushKeyPress(SDL_SCANCODE_SPACE, SDLK_SPACE);
+    PushKey(SDL_SCANCODE_SPACE);
 }
 
 class ShowTimeWalk : public CScreenshotFixture {};

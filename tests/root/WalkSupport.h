@@ -124,18 +124,6 @@ inline void PushRightClick(WalkPoint at) {
     PushPress(at, SDL_BUTTON_RIGHT, 1);
 }
 
-// A key pressed and let go.
-inline void PushKeyPress(SDL_Scancode scancode, SDL_Keycode sym) {
-    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type                = type;
-        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = scancode;
-        event.key.keysym.sym      = sym;
-        PushWalkEvent(event);
-    }
-}
-
 inline void PushText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
