@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlWindow.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -551,6 +552,31 @@ bool ResultsStand() {
            !ok->IsDisabled();
 }
 
+// The result screen's title and panels tell the song's row: the best score is the highest of
+// the rows, and the experience the own row earned stands in its panel.
+std::vector<std::string> ResultShowsTheSong(const PlayerLook& login) {
+    const auto number = [](const std::string& name) {
+        const auto* const shown =
+            dynamic_cast<const Ctl2D::CCtlNumLabel*>(g_pMrvUIMgr->FindControl(name));
+        return shown != nullptr && shown->IsShownFlag() ? shown->GetShownValue() : -1;
+    };
+    const auto* const nick =
+        dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("nick1"));
+    std::vector<std::string> problems;
+    if (nick == nullptr || nick->GetText() != login.name) {
+        problems.push_back("the first row is not the player's");
+    }
+    if (number("score1") <= 0 || number("bestscore") != number("score1")) {
+        problems.push_back("the best score is " + std::to_string(number("bestscore")) +
+                           " beside the row's " + std::to_string(number("score1")));
+    }
+    if (number("exp") <= 0 || number("expall") < number("exp")) {
+        problems.push_back("the experience panel shows " + std::to_string(number("exp")) +
+                           " of " + std::to_string(number("expall")));
+    }
+    return problems;
+}
+
 // The own seat of the room shows the login's name and level over the login's figure.
 std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
     const CStateRoom* const room = Current<CStateRoom>();
@@ -677,7 +703,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
           {},
           SeatShowsThePlayer},
          {"the song", [] { return SongPassed(8); }, 0, 0},
-         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}, {}, ResultShowsTheSong},
          {"the waiting room after the song",
           [room, calm] {
              return Running(STATE_ROOM) && room() != nullptr &&
