@@ -1034,6 +1034,27 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
              return problems;
          }},
         {"the partner room's song", [] { return SongPassed(8); }, 0, 0},
+        // A partner challenge's results leave by themselves for the cup game a while after
+        // their rows; its OK stays grey.
+        {"the partner challenge's result screen",
+         [] {
+             const CStateGameplay* const play = Current<CStateGameplay>();
+             const CStatisticDlg* const result =
+                 play != nullptr ? play->GetResultDialog() : nullptr;
+             return result != nullptr && result->GetStage() == CStatisticDlg::STAGE_DONE;
+         },
+         0,
+         1,
+         {},
+         {},
+         ResultShowsTheSong},
+        {"the partner cup game",
+         [] {
+             const CStateGameplay* const play = Current<CStateGameplay>();
+             return play != nullptr && IsOpen(play->GetPartnerGameDialog());
+         },
+         0,
+         1},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;

@@ -218,6 +218,10 @@ local function result_row(w, seat, t, place, item_bonus)
   if current_room and current_room.hunt then
     w:dword(HUNT_EXP):byte(monster_life <= 0 and 1 or 0)
   end
+  -- A partner challenge's rows carry the team's level after the song (sandbox/partner.lua).
+  if current_room and current_room.partner then
+    w:short(seat == (play_seat or 0) and partner_level_after(place) or 0)
+  end
   w:byte(0):byte(255)
 end
 on(MSG.PLAY_SONG_END, function(m)
