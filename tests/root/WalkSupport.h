@@ -123,6 +123,18 @@ inline void PushRightClick(WalkPoint at) {
     PushPress(at, SDL_BUTTON_RIGHT, 1);
 }
 
+// A press and a release of one key.
+inline void PushKey(SDL_Scancode key) {
+    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type                = type;
+        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = key;
+        event.key.keysym.sym      = SDL_GetKeyFromScancode(key);
+        PushWalkEvent(event);
+    }
+}
+
 inline void PushText(const char* text) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;

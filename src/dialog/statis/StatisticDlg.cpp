@@ -18,6 +18,7 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -183,6 +184,10 @@ void CStatisticDlg::Create() {
     if (m_ok != nullptr) {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
         m_ok->Enable(false);
+    }
+    // The screen under the results takes no keys: the layout hears Escape itself.
+    if (Ctl2D::CCtlEventSink* const root = layerctl::Find(ROOT_WINDOW_NAME)) {
+        root->m_onKeyUp.Add(NewDelegate(this, &CStatisticDlg::OnKeyUp));
     }
     layerctl::Enable("continute", false);
     m_saveRecord = layerctl::Find("saverecord");
@@ -397,6 +402,7 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
                                   int32_t playerCount) {
     std::optional<StatisResultMsg> read = ReadStatisResults(msg, shape);
     if (!read) {
+        EnableOk();  // no rows will come to enable it: the player still goes on
         return false;
     }
     StatisResults results = ArrangeStatisResults(*read, shape, seats, playerCount);
@@ -529,6 +535,19 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
         GameSend(CMsg(MSG_SERVER_LEAVE), 1);
     }
     Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, true);
+}
+
+// Escape goes the way OK goes, once OK takes clicks.
+void CStatisticDlg::Cancel() {
+    if (m_ok != nullptr && m_ok->CanTakeInput() && !IsLayoutTaken()) {
+        OnOk(0, m_ok, 0);
+    }
+}
+
+void CStatisticDlg::OnKeyUp(uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) {
+    if (key == KC_ESCAPE) {
+        Cancel();
+    }
 }
 
 void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -153,7 +153,7 @@ public:
     void TakeResults(StatisResults results);
     // The owner's handling of a results message (4018): read whole, the records updated, the
     // rows taken as above, and in lover mode the winners sent (4042). False, logged, when the
-    // message was refused; nothing then changes.
+    // message was refused; nothing then changes but OK, enabled to leave the empty screen.
     bool TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
                        int32_t playerCount);
 
@@ -172,12 +172,14 @@ public:
     void Create() override;
     void Update() override;
     void OnMsg(CMsg* msg) override;
+    void Cancel() override;
 
     // The buttons.
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnSaveRecord(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnCloseLucky(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnEmblemOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
+    void OnKeyUp(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
     // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
     void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
