@@ -1065,6 +1065,42 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
     });
 }
 
+// The match account's partner song whose results end within their row: the result screen
+// shows none and keeps OK (grey in a partner room, where the rows' timer leads on) taking a
+// click, which leads to the cup game and from it back to the partner challenge.
+TEST_F(TourWalk, TheMatchAccountGoesOnFromPartnerResultsItCannotRead) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"results_short", "1"}}, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  play  = [] { return Current<CStateGameplay>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("match", calm);
+    const std::vector<TourStop> more  = {
+        {nullptr, [] { return SongPassed(8); }, 0, 0},
+        {"the partner result screen without rows",
+         [play] {
+             return play() != nullptr && play()->GetResultDialog() != nullptr &&
+                    ControlTakesClicks("ok");
+         },
+         0,
+         1,
+         {ClickOn("ok")}},
+        {"the partner cup game",
+         [play] { return play() != nullptr && IsOpen(play()->GetPartnerGameDialog()); },
+         0,
+         1},
+        {nullptr, [] { return Running(STATE_MATCH_LOBBY) || Running(STATE_LOBBY_SEL); }, 0, 0},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    CNotePlayer player;
+    Tour(server, stops, [&player, play] {
+        if (CStateGameplay* const song = play()) {
+            player.Step(*song);
+        }
+    });
+}
+
 // The account "family": the family centre from the square's "信息咨询", its own family's tab,
 // the clubhouse with its visitors, and "返回" to the hall.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {

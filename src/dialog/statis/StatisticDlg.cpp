@@ -402,6 +402,7 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
                                   int32_t playerCount) {
     std::optional<StatisResultMsg> read = ReadStatisResults(msg, shape);
     if (!read) {
+        m_refused = true;
         EnableOk();  // no rows will come to enable it: the player still goes on
         return false;
     }

@@ -387,6 +387,7 @@ private:
     int32_t  m_counter      = -1;  // 7 while a festive activity runs
     uint32_t m_counterTime  = 0;
     uint8_t  m_giftOver     = 0;
+    bool     m_refused      = false;  // the results could not be read: OK stays the way on
     uint8_t  m_notSeated    = 0;
     int32_t  m_chocolateRow = -1;
 
