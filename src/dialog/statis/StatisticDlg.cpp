@@ -18,7 +18,6 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
-#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -185,10 +184,7 @@ void CStatisticDlg::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
         m_ok->Enable(false);
     }
-    // The screen under the results takes no keys: the layout hears Escape itself.
-    if (Ctl2D::CCtlEventSink* const root = layerctl::Find(ROOT_WINDOW_NAME)) {
-        root->m_onKeyUp.Add(NewDelegate(this, &CStatisticDlg::OnKeyUp));
-    }
+    StatisHearEscape(*this, m_ok);
     layerctl::Enable("continute", false);
     m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
@@ -538,17 +534,8 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, true);
 }
 
-// Escape goes the way OK goes, once OK takes clicks.
 void CStatisticDlg::Cancel() {
-    if (m_ok != nullptr && m_ok->CanTakeInput() && !IsLayoutTaken()) {
-        OnOk(0, m_ok, 0);
-    }
-}
-
-void CStatisticDlg::OnKeyUp(uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) {
-    if (key == KC_ESCAPE) {
-        Cancel();
-    }
+    StatisPressOk(*this, m_ok);
 }
 
 void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -172,14 +172,13 @@ public:
     void Create() override;
     void Update() override;
     void OnMsg(CMsg* msg) override;
-    void Cancel() override;
+    void Cancel() override;  // Escape: OK, while it takes clicks
 
     // The buttons.
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnSaveRecord(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnCloseLucky(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnEmblemOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
-    void OnKeyUp(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
     // The stage match's choice: 4056 with 1 (the next stage) or 0 (stop), once.
     void OnStageContinue(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
     void OnStageOver(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
