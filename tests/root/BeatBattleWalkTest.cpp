@@ -177,7 +177,9 @@ protected:
     // the bar, to the song's end, and saves the replay from the result; with the song's gifts
     // the gifts close the result, without them the player presses OK. Back in the room it
     // watches the saved replay for a while, checking each frame against the file, and leaves.
-    KxRoad PlaySaveAndWatch(CTestServer& server, int subMode, bool giftsCome) {
+    // `leave` closes a result no gifts came to close: its OK, unless the walk says otherwise.
+    KxRoad PlaySaveAndWatch(CTestServer& server, int subMode, bool giftsCome,
+                            const std::function<void()>& leave = [] { ClickControl("ok"); }) {
         KxRoad road;
         using Step = KxRoad::Step;
         CSongApproach                 approach;
@@ -289,9 +291,14 @@ protected:
                         step = Step::Back;
                         break;
                     }
-                    if (!giftsCome && kx->GetResultDialog() != nullptr &&
-                        ++resultFrames == 3 * KX_RESULT_READ_FRAMES) {
-                        ClickControl("ok");  // no gifts came to close the result
+                    if (!giftsCome && kx->GetResultDialog() != nullptr) {
+                        ++resultFrames;
+                        if (resultFrames == 3 * KX_RESULT_READ_FRAMES) {
+                            leave();  // no gifts came to close the result
+                        } else if (resultFrames == 4 * KX_RESULT_READ_FRAMES &&
+                                   !kx->GetResultDialog()->IsFinished()) {
+                            ADD_FAILURE() << "the way out of the result does nothing";
+                        }
                     }
                     road.giftStage = road.giftStage || kx->IsGiftDisplayRunning();
                     if (kx->IsGiftDisplayRunning() && kx->GetOwnPosition() < KX_PLAYER_SEATS_N) {
@@ -483,10 +490,12 @@ TEST_F(BeatBattleWalk, ACrazyGameIsSavedAndReplayedAsRecorded) {
     ExpectPlayedSavedAndReplayed(PlaySaveAndWatch(server, 5, false), 5, false);
 }
 
+// The pet game's result is left by Escape, which does what its OK does.
 TEST_F(BeatBattleWalk, APetGameIsSavedAndReplayedAsRecorded) {
     CTestServer server(TestServerScript::Sandbox(), KxServer(7, false));
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
-    ExpectPlayedSavedAndReplayed(PlaySaveAndWatch(server, 7, false), 7);
+    ExpectPlayedSavedAndReplayed(
+        PlaySaveAndWatch(server, 7, false, [] { PushKey(SDL_SCANCODE_ESCAPE); }), 7);
 }
 
 }  // namespace

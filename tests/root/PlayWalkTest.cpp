@@ -487,6 +487,74 @@ TEST_F(PlayPartnerWalk, AnInvitationDuringTheSongIsHeldAndAskedAfterTheResults) 
     EXPECT_TRUE(heldSeen) << "the invitation never came during the song";
 }
 
+// The server's results end within their row: the result screen logs and refuses them, shows
+// no row, and still lets the player go on, by its OK and by Escape, back to the room.
+class PlayRefusedResultWalk : public CWalkFixture {
+protected:
+    void LeaveTheEmptyScreen(const std::function<void()>& leave) {
+        CTestServer server(TestServerScript::Sandbox(),
+                           {.runTimeoutMs = 0,
+                            .params       = QuietWalkParams({{"results_short", "1"}}),
+                            .testClock    = true});
+        ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+        enum class Step { Approach, Playing, Result, Back, Done };
+        CSongApproach approach;
+        CNotePlayer   player;
+        Step          step      = Step::Approach;
+        int           okFrames  = 0;
+        bool          rowsShown = false, logged = false;
+        const WalkRun run = RunWalk(server, PLAY_LIMIT, [&](int settled) {
+            CStateGameplay* const      play   = PlayState();
+            const CStatisticDlg* const result = play != nullptr ? play->GetResultDialog() : nullptr;
+            switch (step) {
+                case Step::Approach:
+                    if (approach.Step(settled)) {
+                        step = Step::Playing;
+                    }
+                    break;
+                case Step::Playing:
+                    if (play != nullptr) {
+                        player.Step(*play);
+                        if (result != nullptr) {
+                            step = Step::Result;
+                        }
+                    }
+                    break;
+                case Step::Result:
+                    rowsShown = rowsShown || ControlTakesClicks("Rank1");
+                    // The player looks at the empty screen a moment once its OK takes a click.
+                    if (result != nullptr && ControlTakesClicks("ok") && ++okFrames == 60) {
+                        logged = ReadWholeFile(CLogMgr::DefaultPath())
+                                     .find("results: 1 entries promised") != std::string::npos;
+                        leave();
+                        step = Step::Back;
+                    }
+                    break;
+                case Step::Back:
+                    if (Running(STATE_ROOM) && g_pRoomData->GetSeatPlayer(0) != nullptr) {
+                        step = Step::Done;
+                    }
+                    break;
+                case Step::Done:
+                    break;
+            }
+            return step == Step::Done;
+        });
+        EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+        EXPECT_FALSE(rowsShown) << "a row of results nobody could read";
+        EXPECT_TRUE(logged) << "the refusal is not in the client's log";
+    }
+};
+
+TEST_F(PlayRefusedResultWalk, UnreadableResultsLeaveTheScreensOkWorking) {
+    LeaveTheEmptyScreen([] { PushClick(RESULT_OK); });
+}
+
+TEST_F(PlayRefusedResultWalk, UnreadableResultsLeaveEscapeWorking) {
+    LeaveTheEmptyScreen([] { PushKey(SDL_SCANCODE_ESCAPE); });
+}
+
 // An item battle: the sandbox creates the room as one and seats its rival beside the player,
 // who dances the song through, each one's echoes at its own seat. The rival strikes the player soon after the first report: the
 // attack waits its two seconds, runs on the note field and wears off. The song ends on the

@@ -27,6 +27,7 @@
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
+#include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlWindow.h"
 #include "LayerChecks.h"
 #include "MrvUIMgr.h"
@@ -607,6 +608,31 @@ bool ResultsStand() {
            !ok->IsDisabled();
 }
 
+// The result screen's title and panels tell the song's row: the best score is the highest of
+// the rows, and the experience the own row earned stands in its panel.
+std::vector<std::string> ResultShowsTheSong(const PlayerLook& login) {
+    const auto number = [](const std::string& name) {
+        const auto* const shown =
+            dynamic_cast<const Ctl2D::CCtlNumLabel*>(g_pMrvUIMgr->FindControl(name));
+        return shown != nullptr && shown->IsShownFlag() ? shown->GetShownValue() : -1;
+    };
+    const auto* const nick =
+        dynamic_cast<const Ctl2D::CCtlLabel*>(g_pMrvUIMgr->FindControl("nick1"));
+    std::vector<std::string> problems;
+    if (nick == nullptr || nick->GetText() != login.name) {
+        problems.push_back("the first row is not the player's");
+    }
+    if (number("score1") <= 0 || number("bestscore") != number("score1")) {
+        problems.push_back("the best score is " + std::to_string(number("bestscore")) +
+                           " beside the row's " + std::to_string(number("score1")));
+    }
+    if (number("exp") <= 0 || number("expall") < number("exp")) {
+        problems.push_back("the experience panel shows " + std::to_string(number("exp")) +
+                           " of " + std::to_string(number("expall")));
+    }
+    return problems;
+}
+
 // The own seat of the room shows the login's name and level over the login's figure.
 std::vector<std::string> SeatShowsThePlayer(const PlayerLook& login) {
     const CStateRoom* const room = Current<CStateRoom>();
@@ -777,7 +803,7 @@ TEST_F(TourWalk, AnOrdinaryPlayerStaysInARoomAndDancesItsSong) {
           {},
           SeatShowsThePlayer},
          {"the song", [] { return SongPassed(8); }, 0, 0},
-         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}},
+         {"the result screen", ResultsStand, 2000, 1, {ClickOn("ok")}, {}, ResultShowsTheSong},
          {"the waiting room after the song",
           backFromSong,
           3000,
@@ -1173,12 +1199,69 @@ TEST_F(TourWalk, TheMatchAccountStaysInItsPartnerChallengesRoom) {
              return problems;
          }},
         {"the partner room's song", [] { return SongPassed(8); }, 0, 0},
+        // A partner challenge's results leave by themselves for the cup game a while after
+        // their rows; its OK stays grey.
+        {"the partner challenge's result screen",
+         [] {
+             const CStateGameplay* const play = Current<CStateGameplay>();
+             const CStatisticDlg* const result =
+                 play != nullptr ? play->GetResultDialog() : nullptr;
+             return result != nullptr && result->GetStage() == CStatisticDlg::STAGE_DONE;
+         },
+         0,
+         1,
+         {},
+         {},
+         ResultShowsTheSong},
+        {"the partner cup game",
+         [] {
+             const CStateGameplay* const play = Current<CStateGameplay>();
+             return play != nullptr && IsOpen(play->GetPartnerGameDialog());
+         },
+         0,
+         1},
     };
     stops.insert(stops.end(), more.begin(), more.end());
     CNotePlayer player;
     Tour(server, stops, [&player] {
         if (auto* const play = Current<CStateGameplay>()) {
             player.Step(*play);
+        }
+    });
+}
+
+// The match account's partner song whose results end within their row: the result screen
+// shows none and keeps OK (grey in a partner room, where the rows' timer leads on) taking a
+// click, which leads to the cup game and from it back to the partner challenge.
+TEST_F(TourWalk, TheMatchAccountGoesOnFromPartnerResultsItCannotRead) {
+    CTestServer server(TestServerScript::Sandbox(),
+                       {.runTimeoutMs = 0, .params = {{"results_short", "1"}}, .testClock = true});
+    ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
+
+    const auto                  calm  = [this] { return Calm(); };
+    const auto                  play  = [] { return Current<CStateGameplay>(); };
+    std::vector<TourStop>       stops = WayToTheSquare("match", calm);
+    const std::vector<TourStop> more  = {
+        {nullptr, [] { return SongPassed(8); }, 0, 0},
+        {"the partner result screen without rows",
+         [play] {
+             return play() != nullptr && play()->GetResultDialog() != nullptr &&
+                    ControlTakesClicks("ok");
+         },
+         0,
+         1,
+         {ClickOn("ok")}},
+        {"the partner cup game",
+         [play] { return play() != nullptr && IsOpen(play()->GetPartnerGameDialog()); },
+         0,
+         1},
+        {nullptr, [] { return Running(STATE_MATCH_LOBBY) || Running(STATE_LOBBY_SEL); }, 0, 0},
+    };
+    stops.insert(stops.end(), more.begin(), more.end());
+    CNotePlayer player;
+    Tour(server, stops, [&player, play] {
+        if (CStateGameplay* const song = play()) {
+            player.Step(*song);
         }
     });
 }
@@ -1225,9 +1308,8 @@ std::vector<std::string> RowShowsTheLevel(const char* list, const PlayerLook& lo
 
 // The account "family": the family centre from the square's "信息咨询", its own family's tab and
 // members, the clubhouse, its check-in board, whose dialog Escape closes, and its visitors, and
-// "返回" to the hall. The player leads
-// the family: every page names the leader as the login did, at the login's level, and the
-// check-in's today is the server's.
+// "返回" to the hall. The player leads the family: every page names the leader as the login did,
+// at the login's level, and the check-in's today is the server's.
 TEST_F(TourWalk, TheFamilyAccountVisitsItsCentreAndClubhouse) {
     // A day that is not the sandbox's old fixed one.
     CTestServer server(TestServerScript::Sandbox(),

@@ -185,6 +185,7 @@ void CStatisticDlg::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
         m_ok->Enable(false);
     }
+    StatisHearEscape(*this, m_ok);
     layerctl::Enable("continute", false);
     m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
@@ -398,6 +399,8 @@ bool CStatisticDlg::TakeResultMsg(CMsg& msg, const StatisShape& shape, const Sta
                                   int32_t playerCount) {
     std::optional<StatisResultMsg> read = ReadStatisResults(msg, shape);
     if (!read) {
+        m_refused = true;
+        EnableOk();  // no rows will come to enable it: the player still goes on
         return false;
     }
     StatisResults results = ArrangeStatisResults(*read, shape, seats, playerCount);
@@ -538,6 +541,10 @@ void CStatisticDlg::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
         LeaveMatchChannel();
     }
     Leave(match ? NEXT_WEB : m_room.ownSeatState == SEAT_REMOVED ? NEXT_HALL : NEXT_ROOM, true);
+}
+
+void CStatisticDlg::Cancel() {
+    StatisPressOk(*this, m_ok);
 }
 
 void CStatisticDlg::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -154,7 +154,7 @@ public:
     void TakeResults(StatisResults results);
     // The owner's handling of a results message (4018): read whole, the records updated, the
     // rows taken as above, and in lover mode the winners sent (4042). False, logged, when the
-    // message was refused; nothing then changes.
+    // message was refused; nothing then changes but OK, enabled to leave the empty screen.
     bool TakeResultMsg(CMsg& msg, const StatisShape& shape, const StatisSeats& seats,
                        int32_t playerCount);
 
@@ -173,6 +173,7 @@ public:
     void Create() override;
     void Update() override;
     void OnMsg(CMsg* msg) override;
+    void Cancel() override;  // Escape: OK, while it takes clicks
 
     // The buttons.
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);
@@ -387,6 +388,7 @@ private:
     int32_t  m_counter      = -1;  // 7 while a festive activity runs
     uint32_t m_counterTime  = 0;
     uint8_t  m_giftOver     = 0;
+    bool     m_refused      = false;  // the results could not be read: OK stays the way on
     uint8_t  m_notSeated    = 0;
     int32_t  m_chocolateRow = -1;
 

@@ -128,7 +128,7 @@ void CStatisticDlg::StepGifts(uint32_t now) {
             EndGiftPhase();
         }
     }
-    if (m_partnerChannel != 0) {
+    if (m_partnerChannel != 0 && !m_refused) {
         layerctl::Enable(m_ok, false);
     }
 }

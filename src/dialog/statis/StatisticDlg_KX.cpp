@@ -117,6 +117,7 @@ void CStatisticDlg_KX::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnOk));
         m_ok->Enable(false);
     }
+    StatisHearEscape(*this, m_ok);
     m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
         m_saveRecord->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnSaveRecord));
@@ -595,6 +596,10 @@ void CStatisticDlg_KX::OnOk(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {
     if (!IsClosed()) {
         Leave(true);
     }
+}
+
+void CStatisticDlg_KX::Cancel() {
+    StatisPressOk(*this, m_ok);
 }
 
 void CStatisticDlg_KX::OnSaveRecord(int32_t, Ctl2D::CCtlEventSink*, uint32_t) {

@@ -72,6 +72,7 @@ public:
     void Create() override;
     void Update() override;
     void OnMsg(CMsg* msg) override;
+    void Cancel() override;  // Escape: OK, while it takes clicks
 
     // The buttons.
     void OnOk(int32_t code, Ctl2D::CCtlEventSink* sender, uint32_t position);

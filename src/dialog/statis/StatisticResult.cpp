@@ -336,6 +336,20 @@ StatisResults ArrangeLover(StatisResultMsg& msg, const StatisSeats& seats) {
     return out;
 }
 
+// The title's best score: the highest of the rows shown. The round kinds keep a running best
+// of their own.
+StatisResults WithBestScore(StatisResults out) {
+    if (out.rows.empty()) {
+        return out;
+    }
+    uint32_t best = 0;
+    for (const StatisPlacedRow& placed : out.rows) {
+        best = std::max(best, placed.row.score);
+    }
+    out.bestScore = static_cast<int32_t>(best);
+    return out;
+}
+
 }  // namespace
 
 int32_t StatisDegreeThreshold(int32_t level) {
@@ -415,11 +429,11 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
                                    const StatisSeats& seats, int32_t playerCount) {
     switch (msg.variant) {
         case STATIS_CERTIFICATION:
-            return ArrangeCertification(msg, seats);
+            return WithBestScore(ArrangeCertification(msg, seats));
         case STATIS_ROUND:
             return ArrangeRound(msg, seats);
         case STATIS_LOVER:
-            return ArrangeLover(msg, seats);
+            return WithBestScore(ArrangeLover(msg, seats));
         default:
             break;
     }
@@ -474,5 +488,5 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
         }
     }
     out.overrideFirstPlace = shape.gameKind == STATIS_KIND_BUBBLE && playerCount == 6;
-    return out;
+    return WithBestScore(std::move(out));
 }

@@ -145,7 +145,7 @@ struct StatisResults {
     uint8_t                      giftPhase = 0;
     bool                         overrideFirstPlace = false;
     uint8_t                      activityNotice = 255;  // the own entry's, 255 none
-    std::optional<int32_t>       bestScore;             // the round kinds': for SetBestScore
+    std::optional<int32_t>       bestScore;             // for SetBestScore
     bool                         hideWinLoseOnTie = false;
     // Lover mode: per seat 254 when the seat's player, dancing in its slot, won; 255 not.
     std::optional<std::array<uint8_t, STATIS_ROWS>> loverWinners;

@@ -42,7 +42,10 @@ on(MSG.PARTNER_LOBBY_ENTER, function(m)
   m:done()
   send_pet_items()
   if MATCH_ROOM_MS > 0 then
-    after(MATCH_ROOM_MS, function() create_sandbox_room(gbk("搭档挑战")) end)  -- sandbox/rooms.lua
+    after(MATCH_ROOM_MS, function()
+      create_sandbox_room(gbk("搭档挑战"))  -- sandbox/rooms.lua
+      current_room.partner = true  -- its results carry the team's level (sandbox/play.lua)
+    end)
   end
 end)
 on(MSG.MATCH_BONUS_REQUEST, function(m)

@@ -124,6 +124,18 @@ function partner_song_started(delay_ms)
   end)
 end
 
+-- The team's level after a partner challenge's song, for its result row (sandbox/play.lua): a
+-- won song (place 1) raises it, any other lowers it; a player without a team of its own
+-- counts from 0.
+local PARTNER_SONG_LEVELS = 10
+function partner_level_after(place)
+  local before = partner_team and partner_team.points or 0
+  local after = place == 1 and before + PARTNER_SONG_LEVELS
+                or math.max(before - PARTNER_SONG_LEVELS, 0)
+  if partner_team then partner_team.points = after end
+  return after
+end
+
 -- The cup games reported by the room master, and the last of them the captain answered.
 local cup_round, answered_round = 0, 0
 

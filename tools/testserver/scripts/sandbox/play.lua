@@ -211,6 +211,9 @@ local items_used = 0
 -- bonus they earned: 100 a show and level.
 local SHOW_BONUS, SHOW_MARKS = 100, 5
 local shows = {}  -- the player's shows of the song, their levels in order
+-- params.results_short 1: the results promise their rows and end within the first, a message
+-- the client cannot read (for the walks that check its refusal).
+local RESULTS_SHORT = params.results_short == "1"
 local function result_row(w, seat, t, place, item_bonus)
   w:byte(seat)
   w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
@@ -235,6 +238,10 @@ local function result_row(w, seat, t, place, item_bonus)
   if current_room and current_room.hunt then
     w:dword(HUNT_EXP):byte(monster_life <= 0 and 1 or 0)
   end
+  -- A partner challenge's rows carry the team's level after the song (sandbox/partner.lua).
+  if current_room and current_room.partner then
+    w:short(seat == (play_seat or 0) and partner_level_after(place) or 0)
+  end
   w:byte(0):byte(255)
 end
 on(MSG.PLAY_SONG_END, function(m)
@@ -250,6 +257,10 @@ on(MSG.PLAY_SONG_END, function(m)
   local others = round_result_rows()
   send(MSG.PLAY_RESULTS, function(w)
     w:int((items and 2 or 1) + #others)
+    if RESULTS_SHORT then
+      w:byte(play_seat or 0):dword(t.perfect)
+      return
+    end
     result_row(w, play_seat or 0, t, 1, items and bonus)
     if items then
       local other = {perfect = math.floor(t.perfect / 2), cool = t.cool, bad = t.bad + 2,
