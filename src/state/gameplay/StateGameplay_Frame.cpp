@@ -165,6 +165,8 @@ int32_t CStateGameplay::StepNormalPlay() {
     }
     if (m_result) {
         RunResult();
+        // A GAME OVER's pictures run to their end under the results that follow it at once.
+        s.rules.StepKnockOuts();
         return 0;
     }
     if (m_stage) {
