@@ -2,7 +2,7 @@
 // notes of the song and then lets every note go by. The life runs out: GAME OVER is heard and
 // drawn over the note field, the chart and the music stop where they stand, and the results
 // come long before the chart would have ended. The server hears one knock-out report and
-// nothing after it.
+// nothing after it, and the song's key presses as the player made them.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ constexpr uint32_t  OVER_MUSIC_STOP_MS = 100;  // the board's next frames stop t
 
 class PlayGameOverWalk : public CWalkFixture {};
 
-TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOver) {
+TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOverAndTheResultsCountTheKeysPressed) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietWalkParams(), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -46,6 +46,7 @@ TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOver) {
     Step               step = Step::Approach;
     CNotePlayer        player;
     CResultRest        rest;
+    int                presses = 0;
     std::vector<int>   heard;
     std::set<uint32_t> pictures;  // the GAME OVER pictures drawn, frame by frame
     float              stoppedAt  = 0.0f;
@@ -70,7 +71,8 @@ TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOver) {
                 if (play != nullptr) {
                     player.Step(*play);
                     if (player.Presses() >= OVER_DANCED_NOTES) {
-                        step = Step::Missing;
+                        presses = player.Presses();
+                        step    = Step::Missing;
                     }
                 }
                 break;
@@ -142,6 +144,9 @@ TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOver) {
     EXPECT_EQ(std::count(lives.begin(), lives.end(), -150), 1) << out;
     const size_t knockOut = out.rfind("life -150");
     EXPECT_LT(knockOut, out.find("song end, bonus")) << out;
+    std::smatch counted;
+    ASSERT_TRUE(std::regex_search(out, counted, std::regex(R"(key presses (\d+))"))) << out;
+    EXPECT_EQ(std::stoi(counted[1]), presses) << "the result screen's report of the song's keys";
 }
 
 }  // namespace

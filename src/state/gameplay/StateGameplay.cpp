@@ -26,6 +26,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -187,6 +188,7 @@ void CStateGameplay::Construct() {
         g_pRoomData->m_playStyle = m_sel.keyMode;
     }
     ApplyPlayKeyMap(m_sel.keyMode);
+    StartKeyPressCount();
     PlayRoom rules;
     rules.gameKind     = m_sel.gameKind;
     rules.keyMode      = m_sel.keyMode;

@@ -465,6 +465,19 @@ TEST_F(PlayPhases, AHunterOutOfLifeLosesItsHuntingMarkAndGameOverStopsTheMonster
     }
 }
 
+// The song's key presses count from the play state's creation, and no longer once its results
+// are up (they report the count).
+TEST_F(PlayPhases, KeyPressesCountFromThePlayStateUntilItsResults) {
+    CRoomData    record;
+    CKeyBindings keys;
+    keys.SetPressCount(7);  // the last song's, never reported
+    Make(SoloRoom());
+    EXPECT_TRUE(record.IsInPlay());
+    EXPECT_EQ(keys.GetPressCount(), 0);
+    m_play->OpenResultDialog();
+    EXPECT_FALSE(record.IsInPlay());
+}
+
 // --- song end and exit -----------------------------------------------------------------------
 
 TEST(PlaySongEnd, LevelTasks) {
