@@ -69,6 +69,7 @@
 #include "system/CursorMgr.h"
 #include "system/FontMgr.h"
 #include "system/InputMgrDInput.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "system/RenderSysD3D.h"
 #include "system/Resource.h"
@@ -573,6 +574,10 @@ void CSysRoot::Startup1() {
 
     MRV_STARTUP_STEP("输入初始化");
     m_inputMgr->Initialize();
+    // The lanes' key presses are counted while the room is in play, for its results.
+    if (g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetRoomSource(m_roomData.get());
+    }
 
     MRV_STARTUP_STEP("字体管理初始化");
     m_fontMgr->CreateDefaultFont();

@@ -21,6 +21,7 @@
 #include "net/InstanceMgr.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "system/KeyBindings.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ protected:
     }
     ~StatisticKxTest() override { m_dlg.reset(); }
 
+    CKeyBindings m_keys;
+
     CRecordingKxDlg& Open(uint8_t subMode = 0, bool spectatorSet = true) {
         m_dlg = std::make_unique<CRecordingKxDlg>(0);
         return Prepare(subMode, spectatorSet);
@@ -88,7 +91,7 @@ protected:
         m_dlg->SetRoom(m_room);
         m_dlg->SetSubMode(subMode);
         m_dlg->SetGiftStock(m_stock);
-        m_dlg->SetKeyPressCount(640);
+        m_keys.SetPressCount(640);  // the song's presses, as the key bindings counted them
         if (spectatorSet) {
             m_dlg->SetSpectatorFlag(0);
         }

@@ -23,6 +23,7 @@
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "platform/Gbk.h"
+#include "system/KeyBindings.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ protected:
     }
     ~StatisticScript() override { m_dlg.reset(); }
 
+    CKeyBindings m_keys;
+
     void Open() {
         const Scenario& s = m_scenarios[m_index];
         m_dlg = std::make_unique<CStatisticDlg>(s.gameKind, 1, 3, 0, 0, 96);
@@ -78,7 +81,7 @@ protected:
         }
         m_dlg->SetRoom(room);
         m_dlg->SetSpectatorFlag(0);
-        m_dlg->SetKeyPressCount(640);
+        m_keys.SetPressCount(640);  // the song's presses, as the key bindings counted them
         m_ran = false;
     }
     void RunDialog() {

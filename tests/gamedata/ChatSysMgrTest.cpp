@@ -13,6 +13,7 @@
 #include "gamedata/chat/WordFilter.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
+#include "system/KeyBindings.h"
 #include "gamedata/social/FriendNameList.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
@@ -397,8 +398,11 @@ TEST(FriendNameList, FollowsAddsAndRemovesAndKeepsTheListOnBadCounts) {
 
 TEST(FriendNameList, KeyPressCountIsCappedAt60000) {
     CapturedLinks links;
-    SendKeyPressCount(60001);
+    CKeyBindings  keys;
+    keys.SetPressCount(60001);
+    SendKeyPressCount();
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].id, MSG_KEY_PRESS_COUNT);
     EXPECT_EQ(links.sent[0].body, (std::vector<uint8_t>{0x60, 0xEA}));
+    EXPECT_EQ(keys.GetPressCount(), 0) << "the count starts again once sent";
 }

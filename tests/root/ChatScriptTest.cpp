@@ -30,6 +30,7 @@
 #include "script/JudgeScript.h"
 #include "script/ScriptRegistry.h"
 #include "system/ArcFile.h"
+#include "system/KeyBindings.h"
 #include "system/PackFile.h"
 #include "testserver/TestServerProcess.h"
 
@@ -99,6 +100,7 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
     parser.SetClock([&now] { return now; });
     CFriendNameList friends;
     CChatSysMgr     chat;
+    CKeyBindings    keys;
     int32_t         state   = 3;
     int             dialogs = 0;
     ChatHooks       hooks;
@@ -128,7 +130,8 @@ TEST_F(ChatScript, SendsEveryKindOfLineAndShowsEveryIncomingOne) {
         now += 6000;
         chat.OnLoudspeakerButton();
         chat.OnBannerButton();
-        SendKeyPressCount(70000);
+        keys.SetPressCount(65535);
+        SendKeyPressCount();
         for (const auto& [s, line] :
              {std::pair{4, "lobby line"}, {24, "club line"}, {26, "house line"}}) {
             state = s;

@@ -145,7 +145,6 @@ public:
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetSpectatorFlag(uint8_t flag) { m_spectator = flag; }
     void SetNoteTotal(uint32_t total) { m_noteTotal = total; }
-    void SetKeyPressCount(uint32_t count) { m_keyPresses = count; }
     void SetGiftStock(const StatisGiftStock& stock) { m_stock = stock; }
     const StatisGiftStock& GetGiftStock() const { return m_stock; }
 
@@ -326,7 +325,6 @@ private:
     uint8_t  m_specialRatio;
     uint8_t  m_spectator  = 1;
     uint32_t m_noteTotal  = 0;
-    uint32_t m_keyPresses = 0;
     int32_t  m_rowCount   = 0;
     int32_t  m_partnerChannel = 0;
 

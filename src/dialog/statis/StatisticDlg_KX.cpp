@@ -154,7 +154,7 @@ void CStatisticDlg_KX::Create() {
     MsgWriteByte(shown, 0);
     MsgWriteByte(shown, m_levelPassed);
     GameSend(shown, 1);
-    SendKeyPressCount(m_keyPresses);
+    SendKeyPressCount();
     if (!InMatch()) {
         for (const char* name :
              {"acctimes", "gametimes", "acctimes_cohabit", "actname", "meili", "jiazurongyu", "cishu",

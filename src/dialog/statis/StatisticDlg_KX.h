@@ -58,7 +58,6 @@ public:
         m_teamB = teamB;
     }
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
-    void SetKeyPressCount(uint32_t count) { m_keyPresses = count; }
     void SetGiftStock(const StatisGiftStock& stock) { m_stock = stock; }
     const StatisGiftStock& GetGiftStock() const { return m_stock; }
 
@@ -123,7 +122,6 @@ private:
     uint8_t  m_subMode = 0;
     std::array<uint8_t, 3> m_teamA{0, 1, 2};
     std::array<uint8_t, 3> m_teamB{3, 4, 5};
-    uint32_t m_keyPresses = 0;
 
     // Construction values.
     uint8_t m_levelPassed;

@@ -128,7 +128,7 @@ void CStatisticDlg::FillRow(StatisRow& row, int32_t index) {
     }
     FillRowExtras(row, index);
     if (own) {
-        SendKeyPressCount(m_keyPresses);
+        SendKeyPressCount();
         m_emblemPicture = row.emblemPicture;
         m_emblemCount   = row.emblemCount;
     }

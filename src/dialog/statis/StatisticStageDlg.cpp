@@ -194,7 +194,8 @@ void CStatisticStageDlg::SetResultRow(const StageStatRow& row, int32_t index, in
     }
     stars = StarsOf(stars);
     if (row.local) {
-        SendKeyPressCount(m_keyPresses);
+        StopKeyPressCount();
+        SendKeyPressCount();
     }
     if (m_resultsStarted == 0) {
         m_resultsStartMs  = Now();

@@ -62,7 +62,6 @@ public:
     void SetClock(std::function<uint32_t()> clock) { m_clock = std::move(clock); }
     void SetStageIndex(uint8_t stage) { m_stageIndex = stage; }
     void SetSpectator(uint8_t flag) { m_spectator = flag; }
-    void SetKeyPressCount(uint32_t count) { m_keyPresses = count; }
     // The stage's prize item as the avatar view shows it.
     void SetStagePrize(int32_t itemCode, uint8_t male) {
         m_prizeCode = itemCode;
@@ -134,7 +133,6 @@ private:
     uint8_t                   m_stagePassed = 0;
     uint8_t                   m_gaveUp      = 0;
     uint8_t                   m_spectator   = 0;
-    uint32_t                  m_keyPresses  = 0;
     int32_t                   m_prizeCode   = 0;
     uint8_t                   m_prizeMale   = 0;
 

@@ -14,6 +14,7 @@
 
 #include "RoomMonster.h"
 #include "gamedata/room/FreeModeState.h"
+#include "system/InputEvent.h"
 
 class CMsg;
 class CPlayerInfo;
@@ -109,12 +110,17 @@ bool RoomLevelPasses(RoomSongTest test, uint8_t levelRange, uint8_t difficulty, 
 // A seat index that names a seat; 255 and anything past 15 name none.
 inline bool IsSeat(int seat) { return seat >= 0 && seat < ROOM_SEATS; }
 
-class CRoomData {
+class CRoomData : public IInputRoomSource {
 public:
     CRoomData();
-    ~CRoomData();
+    ~CRoomData() override;
     CRoomData(const CRoomData&)            = delete;
     CRoomData& operator=(const CRoomData&) = delete;
+
+    // What input reads of the room: the play style, and whether a song is being played, under
+    // which the key bindings count the key presses the results report.
+    uint8_t GetPlayMode() const override { return m_playStyle; }
+    bool    IsInPlay() const override { return m_inPlay == 1; }
 
     // The room message switch: applies what it knows and answers whether the current state
     // may see the message (false for room updates while room messages are not live).
@@ -256,6 +262,8 @@ public:
     std::array<uint8_t, ROOM_PLAY_SEATS>     m_teamMode8Seats{};
     std::array<uint8_t, ROOM_PLAY_SEATS>     m_sixSeatBytes{};
     int32_t                                  m_playFlag = 0;
+    // 1 from a play state's creation until its results open (a match's: its own row).
+    uint8_t                                  m_inPlay   = 0;
 
     // House waiting room
     uint8_t     m_houseRoom       = 0;

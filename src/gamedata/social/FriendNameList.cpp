@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "gamedata/GameLinks.h"
+#include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "system/KeyBindings.h"
 
 namespace {
 
@@ -105,8 +107,28 @@ CMsg& MsgWriteWord(CMsg& msg, int value) {
     return msg.WriteData(&low, 2);
 }
 
-void SendKeyPressCount(uint32_t count) {
-    CMsg msg(MSG_KEY_PRESS_COUNT);
+void StartKeyPressCount() {
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_inPlay = 1;
+    }
+    if (g_pKeyBindings != nullptr) {
+        g_pKeyBindings->SetPressCount(0);
+    }
+}
+
+void StopKeyPressCount() {
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_inPlay = 0;
+    }
+}
+
+void SendKeyPressCount() {
+    CKeyBindings* const keys  = g_pKeyBindings;
+    const uint32_t      count = keys != nullptr ? keys->GetPressCount() : 0;
+    CMsg                msg(MSG_KEY_PRESS_COUNT);
     MsgWriteWord(msg, static_cast<int>(std::min(count, kMaxKeyPresses)));
     GameSend(msg, 0);
+    if (keys != nullptr) {
+        keys->SetPressCount(0);
+    }
 }

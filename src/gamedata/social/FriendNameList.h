@@ -42,5 +42,9 @@ std::vector<std::string>::const_iterator FindName(std::vector<std::string>::cons
 // Writes the low 16 bits of value.
 CMsg& MsgWriteWord(CMsg& msg, int value);
 
-// Sends the key-press count of a song (4076), at most 60000.
-void SendKeyPressCount(uint32_t count);
+// A song's key presses: counted from 0 by the key bindings while the room is in play, from the
+// play state's creation until its results; the results send them (4076, at most 60000) and
+// the count starts again.
+void StartKeyPressCount();
+void StopKeyPressCount();
+void SendKeyPressCount();

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "2DControl/CtlProgressBar.h"
+#include "2DControl/CtlSprite.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "dialog/ChatListView.h"
@@ -25,6 +26,7 @@
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/InstanceMgr.h"
 #include "net/MsgIds.h"
 #include "net/NetHandler.h"
@@ -186,6 +188,7 @@ void CStateGameplay::Construct() {
         g_pRoomData->m_playStyle = m_sel.keyMode;
     }
     ApplyPlayKeyMap(m_sel.keyMode);
+    StartKeyPressCount();
     PlayRoom rules;
     rules.gameKind     = m_sel.gameKind;
     rules.keyMode      = m_sel.keyMode;
@@ -205,11 +208,15 @@ void CStateGameplay::Construct() {
             g_pSoundMgr->PlaySE(index, 0, 0);
         }
     };
+    // GAME OVER ends the chart where it stands: the board then stops its sounds and the song,
+    // takes no more keys, and the song end follows as after the chart's last note.
     services.stopNotes = [this] {
         if (m_board) {
-            m_board->GetNote()->StopPlaySounds();
+            m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
+    services.gameOver   = [this] { BeginGameOverAnimation(); };
+    services.hunterDown = [this] { OnHunterDown(); };
     // The screen's services: the screen fills m_screenServices once it exists.
     services.showPills = [this](uint8_t pills) { PlayCall(m_screenServices.showPills, pills); };
     services.petAction = [this](uint8_t action, bool loop, bool variant) {
@@ -565,5 +572,6 @@ void CStateGameplay::RenderOverUI() {
         return;
     }
     m_board->Render(1);
+    RenderGameOver();
     RestoreSpriteRenderState();
 }

@@ -38,6 +38,7 @@ class CJudgeScript;
 namespace Ctl2D {
 class CCtlEventSink;
 class CCtlNotesShow;
+class CCtlSprite;
 }
 class CMusicTrack;
 
@@ -167,6 +168,8 @@ std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t
 float PlayPetFactor(int32_t petItem, uint32_t petLevel);
 // Ms per beat; nothing (logged) when the chart or the sequence gives no length.
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header);
+// The GAME OVER pictures' list of a note style, in the effect pack.
+const char* PlayGameOverList(uint8_t noteStyle);
 // A reminder past `bound` seconds drawn from `draw`; PLAY_NO_REMINDER when the song is too
 // short for one.
 uint32_t PlayReminder(const std::function<uint32_t()>& draw, int32_t songSeconds, uint32_t bound);
@@ -355,6 +358,8 @@ public:
     uint32_t              GetReminder(size_t i) const { return m_reminders[i]; }
     bool                  IsChartStarted() const { return m_chartStarted; }
     CDancer*              GetMonster() const { return m_monster.get(); }
+    // The GAME OVER picture the last frame drew over the note field; 0 none.
+    uint32_t              GetGameOverPicture() const { return m_gameOverDrawn; }
     // Where the local player's keys go while no play screen owns them; the stamp is on the
     // engine's play clock (CNewNote::KeyStamp).
     void                  OnKey(int32_t lane, bool down, std::optional<uint32_t> stamp = {});
@@ -405,6 +410,13 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    // GAME OVER (StateGameplay_GameOver.cpp): its pictures by the note style, what it takes
+    // off the screen as it begins, the hunter who is out, and its picture over the note field.
+    void     LoadGameOverPictures();
+    void     ReleaseGameOverPictures();
+    void     BeginGameOverAnimation();
+    void     OnHunterDown();
+    void     RenderGameOver();
     void     StepMonsterGauges();
     void     PlaceNameTags();
     // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
@@ -441,6 +453,9 @@ private:
     // Setup.
     std::unique_ptr<CStageScene>     m_stage;
     std::vector<uint32_t>            m_trailPictures;  // the rounds' trail textures
+    std::vector<uint32_t>              m_gameOverPictures;
+    std::unique_ptr<Ctl2D::CCtlSprite> m_gameOverSprite;
+    uint32_t                           m_gameOverDrawn = 0;  // the picture the last frame drew
     // The running gift reveal and what it acts on.
     std::unique_ptr<PlayRevealView>  m_revealView;
     std::unique_ptr<CPlayGiftReveal> m_reveal;

@@ -100,6 +100,7 @@ void CStateGameplay::Exit() {
         }
     }
     m_trailPictures.clear();
+    ReleaseGameOverPictures();
     m_reveal.reset();
     m_revealView.reset();
     m_turnPlate.reset();

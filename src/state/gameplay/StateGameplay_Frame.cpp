@@ -24,6 +24,7 @@
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
+#include "gamedata/social/FriendNameList.h"
 #include "net/MsgIds.h"
 #include "note/NoteBoard.h"
 #include "platform/Gbk.h"
@@ -165,6 +166,8 @@ int32_t CStateGameplay::StepNormalPlay() {
     }
     if (m_result) {
         RunResult();
+        // A GAME OVER's pictures run to their end under the results that follow it at once.
+        s.rules.StepKnockOuts();
         return 0;
     }
     if (m_stage) {
@@ -520,6 +523,7 @@ void CStateGameplay::OpenResultDialog() {
     }
     s.rules.resultOpen = true;
     s.hooks.resultDialog = [this](CMsg& msg) { HandMessageToResult(msg); };
+    StopKeyPressCount();  // the result rows report what the song's keys counted
 }
 
 void CStateGameplay::RunResult() {

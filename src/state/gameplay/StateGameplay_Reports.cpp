@@ -212,6 +212,9 @@ void CPlayRules::CheckKnockOutLover() {
 // Lover rooms report without items and put a knocked-out dancer out at once, with nobody left
 // to settle.
 void CPlayRules::KnockOuts(bool lover) {
+    if (!lover && room.subKind == 2 && !spectator && dancer != nullptr && dancer->IsDown()) {
+        PlayCall(m_svc.hunterDown);
+    }
     if (!spectator) {
         if (playerCount == 1 && dancer != nullptr && dancer->IsDown() && gameOverState == 0) {
             SendKnockOutReport(lover);
@@ -258,6 +261,7 @@ bool CPlayRules::GameOverStep() {
         PlayCall(m_svc.stopNotes);
         gameOverState = 2;
         gameOverFrame = 0;
+        PlayCall(m_svc.gameOver);
         Sound(kSoundGameOver);
         // Lover rooms step on this stamp too: the group timer's stamp would move the dance.
         gameOverStamp = now;

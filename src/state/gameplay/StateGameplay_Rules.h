@@ -77,6 +77,10 @@ struct PlayServices {
     std::function<void()>                      startNoteBlink;
     std::function<void()>                      stopNotes;  // the note engine's play ends
     std::function<void()>                      stopBubbles;
+    // GAME OVER begins: what the state shows and takes away with it.
+    std::function<void()>                      gameOver;
+    // Monster hunt: the local hunter is out, every frame while it stays out.
+    std::function<void()>                      hunterDown;
     std::function<void(uint8_t slot, uint8_t)> milestone;  // the milestone pictures
     // The pet view: an action of the pet's kind, or of its variant when `variant` is set.
     std::function<void(uint8_t action, bool loop, bool variant)> petAction;

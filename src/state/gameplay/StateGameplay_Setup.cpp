@@ -203,6 +203,7 @@ std::array<uint8_t, PLAY_GAME_INFO_BYTES> PlayRoundGameInfo(PlayGameInfo info) {
 void CStateGameplay::RunChartSetup() {
     CPlayRules& rules = m_session->rules;
     rules.SetLifeDeltas();
+    LoadGameOverPictures();
     m_stage = std::make_unique<CStageScene>(m_room.scene);
     if (m_room.teamLayout == 0) {
         m_session->leaders.seats[0] = m_room.masterSeat;

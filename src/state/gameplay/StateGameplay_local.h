@@ -9,6 +9,9 @@ inline constexpr const char* PLAY_DIALOG_FOLDERS[] = {
     "lobbydlg\\",   "maildlg\\",   "itemdlg\\",    "MatchItems\\",
     "RefineDlg\\",  "TreasureHouse\\", "RightsGame\\", "RainbowDlg\\"};
 
+// The note engine's play phase once its chart is over, or GAME OVER has ended it.
+inline constexpr uint16_t PLAY_CHART_ENDED = 5;
+
 // The reminders sound past these seconds of the song.
 inline constexpr uint32_t PLAY_REMINDER_FIRST  = 20;
 inline constexpr uint32_t PLAY_REMINDER_SECOND = 40;

@@ -12,6 +12,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/WingFlyEffect.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/social/FriendNameList.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "net/InstanceMgr.h"
@@ -108,6 +109,7 @@ void CStateGameplayMatch::Construct() {
     if (g_pGameConfig != nullptr) {
         g_pGameConfig->ApplyKeyMap();
     }
+    StartKeyPressCount();
     // The match's rules are the dance play's normal and ShowTime books; the team mode only
     // chooses the life tuning, which the song data sets.
     PlayRoom rules;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,7 +25,8 @@ class PlayRulesTest : public ::testing::Test {
 protected:
     PlayRulesTest() { Make(PlayRoom{}, PlayPlayer{}); }
 
-    void Make(PlayRoom room, PlayPlayer player) {
+    void Make(PlayRoom room, PlayPlayer player,
+              const std::function<void(PlayServices&)>& more = nullptr) {
         PlayServices svc;
         svc.now  = [this] { return clock; };
         svc.send = [this](CMsg& msg, int32_t flag) {
@@ -43,6 +45,9 @@ protected:
             babyActions.push_back({action, loop, false});
         };
         svc.angelTask  = [this](uint8_t task, bool met) { taskLamps.push_back({task, met}); };
+        if (more) {
+            more(svc);
+        }
         rules          = std::make_unique<CPlayRules>(std::move(svc), room, player);
         rules->dancer  = &me;
         rules->ownSlot = 0;
@@ -572,12 +577,17 @@ TEST_F(PlayRulesTest, TheLocalDancerUsesTheRatioOfTheGroupBefore) {
 
 // --- knock-outs and GAME OVER --------------------------------------------------------------
 
+// The rules end the chart and begin the state's GAME OVER through its services; its pictures
+// are the state's, loaded with the song (the walk of a lost song sees them drawn).
 TEST_F(PlayRulesTest, AloneTheKnockOutEndsTheSong) {
-    rules->groupCount   = 30;
-    rules->overPictures = 3;
-    me.life             = -149;
+    int begun = 0;
+    Make(PlayRoom{}, PlayPlayer{},
+         [&begun](PlayServices& svc) { svc.gameOver = [&begun] { ++begun; }; });
+    rules->groupCount = 30;
+    me.life           = -149;
     rules->CheckKnockOut();
     EXPECT_TRUE(sent.empty()) << "-149 is still dancing";
+    EXPECT_EQ(stops, 0);
 
     me.life       = -150;
     rules->counts = {1, 2, 3, 4};
@@ -587,24 +597,57 @@ TEST_F(PlayRulesTest, AloneTheKnockOutEndsTheSong) {
     EXPECT_EQ(sent[0].At<int32_t>(20), -150);
     EXPECT_EQ(sent[0].body.size(), 28u);
     EXPECT_EQ(me.status, 3);
-    EXPECT_EQ(stops, 1);
-    EXPECT_EQ(rules->gameOverState, 2u);
+    EXPECT_EQ(stops, 1) << "the chart is ended";
+    EXPECT_EQ(begun, 1) << "the state's GAME OVER begins";
     EXPECT_EQ(sounds, (std::vector<int32_t>{44}));
-
-    // Three pictures of 300 ms each, then the animation is over.
-    for (uint32_t frame : {1u, 2u}) {
+    for (int frame = 0; frame < 3; ++frame) {
         clock += 300;
         rules->CheckKnockOut();
-        EXPECT_EQ(rules->gameOverFrame, frame);
-        EXPECT_EQ(rules->gameOverState, 2u);
     }
-    clock += 299;
-    rules->CheckKnockOut();
-    EXPECT_EQ(rules->gameOverFrame, 2u);
-    clock += 1;
-    rules->CheckKnockOut();
-    EXPECT_EQ(rules->gameOverState, 3u);
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.size(), 1u) << "one knock-out report";
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(sounds.size(), 1u);
+}
+
+// Each picture the state loaded stands 300 ms; reaching their count ends the animation.
+TEST_F(PlayRulesTest, GameOverPicturesStandThreeHundredMillisecondsEach) {
+    for (const uint32_t count : {1u, 3u, 6u}) {
+        SCOPED_TRACE(testing::Message() << count << " pictures");
+        Make(PlayRoom{}, PlayPlayer{});
+        rules->overPictures = count;
+        me.life             = -150;
+        rules->CheckKnockOut();
+        EXPECT_EQ(rules->gameOverState, 2u);
+        EXPECT_EQ(rules->gameOverFrame, 0u);
+        for (uint32_t frame = 1; frame <= count; ++frame) {
+            clock += 299;
+            rules->CheckKnockOut();
+            EXPECT_EQ(rules->gameOverFrame, frame - 1) << "too soon";
+            clock += 1;
+            rules->CheckKnockOut();
+            EXPECT_EQ(rules->gameOverFrame, frame);
+            EXPECT_EQ(rules->gameOverState, frame < count ? 2u : 3u);
+        }
+    }
+}
+
+// A hunter who is out is told so every frame it stays out, and only in the hunt.
+TEST_F(PlayRulesTest, AKnockedOutHunterIsToldEveryFrame) {
+    for (const uint8_t subKind : {uint8_t{0}, uint8_t{2}}) {
+        SCOPED_TRACE(int(subKind));
+        int      down = 0;
+        PlayRoom room;
+        room.subKind = subKind;
+        Make(room, PlayPlayer{},
+             [&down](PlayServices& svc) { svc.hunterDown = [&down] { ++down; }; });
+        rules->CheckKnockOut();
+        EXPECT_EQ(down, 0) << "still hunting";
+        me.life = -150;
+        rules->CheckKnockOut();
+        rules->CheckKnockOut();
+        EXPECT_EQ(down, subKind == 2 ? 2 : 0);
+    }
 }
 
 TEST_F(PlayRulesTest, GameOverWithoutPicturesEndsAtOnce) {

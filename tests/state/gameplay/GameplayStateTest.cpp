@@ -444,6 +444,40 @@ TEST_F(PlayPhases, ACertificationsResultsChangeThePlayersOwnRecord) {
     EXPECT_EQ(held->degreeLevel, 0);
 }
 
+// A hunter who is out hunts no more: its seat's hunting mark goes, and at GAME OVER the
+// monster's blink stops; in another room the marks are not the knock-out's to touch.
+TEST_F(PlayPhases, AHunterOutOfLifeLosesItsHuntingMarkAndGameOverStopsTheMonstersBlink) {
+    for (const uint8_t subKind : {uint8_t{0}, uint8_t{2}}) {
+        SCOPED_TRACE(int(subKind));
+        PlayStateRoom room = SoloRoom();
+        room.bytes.subKind = subKind;
+        Make(room);
+        CPlaySession& s = m_play->GetSession();
+        ASSERT_NE(s.rules.dancer, nullptr);
+        s.phase              = PLAY_PHASE_PLAYING;
+        s.huntFlags[0]       = 1;
+        s.huntState.blink    = true;
+        s.rules.dancer->life = -150;
+        m_play->StepNormalPlay();
+        EXPECT_NE(s.rules.gameOverState, 0u);
+        EXPECT_EQ(s.huntFlags[0], subKind == 2 ? 0 : 1);
+        EXPECT_EQ(s.huntState.blink, subKind != 2);
+    }
+}
+
+// The song's key presses count from the play state's creation, and no longer once its results
+// are up (they report the count).
+TEST_F(PlayPhases, KeyPressesCountFromThePlayStateUntilItsResults) {
+    CRoomData    record;
+    CKeyBindings keys;
+    keys.SetPressCount(7);  // the last song's, never reported
+    Make(SoloRoom());
+    EXPECT_TRUE(record.IsInPlay());
+    EXPECT_EQ(keys.GetPressCount(), 0);
+    m_play->OpenResultDialog();
+    EXPECT_FALSE(record.IsInPlay());
+}
+
 // --- song end and exit -----------------------------------------------------------------------
 
 TEST(PlaySongEnd, LevelTasks) {

@@ -58,6 +58,4 @@ for request, line in pairs({[MSG.SMALL_LOUDSPEAKER] = MSG.SMALL_LOUDSPEAKER_LINE
   end)
 end
 -- Expressions, poses and the mount word are the room's (sandbox/interact.lua).
-for _, id in ipairs({MSG.PROP_ACTION, MSG.KEY_PRESS_COUNT}) do
-  on(id, function(m) end)  -- taken; the room and play models answer them when they exist
-end
+on(MSG.PROP_ACTION, function(m) end)  -- taken; the room model answers it when it exists

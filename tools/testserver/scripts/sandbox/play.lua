@@ -60,6 +60,12 @@ on(MSG.PLAY_READY, function(m)
   if kx_song_started then kx_song_started(PLAY_START_DELAY_MS) end
   if partner_song_started then partner_song_started(PLAY_START_DELAY_MS) end
 end)
+-- The song's key presses, as the result screen reports them for the player's own row.
+on(MSG.KEY_PRESS_COUNT, function(m)
+  local presses = m:word("presses")
+  m:done()
+  log(string.format("key presses %d", presses))
+end)
 on(MSG.PLAY_LEFT, function(m)
   m:done()
   log("left play")
