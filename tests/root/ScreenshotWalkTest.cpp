@@ -39,6 +39,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWindow.h"
+#include "FigureChecks.h"
 #include "LayerChecks.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
@@ -1051,7 +1052,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     dynamic_cast<const Ctl2D::CCtlListCtrl*>(g_pMrvUIMgr->FindControl("RankList"));
                 if (settledOn(centre != nullptr && ranks != nullptr &&
                               ranks->GetItemCount() == FAMILY_RANK_ROWS) &&
-                    capture(SCREEN_FAMILY_CENTRE, Step::FamilyShop)) {
+                    (ExpectFigureFillsItsBox("AvatarShow", 0.6f),
+                     capture(SCREEN_FAMILY_CENTRE, Step::FamilyShop))) {
                     g_pStateMgr->RequestState(STATE_FAMILY_SHOP_ID);
                 }
                 break;
@@ -1146,7 +1148,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(panel != nullptr && panel->IsOpened() &&
                               panel->GetBackgroundId() == 12 &&
                               panel->GetCouplePlayer().nickname[0] != '\0') &&
-                    capture(SCREEN_PLAYER_PANEL, Step::OutfitTab)) {
+                    (ExpectFigureFillsItsBox("AvatarShow", 0.5f),
+                     capture(SCREEN_PLAYER_PANEL, Step::OutfitTab))) {
                     ClickControl("playerTabCheck4");  // the page with the bag's button
                     PushMove(HALL_SKY);
                 }
@@ -2375,6 +2378,11 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // what fits the player's pet, the newest first, without the puppy's ear stud.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
+// The sample garments' colours (content/models/female.figure).
+constexpr uint32_t STRIPED_COAT = 0xE8497A;
+constexpr uint32_t AQUA_COAT    = 0x7BD3EA;
+constexpr uint32_t SAKURA_COAT  = 0xF07BB0;
+
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
     enum class Leg { Square, Menu, Street, Mall, Grid, Tried };
     Leg        leg  = Leg::Square;
@@ -2439,7 +2447,17 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n == 0; }) &&
                settled > 4;
     };
-    const auto buy    = [] { ClickControl("buynormal_2"); };
+    // Looked at in the frame captured: the preview wears the striped coat in its own pink, as
+    // its cell shows it (the own gender's preview is AvtMan), the cell's coat whole in its box;
+    // the baby stands whole in its view.
+    const auto buy = [] {
+        for (const char* view : {"AvtMan", "avtnormal_1"}) {
+            ExpectViewInColour(view, STRIPED_COAT, 60);
+        }
+        ExpectFigureFillsItsBox("avtnormal_1", 0.5f);
+        ExpectFigureFillsItsBox("AvtBaby", 0.5f);
+        ClickControl("buynormal_2");
+    };
     const auto opened = [](ShopDialog slot) {
         const auto* const        shop = Current<CStateShop>();
         const CDialogBase* const open = shop != nullptr ? shop->GetDialog(slot) : nullptr;
@@ -2449,6 +2467,12 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
     // Then the buy dialog is cancelled, three coats go into the bag and the bag opens.
     bool       bagged = false;
     const auto leave  = [] { ClickControl("cancel"); };
+    // The buy dialog's picture: the aqua coat, lit and whole.
+    const auto leaveBuy = [&leave] {
+        ExpectViewInColour("AvatarItem", AQUA_COAT, 300);
+        ExpectFigureFillsItsBox("AvatarItem", 0.5f);
+        leave();
+    };
     const auto bag    = [&](int settled) {
         const auto* const shop = Current<CStateShop>();
         if (!bagged) {
@@ -2541,6 +2565,13 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return opened(ShopDialog::PackBuy) && settled > 2;
     };
     const auto pay = [] { ClickControl("ok"); };
+    // The outfit's pictures: the pink coat and the skirt, each lit and whole in its box.
+    const auto payFeatured = [&pay] {
+        ExpectViewInColour("AvatarItem1", SAKURA_COAT, 100);
+        ExpectFigureFillsItsBox("AvatarItem1", 0.5f);
+        ExpectFigureFillsItsBox("AvatarItem2", 0.5f);
+        pay();
+    };
     // The sample player's 3000 M less the outfit's 1880 M, on the mall's own money label.
     const auto mallMoney = [] {
         const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Mmine");
@@ -2635,12 +2666,12 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
     };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
-                   {SCREEN_SHOP_BUY, dialog, leave},
+                   {SCREEN_SHOP_BUY, dialog, leaveBuy},
                    {SCREEN_SHOP_BAG, bag, leave},
                    {SCREEN_SHOP_BUY_ALL, all, leave},
                    {SCREEN_SHOP_FLASH, flash, homeTab},
                    {SCREEN_MALL_HOME, home, buyFeatured},
-                   {SCREEN_SHOP_FEATURED, featured, pay},
+                   {SCREEN_SHOP_FEATURED, featured, payFeatured},
                    {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, closeBox},
                    {SCREEN_SHOP_FEATURED_REFUSED, refused, closeBox},
                    {SCREEN_SHOP_PETS, petsShown, {}}},
@@ -3524,8 +3555,12 @@ TEST_F(ScreenshotClubhouseWalk, TheFamilyAccountEntersItsClubhouseAndOpensTheChe
         return dialog != nullptr && dialog->IsCreated() && dialog->GetAll().size() == 12 &&
                g_pMrvUIMgr->GetMessageBox() == nullptr && settled > 2;
     };
+    // The own figure stands whole in its panel, filling it.
     WalkToScreens("family", {{SCREEN_CLUBHOUSE, clubhouse,
-                              [] { Current<CStateFamilyRoom>()->OnCheckInClick(); }},
+                              [] {
+                                  ExpectFigureFillsItsBox("AvatarShow", 0.6f);
+                                  Current<CStateFamilyRoom>()->OnCheckInClick();
+                              }},
                              {SCREEN_CLUBHOUSE_CHECKIN, checkIn, {}}});
 }
 
