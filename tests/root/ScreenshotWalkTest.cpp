@@ -191,6 +191,8 @@ enum Screen : size_t {
     SCREEN_LOBBY_HUB,      // the activity hub that the lobby page's entry brings, its ways on open
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
+    SCREEN_PLAYER_STATS,         // the panel's statistics page
+    SCREEN_PLAYER_ACHIEVEMENTS,  // and its achievements page
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_PLAYER_BOOK,      // the own panel's monster book, opened after the nobles game
@@ -339,6 +341,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      MaskAllBut({{100, 80, 700, 520}}, {{578, 440, 678, 460}, {426, 362, 506, 458}})},
     {"hall_lobby_page", {}},
     {"player_panel", LOBBY_PAGE_ASIDE},
+    {"player_stats", LOBBY_PAGE_ASIDE},
+    {"player_achievements", LOBBY_PAGE_ASIDE},
     {"player_outfit", LOBBY_PAGE_ASIDE},
     {"player_nobles", LOBBY_PAGE_ASIDE},
     // The monsters turn in their previews.
@@ -868,6 +872,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         LobbyHub,
         LobbyPage,
         UserMenu,
+        StatsTab,
+        AchievementsTab,
         Panel,
         OutfitTab,
         Outfit,
@@ -1149,9 +1155,30 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                               panel->GetBackgroundId() == 12 &&
                               panel->GetCouplePlayer().nickname[0] != '\0') &&
                     (ExpectFigureFillsItsBox("AvatarShow", 0.5f),
-                     capture(SCREEN_PLAYER_PANEL, Step::OutfitTab))) {
-                    ClickControl("playerTabCheck4");  // the page with the bag's button
+                     capture(SCREEN_PLAYER_PANEL, Step::StatsTab))) {
+                    ClickControl("playerTabCheck1");
                     PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::StatsTab:
+            case Step::AchievementsTab: {
+                // Each page reads as a person sees it: every value under its name, every text
+                // inside its control and inside the panel.
+                const bool  stats = step == Step::StatsTab;
+                const auto* page  = g_pMrvUIMgr->FindControl(stats ? "playerTabWindow1"
+                                                                   : "playerTabWindow2");
+                if (settledOn(page != nullptr && page->IsShownFlag())) {
+                    for (const std::string& problem :
+                         CheckLayers(stats ? "player_stats" : "player_achievements")) {
+                        ADD_FAILURE() << problem;
+                    }
+                    if (capture(stats ? SCREEN_PLAYER_STATS : SCREEN_PLAYER_ACHIEVEMENTS,
+                                stats ? Step::AchievementsTab : Step::OutfitTab)) {
+                        // Then the page with the bag's button.
+                        ClickControl(stats ? "playerTabCheck2" : "playerTabCheck4");
+                        PushMove(HALL_SKY);
+                    }
                 }
                 break;
             }
