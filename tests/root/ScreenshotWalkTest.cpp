@@ -1319,6 +1319,18 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     constexpr uint32_t PET_STAGE = 0xFFE8E0F6;
                     EXPECT_GT(PixelsOffColour({70, 104, 270, 280}, PET_STAGE), 100)
                         << "the pet's preview shows only its stage";
+                    // Its panel reads once each line: the expiry with its date, the ability.
+                    const std::vector<std::string> shown =
+                        LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG));
+                    for (const char* line : {"到期日期：2027年1月1日", "购物时享受99折。"}) {
+                        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                                [&](const std::string& text) {
+                                                    return GbkToUtf8(text).find(line) !=
+                                                           std::string::npos;
+                                                }),
+                                  1)
+                            << line;
+                    }
                     ClickControl("goRisk");  // the carried pet goes out
                 }
                 break;
