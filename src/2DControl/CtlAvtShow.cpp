@@ -96,8 +96,8 @@ void CCtlAvtShow::Replace(CAvatarModel*& held, CAvatarModel* model) {
 }
 
 void CCtlAvtShow::Adopt(CAvatarModel* model) {
-    propCloseUp  = 0;
-    m_itemAlone  = false;
+    propCloseUp = 0;
+    m_itemAlone = false;
     Replace(mainModel, model);
     LinkToRoot(model);
     ApplyViewMode();

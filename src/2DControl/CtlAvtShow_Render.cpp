@@ -321,7 +321,7 @@ bool StandingSpan(CAvatarModel& model, Extent* span) {
     }
     const float scale  = std::abs(model.GetLocalScale().y);
     const float height = 2.0f * hip * scale;
-    *span = {model.GetLocalPosition().y + height * 0.5f, height, height * 0.5f};
+    *span              = {model.GetLocalPosition().y + height * 0.5f, height, height * 0.5f};
     return true;
 }
 
@@ -773,8 +773,8 @@ bool CCtlAvtShow::FitCamera(float width, float height, Vec3* target, float* dist
     // What a distance d shows is d * w / 800 across and d * h / 800 high (the projection).
     const float across = span.width * scale * 800.0f / (share * width);
     const float high   = span.height * scale * 800.0f / (share * height);
-    *target   = {item ? root.x : viewOffset.x, root.y + span.middle * scale, root.z};
-    *distance = std::max(std::max(across, high), kNearestEye);
+    *target            = {item ? root.x : viewOffset.x, root.y + span.middle * scale, root.z};
+    *distance          = std::max(std::max(across, high), kNearestEye);
     return true;
 }
 

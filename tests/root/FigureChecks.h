@@ -16,12 +16,12 @@
 #include "2DControl/CtlAvtShow.h"
 #include "MrvUIMgr.h"
 #include "avatar/AvatarModel.h"
-#include "platform/ImageDecode.h"
-#include "system/RenderSysD3D.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "platform/ImageDecode.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/LightNode.h"
+#include "system/RenderSysD3D.h"
 #include "system/SceneMgr.h"
 
 // Whether a light of some colour hangs anywhere below `node`.
@@ -92,16 +92,17 @@ inline ViewFigure SeeViewFigure(const Ctl2D::CCtlAvtShow& view, uint32_t colour)
     constexpr int32_t BORDER = 4;   // a box's rounded frame
     constexpr int32_t NEAR   = 60;  // the light's side of a garment is a shade lighter
     const auto        left   = static_cast<int32_t>(origin[0]) + BORDER;
-    const auto        right  = std::min(left + view.screenRect.right - view.screenRect.left - 2 * BORDER,
-                                        static_cast<int32_t>(frame.width));
-    seen.boxTop              = static_cast<int32_t>(origin[1]) + BORDER;
-    seen.boxBottom = std::min(seen.boxTop + view.screenRect.bottom - view.screenRect.top - 2 * BORDER,
-                              static_cast<int32_t>(frame.height));
+    const auto right = std::min(left + view.screenRect.right - view.screenRect.left - 2 * BORDER,
+                                static_cast<int32_t>(frame.width));
+    seen.boxTop      = static_cast<int32_t>(origin[1]) + BORDER;
+    seen.boxBottom =
+        std::min(seen.boxTop + view.screenRect.bottom - view.screenRect.top - 2 * BORDER,
+                 static_cast<int32_t>(frame.height));
     const auto pixel = [&](int32_t x, int32_t y) {
         return &frame.bgra[(static_cast<size_t>(y) * frame.width + static_cast<size_t>(x)) * 4];
     };
-    const uint8_t* const corner = pixel(left, seen.boxTop);
-    const auto distance = [](const uint8_t* p, int32_t r, int32_t g, int32_t b) {
+    const uint8_t* const corner   = pixel(left, seen.boxTop);
+    const auto           distance = [](const uint8_t* p, int32_t r, int32_t g, int32_t b) {
         return std::abs(p[2] - r) + std::abs(p[1] - g) + std::abs(p[0] - b);
     };
     for (int32_t y = seen.boxTop; y < seen.boxBottom; ++y) {
@@ -113,7 +114,8 @@ inline ViewFigure SeeViewFigure(const Ctl2D::CCtlAvtShow& view, uint32_t colour)
             }
             const auto r = static_cast<int32_t>((colour >> 16) & 0xFF);
             const auto g = static_cast<int32_t>((colour >> 8) & 0xFF);
-            seen.nearColour += distance(p, r, g, static_cast<int32_t>(colour & 0xFF)) <= NEAR ? 1 : 0;
+            seen.nearColour +=
+                distance(p, r, g, static_cast<int32_t>(colour & 0xFF)) <= NEAR ? 1 : 0;
         }
     }
     return seen;

@@ -191,8 +191,8 @@ enum Screen : size_t {
     SCREEN_LOBBY_HUB,      // the activity hub that the lobby page's entry brings, its ways on open
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
-    SCREEN_PLAYER_STATS,         // the panel's statistics page
-    SCREEN_PLAYER_ACHIEVEMENTS,  // and its achievements page
+    SCREEN_PLAYER_STATS,     // the panel's statistics page
+    SCREEN_PLAYER_FEATS,     // and its achievements page
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_PLAYER_BOOK,      // the own panel's monster book, opened after the nobles game
@@ -1173,7 +1173,7 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                          CheckLayers(stats ? "player_stats" : "player_achievements")) {
                         ADD_FAILURE() << problem;
                     }
-                    if (capture(stats ? SCREEN_PLAYER_STATS : SCREEN_PLAYER_ACHIEVEMENTS,
+                    if (capture(stats ? SCREEN_PLAYER_STATS : SCREEN_PLAYER_FEATS,
                                 stats ? Step::AchievementsTab : Step::OutfitTab)) {
                         // Then the page with the bag's button.
                         ClickControl(stats ? "playerTabCheck2" : "playerTabCheck4");
