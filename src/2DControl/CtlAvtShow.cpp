@@ -97,6 +97,7 @@ void CCtlAvtShow::Replace(CAvatarModel*& held, CAvatarModel* model) {
 
 void CCtlAvtShow::Adopt(CAvatarModel* model) {
     propCloseUp = 0;
+    m_itemAlone = false;
     Replace(mainModel, model);
     LinkToRoot(model);
     ApplyViewMode();
@@ -148,8 +149,9 @@ void CCtlAvtShow::SetModelKeepMode(CAvatarModel* model) {
 
 void CCtlAvtShow::SetModelPair(CAvatarModel* model, CAvatarModel* second, int32_t mode,
                                uint8_t male) {
-    mainIsMale = male;
+    mainIsMale  = male;
     propCloseUp = 0;
+    m_itemAlone = false;
     Replace(secondModel, second);
     LinkToRoot(second);
     Replace(mainModel, model);
@@ -186,6 +188,7 @@ void CCtlAvtShow::AdoptWithCompanion(CAvatarModel* model, CAvatarModel* companio
     mainIsMale    = male;
     attachedModel = nullptr;
     propCloseUp   = 0;
+    m_itemAlone   = false;
     Replace(mainModel, model);
     Replace(held, companion);
     LinkToRoot(model);

@@ -185,6 +185,10 @@ public:
     // The view's camera looks at viewOffset from viewFactor times its usual distance.
     Vec3          viewOffset{0, 0, 0};
     float         viewFactor = 1.0f;
+    // The share of the box's height a standing figure takes: the camera then looks at the middle
+    // of the framed figure from the distance that makes it so. 0 keeps viewOffset and viewFactor.
+    // A garment shown alone on a shop skeleton is always framed so, its part filling the box.
+    float         standingShare = 0;
     float         zoomMin = 0.8f, zoomMax = 1.2f;
 
     CSceneNode*         GetSceneRoot() const { return m_sceneRoot.get(); }
@@ -224,6 +228,8 @@ private:
     void RestartMain();
     void PlayPetOrBabyAlone(bool anyKind);
     void DrawModels();
+    // Where this frame's camera looks from: false keeps viewOffset and viewFactor.
+    bool FitCamera(float width, float height, Vec3* target, float* distance) const;
     void DrawEffect();       // the effect ShowEffect started, in the control's place on screen
     void PlaceRoot();        // the root where this frame's framing puts it
     void TurnRoot();         // then turned, scaled and its tree updated
@@ -237,6 +243,7 @@ private:
     CEffectEmitter               m_effect;
     Vec3                         m_rootOffset{0, -132, 0};
     Vec3                         m_frameScale{1, 1, 1};  // the root's last framing, before the zoom
+    bool                         m_itemAlone = false;    // a garment on a shop skeleton
 };
 
 }  // namespace Ctl2D

@@ -277,6 +277,57 @@ Frame PartFrame(int32_t slot, bool male) {
     return male ? Frame{row.male, row.scale} : Frame{row.female, row.femaleX};
 }
 
+// How a figure or one of its parts lies in its model's space: the height of its middle above the
+// model's origin, its height and its width.
+struct Extent {
+    float middle, height, width;
+};
+
+// The sample dancers' parts by slot as the item view turns them, over the soles: the head's items,
+// the glasses, the coat with its sleeves, the trousers, the hands, the shoes and the wings; any
+// other slot is framed as the whole figure.
+Extent PartExtent(int32_t slot) {
+    switch (slot) {
+        case 0:
+        case 1:
+        case 6:
+            return {63, 16, 10};
+        case 7:
+            return {62, 6, 8};
+        case 2:
+            return {44, 28, 14};
+        case 3:
+            return {20, 40, 12};
+        case 4:
+            return {32, 8, 14};
+        case 5:
+            return {2, 6, 8};
+        case 8:
+            return {50, 36, 30};
+        default:
+            return {35, 70, 20};
+    }
+}
+
+// A figure stands about twice its hip height tall, its soles where its model is placed.
+bool StandingSpan(CAvatarModel& model, Extent* span) {
+    const CHierarchyResource* const skeleton = model.GetHierarchy();
+    if (skeleton == nullptr || skeleton->GetBoneCount() == 0) {
+        return false;
+    }
+    const float hip = skeleton->GetRestMatrix(0).m[3][1];
+    if (!(hip > 0.0f)) {
+        return false;
+    }
+    const float scale  = std::abs(model.GetLocalScale().y);
+    const float height = 2.0f * hip * scale;
+    *span              = {model.GetLocalPosition().y + height * 0.5f, height, height * 0.5f};
+    return true;
+}
+
+constexpr float kItemShare  = 0.8f;   // of the box an item alone takes
+constexpr float kNearestEye = 50.0f;  // a tiny part is not looked at from inside
+
 // A layout's size and scale can put an edge past the int range (a negative width read as
 // unsigned): the edge holds at the range's end; a NaN scale gives 0.
 int32_t ScreenEdge(float at) {
@@ -677,23 +728,54 @@ void CCtlAvtShow::DrawModels() {
     g_pRenderSys->SetViewport(viewport);
     // The camera of the 2D effect display: one unit is 1.25 pixels at the scene root.
     const auto w = static_cast<float>(width), h = static_cast<float>(height);
-    const float factor = viewFactor > 0.0f ? viewFactor : 1.0f;  // never on the target itself
-    const Vec3  eye{viewOffset.x, viewOffset.y, viewOffset.z - 1000.0f * factor};
-    g_pRenderSys->SetViewTransform(MatrixLookAtLH(eye, viewOffset, {0, 1, 0}));
+    const float factor   = viewFactor > 0.0f ? viewFactor : 1.0f;  // never on the target itself
+    Vec3        target   = viewOffset;
+    float       distance = 1000.0f * factor;
+    FitCamera(w, h, &target, &distance);
+    const Vec3 eye{target.x, target.y, target.z - distance};
+    g_pRenderSys->SetViewTransform(MatrixLookAtLH(eye, target, {0, 1, 0}));
     const Matrix projection = AvtShowProjection(w / 80.0f, h / 80.0f, 10.0f, 5000.0f);
     g_pRenderSys->SetProjectionTransform(&projection);
     g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     g_pRenderSys->SetDepth(true, true);
     RenderLightDesc light;
-    light.kind      = 3;
+    light.kind      = 1;  // directional: a point light at the origin with no range lights nothing
     light.diffuse   = {1, 1, 1, 1};
     light.direction = {0.3f, -0.4f, 1.0f};
     g_pRenderSys->SetLight(0, &light);
     g_pRenderSys->SetAmbient(0x60, 0x60, 0x60);
     g_pRenderSys->SetLighting(true);
+    // The framings scale the root up to tenfold: unscaled normals would light the figure white.
+    g_pRenderSys->SetNormalizeNormals(true);
 
     DrawShownModels();
     g_pRenderSys->SetLighting(false);
+}
+
+bool CCtlAvtShow::FitCamera(float width, float height, Vec3* target, float* distance) const {
+    const bool item = m_itemAlone && viewMode == 0 && propCloseUp == 0;
+    if ((!item && !(standingShare > 0.0f)) || mainModel == nullptr) {
+        return false;
+    }
+    const Vec3  root  = m_sceneRoot->GetLocalPosition();
+    const float scale = std::abs(m_frameScale.y * zoom);
+    Extent      span{};
+    if (item) {
+        int32_t slot = closeUpKind;
+        if (slot == NO_CLOSE_UP && !HasAnyPart(mainModel, 20, &slot)) {
+            return false;
+        }
+        span = PartExtent(slot);
+    } else if (!StandingSpan(*mainModel, &span)) {
+        return false;
+    }
+    const float share = item ? kItemShare : standingShare;
+    // What a distance d shows is d * w / 800 across and d * h / 800 high (the projection).
+    const float across = span.width * scale * 800.0f / (share * width);
+    const float high   = span.height * scale * 800.0f / (share * height);
+    *target            = {item ? root.x : viewOffset.x, root.y + span.middle * scale, root.z};
+    *distance          = std::max(std::max(across, high), kNearestEye);
+    return true;
 }
 
 void CCtlAvtShow::DrawEffect() {

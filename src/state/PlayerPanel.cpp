@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int32_t PANEL_Y_SHOWN_MAX    = 99999;  // Y past it shows as this
+constexpr float   PANEL_FIGURE_SHARE   = 0.8f;   // of its box's height, whole and in the middle
 constexpr int32_t PANEL_KEYBOARD_CODES = 0;
 constexpr int32_t PANEL_MAT_CODES      = 0x8000;
 
@@ -72,6 +73,7 @@ void ShowPanelFigure(Ctl2D::CCtlAvtShow* view, const CPlayerInfo& player, float 
         view->yaw = yaw;
         view->SetMotion(motion, 1);
         view->SetModelOffset(0, 0, 0);
+        view->standingShare = PANEL_FIGURE_SHARE;
     } catch (const CMrvException& e) {
         ResetCurrentPack();
         MRV_LOG_ERROR("the %s's figure: %s", screen, e.what());

@@ -39,6 +39,7 @@
 #include "2DControl/CtlNumLabel.h"
 #include "2DControl/CtlTip.h"
 #include "2DControl/CtlWindow.h"
+#include "FigureChecks.h"
 #include "LayerChecks.h"
 #include "LayoutCheck.h"
 #include "MrvUIMgr.h"
@@ -190,6 +191,8 @@ enum Screen : size_t {
     SCREEN_LOBBY_HUB,      // the activity hub that the lobby page's entry brings, its ways on open
     SCREEN_LOBBY_PAGE,
     SCREEN_PLAYER_PANEL,
+    SCREEN_PLAYER_STATS,     // the panel's statistics page
+    SCREEN_PLAYER_FEATS,     // and its achievements page
     SCREEN_PLAYER_OUTFIT,    // the bag of what she wears, opened from her panel
     SCREEN_PLAYER_NOBLES,    // the own panel's nobles game, opened from the lobby page
     SCREEN_PLAYER_BOOK,      // the own panel's monster book, opened after the nobles game
@@ -338,6 +341,8 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
      MaskAllBut({{100, 80, 700, 520}}, {{578, 440, 678, 460}, {426, 362, 506, 458}})},
     {"hall_lobby_page", {}},
     {"player_panel", LOBBY_PAGE_ASIDE},
+    {"player_stats", LOBBY_PAGE_ASIDE},
+    {"player_achievements", LOBBY_PAGE_ASIDE},
     {"player_outfit", LOBBY_PAGE_ASIDE},
     {"player_nobles", LOBBY_PAGE_ASIDE},
     // The monsters turn in their previews.
@@ -867,6 +872,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
         LobbyHub,
         LobbyPage,
         UserMenu,
+        StatsTab,
+        AchievementsTab,
         Panel,
         OutfitTab,
         Outfit,
@@ -1051,7 +1058,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     dynamic_cast<const Ctl2D::CCtlListCtrl*>(g_pMrvUIMgr->FindControl("RankList"));
                 if (settledOn(centre != nullptr && ranks != nullptr &&
                               ranks->GetItemCount() == FAMILY_RANK_ROWS) &&
-                    capture(SCREEN_FAMILY_CENTRE, Step::FamilyShop)) {
+                    (ExpectFigureFillsItsBox("AvatarShow", 0.6f),
+                     capture(SCREEN_FAMILY_CENTRE, Step::FamilyShop))) {
                     g_pStateMgr->RequestState(STATE_FAMILY_SHOP_ID);
                 }
                 break;
@@ -1146,9 +1154,31 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(panel != nullptr && panel->IsOpened() &&
                               panel->GetBackgroundId() == 12 &&
                               panel->GetCouplePlayer().nickname[0] != '\0') &&
-                    capture(SCREEN_PLAYER_PANEL, Step::OutfitTab)) {
-                    ClickControl("playerTabCheck4");  // the page with the bag's button
+                    (ExpectFigureFillsItsBox("AvatarShow", 0.5f),
+                     capture(SCREEN_PLAYER_PANEL, Step::StatsTab))) {
+                    ClickControl("playerTabCheck1");
                     PushMove(HALL_SKY);
+                }
+                break;
+            }
+            case Step::StatsTab:
+            case Step::AchievementsTab: {
+                // Each page reads as a person sees it: every value under its name, every text
+                // inside its control and inside the panel.
+                const bool  stats = step == Step::StatsTab;
+                const auto* page  = g_pMrvUIMgr->FindControl(stats ? "playerTabWindow1"
+                                                                   : "playerTabWindow2");
+                if (settledOn(page != nullptr && page->IsShownFlag())) {
+                    for (const std::string& problem :
+                         CheckLayers(stats ? "player_stats" : "player_achievements")) {
+                        ADD_FAILURE() << problem;
+                    }
+                    if (capture(stats ? SCREEN_PLAYER_STATS : SCREEN_PLAYER_FEATS,
+                                stats ? Step::AchievementsTab : Step::OutfitTab)) {
+                        // Then the page with the bag's button.
+                        ClickControl(stats ? "playerTabCheck2" : "playerTabCheck4");
+                        PushMove(HALL_SKY);
+                    }
                 }
                 break;
             }
@@ -1289,6 +1319,18 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                     constexpr uint32_t PET_STAGE = 0xFFE8E0F6;
                     EXPECT_GT(PixelsOffColour({70, 104, 270, 280}, PET_STAGE), 100)
                         << "the pet's preview shows only its stage";
+                    // Its panel reads once each line: the expiry with its date, the ability.
+                    const std::vector<std::string> shown =
+                        LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG));
+                    for (const char* line : {"到期日期：2027年1月1日", "购物时享受99折。"}) {
+                        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                                [&](const std::string& text) {
+                                                    return GbkToUtf8(text).find(line) !=
+                                                           std::string::npos;
+                                                }),
+                                  1)
+                            << line;
+                    }
                     ClickControl("goRisk");  // the carried pet goes out
                 }
                 break;
@@ -2373,6 +2415,11 @@ TEST_F(ReplayVideoWalk, AThreeSecondCaptureHoldsThePicturesAndTheSong) {
 // what fits the player's pet, the newest first, without the puppy's ear stud.
 class ScreenshotMallWalk : public ScreenshotWalk {};
 
+// The sample garments' colours (content/models/female.figure).
+constexpr uint32_t STRIPED_COAT = 0xE8497A;
+constexpr uint32_t AQUA_COAT    = 0x7BD3EA;
+constexpr uint32_t SAKURA_COAT  = 0xF07BB0;
+
 TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) {
     enum class Leg { Square, Menu, Street, Mall, Grid, Tried };
     Leg        leg  = Leg::Square;
@@ -2437,7 +2484,17 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return std::all_of(counts.begin(), counts.end(), [](int32_t n) { return n == 0; }) &&
                settled > 4;
     };
-    const auto buy    = [] { ClickControl("buynormal_2"); };
+    // Looked at in the frame captured: the preview wears the striped coat in its own pink, as
+    // its cell shows it (the own gender's preview is AvtMan), the cell's coat whole in its box;
+    // the baby stands whole in its view.
+    const auto buy = [] {
+        for (const char* view : {"AvtMan", "avtnormal_1"}) {
+            ExpectViewInColour(view, STRIPED_COAT, 60);
+        }
+        ExpectFigureFillsItsBox("avtnormal_1", 0.5f);
+        ExpectFigureFillsItsBox("AvtBaby", 0.5f);
+        ClickControl("buynormal_2");
+    };
     const auto opened = [](ShopDialog slot) {
         const auto* const        shop = Current<CStateShop>();
         const CDialogBase* const open = shop != nullptr ? shop->GetDialog(slot) : nullptr;
@@ -2447,6 +2504,12 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
     // Then the buy dialog is cancelled, three coats go into the bag and the bag opens.
     bool       bagged = false;
     const auto leave  = [] { ClickControl("cancel"); };
+    // The buy dialog's picture: the aqua coat, lit and whole.
+    const auto leaveBuy = [&leave] {
+        ExpectViewInColour("AvatarItem", AQUA_COAT, 300);
+        ExpectFigureFillsItsBox("AvatarItem", 0.5f);
+        leave();
+    };
     const auto bag    = [&](int settled) {
         const auto* const shop = Current<CStateShop>();
         if (!bagged) {
@@ -2539,6 +2602,13 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
         return opened(ShopDialog::PackBuy) && settled > 2;
     };
     const auto pay = [] { ClickControl("ok"); };
+    // The outfit's pictures: the pink coat and the skirt, each lit and whole in its box.
+    const auto payFeatured = [&pay] {
+        ExpectViewInColour("AvatarItem1", SAKURA_COAT, 100);
+        ExpectFigureFillsItsBox("AvatarItem1", 0.5f);
+        ExpectFigureFillsItsBox("AvatarItem2", 0.5f);
+        pay();
+    };
     // The sample player's 3000 M less the outfit's 1880 M, on the mall's own money label.
     const auto mallMoney = [] {
         const auto* const label = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Mmine");
@@ -2633,12 +2703,12 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
     };
     WalkToScreens("walker",
                   {{SCREEN_MALL, mall, buy},
-                   {SCREEN_SHOP_BUY, dialog, leave},
+                   {SCREEN_SHOP_BUY, dialog, leaveBuy},
                    {SCREEN_SHOP_BAG, bag, leave},
                    {SCREEN_SHOP_BUY_ALL, all, leave},
                    {SCREEN_SHOP_FLASH, flash, homeTab},
                    {SCREEN_MALL_HOME, home, buyFeatured},
-                   {SCREEN_SHOP_FEATURED, featured, pay},
+                   {SCREEN_SHOP_FEATURED, featured, payFeatured},
                    {SCREEN_SHOP_FEATURED_BOUGHT, featuredBought, closeBox},
                    {SCREEN_SHOP_FEATURED_REFUSED, refused, closeBox},
                    {SCREEN_SHOP_PETS, petsShown, {}}},
@@ -3522,8 +3592,12 @@ TEST_F(ScreenshotClubhouseWalk, TheFamilyAccountEntersItsClubhouseAndOpensTheChe
         return dialog != nullptr && dialog->IsCreated() && dialog->GetAll().size() == 12 &&
                g_pMrvUIMgr->GetMessageBox() == nullptr && settled > 2;
     };
+    // The own figure stands whole in its panel, filling it.
     WalkToScreens("family", {{SCREEN_CLUBHOUSE, clubhouse,
-                              [] { Current<CStateFamilyRoom>()->OnCheckInClick(); }},
+                              [] {
+                                  ExpectFigureFillsItsBox("AvatarShow", 0.6f);
+                                  Current<CStateFamilyRoom>()->OnCheckInClick();
+                              }},
                              {SCREEN_CLUBHOUSE_CHECKIN, checkIn, {}}});
 }
 

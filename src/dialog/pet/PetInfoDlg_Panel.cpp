@@ -106,9 +106,10 @@ void CPetInfoDlg::FillPetPanel(const CAvatarInfo* pet) {
     pd::SetLabelText("ability1", ability);
 
     const std::string_view expiry = TextOf(pet->expiryText);
-    pd::SetTip("PetTip",
-               pd::Fill("到期日期：%s",
-                        {ExpiryYear(expiry) > FOREVER_AFTER ? Gbk("永久") : std::string(expiry)}));
+    const std::string      until  = pd::Fill(
+              "到期日期：%s", {ExpiryYear(expiry) > FOREVER_AFTER ? Gbk("永久") : std::string(expiry)});
+    pd::SetTip("PetTip", until);
+    pd::SetLabelText("PetTip", until);  // the line reads whole without the pointer on it
 
     switch (pet->state) {
         case 2:

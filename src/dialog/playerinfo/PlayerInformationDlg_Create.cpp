@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "2DControl/CtlAvtShow.h"
 #include "2DControl/CtlButton.h"
 #include "2DControl/CtlEdit.h"
 #include "2DControl/CtlLabel.h"
@@ -26,7 +27,9 @@
 
 namespace {
 
-constexpr int32_t HALL_STATE = 16;
+constexpr int32_t HALL_STATE         = 16;
+constexpr float   PANEL_VIEW_SCALE   = 2.7f;
+constexpr float   PANEL_FIGURE_SHARE = 0.7f;  // of the box's height: whole, raised arms too
 
 bool InHall() {
     return CDialogBase::States() != nullptr && CDialogBase::States()->GetCurrentId() == HALL_STATE;
@@ -157,13 +160,23 @@ void CPlayerInformationDlg::CreateFrame() {
     }
     Bind("checkcouple", &CPlayerInformationDlg::OnCoupleViewClick);
     Enable("checkcouple", false);
-    Find("AvatarShow");
-    Find("PetShow");
+    for (const char* name : {"AvatarShow", "PetShow"}) {
+        if (auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find(name))) {
+            show->SetModelOffset(0, -4, 50);
+            show->rootScale = PANEL_VIEW_SCALE;
+        }
+    }
+    if (auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(C("AvatarShow"))) {
+        show->standingShare = PANEL_FIGURE_SHARE;
+    }
     for (const char* name : {"PetTipShow", "CouplePetTipShow"}) {
         Find(name);
         Enable(name, false);
     }
-    Find("CouplePetShow");
+    if (auto* const show = dynamic_cast<Ctl2D::CCtlAvtShow*>(Find("CouplePetShow"))) {
+        show->SetModelOffset(0, -50, -50);
+        show->rootScale = PANEL_VIEW_SCALE;
+    }
     Show("CouplePetShow", false);
     for (const char* name : {"PlayerTWT", "CoupleTWT"}) {
         Find(name);

@@ -51,6 +51,7 @@ constexpr int32_t     ROOM_STATE_FAMILY_CTR  = 23;
 constexpr int32_t     ROOM_STATE_FAMILY_SHOP = 25;
 constexpr float       ROOM_AVATAR_YAW        = -30;
 constexpr int32_t     ROOM_AVATAR_MOTION     = 3;
+constexpr float       ROOM_AVATAR_SCALE      = 2.9f;
 
 // Each panel's entry and exit transition.
 constexpr const char* ROOM_PANEL_OPEN[]      = {"tranwin11", "tranwin21", "tranwin31"};
@@ -135,8 +136,11 @@ void CStateFamilyRoom::Load2DInterface() {
     BindControls();
     CPlayerInfo* const local = LocalPlayerRecord();
     if (local != nullptr) {
-        ShowPanelFigure(dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow")), *local,
-                        ROOM_AVATAR_YAW, ROOM_AVATAR_MOTION, "clubhouse");
+        auto* const view = dynamic_cast<Ctl2D::CCtlAvtShow*>(hall::Find("AvatarShow"));
+        ShowPanelFigure(view, *local, ROOM_AVATAR_YAW, ROOM_AVATAR_MOTION, "clubhouse");
+        if (view != nullptr) {
+            view->rootScale = ROOM_AVATAR_SCALE;
+        }
     }
 }
 

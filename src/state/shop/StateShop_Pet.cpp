@@ -52,6 +52,7 @@ enum ShopPetPicture : size_t { HUNGRY, FULL, SAD, GLAD, MONEY };
 constexpr int32_t SHOP_BARGAINING_KINDS[] = {1000006, 1000007};
 constexpr int32_t SHOP_PET_SAD_SOUND      = 141;
 constexpr int32_t SHOP_PET_GLAD_SOUND     = 140;
+constexpr float   BABY_VIEW_SHARE         = 0.65f;  // of its box: the baby whole, its big head too
 
 // The cycle's steps, in ms from its start (or from the entry for the bargaining's).
 constexpr uint32_t BARGAIN_BUBBLE_MS  = 5500;
@@ -243,6 +244,7 @@ void CStateShop::BuildPetPreviews() {
         view->SetModelKeepMode(CreateBabyModel(*baby));
         ResetCurrentPack();
         view->PlaceBaby(baby);
+        view->standingShare = BABY_VIEW_SHARE;
         view->Show(true);
     } catch (const CMrvException& e) {
         ResetCurrentPack();
