@@ -23,6 +23,7 @@
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "dialog/notice/NoticeBoard.h"
 #include "state/gameplay/StateGameplay.h"
 #include "system/PackFile.h"
 #include "system/TextureMgr.h"
@@ -97,7 +98,7 @@ struct BulletinOverKeys {
 };
 BulletinOverKeys SeenInFrame(const std::vector<CapturedDraw>& draws) {
     std::vector<TextureId> keyTextures;
-    if (g_pTextureMgr != nullptr) {
+    if (g_pTextureMgr != nullptr && !draws.empty()) {
         const CScopedPack pack("Datas\\NoteImage.bin");
         for (int lane = 0; lane < 4; ++lane) {
             const std::string n = std::to_string(lane);
@@ -283,7 +284,9 @@ protected:
                 case Step::Playing:
                     if (CStateGameplay* const play = Current<CStateGameplay>()) {
                         player.Step(*play);
-                        m_captureDraws             = true;
+                        // The frames are looked at while the bulletin runs, copying their
+                        // vertices only then.
+                        m_captureDraws = g_pNoticeBoard != nullptr && g_pNoticeBoard->IsShowing();
                         const BulletinOverKeys now = SeenInFrame(m_frameDraws);
                         for (const DevRect& band : now.bands) {
                             bulletinOverKeys += now.keys.empty() ? 0 : 1;
