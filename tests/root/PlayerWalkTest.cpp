@@ -25,11 +25,11 @@
 #include "WalkSupport.h"
 #include "dialog/notice/NoticeBoard.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
+#include "state/hall/StateCommunityHall.h"
 #include "system/PackFile.h"
 #include "system/TextureMgr.h"
 #include "system/VertexFormat.h"
-#include "state/gameplaymatch/StateGameplayMatch.h"
-#include "state/hall/StateCommunityHall.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
