@@ -84,9 +84,9 @@ std::vector<DevRect> DrawnQuads(const CapturedDraw& draw) {
             left = std::min(left, v.x), right = std::max(right, v.x);
             top = std::min(top, v.y), bottom = std::max(bottom, v.y);
         }
-        quads.push_back({static_cast<int32_t>(std::lround(left)), static_cast<int32_t>(std::lround(top)),
-                         static_cast<int32_t>(std::lround(right)),
-                         static_cast<int32_t>(std::lround(bottom))});
+        quads.push_back(
+            {static_cast<int32_t>(std::lround(left)), static_cast<int32_t>(std::lround(top)),
+             static_cast<int32_t>(std::lround(right)), static_cast<int32_t>(std::lround(bottom))});
     }
     return quads;
 }
@@ -102,7 +102,8 @@ BulletinOverKeys SeenInFrame(const std::vector<CapturedDraw>& draws) {
         const CScopedPack pack("Datas\\NoteImage.bin");
         for (int lane = 0; lane < 4; ++lane) {
             const std::string n = std::to_string(lane);
-            for (const std::string& name : {"Idle" + n + "a.png", "Idle" + n + "b.png", "Press" + n + ".png"}) {
+            for (const std::string& name :
+                 {"Idle" + n + "a.png", "Idle" + n + "b.png", "Press" + n + ".png"}) {
                 const uint32_t handle = g_pTextureMgr->Load("Receptor\\" + name, 1, true, true);
                 keyTextures.push_back(g_pTextureMgr->GetD3DTexture(handle));
             }
@@ -231,10 +232,11 @@ protected:
     Counts PlayTheSampleSong(PlayerDevice::Kind device, COptionsVisit* options = nullptr,
                              std::array<SDL_Scancode, 4> keys = {}) {
         // A bulletin runs across the song's start: over the board, clear of its keys.
-        CTestServer server(TestServerScript::Sandbox(),
-                           {.runTimeoutMs = 0,
-                            .params       = QuietWalkParams({{"notices", "0"}, {"bulletin_on_start_ms", "1000"}}),
-                            .testClock    = true});
+        CTestServer server(
+            TestServerScript::Sandbox(),
+            {.runTimeoutMs = 0,
+             .params       = QuietWalkParams({{"notices", "0"}, {"bulletin_on_start_ms", "1000"}}),
+             .testClock    = true});
         EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
 
         const bool mat = device == PlayerDevice::Kind::DanceMat;
@@ -247,9 +249,9 @@ protected:
         int           restFrames = 0;
         bool          plugged    = !mat;
         int           bulletinOverKeys = 0;  // frames that showed the bulletin with the keys
-        std::string   keyUnderBulletin;       // the first key the bulletin ran over
+        std::string   keyUnderBulletin;      // the first key the bulletin ran over
 
-        const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+        const auto frame = [&](int settled) {
             if (!plugged) {
                 player  = CNotePlayer({device, PlugInMat()}, true);
                 plugged = true;
@@ -293,12 +295,13 @@ protected:
                             for (const DevRect& key : now.keys) {
                                 if ((key.top < band.bottom && key.bottom > band.top) &&
                                     keyUnderBulletin.empty()) {
-                                    keyUnderBulletin = "the bulletin's band (y " + std::to_string(band.top) +
-                                                       " to " + std::to_string(band.bottom) +
-                                                       ") runs over a key at (" + std::to_string(key.left) +
-                                                       ", " + std::to_string(key.top) + ") to (" +
-                                                       std::to_string(key.right) + ", " +
-                                                       std::to_string(key.bottom) + ")";
+                                    keyUnderBulletin =
+                                        "the bulletin's band (y " + std::to_string(band.top) +
+                                        " to " + std::to_string(band.bottom) +
+                                        ") runs over a key at (" + std::to_string(key.left) + ", " +
+                                        std::to_string(key.top) + ") to (" +
+                                        std::to_string(key.right) + ", " +
+                                        std::to_string(key.bottom) + ")";
                                 }
                             }
                         }
@@ -329,7 +332,8 @@ protected:
                     break;
             }
             return step == Step::Done;
-        }, WalkDevice::Capture);
+        };
+        const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, frame, WalkDevice::Capture);
         m_captureDraws    = false;
         m_out             = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
         EXPECT_GT(bulletinOverKeys, 0) << "the bulletin ran across the song's keys";

@@ -24,10 +24,10 @@
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlWindow.h"
+#include "CaptureDevice.h"
 #include "Entry.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
-#include "CaptureDevice.h"
 #include "StateMgr.h"
 #include "SysRoot.h"
 #include "TestPaths.h"
@@ -620,7 +620,8 @@ protected:
             };
         }
         if (drawing == WalkDevice::Capture) {
-            options.root.makeRenderDevice = [&device, &capture]() -> std::unique_ptr<CRenderDevice> {
+            options.root.makeRenderDevice = [&device,
+                                             &capture]() -> std::unique_ptr<CRenderDevice> {
                 auto made = std::make_unique<CWalkCaptureDevice>();
                 device    = made.get();
                 capture   = made.get();
