@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <string>
@@ -23,11 +24,15 @@
 #include "SongApproach.h"
 #include "StateMgr.h"
 #include "WalkSupport.h"
+#include "dialog/notice/NoticeBoard.h"
 #include "dialog/statis/StatisticStageDlg.h"
 #include "platform/Gbk.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/hall/StateCommunityHall.h"
+#include "system/PackFile.h"
+#include "system/TextureMgr.h"
+#include "system/VertexFormat.h"
 #include "testserver/TestServerProcess.h"
 
 namespace {
@@ -67,6 +72,60 @@ bool ResultRowOf(const std::string& nickname, Counts& counts) {
         return true;
     }
     return false;
+}
+
+// The screen rectangle of each quad a draw put down: six vertices a quad in a list, else the
+// whole draw; x and y lead every vertex of the 2D formats.
+std::vector<DevRect> DrawnQuads(const CapturedDraw& draw) {
+    std::vector<DevRect> quads;
+    const size_t         n     = draw.VertexCount();
+    const size_t         group = draw.type == PrimitiveType::TriangleList && n % 6 == 0 ? 6 : n;
+    for (size_t first = 0; group > 0 && first + group <= n; first += group) {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (size_t i = first; i < first + group; ++i) {
+            const VtxPosColor v = draw.Vertex<VtxPosColor>(i);
+            left = std::min(left, v.x), right = std::max(right, v.x);
+            top = std::min(top, v.y), bottom = std::max(bottom, v.y);
+        }
+        quads.push_back(
+            {static_cast<int32_t>(std::lround(left)), static_cast<int32_t>(std::lround(top)),
+             static_cast<int32_t>(std::lround(right)), static_cast<int32_t>(std::lround(bottom))});
+    }
+    return quads;
+}
+
+// What a frame showed of the bulletin and the judgement line's keys: the bulletin's band (an
+// untextured bar across the screen's width below its top), the keys' pictures.
+struct BulletinOverKeys {
+    std::vector<DevRect> bands, keys;
+};
+BulletinOverKeys SeenInFrame(const std::vector<CapturedDraw>& draws) {
+    std::vector<TextureId> keyTextures;
+    if (g_pTextureMgr != nullptr && !draws.empty()) {
+        const CScopedPack pack("Datas\\NoteImage.bin");
+        for (int lane = 0; lane < 4; ++lane) {
+            const std::string n = std::to_string(lane);
+            for (const std::string& name :
+                 {"Idle" + n + "a.png", "Idle" + n + "b.png", "Press" + n + ".png"}) {
+                const uint32_t handle = g_pTextureMgr->Load("Receptor\\" + name, 1, true, true);
+                keyTextures.push_back(g_pTextureMgr->GetD3DTexture(handle));
+            }
+        }
+    }
+    BulletinOverKeys seen;
+    for (const CapturedDraw& draw : draws) {
+        const bool key = draw.texture != 0 && std::find(keyTextures.begin(), keyTextures.end(),
+                                                        draw.texture) != keyTextures.end();
+        for (const DevRect& quad : DrawnQuads(draw)) {
+            if (key) {
+                seen.keys.push_back(quad);
+            } else if (draw.texture == 0 && quad.left <= 0 && quad.right >= 800 && quad.top > 0 &&
+                       quad.bottom - quad.top <= 24) {
+                seen.bands.push_back(quad);
+            }
+        }
+    }
+    return seen;
 }
 
 // The options on the lobby page, as a player sets keys: "信息咨询", its "游戏设置", the key page,
@@ -336,8 +395,12 @@ protected:
     // the result screen's counts of the player's row; the server's output is kept in `m_out`.
     Counts PlayTheSampleSong(PlayerDevice::Kind device, COptionsVisit* options = nullptr,
                              std::array<SDL_Scancode, 4> keys = {}) {
-        CTestServer server(TestServerScript::Sandbox(),
-                           {.runTimeoutMs = 0, .params = QuietWalkParams({{"notices", "0"}}), .testClock = true});
+        // A bulletin runs across the song's start: over the board, clear of its keys.
+        CTestServer server(
+            TestServerScript::Sandbox(),
+            {.runTimeoutMs = 0,
+             .params       = QuietWalkParams({{"notices", "0"}, {"bulletin_on_start_ms", "1000"}}),
+             .testClock    = true});
         EXPECT_NE(server.GetPort(), 0) << server.GetOutput();
 
         const bool mat = device == PlayerDevice::Kind::DanceMat;
@@ -349,8 +412,10 @@ protected:
         Counts        shown{-1, -1, -1, -1};
         int           restFrames = 0;
         bool          plugged    = !mat;
+        int           bulletinOverKeys = 0;  // frames that showed the bulletin with the keys
+        std::string   keyUnderBulletin;      // the first key the bulletin ran over
 
-        const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, [&](int settled) {
+        const auto frame = [&](int settled) {
             if (!plugged) {
                 player  = CNotePlayer({device, PlugInMat()}, true);
                 plugged = true;
@@ -385,12 +450,32 @@ protected:
                 case Step::Playing:
                     if (CStateGameplay* const play = Current<CStateGameplay>()) {
                         player.Step(*play);
+                        // The frames are looked at while the bulletin runs, copying their
+                        // vertices only then.
+                        m_captureDraws = g_pNoticeBoard != nullptr && g_pNoticeBoard->IsShowing();
+                        const BulletinOverKeys now = SeenInFrame(m_frameDraws);
+                        for (const DevRect& band : now.bands) {
+                            bulletinOverKeys += now.keys.empty() ? 0 : 1;
+                            for (const DevRect& key : now.keys) {
+                                if ((key.top < band.bottom && key.bottom > band.top) &&
+                                    keyUnderBulletin.empty()) {
+                                    keyUnderBulletin =
+                                        "the bulletin's band (y " + std::to_string(band.top) +
+                                        " to " + std::to_string(band.bottom) +
+                                        ") runs over a key at (" + std::to_string(key.left) + ", " +
+                                        std::to_string(key.top) + ") to (" +
+                                        std::to_string(key.right) + ", " +
+                                        std::to_string(key.bottom) + ")";
+                                }
+                            }
+                        }
                         if (ControlTakesClicks("ok")) {
                             step = Step::Result;
                         }
                     }
                     break;
                 case Step::Result: {
+                    m_captureDraws = false;
                     // The rows roll up to their counts; read once they have stood a second.
                     Counts     now{};
                     const bool found = ResultRowOf("walker", now);
@@ -411,8 +496,12 @@ protected:
                     break;
             }
             return step == Step::Done;
-        });
+        };
+        const WalkRun run = RunWalk(server, PLAYER_WALK_LIMIT, frame, WalkDevice::Capture);
+        m_captureDraws    = false;
         m_out             = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+        EXPECT_GT(bulletinOverKeys, 0) << "the bulletin ran across the song's keys";
+        EXPECT_EQ(keyUnderBulletin, "");
         return shown;
     }
 

@@ -25,6 +25,7 @@
 #include "2DControl/CtlListCtrl.h"
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
+#include "CaptureDevice.h"
 #include "Entry.h"
 #include "MrvUIMgr.h"
 #include "ProgramTestSupport.h"
@@ -482,6 +483,22 @@ inline void InstallSampleReplays() {
 constexpr uint32_t WALK_STEP_MS        = 33;
 constexpr uint32_t WALK_SMOOTH_STEP_MS = 16;
 
+// The capture device keeping a frame's draws only while a walk asks: copying every vertex of
+// the 3D scenes would slow each frame of a walk.
+class CWalkCaptureDevice : public CCaptureDevice {
+public:
+    bool keep = false;
+
+protected:
+    void DoDraw(const DrawCall& draw) override {
+        if (keep) {
+            CCaptureDevice::DoDraw(draw);
+        } else {
+            CRecordingDevice::DoDraw(draw);
+        }
+    }
+};
+
 // The whole client on the sample installation folder.
 class CWalkFixture : public CProgramFixture {
 protected:
@@ -597,8 +614,9 @@ protected:
         std::string stalled;  // what a walk that ran out of time saw
     };
     // What a walk draws with: the recording device, or the OpenGL device (on Mesa without a
-    // display under SDL's offscreen driver).
-    enum class WalkDevice { Recording, OpenGL };
+    // display under SDL's offscreen driver). Capture records as Recording does and also keeps
+    // what each frame drew, vertices and textures, while the walk sets `m_captureDraws`.
+    enum class WalkDevice { Recording, OpenGL, Capture };
     // Runs the whole client against the server, calling `frame` after every frame with the
     // frames the screen has taken input in a row, until it says the walk is done or `limit`
     // has passed. `more` follows the launcher's tokens ("-state=30").
@@ -613,8 +631,9 @@ protected:
         if (server.HasTestClock()) {
             clock.emplace(server, m_stepMs);
         }
-        CRecordingDevice* device  = nullptr;
-        int               settled = 0;
+        CRecordingDevice*   device  = nullptr;
+        CWalkCaptureDevice* capture = nullptr;
+        int                 settled = 0;
         bool              done    = false;
         WalkRun           run;
         EntryOptions      options;
@@ -622,6 +641,15 @@ protected:
             options.root.makeRenderDevice = [&device] {
                 auto made = std::make_unique<CRecordingDevice>();
                 device    = made.get();
+                return made;
+            };
+        }
+        if (drawing == WalkDevice::Capture) {
+            options.root.makeRenderDevice = [&device,
+                                             &capture]() -> std::unique_ptr<CRenderDevice> {
+                auto made = std::make_unique<CWalkCaptureDevice>();
+                device    = made.get();
+                capture   = made.get();
                 return made;
             };
         }
@@ -635,6 +663,11 @@ protected:
             // each, or its growth would slow the frames the walk is timed by.
             if (device != nullptr) {
                 device->ClearCalls();
+            }
+            if (capture != nullptr) {
+                m_frameDraws = std::move(capture->draws);
+                capture->draws.clear();
+                capture->keep = m_captureDraws;
             }
             g_pSysRoot->SetActive(true);
             if (clock) {
@@ -674,6 +707,9 @@ protected:
     // Asked after each frame's update of an OpenGL walk: whether to draw it. Null: every frame.
     std::function<bool()> m_drawFrame;
     uint32_t              m_stepMs = WALK_STEP_MS;  // the walk's clock's move after each frame
+    // A walk on WalkDevice::Capture: what the frame just drawn drew, kept while asked for.
+    bool                      m_captureDraws = false;
+    std::vector<CapturedDraw> m_frameDraws;
 
 private:
     static constexpr size_t LOG_TAIL = 4000;

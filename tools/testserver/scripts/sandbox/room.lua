@@ -160,6 +160,13 @@ on(MSG.ROOM_START, function(m)
     return
   end
   seat_guests()
+  -- params.bulletin_on_start_ms: the bulletin runs across the song this long after its start.
+  local bulletin_ms = tonumber(params.bulletin_on_start_ms or "0") or 0
+  if bulletin_ms > 0 then
+    after(bulletin_ms, function()
+      send(MSG.SYSTEM_TEXT, {"byte", 1, "string", gbk("今晚八点钻石舞台  www.marivo.example  不见不散")})
+    end)
+  end
   local header = PLAY_STYLE == 3 and SONG_HEADERS.moveup01 or SONG_HEADERS.play01
   local function answer(w)
     w:int(0)
