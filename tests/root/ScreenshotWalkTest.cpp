@@ -2691,9 +2691,13 @@ TEST_F(ScreenshotMallWalk, TheMallItsBuyDialogItsBagAndItsBuyAllOpenAsReviewed) 
             names.push_back(label != nullptr ? GbkToUtf8(label->GetText()) : "?");
         }
         EXPECT_EQ(names, (std::vector<std::string>{"星星发夹", "熊猫蝴蝶结", ""}));
-        // 小白 bargains: its bubble stands over the previews, readable over the figure.
+        // 小白 bargains: its bubble stands over the previews with its line, readable over the
+        // figure; the line is a moment of the bargaining, so the picture is the same however
+        // busy the machine.
         const Ctl2D::CCtlEventSink* const bubble = g_pMrvUIMgr->FindControl("Bubble");
-        if (bubble == nullptr || !bubble->IsShownFlag() || !EyesOpen(shop->GetCurrentPreview())) {
+        const auto* const talk = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("labeltext");
+        if (bubble == nullptr || !bubble->IsShownFlag() || talk == nullptr ||
+            talk->GetText().empty() || !EyesOpen(shop->GetCurrentPreview())) {
             return false;
         }
         for (const std::string& problem : CheckLayers("shop_pets")) {
