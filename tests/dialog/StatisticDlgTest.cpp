@@ -261,6 +261,12 @@ TEST_F(StatisticDlgTest, HitRateDigitsAndGradePictureFollowTheCounts) {
         if (!c.allCombo) {
             EXPECT_EQ(Number("hitint1"), c.whole);
             EXPECT_EQ(Number("hitdeci1"), c.decimals);
+            // The decimals keep their leading zero: 50.00, not "50.  ".
+            const auto* const decimals = Find<Ctl2D::CCtlNumLabel>("hitdeci1");
+            ASSERT_NE(decimals, nullptr);
+            for (uint32_t i = 0; i < decimals->GetDigitCount(); ++i) {
+                EXPECT_TRUE(decimals->GetDigit(i)->IsShownFlag()) << "digit " << i;
+            }
         }
         m_dlg.reset();
     }
