@@ -1924,8 +1924,15 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
 // once the player's gauge has come up and while the round waits for the intro's end; the rounds
 // after the second are cut short and its result screen is captured once revealed. Its rows
 // carry the shows danced: the player started none, so its marks are empty and its bonus 0,
-// while 阿强's one show of the first level earned it 100.
+// while 阿强's show of the first level earned it 100.
 class ScreenshotMatchShowWalk : public ScreenshotWalk {};
+
+// How many lines match `line` in the server's output before its match results.
+int HeardBeforeResults(const std::string& out, const std::regex& line) {
+    const std::string before = out.substr(0, out.find("match results"));
+    return static_cast<int>(std::distance(
+        std::sregex_iterator(before.begin(), before.end(), line), std::sregex_iterator()));
+}
 
 // The bonus each result row shows in its `column`, by the row's name; -1 when hidden.
 std::map<std::string, int> ShownBonuses(const std::string& column) {
@@ -1936,7 +1943,8 @@ std::map<std::string, int> ShownBonuses(const std::string& column) {
         const auto* const bonus =
             g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(column + std::to_string(row));
         if (nick != nullptr && bonus != nullptr && !nick->GetText().empty()) {
-            bonuses[GbkToUtf8(nick->GetText())] = bonus->IsShownFlag() ? bonus->GetShownValue() : -1;
+            bonuses[GbkToUtf8(nick->GetText())] =
+                bonus->IsShownFlag() ? bonus->GetShownValue() : -1;
         }
     }
     return bonuses;
@@ -1969,6 +1977,7 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
     };
     std::map<std::string, int> bonuses;
     std::vector<std::string>   marks;
+    std::string                out;
     const auto                 read = [&bonuses, &marks] {
         bonuses = ShownBonuses("bonus");
         for (int label = 0; label < 3; ++label) {
@@ -1987,11 +1996,14 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
                    {"game_kind", "4"},
                    RUSHED_MATCH[0],
                    RUSHED_MATCH[1]},
-                  {}, MATCH_WALK_LIMIT);
+                  {}, MATCH_WALK_LIMIT, &out);
+    EXPECT_EQ(HeardBeforeResults(out, std::regex("show time from group")), 0) << out;
+    const int cast = HeardBeforeResults(out, std::regex("show cast from seat 1 at level 0"));
+    EXPECT_EQ(cast, 1) << out;
     EXPECT_EQ(marks, (std::vector<std::string>{"", "", ""})) << "the player's show marks";
     ASSERT_TRUE(bonuses.contains("matcher") && bonuses.contains("阿强"));
     for (const auto& [name, bonus] : bonuses) {
-        EXPECT_EQ(bonus, name == "阿强" ? 100 : 0) << name << "'s ShowTime bonus";
+        EXPECT_EQ(bonus, name == "阿强" ? 100 * cast : 0) << name << "'s ShowTime bonus";
     }
 }
 
@@ -2003,21 +2015,6 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
 // dancer used: the player's one and those 阿强 cast.
 class ScreenshotMatchItemWalk : public ScreenshotWalk {};
 
-// How many items the server heard used before the results, not reflected: by the player, and
-// cast by the sandbox.
-std::pair<int, int> ItemsUsed(std::string out) {
-    out = out.substr(0, out.find("match results"));
-    const std::regex used(R"(item \d+ from seat \d+ at seat \d+(, reflected)?)");
-    const std::regex cast(R"(item cast from seat \d+ at seat \d+)");
-    int              own = 0;
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), used);
-         it != std::sregex_iterator(); ++it) {
-        own += (*it)[1].matched ? 0 : 1;
-    }
-    const auto casts = std::distance(std::sregex_iterator(out.begin(), out.end(), cast),
-                                     std::sregex_iterator());
-    return {own, static_cast<int>(casts)};
-}
 
 TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
     bool       pressed = false;
@@ -2050,7 +2047,10 @@ TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
                    RUSHED_MATCH[0],
                    RUSHED_MATCH[1]},
                   {}, MATCH_WALK_LIMIT, &out);
-    const auto [own, cast] = ItemsUsed(out);
+    // Items used, not reflected: by the player, and cast by the sandbox for 阿强.
+    const int own =
+        HeardBeforeResults(out, std::regex(R"(item \d+ from seat \d+ at seat \d+(?![\d,]))"));
+    const int cast = HeardBeforeResults(out, std::regex("item cast from seat 1 at seat"));
     EXPECT_EQ(own, 1) << out;
     EXPECT_GT(cast, 0) << out;
     ASSERT_TRUE(bonuses.contains("itemer") && bonuses.contains("阿强"));

@@ -198,6 +198,7 @@ local function match_play_events(room)
     after(MATCH_CAST_MS, function()
       if current_room ~= room then return end
       send(MSG.PLAY_SEAT_POWER, {"int", 0, "byte", CASTER_SEAT, "byte", 3, "byte", 2, "byte", 0})
+      log(string.format("show cast from seat %d at level %d", CASTER_SEAT, CASTER_SHOW_LEVEL))
       heard_show(CASTER_SEAT, CASTER_SHOW_LEVEL)
     end)
   end
