@@ -130,6 +130,7 @@ constexpr LayoutRest LAYOUT_RESTS[] = {
     {"MailDlg\\MailDlg.xml", Rest::TourWalk},  // one paper, one button pair, the write window by code
     {"MatchLobby\\MrvLobby.xml", Rest::NotYet},  // rows and stage plates lie on each other, hidden
     {"MatchLobby\\SpreadPopMenu.xml", Rest::AsLoaded},
+    {"MatchStatis\\MrvItemStatistic.xml", Rest::NotYet},        // the award panels share one place
     {"MatchStatis\\MrvShowTimeStatistic.xml", Rest::NotYet},    // the award panels share one place
     {"MatchStatis\\MrvStatistic.xml", Rest::NotYet},            // the award panels share one place
     {"MatchStatisStage\\MrvStatisticStage.xml", Rest::NotYet},  // choice and table, one at a time
@@ -858,6 +859,8 @@ TEST_F(SampleLayouts, EveryMatchResultColumnHasAHeading) {
          {"perfect1", "cool1", "bad1", "miss1", "combo1", "score1"}},
         {"MatchStatis\\MrvShowTimeStatistic.xml",
          {"perfect1", "cool1", "bad1", "miss1", "combo1", "bonus1", "score1"}},
+        {"MatchStatis\\MrvItemStatistic.xml",
+         {"perfect1", "cool1", "bad1", "miss1", "combo1", "lucky1", "score1"}},
     };
     for (const auto& screen : screens) {
         std::vector<Named> named;

@@ -27,8 +27,10 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numeric>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,6 +226,7 @@ enum Screen : size_t {
     SCREEN_MATCH_RESULT,        // the match's result screen, on the match room's road
     SCREEN_MATCH_STAGE_RESULT,  // the stage's result dialog, on the stage match's road
     SCREEN_MATCH_SHOW_RESULT,   // a ShowTime match's result screen, on its road
+    SCREEN_MATCH_ITEM_RESULT,   // an item battle's result screen, on its road
     SCREEN_REPLAY,
     SCREEN_MALL,
     SCREEN_SHOP_BUY,         // the buy dialog, on the mall's road
@@ -477,6 +480,7 @@ const ScreenShot SCREENS[SCREEN_COUNT] = {
     // behind it.
     {"match_show_result",
      MaskAllBut({{140, 100, 660, 460}}, {{280, 280, 440, 430}})},  // the dancers show there
+    {"match_item_result", MaskAllBut({{140, 100, 660, 460}}, {{280, 280, 440, 430}})},
     {"replay", MaskAllBut({{700, 556, 788, 584}})},
     // The mall with the first coat tried on, its buy dialog and its bag: the music's title under
     // the search box runs in from the right as each track starts, a character each 250 ms, and
@@ -837,7 +841,8 @@ protected:
     void WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
                        const std::vector<std::pair<std::string, std::string>>& params = {},
                        const std::vector<std::string>&                         more   = {},
-                       std::chrono::seconds                                    limit  = SHORT_WALK_LIMIT);
+                       std::chrono::seconds                                    limit  = SHORT_WALK_LIMIT,
+                       std::string*                                            out    = nullptr);
 
 };
 
@@ -1752,7 +1757,8 @@ void ScreenshotWalk::WalkToScreen(Screen screen, const char* account,
 void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<ScreenStop>& stops,
                                    const std::vector<std::pair<std::string, std::string>>& params,
                                    const std::vector<std::string>&                         more,
-                                   std::chrono::seconds                                    limit) {
+                                   std::chrono::seconds                                    limit,
+                                   std::string*                                            out) {
     CTestServer server(TestServerScript::Sandbox(),
                        {.runTimeoutMs = 0, .params = QuietSandbox(params), .testClock = true});
     ASSERT_NE(server.GetPort(), 0) << server.GetOutput();
@@ -1794,7 +1800,10 @@ void ScreenshotWalk::WalkToScreens(const char* account, const std::vector<Screen
     const WalkRun run = RunWalk(server, limit, frame, WalkDevice::OpenGL, more);
     recorder.WriteFiles();
     EXPECT_TRUE(recorder.GetFailure().empty()) << recorder.GetFailure();
-    EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    const std::string log = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
+    if (out != nullptr) {
+        *out = log;
+    }
 }
 
 // A suite of its own, so that CTest runs its road beside the main road's.
@@ -1913,8 +1922,51 @@ TEST_F(ScreenshotMatchStageWalk, AStageMatchLooksAsReviewed) {
 
 // A match room of team mode 4 plays ShowTime: its screen is captured in the first round's intro,
 // once the player's gauge has come up and while the round waits for the intro's end; the rounds
-// after the second are cut short and its result screen is captured once revealed.
+// after the second are cut short and its result screen is captured once revealed. Its rows
+// carry the shows danced: the player started none, so its marks are empty and its bonus 0,
+// while 阿强's show of the first level earned it 100.
 class ScreenshotMatchShowWalk : public ScreenshotWalk {};
+
+// How many lines match `line` in the server's output before its match results.
+int HeardBeforeResults(const std::string& out, const std::regex& line) {
+    const std::string before = out.substr(0, out.find("match results"));
+    return static_cast<int>(std::distance(
+        std::sregex_iterator(before.begin(), before.end(), line), std::sregex_iterator()));
+}
+
+// The bonus each result row shows in its `column`, by the row's name; -1 when hidden.
+std::map<std::string, int> ShownBonuses(const std::string& column) {
+    std::map<std::string, int> bonuses;
+    for (int row = 1; row <= 6; ++row) {
+        const auto* const nick =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("nick" + std::to_string(row));
+        const auto* const bonus =
+            g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlNumLabel>(column + std::to_string(row));
+        if (nick != nullptr && bonus != nullptr && !nick->GetText().empty()) {
+            bonuses[GbkToUtf8(nick->GetText())] =
+                bonus->IsShownFlag() ? bonus->GetShownValue() : -1;
+        }
+    }
+    return bonuses;
+}
+
+// The match's result screen revealed, its recording dancing behind it.
+bool MatchResultsRevealed(int) {
+    const auto* const    match = Current<CStateGameplayMatch>();
+    const CStatisticDlg* dlg =
+        Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
+    if (dlg != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
+        PushClick(LEVEL_UP_OK);  // the player's level-up box comes first
+        return false;
+    }
+    // The recording may have danced to its end by then on a slow machine.
+    return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
+           match->HasPlaybackBegun();
+}
+
+// The rounds after the second cut short, and the results soon after the last.
+const std::vector<std::pair<std::string, std::string>> RUSHED_MATCH = {
+    {"match_rush_ms", "2000"}, {"match_results_ms", "1000"}};
 
 TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
     const auto match = [](int settled) {
@@ -1923,35 +1975,46 @@ TEST_F(ScreenshotMatchShowWalk, AShowTimeMatchLooksAsReviewed) {
                match->GetPhase() == MATCH_PHASE_COUNT_IN && match->GetWing() != nullptr &&
                settled > 2;
     };
-    const auto results = [](int) {
-        const auto* const    match = Current<CStateGameplayMatch>();
-        const CStatisticDlg* dlg =
-            Running(MATCH_STATE_ID) && match != nullptr ? match->GetResultDialog() : nullptr;
-        if (dlg != nullptr && g_pMrvUIMgr->GetMessageBox() != nullptr) {
-            PushClick(LEVEL_UP_OK);  // the player's level-up box comes first
-            return false;
+    std::map<std::string, int> bonuses;
+    std::vector<std::string>   marks;
+    std::string                out;
+    const auto                 read = [&bonuses, &marks] {
+        bonuses = ShownBonuses("bonus");
+        for (int label = 0; label < 3; ++label) {
+            const auto* const mark =
+                g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlLabel>("Explo" + std::to_string(label));
+            marks.push_back(mark != nullptr ? mark->GetText() : "(none)");
         }
-        // The recording may have danced to its end by then on a slow machine.
-        return dlg != nullptr && dlg->GetStage() == CStatisticDlg::STAGE_DONE &&
-               match->HasPlaybackBegun();
     };
     WalkToScreens("matcher",
-                  {{SCREEN_MATCH_SHOW, match, {}}, {SCREEN_MATCH_SHOW_RESULT, results, {}}},
+                  {{SCREEN_MATCH_SHOW, match, {}},
+                   {SCREEN_MATCH_SHOW_RESULT, MatchResultsRevealed, read}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "1000"},
                    {"stage_guest_ms", "0"},
                    {"game_kind", "4"},
-                   {"match_rush_ms", "2000"},
-                   {"match_results_ms", "1000"}},
-                  {}, MATCH_WALK_LIMIT);
+                   RUSHED_MATCH[0],
+                   RUSHED_MATCH[1]},
+                  {}, MATCH_WALK_LIMIT, &out);
+    EXPECT_EQ(HeardBeforeResults(out, std::regex("show time from group")), 0) << out;
+    const int cast = HeardBeforeResults(out, std::regex("show cast from seat 1 at level 0"));
+    EXPECT_EQ(cast, 1) << out;
+    EXPECT_EQ(marks, (std::vector<std::string>{"", "", ""})) << "the player's show marks";
+    ASSERT_TRUE(bonuses.contains("matcher") && bonuses.contains("阿强"));
+    for (const auto& [name, bonus] : bonuses) {
+        EXPECT_EQ(bonus, name == "阿强" ? 100 * cast : 0) << name << "'s ShowTime bonus";
+    }
 }
 
 // The item battle room the sandbox gives "itemer": once the first round plays, the player hits
 // an item note (the note engine's event, as a hit raises it), whose table byte puts a self item
 // in the middle slot, and presses Space; the screen is captured while the item runs, its timer
-// draining and the player's own figure playing the item in the target view.
+// draining and the player's own figure playing the item in the target view. The rounds after
+// the second are cut short; on the result screen each row's bonus is 50 for each item its
+// dancer used: the player's one and those 阿强 cast.
 class ScreenshotMatchItemWalk : public ScreenshotWalk {};
+
 
 TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
     bool       pressed = false;
@@ -1971,11 +2034,30 @@ TEST_F(ScreenshotMatchItemWalk, AnItemBattleWithASelfItemInUseLooksAsReviewed) {
         return match->GetItems().effectStart != 0 && target != nullptr && target->IsShownFlag() &&
                settled > 2;
     };
-    WalkToScreens("itemer", {{SCREEN_MATCH_ITEM, match, {}}},
+    std::map<std::string, int> bonuses;
+    std::string                out;
+    WalkToScreens("itemer",
+                  {{SCREEN_MATCH_ITEM, match, {}},
+                   {SCREEN_MATCH_ITEM_RESULT, MatchResultsRevealed,
+                    [&bonuses] { bonuses = ShownBonuses("lucky"); }}},
                   {{"match_room_ms", "1000"},
                    {"match_walk_ms", "0"},
                    {"match_start_ms", "1000"},
-                   {"stage_guest_ms", "0"}});
+                   {"stage_guest_ms", "0"},
+                   RUSHED_MATCH[0],
+                   RUSHED_MATCH[1]},
+                  {}, MATCH_WALK_LIMIT, &out);
+    // Items used, not reflected: by the player, and cast by the sandbox for 阿强.
+    const int own =
+        HeardBeforeResults(out, std::regex(R"(item \d+ from seat \d+ at seat \d+(?![\d,]))"));
+    const int cast = HeardBeforeResults(out, std::regex("item cast from seat 1 at seat"));
+    EXPECT_EQ(own, 1) << out;
+    EXPECT_GT(cast, 0) << out;
+    ASSERT_TRUE(bonuses.contains("itemer") && bonuses.contains("阿强"));
+    for (const auto& [name, bonus] : bonuses) {
+        EXPECT_EQ(bonus, 50 * (name == "itemer" ? own : name == "阿强" ? cast : 0))
+            << name << "'s item battle bonus";
+    }
 }
 
 // From the match channel's lobby into the server's match room, where the three sample dancers

@@ -176,14 +176,20 @@ on(MSG.MATCH_SONG_ASK, function(m)
   end)
 end)
 -- While an item battle plays, 阿强 casts an attack at the player and one at 小美, whose
--- effect ends a while later; in a ShowTime match 阿强 starts a show of two groups.
+-- effect ends a while later; in a ShowTime match 阿强 starts a show of two groups, of the first
+-- level; the results count them as they count the player's (sandbox/play.lua).
 local MATCH_CAST_MS = 9000
+local CASTER_SEAT, CASTER_SHOW_LEVEL = 1, 0
 local function match_play_events(room)
   if room.game_kind == 5 then
     every(MATCH_CAST_MS, function()
       if current_room ~= room then return end
-      send(MSG.PLAY_ITEM_USED, {"byte", 1, "byte", 0, "byte", 3, "byte", 0})
-      send(MSG.PLAY_ITEM_STRUCK, {"byte", 1, "byte", 2, "byte", 5, "byte", 0})
+      send(MSG.PLAY_ITEM_USED, {"byte", CASTER_SEAT, "byte", 0, "byte", 3, "byte", 0})
+      send(MSG.PLAY_ITEM_STRUCK, {"byte", CASTER_SEAT, "byte", 2, "byte", 5, "byte", 0})
+      for _, target in ipairs({0, 2}) do
+        log(string.format("item cast from seat %d at seat %d", CASTER_SEAT, target))
+        heard_item(CASTER_SEAT)
+      end
       after(6000, function()
         if current_room == room then send(MSG.PLAY_ITEM_ENDED, {"byte", 2, "byte", 5}) end
       end)
@@ -191,7 +197,9 @@ local function match_play_events(room)
   elseif room.game_kind == 4 then
     after(MATCH_CAST_MS, function()
       if current_room ~= room then return end
-      send(MSG.PLAY_SEAT_POWER, {"int", 0, "byte", 1, "byte", 3, "byte", 2, "byte", 0})
+      send(MSG.PLAY_SEAT_POWER, {"int", 0, "byte", CASTER_SEAT, "byte", 3, "byte", 2, "byte", 0})
+      log(string.format("show cast from seat %d at level %d", CASTER_SEAT, CASTER_SHOW_LEVEL))
+      heard_show(CASTER_SEAT, CASTER_SHOW_LEVEL)
     end)
   end
 end
@@ -282,17 +290,16 @@ local function send_match_results()
     w:int(#rows)
     for place, row in ipairs(rows) do
       local t = row.t
-      log(string.format("match result of seat %d: place %d, %d %d %d %d, combo %d, score %d",
-                        row.seat, place, t.perfect, t.cool, t.bad, t.miss, t.combo, row.score))
+      log(string.format("match result of seat %d: place %d, %d %d %d %d, combo %d, score %d, "
+                        .. "%d shows, %d items", row.seat, place, t.perfect, t.cool, t.bad,
+                        t.miss, t.combo, row.score, #t.shows, t.items))
       w:byte(row.seat):int(t.perfect):int(t.cool):int(t.bad):int(t.miss):int(t.combo)
       w:int(row.score)
       w:byte(place):word(0):short(0):int(MATCH_EXP_PER_HIT * (t.perfect + t.cool))
       w:int(MATCH_MONEY)
       w:byte(row.seat == own and 1 or 0):int(0):byte(0)
-      if current_room.game_kind == 4 then  -- ShowTime
-        w:byte(1):byte(1):byte(0):byte(1):byte(255):int(300)
-      end
-      if current_room.game_kind == 5 then w:word(20) end
+      if current_room.game_kind == GAME_KIND_SHOW_TIME then write_show_marks(w, t.shows) end
+      if current_room.game_kind == 5 then w:short(item_bonus(t)) end
       w:byte(1):int(45):int(0):int(0):byte(0):byte(0)  -- no online-time notice
     end
   end)

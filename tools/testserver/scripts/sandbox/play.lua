@@ -108,35 +108,62 @@ local function skip_rest(m) m:bytes(m:left()) m:done() end
 local PLAY_SEATS = 6  -- seats 6 and on watch
 local scores = {}
 -- Each seat's counts as echoed since the song began, its best combo (a dancer who reports its
--- own is taken at its word; the sample dancers' runs last while they miss nothing) and its
--- score: a match's results are built from them (sandbox/match_room.lua).
+-- own is taken at its word; the sample dancers' runs last while they miss nothing), the levels
+-- of the shows it started and the items it used, and its score: the results are built from
+-- them (here and in sandbox/match_room.lua).
 local echoed = {}
-local function no_tally() return {perfect = 0, cool = 0, bad = 0, miss = 0, run = 0, combo = 0} end
+local function no_tally()
+  return {perfect = 0, cool = 0, bad = 0, miss = 0, run = 0, combo = 0, shows = {}, items = 0}
+end
+local function tally_of(seat)
+  echoed[seat] = echoed[seat] or no_tally()
+  return echoed[seat]
+end
 function echoed_play(seat)
   return echoed[seat] or no_tally(), scores[seat] or 0
 end
 function forget_echoed_play()
   scores, echoed = {}, {}
 end
+function heard_show(seat, level)
+  local shows = tally_of(seat).shows
+  shows[#shows + 1] = level
+end
+function heard_item(seat)
+  local t = tally_of(seat)
+  t.items = t.items + 1
+end
+-- A ShowTime row's five marks (the levels of the seat's shows in order, 255 none) and the bonus
+-- they earned: 100 a show and level. An item battle's bonus: 50 an item used.
+local SHOW_BONUS, SHOW_MARKS, ITEM_BONUS = 100, 5, 50
+local function show_bonus(levels)
+  local bonus = 0
+  for i = 1, math.min(#levels, SHOW_MARKS) do bonus = bonus + SHOW_BONUS * (levels[i] + 1) end
+  return bonus
+end
+function write_show_marks(w, levels)
+  for i = 1, SHOW_MARKS do w:byte(levels[i] or 255) end
+  w:int(show_bonus(levels))
+end
+function item_bonus(t) return ITEM_BONUS * t.items end
 -- A ShowTime room's team mode in the room block, which the client takes as team mode 0 with the
 -- ShowTime flag (the song dialog's ShowTime comes back as it, sandbox/room.lua). Its echoes
--- carry the seat's energy bonus too: none here.
+-- carry the seat's energy bonus too.
 GAME_KIND_SHOW_TIME = 4
 local function in_show_time()
   return current_room ~= nil and current_room.game_kind == GAME_KIND_SHOW_TIME
 end
 local function echo(id, seat, group, next_s, life, p, c, b, miss, combo)
   scores[seat] = (scores[seat] or 0) + 100 * p + 50 * c + 10 * b
-  local t = echoed[seat] or no_tally()
+  local t = tally_of(seat)
   t.perfect, t.cool, t.bad, t.miss = t.perfect + p, t.cool + c, t.bad + b, t.miss + miss
   t.run = (b + miss == 0) and t.run + p + c or 0
   t.combo = math.max(t.combo, combo or t.run)
-  echoed[seat] = t
   local show_time = in_show_time()
   send(id == MSG.PLAY_REPORT and MSG.PLAY_ECHO or MSG.PLAY_ECHO_KEYMUSIC, function(w)
     w:byte(seat):dword(group):float(next_s):dword(scores[seat]):int(life)
     w:word(p):word(c):word(b):word(miss)
-    if show_time then w:int(0) end
+    if show_time then w:int(show_bonus(t.shows)) end
   end)
 end
 local function dance_along(id, group, next_s, hits)
@@ -209,33 +236,19 @@ end)
 -- (4018) from the counts the reports added up, place 1, the score the PERFECT and COOL notes
 -- make; a move-up room's results carry its hit counts too, a hunt room's the hunt experience
 -- and whether the monster fell. An item battle's rows carry each dancer's item bonus, and the
--- sample player who fought the player there has a row of its own.
-local ITEM_BONUS = 50  -- per item the player used
+-- sample player who fought the player there has a row of its own; a ShowTime song's rows the
+-- player's shows.
 local HUNT_EXP = 30    -- per song, for the result screen's hunt bar
-local items_used = 0
--- A ShowTime song's rows carry the levels of the seat's shows (five places, 255 none) and the
--- bonus they earned: 100 a show and level.
-local SHOW_BONUS, SHOW_MARKS = 100, 5
-local shows = {}  -- the player's shows of the song, their levels in order
 -- params.results_short 1: the results promise their rows and end within the first, a message
 -- the client cannot read (for the walks that check its refusal).
 local RESULTS_SHORT = params.results_short == "1"
-local function result_row(w, seat, t, place, item_bonus)
+local function result_row(w, seat, t, place, items, shows)
   w:byte(seat)
   w:dword(t.perfect):dword(t.cool):dword(t.bad):dword(t.miss):dword(t.combo)
   w:dword(1000 * t.perfect + 500 * t.cool):byte(place):word(0):short(0)
   w:dword(10 * (t.perfect + t.cool)):dword(100):byte(0):dword(0):byte(0)  -- experience, money
-  if in_show_time() then
-    local own = seat == (play_seat or 0)
-    local bonus = 0
-    for i = 1, SHOW_MARKS do
-      local level = own and shows[i] or nil
-      w:byte(level or 255)
-      bonus = bonus + (level and SHOW_BONUS * (level + 1) or 0)
-    end
-    w:dword(bonus)
-  end
-  if item_bonus then w:short(item_bonus) end
+  if in_show_time() then write_show_marks(w, shows or {}) end
+  if items then w:short(item_bonus(items)) end
   w:byte(1):dword(0):dword(0):dword(0)  -- no online notice, no lucky draw
   if PLAY_STYLE == 3 then  -- move-up: no GOOD, the hits of the two kinds, no extras
     w:dword(0):dword(t.perfect):dword(t.cool):dword(0):dword(0)
@@ -256,10 +269,9 @@ on(MSG.PLAY_SONG_END, function(m)
   local t = song_tally or {perfect = 0, cool = 0, bad = 0, miss = 0, combo = 0}
   song_tally = nil
   monster_songs = monster_songs + 1  -- sandbox/monster.lua: the book grows
+  local own = echoed_play(play_seat or 0)
   forget_echoed_play()
   local items = current_room and current_room.game_kind == 5 and play_seat
-  local bonus = items_used * ITEM_BONUS
-  items_used = 0
   local others = round_result_rows()
   send(MSG.PLAY_RESULTS, function(w)
     w:int((items and 2 or 1) + #others)
@@ -267,16 +279,16 @@ on(MSG.PLAY_SONG_END, function(m)
       w:byte(play_seat or 0):dword(t.perfect)
       return
     end
-    result_row(w, play_seat or 0, t, 1, items and bonus)
+    result_row(w, play_seat or 0, t, 1, items and own, own.shows)
     if items then
+      -- The one item it struck the player with.
       local other = {perfect = math.floor(t.perfect / 2), cool = t.cool, bad = t.bad + 2,
-                     miss = t.miss + 3, combo = math.floor(t.combo / 2)}
-      result_row(w, play_seat == 0 and 1 or 0, other, 2, ITEM_BONUS)
+                     miss = t.miss + 3, combo = math.floor(t.combo / 2), items = 1}
+      result_row(w, play_seat == 0 and 1 or 0, other, 2, other)
     end
     for _, row in ipairs(others) do result_row(w, row.seat, row.tally, row.place) end
     w:dword(0):byte(0):byte(0)
   end)
-  shows = {}
   after_results()  -- the friendship entries and the sample players' gifts (sandbox/results.lua)
   finish_open_task()  -- sandbox/hall.lua
 end)
@@ -321,7 +333,7 @@ on(MSG.PLAY_SHOWTIME_START, function(m)
   m:done()
   log(string.format("show time from group %d for %d groups at level %d, %d judgements",
                     first, count, level, n))
-  shows[#shows + 1] = level
+  heard_show(play_seat or 0, level)
 end)
 on(MSG.PLAY_QUICK_PHRASE, function(m) log("phrase " .. m:byte("phrase")) m:done() end)
 local ITEM_EFFECT_MS = 6000
@@ -338,7 +350,7 @@ on(MSG.PLAY_ITEM_REWARD, function(m)
   m:done()
   log(string.format("item %d from seat %d at seat %d%s", item, seat, target,
                     reflected == 1 and ", reflected" or ""))
-  items_used = items_used + 1
+  if reflected ~= 1 then heard_item(seat) end
   -- The item strikes its target, and its effect there ends a few seconds later.
   send(MSG.PLAY_ITEM_STRUCK, {"byte", seat, "byte", target, "byte", item, "byte", 0})
   after(ITEM_EFFECT_MS, function()
