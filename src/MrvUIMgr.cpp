@@ -202,12 +202,15 @@ bool CMrvUIMgr::HandleInput(const InputEvent& event) {
     if ((states != nullptr && states->GetPopup(2) != nullptr) || IsStateLoading()) {
         return taken;
     }
+    m_escapeHeard      = false;
+    bool reachedScreen = false;
     // Layers 13 and 12 had the event already: once is enough, or a click toggles twice.
     for (int32_t layer = UI_LAYER_SECURITY; layer >= UI_LAYER_PLAY_PIECES; --layer) {
         if (layer == UI_LAYER_TOOLTIP || layer == UI_LAYER_NOTICES ||
             layer == UI_LAYER_PICTURE_CHECK) {
             continue;
         }
+        reachedScreen = reachedScreen || layer == UI_LAYER_SCREEN;
         if (dispatch(layer)) {
             taken = true;
             if (layer != UI_LAYER_SCREEN) {
@@ -215,23 +218,34 @@ bool CMrvUIMgr::HandleInput(const InputEvent& event) {
             }
         }
     }
+    // A dialog that disables the screen under it silences the screen's Escape listener: the
+    // dialog on top still hears Escape, the state behind the disabled screen does not.
+    if (reachedScreen && !m_escapeHeard && event.kind == INPUT_KEY_UP && event.word1 == KC_ESCAPE &&
+        TopOpenLayer() == UI_LAYER_DIALOG) {
+        if (CDialogBase* const dialog = GetTopDialog()) {
+            dialog->Cancel();
+        }
+    }
     FreeRetiredBoxes();
     return taken;
+}
+
+int32_t CMrvUIMgr::TopOpenLayer() const {
+    for (int32_t layer = UI_LAYER_MODAL; layer >= UI_LAYER_SCREEN; --layer) {
+        const CCtlStatic* const root = m_layers[layer].get();
+        if (root != nullptr && root->HasChildren() && root->IsShown() && !root->IsDisabled()) {
+            return layer;
+        }
+    }
+    return 0;
 }
 
 void CMrvUIMgr::OnEscapeKey(uint32_t key, uint32_t /*modifiers*/, CCtlEventSink* /*sender*/) {
     if (key != KC_ESCAPE) {
         return;
     }
-    int32_t top = 0;
-    for (int32_t layer = UI_LAYER_MODAL; layer >= UI_LAYER_SCREEN; --layer) {
-        const CCtlStatic* const root = m_layers[layer].get();
-        if (root != nullptr && root->HasChildren() && root->IsShown() && !root->IsDisabled()) {
-            top = layer;
-            break;
-        }
-    }
-    switch (top) {
+    m_escapeHeard = true;
+    switch (TopOpenLayer()) {
     case UI_LAYER_DIALOG:
         // Cancel, not Close: some dialogs make Cancel do nothing.
         if (CDialogBase* const dialog = GetTopDialog()) {

@@ -221,6 +221,7 @@ private:
     void TakeDialogLayoutFromOwner(const CDialogBase* keeper);
     void MakeLayerBackground(int32_t layer);
     void OnEscapeKey(uint32_t key, uint32_t modifiers, Ctl2D::CCtlEventSink* sender);
+    int32_t TopOpenLayer() const;  // the highest of 15 down to 3 that takes input, else 0
     void SetupOrtho(float z);
     void EndPass();
     void RenderLayer(int32_t layer, float z);
@@ -276,4 +277,5 @@ private:
     Ctl2D::CCtlEventSink*                                       m_heldControl           = nullptr;
     bool                                                        m_heldControlEnabled    = true;
     bool                                                        m_screenEnabledUnderBox = true;
+    bool                                                        m_escapeHeard           = false;
 };

@@ -263,6 +263,17 @@ TEST_F(UIMgr, TheDialogStackAndEscape) {
     EXPECT_EQ(third->cancels, 1) << "Escape reaches the dialog again";
     EXPECT_EQ(first->cancels, 0);
 
+    // A dialog that holds the screen's input still hears Escape, once; the state behind a
+    // disabled screen does not.
+    m_ui.LoadDialogLayout("Dlg\\Dlg.xml", true);
+    Escape();
+    EXPECT_EQ(third->cancels, 2) << "the dialog over the disabled screen";
+    m_ui.LoadDialogLayout(nullptr, false);
+    ASSERT_TRUE(m_ui.GetLayerRoot(UI_LAYER_SCREEN)->IsDisabled());
+    Escape();
+    EXPECT_EQ(third->cancels, 2);
+    EXPECT_EQ(state->escapes, 1) << "nothing open over the disabled screen";
+
     m_ui.PopDialog(nullptr);
     third.reset();
     first.reset();

@@ -185,7 +185,6 @@ void CStatisticDlg::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg::OnOk));
         m_ok->Enable(false);
     }
-    StatisHearEscape(*this, m_ok);
     layerctl::Enable("continute", false);
     m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {

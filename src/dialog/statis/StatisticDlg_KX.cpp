@@ -117,7 +117,6 @@ void CStatisticDlg_KX::Create() {
         m_ok->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnOk));
         m_ok->Enable(false);
     }
-    StatisHearEscape(*this, m_ok);
     m_saveRecord = layerctl::Find("saverecord");
     if (m_saveRecord != nullptr) {
         m_saveRecord->m_onCommand.Add(NewDelegate(this, &CStatisticDlg_KX::OnSaveRecord));

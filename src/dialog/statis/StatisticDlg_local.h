@@ -104,9 +104,7 @@ bool StatisOpenAwardBox(uint8_t awardKind);
 void StatisShowEmblem(uint16_t picture, uint16_t count);
 // The layout and its folder's pictures; false, logged, when the data lacks it.
 bool StatisLoadLayout(CDialogBase& dialog, const std::string& layout, std::string* folder);
-// Escape presses OK as a click would, while OK takes clicks. The screen under a result takes no
-// keys, so the layout's root hears Escape for the dialog.
+// Escape presses OK as a click would, while OK takes clicks.
 void StatisPressOk(const CDialogBase& dialog, Ctl2D::CCtlEventSink* ok);
-void StatisHearEscape(const CDialogBase& dialog, Ctl2D::CCtlEventSink* ok);
 // The grade pictures beside a layout; logged when fewer than the grades.
 void StatisLoadGradeFrames(const std::string& folder, std::vector<TexFrame>* frames);

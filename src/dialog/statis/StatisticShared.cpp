@@ -20,7 +20,6 @@
 #include "net/MsgIds.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
-#include "platform/InputKeys.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
 #include "system/PackFile.h"
@@ -356,19 +355,6 @@ void StatisPressOk(const CDialogBase& dialog, Ctl2D::CCtlEventSink* ok) {
     if (ok != nullptr && ok->CanTakeInput() && !dialog.IsLayoutTaken()) {
         ok->m_onCommand.Invoke(0, ok, 0);
     }
-}
-
-void StatisHearEscape(const CDialogBase& dialog, Ctl2D::CCtlEventSink* ok) {
-    Ctl2D::CCtlEventSink* const root = layerctl::Find(CDialogBase::ROOT_WINDOW_NAME);
-    if (root == nullptr) {
-        return;
-    }
-    root->m_onKeyUp.Add(NewDelegateFn<uint32_t, uint32_t, Ctl2D::CCtlEventSink*>(
-        [&dialog, ok](uint32_t key, uint32_t, Ctl2D::CCtlEventSink*) {
-            if (key == KC_ESCAPE) {
-                StatisPressOk(dialog, ok);
-            }
-        }));
 }
 
 void StatisLoadGradeFrames(const std::string& folder, std::vector<TexFrame>* frames) {
