@@ -1651,7 +1651,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(room != nullptr &&
                               room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
                               wardrobe != nullptr && wardrobe->IsOpened()) &&
-                    capture(SCREEN_WARDROBE, Step::WardrobeClosing)) {
+                    (ExpectGarmentsWhole("CabinetWear", 9),
+                     capture(SCREEN_WARDROBE, Step::WardrobeClosing))) {
                     ClickControl("cLose");
                 }
                 break;
