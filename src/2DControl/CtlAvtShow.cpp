@@ -130,6 +130,12 @@ void CCtlAvtShow::LoadModelOn(CHierarchyResource* skeleton, uint8_t male) {
     FinishAdopt();
 }
 
+void CCtlAvtShow::LoadGarmentModel(const char* skeletonName, uint8_t male, int32_t code) {
+    LoadModel(skeletonName, male);
+    m_itemAlone = true;
+    m_garment   = code;
+}
+
 void CCtlAvtShow::SetModel(CAvatarModel* model, uint8_t male) {
     mainIsMale = male;
     Adopt(model);

@@ -62,6 +62,8 @@ public:
     // --- adopting models (each becomes the control's) -----------------------------------
     void LoadModel(const char* skeletonName, uint8_t male);
     void LoadModelOn(CHierarchyResource* skeleton, uint8_t male);
+    // A shop skeleton for garment `code` shown alone: the view frames the part it is dressed in.
+    void LoadGarmentModel(const char* skeletonName, uint8_t male, int32_t code);
     void SetModel(CAvatarModel* model, uint8_t male);
     void SetModelKeepMode(CAvatarModel* model);
     void SetModelPair(CAvatarModel* model, CAvatarModel* second, int32_t mode, uint8_t male);
@@ -244,6 +246,7 @@ private:
     Vec3                         m_rootOffset{0, -132, 0};
     Vec3                         m_frameScale{1, 1, 1};  // the root's last framing, before the zoom
     bool                         m_itemAlone = false;    // a garment on a shop skeleton
+    int32_t                      m_garment   = -1;       // and its code
 };
 
 }  // namespace Ctl2D

@@ -338,6 +338,7 @@ void CCtlAvtShow::ShowClothes(int32_t code, uint8_t male, int32_t kind) {
     const int32_t set = kind == 4 ? 2 : kind == 5 ? 3 : 1;
     LoadModelOn(GetShopSkeleton(set, male == 1), male == 1 ? 1 : 0);
     m_itemAlone             = true;
+    m_garment               = code;
     const CDressInfo& dress = FindDressInfo(code);
     if (IsPictureClothes(code)) {
         SetPicFolder("Item2D_Pack\\");

@@ -285,8 +285,9 @@ struct Extent {
 
 // The sample dancers' parts by slot as the item view turns them, over the soles: the head's items,
 // the glasses, the coat with its sleeves, the trousers, the hands, the shoes and the wings; any
-// other slot is framed as the whole figure.
-Extent PartExtent(int32_t slot) {
+// other slot is framed as the whole figure. A dress, in the coat's slot, comes with the legs under
+// it.
+Extent PartExtent(int32_t slot, bool dress) {
     switch (slot) {
         case 0:
         case 1:
@@ -295,13 +296,13 @@ Extent PartExtent(int32_t slot) {
         case 7:
             return {62, 6, 8};
         case 2:
-            return {44, 28, 14};
+            return dress ? Extent{32, 64, 16} : Extent{44, 28, 14};
         case 3:
             return {20, 40, 12};
         case 4:
             return {32, 8, 14};
         case 5:
-            return {2, 6, 8};
+            return {2, 6, 12};
         case 8:
             return {50, 36, 30};
         default:
@@ -325,8 +326,9 @@ bool StandingSpan(CAvatarModel& model, Extent* span) {
     return true;
 }
 
-constexpr float kItemShare  = 0.8f;   // of the box an item alone takes
-constexpr float kNearestEye = 50.0f;  // a tiny part is not looked at from inside
+constexpr float   kItemShare  = 0.8f;   // of the box an item alone takes
+constexpr float   kNearestEye = 50.0f;  // a tiny part is not looked at from inside
+constexpr int32_t kDressKind  = 50;     // a man's dress; a woman's is 150
 
 // A layout's size and scale can put an edge past the int range (a negative width read as
 // unsigned): the edge holds at the range's end; a NaN scale gives 0.
@@ -734,7 +736,9 @@ void CCtlAvtShow::DrawModels() {
     FitCamera(w, h, &target, &distance);
     const Vec3 eye{target.x, target.y, target.z - distance};
     g_pRenderSys->SetViewTransform(MatrixLookAtLH(eye, target, {0, 1, 0}));
-    const Matrix projection = AvtShowProjection(w / 80.0f, h / 80.0f, 10.0f, 5000.0f);
+    // A far framing keeps its figure inside the far plane.
+    const float  far        = std::max(5000.0f, 2.0f * distance);
+    const Matrix projection = AvtShowProjection(w / 80.0f, h / 80.0f, 10.0f, far);
     g_pRenderSys->SetProjectionTransform(&projection);
     g_pRenderSys->Clear(DevClear::ZBuffer, 0, 1.0f, 0);
     g_pRenderSys->SetDepth(true, true);
@@ -765,7 +769,7 @@ bool CCtlAvtShow::FitCamera(float width, float height, Vec3* target, float* dist
         if (slot == NO_CLOSE_UP && !HasAnyPart(mainModel, 20, &slot)) {
             return false;
         }
-        span = PartExtent(slot);
+        span = PartExtent(slot, FindDressInfo(m_garment).partKind % 100 == kDressKind);
     } else if (!StandingSpan(*mainModel, &span)) {
         return false;
     }

@@ -72,10 +72,12 @@ inline void ExpectFigureOnStage(CAvatarModel* model) {
 
 // What an avatar view shows in the frame just drawn: the rows of its box, inside its frame's
 // border, that hold anything but the box's own background (the colour just inside its top left
-// corner), and how many of its pixels lie near `colour` (RGB).
+// corner), the columns likewise, and how many of its pixels lie near `colour` (RGB).
 struct ViewFigure {
     int32_t boxTop = 0, boxBottom = 0;  // the box's rows on the screen, bottom exclusive
     int32_t top = -1, bottom = -1;      // the figure's first and last rows, -1 when none
+    int32_t boxLeft = 0, boxRight = 0;  // and its columns
+    int32_t left = -1, right = -1;
     int32_t nearColour = 0;
 };
 
@@ -94,6 +96,8 @@ inline ViewFigure SeeViewFigure(const Ctl2D::CCtlAvtShow& view, uint32_t colour)
     const auto        left   = static_cast<int32_t>(origin[0]) + BORDER;
     const auto right = std::min(left + view.screenRect.right - view.screenRect.left - 2 * BORDER,
                                 static_cast<int32_t>(frame.width));
+    seen.boxLeft     = left;
+    seen.boxRight    = right;
     seen.boxTop      = static_cast<int32_t>(origin[1]) + BORDER;
     seen.boxBottom =
         std::min(seen.boxTop + view.screenRect.bottom - view.screenRect.top - 2 * BORDER,
@@ -111,6 +115,8 @@ inline ViewFigure SeeViewFigure(const Ctl2D::CCtlAvtShow& view, uint32_t colour)
             if (distance(p, corner[2], corner[1], corner[0]) > 24) {
                 seen.top    = seen.top < 0 ? y : seen.top;
                 seen.bottom = y;
+                seen.left   = seen.left < 0 ? x : std::min(seen.left, x);
+                seen.right  = std::max(seen.right, x);
             }
             const auto r = static_cast<int32_t>((colour >> 16) & 0xFF);
             const auto g = static_cast<int32_t>((colour >> 8) & 0xFF);
@@ -132,6 +138,29 @@ inline void ExpectFigureFillsItsBox(const char* name, float share) {
     EXPECT_LT(seen.bottom, seen.boxBottom - 1) << "the figure's feet are cut by the box";
     EXPECT_GE(seen.bottom - seen.top + 1, share * static_cast<float>(seen.boxBottom - seen.boxTop))
         << "the figure is small in its box";
+}
+
+// Garment views `stem`1 to `stem``count` each show their garment whole, no edge of it cut, and
+// filling its box across or up: a pair of shoes is wide, a coat tall.
+inline void ExpectGarmentsWhole(const char* stem, int32_t count) {
+    constexpr float SHARE = 0.5f;
+    for (int32_t n = 1; n <= count; ++n) {
+        const std::string name = stem + std::to_string(n);
+        SCOPED_TRACE(name);
+        const auto* const view = g_pMrvUIMgr->FindControlAs<Ctl2D::CCtlAvtShow>(name.c_str());
+        ASSERT_NE(view, nullptr);
+        const ViewFigure seen = SeeViewFigure(*view, 0);
+        ASSERT_GE(seen.top, 0) << "no garment in the box";
+        EXPECT_GT(seen.top, seen.boxTop) << "the garment's top is cut by the box";
+        EXPECT_LT(seen.bottom, seen.boxBottom - 1) << "the garment's foot is cut by the box";
+        EXPECT_GT(seen.left, seen.boxLeft) << "the garment's left is cut by the box";
+        EXPECT_LT(seen.right, seen.boxRight - 1) << "the garment's right is cut by the box";
+        const float up     = static_cast<float>(seen.bottom - seen.top + 1) /
+                         static_cast<float>(seen.boxBottom - seen.boxTop);
+        const float across = static_cast<float>(seen.right - seen.left + 1) /
+                             static_cast<float>(seen.boxRight - seen.boxLeft);
+        EXPECT_GE(std::max(up, across), SHARE) << "the garment is small in its box";
+    }
 }
 
 // The view shows at least `pixels` pixels near `colour` (RGB): a lit garment in its own colour.

@@ -1320,10 +1320,13 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(pets != nullptr && pets->IsOpened() && pets->GetPetCount() == 3 &&
                               pets->GetAllItems().size() == 6) &&
                     capture(SCREEN_PETS, Step::PetsOutingAsked)) {
-                    // The carried pet stands on its lilac stage in the preview.
+                    // The carried pet stands on its lilac stage in the preview, whole and
+                    // filling it.
                     constexpr uint32_t PET_STAGE = 0xFFE8E0F6;
                     EXPECT_GT(PixelsOffColour({70, 104, 270, 280}, PET_STAGE), 100)
                         << "the pet's preview shows only its stage";
+                    const std::string preview = "PetShow" + std::to_string(pets->GetSelected() + 1);
+                    ExpectFigureFillsItsBox(preview.c_str(), 0.5f);
                     // Its panel reads once each line: the expiry with its date, the ability.
                     const std::vector<std::string> shown =
                         LayoutCheck::ShownTexts(*g_pMrvUIMgr->GetLayerRoot(UI_LAYER_DIALOG));
@@ -1653,7 +1656,8 @@ void ScreenshotWalk::WalkTheScreens(CScreenRecorder& recorder, Screen last, bool
                 if (settledOn(room != nullptr &&
                               room->GetDialog(RoomDialog::AvtDepart) == nullptr &&
                               wardrobe != nullptr && wardrobe->IsOpened()) &&
-                    capture(SCREEN_WARDROBE, Step::WardrobeClosing)) {
+                    (ExpectGarmentsWhole("CabinetWear", 9),
+                     capture(SCREEN_WARDROBE, Step::WardrobeClosing))) {
                     ClickControl("cLose");
                 }
                 break;

@@ -228,7 +228,7 @@ void CHouseCabinetDlg::FillWearPage() {
         Ctl2D::CCtlAvtShow* const view  = View(CabinetSlot("CabinetWear", i));
         if (view != nullptr && plan.skeleton != nullptr) {
             try {
-                view->LoadModel(plan.skeleton, plan.male);
+                view->LoadGarmentModel(plan.skeleton, plan.male, item.code);
                 if (plan.picture) {
                     const CPicFolderScope folder("Item2D_Pack\\");
                     view->SetItemImage(entry.pictureName.c_str());

@@ -23,12 +23,13 @@ using pettables::MonsterPreviewOf;
 
 namespace {
 
-constexpr const char* PET_AVATAR_BIN = "Datas\\PetAvatar.bin";
-constexpr uint8_t     PET_VIEW_MODE  = 5;
-constexpr uint8_t     VIEW_ITEM      = 4;
-constexpr uint32_t    COLOUR_NAME    = 0xFF99EFFF;
-constexpr uint32_t    COLOUR_OUTLINE = 0xFF452C8D;
-constexpr int32_t     FOREVER_AFTER  = 2030;
+constexpr const char* PET_AVATAR_BIN   = "Datas\\PetAvatar.bin";
+constexpr uint8_t     PET_VIEW_MODE    = 5;
+constexpr uint8_t     VIEW_ITEM        = 4;
+constexpr float       PET_FIGURE_SHARE = 0.6f;  // of its stage's height: whole, ears and tail too
+constexpr uint32_t    COLOUR_NAME      = 0xFF99EFFF;
+constexpr uint32_t    COLOUR_OUTLINE   = 0xFF452C8D;
+constexpr int32_t     FOREVER_AFTER    = 2030;
 
 const char* const kStateMarks[] = {"xiedaiing", "resting", "risking", "guoqi"};
 
@@ -216,7 +217,8 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
     show->petKind  = pet.kind;
     show->petLevel = pet.stage == 255 ? 0 : pet.stage;
     if (const std::optional<MonsterPreview> monster = MonsterPreviewOf(pet.kind)) {
-        show->rootScale = monster->scale;
+        show->standingShare = 0;  // the monster table places these
+        show->rootScale     = monster->scale;
         show->SetModelOffset(0, monster->offsetY, 0);
         return;
     }
@@ -228,8 +230,9 @@ void CPetInfoDlg::BuildPreview(int32_t slot, CAvatarInfo& pet) {
         offsetY = -160, zoom = 2.0f, scale = 2.0f;
     }
     show->SetModelOffset(0, offsetY, 0);
-    show->zoom      = zoom;
-    show->rootScale = scale;
+    show->zoom          = zoom;
+    show->rootScale     = scale;
+    show->standingShare = PET_FIGURE_SHARE;
 }
 
 void CPetInfoDlg::DressWornItemPreviews() {
