@@ -440,7 +440,7 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                 break;
             case Step::Wedding: {
                 const auto* const button = g_pMrvUIMgr->FindControl("wedding1");
-                                if (hall != nullptr && hall->GetPage() == 2 && button != nullptr &&
+                if (hall != nullptr && hall->GetPage() == 2 && button != nullptr &&
                     button->IsShownFlag() && !g_pMrvUIMgr->IsAnyEffectUnderway() && owns(1421) &&
                     settled > 2) {
                     ClickControl("wedding1");
@@ -450,7 +450,6 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
             }
             case Step::Dialog:
                 if (merry != nullptr && merry->IsOpened() && settled > 2) {
-                    EXPECT_FALSE(merry->GetOwnedRings().empty());
                     ClickControl("button3");
                     step = Step::Proposal;
                 }
@@ -466,8 +465,13 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                         step = Step::Done;
                         break;
                     }
+                    // The owned items the dialog asked for on opening may still be on their way.
+                    if (rings->GetItems().empty() || !rings->GetItems().front()->IsShownFlag()) {
+                        break;
+                    }
                     name->GetTextEngine()->SetText(Gbk("小白").c_str());
                     rings->m_onMemberClick.Invoke(rings, 0);
+                    EXPECT_NE(merry->GetChosenRing(), 0) << "the ring list's first row is a lover ring";
                     ClickControl("send");
                     step = Step::Confirm;
                 }

@@ -294,6 +294,11 @@ void CMerryDlg::OnMsg(CMsg* msg) {
         case MSG_FRIEND_LIST:
             FillFriendList();
             break;
+        case MSG_ITEM_LIST:
+            // The list asked for on opening comes page by page, after the dialog may have read
+            // one that was still being sent again.
+            CollectOwnedRings();
+            break;
         case MSG_COUPLE_APPLY_ASK:
             OnApplyAck(*msg);
             break;
