@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr uint8_t kGameOverIdleAction = 0;  // the monster's pet action once nobody dances
+constexpr uint8_t GAME_OVER_IDLE_ACTION = 0;  // the monster's pet action once nobody dances
 
 }  // namespace
 
@@ -41,9 +41,8 @@ const char* PlayGameOverList(uint8_t noteStyle) {
 
 void CStateGameplay::LoadGameOverPictures() {
     if (g_pTextureMgr != nullptr && m_gameOverPictures.empty()) {
-        SetCurrentPack("Datas\\effect.bin");
+        const CScopedPack effects("Datas\\effect.bin");
         g_pTextureMgr->LoadList(PlayGameOverList(m_room.noteStyle), &m_gameOverPictures);
-        ResetCurrentPack();
     }
     // A missing list leaves GAME OVER without pictures: the rules then skip its animation.
     m_session->rules.overPictures = static_cast<uint32_t>(m_gameOverPictures.size());
@@ -91,7 +90,7 @@ void CStateGameplay::BeginGameOverAnimation() {
     }
     if (m_room.monster) {
         const CScopedPack pets("Datas\\petmotion.bin");
-        monster->PlayPetMotion(kGameOverIdleAction, static_cast<uint32_t>(m_room.monster->kind),
+        monster->PlayPetMotion(GAME_OVER_IDLE_ACTION, static_cast<uint32_t>(m_room.monster->kind),
                                m_room.monster->level, 1, 1, false);
     }
     monster->ClearTint();
