@@ -94,6 +94,9 @@ std::vector<DevRect> DrawnQuads(const CapturedDraw& draw) {
     return quads;
 }
 
+// Frames of the bulletin over the keys a song walk looks at.
+constexpr int BULLETIN_FRAMES_LOOKED_AT = 30;
+
 // What a frame showed of the bulletin and the judgement line's keys: the bulletin's band (an
 // untextured bar across the screen's width below its top), the keys' pictures.
 struct BulletinOverKeys {
@@ -451,8 +454,10 @@ protected:
                     if (CStateGameplay* const play = Current<CStateGameplay>()) {
                         player.Step(*play);
                         // The frames are looked at while the bulletin runs, copying their
-                        // vertices only then.
-                        m_captureDraws = g_pNoticeBoard != nullptr && g_pNoticeBoard->IsShowing();
+                        // vertices only then, and only for a few frames: the band and the keys
+                        // stand still, and copying a whole song's frames slows the walk tenfold.
+                        m_captureDraws = g_pNoticeBoard != nullptr && g_pNoticeBoard->IsShowing() &&
+                                         bulletinOverKeys < BULLETIN_FRAMES_LOOKED_AT;
                         const BulletinOverKeys now = SeenInFrame(m_frameDraws);
                         for (const DevRect& band : now.bands) {
                             bulletinOverKeys += now.keys.empty() ? 0 : 1;
