@@ -116,16 +116,6 @@ CStateGamePlay_KX* BeatBattleState() {
                                                                    : nullptr);
 }
 
-void PushKxKey(SDL_Scancode key) {
-    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        SDL_Event event{};
-        event.type                = type;
-        event.key.state           = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = key;
-        PushWalkEvent(event);
-    }
-}
-
 // What a player saw on the road from the room through a song, its saved replay and back.
 struct KxRoad {
     enum class Step {
@@ -236,17 +226,17 @@ protected:
                                             rules.GetKeySequence()->Peek(typedSoFar, next) &&
                                             next.keyCount > 0;
                         if (subMode == 0 || (!peeked && rules.GetMoveList().empty())) {
-                            PushKxKey(SDL_SCANCODE_KP_2);
+                            PushKey(SDL_SCANCODE_KP_2);
                         } else {
                             const CDanceMove& shown = peeked ? next : rules.GetMoveList().front();
                             for (uint32_t k = 0; k < shown.keyCount && k < KX_MOVE_KEYS; ++k) {
-                                PushKxKey(KxKeypadKey(shown.keys[k]));
+                                PushKey(KxKeypadKey(shown.keys[k]));
                             }
                         }
                         typed = true;
                     }
                     if (typed && rules.GetPhase() > 0.9f && bar != lastBar) {
-                        PushKxKey(SDL_SCANCODE_SPACE);
+                        PushKey(SDL_SCANCODE_SPACE);
                         lastBar = bar;
                         typed   = false;
                         ++road.pressed;

@@ -27,12 +27,11 @@
 
 namespace {
 
-constexpr WalkPoint OVER_RESULT_OK     = {588, 551};  // the result screen's OK
-constexpr int       OVER_DANCED_NOTES  = 6;           // then the player's hands stay still
-constexpr int       OVER_SOUND         = 44;          // GAME OVER
-constexpr uint16_t  OVER_CHART_ENDED   = 5;
-constexpr uint32_t  OVER_STILL_REST_MS = 600;
-constexpr uint32_t  OVER_MUSIC_STOP_MS = 100;  // the board's next frames stop the music
+constexpr int      OVER_DANCED_NOTES  = 6;    // then the player's hands stay still
+constexpr int      OVER_SOUND         = 44;   // GAME OVER
+constexpr uint16_t OVER_CHART_ENDED   = 5;
+constexpr uint32_t OVER_STILL_REST_MS = 600;
+constexpr uint32_t OVER_MUSIC_STOP_MS = 100;  // the board's next frames stop the music
 
 class PlayGameOverWalk : public CWalkFixture {};
 
@@ -106,7 +105,7 @@ TEST_F(PlayGameOverWalk, ALifeRunOutEndsTheSongInGameOverAndTheResultsCountTheKe
                 const CStatisticDlg* const result =
                     play != nullptr ? play->GetResultDialog() : nullptr;
                 if (rest.ReadyForOk(result, "the results after GAME OVER")) {
-                    PushClick(OVER_RESULT_OK);
+                    ClickControl("ok");
                     step = Step::Back;
                 }
                 break;
