@@ -308,6 +308,23 @@ TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
         }
         EXPECT_FALSE(Shown("WinWuya" + std::to_string(slot)));
         EXPECT_NE(screen->Effect("WuyaStart" + std::to_string(slot)), nullptr);
+
+        // Made group by group, never interleaved: the order sets which draws over which where
+        // the received gifts and the counts beside them meet.
+        const std::vector<size_t> order{1,  2,  3,  4,  5,  6,  7,  17, 28, 29, 30, 31,
+                                        32, 33, 34, 35, 15, 14, 13, 12, 11, 40, 39, 38,
+                                        37, 36, 45, 44, 43, 42, 41, 22, 21, 20, 19, 18,
+                                        27, 26, 25, 24, 23};
+        std::vector<size_t> made;
+        for (const Ctl2D::CCtlWindow* child = screen->SeatOverlay(0, slot)->GetFirstChild();
+             child != nullptr; child = child->GetNextSibling()) {
+            for (size_t row = 1; row <= 45; ++row) {
+                if (screen->SeatOverlay(row, slot) == child) {
+                    made.insert(made.begin(), row);  // the newest child comes first
+                }
+            }
+        }
+        EXPECT_EQ(made, order);
     }
     // The seats' own folders are put back: the screen's folder is the layout's again.
     EXPECT_EQ(GetPicFolder(), "gameplay\\PlayNormal\\");
