@@ -225,6 +225,14 @@ TEST_F(StatisticKxTest, TheFirstRunTellsTheServerTheScreenIsShown) {
     }
 }
 
+// The room's show-time byte is cleared with the first run, whatever it held.
+TEST_F(StatisticKxTest, TheFirstRunClearsTheRoomsShowTime) {
+    CRoomData record;
+    record.m_teamMode4 = 1;
+    Open().Run();
+    EXPECT_EQ(record.m_teamMode4, 0);
+}
+
 TEST_F(StatisticKxTest, TheSpectatorFlagHidesSaveRecordUntilTheOwnerClearsIt) {
     Open(0, false).Run();
     EXPECT_EQ(m_dlg->GetSpectatorFlag(), 1);

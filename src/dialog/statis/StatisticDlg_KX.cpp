@@ -153,6 +153,10 @@ void CStatisticDlg_KX::Create() {
     MsgWriteByte(shown, 0);
     MsgWriteByte(shown, m_levelPassed);
     GameSend(shown, 1);
+    // A beat battle has no show time: the room's byte goes back to none with the song over.
+    if (g_pRoomData != nullptr) {
+        g_pRoomData->m_teamMode4 = 0;
+    }
     SendKeyPressCount();
     if (!InMatch()) {
         for (const char* name :

@@ -162,6 +162,12 @@ PlayStateRoom PlayStateRoomOfRecord() {
         room.looks[seat].weaponKind =
             PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetSelectedBall() : -1);
     }
+    for (int seat = ROOM_PLAY_SEATS; seat < ROOM_SEATS; ++seat) {
+        if (const CPlayerInfo* const player = record->GetSeatPlayer(seat)) {
+            room.spectators.emplace_back(TextOf(player->nickname));
+        }
+    }
+    room.rings     = {record->m_ring1, record->m_ring2};
     room.formation = record->m_formation;
     if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         if (const RoomMonster* const monster = record->m_monster.GetMonster()) {

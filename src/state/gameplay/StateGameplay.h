@@ -123,6 +123,10 @@ struct PlayStateRoom {
     // The monster of a hunt room and its life.
     std::shared_ptr<CAvatarInfo> monster;
     int32_t                      monsterLife = 0;
+    // The room's two play rings (ring bits, 0 none) and the spectators' nicknames (GBK), seats
+    // 6..15 in seat order.
+    std::array<uint32_t, 2>  rings{};
+    std::vector<std::string> spectators;
 };
 // The snapshot of the room record (a default room without one).
 PlayStateRoom PlayStateRoomOfRecord();

@@ -15,6 +15,7 @@
 #include "avatar/Dancer.h"
 #include "dialog/IUIHost.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -55,14 +56,26 @@ void CStateGameplay::BuildScreen() {
     }
     if (const SongRecord* const song = FindPlaySong(ChoosePlaySong(m_sel, m_room))) {
         setup.songName  = song->GetTitle();
-        setup.songLevel = song->GetLevel(static_cast<int>(m_room.difficulty));
+        // A move-up song has one level, whatever the room's difficulty.
+        setup.songLevel =
+            song->GetLevel(m_sel.keyMode == 3 ? 0 : static_cast<int>(m_room.difficulty));
         setup.songBpm   = song->GetBpm();
         setup.songSeconds = song->GetSeconds(m_room.difficulty);
     }
     if (m_room.ownSeat < PLAY_SEATS) {
         setup.localName = m_room.names[m_room.ownSeat];
     }
-    setup.seatNames = m_room.names;
+    setup.seatNames   = m_room.names;
+    setup.rings       = m_room.rings;
+    setup.spectators  = m_room.spectators;
+    setup.monsterLife = m_room.monsterLife;
+    if (g_pMonsterHuntMgr != nullptr) {
+        setup.ballCount = g_pMonsterHuntMgr->GetBallCount();
+        setup.ballKind  = g_pMonsterHuntMgr->GetSelectedBall();
+    }
+    if (const CPlayerInfo* const own = OwnRecord(m_room.ownSeat)) {
+        setup.battleItemChoice = own->defenceItemKind;  // 1 pills, 2 dodge, 3 reflect
+    }
 
     PlayScreenLinks links;
     links.noteSpeed = [this](bool faster) {

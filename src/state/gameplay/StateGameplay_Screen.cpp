@@ -609,7 +609,7 @@ void CPlayScreen::BuildGauges() {
         if (s.ballCount > 0 || (s.ballCount == -1 && s.ballKind > 0)) {
             std::vector<TexFrame> balls;
             if (g_pUIPicMgr != nullptr) {
-                g_pUIPicMgr->GetAnimList("GamePlay\\PlayMonsterHunter\\catchball.an", &balls);
+                g_pUIPicMgr->GetAnim("GamePlay\\PlayMonsterHunter\\catchball.an", &balls);
             }
             const size_t frame = static_cast<size_t>(2 - std::clamp(s.ballKind, 0, 2));
             auto* const  ball  = dynamic_cast<Ctl2D::CCtlStatic*>(Control("catchball"));

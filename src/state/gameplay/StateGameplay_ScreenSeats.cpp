@@ -147,34 +147,56 @@ void CPlayScreen::BuildFestiveSeatControls() {
         if (Ctl2D::CCtlLabel* const l = label(17, "hongbaoupeft.an", {-115, -256, 131, 0})) {
             Additive(l);
         }
+        // Made group by group in this order, which sets which draws over which where they meet.
+        static constexpr int32_t kB[2] = {-168, -118};
+        const auto otherGift = [red](int32_t b) {
+            return red ? DevRect{-40, b + 28, 110, b + 278} : DevRect{-70, b - 17, 80, b + 228};
+        };
         for (size_t k = 0; k < 2; ++k) {
-            const int32_t b = k == 0 ? -168 : -118;
-            const DevRect picture =
-                red ? DevRect{-40, b + 28, 110, b + 278} : DevRect{-70, b - 17, 80, b + 228};
-            label(28 + k, red ? "otherdahongbao.an" : "otherqiaokeli.an", picture);
-            label(30 + k, red ? "otherxiaohongbao.an" : "otherxianhua.an", picture);
+            label(28 + k, red ? "otherdahongbao.an" : "otherqiaokeli.an", otherGift(kB[k]));
+        }
+        for (size_t k = 0; k < 2; ++k) {
+            label(30 + k, red ? "otherxiaohongbao.an" : "otherxianhua.an", otherGift(kB[k]));
+        }
+        for (size_t k = 0; k < 2; ++k) {
+            const int32_t b = kB[k];
             number(32 + k, red ? "otherdahongbaonum.an" : "qiaokelinum.an",
                    red ? DevRect{20, b + 40, 170, b + 298} : DevRect{20, b, 170, b + 258});
+        }
+        for (size_t k = 0; k < 2; ++k) {
+            const int32_t b = kB[k];
             number(34 + k, red ? "otherxiaohongbaonum.an" : "xianhuanum.an",
                    red ? DevRect{10, b + 40, 170, b + 298} : DevRect{20, b, 170, b + 258});
         }
         static constexpr int32_t kC[5] = {369, 318, 267, 216, 165};
         static constexpr int32_t kV[5] = {330, 280, 230, 180, 130};
         for (size_t k = 0; k < 5; ++k) {
-            const int32_t c = kC[k], v = kV[k];
+            const int32_t c = kC[k];
             if (Ctl2D::CCtlLabel* const name = label(15 - k, "empty.an", {-15, c - 35, 85, c})) {
                 name->SetTextColour(kNameColour);
                 name->SetFontWeight(700);
                 name->SetSingleLine(false);
             }
-            const DevRect count =
-                red ? DevRect{52, c - 12, 135, c + 30} : DevRect{20, v - 258, 170, v};
-            number(40 - k, red ? "mydahongbaonum.an" : "qiaokelinum.an", count);
-            number(45 - k, red ? "myxiaohongbaonum.an" : "xianhuanum.an", count);
-            const DevRect gift =
-                red ? DevRect{-60, c - 55, 100, c + 165} : DevRect{-70, v - 275, 80, v - 30};
-            label(22 - k, red ? "dahongbaoopen.an" : "otherqiaokeli.an", gift);
-            label(27 - k, red ? "xiaohongbaoopen.an" : "otherxianhua.an", gift);
+        }
+        const auto ownCount = [red](size_t k) {
+            return red ? DevRect{52, kC[k] - 12, 135, kC[k] + 30}
+                       : DevRect{20, kV[k] - 258, 170, kV[k]};
+        };
+        const auto ownGift = [red](size_t k) {
+            return red ? DevRect{-60, kC[k] - 55, 100, kC[k] + 165}
+                       : DevRect{-70, kV[k] - 275, 80, kV[k] - 30};
+        };
+        for (size_t k = 0; k < 5; ++k) {
+            number(40 - k, red ? "mydahongbaonum.an" : "qiaokelinum.an", ownCount(k));
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            number(45 - k, red ? "myxiaohongbaonum.an" : "xianhuanum.an", ownCount(k));
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            label(22 - k, red ? "dahongbaoopen.an" : "otherqiaokeli.an", ownGift(k));
+        }
+        for (size_t k = 0; k < 5; ++k) {
+            label(27 - k, red ? "xiaohongbaoopen.an" : "otherxianhua.an", ownGift(k));
         }
     }
     for (size_t i = 0; i < PLAY_SEATS; ++i) {

@@ -18,6 +18,7 @@
 #include "MsgWriter.h"
 #include "avatar/Dancer.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -28,7 +29,9 @@
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "system/KeyBindings.h"
+#include "room/RoomDialogsFixture.h"
 
 namespace {
 
@@ -534,6 +537,79 @@ TEST(PlayStateRoomOfRecord, OnlyAHuntRoomTakesTheHeldMonsterAsItsOwnCopy) {
     ASSERT_TRUE(room.m_monster.CreateMonster(CMonsterHuntMgr::LAST_MONSTER, 9));
     ASSERT_NE(snapshot.monster, nullptr);
     EXPECT_EQ(snapshot.monster->kind, CMonsterHuntMgr::FIRST_MONSTER);
+}
+
+// What the play screen shows of the room at its build comes with the snapshot: the two rings,
+// the spectators in seat order, the hunt's monster life and catch balls, and the own defence
+// item.
+TEST(PlayStateRoomOfRecord, TheRingsTheSpectatorsTheBallsAndTheDefenceReachTheScreen) {
+    CRoomData       record;
+    CMonsterHuntMgr hunt(CMonsterHuntMgr::Role::Global);
+    CPlayerInfo     me{}, first{}, second{};
+    SetText(me.nickname, "me");
+    SetText(first.nickname, "first");
+    SetText(second.nickname, "second");
+    me.defenceItemKind      = 2;
+    record.m_seatPlayers[0] = &me;
+    record.m_seatPlayers[9] = &second;  // seats 6 and 8 stay empty
+    record.m_seatPlayers[7] = &first;
+    record.m_ownSeat        = 0;
+    record.m_ring1          = 16;
+    record.m_ring2          = 0x100000;
+    hunt.SetBallCount(5);
+    hunt.SelectBall(1);
+    record.m_roomKind = ROOM_KIND_MONSTER_HUNT;
+    ASSERT_TRUE(record.m_monster.CreateMonster(CMonsterHuntMgr::FIRST_MONSTER, 400));
+    const PlayStateRoom room = PlayStateRoomOfRecord();
+    EXPECT_EQ(room.rings, (std::array<uint32_t, 2>{16, 0x100000}));
+    EXPECT_EQ(room.spectators, (std::vector<std::string>{"first", "second"}));
+    CStateGameplay play(room);
+    ASSERT_NE(play.GetScreen(), nullptr);
+    const PlayScreenSetup& setup = play.GetScreen()->GetSetup();
+    EXPECT_EQ(setup.rings, room.rings);
+    EXPECT_EQ(setup.spectators, room.spectators);
+    EXPECT_EQ(setup.ballCount, 5);
+    EXPECT_EQ(setup.ballKind, 1);
+    EXPECT_EQ(setup.battleItemChoice, 2);
+    EXPECT_EQ(setup.monsterLife, 400) << "the monster's bars run from its whole life";
+}
+
+struct PlaySongConfig : CRoomDialogsFixture {
+    static std::vector<uint8_t> Body() { return ConfigBody(); }
+};
+
+// The song header's level: a move-up song's first level whatever the room's difficulty, any
+// other song's level at the difficulty.
+TEST(PlayScreenSong, AMoveUpSongShowsItsFirstLevel) {
+    CTempDir                    root;
+    const std::filesystem::path saved = GetGameRoot();
+    SetGameRoot(root.Path());
+    const auto write = [&root](const std::string& relative, const std::string& text) {
+        std::string list, error;
+        ASSERT_TRUE(BuildSongList(text, list, error)) << error;
+        std::filesystem::create_directories((root / relative).parent_path());
+        WriteWholeFile(root / relative, list);
+    };
+    write("music/Songlist.dat", "7 1 120 30/40/50 3/6/9 s07.vzm s07.png Plain Seven\n");
+    write("music/MoveUp/Songlist.dat", "401 1 90 60/60/60 2/5/8 m401.vzm m401.png Move One\n");
+    CSongListMgr songs;
+    ASSERT_TRUE(songs.LoadConfigBody(PlaySongConfig::Body()));
+    const struct {
+        uint8_t  keyMode;
+        int32_t  song;
+        uint16_t level;
+    } cases[] = {{3, 401, 2}, {0, 7, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.song);
+        PlayStateRoom room;
+        room.bytes.keyMode = c.keyMode;
+        room.song          = c.song;
+        room.difficulty    = 1;
+        CStateGameplay play(room);
+        ASSERT_NE(play.GetScreen(), nullptr);
+        EXPECT_EQ(play.GetScreen()->GetSetup().songLevel, c.level);
+    }
+    SetGameRoot(saved);
 }
 
 TEST(PlayExit, LeavingMarksTheOldOwnSeatAndWritesNothingPastTheSeats) {

@@ -23,12 +23,14 @@
 #include "2DControl/CtlTextList.h"
 #include "2DControl/CtlWindow.h"
 #include "2DControl/UIPicFolder.h"
+#include "LayerChecks.h"
 #include "MsgWriter.h"
 #include "NoticeFixture.h"
 #include "SentMessage.h"
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
@@ -308,6 +310,23 @@ TEST_F(PlayScreenTest, FestiveSeatControlsFollowTheActivityKind) {
         }
         EXPECT_FALSE(Shown("WinWuya" + std::to_string(slot)));
         EXPECT_NE(screen->Effect("WuyaStart" + std::to_string(slot)), nullptr);
+
+        // Made group by group, never interleaved: the order sets which draws over which where
+        // the received gifts and the counts beside them meet.
+        const std::vector<size_t> order{1,  2,  3,  4,  5,  6,  7,  17, 28, 29, 30, 31,
+                                        32, 33, 34, 35, 15, 14, 13, 12, 11, 40, 39, 38,
+                                        37, 36, 45, 44, 43, 42, 41, 22, 21, 20, 19, 18,
+                                        27, 26, 25, 24, 23};
+        std::vector<size_t> made;
+        for (const Ctl2D::CCtlWindow* child = screen->SeatOverlay(0, slot)->GetFirstChild();
+             child != nullptr; child = child->GetNextSibling()) {
+            for (size_t row = 1; row <= 45; ++row) {
+                if (screen->SeatOverlay(row, slot) == child) {
+                    made.insert(made.begin(), row);  // the newest child comes first
+                }
+            }
+        }
+        EXPECT_EQ(made, order);
     }
     // The seats' own folders are put back: the screen's folder is the layout's again.
     EXPECT_EQ(GetPicFolder(), "gameplay\\PlayNormal\\");
@@ -1055,6 +1074,48 @@ TEST_F(PlayScreenTest, TargetViewsGoOnceTheirFigureHasStopped) {
     EXPECT_FALSE(Shown("itemavtar"));
 }
 
+// The hunt's catch balls: the ball of the kind chosen (frames run from kind 2 down) with its
+// count, "∞" for unlimited ones; without a ball to throw the panel and its key stay hidden.
+TEST_F(PlayScreenTest, TheCatchBallPanelShowsTheChosenBallAndItsCount) {
+    const struct {
+        int32_t     count, kind;
+        bool        panel;
+        int32_t     frame;
+        const char* amount;
+    } cases[] = {
+        {-1, 0, false, -1, ""},
+        {-1, 2, true, 0, "∞"},
+        {5, 1, true, 1, "x5"},
+        {0, 2, false, -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of kind " + std::to_string(c.kind));
+        PlayScreenSetup setup;
+        setup.subKind   = 2;
+        setup.ballCount = c.count;
+        setup.ballKind  = c.kind;
+        Build(setup);
+        std::vector<TexFrame> balls;
+        m_pics.GetAnim("GamePlay\\PlayMonsterHunter\\catchball.an", &balls);
+        ASSERT_EQ(balls.size(), 3u);
+        EXPECT_EQ(Shown("win_catchball"), c.panel);
+        EXPECT_EQ(Shown("Key_Ctrl"), c.panel);
+        const auto* const amount =
+            dynamic_cast<const Ctl2D::CCtlLabel*>(screen->Control("catchball_amount"));
+        ASSERT_NE(amount, nullptr);
+        EXPECT_EQ(GbkToUtf8(amount->GetText()), c.amount);
+        const auto* const ball = dynamic_cast<Ctl2D::CCtlStatic*>(screen->Control("catchball"));
+        ASSERT_NE(ball, nullptr);
+        EXPECT_EQ(CheckLayers("hunt_catch_balls", {}, {}), std::vector<std::string>{});
+        if (c.frame >= 0) {
+            ASSERT_NE(ball->GetBackground(), nullptr);
+            ASSERT_FALSE(ball->GetBackground()->GetFrames().empty());
+            EXPECT_EQ(ball->GetBackground()->GetFrames()[0].texture,
+                      balls[static_cast<size_t>(c.frame)].texture);
+        }
+    }
+}
+
 // A seat's hit on the monster shows its hunter's hit label at full strength and hops the
 // hunter's panel; the label fades once its time is up. Seats past the six touch nothing.
 TEST_F(PlayScreenTest, AHuntersHitShowsItsLabelAndHopsItsPanelThenTheLabelFades) {
@@ -1235,8 +1296,7 @@ protected:
 
     // The state of a plain solo room, its screen built as the loading thread builds it, and run
     // until it waits for the start.
-    CStateGameplay& Start() {
-        PlayStateRoom room;
+    CStateGameplay& Start(PlayStateRoom room = {}) {
         room.seated[0] = true;
         room.names[0]  = "me";
         play           = std::make_unique<CStateGameplay>(room);
@@ -1302,6 +1362,60 @@ TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
     for (int32_t i = 0; i < UI_LAYER_COUNT; ++i) {
         ASSERT_NE(m_ui.GetSubLayer(i), nullptr);
         EXPECT_EQ(m_ui.GetSubLayer(i)->GetFirstChild(), nullptr) << "sub-layer " << i;
+    }
+}
+
+// The room's rings and its spectators show as the state's own screen is built, and the ring
+// panel, wherever the note field puts it, passes the layout check.
+TEST_F(PlayStateScreenTest, ThePlainRoomsRingsAndSpectatorsShowFromTheStart) {
+    const struct {
+        uint8_t pad, direction;
+        float   x, y;
+    } fields[] = {{1, 0, 536, 556}, {0, 0, 285, 450}, {0, 1, 606, 570}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE("pad " + std::to_string(f.pad) + ", direction " + std::to_string(f.direction));
+        CGameConfig config;
+        config.SetNotePadPos(f.pad);
+        config.SetNoteDirection(f.direction);
+        PlayStateRoom room;
+        room.bytes.noteDirection = f.direction;
+        room.rings               = {16, 0x100000};
+        room.spectators          = {"first", "second"};
+        CPlayScreen* const screen = Start(room).GetScreen();
+        ASSERT_NE(screen, nullptr);
+        const auto shown = [screen](const std::string& name) {
+            const Ctl2D::CCtlEventSink* const control = screen->Control(name);
+            return control != nullptr && control->IsShownFlag();
+        };
+        EXPECT_TRUE(shown("NVM_RING"));
+        const auto* const panel = dynamic_cast<const Ctl2D::CCtlWindow*>(screen->Control("NVM_RING"));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_FLOAT_EQ(panel->m_x, f.x);
+        EXPECT_FLOAT_EQ(panel->m_y, f.y);
+        for (int i = 1; i <= 6; ++i) {
+            const std::string name = "nvm_ring_" + std::to_string(i);
+            EXPECT_EQ(shown(name), i == 2 || i == 5) << name;
+        }
+        EXPECT_TRUE(shown("lookerTitle"));
+        const auto text = [screen](const char* name) {
+            const auto* const label = dynamic_cast<const Ctl2D::CCtlLabel*>(screen->Control(name));
+            return label != nullptr ? std::string(label->GetText()) : std::string("(none)");
+        };
+        EXPECT_EQ(text("looker0"), "first");
+        EXPECT_EQ(text("looker1"), "second");
+        EXPECT_EQ(text("looker2"), "");
+        // The tilted field's chat area, moved up over the song panel, is not the rings' matter.
+        std::vector<std::string> problems;
+        for (const std::string& problem : CheckLayers("play_rings_and_spectators", {}, {})) {
+            if (f.direction == 0 || problem.find("NVM_RING") != std::string::npos ||
+                problem.find("nvm_ring") != std::string::npos ||
+                problem.find("looker") != std::string::npos) {
+                problems.push_back(problem);
+            }
+        }
+        EXPECT_EQ(problems, std::vector<std::string>{});
+        play.reset();
+        m_ui.ResetAllLayers();
     }
 }
 
