@@ -362,6 +362,8 @@ public:
     void    CompanionEndMotion(CDancer& dancer, uint8_t seat, uint8_t petAction, uint8_t kindMotion,
                                bool petLoop, uint8_t babyMotion);
     void    HidePetShowForEnd();
+    // The new-lean marks and the shift sign go with the song (room sub-kind 4).
+    void    RemoveLeanMarks();
     void    PlaySound(int32_t index);
     // A replay motion event for the seat the slot belongs to; nothing for a slot of no seat.
     void    RecordSlotEvent(uint32_t time, uint8_t slot, uint8_t value, uint8_t extra);

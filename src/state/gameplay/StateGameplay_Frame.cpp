@@ -23,6 +23,7 @@
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/social/FriendNameList.h"
@@ -428,6 +429,7 @@ void CStateGameplay::StepSongEnd() {
             if (m_sel.gameKind == 5 && m_screen) {
                 playscreen::Show(m_screen->Control("itemtimer"), false);
             }
+            RemoveLeanMarks();
             // The room stands the face-off for the song: the wait starts now.
             m_faceOff     = true;
             m_faceOffTime = Now();
@@ -476,6 +478,10 @@ bool CStateGameplay::CheckLevelTask() const {
     task.speedIndex = m_room.speedIndex;
     task.maxCombo   = local->peak;
     task.counts     = {local->perfect, local->cool, local->bad, local->miss};
+    if (g_pPlayerInfoMgr != nullptr) {
+        task.friendsAdded = g_pPlayerInfoMgr->m_friendsAdded;
+        task.cabinetItems = g_pPlayerInfoMgr->m_cabinetCount;
+    }
     return PlayLevelTaskPasses(task);
 }
 
@@ -522,6 +528,15 @@ void CStateGameplay::OpenResultDialog() {
     }
     if (m_clock) {
         m_result->SetClock(m_clock);
+    }
+    if (m_screenEffects) {
+        m_screenEffects->RemoveFriendEffects();
+    }
+    if (m_screen) {
+        playscreen::Show(m_screen->Control("win2"), false);
+    }
+    if (m_intro) {
+        m_intro->ReleaseWing();
     }
     m_result->SetSpectatorFlag(s.rules.spectator ? 1 : 0);
     if (m_board) {

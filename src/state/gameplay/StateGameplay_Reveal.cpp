@@ -18,6 +18,9 @@ constexpr int32_t  kStateHall   = 16;
 constexpr uint8_t  kHallSubKind = 3;
 constexpr float    kFacingFront = 0.0f;    // direction 2
 constexpr float    kFacingPair  = 270.0f;  // direction 3
+// Lover mode's stands, where its dancers go back once a reveal is over.
+constexpr Vec3 kLoverStage[PLAY_SEATS] = {{-25, 0, 0},  {-100, 0, 50}, {100, 0, 50},
+                                          {-50, 0, 50}, {50, 0, 50},   {0, 0, 50}};
 
 uint32_t CountGifts(const std::vector<PlayGift>& gifts, PlayGiftKind kind, size_t upTo) {
     uint32_t n = 0;
@@ -420,7 +423,8 @@ void CPlayGiftReveal::StepB(uint32_t now) {
         if (After(1000, now)) {
             for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
                 if (Dancing(slot)) {
-                    m_view.Place(slot, m_setup.slots[slot].stage, kFacingFront);
+                    m_view.Place(slot, m_setup.loverStage ? kLoverStage[slot] : m_setup.slots[slot].stage,
+                                 kFacingFront);
                 }
             }
             EndPoses();
@@ -531,6 +535,11 @@ public:
             g_pCameraMgr->UseDefaultCamera();
         }
         StartFade();
+        // Nothing on the screen takes a click while it goes black.
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->EnableScreen(false);
+            CDialogBase::UI()->EnableDialogLayer(false);
+        }
     }
     bool HallReady() override { return m_session.hallReady; }
     void MarkHallReturned() override { m_markHall(); }
@@ -617,6 +626,7 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
     setup.dancerCount = s.dancerCount;
     setup.localSlot   = s.seatSlot[PLAY_SEATS];
     setup.subKind     = m_room.bytes.subKind;
+    setup.loverStage  = m_sel.gameKind == 2;
     setup.hallReturned = m_room.hallReturned;
     for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
         const CDancer* const dancer = slot < s.dancerCount ? s.slots[slot].get() : nullptr;

@@ -932,6 +932,16 @@ void CPlayScreen::ShowNameTag(size_t slot, const std::string& name, uint32_t col
     m_nameTags[slot]->Show(true);
 }
 
+void CPlayScreen::HideSeat(size_t slot, bool nameTag) {
+    if (slot >= PLAY_SEATS) {
+        return;
+    }
+    Show(m_ownMarkers[slot], false);
+    if (nameTag) {
+        Show(m_nameTags[slot], false);
+    }
+}
+
 void CPlayScreen::PlaceNameTag(size_t slot, float x, float y) {
     if (slot < m_nameTags.size()) {
         Place(m_nameTags[slot], x, y);

@@ -212,6 +212,8 @@ public:
     // The name tag of dancer slot `slot`: the nickname as plain text in its team colour, the
     // own-seat marker on the local player's; placed each frame where the dancer stands.
     void ShowNameTag(size_t slot, const std::string& name, uint32_t colour, bool own);
+    // The slot's name tag, own-seat marker and seat panel out of sight (a reveal's staging).
+    void HideSeat(size_t slot, bool nameTag);
     void PlaceNameTag(size_t slot, float x, float y);
     Ctl2D::CCtlWindow* NameTag(size_t slot) const {
         return slot < m_nameTags.size() ? m_nameTags[slot] : nullptr;
