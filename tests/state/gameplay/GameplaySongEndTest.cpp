@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -106,7 +107,8 @@ protected:
     void Make(std::array<uint32_t, 3> scores, uint8_t subKind = 0) {
         m_sound.SetEffectListener([this](int index) { m_heard.push_back(index); });
         PlayStateRoom room;
-        room.bytes.subKind = subKind;
+        room.bytes.subKind  = subKind;
+        room.bytes.gameKind = m_gameKind;
         for (uint8_t seat = 0; seat < 3; ++seat) {
             room.seated[seat]  = true;
             room.names[seat]   = "P" + std::to_string(seat);
@@ -174,6 +176,7 @@ protected:
     std::unique_ptr<CStateGameplay> m_play;
     CReplayRecorder*                m_recorder = nullptr;
     uint32_t                        m_now      = 1000;
+    uint8_t                         m_gameKind = 0;
     std::vector<uint16_t>           m_sent;
 };
 
@@ -220,6 +223,38 @@ TEST_F(PlaySongEndState, TheLocalLoserHearsItsLossAndTheDegreeRoomItsOwnSounds) 
         ASSERT_GT(RunToResults(), 0);
         EXPECT_TRUE(Heard(c.sound));
         EXPECT_FALSE(Heard(13) || Heard(286));
+        m_play.reset();
+    }
+}
+
+// The results end the recording: its end event is kept for the replay behind the result screen,
+// which then plays; a certification's results end it too but replay nothing.
+TEST_F(PlaySongEndState, TheResultsEndTheRecordingAndOnlyPlayedKindsReplayIt) {
+    const struct {
+        uint8_t gameKind;
+        bool    plays;
+    } cases[] = {{0, true}, {9, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.gameKind));
+        m_gameKind = c.gameKind;
+        Make({900, 500, 300});
+        m_play->HandOffSongEnd();
+        ASSERT_GT(RunToResults(), 0);
+        MsgWriter results(MSG_PLAY_RESULTS);
+        results.i32(1);
+        if (c.gameKind == 9) {
+            results.u8(0).u8(1).i32(50).i32(0).i32(0).i32(0).i32(50).i32(90000).u8(1);
+            results.i16(0).i16(0).i32(120).i32(300).u8(0).i32(0).u8(0);
+        } else {
+            results.u8(0).i32(50).i32(0).i32(0).i32(0).i32(50).i32(90000).u8(1);
+            results.i16(0).i16(0).i32(120).i32(300).u8(0).i32(0).u8(0);
+            results.u8(0).i32(61).i32(0).i32(0).u8(0).u8(0).u8(0);
+            results.i32(0).u8(0).u8(0);
+        }
+        m_play->OnMessage(results.Get());
+        m_play->StepNormalPlay();  // the dialog's first run takes the results
+        EXPECT_EQ(EventsOf(REPLAY_EVENT_END).size(), 1u);
+        EXPECT_EQ(m_recorder->GetState() == REPLAY_PLAYING, c.plays);
         m_play.reset();
     }
 }
