@@ -447,21 +447,28 @@ void CPlayGiftReveal::StepB(uint32_t now) {
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlWindow.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
+#include "system/PackFile.h"
 
 namespace {
 
 // The festive seat rows of the play screen's seat overlay.
+constexpr size_t kRowGlow          = 1;  // + index
 constexpr size_t kRowOpened        = 17;
 constexpr size_t kRowSecondUpper   = 28, kRowSecondLower = 29;
 constexpr size_t kRowFirstUpper    = 30, kRowFirstLower = 31;
@@ -473,6 +480,15 @@ constexpr size_t kRowLocalSecondN  = 36, kRowLocalFirstN = 41;  // + index
 constexpr size_t kRevealRows       = 5;
 constexpr uint32_t kCountdownMs    = 3000;
 constexpr uint32_t kLeaveFadeMs    = 1000;
+constexpr int32_t  kPropPart       = 4;
+
+// A festive picture plays its animation once each time it comes up.
+void ShowAnimated(Ctl2D::CCtlWindow* window) {
+    playscreen::Show(window, true);
+    if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(window)) {
+        playscreen::Restart(picture->GetBackground());
+    }
+}
 
 void ShowNumber(Ctl2D::CCtlWindow* window, uint32_t n) {
     if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(window)) {
@@ -485,10 +501,10 @@ class CStageRevealView final : public PlayRevealView {
 public:
     CStageRevealView(CPlaySession& session, CPlayScreen* screen, std::function<uint32_t()> now,
                      std::function<void(int32_t)> request, std::function<void()> markHall,
-                     uint8_t festiveKind, uint8_t local)
+                     uint8_t festiveKind, uint8_t local, const std::array<int32_t, PLAY_SEATS>& part4)
         : m_session(session), m_screen(screen), m_now(std::move(now)),
           m_request(std::move(request)), m_markHall(std::move(markHall)), m_festive(festiveKind),
-          m_local(local) {}
+          m_local(local), m_part4(part4) {}
 
     void PlayMotion(uint8_t slot, uint8_t category, int32_t index) override {
         CDancer* const dancer = Dancer(slot);
@@ -507,9 +523,29 @@ public:
             dancer->Update();
         }
     }
-    // The gift props stay in the dancers' own hands: the sample data has no prop items yet.
-    void TakeProp(uint8_t, int32_t) override {}
-    void RestoreProp(uint8_t) override {}
+    // A prop the data has no mesh for leaves the dancer's own part as it is.
+    void TakeProp(uint8_t slot, int32_t item) override {
+        CDancer* const dancer = Dancer(slot);
+        if (dancer == nullptr || dancer->GetModel() == nullptr) {
+            return;
+        }
+        const CScopedPack pack("Datas\\avatar.bin");
+        if (FindDressInfo(item).meshName.empty()) {
+            MRV_LOG_INFO("the gift prop %d has no model; the dancer keeps its own", item);
+            return;
+        }
+        dancer->GetModel()->SetPartByItem(kPropPart, item, true);
+        m_propTaken[slot] = true;
+    }
+    void RestoreProp(uint8_t slot) override {
+        CDancer* const dancer = Dancer(slot);
+        if (dancer == nullptr || dancer->GetModel() == nullptr || !m_propTaken[slot]) {
+            return;
+        }
+        const CScopedPack pack("Datas\\avatar.bin");
+        dancer->GetModel()->SetPartByItem(kPropPart, m_part4[slot], true);
+        m_propTaken[slot] = false;
+    }
     void Sound(int32_t index) override {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PlaySE(index, 0, 0);
@@ -551,7 +587,7 @@ public:
         ShowNumber(Row((first ? kRowFirstCount : kRowSecondCount) + 1, slot), count);
     }
     void ShowOpened(uint8_t slot, PlayGiftKind kind) override {
-        playscreen::Show(Row(kRowOpened, slot), true);
+        ShowAnimated(Row(kRowOpened, slot));
         const bool  red  = m_festive == 1;
         const char* name = kind == PlayGiftKind::First ? (red ? "TransHongbao1" : "TransLove1")
                                                        : (red ? "TransHongbao2" : "TransLove2");
@@ -564,7 +600,7 @@ public:
             return;
         }
         const bool first = kind == PlayGiftKind::First;
-        playscreen::Show(Row((first ? kRowLocalFirst : kRowLocalSecond) + index, m_local), true);
+        ShowAnimated(Row((first ? kRowLocalFirst : kRowLocalSecond) + index, m_local));
         ShowNumber(Row((first ? kRowLocalFirstN : kRowLocalSecondN) + index, m_local), count);
     }
     void ShowLocalSender(uint32_t index, const std::string& sender,
@@ -572,6 +608,9 @@ public:
         if (index >= kRevealRows) {
             return;
         }
+        // The chosen one's light: the glow of the index and the reveal picture over it.
+        ShowAnimated(Row(kRowGlow + index, m_local));
+        ShowAnimated(Row(kRowOpened, m_local));
         if (auto* const label =
                 dynamic_cast<Ctl2D::CCtlLabel*>(Row(kRowSenderLabel + index, m_local))) {
             label->SetText(sender);
@@ -617,6 +656,8 @@ private:
     uint8_t                      m_festive  = 0;
     uint8_t                      m_local    = PLAY_NO_SLOT;
     uint32_t                     m_countdown = 0;
+    std::array<int32_t, PLAY_SEATS> m_part4{};  // each slot's own item in the prop's part
+    std::array<bool, PLAY_SEATS>    m_propTaken{};
 };
 
 }  // namespace
@@ -628,6 +669,7 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
     setup.subKind     = m_room.bytes.subKind;
     setup.loverStage  = m_sel.gameKind == 2;
     setup.hallReturned = m_room.hallReturned;
+    std::array<int32_t, PLAY_SEATS> part4{};
     for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
         const CDancer* const dancer = slot < s.dancerCount ? s.slots[slot].get() : nullptr;
         PlayRevealSlot&      r      = setup.slots[slot];
@@ -641,11 +683,12 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
         const uint8_t seat = s.SeatOfDancer(dancer);
         if (seat < PLAY_SEATS && m_room.players[seat]) {
             r.ceremonyPose = PlayCeremonyPose(m_room.players[seat]->ceremonyPose);
+            part4[slot]    = m_room.players[seat]->worn[kPropPart];
         }
     }
     m_revealView = std::make_unique<CStageRevealView>(
         s, m_screen.get(), [this] { return Now(); }, [this](int32_t state) { Request(state); },
-        [this] { m_room.hallReturned = true; }, setup.festiveKind, setup.localSlot);
+        [this] { m_room.hallReturned = true; }, setup.festiveKind, setup.localSlot, part4);
     m_reveal = std::make_unique<CPlayGiftReveal>(kind, std::move(setup), *m_revealView, Now());
     (kind == CPlayGiftReveal::Kind::A ? s.giftRevealA : s.giftRevealB) = true;
 }
