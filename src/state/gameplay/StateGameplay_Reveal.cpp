@@ -212,7 +212,9 @@ void CPlayGiftReveal::StepA(uint32_t now) {
             const PlayGiftKind kind = PlayGiftKindOf(got[m_index].code);
             m_view.ShowLocalGift(kind, m_index, CountGifts(got, kind, m_index + 1));
         }
-        if (m_setup.festiveKind == 0 || m_setup.festiveKind == 1) {
+        // Chocolates show all at once; every other kind walks through the gifts (roses too,
+        // which would otherwise never reach the end).
+        if (m_setup.festiveKind != 2) {
             ++m_index;
         }
         if (m_setup.festiveKind == 2 || m_index >= m_length) {

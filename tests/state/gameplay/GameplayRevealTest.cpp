@@ -91,7 +91,7 @@ TEST(PlayReveal, RevealAShowsTheOthersTotalsAtTheEndOfTheLocalGifts) {
         uint8_t  festive;
         uint32_t ticks;  // 1500 ms ticks of step 2 before the totals
     };
-    for (const Case c : {Case{0, 2}, Case{1, 2}, Case{2, 1}}) {
+    for (const Case c : {Case{0, 2}, Case{1, 2}, Case{2, 1}, Case{3, 2}}) {
         SCOPED_TRACE(int(c.festive));
         PlayRevealSetup setup = Stage({true, false, true});
         setup.festiveKind     = c.festive;
