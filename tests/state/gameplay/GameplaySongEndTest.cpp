@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MsgWriter.h"
+#include "PlayLoading.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
@@ -139,13 +138,7 @@ protected:
             s.leaders.seats[0] = 0;
         });
         m_play->Initialize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_play->GetPhase() == PLAY_PHASE_LOADING &&
-               std::chrono::steady_clock::now() < deadline) {
-            m_play->StepNormalPlay();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(m_play->GetPhase(), PLAY_PHASE_LOADING);
+        ASSERT_NE(RunPlayLoading(*m_play), PLAY_PHASE_LOADING);
     }
     // Frames of 10 ms until the result screen opens; the frames it took.
     int RunToResults() {
