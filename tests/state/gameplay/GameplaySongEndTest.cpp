@@ -191,7 +191,7 @@ TEST_F(PlaySongEndState, TheLeaderWinsAfterTheFaceOffAndTheResultsFollowThePoses
     EXPECT_FALSE(Heard(13));
     const int frames = RunToResults();
     ASSERT_GT(frames, 0);
-    EXPECT_GE(frames * 10, 500) << "a second after the face-off began";
+    EXPECT_GE(frames * 10, 1000) << "a second after the face-off began";
     EXPECT_TRUE(Heard(13)) << "the local leader's win";
     EXPECT_FALSE(Heard(14));
     for (uint8_t slot = 0; slot < 3; ++slot) {
