@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -278,7 +279,7 @@ TEST(StatisticResult, RowsOutsideTheSixSeatsAndTeamsPlaceNone) {
     EXPECT_EQ(out.rowCount, 6);
 }
 
-TEST(StatisticResult, MatPlayerRowsGoToTheirSlotsRankAndRowsWithoutASlotAreSkipped) {
+TEST(StatisticResult, MatPlayerRowsGoToTheirSlotsRankAndRowsWithoutADancerFollow) {
     Room room;
     room.seats.matPlayer   = true;
     room.seats.dancerCount = 3;
@@ -286,8 +287,9 @@ TEST(StatisticResult, MatPlayerRowsGoToTheirSlotsRankAndRowsWithoutASlotAreSkipp
     room.seats.slotRanks   = {2, 0, 1, 3, 4, 5};
     StatisResultMsg msg    = Entries({{0, 3}, {1, 1}, {2, 2}, {3, 4}, {4, 5}});
     const StatisResults out = ArrangeStatisResults(msg, PlainShape(), room.seats, 5);
-    // Message order; seat 1 has no slot and seat 4's slot is past the dancer count.
-    EXPECT_EQ(Names(out), (std::vector<std::string>{"P0@2", "P2@0", "P3@1"}));
+    // Message order; seat 1 has no slot and seat 4's slot is past the dancer count: they take
+    // the rows after the dancers', in turn.
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"P0@2", "P1@3", "P2@0", "P3@1", "P4@4"}));
 }
 
 TEST(StatisticResult, RecordsFollowTheEntries) {
@@ -328,6 +330,21 @@ TEST(StatisticResult, RecordsFollowTheEntries) {
     const StatisResults out = ArrangeStatisResults(msg, shape, hunt.seats, 1);
     EXPECT_EQ(out.rows.at(0).row.huntExp, 45);
     EXPECT_EQ(hunt.players[0].huntPoints, 345);
+
+    // Pet room: the seat player's current pet gives the row its level and total experience.
+    Room pets;
+    auto pet        = std::make_unique<CAvatarInfo>();
+    pet->level      = 7;
+    pet->experience = 4321;
+    pets.players[0].SetPet(0, std::move(pet));
+    pets.players[0].SetCarriedPet(0);
+    StatisShape petRoom;
+    petRoom.gameKind = petRoom.roomGameKind = STATIS_KIND_PET;
+    StatisResultMsg petMsg = Entries({{0, 1}});
+    petMsg.entries[0].petLevel = 12;
+    const StatisResults petOut = ArrangeStatisResults(petMsg, petRoom, pets.seats, 1);
+    EXPECT_EQ(petOut.rows.at(0).row.petLevel, 7);
+    EXPECT_EQ(petOut.rows.at(0).row.petExpTotal, 4321u);
 }
 
 TEST(StatisticResult, CertificationFillsTheLocalRowAndRaisesTheDegreeLevelWhenPassed) {

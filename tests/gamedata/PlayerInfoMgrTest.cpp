@@ -397,6 +397,7 @@ TEST(PlayerInfoMgrLists, ChannelUsersFriendsAndBlacklist) {
         EXPECT_EQ(record->isBlacklisted, step.isBlacklisted);
     }
     EXPECT_EQ(mgr.FindPlayer("pal")->sortKey, 70);
+    EXPECT_EQ(mgr.m_friendsAdded, 1u) << "the level tasks count the friends added, not the failed";
 
     MsgWriter partnerRefused(MSG_BLACKLIST_ADDED);
     partnerRefused.i32(-1);

@@ -185,7 +185,8 @@ void ApplySeatPet(const StatisShape& shape, const CPlayerInfo* player, StatisRow
     }
     if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
         if (shape.roomGameKind == STATIS_KIND_PET) {
-            row.petLevel = pet->level;
+            row.petLevel    = pet->level;
+            row.petExpTotal = static_cast<uint32_t>(pet->experience);
         }
         row.petName = std::string(TextOf(pet->name));
     }
@@ -444,6 +445,8 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
     std::array<std::vector<StatisRow>, TEAM_LISTS> teams;
     std::vector<StatisRow>                         byPosition;
     int32_t                                        position = -1;
+    // Mat players' rows of seats without a dancer come after the dancers' ranks.
+    int32_t unranked = seats.dancerCount;
     for (StatisRow& row : msg.entries) {
         ++position;
         if (!InSixSeats(row, position)) {
@@ -463,9 +466,12 @@ StatisResults ArrangeStatisResults(StatisResultMsg& msg, const StatisShape& shap
         row.nickname = seats.names[row.seat];
         if (seats.matPlayer) {
             const uint8_t slot = seats.slots[row.seat];
-            if (slot >= STATIS_ROWS || slot >= seats.dancerCount ||
-                seats.slotRanks[slot] >= STATIS_ROWS) {
-                MRV_LOG_WARNING("results: seat %u has no dancer slot; its row is skipped", row.seat);
+            if (slot >= STATIS_ROWS || slot >= seats.dancerCount) {
+                out.rows.push_back({row, unranked++});
+                continue;
+            }
+            if (seats.slotRanks[slot] >= STATIS_ROWS) {
+                MRV_LOG_WARNING("results: seat %u's slot has no rank; its row is skipped", row.seat);
                 continue;
             }
             out.rows.push_back({row, seats.slotRanks[slot]});

@@ -246,6 +246,8 @@ public:
     int32_t     m_certificateState       = 0;  // 6518 goes only while 0 or 1
     int32_t     m_coupleCertificateCode  = 0;
     int32_t     m_friendCount            = 0;
+    uint32_t    m_friendsAdded           = 0;  // since the client started: the level tasks
+    uint32_t    m_cabinetCount           = 0;  // items in the house cabinet: the level tasks
     uint8_t     m_afterLogin             = 0;
     uint32_t    m_lastPetStatusRequestMs = 0;  // the last 11018
     int32_t     m_markedItemCount        = 0;

@@ -555,6 +555,7 @@ void CPlayerInfoMgr::OnFriendAdded(CMsg& msg) {
         return;
     }
     MarkFriend(nickname, 0, 0, 0, false);
+    ++m_friendsAdded;
 }
 
 void CPlayerInfoMgr::OnFriendRemoved(CMsg& msg) {

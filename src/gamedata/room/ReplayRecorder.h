@@ -38,6 +38,7 @@ enum ReplayEventKind : int32_t {
     REPLAY_EVENT_ROUND          = 4,
     REPLAY_EVENT_RANK           = 6,
     REPLAY_EVENT_END            = 7,
+    REPLAY_EVENT_MOTION         = 13,  // a seat's motion of a category
     REPLAY_EVENT_POWER          = 22,
     REPLAY_EVENT_POWER_END      = 23,
     REPLAY_EVENT_GROUP          = 24,

@@ -545,12 +545,16 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
     seats.local       = LocalPlayerRecord();
     const auto players = static_cast<int32_t>(m_session->rules.playerCount);
     if (m_result->TakeResultMsg(msg, shape, seats, players)) {
+        // The recording ends with the results; the replay behind them stops there.
+        if (m_recorder) {
+            m_recorder->RecordEvent(Now() - m_session->playStart, 255, REPLAY_EVENT_END, 0, 0, 0, 0);
+        }
         // Results without a single placed row leave no cup game to play: the result screen
-        // asks the continue question itself.
+        // asks the continue question itself. A certification's results replay nothing.
         if (StatisVariantOf(shape.gameKind) != STATIS_CERTIFICATION) {
             m_partnerPlayed = m_result->GetAllUnplaced() != 0;
+            StartReplayView();
         }
-        StartReplayView();
     }
 }
 

@@ -215,6 +215,30 @@ bool PlayLevelTaskPasses(const PlayLevelTask& task);
 // The face-off rival: the slot with the lowest score below the leader's; none on a tie for the
 // lowest or without a lower one.
 std::optional<size_t> PlayFaceOffRival(const std::vector<uint32_t>& scores, size_t leader);
+// Where the face-off rival goes: beside the formation's first stand, by both dancers' sex.
+Vec3 PlayFaceOffTarget(const Vec3& firstStand, bool rivalMale, bool leaderMale);
+// The winner's seat: the first leader's, or with teams the leader of the best-scoring team (the
+// earlier on a tie; a team whose leader has no dancer takes no part, the first counts as 0).
+int32_t PlayEndWinnerSeat(const std::array<int32_t, PLAY_TEAMS>& leaders, bool teams,
+                          const std::array<std::optional<uint32_t>, PLAY_TEAMS>& scores);
+// A dancer's part at the song's end and the pose, companion motions and replay event it takes.
+struct PlayEndRole {
+    uint8_t gameKind = 0;
+    bool    hunter = false, hunting = false;  // a monster hunt's dancer, its hunting flag
+    bool    teams = false, winnerSlot = false, winnerTeam = false;
+    bool    faceOff = false, rival = false;
+};
+struct PlayEndPose {
+    uint8_t category  = 4;
+    bool    femaleSet = false;  // the loser's motion of the female set, whatever the dancer's sex
+    int32_t event     = -1;     // the replay's slot event, -1 none
+    bool    winner = false, loser = false;
+    bool    endScene = false;  // the face-off's own poses
+    bool    pet = true;        // companions take part
+    uint8_t petAction = 0, kindMotion = 0, baby = 0;
+    bool    petLoop = false;
+};
+PlayEndPose PlayEndPoseOf(const PlayEndRole& role);
 
 // The dancer slots a small-body item shrinks, each seat through its own slot.
 std::vector<uint8_t> PlaySmallBodySlots(const std::array<uint8_t, PLAY_SEATS + 1>& seatSlot,
@@ -332,6 +356,21 @@ public:
     void    StepIntro();
     void    HandOffSongEnd();
     void    StepSongEnd();
+    // The song end's face-off, poses and idles (StateGameplay_SongEnd.cpp).
+    void    BeginFaceOff();
+    void    StepFaceOff();
+    void    LandFaceOff();
+    bool    StepSongEndWait();
+    void    PoseSongEnd();
+    bool    StepEndPoses();
+    void    CompanionEndMotion(CDancer& dancer, uint8_t seat, uint8_t petAction, uint8_t kindMotion,
+                               bool petLoop, uint8_t babyMotion);
+    void    HidePetShowForEnd();
+    // The new-lean marks and the shift sign go with the song (room sub-kind 4).
+    void    RemoveLeanMarks();
+    void    PlaySound(int32_t index);
+    // A replay motion event for the seat the slot belongs to; nothing for a slot of no seat.
+    void    RecordSlotEvent(uint32_t time, uint8_t slot, uint8_t value, uint8_t extra);
     void    OpenResultDialog();
     bool    CheckLevelTask() const;
 
@@ -489,6 +528,12 @@ private:
     uint8_t  m_songEndStep  = 0;   // 1, 4 face-off, 5 poses, 6 the result screen, 0 done
     uint32_t m_faceOffTime  = 0;
     std::optional<size_t> m_faceOffRival;
+    bool     m_faceOff = false;  // the room's face-off for the song, until no rival stands
+    Vec3     m_faceOffTarget{};
+    bool     m_endScene = false;  // the face-off's poses: small bodies stay full size
+    bool     m_petEndSound = false;
+    std::array<bool, PLAY_SEATS> m_endPoseDone{};
+    uint32_t m_endPosesFinished = 0;
     int32_t  m_nextState = -1;
     bool     m_requested = false;
     uint32_t m_loaderStart  = 0;

@@ -19,9 +19,11 @@
 #include "dialog/IUIHost.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/item/MyItemList.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/social/FriendNameList.h"
@@ -30,12 +32,14 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
+#include "system/CameraMgr.h"
 #include "world/StageScene.h"
 
 namespace {
 
-constexpr uint32_t kFaceOffWaitMs   = 1000;
 constexpr uint16_t kChartEnded      = 5;
+constexpr int32_t  kSoundCountRoll  = 84;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
@@ -357,7 +361,7 @@ void CStateGameplay::Playing() {
 }
 
 void CStateGameplay::ScaleSmallBodies() {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || m_endScene) {
         return;
     }
     std::array<bool, PLAY_SEATS> small{};
@@ -390,10 +394,18 @@ void CStateGameplay::BoardAndSongEnd() {
 // --- song end ------------------------------------------------------------------------------
 
 void CStateGameplay::HandOffSongEnd() {
-    m_songEnded = true;
     if (m_songEndState == 0) {
+        m_songEnded   = true;
         m_songEndStep = 1;
+        // Show time's bonus rolls into the energy score as the stage winds down.
+        if (m_sel.showTime == 1 && m_screen && m_screen->RollEnergyBonusIn()) {
+            PlaySound(kSoundCountRoll);
+        }
     } else if (m_songEndState == 3) {
+        m_songEnded = true;
+        if (m_session->rules.spectator && g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlayBGM(-1, 1);
+        }
         OpenResultDialog();
     }
 }
@@ -407,46 +419,42 @@ void CStateGameplay::StepSongEnd() {
         }
         return;
     }
-    CPlaySession& s   = *m_session;
-    const uint32_t now = Now();
+    CPlaySession& s = *m_session;
     switch (m_songEndStep) {
         case 1:
             if (s.rules.spectator && g_pSoundMgr != nullptr) {
                 g_pSoundMgr->PlayBGM(-1, 1);
             }
-            m_faceOffTime = 0;
             m_songEndStep = 4;
-            break;
-        case 4: {
-            // The face-off: the leader against the lowest score below it, solo rooms only.
-            if (m_sel.gameKind != 6 && m_room.teamLayout == 0 && s.dancerCount > 1 && m_faceOffTime == 0) {
-                std::vector<uint32_t> scores;
-                for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
-                    const CDancer* const d = s.slots[slot].get();
-                    scores.push_back(d != nullptr && (m_sel.showTime == 1 || d->life > -150) ? d->score : 0);
-                }
-                const CDancer* const leader = s.DancerAtSeat(s.leaders.seats[0]);
-                size_t lead = scores.size();
-                for (uint32_t slot = 0; slot < s.dancerCount; ++slot) {
-                    if (s.slots[slot].get() == leader && leader != nullptr) {
-                        lead = slot;
-                    }
-                }
-                m_faceOffRival = PlayFaceOffRival(scores, lead);
-                m_faceOffTime  = m_faceOffRival ? now : 0;
+            if (m_sel.gameKind == 5 && m_screen) {
+                playscreen::Show(m_screen->Control("itemtimer"), false);
             }
-            if (m_faceOffTime != 0 && !Passed(now, m_faceOffTime, kFaceOffWaitMs)) {
-                break;
+            RemoveLeanMarks();
+            // The room stands the face-off for the song: the wait starts now.
+            m_faceOff     = true;
+            m_faceOffTime = Now();
+            BeginFaceOff();
+            break;
+        case 4:
+            if (StepSongEndWait()) {
+                m_songEndStep = 5;
+                PoseSongEnd();
             }
-            m_songEndStep = 5;
             break;
-        }
-        case 5: {
-            // Poses play on the dancers' models; a dancer without one has finished at once.
-            m_songEndStep = 6;
+        case 5:
+            if (StepEndPoses()) {
+                m_songEndStep = 6;
+            }
             break;
-        }
         case 6:
+            if (g_pCameraMgr != nullptr) {
+                const bool freeView = g_pGameConfig == nullptr || g_pGameConfig->GetViewFixed() == 0;
+                if (m_faceOff) {
+                    g_pCameraMgr->StopListC();
+                } else if (m_sel.gameKind == 5 && freeView) {
+                    g_pCameraMgr->StopListB();
+                }
+            }
             m_songEndStep = 0;
             OpenResultDialog();
             break;
@@ -470,6 +478,10 @@ bool CStateGameplay::CheckLevelTask() const {
     task.speedIndex = m_room.speedIndex;
     task.maxCombo   = local->peak;
     task.counts     = {local->perfect, local->cool, local->bad, local->miss};
+    if (g_pPlayerInfoMgr != nullptr) {
+        task.friendsAdded = g_pPlayerInfoMgr->m_friendsAdded;
+        task.cabinetItems = g_pPlayerInfoMgr->m_cabinetCount;
+    }
     return PlayLevelTaskPasses(task);
 }
 
@@ -516,6 +528,15 @@ void CStateGameplay::OpenResultDialog() {
     }
     if (m_clock) {
         m_result->SetClock(m_clock);
+    }
+    if (m_screenEffects) {
+        m_screenEffects->RemoveFriendEffects();
+    }
+    if (m_screen) {
+        playscreen::Show(m_screen->Control("win2"), false);
+    }
+    if (m_intro) {
+        m_intro->ReleaseWing();
     }
     m_result->SetSpectatorFlag(s.rules.spectator ? 1 : 0);
     if (m_board) {

@@ -67,17 +67,22 @@ void CStateGameplay::ReleaseGameOverPictures() {
 
 // The rules have ended the chart and started the pictures: the new-lean marks and the shift
 // sign go with the song, and a hunt's monster stands idle, its blink over.
-void CStateGameplay::BeginGameOverAnimation() {
-    if (m_room.bytes.subKind == 4) {
-        if (m_screenEffects) {
-            m_screenEffects->RemoveLeanEffects();
-        }
-        if (m_screen) {
-            if (Ctl2D::CCtlEventSink* const sign = m_screen->Control("Key_shift")) {
-                sign->Show(false);
-            }
+void CStateGameplay::RemoveLeanMarks() {
+    if (m_room.bytes.subKind != 4) {
+        return;
+    }
+    if (m_screenEffects) {
+        m_screenEffects->RemoveLeanEffects();
+    }
+    if (m_screen) {
+        if (Ctl2D::CCtlEventSink* const sign = m_screen->Control("Key_shift")) {
+            sign->Show(false);
         }
     }
+}
+
+void CStateGameplay::BeginGameOverAnimation() {
+    RemoveLeanMarks();
     if (m_room.bytes.subKind != 2) {
         return;
     }

@@ -259,6 +259,7 @@ StatisGiftStock PlayGiftStockOf(const CPlayerInfo* local, const std::vector<CMyI
 // --- the play state: the outcome of the records, the staging, the turn plate ---------------
 
 #include "2DControl/CtlEffect.h"
+#include "2DControl/CtlWindow.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
@@ -356,6 +357,9 @@ void CStateGameplay::StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
     }
     CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
     for (uint8_t i = 0; i < PLAY_SEATS; ++i) {
+        if (m_screen) {
+            m_screen->HideSeat(i, s.replays[i] != nullptr);
+        }
         // The replay's dancers leave the stage for good.
         if (std::unique_ptr<CDancer>& replay = s.replays[i]) {
             for (CAvatarModel* const model : {replay->GetModel(), replay->GetCompanion()}) {
@@ -375,6 +379,8 @@ void CStateGameplay::StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
         if (m_screen) {
             m_screen->ShowNameTag(i, m_room.names[seat], PlayTeamColour(m_room.teams[seat]),
                                   dancer == s.rules.dancer);
+            // The seat's reveal pictures and labels stand on its panel.
+            playscreen::Show(m_screen->SeatOverlay(0, i), true);
         }
         const CPlayerInfo* const player = m_room.players[seat].get();
         const PlayRevealPose     pose   = PlayRevealPoseOf(
@@ -403,6 +409,13 @@ void CStateGameplay::StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
         if (m_screen) {
             playscreen::Restart(m_screen->Effect("TransHongbao1"));
         }
+    }
+    // The couples' hearts and the rounds' contestants end with the song.
+    if (m_sel.gameKind == 2) {
+        DestroyHearts();
+    } else if (PlayRoundKind(m_sel.gameKind)) {
+        s.rounds.left  = nullptr;
+        s.rounds.right = nullptr;
     }
     if (m_recorder) {
         m_recorder->Hold();

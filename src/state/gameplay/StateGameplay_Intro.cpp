@@ -382,6 +382,10 @@ void CPlayIntro::ShowTime(uint32_t now) {
     }
 }
 
+void CPlayIntro::ReleaseWing() {
+    m_wing.reset();
+}
+
 void CPlayIntro::StepWing(uint32_t now) {
     if (!m_wing) {
         return;

@@ -95,6 +95,7 @@ public:
     bool     startEffectPending = false;
     uint32_t startEffectTime    = 0;
     const CWingFlyEffect* GetWing() const { return m_wing.get(); }
+    void                  ReleaseWing();  // the song is over
     bool                  DegreeEffectShown() const { return m_degreeEffect.IsCreated(); }
 
 private:

@@ -18,6 +18,9 @@ constexpr int32_t  kStateHall   = 16;
 constexpr uint8_t  kHallSubKind = 3;
 constexpr float    kFacingFront = 0.0f;    // direction 2
 constexpr float    kFacingPair  = 270.0f;  // direction 3
+// Lover mode's stands, where its dancers go back once a reveal is over.
+constexpr Vec3 kLoverStage[PLAY_SEATS] = {{-25, 0, 0},  {-100, 0, 50}, {100, 0, 50},
+                                          {-50, 0, 50}, {50, 0, 50},   {0, 0, 50}};
 
 uint32_t CountGifts(const std::vector<PlayGift>& gifts, PlayGiftKind kind, size_t upTo) {
     uint32_t n = 0;
@@ -209,7 +212,9 @@ void CPlayGiftReveal::StepA(uint32_t now) {
             const PlayGiftKind kind = PlayGiftKindOf(got[m_index].code);
             m_view.ShowLocalGift(kind, m_index, CountGifts(got, kind, m_index + 1));
         }
-        if (m_setup.festiveKind == 0 || m_setup.festiveKind == 1) {
+        // Chocolates show all at once; every other kind walks through the gifts (roses too,
+        // which would otherwise never reach the end).
+        if (m_setup.festiveKind != 2) {
             ++m_index;
         }
         if (m_setup.festiveKind == 2 || m_index >= m_length) {
@@ -420,7 +425,8 @@ void CPlayGiftReveal::StepB(uint32_t now) {
         if (After(1000, now)) {
             for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
                 if (Dancing(slot)) {
-                    m_view.Place(slot, m_setup.slots[slot].stage, kFacingFront);
+                    m_view.Place(slot, m_setup.loverStage ? kLoverStage[slot] : m_setup.slots[slot].stage,
+                                 kFacingFront);
                 }
             }
             EndPoses();
@@ -443,21 +449,28 @@ void CPlayGiftReveal::StepB(uint32_t now) {
 #include "2DControl/CtlEffect.h"
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlStatic.h"
 #include "2DControl/CtlWindow.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/DialogBase.h"
 #include "dialog/IUIHost.h"
+#include "gamedata/item/DressTables.h"
+#include "gamedata/player/PlayerInfo.h"
+#include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Gifts.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/CameraMgr.h"
+#include "system/PackFile.h"
 
 namespace {
 
 // The festive seat rows of the play screen's seat overlay.
+constexpr size_t kRowGlow          = 1;  // + index
 constexpr size_t kRowOpened        = 17;
 constexpr size_t kRowSecondUpper   = 28, kRowSecondLower = 29;
 constexpr size_t kRowFirstUpper    = 30, kRowFirstLower = 31;
@@ -469,6 +482,15 @@ constexpr size_t kRowLocalSecondN  = 36, kRowLocalFirstN = 41;  // + index
 constexpr size_t kRevealRows       = 5;
 constexpr uint32_t kCountdownMs    = 3000;
 constexpr uint32_t kLeaveFadeMs    = 1000;
+constexpr int32_t  kPropPart       = 4;
+
+// A festive picture plays its animation once each time it comes up.
+void ShowAnimated(Ctl2D::CCtlWindow* window) {
+    playscreen::Show(window, true);
+    if (auto* const picture = dynamic_cast<Ctl2D::CCtlStatic*>(window)) {
+        playscreen::Restart(picture->GetBackground());
+    }
+}
 
 void ShowNumber(Ctl2D::CCtlWindow* window, uint32_t n) {
     if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(window)) {
@@ -481,10 +503,10 @@ class CStageRevealView final : public PlayRevealView {
 public:
     CStageRevealView(CPlaySession& session, CPlayScreen* screen, std::function<uint32_t()> now,
                      std::function<void(int32_t)> request, std::function<void()> markHall,
-                     uint8_t festiveKind, uint8_t local)
+                     uint8_t festiveKind, uint8_t local, const std::array<int32_t, PLAY_SEATS>& part4)
         : m_session(session), m_screen(screen), m_now(std::move(now)),
           m_request(std::move(request)), m_markHall(std::move(markHall)), m_festive(festiveKind),
-          m_local(local) {}
+          m_local(local), m_part4(part4) {}
 
     void PlayMotion(uint8_t slot, uint8_t category, int32_t index) override {
         CDancer* const dancer = Dancer(slot);
@@ -503,9 +525,29 @@ public:
             dancer->Update();
         }
     }
-    // The gift props stay in the dancers' own hands: the sample data has no prop items yet.
-    void TakeProp(uint8_t, int32_t) override {}
-    void RestoreProp(uint8_t) override {}
+    // A prop the data has no mesh for leaves the dancer's own part as it is.
+    void TakeProp(uint8_t slot, int32_t item) override {
+        CDancer* const dancer = Dancer(slot);
+        if (dancer == nullptr || dancer->GetModel() == nullptr) {
+            return;
+        }
+        const CScopedPack pack("Datas\\avatar.bin");
+        if (FindDressInfo(item).meshName.empty()) {
+            MRV_LOG_INFO("the gift prop %d has no model; the dancer keeps its own", item);
+            return;
+        }
+        dancer->GetModel()->SetPartByItem(kPropPart, item, true);
+        m_propTaken[slot] = true;
+    }
+    void RestoreProp(uint8_t slot) override {
+        CDancer* const dancer = Dancer(slot);
+        if (dancer == nullptr || dancer->GetModel() == nullptr || !m_propTaken[slot]) {
+            return;
+        }
+        const CScopedPack pack("Datas\\avatar.bin");
+        dancer->GetModel()->SetPartByItem(kPropPart, m_part4[slot], true);
+        m_propTaken[slot] = false;
+    }
     void Sound(int32_t index) override {
         if (g_pSoundMgr != nullptr) {
             g_pSoundMgr->PlaySE(index, 0, 0);
@@ -531,6 +573,11 @@ public:
             g_pCameraMgr->UseDefaultCamera();
         }
         StartFade();
+        // Nothing on the screen takes a click while it goes black.
+        if (CDialogBase::UI() != nullptr) {
+            CDialogBase::UI()->EnableScreen(false);
+            CDialogBase::UI()->EnableDialogLayer(false);
+        }
     }
     bool HallReady() override { return m_session.hallReady; }
     void MarkHallReturned() override { m_markHall(); }
@@ -542,7 +589,7 @@ public:
         ShowNumber(Row((first ? kRowFirstCount : kRowSecondCount) + 1, slot), count);
     }
     void ShowOpened(uint8_t slot, PlayGiftKind kind) override {
-        playscreen::Show(Row(kRowOpened, slot), true);
+        ShowAnimated(Row(kRowOpened, slot));
         const bool  red  = m_festive == 1;
         const char* name = kind == PlayGiftKind::First ? (red ? "TransHongbao1" : "TransLove1")
                                                        : (red ? "TransHongbao2" : "TransLove2");
@@ -555,7 +602,7 @@ public:
             return;
         }
         const bool first = kind == PlayGiftKind::First;
-        playscreen::Show(Row((first ? kRowLocalFirst : kRowLocalSecond) + index, m_local), true);
+        ShowAnimated(Row((first ? kRowLocalFirst : kRowLocalSecond) + index, m_local));
         ShowNumber(Row((first ? kRowLocalFirstN : kRowLocalSecondN) + index, m_local), count);
     }
     void ShowLocalSender(uint32_t index, const std::string& sender,
@@ -563,6 +610,9 @@ public:
         if (index >= kRevealRows) {
             return;
         }
+        // The chosen one's light: the glow of the index and the reveal picture over it.
+        ShowAnimated(Row(kRowGlow + index, m_local));
+        ShowAnimated(Row(kRowOpened, m_local));
         if (auto* const label =
                 dynamic_cast<Ctl2D::CCtlLabel*>(Row(kRowSenderLabel + index, m_local))) {
             label->SetText(sender);
@@ -608,6 +658,8 @@ private:
     uint8_t                      m_festive  = 0;
     uint8_t                      m_local    = PLAY_NO_SLOT;
     uint32_t                     m_countdown = 0;
+    std::array<int32_t, PLAY_SEATS> m_part4{};  // each slot's own item in the prop's part
+    std::array<bool, PLAY_SEATS>    m_propTaken{};
 };
 
 }  // namespace
@@ -617,7 +669,9 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
     setup.dancerCount = s.dancerCount;
     setup.localSlot   = s.seatSlot[PLAY_SEATS];
     setup.subKind     = m_room.bytes.subKind;
+    setup.loverStage  = m_sel.gameKind == 2;
     setup.hallReturned = m_room.hallReturned;
+    std::array<int32_t, PLAY_SEATS> part4{};
     for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
         const CDancer* const dancer = slot < s.dancerCount ? s.slots[slot].get() : nullptr;
         PlayRevealSlot&      r      = setup.slots[slot];
@@ -631,11 +685,12 @@ void CStateGameplay::StartGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
         const uint8_t seat = s.SeatOfDancer(dancer);
         if (seat < PLAY_SEATS && m_room.players[seat]) {
             r.ceremonyPose = PlayCeremonyPose(m_room.players[seat]->ceremonyPose);
+            part4[slot]    = m_room.players[seat]->worn[kPropPart];
         }
     }
     m_revealView = std::make_unique<CStageRevealView>(
         s, m_screen.get(), [this] { return Now(); }, [this](int32_t state) { Request(state); },
-        [this] { m_room.hallReturned = true; }, setup.festiveKind, setup.localSlot);
+        [this] { m_room.hallReturned = true; }, setup.festiveKind, setup.localSlot, part4);
     m_reveal = std::make_unique<CPlayGiftReveal>(kind, std::move(setup), *m_revealView, Now());
     (kind == CPlayGiftReveal::Kind::A ? s.giftRevealA : s.giftRevealB) = true;
 }

@@ -33,6 +33,7 @@ struct PlayRevealSetup {
     uint8_t  festiveKind = 0;  // 0, 1 red envelopes; 2, 3 chocolates and roses
     uint8_t  subKind     = 0;
     bool     hallReturned = true;  // the room data's one-time hall return was made
+    bool     loverStage   = false;  // lover mode: its own stands after reveal B
     // Reveal B's arrangement numbers.
     uint8_t maleArrangement = 0, femaleArrangement = 0, malePair = 0, femalePair = 0;
 };

@@ -932,6 +932,16 @@ void CPlayScreen::ShowNameTag(size_t slot, const std::string& name, uint32_t col
     m_nameTags[slot]->Show(true);
 }
 
+void CPlayScreen::HideSeat(size_t slot, bool nameTag) {
+    if (slot >= PLAY_SEATS) {
+        return;
+    }
+    Show(m_ownMarkers[slot], false);
+    if (nameTag) {
+        Show(m_nameTags[slot], false);
+    }
+}
+
 void CPlayScreen::PlaceNameTag(size_t slot, float x, float y) {
     if (slot < m_nameTags.size()) {
         Place(m_nameTags[slot], x, y);
@@ -1030,6 +1040,8 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
         }
     };
     hooks.showEnergy = [this](uint32_t score, int32_t bonus) {
+        m_energyScore = score;
+        m_energyBonus = bonus;
         if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyScore"))) {
             number->SetSignedNumber(static_cast<int32_t>(score));
         }
@@ -1085,6 +1097,19 @@ void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
         time->SetTextFormat("%d : %02d    %d : %02d", remainingSeconds / 60, remainingSeconds % 60,
                             total / 60, total % 60);
     }
+}
+
+bool CPlayScreen::RollEnergyBonusIn() {
+    const int32_t bonus = m_energyBonus;
+    m_energyScore       = static_cast<uint32_t>(static_cast<int32_t>(m_energyScore) + bonus);
+    m_energyBonus       = 0;
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyScore"))) {
+        number->RollTo(static_cast<int32_t>(m_energyScore));
+    }
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"))) {
+        number->RollTo(0);
+    }
+    return bonus != 0;
 }
 
 // Show time's level bars over the upright note field: a change of the level reached runs a bar,

@@ -141,6 +141,8 @@ public:
     void StepLevelBars(uint32_t now);
     // The song panel's time: the remaining and the total minutes and seconds.
     void                   ShowSongTime(int32_t remainingSeconds);
+    // Show time's song end: the bonus rolls into the energy score; true when there was one.
+    bool                   RollEnergyBonusIn();
     const PlayScreenSetup& GetSetup() const { return m_setup; }
 
     // The play-screen key handler (also bound to ShortCutWin's key-down listeners); true when
@@ -210,6 +212,8 @@ public:
     // The name tag of dancer slot `slot`: the nickname as plain text in its team colour, the
     // own-seat marker on the local player's; placed each frame where the dancer stands.
     void ShowNameTag(size_t slot, const std::string& name, uint32_t colour, bool own);
+    // The slot's name tag, own-seat marker and seat panel out of sight (a reveal's staging).
+    void HideSeat(size_t slot, bool nameTag);
     void PlaceNameTag(size_t slot, float x, float y);
     Ctl2D::CCtlWindow* NameTag(size_t slot) const {
         return slot < m_nameTags.size() ? m_nameTags[slot] : nullptr;
@@ -274,6 +278,8 @@ private:
     std::array<Ctl2D::CCtlWindow*, PLAY_SEATS>                 m_nameLabels{}, m_ownMarkers{};
     uint16_t                                                   m_songLevel = 0;
     std::array<TexFrame, PLAY_LEAN_FRAMES>                     m_leanFrames{};
+    uint32_t                                                   m_energyScore = 0;
+    int32_t                                                    m_energyBonus = 0;
     PlayLevelDisplay                                           m_levelDisplay;
     std::array<TexFrame, PLAY_ITEM_FRAMES>                     m_itemFrames{};
     std::array<std::vector<TexFrame>, 2>                       m_bloodFrames;

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MsgWriter.h"
+#include "PlayLoading.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/partner/PartnerGameDlg.h"
 #include "dialog/statis/StatisticDlg.h"
@@ -336,13 +335,7 @@ protected:
             }
         });
         m_play->Initialize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (m_play->GetPhase() == PLAY_PHASE_LOADING &&
-               std::chrono::steady_clock::now() < deadline) {
-            m_play->StepNormalPlay();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_NE(m_play->GetPhase(), PLAY_PHASE_LOADING);
+        ASSERT_NE(RunPlayLoading(*m_play), PLAY_PHASE_LOADING);
     }
     void Deliver(MsgWriter w) { m_play->OnMessage(w.Get()); }
 

@@ -91,7 +91,7 @@ TEST(PlayReveal, RevealAShowsTheOthersTotalsAtTheEndOfTheLocalGifts) {
         uint8_t  festive;
         uint32_t ticks;  // 1500 ms ticks of step 2 before the totals
     };
-    for (const Case c : {Case{0, 2}, Case{1, 2}, Case{2, 1}}) {
+    for (const Case c : {Case{0, 2}, Case{1, 2}, Case{2, 1}, Case{3, 2}}) {
         SCOPED_TRACE(int(c.festive));
         PlayRevealSetup setup = Stage({true, false, true});
         setup.festiveKind     = c.festive;
@@ -175,6 +175,32 @@ TEST(PlayReveal, RevealBPairsThoseWhoGaveToEachOtherAndPosesTheRest) {
         }
         RunTo(reveal, now, PLAY_REVEAL_DONE);
         EXPECT_EQ(view.requests, (std::vector<int32_t>{6}));
+    }
+}
+
+// A lover room's dancers go back to lover mode's own stands once reveal B is over; other rooms'
+// to where they stood on stage.
+TEST(PlayReveal, RevealBEndsOnTheLoverStandsInALoverRoom) {
+    for (const bool lover : {true, false}) {
+        SCOPED_TRACE(lover ? "lover" : "normal");
+        PlayRevealSetup setup = Stage({true, false, true});
+        setup.loverStage      = lover;
+        setup.maleArrangement = 1;
+        Give(setup, 0, 1, 100966);
+        FakeRevealView  view;
+        CPlayGiftReveal reveal(CPlayGiftReveal::Kind::B, setup, view, 0);
+        RunTo(reveal, 0, 6);
+        ASSERT_EQ(reveal.GetStep(), 6);
+        ASSERT_GE(view.placed.size(), 3u);
+        const std::vector<Vec3> expected =
+            lover ? std::vector<Vec3>{{-25, 0, 0}, {-100, 0, 50}, {100, 0, 50}}
+                  : std::vector<Vec3>{{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};
+        for (size_t i = 0; i < 3; ++i) {
+            const auto& p = view.placed[view.placed.size() - 3 + i];
+            EXPECT_EQ(p.slot, i);
+            EXPECT_EQ(p.at, expected[i]);
+            EXPECT_EQ(p.yaw, 0.0f) << "facing the front";
+        }
     }
 }
 

@@ -32,6 +32,7 @@
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/room/ReplayRecorder.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
@@ -1299,14 +1300,23 @@ protected:
     CStateGameplay& Start(PlayStateRoom room = {}) {
         room.seated[0] = true;
         room.names[0]  = "me";
+        return Start(room);
+    }
+    // Any room; every seated player gets a dancer.
+    CStateGameplay& Start(const PlayStateRoom& room) {
         play           = std::make_unique<CStateGameplay>(room);
         play->SetClock([this] { return now; });
         play->SetServerClock([this] { return now; });
         play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
         play->SetStateRequest([](int32_t) {});
         play->SetPlayLoad([] {});
-        play->SetChartSetup(
-            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        play->SetChartSetup([this, room] {
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                }
+            }
+        });
         play->Load2DInterface();
         play->Initialize();
         // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
@@ -1551,3 +1561,42 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
 }
 
 }  // namespace
+
+// The first gift records stage reveal A on the play screen: each seat's panel, which holds its
+// reveal pictures, comes into sight with its name tag, and the sender's gift shows on it once the
+// countdown after the staging has run.
+TEST_F(PlayStateScreenTest, RevealAShowsTheSeatPanelsAndTheSentGiftOnThem) {
+    PrepareSet("GamePlay/HongBao");
+    for (int i = 0; i < 6; ++i) {
+        PrepareLayout("GamePlay/HongBao/WinHonbbao" + std::to_string(i) + ".xml");
+    }
+    PlayStateRoom room;
+    room.festiveKind = 1;
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        room.seated[seat]  = true;
+        room.names[seat]   = seat == 0 ? "me" : "you";
+        room.players[seat] = std::make_shared<CPlayerInfo>();
+    }
+    CStateGameplay&    state  = Start(room);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->SeatOverlay(0, 1), nullptr);
+    EXPECT_FALSE(screen->SeatOverlay(0, 1)->IsShownFlag());
+    MsgWriter gifts(MSG_GIFT_RECORDS);
+    gifts.i32(1).i32(100965).str("you").str("me").u8(1);
+    Deliver(gifts.Get());
+    ASSERT_TRUE(state.GetSession().giftRevealA);
+    for (uint8_t slot = 0; slot < 2; ++slot) {
+        EXPECT_TRUE(screen->SeatOverlay(0, slot)->IsShownFlag()) << int(slot);
+    }
+    // The small envelope's picture of the sender's seat, lower place.
+    Ctl2D::CCtlWindow* const sent = screen->SeatOverlay(31, 1);
+    ASSERT_NE(sent, nullptr);
+    for (int frame = 0; frame < 80 && !sent->IsShownFlag(); ++frame) {
+        now += 100;
+        state.MainStep();
+    }
+    EXPECT_TRUE(sent->IsShownFlag());
+    EXPECT_FALSE(screen->SeatOverlay(31, 0)->IsShownFlag()) << "the receiver sent nothing";
+}
+
