@@ -1300,10 +1300,10 @@ protected:
     CStateGameplay& Start(PlayStateRoom room = {}) {
         room.seated[0] = true;
         room.names[0]  = "me";
-        return Start(room);
+        return StartRoom(room);
     }
     // Any room; every seated player gets a dancer.
-    CStateGameplay& Start(const PlayStateRoom& room) {
+    CStateGameplay& StartRoom(const PlayStateRoom& room) {
         play           = std::make_unique<CStateGameplay>(room);
         play->SetClock([this] { return now; });
         play->SetServerClock([this] { return now; });
@@ -1577,7 +1577,7 @@ TEST_F(PlayStateScreenTest, RevealAShowsTheSeatPanelsAndTheSentGiftOnThem) {
         room.names[seat]   = seat == 0 ? "me" : "you";
         room.players[seat] = std::make_shared<CPlayerInfo>();
     }
-    CStateGameplay&    state  = Start(room);
+    CStateGameplay&    state  = StartRoom(room);
     CPlayScreen* const screen = state.GetScreen();
     ASSERT_NE(screen, nullptr);
     ASSERT_NE(screen->SeatOverlay(0, 1), nullptr);
