@@ -229,6 +229,7 @@ public:
     float              companionRemaining = 0.0f;
     float              remaining          = 0.0f;
     Vec3               basePosition{};
+    Vec3               secondStand{};  // the couple modes' second point of the figure's stand
     Vec3               stepOffset{};
     Vec3               stepEndOffset{};
     float              glideT    = 0.0f;

@@ -77,21 +77,29 @@ void CStateGameplay::CreateLoverDancers() {
     }
     const PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
     m_loverFailed               = plan.failed;
-    if (plan.failed) {
-        return;
-    }
+    const auto entrySeats       = plan.SeatsOfEntries();
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (!plan.stands[seat])
+        if (s.seatSlot[seat] == PLAY_NO_SLOT)
             continue;
+        const std::optional<PlayLoverStand>& stand = plan.stands[seat];
+        const auto entry = std::find(entrySeats.begin(), entrySeats.end(), seat);
         for (CDancer* const d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
-            if (d != nullptr) {
-                d->basePosition = plan.stands[seat]->position;
-                d->yaw          = plan.stands[seat]->facing;
+            if (d == nullptr)
+                continue;
+            // A dancer the couples leave out stands at the origin.
+            d->basePosition = stand ? stand->position : Vec3{};
+            d->secondStand  = d->basePosition;
+            if (stand) {
+                d->secondStand.z -= PLAY_LOVER_STAND_BEHIND;
+                d->yaw = stand->facing;
+            }
+            if (entry != entrySeats.end()) {
+                d->teamIndex = uint8_t((entry - entrySeats.begin()) / 2);  // its couple slot
             }
         }
     }
-    m_lover.Reset(plan.SeatsOfEntries(), plan.couples);
-    m_loverStartSeats = plan.SeatsOfEntries();
+    m_lover.Reset(entrySeats, plan.couples);
+    m_loverStartSeats = entrySeats;
 
     DestroyHearts();
     m_winkFrames.clear();

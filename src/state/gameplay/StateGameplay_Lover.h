@@ -19,6 +19,7 @@ constexpr uint32_t PLAY_LOVER_SIDE        = 20;  // hearts on each partner's sid
 constexpr uint32_t PLAY_LOVER_HEARTS      = 42;  // 0 base, 1-20 A, 21-40 B, 41 middle
 constexpr uint32_t PLAY_LOVER_MIDDLE      = 41;
 constexpr uint32_t PLAY_LOVER_GLIDE_MS    = 1000;
+constexpr float    PLAY_LOVER_STAND_BEHIND = 10.0f;  // a stand's second point, behind it
 constexpr uint32_t PLAY_LOVER_WINK_MS     = 200;
 constexpr int32_t  PLAY_LOVER_KNOCKED     = -150;  // a life this low adds nothing to the score
 constexpr uint8_t  PLAY_LOVER_WIN         = 10;    // end motions: win, lose

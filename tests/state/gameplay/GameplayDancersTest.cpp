@@ -253,6 +253,33 @@ TEST(PlayDancers, EverySeatGetsASlotDancerAndAReplayDancerOfItsRecord) {
     play.Exit();
 }
 
+// The couples dress as the rounds do: the wings the ordinary kinds hide stay on, and the replay
+// dancer carries no companion fields of its own.
+TEST(PlayDancers, LoverCouplesKeepTheirWings) {
+    CRoomData     record;
+    CPlayerInfo   seatPlayers[2];
+    PlayStateRoom room;
+    room.noteSettings.assign(84, 0);
+    room.bytes.gameKind = 2;
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        CPlayerInfo& p = seatPlayers[seat];
+        SetText(p.nickname, "L" + std::to_string(seat));
+        p.baseParts[WORN_WINGS] = 108;
+        p.worn[WORN_WINGS]      = 26393;
+        record.m_seatPlayers[seat] = &p;
+        room.seated[seat]  = true;
+        room.genders[seat] = seat;
+        room.names[seat]   = std::string(TextOf(p.nickname));
+        room.players[seat] = std::make_shared<CPlayerInfo>(p);
+    }
+    CStateGameplay play(room);
+    play.CreateSeatDancers();
+    EXPECT_EQ(seatPlayers[0].worn[WORN_WINGS], 26393);
+    EXPECT_EQ(play.GetRoom().players[1]->worn[WORN_WINGS], 26393);
+    EXPECT_EQ(play.GetSession().replays[1]->companionKind, 0);
+    play.Exit();
+}
+
 // The rounds keep the wings the ordinary kinds hide, stand on the two sides of the round stage
 // facing their own way, and hand the recorder the players and the replay dancers' places.
 TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {

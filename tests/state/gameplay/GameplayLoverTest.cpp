@@ -55,7 +55,7 @@ TEST(PlayLoverCouples, PlayerCountsOtherThanTwoFourOrSixFailButKeepTheirDancers)
             seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
         const PlayLoverCouples plan = PlanLoverCouples(players, seats);
         EXPECT_TRUE(plan.failed) << players;
-        EXPECT_EQ(plan.couples, 0) << players;
+        EXPECT_EQ(plan.couples, players / 2) << players;  // their hearts still hang
         EXPECT_EQ(plan.slots[players - 1], players - 1) << players;  // still built
         EXPECT_FALSE(plan.stands[0]) << players;                     // at the origin
     }
@@ -396,15 +396,21 @@ TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheir
     ASSERT_FALSE(m_sent.empty());
     EXPECT_EQ(m_sent.back().id, MSG_PLAY_READY);
     CPlaySession& s = m_play->GetSession();
+    // Each stand's second point is 10 behind it; the replay dancers follow the gender sort.
     for (const CDancer* d : {s.DancerAtSeat(2), s.replays[2].get()}) {
         ExpectAt(d->basePosition, {-20, 0, -20}, "female");
+        ExpectAt(d->secondStand, {-20, 0, -30}, "female's second point");
         EXPECT_FLOAT_EQ(d->yaw, -90);
+        EXPECT_EQ(d->teamIndex, 0);
     }
     for (const CDancer* d : {s.DancerAtSeat(0), s.replays[0].get()}) {
         ExpectAt(d->basePosition, {20, 0, -20}, "male");
+        ExpectAt(d->secondStand, {20, 0, -30}, "male's second point");
         EXPECT_FLOAT_EQ(d->yaw, 90);
     }
     ExpectAt(s.DancerAtSeat(1)->basePosition, {-105, 0, 75}, "team 1's female");
+    ExpectAt(s.DancerAtSeat(3)->secondStand, {-65, 0, 65}, "team 1's male's second point");
+    EXPECT_EQ(s.DancerAtSeat(3)->teamIndex, 1);
     EXPECT_EQ(m_play->GetLoverHearts().Couples(), 2);
     EXPECT_NE(m_play->GetBigHeart(1), nullptr);
     EXPECT_EQ(m_play->GetBigHeart(2), nullptr);
@@ -461,6 +467,8 @@ TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnlyAndRelightsTheHearts) {
     }
 }
 
+// Three players: the dance ends for this client at once, the dancers stand at the origin, and
+// the one pair the count makes still gets its heart frame over the front stand, unlit.
 TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     Make({{1, 0}, {1, 1}, {2, 0}});
     EXPECT_TRUE(m_play->LoverSetupFailed());
@@ -469,7 +477,16 @@ TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     EXPECT_EQ(m_sent[0].id, MSG_PLAY_DANCE_END);
     EXPECT_EQ(m_sent[0].flag, 1);
     EXPECT_EQ(m_sent[0].body, (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    ASSERT_NE(m_play->GetBigHeart(0), nullptr);
+    EXPECT_EQ(m_play->GetBigHeart(1), nullptr);
+    for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
+        ASSERT_NE(m_play->GetHeart(0, j), nullptr) << j;
+        EXPECT_FALSE(m_play->GetHeart(0, j)->IsVisible()) << j;
+    }
+    CPlaySession& s = m_play->GetSession();
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        ExpectAt(s.DancerAtSeat(seat)->basePosition, {0, 0, 0}, "at the origin");
+    }
     m_play->MainStep();
     EXPECT_EQ(m_sent.size(), 1u);
 }
