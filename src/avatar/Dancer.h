@@ -133,6 +133,8 @@ public:
     void PlayCompanionMissMotion(const DancerCompanion& companion, float speed);
     // The end of a song: a motion once at a fixed frame step, and whether one still plays.
     void PlayEndMotion(CMotionResource* motion, float frameStep);
+    // The idle that follows it, looping at the same frame step.
+    void PlayEndIdle(CMotionResource* motion, float frameStep);
     bool IsMotionPlaying() const;
     void PlayCompanionHuntAttack(const DancerCompanion& companion, float speed);
 

@@ -383,6 +383,15 @@ void CDancer::PlayEndMotion(CMotionResource* motion, float frameStep) {
     m_model->PlayMotion(motion, 0, 1, 0, 0, -1, -1);
 }
 
+void CDancer::PlayEndIdle(CMotionResource* motion, float frameStep) {
+    CMotionPlayer* const player = DancerMotionPlayer(m_model);
+    if (player == nullptr || motion == nullptr) {
+        return;
+    }
+    player->m_speed = frameStep;
+    m_model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+}
+
 bool CDancer::IsMotionPlaying() const {
     return DancerMotionPlaying(m_model);
 }

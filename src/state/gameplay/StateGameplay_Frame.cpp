@@ -357,7 +357,7 @@ void CStateGameplay::Playing() {
 }
 
 void CStateGameplay::ScaleSmallBodies() {
-    if (g_pRoomData == nullptr) {
+    if (g_pRoomData == nullptr || m_endScene) {
         return;
     }
     std::array<bool, PLAY_SEATS> small{};

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "avatar/Dancer.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
@@ -611,6 +613,55 @@ TEST_F(PlayLoverEnd, TwoPhotosShareOneFrameStyleAndOnlyPartnersKeepAPicture) {
         // The random draws go on between the photos; the style was drawn once.
         ASSERT_EQ(styles.size(), 2u);
         EXPECT_EQ(styles[0], styles[1]);
+    }
+}
+
+// The end motions start with sound 25 and, once a game, the pet's change sound for a player
+// who carries a pet; when they have played the love test stands on the floor whatever idle
+// style the couples flew or rode in.
+TEST_F(PlayLoverEnd, TheEndMotionsSoundThePetOnceAndTheLoveTestStandsOnTheFloor) {
+    struct Case {
+        const char* what;
+        bool        pet, spectator;
+        int         petSounds;
+    };
+    const Case cases[] = {
+        {"a player with a pet", true, false, 1},
+        {"a player without", false, false, 0},
+        {"a spectator with a pet", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        Play({240, 240, 10, 10, 10, 10}, 250, [&](PlayStateRoom& room) {
+            auto own = std::make_shared<CPlayerInfo>();
+            if (c.pet) {
+                auto pet   = std::make_unique<CAvatarInfo>();
+                pet->petId = 7;
+                own->SetPet(0, std::move(pet));
+                own->SetCarriedPet(0);
+            }
+            room.players[0] = own;
+        });
+        CPlaySession& s   = m_play->GetSession();
+        s.rules.spectator = c.spectator;
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            s.DancerAtSeat(seat)->raisedFlag = 1;
+            s.DancerAtSeat(seat)->flagB      = 1;
+        }
+        for (int i = 0; i < 50 && m_play->GetLoveTestStep() == 0; ++i, m_now += 100)
+            m_play->MainStep();
+        ASSERT_NE(m_play->GetLoveTestStep(), 0u);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 25), 1);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), c.petSounds);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            EXPECT_EQ(s.DancerAtSeat(seat)->raisedFlag, 0) << int(seat);
+            EXPECT_EQ(s.DancerAtSeat(seat)->flagB, 0) << int(seat);
+        }
+        RunToResults();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), c.petSounds) << "once a game";
     }
 }
 
