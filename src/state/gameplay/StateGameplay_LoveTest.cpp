@@ -141,19 +141,7 @@ void CStateGameplay::StepLoverSongEnd() {
                     PlayLoverEndMotion(seats[2 * c + side], won);
                 }
             }
-            if (Ctl2D::CCtlEventSink* const view =
-                    m_screen ? m_screen->Control("PetShow") : nullptr) {
-                view->Show(false);
-            }
-            const CPlayerInfo* const own =
-                m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
-            if (!m_petChangePlayed && own != nullptr && own->GetCarriedPet() != nullptr &&
-                !s.rules.spectator) {
-                m_petChangePlayed = true;
-                if (g_pSoundMgr != nullptr) {
-                    g_pSoundMgr->PlaySE(LOVER_SOUND_PET_CHANGE, 0, 0);
-                }
-            }
+            HidePetView();
             m_loverEndStep = 5;
             break;
         }
@@ -187,6 +175,23 @@ void CStateGameplay::StepLoverSongEnd() {
             break;
         default:
             break;
+    }
+}
+
+// The song is over for the pet view; the pet's change sound plays once a game for a player
+// who carries a pet.
+void CStateGameplay::HidePetView() {
+    if (Ctl2D::CCtlEventSink* const view = m_screen ? m_screen->Control("PetShow") : nullptr) {
+        view->Show(false);
+    }
+    const CPlayerInfo* const own =
+        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
+    if (!m_petChangePlayed && own != nullptr && own->GetCarriedPet() != nullptr &&
+        !m_session->rules.spectator) {
+        m_petChangePlayed = true;
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(LOVER_SOUND_PET_CHANGE, 0, 0);
+        }
     }
 }
 

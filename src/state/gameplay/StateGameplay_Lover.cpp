@@ -35,6 +35,9 @@ void CStateGameplay::StepLover() {
     CPlaySession& s = *m_session;
     // Loading, the start, the chart, the song's end and the result run as in the ordinary kinds.
     StepNormalPlay();
+    if (s.phase == PLAY_PHASE_OVER) {
+        HidePetView();  // the song is over: the replay plays behind the results
+    }
     if (m_loverFailed || s.phase < PLAY_PHASE_WAIT_START || s.phase == PLAY_PHASE_LEAVING ||
         s.replayPlaying) {
         return;
@@ -45,12 +48,19 @@ void CStateGameplay::StepLover() {
     if (m_photoFrame) {
         m_photoFrame->Run();
     }
-    StepLoverSongEnd();
+    // A gift reveal after the song holds the couples where they are until it has run.
+    const bool reveal = s.giftRevealA || s.giftRevealB;
+    if (!reveal) {
+        StepLoverSongEnd();
+    }
     StepLoveTest();
     if (m_loveStep != 0 || m_result) {
         return;  // the couples stand one at a time at centre stage, under the stage camera
     }
     UpdateCouples();
+    if (reveal) {
+        return;
+    }
     AnimateHearts();
     // The camera follows the local couple's heart; a spectator's stays.
     const uint8_t own   = m_room.ownSeat;
