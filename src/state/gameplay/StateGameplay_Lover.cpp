@@ -201,8 +201,19 @@ void CStateGameplay::ShowHearts(uint32_t c, uint32_t litA, uint32_t litB, bool b
         }
     }
     m_winked[c] = 0;
-    if (m_winks[c]) {
-        m_winks[c]->SetLimits(litA, litB);
+    if (!m_winks[c]) {
+        return;
+    }
+    const std::array<uint32_t, 2> lit{litA, litB};
+    for (uint32_t side = 0; side < 2; ++side) {
+        const auto limit = PlayLoverWinkLimit(lit[side], [&](uint32_t j) {
+            const CBillboardAnim* const heart = hearts[side * PLAY_LOVER_SIDE + j].get();
+            return heart != nullptr && heart->GetFrameCount() > 1 &&
+                   size_t(heart->GetFrameIndex()) < heart->GetFrameCount();
+        });
+        if (limit) {
+            m_winks[c]->SetLimit(side, *limit);
+        }
     }
 }
 

@@ -138,11 +138,24 @@ private:
 // A glide's step: a tenth of the way to the target.
 Vec3 PlayLoverGlideStep(const Vec3& at, const Vec3& target);
 
+// Where a side's wink runs to: one past the first of its `lit` hearts (1-based) still playing
+// its light-up, so the wink follows the newest heart in; none while every lit heart rests.
+// `playing(j)` tells whether heart j of the side is still playing.
+template <class F>
+std::optional<uint32_t> PlayLoverWinkLimit(uint32_t lit, F&& playing) {
+    for (uint32_t j = 1; j <= lit && j <= PLAY_LOVER_SIDE; ++j) {
+        if (playing(j))
+            return j + 1;
+    }
+    return std::nullopt;
+}
+
 // The chase or blink of a couple's lit hearts, one step each 200 ms.
 class CHeartWink {
 public:
     CHeartWink(uint32_t now, uint32_t mode);
-    // Shows over the lit hearts: `limitA` and `limitB` are the lit counts of the two sides.
+    // The last position the wink reaches on side 0 (A) or 1 (B).
+    void SetLimit(uint32_t side, uint32_t limit) { m_limit[side % 2] = limit; }
     void SetLimits(uint32_t limitA, uint32_t limitB) { m_limit = {limitA, limitB}; }
     // The hearts (1..40) highlighted now, then the step on.
     template <class F>

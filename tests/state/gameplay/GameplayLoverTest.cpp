@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -259,6 +260,31 @@ TEST(PlayLoverHearts, WinksStepEveryTwoHundredMilliseconds) {
     EXPECT_EQ(lit(blink), (std::vector<uint32_t>{1, 3, 21, 23}));
     blink.Advance(200);
     EXPECT_EQ(lit(blink), (std::vector<uint32_t>{2, 4, 22}));
+}
+
+// The wink runs one past the first lit heart still lighting up, and keeps its reach while
+// every lit heart rests.
+TEST(PlayLoverHearts, AWinkRunsOnePastTheFirstHeartStillLightingUp) {
+    struct Case {
+        uint32_t                lit;
+        std::vector<uint32_t>   playing;
+        std::optional<uint32_t> limit;
+    };
+    const Case cases[] = {
+        {5, {5}, 6},
+        {5, {3, 5}, 4},
+        {5, {}, std::nullopt},
+        {2, {4}, std::nullopt},  // an unlit heart does not count
+        {20, {20}, 21},
+        {0, {1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lit);
+        const auto limit = PlayLoverWinkLimit(c.lit, [&](uint32_t j) {
+            return std::find(c.playing.begin(), c.playing.end(), j) != c.playing.end();
+        });
+        EXPECT_EQ(limit, c.limit);
+    }
 }
 
 // --- the love test -------------------------------------------------------------------------
