@@ -404,6 +404,9 @@ void CStateGameplay::StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup
             playscreen::Restart(m_screen->Effect("TransHongbao1"));
         }
     }
+    if (m_sel.gameKind == 2) {
+        DestroyHearts();  // the couples' heart frames leave with the song
+    }
     if (m_recorder) {
         m_recorder->Hold();
     }

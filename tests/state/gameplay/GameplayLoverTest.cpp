@@ -14,6 +14,7 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "sound/SoundMgr.h"
+#include "MsgWriter.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
@@ -517,6 +518,23 @@ TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     }
     m_play->MainStep();
     EXPECT_EQ(m_sent.size(), 1u);
+}
+
+// A festive gift reveal after the song takes the couples' heart frames down.
+TEST_F(PlayLoverState, AGiftRevealTakesTheHeartFramesDown) {
+    Make({{1, 0}, {1, 1}}, [](PlayStateRoom& room) {
+        room.festiveKind = 1;
+        room.names[0]    = "Ann";
+        room.names[1]    = "Bob";
+    });
+    ASSERT_NE(m_play->GetBigHeart(0), nullptr);
+    m_play->OpenResultDialog();
+    MsgWriter gifts(MSG_GIFT_RECORDS);
+    gifts.i32(1).i32(100965).str("Ann").str("Bob").u8(1);
+    m_play->OnMessage(gifts.Get());
+    ASSERT_TRUE(m_play->GetSession().giftRevealA);
+    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    EXPECT_EQ(m_play->GetHeart(0, 0), nullptr);
 }
 
 // --- after the song: the end motions, the love test and the photos ---------------------------
