@@ -22,6 +22,8 @@
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 
 namespace {
 
@@ -417,7 +419,12 @@ TEST_F(StatisticDlgTest, AutoCloseCountsThirtySecondsFromTheFirstRow) {
     }
 }
 
+// The way out fades on the default camera, whatever camera the stage ended the song on.
 TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
+    CCameraMgr cameras;
+    CCamera    stage;
+    stage.InitLookAt({-2, 67, -161}, {-2, 38, 21});
+    cameras.ChangeCamera(&stage);
     CRecordingStatisticDlg& dlg = Open();
     dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
     dlg.Run();
@@ -425,10 +432,12 @@ TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
     ClickControl(m_ui.FindControl("saverecord"));
     EXPECT_EQ(dlg.GetSaveReplay(), 1);
     EXPECT_FALSE(Shown("saverecord"));
+    EXPECT_EQ(cameras.GetCurrentCamera(), &stage);
     ClickControl(m_ui.FindControl("ok"));
     EXPECT_TRUE(dlg.IsFinished());
     EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_ROOM);
     EXPECT_TRUE(m_ui.IsFading());
+    EXPECT_EQ(cameras.GetCurrentCamera(), nullptr);
 }
 
 TEST_F(StatisticDlgTest, TheShownMessageCarriesTheRoomsThirdByte) {

@@ -239,6 +239,7 @@ protected:
     virtual void StartEffect(CEffectEmitter& emitter, int32_t number, const Vec3& position,
                              float scale, bool uiView);
     static void  PlayBarEffect(Ctl2D::CCtlProgressBar& bar, int32_t number);
+    static void  ClearCamera();
 
 private:
     struct RowControls {
