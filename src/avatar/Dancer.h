@@ -280,6 +280,7 @@ protected:
     CMotionResource* CompanionDanceMotion(const CDanceStep& step, int32_t* target) const;
     int32_t          IdleCategory() const;
     void             PlayIdleMotion(int32_t loop);
+    void             PlayAtFrameStep(CMotionResource* motion, float frameStep, int32_t loop);
     void             BeginStepMove(const CDanceStep& step);
     void             BeginIdleMove(const CMotionResource* motion);
     void             Rearm();
