@@ -305,8 +305,9 @@ uint32_t CStateGameplay::LoverNotes() const {
 void CStateGameplay::PlaceCoupleCentre(uint8_t female, uint8_t male) {
     const auto place = [this](uint8_t seat, float x) {
         if (CDancer* const d = m_session->DancerAtSeat(seat)) {
-            d->basePosition = {x, 0.0f, 0.0f};
-            d->yaw          = 0.0f;
+            d->basePosition  = {x, 0.0f, 0.0f};
+            d->secondStand.x = x;  // the second point keeps its depth behind the stand
+            d->yaw           = 0.0f;
         }
     };
     place(female, -COUPLE_CENTRE_X);

@@ -612,6 +612,7 @@ TEST_F(PlayLoverEnd, CouplesOfEightTenthsArePhotographedAndTheResultsFollow) {
     CPlaySession& s = m_play->GetSession();
     ExpectAt(s.DancerAtSeat(4)->basePosition, {-20, 0, 0}, "tested female");
     ExpectAt(s.DancerAtSeat(5)->basePosition, {20, 0, 0}, "tested male");
+    ExpectAt(s.DancerAtSeat(5)->secondStand, {20, 0, 65}, "tested male's second point");
     // Off stage: far behind the stage camera (a dancer keeps to the floor).
     EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.x, 0);
     EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.z, -1500);
