@@ -575,6 +575,9 @@ public:
     bool LoverSetupFailed() const { return m_loverFailed; }
     const CBillboardAnim* GetHeart(uint32_t couple, uint32_t heart) const;
     const CBillboardAnim* GetBigHeart(uint32_t couple) const;
+    const CHeartWink*     GetHeartWink(uint32_t couple) const {
+        return couple < PLAY_LOVER_COUPLES ? m_winks[couple].get() : nullptr;
+    }
     // After a lover song (StateGameplay_LoveTest.cpp): the couples' win or lose motions, then
     // the love test couple by couple, each couple of 0.8 or more photographed under a frame.
     void StepLoverSongEnd();

@@ -55,7 +55,12 @@ void CStateGameplay::StepLover() {
     }
     StepLoveTest();
     if (m_loveStep != 0 || m_result) {
-        return;  // the couples stand one at a time at centre stage, under the stage camera
+        // The couples stand one at a time at centre stage, under the stage camera; their heart
+        // frames go on beating over the stands.
+        if (!reveal) {
+            AnimateHearts();
+        }
+        return;
     }
     UpdateCouples();
     if (reveal) {

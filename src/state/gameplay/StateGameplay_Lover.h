@@ -162,6 +162,7 @@ public:
     void     Highlight(F&& light) const;
     void     Advance(uint32_t now);
     uint32_t Mode() const { return m_mode; }
+    uint32_t LastStep(uint32_t side) const { return m_last[side % 2]; }
 
 private:
     uint32_t                m_mode = 0;  // 0 chase, 1 blink

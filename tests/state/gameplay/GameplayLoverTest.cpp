@@ -710,6 +710,26 @@ TEST_F(PlayLoverEnd, TheEndMotionsSoundThePetOnceAndTheLoveTestStandsOnTheFloor)
     }
 }
 
+// The heart frames go on winking over the stands through the love test and under the results.
+TEST_F(PlayLoverEnd, TheHeartsWinkOnThroughTheLoveTestAndTheResults) {
+    Play({240, 240, 10, 10, 10, 10}, 250);
+    for (int i = 0; i < 50 && m_play->GetLoveTestStep() == 0; ++i, m_now += 100)
+        m_play->MainStep();
+    ASSERT_NE(m_play->GetLoveTestStep(), 0u);
+    const CHeartWink* const wink = m_play->GetHeartWink(0);
+    ASSERT_NE(wink, nullptr);
+    const uint32_t before = wink->LastStep(0);
+    m_now += 300;
+    m_play->MainStep();
+    EXPECT_EQ(wink->LastStep(0), m_now) << "the love test";
+    RunToResults();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+    m_now += 300;
+    m_play->MainStep();
+    EXPECT_EQ(wink->LastStep(0), m_now) << "the results";
+    EXPECT_NE(before, m_now);
+}
+
 TEST_F(PlayLoverEnd, APartnerRoomSkipsTheLoveTest) {
     Play({250, 250, 250, 250, 250, 250}, 250, [](PlayStateRoom& room) { room.partnerGame = 1; });
     RunToResults();
