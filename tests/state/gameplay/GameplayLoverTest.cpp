@@ -537,6 +537,23 @@ TEST_F(PlayLoverState, AGiftRevealTakesTheHeartFramesDown) {
     EXPECT_EQ(m_play->GetHeart(0, 0), nullptr);
 }
 
+// The song over, the replay behind the results: the pet's change sound plays once.
+TEST_F(PlayLoverState, TheSongOverSoundsThePetOnce) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    Make({{1, 0}, {1, 1}}, [](PlayStateRoom& room) {
+        auto own = std::make_shared<CPlayerInfo>();
+        own->SetPet(0, std::make_unique<CAvatarInfo>());
+        own->SetCarriedPet(0);
+        room.players[0] = own;
+    });
+    m_play->GetSession().phase = PLAY_PHASE_OVER;
+    for (int i = 0; i < 3; ++i, m_now += 100)
+        m_play->MainStep();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), 1);
+}
+
 // --- after the song: the end motions, the love test and the photos ---------------------------
 
 class PlayLoverEnd : public PlayLoverState {
