@@ -730,7 +730,7 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     const bool          round  = stage == PlayStage::Round;
     const bool          hunt   = !round && m_room.bytes.subKind == 2;
     // The couples dress as the rounds do: wings kept, item effects on both figures.
-    const bool          lover  = !round && m_sel.gameKind == 2;
+    const bool          lover   = !round && m_sel.gameKind == 2;
     const bool          asRound = round || lover;
     CPlayerInfo* const  player = m_room.players[seat].get();
     const PlaySeatLook& look   = m_room.looks[seat];

@@ -41,9 +41,9 @@ constexpr int32_t  LOVE_SOUND_SHUTTER  = 18;
 constexpr int32_t  LOVE_SOUND_BEST     = 19;
 constexpr int32_t  LOVER_SOUND_END     = 25;
 constexpr uint8_t  LOVER_IDLE          = 21;
-constexpr uint8_t  LOVER_IDLE_FLYING   = 45;
-constexpr uint8_t  LOVER_IDLE_CARRIER  = 48;
-constexpr float    LOVER_END_FRAME_STEP = 0.03f;
+constexpr uint8_t  LOVER_IDLE_FLYING      = 45;
+constexpr uint8_t  LOVER_IDLE_CARRIER     = 48;
+constexpr float    LOVER_END_FRAME_STEP   = 0.03f;
 constexpr int32_t  LOVER_SOUND_PET_CHANGE = 142;
 constexpr uint8_t  LOVER_MOTION_NONE   = 255;  // an end motion: drawn at random
 constexpr int32_t  EVENT_END           = 7;
@@ -217,8 +217,8 @@ void CStateGameplay::PlayLoverEndMotion(uint8_t seat, bool won) {
                                          false);
             } else {
                 companion->PlayMotion(
-                    g_pMotionLib->GetRandomKindMotion(won ? 5 : 4, uint32_t(pet->kind)), 1, 1, 0,
-                    0, -1, -1);
+                    g_pMotionLib->GetRandomKindMotion(won ? 5 : 4, uint32_t(pet->kind)), 1, 1, 0, 0,
+                    -1, -1);
             }
         } else if (const CAvatarLook* const baby = player->GetBaby()) {
             SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
@@ -266,8 +266,8 @@ void CStateGameplay::PlayLoverEndIdle(uint8_t seat) {
             }
         } else if (const CAvatarLook* const baby = player->GetBaby()) {
             SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0,
-                                  -1, -1);
+            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1,
+                                  -1);
         }
         ResetCurrentPack();
     }
@@ -275,7 +275,7 @@ void CStateGameplay::PlayLoverEndIdle(uint8_t seat) {
         return;
     }
     const PlaySeatLook& look     = m_room.looks[seat];
-    const uint8_t       category = look.flying ? LOVER_IDLE_FLYING
+    const uint8_t       category = look.flying    ? LOVER_IDLE_FLYING
                                    : look.carrier ? LOVER_IDLE_CARRIER
                                                   : LOVER_IDLE;
     dancer->PlayEndIdle(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),

@@ -260,12 +260,12 @@ void SeatWingedPlayers(CRoomData& record, CPlayerInfo (&seatPlayers)[N], PlaySta
     for (uint8_t seat = 0; seat < N; ++seat) {
         CPlayerInfo& p = seatPlayers[seat];
         SetText(p.nickname, prefix + std::to_string(seat));
-        p.baseParts[WORN_WINGS] = 108;
-        p.worn[WORN_WINGS]      = 26393;
+        p.baseParts[WORN_WINGS]    = 108;
+        p.worn[WORN_WINGS]         = 26393;
         record.m_seatPlayers[seat] = &p;
-        room.seated[seat]  = true;
-        room.names[seat]   = std::string(TextOf(p.nickname));
-        room.players[seat] = std::make_shared<CPlayerInfo>(p);
+        room.seated[seat]          = true;
+        room.names[seat]           = std::string(TextOf(p.nickname));
+        room.players[seat]         = std::make_shared<CPlayerInfo>(p);
     }
 }
 

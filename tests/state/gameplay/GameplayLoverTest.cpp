@@ -9,12 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "sound/SoundMgr.h"
-#include "MsgWriter.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
@@ -59,7 +59,7 @@ TEST(PlayLoverCouples, PlayerCountsOtherThanTwoFourOrSixFailButKeepTheirDancers)
             seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
         const PlayLoverCouples plan = PlanLoverCouples(players, seats);
         EXPECT_TRUE(plan.failed) << players;
-        EXPECT_EQ(plan.couples, players / 2) << players;  // their hearts still hang
+        EXPECT_EQ(plan.couples, players / 2) << players;             // their hearts still hang
         EXPECT_EQ(plan.slots[players - 1], players - 1) << players;  // still built
         EXPECT_FALSE(plan.stands[0]) << players;                     // at the origin
     }
