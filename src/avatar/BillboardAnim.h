@@ -39,6 +39,7 @@ public:
     void        SetPosition(const Vec3& position);
 
     int32_t        GetFrameIndex() const { return m_frameIndex; }
+    size_t         GetFrameCount() const { return m_frames.size(); }
     int32_t        GetPause() const { return m_pause; }
     CBillboardSet* GetSet() const { return m_set.get(); }
 

@@ -133,6 +133,8 @@ public:
     void PlayCompanionMissMotion(const DancerCompanion& companion, float speed);
     // The end of a song: a motion once at a fixed frame step, and whether one still plays.
     void PlayEndMotion(CMotionResource* motion, float frameStep);
+    // The idle that follows it, looping at the same frame step.
+    void PlayEndIdle(CMotionResource* motion, float frameStep);
     bool IsMotionPlaying() const;
     void PlayCompanionHuntAttack(const DancerCompanion& companion, float speed);
 
@@ -229,6 +231,7 @@ public:
     float              companionRemaining = 0.0f;
     float              remaining          = 0.0f;
     Vec3               basePosition{};
+    Vec3               secondStand{};  // the couple modes' second point of the figure's stand
     Vec3               stepOffset{};
     Vec3               stepEndOffset{};
     float              glideT    = 0.0f;
@@ -277,6 +280,7 @@ protected:
     CMotionResource* CompanionDanceMotion(const CDanceStep& step, int32_t* target) const;
     int32_t          IdleCategory() const;
     void             PlayIdleMotion(int32_t loop);
+    void             PlayAtFrameStep(CMotionResource* motion, float frameStep, int32_t loop);
     void             BeginStepMove(const CDanceStep& step);
     void             BeginIdleMove(const CMotionResource* motion);
     void             Rearm();

@@ -374,13 +374,21 @@ void CDancer::PlayCompanionMissMotion(const DancerCompanion& companion, float sp
     }
 }
 
-void CDancer::PlayEndMotion(CMotionResource* motion, float frameStep) {
+void CDancer::PlayAtFrameStep(CMotionResource* motion, float frameStep, int32_t loop) {
     CMotionPlayer* const player = DancerMotionPlayer(m_model);
     if (player == nullptr || motion == nullptr) {
         return;
     }
     player->m_speed = frameStep;
-    m_model->PlayMotion(motion, 0, 1, 0, 0, -1, -1);
+    m_model->PlayMotion(motion, loop, 1, 0, 0, -1, -1);
+}
+
+void CDancer::PlayEndMotion(CMotionResource* motion, float frameStep) {
+    PlayAtFrameStep(motion, frameStep, 0);
+}
+
+void CDancer::PlayEndIdle(CMotionResource* motion, float frameStep) {
+    PlayAtFrameStep(motion, frameStep, 1);
 }
 
 bool CDancer::IsMotionPlaying() const {

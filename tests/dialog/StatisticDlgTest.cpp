@@ -22,6 +22,8 @@
 #include "gamedata/room/RoomData.h"
 #include "net/Msg.h"
 #include "net/MsgIds.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 
 namespace {
 
@@ -417,7 +419,12 @@ TEST_F(StatisticDlgTest, AutoCloseCountsThirtySecondsFromTheFirstRow) {
     }
 }
 
+// The way out fades on the default camera, whatever camera the stage ended the song on.
 TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
+    CCameraMgr cameras;
+    CCamera    stage;
+    stage.InitLookAt({-2, 67, -161}, {-2, 38, 21});
+    cameras.ChangeCamera(&stage);
     CRecordingStatisticDlg& dlg = Open();
     dlg.TakeResults(Results({Row(0, 1, 3, 0, 0, 0)}));
     dlg.Run();
@@ -425,10 +432,12 @@ TEST_F(StatisticDlgTest, OkLeavesForTheRoomAndSaveRecordAsksForTheReplay) {
     ClickControl(m_ui.FindControl("saverecord"));
     EXPECT_EQ(dlg.GetSaveReplay(), 1);
     EXPECT_FALSE(Shown("saverecord"));
+    EXPECT_EQ(cameras.GetCurrentCamera(), &stage);
     ClickControl(m_ui.FindControl("ok"));
     EXPECT_TRUE(dlg.IsFinished());
     EXPECT_EQ(dlg.GetNextState(), CStatisticDlg::NEXT_ROOM);
     EXPECT_TRUE(m_ui.IsFading());
+    EXPECT_EQ(cameras.GetCurrentCamera(), nullptr);
 }
 
 TEST_F(StatisticDlgTest, TheShownMessageCarriesTheRoomsThirdByte) {
@@ -643,12 +652,30 @@ TEST_F(StatisticDlgTest, TheDegreePanelShowsTheWayToTheNextDegreeLevel) {
         const auto* const bar = Find<Ctl2D::CCtlProgressBar>("pro_Tp");
         ASSERT_NE(bar, nullptr);
         EXPECT_EQ(bar->GetPos(), c.bar);
+        EXPECT_EQ(bar->GetHeadEffect().GetEffectNumber(), 125);  // at the bar's head
         EXPECT_EQ(Text("LBAddedTp"), c.added);
         EXPECT_EQ(Number("NumLBG_Degree"), 42);
         EXPECT_EQ(Number("NumLAllTp_Degree"), c.points > 0 ? c.points : 0);
         EXPECT_TRUE(Shown("statis_bg_degree"));
         m_dlg.reset();
     }
+}
+
+// The hunt's own row: the experience gained on the hunt bar, whose head plays its effect.
+TEST_F(StatisticDlgTest, TheHuntBarShowsTheHuntsExperienceWithItsEffect) {
+    PrepareSet("Statis/StatisticHunter");
+    PrepareLayout("Statis/StatisticHunter/MrvStatisticMonster.xml");
+    m_room.subKind              = STATIS_SUB_HUNT;
+    CRecordingStatisticDlg& dlg = Open();
+    dlg.Run();
+    StatisRow row   = Row(0, 1, 3, 0, 0, 0);
+    row.huntExp     = 35;
+    row.huntSuccess = 1;
+    dlg.FillRow(row, 0);
+    const auto* const bar = Find<Ctl2D::CCtlProgressBar>("Monster_exp");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetStaticText(), "+35");
+    EXPECT_EQ(bar->GetHeadEffect().GetEffectNumber(), 149);
 }
 
 // A match screen of the award panels or the stage choice only, with an empty picture set.

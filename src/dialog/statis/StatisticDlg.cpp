@@ -21,6 +21,7 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "platform/MrvException.h"
+#include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "system/UIPicMgr.h"
 
@@ -483,8 +484,17 @@ void CStatisticDlg::LeaveMatchChannel() {
     GameSend(CMsg(MSG_SERVER_LEAVE), 1);
 }
 
+// The stage's own cameras (a love test's, a reveal's) end with the song: the way out fades on
+// the default camera.
+void CStatisticDlg::ClearCamera() {
+    if (g_pCameraMgr != nullptr) {
+        g_pCameraMgr->UseDefaultCamera();
+    }
+}
+
 void CStatisticDlg::Leave(int32_t next, bool byOk) {
     m_nextState = next;
+    ClearCamera();
     if (UI() != nullptr) {
         if (byOk || !UI()->IsFading()) {
             UI()->FadeOut(FADE_MS);
@@ -504,6 +514,7 @@ void CStatisticDlg::LeaveBadgeChallenge() {
         UI()->OpenMessageBox(0, 0, 0, 0);
         UI()->SetMessageString(Gbk("退回大厅……"));
     }
+    ClearCamera();
     Finish(m_nextState);
 }
 

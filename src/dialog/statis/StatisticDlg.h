@@ -116,10 +116,12 @@ public:
         EFFECT_WIN_B       = 24,
         EFFECT_WIN_C       = 25,
         EFFECT_DEGREE      = 122,
+        EFFECT_DEGREE_BAR  = 125,
         EFFECT_CERTIFIED   = 126,
         EFFECT_CERTIFIED_B = 144,
         EFFECT_HUNT_WON    = 147,
         EFFECT_HUNT_LOST   = 148,
+        EFFECT_HUNT_BAR    = 149,
     };
     static constexpr uint32_t CERTIFIED_EFFECT_MS = 2200;
     static constexpr uint32_t GIFT_TICK_MS        = 1000;
@@ -236,6 +238,8 @@ protected:
     // and skipped. The UI view when `uiView`, else the scene's.
     virtual void StartEffect(CEffectEmitter& emitter, int32_t number, const Vec3& position,
                              float scale, bool uiView);
+    static void  PlayBarEffect(Ctl2D::CCtlProgressBar& bar, int32_t number);
+    static void  ClearCamera();
 
 private:
     struct RowControls {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlAvtShow.h"
+#include "2DControl/CtlProgressBar.h"
 #include "2DControl/CtlStatic.h"
 #include "2DControl/UIPicFolder.h"
 #include "avatar/AvatarBuilder.h"
@@ -119,6 +120,11 @@ void CStatisticDlg::StartEffect(CEffectEmitter& emitter, int32_t number, const V
     } else {
         emitter.CreateAt(number, &position, &none, &scales, 2, 0, 0, nullptr, nullptr);
     }
+}
+
+// A bar's effect plays at its fill head, in the bar's own view of the screen.
+void CStatisticDlg::PlayBarEffect(Ctl2D::CCtlProgressBar& bar, int32_t number) {
+    bar.PlayHeadEffect(number, 2, 2, 1, {0, 0, 0}, {1, 1, 1});
 }
 
 void CStatisticDlg::StartWinEffects() {

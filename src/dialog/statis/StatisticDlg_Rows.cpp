@@ -291,6 +291,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         }
         if (auto* const bar = layerctl::Find<Ctl2D::CCtlProgressBar>("Monster_exp")) {
             bar->SetStaticText(FormatText("+%d", row.huntExp));
+            PlayBarEffect(*bar, EFFECT_HUNT_BAR);
         }
     }
     if (m_room.gameKind == STATIS_KIND_PET) {
@@ -365,6 +366,7 @@ void CStatisticDlg::FillOwnPanels(const StatisRow& row) {
         }
         if (auto* const progress = layerctl::Find<Ctl2D::CCtlProgressBar>("pro_Tp")) {
             progress->SetPos(bar);
+            PlayBarEffect(*progress, EFFECT_DEGREE_BAR);
         }
         layerctl::SetNumber("NumLBG_Degree", ClampToInt(row.moneyA + row.moneyB));
         layerctl::SetNumber("NumLBExp_Degree", ClampToInt(m_baseGain + m_bonusGain));

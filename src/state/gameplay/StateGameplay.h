@@ -624,6 +624,9 @@ public:
     bool LoverSetupFailed() const { return m_loverFailed; }
     const CBillboardAnim* GetHeart(uint32_t couple, uint32_t heart) const;
     const CBillboardAnim* GetBigHeart(uint32_t couple) const;
+    const CHeartWink*     GetHeartWink(uint32_t couple) const {
+        return couple < PLAY_LOVER_COUPLES ? m_winks[couple].get() : nullptr;
+    }
     // After a lover song (StateGameplay_LoveTest.cpp): the couples' win or lose motions, then
     // the love test couple by couple, each couple of 0.8 or more photographed under a frame.
     void StepLoverSongEnd();
@@ -673,6 +676,11 @@ private:
                               int32_t p4 = -1);
     uint32_t m_loverNotes   = 0;
     uint32_t m_loverEndStep = 0;                             // 0 idle, 1, 4, 5, 6
+    void     PlayLoverEndMotion(uint8_t seat, bool won);
+    void     PlayLoverEndIdle(uint8_t seat);
+    void     HidePetView();
+    bool     m_endScene        = false;  // the song's end scene: no half size from here on
+    bool     m_petChangePlayed = false;  // the pet's change sound, once a game
     std::array<bool, PLAY_SEATS>    m_loverEndDone{};        // by seat: its end motion stopped
     uint32_t                        m_loveStep         = 0;  // 0 idle, 1..9
     uint8_t                         m_loveCouple       = 0;

@@ -729,6 +729,9 @@ void CStateGameplay::LoadTrailPictures() {
 void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, PlayStage stage) {
     const bool          round  = stage == PlayStage::Round;
     const bool          hunt   = !round && m_room.bytes.subKind == 2;
+    // The couples dress as the rounds do: wings kept, item effects on both figures.
+    const bool          lover   = !round && m_sel.gameKind == 2;
+    const bool          asRound = round || lover;
     CPlayerInfo* const  player = m_room.players[seat].get();
     const PlaySeatLook& look   = m_room.looks[seat];
     const bool          male   = m_room.genders[seat] != 0;
@@ -739,15 +742,15 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     CAvatarModel* replayCompanion = nullptr;
     if (player != nullptr) {
         // The record keeps the rewrite too: the screens after the song show what was danced.
-        PlayRewriteWorn(*player, round);
+        PlayRewriteWorn(*player, asRound);
         if (CPlayerInfo* const record =
                 g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr) {
-            PlayRewriteWorn(*record, round);
+            PlayRewriteWorn(*record, asRound);
         }
         SetCurrentPack("Datas\\Avatar.bin");
         model = CreatePlayerAvatar(*player, true, true, false);
         // The ordinary kinds' replay dancer goes without item effects.
-        replayModel = CreatePlayerAvatar(*player, true, round, false);
+        replayModel = CreatePlayerAvatar(*player, true, asRound, false);
         ResetCurrentPack();
         if (hunt) {
             DressHunterView(seat, *player);
@@ -765,7 +768,7 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
                 break;
             case PlayCompanion::Baby:
                 companion       = PlayBuildBaby(*player->GetBaby(), 5);
-                replayCompanion = PlayBuildBaby(*player->GetBaby(), round ? 5 : 1);
+                replayCompanion = PlayBuildBaby(*player->GetBaby(), asRound ? 5 : 1);
                 break;
             case PlayCompanion::None:
                 break;
@@ -778,8 +781,12 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     replay->flagC = 1;
     for (CDancer* const d : {dancer.get(), replay.get()}) {
         // The rounds give the replay dancer no companion fields of its own.
-        DressDancer(*d, round && d == replay.get() ? nullptr : player, m_room.names[seat],
+        DressDancer(*d, asRound && d == replay.get() ? nullptr : player, m_room.names[seat],
                     m_room.teams[seat], round);
+        if (lover) {
+            d->companionLevel = DANCER_NONE;  // of the companion only the pet's kind
+            d->babyKind       = 0;
+        }
         if (player != nullptr) {
             PlaySetHandTrail(*d, player->trailItemCode);
         }
@@ -796,7 +803,7 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
     if (round && place.facing) {
         dancer->yaw = *place.facing;
     }
-    AddHeadBillboard(place.slot, *dancer, round);
+    AddHeadBillboard(place.slot, *dancer, asRound);
     if (model == nullptr) {
         dancer->PlayIdle();
     }

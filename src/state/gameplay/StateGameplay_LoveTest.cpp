@@ -14,6 +14,7 @@
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "note/NewNote.h"
 #include "note/NoteBoard.h"
@@ -23,9 +24,11 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
+#include "system/SceneMgr.h"
 #include "world/EffectEmitter.h"
 
 namespace {
@@ -38,6 +41,10 @@ constexpr int32_t  LOVE_SOUND_SHUTTER  = 18;
 constexpr int32_t  LOVE_SOUND_BEST     = 19;
 constexpr int32_t  LOVER_SOUND_END     = 25;
 constexpr uint8_t  LOVER_IDLE          = 21;
+constexpr uint8_t  LOVER_IDLE_FLYING      = 45;
+constexpr uint8_t  LOVER_IDLE_CARRIER     = 48;
+constexpr float    LOVER_END_FRAME_STEP   = 0.03f;
+constexpr int32_t  LOVER_SOUND_PET_CHANGE = 142;
 constexpr uint8_t  LOVER_MOTION_NONE   = 255;  // an end motion: drawn at random
 constexpr int32_t  EVENT_END           = 7;
 constexpr int32_t  EVENT_MOTION        = 13;
@@ -105,10 +112,22 @@ bool CStateGameplay::PartnerDone(uint8_t seat) const {
 // --- the song's end --------------------------------------------------------------------------
 
 void CStateGameplay::StepLoverSongEnd() {
-    CPlaySession& s     = *m_session;
-    const auto&   seats = m_lover.Seats();
+    if (m_loverEndStep == 0) {
+        return;
+    }
+    CPlaySession& s = *m_session;
+    // The end scene: the small bodies of the song stand at their full size again.
+    m_endScene = true;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        CDancer* const dancer = s.DancerAtSeat(seat);
+        if (dancer != nullptr && dancer->GetModel() != nullptr && m_room.players[seat]) {
+            dancer->GetModel()->SetScale(1.0f, 1.0f, 1.0f);
+        }
+    }
+    const auto& seats = m_lover.Seats();
     switch (m_loverEndStep) {
         case 1:
+            m_songEnded    = true;
             m_loverEndStep = 4;
             break;
         case 4: {
@@ -119,24 +138,10 @@ void CStateGameplay::StepLoverSongEnd() {
             for (uint8_t c = 0; c < m_lover.Couples(); ++c) {
                 const bool won = GetCoupleScore(c) >= PLAY_LOVER_WIN_SCORE;
                 for (uint8_t side = 0; side < 2; ++side) {
-                    const uint8_t  seat   = seats[2 * c + side];
-                    CDancer* const dancer = s.DancerAtSeat(seat);
-                    if (dancer == nullptr) {
-                        continue;
-                    }
-                    dancer->HideHitEffect();
-                    CAvatarModel* const model = dancer->GetModel();
-                    if (model == nullptr || g_pMotionLib == nullptr) {
-                        continue;
-                    }
-                    const uint8_t category = won ? PLAY_LOVER_WIN : PLAY_LOVER_LOSE;
-                    model->PlayMotion(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),
-                                      0, 1, 0, 0, -1, -1);
-                    dancer->holdPose     = 1;
-                    m_loverEndDone[seat] = false;
-                    RecordLoverEvent(seat, EVENT_MOTION, category, LOVER_MOTION_NONE, 0);
+                    PlayLoverEndMotion(seats[2 * c + side], won);
                 }
             }
+            HidePetView();
             m_loverEndStep = 5;
             break;
         }
@@ -149,16 +154,8 @@ void CStateGameplay::StepLoverSongEnd() {
                     all = false;
                     continue;
                 }
-                m_loverEndDone[seat]  = true;
-                CDancer* const dancer = s.DancerAtSeat(seat);
-                if (dancer != nullptr && dancer->GetModel() != nullptr && g_pMotionLib != nullptr) {
-                    dancer->GetModel()->PlayMotion(
-                        g_pMotionLib->GetRandomMotion(LOVER_IDLE, dancer->gender != 0), 1, 1, 0, 0,
-                        -1, -1);
-                }
-                if (dancer != nullptr) {
-                    dancer->holdPose = 0;
-                }
+                m_loverEndDone[seat] = true;
+                PlayLoverEndIdle(seat);
             }
             if (all) {
                 m_loverEndStep = 6;
@@ -169,10 +166,120 @@ void CStateGameplay::StepLoverSongEnd() {
             m_loverEndStep = 0;
             // A partner room goes to its partner game: no love test, no photo.
             m_loveStep = m_room.partnerGame != 0 ? 9 : 1;
+            for (const auto& slot : s.slots) {
+                if (slot) {
+                    slot->raisedFlag = 0;  // the idle styles: the love test stands on the floor
+                    slot->flagB      = 0;
+                }
+            }
             break;
         default:
             break;
     }
+}
+
+// The song is over for the pet view; the pet's change sound plays once a game for a player
+// who carries a pet.
+void CStateGameplay::HidePetView() {
+    if (Ctl2D::CCtlEventSink* const view = m_screen ? m_screen->Control("PetShow") : nullptr) {
+        view->Show(false);
+    }
+    const CPlayerInfo* const own =
+        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
+    if (!m_petChangePlayed && own != nullptr && own->GetCarriedPet() != nullptr &&
+        !m_session->rules.spectator) {
+        m_petChangePlayed = true;
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(LOVER_SOUND_PET_CHANGE, 0, 0);
+        }
+    }
+}
+
+// A partner's win or lose motion, its companion's with it; the companion then stands on the
+// stage again with its glow.
+void CStateGameplay::PlayLoverEndMotion(uint8_t seat, bool won) {
+    CDancer* const dancer = m_session->DancerAtSeat(seat);
+    if (dancer == nullptr) {
+        return;
+    }
+    dancer->HideHitEffect();
+    CAvatarModel* const model = dancer->GetModel();
+    if (model == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    const CPlayerInfo* const player    = m_room.players[seat].get();
+    CAvatarModel* const      companion = dancer->GetCompanion();
+    if (companion != nullptr && player != nullptr) {
+        if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
+            SetCurrentPack("Datas\\petmotion.bin");
+            if (pet->stage != 0) {
+                companion->PlayPetMotion(won ? 0 : 15, uint32_t(pet->kind), pet->stage, 1, 1,
+                                         false);
+            } else {
+                companion->PlayMotion(
+                    g_pMotionLib->GetRandomKindMotion(won ? 5 : 4, uint32_t(pet->kind)), 1, 1, 0, 0,
+                    -1, -1);
+            }
+        } else if (const CAvatarLook* const baby = player->GetBaby()) {
+            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(won ? 3 : 4, baby->kind), 1, 1,
+                                  0, 0, -1, -1);
+        }
+        ResetCurrentPack();
+    }
+    const uint8_t category = won ? PLAY_LOVER_WIN : PLAY_LOVER_LOSE;
+    dancer->PlayEndMotion(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),
+                          LOVER_END_FRAME_STEP);
+    dancer->holdPose     = 1;
+    m_loverEndDone[seat] = false;
+    RecordLoverEvent(seat, EVENT_MOTION, category, LOVER_MOTION_NONE, 0);
+    if (companion != nullptr) {
+        dancer->HideEffect55();
+        if (g_pSceneMgr != nullptr && companion->GetParent() != g_pSceneMgr->GetRoot()) {
+            g_pSceneMgr->GetRoot()->AddChild(companion);
+        }
+        dancer->ShowEffect55();
+    }
+}
+
+// After the end motion: the companion's idle and the partner's own idle by its style.
+void CStateGameplay::PlayLoverEndIdle(uint8_t seat) {
+    CDancer* const dancer = m_session->DancerAtSeat(seat);
+    if (dancer == nullptr) {
+        return;
+    }
+    dancer->holdPose                = 0;
+    CAvatarModel* const      model  = dancer->GetModel();
+    const CPlayerInfo* const player = m_room.players[seat].get();
+    if (model == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    if (CAvatarModel* const companion = dancer->GetCompanion();
+        companion != nullptr && player != nullptr) {
+        if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
+            SetCurrentPack("Datas\\petmotion.bin");
+            if (pet->stage != 0) {
+                companion->PlayPetMotion(0, uint32_t(pet->kind), pet->stage, 1, 1, false);
+            } else {
+                companion->PlayMotion(g_pMotionLib->GetKindMotion(0, uint32_t(pet->kind), 0), 1, 1,
+                                      0, 0, -1, -1);
+            }
+        } else if (const CAvatarLook* const baby = player->GetBaby()) {
+            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1,
+                                  -1);
+        }
+        ResetCurrentPack();
+    }
+    if (player == nullptr) {
+        return;
+    }
+    const PlaySeatLook& look     = m_room.looks[seat];
+    const uint8_t       category = look.flying    ? LOVER_IDLE_FLYING
+                                   : look.carrier ? LOVER_IDLE_CARRIER
+                                                  : LOVER_IDLE;
+    dancer->PlayEndIdle(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),
+                        LOVER_END_FRAME_STEP);
 }
 
 float CStateGameplay::GetCoupleScore(uint8_t couple) const {
@@ -198,8 +305,9 @@ uint32_t CStateGameplay::LoverNotes() const {
 void CStateGameplay::PlaceCoupleCentre(uint8_t female, uint8_t male) {
     const auto place = [this](uint8_t seat, float x) {
         if (CDancer* const d = m_session->DancerAtSeat(seat)) {
-            d->basePosition = {x, 0.0f, 0.0f};
-            d->yaw          = 0.0f;
+            d->basePosition  = {x, 0.0f, 0.0f};
+            d->secondStand.x = x;  // the second point keeps its depth behind the stand
+            d->yaw           = 0.0f;
         }
     };
     place(female, -COUPLE_CENTRE_X);

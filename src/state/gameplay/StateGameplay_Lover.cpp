@@ -35,6 +35,9 @@ void CStateGameplay::StepLover() {
     CPlaySession& s = *m_session;
     // Loading, the start, the chart, the song's end and the result run as in the ordinary kinds.
     StepNormalPlay();
+    if (s.phase == PLAY_PHASE_OVER) {
+        HidePetView();  // the song is over: the replay plays behind the results
+    }
     if (m_loverFailed || s.phase < PLAY_PHASE_WAIT_START || s.phase == PLAY_PHASE_LEAVING ||
         s.replayPlaying) {
         return;
@@ -45,12 +48,24 @@ void CStateGameplay::StepLover() {
     if (m_photoFrame) {
         m_photoFrame->Run();
     }
-    StepLoverSongEnd();
+    // A gift reveal after the song holds the couples where they are until it has run.
+    const bool reveal = s.giftRevealA || s.giftRevealB;
+    if (!reveal) {
+        StepLoverSongEnd();
+    }
     StepLoveTest();
     if (m_loveStep != 0 || m_result) {
-        return;  // the couples stand one at a time at centre stage, under the stage camera
+        // The couples stand one at a time at centre stage, under the stage camera; their heart
+        // frames go on beating over the stands.
+        if (!reveal) {
+            AnimateHearts();
+        }
+        return;
     }
     UpdateCouples();
+    if (reveal) {
+        return;
+    }
     AnimateHearts();
     // The camera follows the local couple's heart; a spectator's stays.
     const uint8_t own   = m_room.ownSeat;
@@ -77,21 +92,29 @@ void CStateGameplay::CreateLoverDancers() {
     }
     const PlayLoverCouples plan = PlanLoverCouples(s.dancerCount, seats);
     m_loverFailed               = plan.failed;
-    if (plan.failed) {
-        return;
-    }
+    const auto entrySeats       = plan.SeatsOfEntries();
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
-        if (!plan.stands[seat])
+        if (s.seatSlot[seat] == PLAY_NO_SLOT)
             continue;
+        const std::optional<PlayLoverStand>& stand = plan.stands[seat];
+        const auto entry = std::find(entrySeats.begin(), entrySeats.end(), seat);
         for (CDancer* const d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
-            if (d != nullptr) {
-                d->basePosition = plan.stands[seat]->position;
-                d->yaw          = plan.stands[seat]->facing;
+            if (d == nullptr)
+                continue;
+            // A dancer the couples leave out stands at the origin.
+            d->basePosition = stand ? stand->position : Vec3{};
+            d->secondStand  = d->basePosition;
+            if (stand) {
+                d->secondStand.z -= PLAY_LOVER_STAND_BEHIND;
+                d->yaw = stand->facing;
+            }
+            if (entry != entrySeats.end()) {
+                d->teamIndex = uint8_t((entry - entrySeats.begin()) / 2);  // its couple slot
             }
         }
     }
-    m_lover.Reset(plan.SeatsOfEntries(), plan.couples);
-    m_loverStartSeats = plan.SeatsOfEntries();
+    m_lover.Reset(entrySeats, plan.couples);
+    m_loverStartSeats = entrySeats;
 
     DestroyHearts();
     m_winkFrames.clear();
@@ -183,8 +206,19 @@ void CStateGameplay::ShowHearts(uint32_t c, uint32_t litA, uint32_t litB, bool b
         }
     }
     m_winked[c] = 0;
-    if (m_winks[c]) {
-        m_winks[c]->SetLimits(litA, litB);
+    if (!m_winks[c]) {
+        return;
+    }
+    const std::array<uint32_t, 2> lit{litA, litB};
+    for (uint32_t side = 0; side < 2; ++side) {
+        const auto limit = PlayLoverWinkLimit(lit[side], [&](uint32_t j) {
+            const CBillboardAnim* const heart = hearts[side * PLAY_LOVER_SIDE + j].get();
+            return heart != nullptr && heart->GetFrameCount() > 1 &&
+                   size_t(heart->GetFrameIndex()) < heart->GetFrameCount();
+        });
+        if (limit) {
+            m_winks[c]->SetLimit(side, *limit);
+        }
     }
 }
 

@@ -19,6 +19,7 @@ constexpr uint32_t PLAY_LOVER_SIDE        = 20;  // hearts on each partner's sid
 constexpr uint32_t PLAY_LOVER_HEARTS      = 42;  // 0 base, 1-20 A, 21-40 B, 41 middle
 constexpr uint32_t PLAY_LOVER_MIDDLE      = 41;
 constexpr uint32_t PLAY_LOVER_GLIDE_MS    = 1000;
+constexpr float    PLAY_LOVER_STAND_BEHIND = 10.0f;  // a stand's second point, behind it
 constexpr uint32_t PLAY_LOVER_WINK_MS     = 200;
 constexpr int32_t  PLAY_LOVER_KNOCKED     = -150;  // a life this low adds nothing to the score
 constexpr uint8_t  PLAY_LOVER_WIN         = 10;    // end motions: win, lose
@@ -137,17 +138,31 @@ private:
 // A glide's step: a tenth of the way to the target.
 Vec3 PlayLoverGlideStep(const Vec3& at, const Vec3& target);
 
+// Where a side's wink runs to: one past the first of its `lit` hearts (1-based) still playing
+// its light-up, so the wink follows the newest heart in; none while every lit heart rests.
+// `playing(j)` tells whether heart j of the side is still playing.
+template <class F>
+std::optional<uint32_t> PlayLoverWinkLimit(uint32_t lit, F&& playing) {
+    for (uint32_t j = 1; j <= lit && j <= PLAY_LOVER_SIDE; ++j) {
+        if (playing(j))
+            return j + 1;
+    }
+    return std::nullopt;
+}
+
 // The chase or blink of a couple's lit hearts, one step each 200 ms.
 class CHeartWink {
 public:
     CHeartWink(uint32_t now, uint32_t mode);
-    // Shows over the lit hearts: `limitA` and `limitB` are the lit counts of the two sides.
+    // The last position the wink reaches on side 0 (A) or 1 (B).
+    void SetLimit(uint32_t side, uint32_t limit) { m_limit[side % 2] = limit; }
     void SetLimits(uint32_t limitA, uint32_t limitB) { m_limit = {limitA, limitB}; }
     // The hearts (1..40) highlighted now, then the step on.
     template <class F>
     void     Highlight(F&& light) const;
     void     Advance(uint32_t now);
     uint32_t Mode() const { return m_mode; }
+    uint32_t LastStep(uint32_t side) const { return m_last[side % 2]; }
 
 private:
     uint32_t                m_mode = 0;  // 0 chase, 1 blink

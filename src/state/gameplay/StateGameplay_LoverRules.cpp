@@ -97,7 +97,8 @@ PlayLoverCouples PlanLoverCouples(uint32_t                                     p
         if (m == 0)
             out.leaderSeats[team - 1] = k;
     }
-    out.couples       = out.failed ? 0 : uint8_t(players / 2);
+    // A count the mode refuses still hangs a heart frame over each pair it would make.
+    out.couples       = uint8_t(std::min<uint32_t>(players / 2, PLAY_LOVER_COUPLES));
     const auto male   = [&](uint8_t k) { return k != PLAY_NO_SLOT && seats[seatOfSlot[k]].male; };
     const auto female = [&](uint8_t k) { return k != PLAY_NO_SLOT && !seats[seatOfSlot[k]].male; };
     for (uint8_t c = 0; c < out.couples; ++c) {

@@ -253,6 +253,40 @@ TEST(PlayDancers, EverySeatGetsASlotDancerAndAReplayDancerOfItsRecord) {
     play.Exit();
 }
 
+// Seats 0.. one player each, named `prefix` and the seat, wearing wings 26393 over base 108.
+template <size_t N>
+void SeatWingedPlayers(CRoomData& record, CPlayerInfo (&seatPlayers)[N], PlayStateRoom& room,
+                       const std::string& prefix) {
+    for (uint8_t seat = 0; seat < N; ++seat) {
+        CPlayerInfo& p = seatPlayers[seat];
+        SetText(p.nickname, prefix + std::to_string(seat));
+        p.baseParts[WORN_WINGS]    = 108;
+        p.worn[WORN_WINGS]         = 26393;
+        record.m_seatPlayers[seat] = &p;
+        room.seated[seat]          = true;
+        room.names[seat]           = std::string(TextOf(p.nickname));
+        room.players[seat]         = std::make_shared<CPlayerInfo>(p);
+    }
+}
+
+// The couples dress as the rounds do: the wings the ordinary kinds hide stay on, and the replay
+// dancer carries no companion fields of its own.
+TEST(PlayDancers, LoverCouplesKeepTheirWings) {
+    CRoomData     record;
+    CPlayerInfo   seatPlayers[2];
+    PlayStateRoom room;
+    room.noteSettings.assign(84, 0);
+    room.bytes.gameKind = 2;
+    SeatWingedPlayers(record, seatPlayers, room, "L");
+    room.genders[1] = 1;
+    CStateGameplay play(room);
+    play.CreateSeatDancers();
+    EXPECT_EQ(seatPlayers[0].worn[WORN_WINGS], 26393);
+    EXPECT_EQ(play.GetRoom().players[1]->worn[WORN_WINGS], 26393);
+    EXPECT_EQ(play.GetSession().replays[1]->companionKind, 0);
+    play.Exit();
+}
+
 // The rounds keep the wings the ordinary kinds hide, stand on the two sides of the round stage
 // facing their own way, and hand the recorder the players and the replay dancers' places.
 TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {
@@ -267,16 +301,7 @@ TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {
     room.difficulty     = 2;
     room.speedIndex     = 4;
     room.roomName       = "round room";
-    for (uint8_t seat = 0; seat < 4; ++seat) {
-        CPlayerInfo& p = seatPlayers[seat];
-        SetText(p.nickname, "R" + std::to_string(seat));
-        p.baseParts[WORN_WINGS] = 108;
-        p.worn[WORN_WINGS]      = 26393;
-        record.m_seatPlayers[seat] = &p;
-        room.seated[seat]  = true;
-        room.names[seat]   = std::string(TextOf(p.nickname));
-        room.players[seat] = std::make_shared<CPlayerInfo>(p);
-    }
+    SeatWingedPlayers(record, seatPlayers, room, "R");
     CStateGameplay play(room);
     play.SetRandom([] { return 0x01020304u; });
     play.SetupRoundPlay();

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
 
+#include "MsgWriter.h"
 #include "avatar/Dancer.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
+#include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
 
@@ -55,7 +59,7 @@ TEST(PlayLoverCouples, PlayerCountsOtherThanTwoFourOrSixFailButKeepTheirDancers)
             seats[s] = {true, uint8_t(1 + s / 2), s % 2 == 1};
         const PlayLoverCouples plan = PlanLoverCouples(players, seats);
         EXPECT_TRUE(plan.failed) << players;
-        EXPECT_EQ(plan.couples, 0) << players;
+        EXPECT_EQ(plan.couples, players / 2) << players;             // their hearts still hang
         EXPECT_EQ(plan.slots[players - 1], players - 1) << players;  // still built
         EXPECT_FALSE(plan.stands[0]) << players;                     // at the origin
     }
@@ -259,6 +263,31 @@ TEST(PlayLoverHearts, WinksStepEveryTwoHundredMilliseconds) {
     EXPECT_EQ(lit(blink), (std::vector<uint32_t>{2, 4, 22}));
 }
 
+// The wink runs one past the first lit heart still lighting up, and keeps its reach while
+// every lit heart rests.
+TEST(PlayLoverHearts, AWinkRunsOnePastTheFirstHeartStillLightingUp) {
+    struct Case {
+        uint32_t                lit;
+        std::vector<uint32_t>   playing;
+        std::optional<uint32_t> limit;
+    };
+    const Case cases[] = {
+        {5, {5}, 6},
+        {5, {3, 5}, 4},
+        {5, {}, std::nullopt},
+        {2, {4}, std::nullopt},  // an unlit heart does not count
+        {20, {20}, 21},
+        {0, {1}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lit);
+        const auto limit = PlayLoverWinkLimit(c.lit, [&](uint32_t j) {
+            return std::find(c.playing.begin(), c.playing.end(), j) != c.playing.end();
+        });
+        EXPECT_EQ(limit, c.limit);
+    }
+}
+
 // --- the love test -------------------------------------------------------------------------
 
 TEST(PlayLoveTest, ReactionByScoreAndChartLength) {
@@ -396,15 +425,21 @@ TEST_F(PlayLoverState, CouplesStandOnTheirPlacesWithTheirReplayDancersUnderTheir
     ASSERT_FALSE(m_sent.empty());
     EXPECT_EQ(m_sent.back().id, MSG_PLAY_READY);
     CPlaySession& s = m_play->GetSession();
+    // Each stand's second point is 10 behind it; the replay dancers follow the gender sort.
     for (const CDancer* d : {s.DancerAtSeat(2), s.replays[2].get()}) {
         ExpectAt(d->basePosition, {-20, 0, -20}, "female");
+        ExpectAt(d->secondStand, {-20, 0, -30}, "female's second point");
         EXPECT_FLOAT_EQ(d->yaw, -90);
+        EXPECT_EQ(d->teamIndex, 0);
     }
     for (const CDancer* d : {s.DancerAtSeat(0), s.replays[0].get()}) {
         ExpectAt(d->basePosition, {20, 0, -20}, "male");
+        ExpectAt(d->secondStand, {20, 0, -30}, "male's second point");
         EXPECT_FLOAT_EQ(d->yaw, 90);
     }
     ExpectAt(s.DancerAtSeat(1)->basePosition, {-105, 0, 75}, "team 1's female");
+    ExpectAt(s.DancerAtSeat(3)->secondStand, {-65, 0, 65}, "team 1's male's second point");
+    EXPECT_EQ(s.DancerAtSeat(3)->teamIndex, 1);
     EXPECT_EQ(m_play->GetLoverHearts().Couples(), 2);
     EXPECT_NE(m_play->GetBigHeart(1), nullptr);
     EXPECT_EQ(m_play->GetBigHeart(2), nullptr);
@@ -461,6 +496,8 @@ TEST_F(PlayLoverState, TheReplayViewStartsForPlayersOnlyAndRelightsTheHearts) {
     }
 }
 
+// Three players: the dance ends for this client at once, the dancers stand at the origin, and
+// the one pair the count makes still gets its heart frame over the front stand, unlit.
 TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     Make({{1, 0}, {1, 1}, {2, 0}});
     EXPECT_TRUE(m_play->LoverSetupFailed());
@@ -469,9 +506,52 @@ TEST_F(PlayLoverState, ThreePlayersEndTheDanceInsteadOfPlaying) {
     EXPECT_EQ(m_sent[0].id, MSG_PLAY_DANCE_END);
     EXPECT_EQ(m_sent[0].flag, 1);
     EXPECT_EQ(m_sent[0].body, (std::vector<uint8_t>{1, 0}));
-    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    ASSERT_NE(m_play->GetBigHeart(0), nullptr);
+    EXPECT_EQ(m_play->GetBigHeart(1), nullptr);
+    for (uint32_t j = 0; j < PLAY_LOVER_HEARTS; ++j) {
+        ASSERT_NE(m_play->GetHeart(0, j), nullptr) << j;
+        EXPECT_FALSE(m_play->GetHeart(0, j)->IsVisible()) << j;
+    }
+    CPlaySession& s = m_play->GetSession();
+    for (uint8_t seat = 0; seat < 3; ++seat) {
+        ExpectAt(s.DancerAtSeat(seat)->basePosition, {0, 0, 0}, "at the origin");
+    }
     m_play->MainStep();
     EXPECT_EQ(m_sent.size(), 1u);
+}
+
+// A festive gift reveal after the song takes the couples' heart frames down.
+TEST_F(PlayLoverState, AGiftRevealTakesTheHeartFramesDown) {
+    Make({{1, 0}, {1, 1}}, [](PlayStateRoom& room) {
+        room.festiveKind = 1;
+        room.names[0]    = "Ann";
+        room.names[1]    = "Bob";
+    });
+    ASSERT_NE(m_play->GetBigHeart(0), nullptr);
+    m_play->OpenResultDialog();
+    MsgWriter gifts(MSG_GIFT_RECORDS);
+    gifts.i32(1).i32(100965).str("Ann").str("Bob").u8(1);
+    m_play->OnMessage(gifts.Get());
+    ASSERT_TRUE(m_play->GetSession().giftRevealA);
+    EXPECT_EQ(m_play->GetBigHeart(0), nullptr);
+    EXPECT_EQ(m_play->GetHeart(0, 0), nullptr);
+}
+
+// The song over, the replay behind the results: the pet's change sound plays once.
+TEST_F(PlayLoverState, TheSongOverSoundsThePetOnce) {
+    CSoundMgr        sound;
+    std::vector<int> heard;
+    sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+    Make({{1, 0}, {1, 1}}, [](PlayStateRoom& room) {
+        auto own = std::make_shared<CPlayerInfo>();
+        own->SetPet(0, std::make_unique<CAvatarInfo>());
+        own->SetCarriedPet(0);
+        room.players[0] = own;
+    });
+    m_play->GetSession().phase = PLAY_PHASE_OVER;
+    for (int i = 0; i < 3; ++i, m_now += 100)
+        m_play->MainStep();
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), 1);
 }
 
 // --- after the song: the end motions, the love test and the photos ---------------------------
@@ -549,6 +629,7 @@ TEST_F(PlayLoverEnd, CouplesOfEightTenthsArePhotographedAndTheResultsFollow) {
     CPlaySession& s = m_play->GetSession();
     ExpectAt(s.DancerAtSeat(4)->basePosition, {-20, 0, 0}, "tested female");
     ExpectAt(s.DancerAtSeat(5)->basePosition, {20, 0, 0}, "tested male");
+    ExpectAt(s.DancerAtSeat(5)->secondStand, {20, 0, 65}, "tested male's second point");
     // Off stage: far behind the stage camera (a dancer keeps to the floor).
     EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.x, 0);
     EXPECT_FLOAT_EQ(s.DancerAtSeat(0)->basePosition.z, -1500);
@@ -595,6 +676,75 @@ TEST_F(PlayLoverEnd, TwoPhotosShareOneFrameStyleAndOnlyPartnersKeepAPicture) {
         ASSERT_EQ(styles.size(), 2u);
         EXPECT_EQ(styles[0], styles[1]);
     }
+}
+
+// The end motions start with sound 25 and, once a game, the pet's change sound for a player
+// who carries a pet; when they have played the love test stands on the floor whatever idle
+// style the couples flew or rode in.
+TEST_F(PlayLoverEnd, TheEndMotionsSoundThePetOnceAndTheLoveTestStandsOnTheFloor) {
+    struct Case {
+        const char* what;
+        bool        pet, spectator;
+        int         petSounds;
+    };
+    const Case cases[] = {
+        {"a player with a pet", true, false, 1},
+        {"a player without", false, false, 0},
+        {"a spectator with a pet", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSoundMgr        sound;
+        std::vector<int> heard;
+        sound.SetEffectListener([&heard](int index) { heard.push_back(index); });
+        Play({240, 240, 10, 10, 10, 10}, 250, [&](PlayStateRoom& room) {
+            auto own = std::make_shared<CPlayerInfo>();
+            if (c.pet) {
+                auto pet   = std::make_unique<CAvatarInfo>();
+                pet->petId = 7;
+                own->SetPet(0, std::move(pet));
+                own->SetCarriedPet(0);
+            }
+            room.players[0] = own;
+        });
+        CPlaySession& s   = m_play->GetSession();
+        s.rules.spectator = c.spectator;
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            s.DancerAtSeat(seat)->raisedFlag = 1;
+            s.DancerAtSeat(seat)->flagB      = 1;
+        }
+        for (int i = 0; i < 50 && m_play->GetLoveTestStep() == 0; ++i, m_now += 100)
+            m_play->MainStep();
+        ASSERT_NE(m_play->GetLoveTestStep(), 0u);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 25), 1);
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), c.petSounds);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            EXPECT_EQ(s.DancerAtSeat(seat)->raisedFlag, 0) << int(seat);
+            EXPECT_EQ(s.DancerAtSeat(seat)->flagB, 0) << int(seat);
+        }
+        RunToResults();
+        EXPECT_EQ(std::count(heard.begin(), heard.end(), 142), c.petSounds) << "once a game";
+    }
+}
+
+// The heart frames go on winking over the stands through the love test and under the results.
+TEST_F(PlayLoverEnd, TheHeartsWinkOnThroughTheLoveTestAndTheResults) {
+    Play({240, 240, 10, 10, 10, 10}, 250);
+    for (int i = 0; i < 50 && m_play->GetLoveTestStep() == 0; ++i, m_now += 100)
+        m_play->MainStep();
+    ASSERT_NE(m_play->GetLoveTestStep(), 0u);
+    const CHeartWink* const wink = m_play->GetHeartWink(0);
+    ASSERT_NE(wink, nullptr);
+    const uint32_t before = wink->LastStep(0);
+    m_now += 300;
+    m_play->MainStep();
+    EXPECT_EQ(wink->LastStep(0), m_now) << "the love test";
+    RunToResults();
+    ASSERT_NE(m_play->GetResultDialog(), nullptr);
+    m_now += 300;
+    m_play->MainStep();
+    EXPECT_EQ(wink->LastStep(0), m_now) << "the results";
+    EXPECT_NE(before, m_now);
 }
 
 TEST_F(PlayLoverEnd, APartnerRoomSkipsTheLoveTest) {
