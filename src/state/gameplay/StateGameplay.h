@@ -678,9 +678,6 @@ private:
     uint32_t m_loverEndStep = 0;                             // 0 idle, 1, 4, 5, 6
     void     PlayLoverEndMotion(uint8_t seat, bool won);
     void     PlayLoverEndIdle(uint8_t seat);
-    void     HidePetView();
-    bool     m_endScene        = false;  // the song's end scene: no half size from here on
-    bool     m_petChangePlayed = false;  // the pet's change sound, once a game
     std::array<bool, PLAY_SEATS>    m_loverEndDone{};        // by seat: its end motion stopped
     uint32_t                        m_loveStep         = 0;  // 0 idle, 1..9
     uint8_t                         m_loveCouple       = 0;

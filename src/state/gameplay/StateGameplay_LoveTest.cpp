@@ -44,7 +44,6 @@ constexpr uint8_t  LOVER_IDLE          = 21;
 constexpr uint8_t  LOVER_IDLE_FLYING      = 45;
 constexpr uint8_t  LOVER_IDLE_CARRIER     = 48;
 constexpr float    LOVER_END_FRAME_STEP   = 0.03f;
-constexpr int32_t  LOVER_SOUND_PET_CHANGE = 142;
 constexpr uint8_t  LOVER_MOTION_NONE   = 255;  // an end motion: drawn at random
 constexpr int32_t  EVENT_END           = 7;
 constexpr int32_t  EVENT_MOTION        = 13;
@@ -141,7 +140,7 @@ void CStateGameplay::StepLoverSongEnd() {
                     PlayLoverEndMotion(seats[2 * c + side], won);
                 }
             }
-            HidePetView();
+            HidePetShowForEnd();
             m_loverEndStep = 5;
             break;
         }
@@ -175,23 +174,6 @@ void CStateGameplay::StepLoverSongEnd() {
             break;
         default:
             break;
-    }
-}
-
-// The song is over for the pet view; the pet's change sound plays once a game for a player
-// who carries a pet.
-void CStateGameplay::HidePetView() {
-    if (Ctl2D::CCtlEventSink* const view = m_screen ? m_screen->Control("PetShow") : nullptr) {
-        view->Show(false);
-    }
-    const CPlayerInfo* const own =
-        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
-    if (!m_petChangePlayed && own != nullptr && own->GetCarriedPet() != nullptr &&
-        !m_session->rules.spectator) {
-        m_petChangePlayed = true;
-        if (g_pSoundMgr != nullptr) {
-            g_pSoundMgr->PlaySE(LOVER_SOUND_PET_CHANGE, 0, 0);
-        }
     }
 }
 

@@ -36,7 +36,7 @@ void CStateGameplay::StepLover() {
     // Loading, the start, the chart, the song's end and the result run as in the ordinary kinds.
     StepNormalPlay();
     if (s.phase == PLAY_PHASE_OVER) {
-        HidePetView();  // the song is over: the replay plays behind the results
+        HidePetShowForEnd();  // the song is over: the replay plays behind the results
     }
     if (m_loverFailed || s.phase < PLAY_PHASE_WAIT_START || s.phase == PLAY_PHASE_LEAVING ||
         s.replayPlaying) {
