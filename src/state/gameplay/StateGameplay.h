@@ -401,6 +401,9 @@ private:
     void     StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     void     BuildScreen();
     void     BuildIntro();
+    // The ordinary kinds' start of the dance (StateGameplay_Start.cpp).
+    void     OnDanceStart();
+    void     PlayStartMotions();
     void     StartChart();
     void     StepScreen();
     void     WireScreenToNotes();

@@ -216,6 +216,8 @@ public:
     }
     // The text a name label shows, empty for a slot without one.
     std::string NameTagText(size_t slot) const;
+    // The server's start of the dance: the play window, full own gauges, an empty rank panel.
+    void ShowDanceStart();
     // A picture control shows one frame in place of its animation.
     static void ShowFrame(Ctl2D::CCtlEventSink* control, const TexFrame& frame);
 

@@ -487,6 +487,7 @@ void CPlaySession::OnStart(CMsg& msg) {
     phase = PLAY_PHASE_INTRO;
     PlayCall(hooks.loadCameras,
              PlayStartCameras(kind, scene, rules.playerCount, sceneVariant));
+    PlayCall(hooks.danceStart);
 }
 
 void CPlaySession::OnLeave(CMsg& msg) {

@@ -72,6 +72,9 @@ struct PlayHooks {
     std::function<void(uint8_t seat)>      clearSeatPlayer;
     // The camera manager's calls that switch the stage to a song's camera sets, in order.
     std::function<void(const PlayCameraCalls&)> loadCameras;
+    // The ordinary kinds' start of the dance, after its cameras: the play panels, the mode's
+    // first logo and the dancers' start motions.
+    std::function<void()> danceStart;
     // The local player's score label, and the show-time energy labels beside it.
     std::function<void(uint32_t score)>                showOwnScore;
     std::function<void(uint32_t score, int32_t bonus)> showEnergy;

@@ -1409,9 +1409,16 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
         return control != nullptr && control->IsShownFlag();
     };
     EXPECT_FALSE(shown("s_musicname"));
+    EXPECT_FALSE(shown("win2"));
+    auto* const hp = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    ASSERT_NE(hp, nullptr);
+    hp->SetPos(0);
 
     const uint32_t moment = now + 10;
     Deliver(MsgWriter(MSG_PLAY_START).u32(moment).Get());
+    // The start message brings the play window up with a full gauge.
+    EXPECT_TRUE(shown("win2"));
+    EXPECT_EQ(hp->GetPos(), 1000);
     state.StepNormalPlay();
     for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
         EXPECT_TRUE(shown(label)) << label;
