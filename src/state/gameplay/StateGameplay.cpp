@@ -163,6 +163,10 @@ PlayStateRoom PlayStateRoomOfRecord() {
             PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetSelectedBall() : -1);
     }
     room.formation = record->m_formation;
+    if (record->m_teamMode == 5) {
+        room.itemTable   = record->m_teamMode5Table;
+        room.itemColumns = record->m_tableWidth;
+    }
     if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         if (const RoomMonster* const monster = record->m_monster.GetMonster()) {
             room.monster     = std::make_shared<CAvatarInfo>(monster->record);

@@ -120,6 +120,10 @@ struct PlayStateRoom {
     // The round kinds: each round's song id (low 16 bits) and the start's note settings.
     std::array<int32_t, 5>              roundSongs{};
     std::array<std::vector<uint8_t>, 5> roundNoteSettings;
+    // The item battle's table of the start: a row by rank, a column by item note, each byte the
+    // item slot (bits 6..7) and kind (bits 0..5).
+    std::vector<uint8_t> itemTable;
+    uint8_t              itemColumns = 0;
     // The monster of a hunt room and its life.
     std::shared_ptr<CAvatarInfo> monster;
     int32_t                      monsterLife = 0;
@@ -404,6 +408,8 @@ private:
     // The ordinary kinds' start of the dance (StateGameplay_Start.cpp).
     void     OnDanceStart();
     void     PlayStartMotions();
+    // An item note hit in an item battle: the room's item for the local rank and the note.
+    void     OnItemNote(int32_t column);
     void     StartChart();
     void     StepScreen();
     void     WireScreenToNotes();
