@@ -285,6 +285,7 @@ void CStateGameplay::Construct() {
     LinkModes();
     BuildScreen();
     BuildIntro();
+    LinkDanceStart();
 
     // The loading picture: a random one, or the sub-kind's own.
     const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();

@@ -75,6 +75,7 @@ constexpr size_t   PLAY_GAME_INFO_BYTES  = 188;
 constexpr uint32_t PLAY_SHOW_TIME_INTRO  = 6200;  // ms of the show-time intro
 constexpr uint32_t PLAY_LOAD_LIMIT_MS    = 60000;  // a song still loading after this goes back
 constexpr int32_t  PLAY_SOUND_REMINDER   = 53;
+constexpr int32_t  PLAY_SOUND_LEAN       = 327;  // the new-lean boards call for a move
 constexpr uint32_t PLAY_NO_REMINDER      = 0;
 
 // What the room data derives of a seat's worn items for its dancer.
@@ -405,11 +406,17 @@ private:
     void     StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     void     BuildScreen();
     void     BuildIntro();
-    // The ordinary kinds' start of the dance (StateGameplay_Start.cpp).
+    // The ordinary kinds' start of the dance, the music's start and the bonus marks on the
+    // stage and in the room (StateGameplay_Start.cpp).
+    void     LinkDanceStart();
     void     OnDanceStart();
     void     PlayStartMotions();
     // An item note hit in an item battle: the room's item for the local rank and the note.
     void     OnItemNote(int32_t column);
+    // The music has started: the pet's show, and the companions leave the stage.
+    void     OnMusicStarted();
+    // A bonus mark reported: the room keeps its marks C and D and mark F's event flags.
+    void     OnBonusReported(uint16_t id);
     void     StartChart();
     void     StepScreen();
     void     WireScreenToNotes();

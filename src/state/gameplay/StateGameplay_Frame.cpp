@@ -276,6 +276,14 @@ void CStateGameplay::PhaseZero() {
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
         note->m_onItemNote.Add(NewDelegateFn<int32_t>([this](int32_t column) { OnItemNote(column); }));
+        // The new-lean boards call for a move with their sound.
+        if (m_room.bytes.subKind == 4) {
+            note->m_onLeanEvent.Add(NewDelegateFn<int32_t>([this](int32_t event) {
+                if (event == CNewNote::LEAN_REQUESTED) {
+                    m_session->rules.Sound(PLAY_SOUND_LEAN);
+                }
+            }));
+        }
         // Move-up segments end on the level lane; the report's level shows on the key panel.
         note->m_onMoveUpLane6.Add(NewDelegateFn<int32_t, int32_t>([this](int32_t segment, int32_t grade) {
             CPlayRules& rules = m_session->rules;

@@ -603,7 +603,7 @@ void CStateGameplay::BuildIntro() {
     setup.spectator     = m_session->rules.spectator;
     m_intro = std::make_unique<CPlayIntro>(*m_session, setup, MakePlayScreenIntroView(m_screen));
     m_intro->startChart = [this] { StartChart(); };
-    m_session->hooks.danceStart = [this] { OnDanceStart(); };
+
     m_intro->thresholds = [this] { return m_thresholds; };
 }
 

@@ -218,6 +218,8 @@ public:
     std::string NameTagText(size_t slot) const;
     // The server's start of the dance: the play window, full own gauges, an empty rank panel.
     void ShowDanceStart();
+    // The pet cookies: the bar's value, the whole cookies; a cookie made runs its effect.
+    void ShowCookies(uint8_t bar, uint8_t cookies, bool made);
     // A picture control shows one frame in place of its animation.
     static void ShowFrame(Ctl2D::CCtlEventSink* control, const TexFrame& frame);
 

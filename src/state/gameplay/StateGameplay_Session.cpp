@@ -581,13 +581,19 @@ void CPlaySession::OnMusicStart() {
     if (rules.room.keyMode != 6) {
         PlayCall(hooks.resumeSong);
     }
+    PlayCall(hooks.musicStarted);
 }
 
+// Five marks make a cookie: the bar fills a fifth a mark and empties as the cookie is made.
 void CPlaySession::OnCookieMark() {
     ++cookieCount;
-    cookieNumber = uint8_t(cookieCount / 5);
-    if (cookieCount % 5 == 0) {
+    cookieNumber      = uint8_t(cookieCount / 5);
+    const bool made   = cookieCount % 5 == 0;
+    const auto filled = uint8_t(cookieCount % 5 * 20);
+    PlayCall(hooks.cookies, filled, cookieNumber, false);
+    if (made) {
         rules.Sound(kSoundCookie);
+        PlayCall(hooks.cookies, filled, cookieNumber, true);
     }
 }
 
@@ -596,6 +602,7 @@ void CPlaySession::OnBonusMark(uint16_t id) {
         return;
     }
     rules.SendEmpty(id, 0);
+    PlayCall(hooks.bonusReported, id);
 }
 
 void CPlaySession::OnBonusMarkG(uint8_t value) {

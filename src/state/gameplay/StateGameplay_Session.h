@@ -69,6 +69,12 @@ struct PlayHooks {
     std::function<void()>                  closeNotices;
     std::function<void()>                  startFade;
     std::function<void()>                  resumeSong;
+    // The music has started (once a song): the companions leave the stage.
+    std::function<void()>                  musicStarted;
+    // The pet cookies: the bar's value, the whole cookies, and whether a cookie was just made.
+    std::function<void(uint8_t bar, uint8_t cookies, bool made)> cookies;
+    // A bonus mark's report went out (B, C, D or F by its message id).
+    std::function<void(uint16_t id)> bonusReported;
     std::function<void(uint8_t seat)>      clearSeatPlayer;
     // The camera manager's calls that switch the stage to a song's camera sets, in order.
     std::function<void(const PlayCameraCalls&)> loadCameras;

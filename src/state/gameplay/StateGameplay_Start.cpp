@@ -1,16 +1,26 @@
 // The server's start of the dance in the ordinary kinds, on the stage and the screen: the play
 // panels come up empty, the mode's first logo runs over the wait, and the dancers open the song
-// with their pets and babies (the hunters with a hunting pose).
+// with their pets and babies (the hunters with a hunting pose). Then what the music's start and
+// the bonus marks leave on the stage and in the room.
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <string>
 
 #include "2DControl/CtlLabel.h"
+#include "2DControl/CtlNumLabel.h"
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/GameConfig.h"
+#include "gamedata/room/RoomData.h"
+#include "net/MsgIds.h"
 #include "platform/LogMgr.h"
+#include "sound/SoundMgr.h"
+#include "system/SceneMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Screen.h"
@@ -25,10 +35,14 @@ constexpr uint8_t kPetOpeningMotion = 19;  // the pet's own
 constexpr int32_t kBabyOpening      = 5;
 constexpr int32_t kHunterPose       = 85;
 constexpr int32_t kFullLife         = 1000;
+constexpr int32_t kSoundPetShow     = 142;
+constexpr int32_t kFullCookie       = 100;
+constexpr int32_t kMarkFEventMode   = 3;  // the settings' event value that runs mark F's event
 
 }  // namespace
 
 using playscreen::Gauge;
+using playscreen::Restart;
 using playscreen::Show;
 
 void CPlayScreen::ShowDanceStart() {
@@ -55,6 +69,40 @@ void CPlayScreen::ShowDanceStart() {
         }
         Show(Find("hp" + std::to_string(seat) + "_progress"), false);
     }
+}
+
+void CPlayScreen::ShowCookies(uint8_t bar, uint8_t cookies, bool made) {
+    auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(Find("PetCooky_Pro"));
+    const auto  fill     = [progress](int32_t pos) {
+        if (progress != nullptr) {
+            progress->SetPos(std::clamp(pos, progress->GetMin(), progress->GetMax()));
+        }
+    };
+    fill(bar);
+    const std::pair<const char*, int32_t> digits[] = {{"PetCookyNum1", cookies / 10 % 10},
+                                                      {"PetCookyNum2", cookies % 10}};
+    for (const auto& [name, digit] : digits) {
+        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Find(name))) {
+            number->SetSignedNumber(digit);
+        }
+    }
+    if (made) {
+        fill(kFullCookie);
+        Restart(FindFx("Cooky_EF"));
+        fill(0);
+    }
+}
+
+void CStateGameplay::LinkDanceStart() {
+    PlayHooks& hooks    = m_session->hooks;
+    hooks.danceStart    = [this] { OnDanceStart(); };
+    hooks.musicStarted  = [this] { OnMusicStarted(); };
+    hooks.bonusReported = [this](uint16_t id) { OnBonusReported(id); };
+    hooks.cookies       = [this](uint8_t bar, uint8_t cookies, bool made) {
+        if (m_screen) {
+            m_screen->ShowCookies(bar, cookies, made);
+        }
+    };
 }
 
 void CStateGameplay::OnDanceStart() {
@@ -110,5 +158,61 @@ void CStateGameplay::PlayStartMotions() {
             ResetCurrentPack();
         }
         dancer->openingFlag = 1;
+    }
+}
+
+// A pet room's companions dance the song; elsewhere they go off as the music starts, and the
+// local player's own pet or baby shows in its corner of the screen.
+void CStateGameplay::OnMusicStarted() {
+    if (m_room.bytes.gameKind == 6) {
+        return;
+    }
+    CPlaySession&            s   = *m_session;
+    const CPlayerInfo* const own = m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get()
+                                                               : nullptr;
+    if (!s.rules.spectator && own != nullptr &&
+        (own->GetCarriedPet() != nullptr || own->GetBaby() != nullptr)) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(kSoundPetShow, 0, 0);
+        }
+        if (m_screen) {
+            Show(m_screen->Control("PetShow"), true);
+        }
+    }
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = s.slots[slot].get();
+        if (dancer == nullptr || dancer->GetCompanion() == nullptr) {
+            continue;
+        }
+        dancer->HideEffect55();
+        if (root != nullptr) {
+            root->RemoveChild(dancer->GetCompanion());
+        }
+        dancer->ShowEffect55();
+    }
+}
+
+void CStateGameplay::OnBonusReported(uint16_t id) {
+    if (g_pRoomData == nullptr) {
+        return;
+    }
+    CRoomData& room = *g_pRoomData;
+    if (id == MSG_PLAY_BONUS_C) {
+        room.m_markC = 1;
+    } else if (id == MSG_PLAY_BONUS_D) {
+        room.m_markD = 1;
+    } else if (id == MSG_PLAY_BONUS_F) {
+        const PlayRoomBytes& b     = m_room.bytes;
+        const bool           plain = b.keyMode == 0 && (b.gameKind == 0 || b.gameKind == 11) &&
+                           b.showTime == 0 && b.subKind == 0 && m_room.familyBattle == 0;
+        const bool event = g_pGameConfig != nullptr &&
+                           g_pGameConfig->m_flowerEventValue == kMarkFEventMode &&
+                           (plain || b.gameKind == 2) && room.m_markFEvent == 1;
+        if (event && room.m_eventStage == 1) {
+            room.m_eventFlags[0] = 1;
+        } else if (event && (room.m_eventStage == 2 || room.m_eventStage == 3)) {
+            room.m_eventFlags[1] = 1;
+        }
     }
 }

@@ -29,6 +29,7 @@
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
@@ -1235,8 +1236,7 @@ protected:
 
     // The state of a plain solo room, its screen built as the loading thread builds it, and run
     // until it waits for the start.
-    CStateGameplay& Start() {
-        PlayStateRoom room;
+    CStateGameplay& Start(PlayStateRoom room = {}) {
         room.seated[0] = true;
         room.names[0]  = "me";
         play           = std::make_unique<CStateGameplay>(room);
@@ -1441,6 +1441,27 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
     now += 4001;
     state.StepNormalPlay();
     EXPECT_TRUE(start2->IsRunning());
+}
+
+// As the music starts, the local player's baby shows in its corner; a player without one has
+// nothing to show.
+TEST_F(PlayStateScreenTest, TheMusicStartShowsTheOwnCompanion) {
+    for (const bool baby : {true, false}) {
+        SCOPED_TRACE(baby);
+        PlayStateRoom room;
+        room.players[0] = std::make_shared<CPlayerInfo>();
+        if (baby) {
+            room.players[0]->SetBaby(std::make_unique<CAvatarLook>());
+        }
+        CStateGameplay&            state = Start(room);
+        Ctl2D::CCtlEventSink* const view  = state.GetScreen()->Control("PetShow");
+        ASSERT_NE(view, nullptr);
+        view->Show(false);
+        state.GetSession().OnMusicStart();
+        EXPECT_EQ(view->IsShownFlag(), baby);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
 }
 
 }  // namespace
