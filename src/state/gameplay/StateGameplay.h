@@ -413,6 +413,10 @@ private:
     void     PlayStartMotions();
     // An item note hit in an item battle: the room's item for the local rank and the note.
     void     OnItemNote(int32_t column);
+    // The monster hunt's entrance at the intro's camera ends: one hunter and the monster, or
+    // the hunters in two groups and the monster between them.
+    void     HuntEntrance(uint32_t end);
+    void     StageHunter(uint8_t slot, bool on, bool pose);
     // The music has started: the pet's show, and the companions leave the stage.
     void     OnMusicStarted();
     // A bonus mark reported: the room keeps its marks C and D and mark F's event flags.

@@ -235,6 +235,9 @@ void CPlayIntro::OnCameraEnd(int32_t /*index*/) {
     }
     // One hunter enters with the monster on the first camera; more enter in two groups.
     ++cameraEndCount;
+    if (huntEntrance) {
+        huntEntrance(cameraEndCount);
+    }
     const uint32_t ends = m_session.rules.playerCount <= 1 ? 2 : 3;
     if (cameraEndCount >= ends) {
         monsterIntroFlag = 1;

@@ -85,6 +85,9 @@ public:
     // The state's side: the chart's start (phase 4, the note engine), the gauge thresholds.
     std::function<void()>                   startChart;
     std::function<std::array<int32_t, 3>()> thresholds;
+    // The hunt's entrance at the intro's camera ends, counted from 1: the monster and the
+    // hunters come on the stage.
+    std::function<void(uint32_t end)> huntEntrance;
 
     // --- what the intro keeps ---------------------------------------------------------------
     uint32_t demoStamp          = 0;  // local time the wing demonstration began; 0 none

@@ -211,6 +211,8 @@ public:
     // own-seat marker on the local player's; placed each frame where the dancer stands.
     void ShowNameTag(size_t slot, const std::string& name, uint32_t colour, bool own);
     void PlaceNameTag(size_t slot, float x, float y);
+    // The name tag of a slot on or off, with the own-seat marker on the local player's.
+    void ShowSeatPanel(size_t slot, bool shown, bool own);
     Ctl2D::CCtlWindow* NameTag(size_t slot) const {
         return slot < m_nameTags.size() ? m_nameTags[slot] : nullptr;
     }

@@ -268,9 +268,7 @@ void CStateGameplay::LinkDancers() {
         }
     }
     // The hunt's monster shows as its dancer's companion; the dancer's own model only carries it.
-    if (root != nullptr && m_monster != nullptr && m_monster->GetCompanion() != nullptr) {
-        root->AddChild(m_monster->GetCompanion());
-    }
+    // It comes on the stage at the intro's cameras (HuntEntrance).
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {

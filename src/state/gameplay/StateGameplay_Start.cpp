@@ -93,7 +93,18 @@ void CPlayScreen::ShowCookies(uint8_t bar, uint8_t cookies, bool made) {
     }
 }
 
+void CPlayScreen::ShowSeatPanel(size_t slot, bool shown, bool own) {
+    if (slot >= PLAY_SEATS) {
+        return;
+    }
+    Show(m_nameTags[slot], shown);
+    if (own) {
+        Show(m_ownMarkers[slot], shown);
+    }
+}
+
 void CStateGameplay::LinkDanceStart() {
+    m_intro->huntEntrance = [this](uint32_t end) { HuntEntrance(end); };
     PlayHooks& hooks    = m_session->hooks;
     hooks.danceStart    = [this] { OnDanceStart(); };
     hooks.musicStarted  = [this] { OnMusicStarted(); };
@@ -214,5 +225,67 @@ void CStateGameplay::OnBonusReported(uint16_t id) {
         } else if (event && (room.m_eventStage == 2 || room.m_eventStage == 3)) {
             room.m_eventFlags[1] = 1;
         }
+    }
+}
+
+void CStateGameplay::HuntEntrance(uint32_t end) {
+    CPlaySession&     s    = *m_session;
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    const auto        monsterIn = [this, root] {
+        if (m_monster == nullptr) {
+            return;
+        }
+        m_monster->HideEffect146();
+        if (root != nullptr && m_monster->GetCompanion() != nullptr) {
+            root->AddChild(m_monster->GetCompanion());
+        }
+        m_monster->ShowEffect146();
+    };
+    if (s.rules.playerCount <= 1) {
+        if (end == 1) {
+            monsterIn();
+        }
+        return;
+    }
+    for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        const bool odd = slot % 2 == 1;
+        if (end == 1) {
+            StageHunter(slot, odd, odd);
+        } else if (end == 2 && !odd) {
+            StageHunter(slot, true, false);
+        }
+    }
+    if (end == 2) {
+        monsterIn();
+    }
+}
+
+// A hunter on or off the stage: its name tag, its figure and companion, its hit mark.
+void CStateGameplay::StageHunter(uint8_t slot, bool on, bool pose) {
+    CDancer* const dancer = m_session->slots[slot].get();
+    if (dancer == nullptr) {
+        return;
+    }
+    if (m_screen) {
+        m_screen->ShowSeatPanel(slot, on, slot == m_session->seatSlot[PLAY_SEATS]);
+    }
+    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    for (CAvatarModel* const model : {dancer->GetModel(), dancer->GetCompanion()}) {
+        if (root != nullptr && model != nullptr) {
+            if (on) {
+                root->AddChild(model);
+            } else {
+                root->RemoveChild(model);
+            }
+        }
+    }
+    if (!on) {
+        dancer->HideHitEffect();
+        return;
+    }
+    dancer->ShowHitEffect();
+    if (CAvatarModel* const model = dancer->GetModel(); pose && model != nullptr && g_pMotionLib) {
+        model->PlayMotion(g_pMotionLib->GetRandomMotion(kHunterPose, dancer->gender != 0), 0, 1, 0,
+                          0, -1, -1);
     }
 }

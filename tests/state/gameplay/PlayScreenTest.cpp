@@ -1223,10 +1223,12 @@ CMsg PlainResults(uint32_t perfect, uint32_t miss) {
 class PlayStateScreenTest : public CNoticeFixture {
 protected:
     PlayStateScreenTest() {
-        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic"}) {
+        for (const char* set :
+             {"GamePlay/PlayNormal", "GamePlay/PlayMonsterHunter", "Arrow", "Statis/Statistic"}) {
             PrepareSet(set);
         }
         PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
+        PrepareLayout("GamePlay/PlayMonsterHunter/GamePlayMosterHunter.xml");
         PrepareLayout("Statis/Statistic/MrvStatistic.xml");
     }
     ~PlayStateScreenTest() override {
@@ -1245,8 +1247,13 @@ protected:
         play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
         play->SetStateRequest([](int32_t) {});
         play->SetPlayLoad([] {});
-        play->SetChartSetup(
-            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        play->SetChartSetup([this, room] {
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                if (room.seated[seat]) {
+                    play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+                }
+            }
+        });
         play->Load2DInterface();
         play->Initialize();
         // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
@@ -1462,6 +1469,29 @@ TEST_F(PlayStateScreenTest, TheMusicStartShowsTheOwnCompanion) {
         play.reset();
         m_ui.ResetAllLayers();
     }
+}
+
+// Two hunters come on the stage in two groups at the intro's camera ends: the second slot's
+// first, the first slot's, the local player's with its own-seat marker, at the second end.
+TEST_F(PlayStateScreenTest, HuntersComeOnTheStageInTwoGroups) {
+    PlayStateRoom room;
+    room.bytes.subKind = 2;
+    room.seated[1]     = true;
+    room.names[1]      = "other";
+    CStateGameplay& state  = Start(room);
+    CPlayScreen&    screen = *state.GetScreen();
+    ASSERT_EQ(state.GetSession().dancerCount, 2u);
+    for (size_t slot = 0; slot < 2; ++slot) {
+        ASSERT_NE(screen.NameTag(slot), nullptr);
+        screen.ShowNameTag(slot, "x", 0, slot == 0);
+    }
+    CPlayIntro& intro = state.GetIntro();
+    intro.OnCameraEnd(0);
+    EXPECT_FALSE(screen.NameTag(0)->IsShownFlag());
+    EXPECT_TRUE(screen.NameTag(1)->IsShownFlag());
+    intro.OnCameraEnd(1);
+    EXPECT_TRUE(screen.NameTag(0)->IsShownFlag());
+    EXPECT_TRUE(screen.NameTag(1)->IsShownFlag());
 }
 
 }  // namespace
