@@ -304,9 +304,11 @@ CStateGameplay::~CStateGameplay() {
     // camera manager the reveal's camera.
     UnbindChat();
     ReleaseLoverStaging();
-    if (m_revealCamera && g_pCameraMgr != nullptr &&
-        g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
-        g_pCameraMgr->UseDefaultCamera();
+    for (const auto* camera : {&m_revealCamera, &m_huntCamera}) {
+        if (*camera && g_pCameraMgr != nullptr &&
+            g_pCameraMgr->GetCurrentCamera() == camera->get()) {
+            g_pCameraMgr->UseDefaultCamera();
+        }
     }
 }
 

@@ -480,6 +480,7 @@ private:
     std::unique_ptr<PlayRevealView>  m_revealView;
     std::unique_ptr<CPlayGiftReveal> m_reveal;
     std::unique_ptr<CCamera>         m_revealCamera;
+    std::unique_ptr<CCamera>         m_huntCamera;  // the hunt's view as the dance starts
     // Opened by the turn plate; only the rounds' finale runs it, the exit frees it.
     std::unique_ptr<CTurnPlateDlg>   m_turnPlate;
     // The hunt's monster: the one that is struck, and its double.

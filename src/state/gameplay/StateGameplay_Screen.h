@@ -220,6 +220,8 @@ public:
     std::string NameTagText(size_t slot) const;
     // The server's start of the dance: the play window, full own gauges, an empty rank panel.
     void ShowDanceStart();
+    // The fixed-view option holds the first fixed camera from the dance's start on.
+    void HoldFirstCamera();
     // The pet cookies: the bar's value, the whole cookies; a cookie made runs its effect.
     void ShowCookies(uint8_t bar, uint8_t cookies, bool made);
     // A picture control shows one frame in place of its animation.

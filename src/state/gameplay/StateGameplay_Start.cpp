@@ -26,6 +26,8 @@
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "state/gameplay/StateGameplay_Session.h"
+#include "system/Camera.h"
+#include "system/CameraMgr.h"
 #include "system/PackFile.h"
 
 namespace {
@@ -37,6 +39,8 @@ constexpr int32_t kHunterPose       = 85;
 constexpr int32_t kFullLife         = 1000;
 constexpr int32_t kSoundPetShow     = 142;
 constexpr int32_t kFullCookie       = 100;
+constexpr Vec3    kHuntCameraEye{0, 50, -100};
+constexpr Vec3    kHuntCameraTarget{0, 20, 0};
 constexpr int32_t kMarkFEventMode   = 3;  // the settings' event value that runs mark F's event
 
 }  // namespace
@@ -116,9 +120,24 @@ void CStateGameplay::LinkDanceStart() {
     };
 }
 
+void CPlayScreen::HoldFirstCamera() {
+    cameraChoice = 0;
+    PlayCall(m_links.fixCamera, true, 1);
+}
+
 void CStateGameplay::OnDanceStart() {
     if (m_screen) {
         m_screen->ShowDanceStart();
+    }
+    if (m_room.bytes.subKind == 2 && g_pCameraMgr != nullptr) {
+        if (!m_huntCamera) {
+            m_huntCamera = std::make_unique<CCamera>();
+            m_huntCamera->InitLookAt(kHuntCameraEye, kHuntCameraTarget);
+        }
+        g_pCameraMgr->ChangeCamera(m_huntCamera.get());
+    }
+    if (m_screen && g_pGameConfig != nullptr && g_pGameConfig->GetViewFixed() == 1) {
+        m_screen->HoldFirstCamera();
     }
     m_intro->StartFirstLogo();
     PlayStartMotions();

@@ -29,6 +29,7 @@
 #include "TestSupport.h"
 #include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
+#include "gamedata/GameConfig.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
@@ -1492,6 +1493,21 @@ TEST_F(PlayStateScreenTest, HuntersComeOnTheStageInTwoGroups) {
     intro.OnCameraEnd(1);
     EXPECT_TRUE(screen.NameTag(0)->IsShownFlag());
     EXPECT_TRUE(screen.NameTag(1)->IsShownFlag());
+}
+
+// The fixed-view option holds the first fixed camera from the start of the dance on; without it
+// the cameras switch by themselves.
+TEST_F(PlayStateScreenTest, TheFixedViewHoldsItsCameraFromTheStart) {
+    for (const uint8_t fixed : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(fixed));
+        CGameConfig config;
+        config.SetViewFixed(fixed);
+        CStateGameplay& state = Start();
+        Deliver(MsgWriter(MSG_PLAY_START).u32(now + 10).Get());
+        EXPECT_EQ(state.GetScreen()->cameraChoice, fixed == 1 ? 0 : -1);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
 }
 
 }  // namespace
