@@ -97,6 +97,13 @@ protected:
         m_moment = m_server + 10;
         m_play->OnMessage(MsgWriter(MSG_PLAY_START).put(m_moment).Get());
     }
+    // A fresh screen and the state of a one-player room that `setup` changes, started.
+    void StartWith(void (*setup)(PlayStateRoom&)) {
+        m_screen           = {};
+        PlayStateRoom room = IntroRoom();
+        setup(room);
+        Start(room);
+    }
     // One frame at `elapsed` ms past the start moment; the local clock moves as far.
     void FrameAt(uint32_t elapsed) {
         const uint32_t server = m_moment + elapsed;
@@ -146,10 +153,7 @@ TEST_F(PlayIntro, EachModeWaitsItsWindowBeforeTheChartStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_screen           = {};
-        PlayStateRoom room = IntroRoom();
-        c.setup(room);
-        Start(room);
+        StartWith(c.setup);
         // A start moment still ahead: the intro waits and starts nothing.
         m_server += 9;
         m_play->StepNormalPlay();
@@ -203,10 +207,7 @@ TEST_F(PlayIntro, TheStartMessageStartsTheFirstModesLogo) {
                                  "TransHunter1"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_screen           = {};
-        PlayStateRoom room = IntroRoom();
-        c.setup(room);
-        Start(room);
+        StartWith(c.setup);
         for (const char* logo : logos) {
             const bool expected =
                 std::find(c.started.begin(), c.started.end(), logo) != c.started.end();
