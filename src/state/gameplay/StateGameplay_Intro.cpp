@@ -606,7 +606,6 @@ void CStateGameplay::BuildIntro() {
     setup.spectator     = m_session->rules.spectator;
     m_intro = std::make_unique<CPlayIntro>(*m_session, setup, MakePlayScreenIntroView(m_screen));
     m_intro->startChart = [this] { StartChart(); };
-
     m_intro->thresholds = [this] { return m_thresholds; };
 }
 
