@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "2DControl/CtlLabel.h"
 #include "2DControl/CtlNumLabel.h"
@@ -14,13 +14,11 @@
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
-#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/RoomData.h"
 #include "net/MsgIds.h"
-#include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
-#include "system/SceneMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Screen.h"
@@ -29,6 +27,7 @@
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
+#include "system/SceneMgr.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ constexpr int32_t kSoundPetShow     = 142;
 constexpr int32_t kFullCookie       = 100;
 constexpr Vec3    kHuntCameraEye{0, 50, -100};
 constexpr Vec3    kHuntCameraTarget{0, 20, 0};
-constexpr int32_t kMarkFEventMode   = 3;  // the settings' event value that runs mark F's event
+constexpr int32_t kMarkFEventMode = 3;  // the settings' event value that runs mark F's event
 
 }  // namespace
 
@@ -67,7 +66,8 @@ void CPlayScreen::ShowDanceStart() {
     }
     for (int seat = 0; seat < 6; ++seat) {
         for (const char* label : {"nick", "score"}) {
-            if (auto* const text = dynamic_cast<Ctl2D::CCtlLabel*>(Find(label + std::to_string(seat)))) {
+            if (auto* const text =
+                    dynamic_cast<Ctl2D::CCtlLabel*>(Find(label + std::to_string(seat)))) {
                 text->SetText("");
             }
         }
@@ -109,11 +109,11 @@ void CPlayScreen::ShowSeatPanel(size_t slot, bool shown, bool own) {
 
 void CStateGameplay::LinkDanceStart() {
     m_intro->huntEntrance = [this](uint32_t end) { HuntEntrance(end); };
-    PlayHooks& hooks    = m_session->hooks;
-    hooks.danceStart    = [this] { OnDanceStart(); };
-    hooks.musicStarted  = [this] { OnMusicStarted(); };
-    hooks.bonusReported = [this](uint16_t id) { OnBonusReported(id); };
-    hooks.cookies       = [this](uint8_t bar, uint8_t cookies, bool made) {
+    PlayHooks& hooks      = m_session->hooks;
+    hooks.danceStart      = [this] { OnDanceStart(); };
+    hooks.musicStarted    = [this] { OnMusicStarted(); };
+    hooks.bonusReported   = [this](uint16_t id) { OnBonusReported(id); };
+    hooks.cookies         = [this](uint8_t bar, uint8_t cookies, bool made) {
         if (m_screen) {
             m_screen->ShowCookies(bar, cookies, made);
         }
@@ -197,9 +197,9 @@ void CStateGameplay::OnMusicStarted() {
     if (m_room.bytes.gameKind == 6) {
         return;
     }
-    CPlaySession&            s   = *m_session;
-    const CPlayerInfo* const own = m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get()
-                                                               : nullptr;
+    CPlaySession&            s = *m_session;
+    const CPlayerInfo* const own =
+        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
     if (!s.rules.spectator && own != nullptr &&
         (own->GetCarriedPet() != nullptr || own->GetBaby() != nullptr)) {
         if (g_pSoundMgr != nullptr) {
@@ -248,8 +248,8 @@ void CStateGameplay::OnBonusReported(uint16_t id) {
 }
 
 void CStateGameplay::HuntEntrance(uint32_t end) {
-    CPlaySession&     s    = *m_session;
-    CSceneNode* const root = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
+    CPlaySession&     s         = *m_session;
+    CSceneNode* const root      = g_pSceneMgr != nullptr ? g_pSceneMgr->GetRoot() : nullptr;
     const auto        monsterIn = [this, root] {
         if (m_monster == nullptr) {
             return;
