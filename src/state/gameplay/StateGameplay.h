@@ -419,6 +419,8 @@ private:
     void     StageHunter(uint8_t slot, bool on, bool pose);
     // The music has started: the pet's show, and the companions leave the stage.
     void     OnMusicStarted();
+    // A player left: the name tags follow the slots (the rounds' slot only goes dark).
+    void     OnSlotLeft(uint8_t left, uint8_t last, bool round);
     // A bonus mark reported: the room keeps its marks C and D and mark F's event flags.
     void     OnBonusReported(uint16_t id);
     void     StartChart();

@@ -559,6 +559,7 @@ void CPlaySession::OnLeave(CMsg& msg) {
         } else {
             SyncRules();
         }
+        PlayCall(hooks.slotLeft, s, uint8_t(std::min<uint32_t>(n, PLAY_NO_SLOT)), round);
     }
     RefreshRankPanel();
 }

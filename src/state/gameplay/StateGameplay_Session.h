@@ -75,6 +75,9 @@ struct PlayHooks {
     std::function<void(uint8_t bar, uint8_t cookies, bool made)> cookies;
     // A bonus mark's report went out (B, C, D or F by its message id).
     std::function<void(uint16_t id)> bonusReported;
+    // A dancer's player left from slot `left`; in the ordinary and lover kinds the dancer of slot
+    // `last` (the new dancer count) took its place, where the two differ.
+    std::function<void(uint8_t left, uint8_t last, bool round)> slotLeft;
     std::function<void(uint8_t seat)>      clearSeatPlayer;
     // The camera manager's calls that switch the stage to a song's camera sets, in order.
     std::function<void(const PlayCameraCalls&)> loadCameras;

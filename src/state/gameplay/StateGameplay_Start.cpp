@@ -20,6 +20,7 @@
 #include "net/MsgIds.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
@@ -113,6 +114,9 @@ void CStateGameplay::LinkDanceStart() {
     hooks.danceStart      = [this] { OnDanceStart(); };
     hooks.musicStarted    = [this] { OnMusicStarted(); };
     hooks.bonusReported   = [this](uint16_t id) { OnBonusReported(id); };
+    hooks.slotLeft        = [this](uint8_t left, uint8_t last, bool round) {
+        OnSlotLeft(left, last, round);
+    };
     hooks.cookies         = [this](uint8_t bar, uint8_t cookies, bool made) {
         if (m_screen) {
             m_screen->ShowCookies(bar, cookies, made);
@@ -307,4 +311,22 @@ void CStateGameplay::StageHunter(uint8_t slot, bool on, bool pose) {
         model->PlayMotion(g_pMotionLib->GetRandomMotion(kHunterPose, dancer->gender != 0), 0, 1, 0,
                           0, -1, -1);
     }
+}
+
+void CStateGameplay::OnSlotLeft(uint8_t left, uint8_t last, bool round) {
+    if (!m_screen || left >= PLAY_SEATS) {
+        return;
+    }
+    if (round) {
+        m_screen->ShowSeatPanel(left, false, false);
+        return;
+    }
+    if (last < PLAY_SEATS && last != left) {
+        const uint8_t seat = m_session->SeatOfDancer(m_session->slots[left].get());
+        if (seat < PLAY_SEATS) {
+            m_screen->ShowNameTag(left, m_room.names[seat], PlayTeamColour(m_room.teams[seat]),
+                                  seat == m_room.ownSeat);
+        }
+    }
+    m_screen->ShowSeatPanel(last < PLAY_SEATS ? last : left, false, true);
 }

@@ -1510,4 +1510,32 @@ TEST_F(PlayStateScreenTest, TheFixedViewHoldsItsCameraFromTheStart) {
     }
 }
 
+// A player who leaves takes the name tag along: the last slot's dancer moves into the gap with
+// its name, and the last slot's tag goes dark; a leave of the last slot only darkens its tag.
+TEST_F(PlayStateScreenTest, TheNameTagsFollowTheDancersWhenAPlayerLeaves) {
+    struct Case {
+        const char* name;
+        uint8_t     seat;
+        const char* first;
+    };
+    for (const Case c : {Case{"the first slot", 0, "other"}, Case{"the last slot", 1, "me"}}) {
+        SCOPED_TRACE(c.name);
+        PlayStateRoom room;
+        room.seated[1]        = true;
+        room.names[1]         = "other";
+        CStateGameplay& state  = Start(room);
+        CPlayScreen&    screen = *state.GetScreen();
+        ASSERT_EQ(state.GetSession().dancerCount, 2u);
+        screen.ShowNameTag(0, "me", 0, true);
+        screen.ShowNameTag(1, "other", 0, false);
+        Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(c.seat).Get());
+        EXPECT_EQ(state.GetSession().dancerCount, 1u);
+        EXPECT_EQ(screen.NameTagText(0), c.first);
+        EXPECT_TRUE(screen.NameTag(0)->IsShownFlag());
+        EXPECT_FALSE(screen.NameTag(1)->IsShownFlag());
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+}
+
 }  // namespace
