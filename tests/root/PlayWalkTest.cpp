@@ -570,7 +570,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     CSongApproach approach;
     Step          step = Step::Approach;
     CNotePlayer   player;
-    bool          attacked = false, attackOver = false, bonusShown = false;
+    bool          attacked = false, attackOver = false, bonusShown = false, itemTaken = false;
     std::string   bonusRows;  // the rows' bonus labels as last seen
     CResultRest   rest;
     CSeatEchoCheck echoes;  // the player's in seat 0, the rival's in seat 1
@@ -587,6 +587,12 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
                     echoes.Step(*play);
                     CPlaySession& session = play->GetSession();
                     EXPECT_EQ(session.rules.room.gameKind, 5);
+                    // An item note hit fills an item slot from the room's item table.
+                    if (const CNoteBoard* const board = play->GetBoard()) {
+                        for (int32_t slot = 0; slot < 3; ++slot) {
+                            itemTaken = itemTaken || board->GetNote()->GetItem(slot) != 0;
+                        }
+                    }
                     if (session.rules.itemScoreFlag) {
                         attacked = true;
                     } else if (attacked) {
@@ -635,6 +641,7 @@ TEST_F(PlayItemWalk, AnItemBattleSongTakesAnAttackAndEndsOnItsOwnResultScreen) {
     const std::string out = EndWalk(server, run.code, run.failure, step, run.stalled, m_missing);
     rest.ReportProblems();
     EXPECT_TRUE(attacked) << "no attack started on the note field\n" << out;
+    EXPECT_TRUE(itemTaken) << "no item note gave an item\n" << out;
     EXPECT_TRUE(attackOver) << "the attack never wore off\n" << out;
     EXPECT_GT(echoes.OwnChecks(), 0) << "the own seat's echoes never caught up with the reports";
     EXPECT_GT(echoes.DancerChecks(), 0) << "the rival's echoes never caught up with the reports";

@@ -169,6 +169,10 @@ PlayStateRoom PlayStateRoomOfRecord() {
     }
     room.rings     = {record->m_ring1, record->m_ring2};
     room.formation = record->m_formation;
+    if (record->m_teamMode == 5) {
+        room.itemTable   = record->m_teamMode5Table;
+        room.itemColumns = record->m_tableWidth;
+    }
     if (record->m_roomKind == ROOM_KIND_MONSTER_HUNT) {
         if (const RoomMonster* const monster = record->m_monster.GetMonster()) {
             room.monster     = std::make_shared<CAvatarInfo>(monster->record);
@@ -287,6 +291,7 @@ void CStateGameplay::Construct() {
     LinkModes();
     BuildScreen();
     BuildIntro();
+    LinkDanceStart();
 
     // The loading picture: a random one, or the sub-kind's own.
     const uint32_t draw    = m_random ? m_random() : GetMtRandom().Next();
@@ -305,9 +310,11 @@ CStateGameplay::~CStateGameplay() {
     // camera manager the reveal's camera.
     UnbindChat();
     ReleaseLoverStaging();
-    if (m_revealCamera && g_pCameraMgr != nullptr &&
-        g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
-        g_pCameraMgr->UseDefaultCamera();
+    for (const auto* camera : {&m_revealCamera, &m_huntCamera}) {
+        if (*camera && g_pCameraMgr != nullptr &&
+            g_pCameraMgr->GetCurrentCamera() == camera->get()) {
+            g_pCameraMgr->UseDefaultCamera();
+        }
     }
 }
 

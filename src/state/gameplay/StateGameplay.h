@@ -75,6 +75,7 @@ constexpr size_t   PLAY_GAME_INFO_BYTES  = 188;
 constexpr uint32_t PLAY_SHOW_TIME_INTRO  = 6200;  // ms of the show-time intro
 constexpr uint32_t PLAY_LOAD_LIMIT_MS    = 60000;  // a song still loading after this goes back
 constexpr int32_t  PLAY_SOUND_REMINDER   = 53;
+constexpr int32_t  PLAY_SOUND_LEAN       = 327;  // the new-lean boards call for a move
 constexpr uint32_t PLAY_NO_REMINDER      = 0;
 
 // What the room data derives of a seat's worn items for its dancer.
@@ -120,6 +121,10 @@ struct PlayStateRoom {
     // The round kinds: each round's song id (low 16 bits) and the start's note settings.
     std::array<int32_t, 5>              roundSongs{};
     std::array<std::vector<uint8_t>, 5> roundNoteSettings;
+    // The item battle's table of the start: a row by rank, a column by item note, each byte the
+    // item slot (bits 6..7) and kind (bits 0..5).
+    std::vector<uint8_t> itemTable;
+    uint8_t              itemColumns = 0;
     // The monster of a hunt room and its life.
     std::shared_ptr<CAvatarInfo> monster;
     int32_t                      monsterLife = 0;
@@ -444,6 +449,23 @@ private:
     void     StageGiftReveal(CPlayGiftReveal::Kind kind, PlayRevealSetup setup);
     void     BuildScreen();
     void     BuildIntro();
+    // The ordinary kinds' start of the dance, the music's start and the bonus marks on the
+    // stage and in the room (StateGameplay_Start.cpp).
+    void     LinkDanceStart();
+    void     OnDanceStart();
+    void     PlayStartMotions();
+    // An item note hit in an item battle: the room's item for the local rank and the note.
+    void     OnItemNote(int32_t column);
+    // The monster hunt's entrance at the intro's camera ends: one hunter and the monster, or
+    // the hunters in two groups and the monster between them.
+    void     HuntEntrance(uint32_t end);
+    void     StageHunter(uint8_t slot, bool on, bool pose);
+    // The music has started: the pet's show, and the companions leave the stage.
+    void     OnMusicStarted();
+    // A player left: the name tags follow the slots (the rounds' slot only goes dark).
+    void     OnSlotLeft(uint8_t left, uint8_t last, bool round);
+    // A bonus mark reported: the room keeps its marks C and D and mark F's event flags.
+    void     OnBonusReported(uint16_t id);
     void     StartChart();
     void     StepScreen();
     void     WireScreenToNotes();
@@ -503,6 +525,7 @@ private:
     std::unique_ptr<PlayRevealView>  m_revealView;
     std::unique_ptr<CPlayGiftReveal> m_reveal;
     std::unique_ptr<CCamera>         m_revealCamera;
+    std::unique_ptr<CCamera>         m_huntCamera;  // the hunt's view as the dance starts
     // Opened by the turn plate; only the rounds' finale runs it, the exit frees it.
     std::unique_ptr<CTurnPlateDlg>   m_turnPlate;
     // The hunt's monster: the one that is struck, and its double.

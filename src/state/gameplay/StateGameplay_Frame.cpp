@@ -279,6 +279,15 @@ void CStateGameplay::PhaseZero() {
         note->m_onStartMarker.Add(
             NewDelegateFn<int32_t, CNewNote*>([this](int32_t, CNewNote*) { m_session->OnMusicStart(); }));
         note->m_onBubble.Add(NewDelegateFn<int32_t>([this](int32_t n) { m_session->OnBubble(n); }));
+        note->m_onItemNote.Add(NewDelegateFn<int32_t>([this](int32_t column) { OnItemNote(column); }));
+        // The new-lean boards call for a move with their sound.
+        if (m_room.bytes.subKind == 4) {
+            note->m_onLeanEvent.Add(NewDelegateFn<int32_t>([this](int32_t event) {
+                if (event == CNewNote::LEAN_REQUESTED) {
+                    m_session->rules.Sound(PLAY_SOUND_LEAN);
+                }
+            }));
+        }
         // Move-up segments end on the level lane; the report's level shows on the key panel.
         note->m_onMoveUpLane6.Add(NewDelegateFn<int32_t, int32_t>([this](int32_t segment, int32_t grade) {
             CPlayRules& rules = m_session->rules;
@@ -299,6 +308,15 @@ void CStateGameplay::PhaseZero() {
     }
     s.phase = m_sel.keyMode == 2 ? PLAY_PHASE_NOTE_BLOCK : PLAY_PHASE_WAIT_START;
     s.SendPlayReady();
+}
+
+// The row is the local player's rank as the panel last had it; a spectator takes no item.
+void CStateGameplay::OnItemNote(int32_t column) {
+    const uint8_t slot = m_session->seatSlot[PLAY_SEATS];
+    if (!m_board || slot >= PLAY_SEATS) {
+        return;
+    }
+    m_board->GetNote()->PutItem(m_session->ranking.slotRanks[slot], column);
 }
 
 void CStateGameplay::StepIntro() {

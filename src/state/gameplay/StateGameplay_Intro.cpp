@@ -39,6 +39,8 @@ constexpr int32_t  kSoundItemPieces = 96;
 constexpr int32_t  kSoundMoveUp     = 116;
 constexpr int32_t  kSoundShowTime   = 77;
 constexpr int32_t  kDegreeEffect    = 123;
+constexpr int32_t  kSoundShowTimeLogo = 78;   // loops under the show-time logo
+constexpr int32_t  kSoundDrumLogo     = 215;
 
 // The degree logo's steps after its 3D effect: the ms past which each comes.
 constexpr uint32_t kDegreeSteps[]   = {1025, 1075, 1125, 1175, 1225};
@@ -87,6 +89,11 @@ public:
             g_pSoundMgr->PlaySE(index, 0, 0);
         }
     }
+    void LoopSound(int32_t index) override {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 1, 0);
+        }
+    }
 
 private:
     Ctl2D::CCtlEventSink* Ctl(const std::string& name) {
@@ -129,6 +136,39 @@ void CPlayIntro::Unbind() {
 
 std::array<int32_t, 3> CPlayIntro::Thresholds() const {
     return thresholds ? thresholds() : std::array<int32_t, 3>{};
+}
+
+// --- the start of the dance -------------------------------------------------------------------
+
+// Only the first mode that applies shows its logo.
+void CPlayIntro::StartFirstLogo() {
+    const PlayIntroSetup& s = m_setup;
+    PlayIntroView&        v = *m_view;
+    if (s.showTime == 1) {
+        v.Start("TransShowTime1");
+        v.Start("Cirwin1");
+        v.Start("Cirwin2");
+        v.LoopSound(kSoundShowTimeLogo);
+    } else if (roomFamilyBattle != 0 && v.HasEffect("TransFamilyBattle1")) {
+        v.Start("TransFamilyBattle1");
+    } else if (s.subKind == 4) {
+        v.Start("TransNewLean1");
+        v.Start("NewLeanCirwin1");
+        v.Start("NewLeanCirwin2");
+    } else if (s.keyMode == 4) {
+        v.Start("TransDrum1");
+        v.Sound(kSoundDrumLogo);
+    } else if (s.keyMode == 5) {
+        v.Start(s.channelMode == 2 ? "TransNUVOkey1" : "TransSixkey1");
+    } else if (s.keyMode == 6) {
+        v.Start("TransNUVOkey1");
+    } else if (s.gameKind == 8) {
+        v.Start("TransBubble1");
+    } else if (s.gameKind == 7) {
+        v.Start("TransFamilly1");
+    } else if (s.subKind == 2) {
+        v.Start("TransHunter1");
+    }
 }
 
 // --- phase 3 ----------------------------------------------------------------------------------
@@ -195,6 +235,9 @@ void CPlayIntro::OnCameraEnd(int32_t /*index*/) {
     }
     // One hunter enters with the monster on the first camera; more enter in two groups.
     ++cameraEndCount;
+    if (huntEntrance) {
+        huntEntrance(cameraEndCount);
+    }
     const uint32_t ends = m_session.rules.playerCount <= 1 ? 2 : 3;
     if (cameraEndCount >= ends) {
         monsterIntroFlag = 1;

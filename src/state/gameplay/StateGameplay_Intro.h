@@ -34,6 +34,7 @@ public:
     virtual bool Running(const std::string& effect)                   = 0;
     virtual bool Finished(const std::string& effect)                  = 0;
     virtual void Sound(int32_t index)                                 = 0;
+    virtual void LoopSound(int32_t index) { Sound(index); }
 };
 
 // The view of the screen the pointer holds, whichever that is at the time (none: nothing shown);
@@ -62,6 +63,8 @@ public:
     CPlayIntro(const CPlayIntro&)            = delete;
     CPlayIntro& operator=(const CPlayIntro&) = delete;
 
+    // The server's start of the dance: the mode's first logo, the one that runs over the wait.
+    void StartFirstLogo();
     // Phase 3, on the server-synchronised clock (`now` is the local one). Ends the intro by
     // calling startChart (phase 4, the chart) and showing the mode's panels and logo.
     void Step(uint32_t serverNow, uint32_t now);
@@ -82,6 +85,9 @@ public:
     // The state's side: the chart's start (phase 4, the note engine), the gauge thresholds.
     std::function<void()>                   startChart;
     std::function<std::array<int32_t, 3>()> thresholds;
+    // The hunt's entrance at the intro's camera ends, counted from 1: the monster and the
+    // hunters come on the stage.
+    std::function<void(uint32_t end)> huntEntrance;
 
     // --- what the intro keeps ---------------------------------------------------------------
     uint32_t demoStamp          = 0;  // local time the wing demonstration began; 0 none

@@ -37,6 +37,7 @@ constexpr uint32_t kBlackShadow      = 0xFF000000;
 constexpr uint32_t kRankOwnColour    = 0xFFFEFF96;
 constexpr uint32_t kRankOtherColour  = 0xFFFFAE11;
 constexpr uint32_t kRankShadow       = 0xFFA61B00;
+constexpr int32_t  kFullKeyMusicLife = 1000;
 constexpr uint32_t kChatShadow       = 0xFF373737;
 constexpr uint32_t kNameShadow       = 0xFF2B2B2B;
 constexpr int32_t  kFullLife         = 1000;
@@ -1157,6 +1158,11 @@ void CPlayScreen::Step(uint32_t now) {
     if (const CDancer* const dancer = m_session.rules.dancer) {
         if (OwnGauge()) {
             Gauge(Control("myhp_progress"), dancer->life);
+        }
+        // Key music's own life bar, and its full mark.
+        if (m_setup.keyMode == 6 && !m_setup.spectator) {
+            Gauge(Control("NUVOhp_progress"), dancer->life);
+            Show(Control("NUVOFullHp"), dancer->life >= kFullKeyMusicLife);
         }
         // Show time's tilted view: the dial and the energy picture follow the gauge once the
         // song plays (the intro's wing demonstration has its own).

@@ -215,11 +215,19 @@ public:
     // The slot's name tag, own-seat marker and seat panel out of sight (a reveal's staging).
     void HideSeat(size_t slot, bool nameTag);
     void PlaceNameTag(size_t slot, float x, float y);
+    // The name tag of a slot on or off, with the own-seat marker on the local player's.
+    void ShowSeatPanel(size_t slot, bool shown, bool own);
     Ctl2D::CCtlWindow* NameTag(size_t slot) const {
         return slot < m_nameTags.size() ? m_nameTags[slot] : nullptr;
     }
     // The text a name label shows, empty for a slot without one.
     std::string NameTagText(size_t slot) const;
+    // The server's start of the dance: the play window, full own gauges, an empty rank panel.
+    void ShowDanceStart();
+    // The fixed-view option holds the first fixed camera from the dance's start on.
+    void HoldFirstCamera();
+    // The pet cookies: the bar's value, the whole cookies; a cookie made runs its effect.
+    void ShowCookies(uint8_t bar, uint8_t cookies, bool made);
     // A picture control shows one frame in place of its animation.
     static void ShowFrame(Ctl2D::CCtlEventSink* control, const TexFrame& frame);
 

@@ -487,6 +487,7 @@ void CPlaySession::OnStart(CMsg& msg) {
     phase = PLAY_PHASE_INTRO;
     PlayCall(hooks.loadCameras,
              PlayStartCameras(kind, scene, rules.playerCount, sceneVariant));
+    PlayCall(hooks.danceStart);
 }
 
 void CPlaySession::OnLeave(CMsg& msg) {
@@ -558,6 +559,7 @@ void CPlaySession::OnLeave(CMsg& msg) {
         } else {
             SyncRules();
         }
+        PlayCall(hooks.slotLeft, s, uint8_t(std::min<uint32_t>(n, PLAY_NO_SLOT)), round);
     }
     RefreshRankPanel();
 }
@@ -580,13 +582,19 @@ void CPlaySession::OnMusicStart() {
     if (rules.room.keyMode != 6) {
         PlayCall(hooks.resumeSong);
     }
+    PlayCall(hooks.musicStarted);
 }
 
+// Five marks make a cookie: the bar fills a fifth a mark and empties as the cookie is made.
 void CPlaySession::OnCookieMark() {
     ++cookieCount;
-    cookieNumber = uint8_t(cookieCount / 5);
-    if (cookieCount % 5 == 0) {
+    cookieNumber      = uint8_t(cookieCount / 5);
+    const bool made   = cookieCount % 5 == 0;
+    const auto filled = uint8_t(cookieCount % 5 * 20);
+    PlayCall(hooks.cookies, filled, cookieNumber, false);
+    if (made) {
         rules.Sound(kSoundCookie);
+        PlayCall(hooks.cookies, filled, cookieNumber, true);
     }
 }
 
@@ -595,6 +603,7 @@ void CPlaySession::OnBonusMark(uint16_t id) {
         return;
     }
     rules.SendEmpty(id, 0);
+    PlayCall(hooks.bonusReported, id);
 }
 
 void CPlaySession::OnBonusMarkG(uint8_t value) {

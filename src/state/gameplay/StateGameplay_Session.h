@@ -69,9 +69,21 @@ struct PlayHooks {
     std::function<void()>                  closeNotices;
     std::function<void()>                  startFade;
     std::function<void()>                  resumeSong;
+    // The music has started (once a song): the companions leave the stage.
+    std::function<void()>                  musicStarted;
+    // The pet cookies: the bar's value, the whole cookies, and whether a cookie was just made.
+    std::function<void(uint8_t bar, uint8_t cookies, bool made)> cookies;
+    // A bonus mark's report went out (B, C, D or F by its message id).
+    std::function<void(uint16_t id)> bonusReported;
+    // A dancer's player left from slot `left`; in the ordinary and lover kinds the dancer of slot
+    // `last` (the new dancer count) took its place, where the two differ.
+    std::function<void(uint8_t left, uint8_t last, bool round)> slotLeft;
     std::function<void(uint8_t seat)>      clearSeatPlayer;
     // The camera manager's calls that switch the stage to a song's camera sets, in order.
     std::function<void(const PlayCameraCalls&)> loadCameras;
+    // The ordinary kinds' start of the dance, after its cameras: the play panels, the mode's
+    // first logo and the dancers' start motions.
+    std::function<void()> danceStart;
     // The local player's score label, and the show-time energy labels beside it.
     std::function<void(uint32_t score)>                showOwnScore;
     std::function<void(uint32_t score, int32_t bonus)> showEnergy;

@@ -268,9 +268,7 @@ void CStateGameplay::LinkDancers() {
         }
     }
     // The hunt's monster shows as its dancer's companion; the dancer's own model only carries it.
-    if (root != nullptr && m_monster != nullptr && m_monster->GetCompanion() != nullptr) {
-        root->AddChild(m_monster->GetCompanion());
-    }
+    // It comes on the stage at the intro's cameras (HuntEntrance).
 }
 
 void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lookup) {
@@ -289,7 +287,10 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
     SNoteRoomInputs inputs;
     inputs.keyMode  = m_sel.keyMode;
+    inputs.teamMode = m_sel.gameKind;
     inputs.showTime = m_sel.showTime;
+    // One item note a column of the item table.
+    inputs.itemNoteCount = m_sel.gameKind == 5 ? m_room.itemColumns : 0;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
     SNoteSkinInputs skin;
@@ -304,6 +305,10 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);
     note->SetSongId(songId);
+    if (m_sel.gameKind == 5) {
+        note->SetItemTable(m_room.itemTable.data(), m_room.itemColumns,
+                           static_cast<int32_t>(m_room.itemTable.size()));
+    }
     if (settings.size() != NOTE_CONTAINER_HEADER_BYTES) {
         ThrowError(__FILE__, __LINE__, "CStateGameplay::SetupChart",
                    "the start gave %zu bytes of note settings, the chart needs %d",

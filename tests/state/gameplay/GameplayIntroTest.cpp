@@ -30,7 +30,7 @@ struct IntroScreenRecord {
     std::map<std::string, bool> shown;
     std::map<std::string, int>  starts;
     std::set<std::string>       finished, missing;
-    std::vector<int32_t>        sounds;
+    std::vector<int32_t>        sounds, loops;
 };
 
 class IntroRecordingView final : public PlayIntroView {
@@ -51,6 +51,7 @@ public:
     }
     bool Finished(const std::string& e) override { return m_r.finished.count(e) != 0; }
     void Sound(int32_t index) override { m_r.sounds.push_back(index); }
+    void LoopSound(int32_t index) override { m_r.loops.push_back(index); }
 
 private:
     IntroScreenRecord& m_r;
@@ -95,6 +96,13 @@ protected:
         ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_WAIT_START);
         m_moment = m_server + 10;
         m_play->OnMessage(MsgWriter(MSG_PLAY_START).put(m_moment).Get());
+    }
+    // A fresh screen and the state of a one-player room that `setup` changes, started.
+    void StartWith(void (*setup)(PlayStateRoom&)) {
+        m_screen           = {};
+        PlayStateRoom room = IntroRoom();
+        setup(room);
+        Start(room);
     }
     // One frame at `elapsed` ms past the start moment; the local clock moves as far.
     void FrameAt(uint32_t elapsed) {
@@ -145,10 +153,7 @@ TEST_F(PlayIntro, EachModeWaitsItsWindowBeforeTheChartStarts) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_screen           = {};
-        PlayStateRoom room = IntroRoom();
-        c.setup(room);
-        Start(room);
+        StartWith(c.setup);
         // A start moment still ahead: the intro waits and starts nothing.
         m_server += 9;
         m_play->StepNormalPlay();
@@ -162,6 +167,54 @@ TEST_F(PlayIntro, EachModeWaitsItsWindowBeforeTheChartStarts) {
         FrameAt(c.window);
         EXPECT_EQ(Phase(), PLAY_PHASE_CHART);
         EXPECT_TRUE(m_play->IsChartStarted());
+    }
+}
+
+// The start message itself starts the first mode's logo, which runs over the wait; only the
+// first mode that applies shows one.
+TEST_F(PlayIntro, TheStartMessageStartsTheFirstModesLogo) {
+    struct Case {
+        const char*              name;
+        void (*setup)(PlayStateRoom&);
+        std::vector<std::string> started;
+        std::vector<int32_t>     sounds, loops;
+    };
+    const Case cases[] = {
+        {"plain room", [](PlayStateRoom&) {}, {}, {}, {}},
+        {"show time", [](PlayStateRoom& r) { r.bytes.showTime = 1; },
+         {"TransShowTime1", "Cirwin1", "Cirwin2"}, {}, {78}},
+        {"show time over the drums",
+         [](PlayStateRoom& r) {
+             r.bytes.showTime = 1;
+             r.bytes.keyMode  = 4;
+         },
+         {"TransShowTime1", "Cirwin1", "Cirwin2"}, {}, {78}},
+        {"family battle", [](PlayStateRoom& r) { r.familyBattle = 1; }, {"TransFamilyBattle1"},
+         {}, {}},
+        {"new lean", [](PlayStateRoom& r) { r.bytes.subKind = 4; },
+         {"TransNewLean1", "NewLeanCirwin1", "NewLeanCirwin2"}, {}, {}},
+        {"drums", [](PlayStateRoom& r) { r.bytes.keyMode = 4; }, {"TransDrum1"}, {215}, {}},
+        {"six keys", [](PlayStateRoom& r) { r.bytes.keyMode = 5; }, {"TransSixkey1"}, {}, {}},
+        {"key music", [](PlayStateRoom& r) { r.bytes.channelMode = 2; }, {"TransNUVOkey1"}, {},
+         {}},
+        {"bubbles", [](PlayStateRoom& r) { r.bytes.gameKind = 8; }, {"TransBubble1"}, {}, {}},
+        {"monster hunt", [](PlayStateRoom& r) { r.bytes.subKind = 2; }, {"TransHunter1"}, {}, {}},
+    };
+    const char* const logos[] = {"TransShowTime1",  "Cirwin1",        "Cirwin2",
+                                 "TransFamilyBattle1", "TransNewLean1", "NewLeanCirwin1",
+                                 "NewLeanCirwin2",  "TransDrum1",     "TransSixkey1",
+                                 "TransNUVOkey1",   "TransBubble1",   "TransFamilly1",
+                                 "TransHunter1"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(c.setup);
+        for (const char* logo : logos) {
+            const bool expected =
+                std::find(c.started.begin(), c.started.end(), logo) != c.started.end();
+            EXPECT_EQ(Starts(logo), expected ? 1 : 0) << logo;
+        }
+        EXPECT_EQ(m_screen.sounds, c.sounds);
+        EXPECT_EQ(m_screen.loops, c.loops);
     }
 }
 
@@ -233,8 +286,9 @@ TEST_F(PlayIntro, ShowTimeWaitsThenDemonstratesTheWingThenShowsItsLogoBeforeTheS
     FrameAt(6200);
     EXPECT_EQ(Phase(), PLAY_PHASE_CHART);
     EXPECT_EQ(Starts("TransShowTime2"), 1);
-    EXPECT_EQ(Starts("Cirwin1"), 1);
-    EXPECT_EQ(Starts("Cirwin2"), 1);
+    // The plates ran under the first logo from the start message on, and run again.
+    EXPECT_EQ(Starts("Cirwin1"), 2);
+    EXPECT_EQ(Starts("Cirwin2"), 2);
     EXPECT_FALSE(m_screen.shown["myhp_progress"]) << "show time has its own gauge";
     // The song information waits for the logo and both plates.
     m_screen.finished.insert("TransShowTime2");

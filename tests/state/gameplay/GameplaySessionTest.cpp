@@ -345,6 +345,29 @@ TEST_F(PlaySessionTest, BonusMarksAreSentOnlyByADancerStillIn) {
     EXPECT_EQ(session->GetSongTime(), 5000u);
 }
 
+// Five cookie marks fill the bar a fifth each; the fifth makes a cookie: the bar shows full, its
+// effect runs and it starts again from empty, with one sound.
+TEST_F(PlaySessionTest, FiveCookieMarksMakeACookie) {
+    struct Shown {
+        uint8_t bar, cookies;
+        bool    made;
+        bool    operator==(const Shown&) const = default;
+    };
+    std::vector<Shown> shown;
+    session->hooks.cookies = [&shown](uint8_t bar, uint8_t cookies, bool made) {
+        shown.push_back({bar, cookies, made});
+    };
+    SeatPlayers({0});
+    for (int i = 0; i < 6; ++i) {
+        session->OnCookieMark();
+    }
+    const std::vector<Shown> expected = {{20, 0, false}, {40, 0, false}, {60, 0, false},
+                                         {80, 0, false}, {0, 1, false},  {0, 1, true},
+                                         {20, 1, false}};
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(sounds, (std::vector<int32_t>{117}));
+}
+
 TEST_F(PlaySessionTest, TheBubbleFieldPacksFourColoursToAByte) {
     SeatPlayers({0});
     session->bubbles[0] = {1, 2, 3, 4, 2};

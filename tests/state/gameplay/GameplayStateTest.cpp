@@ -412,6 +412,43 @@ TEST_F(PlayPhases, ShowTimeStartsTheChartAfterItsIntro) {
     EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
 }
 
+// Marks C and D stay in the room after their reports; mark F sets the event flag of the room's
+// event stage, only while its event runs in a plain room or a lover room and the settings run it.
+TEST_F(PlayPhases, BonusMarksLeaveTheirFlagsInTheRoom) {
+    struct Case {
+        const char*            name;
+        uint8_t                gameKind, keyMode, eventMode, markFEvent, stage;
+        std::array<uint8_t, 2> flags;
+    };
+    const Case cases[] = {
+        {"stage 1", 0, 0, 3, 1, 1, {1, 0}},      {"stage 2", 11, 0, 3, 1, 2, {0, 1}},
+        {"stage 3, lovers", 2, 0, 3, 1, 3, {0, 1}}, {"no event", 0, 0, 3, 0, 1, {0, 0}},
+        {"settings off", 0, 0, 2, 1, 1, {0, 0}},  {"drums", 0, 4, 3, 1, 1, {0, 0}},
+        {"item battle", 5, 0, 3, 1, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGameConfig config;
+        config.m_flowerEventValue = c.eventMode;
+        CRoomData record;
+        record.m_markFEvent = c.markFEvent;
+        record.m_eventStage = c.stage;
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = c.gameKind;
+        room.bytes.keyMode  = c.keyMode;
+        Make(room);
+        CPlaySession& song = m_play->GetSession();
+        song.OnBonusMark(MSG_PLAY_BONUS_F);
+        EXPECT_EQ(record.m_eventFlags, c.flags);
+        EXPECT_EQ(record.m_markC + record.m_markD, 0);
+        song.OnBonusMark(MSG_PLAY_BONUS_C);
+        song.OnBonusMark(MSG_PLAY_BONUS_D);
+        EXPECT_EQ(record.m_markC, 1);
+        EXPECT_EQ(record.m_markD, 1);
+        m_play.reset();
+    }
+}
+
 // A certification's results change the player's own record, even when the room holds another
 // player's record on the own seat by the time they come (a seat changed during the song).
 TEST_F(PlayPhases, ACertificationsResultsChangeThePlayersOwnRecord) {

@@ -1284,10 +1284,12 @@ CMsg PlainResults(uint32_t perfect, uint32_t miss) {
 class PlayStateScreenTest : public CNoticeFixture {
 protected:
     PlayStateScreenTest() {
-        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic"}) {
+        for (const char* set :
+             {"GamePlay/PlayNormal", "GamePlay/PlayMonsterHunter", "Arrow", "Statis/Statistic"}) {
             PrepareSet(set);
         }
         PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
+        PrepareLayout("GamePlay/PlayMonsterHunter/GamePlayMosterHunter.xml");
         PrepareLayout("Statis/Statistic/MrvStatistic.xml");
     }
     ~PlayStateScreenTest() override {
@@ -1533,9 +1535,16 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
         return control != nullptr && control->IsShownFlag();
     };
     EXPECT_FALSE(shown("s_musicname"));
+    EXPECT_FALSE(shown("win2"));
+    auto* const hp = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    ASSERT_NE(hp, nullptr);
+    hp->SetPos(0);
 
     const uint32_t moment = now + 10;
     Deliver(MsgWriter(MSG_PLAY_START).u32(moment).Get());
+    // The start message brings the play window up with a full gauge.
+    EXPECT_TRUE(shown("win2"));
+    EXPECT_EQ(hp->GetPos(), 1000);
     state.StepNormalPlay();
     for (const char* label : {"s_musicname", "s_musiclevel", "s_musicbpm"}) {
         EXPECT_TRUE(shown(label)) << label;
@@ -1558,6 +1567,93 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
     now += 4001;
     state.StepNormalPlay();
     EXPECT_TRUE(start2->IsRunning());
+}
+
+// As the music starts, the local player's baby shows in its corner; a player without one has
+// nothing to show.
+TEST_F(PlayStateScreenTest, TheMusicStartShowsTheOwnCompanion) {
+    for (const bool baby : {true, false}) {
+        SCOPED_TRACE(baby);
+        PlayStateRoom room;
+        room.players[0] = std::make_shared<CPlayerInfo>();
+        if (baby) {
+            room.players[0]->SetBaby(std::make_unique<CAvatarLook>());
+        }
+        CStateGameplay&            state = Start(room);
+        Ctl2D::CCtlEventSink* const view  = state.GetScreen()->Control("PetShow");
+        ASSERT_NE(view, nullptr);
+        view->Show(false);
+        state.GetSession().OnMusicStart();
+        EXPECT_EQ(view->IsShownFlag(), baby);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+}
+
+// Two hunters come on the stage in two groups at the intro's camera ends: the second slot's
+// first, the first slot's, the local player's with its own-seat marker, at the second end.
+TEST_F(PlayStateScreenTest, HuntersComeOnTheStageInTwoGroups) {
+    PlayStateRoom room;
+    room.bytes.subKind = 2;
+    room.seated[1]     = true;
+    room.names[1]      = "other";
+    CStateGameplay& state  = Start(room);
+    CPlayScreen&    screen = *state.GetScreen();
+    ASSERT_EQ(state.GetSession().dancerCount, 2u);
+    for (size_t slot = 0; slot < 2; ++slot) {
+        ASSERT_NE(screen.NameTag(slot), nullptr);
+        screen.ShowNameTag(slot, "x", 0, slot == 0);
+    }
+    CPlayIntro& intro = state.GetIntro();
+    intro.OnCameraEnd(0);
+    EXPECT_FALSE(screen.NameTag(0)->IsShownFlag());
+    EXPECT_TRUE(screen.NameTag(1)->IsShownFlag());
+    intro.OnCameraEnd(1);
+    EXPECT_TRUE(screen.NameTag(0)->IsShownFlag());
+    EXPECT_TRUE(screen.NameTag(1)->IsShownFlag());
+}
+
+// The fixed-view option holds the first fixed camera from the start of the dance on; without it
+// the cameras switch by themselves.
+TEST_F(PlayStateScreenTest, TheFixedViewHoldsItsCameraFromTheStart) {
+    for (const uint8_t fixed : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(fixed));
+        CGameConfig config;
+        config.SetViewFixed(fixed);
+        CStateGameplay& state = Start();
+        Deliver(MsgWriter(MSG_PLAY_START).u32(now + 10).Get());
+        EXPECT_EQ(state.GetScreen()->cameraChoice, fixed == 1 ? 0 : -1);
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
+}
+
+// A player who leaves takes the name tag along: the last slot's dancer moves into the gap with
+// its name, and the last slot's tag goes dark; a leave of the last slot only darkens its tag.
+TEST_F(PlayStateScreenTest, TheNameTagsFollowTheDancersWhenAPlayerLeaves) {
+    struct Case {
+        const char* name;
+        uint8_t     seat;
+        const char* first;
+    };
+    for (const Case c : {Case{"the first slot", 0, "other"}, Case{"the last slot", 1, "me"}}) {
+        SCOPED_TRACE(c.name);
+        PlayStateRoom room;
+        room.seated[1]        = true;
+        room.names[1]         = "other";
+        CStateGameplay& state  = Start(room);
+        CPlayScreen&    screen = *state.GetScreen();
+        ASSERT_EQ(state.GetSession().dancerCount, 2u);
+        screen.ShowNameTag(0, "me", 0, true);
+        screen.ShowNameTag(1, "other", 0, false);
+        Deliver(MsgWriter(MSG_ROOM_PLAYER_LEFT).u8(c.seat).Get());
+        EXPECT_EQ(state.GetSession().dancerCount, 1u);
+        EXPECT_EQ(screen.NameTagText(0), c.first);
+        EXPECT_TRUE(screen.NameTag(0)->IsShownFlag());
+        EXPECT_FALSE(screen.NameTag(1)->IsShownFlag());
+        play.reset();
+        m_ui.ResetAllLayers();
+    }
 }
 
 }  // namespace

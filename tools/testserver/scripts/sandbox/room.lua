@@ -149,6 +149,15 @@ on(MSG.ROOM_START_COUPLE, function(m)
   end)
 end)
 
+-- An item battle's items: a row by the dancer's rank (the leader's first), a column by item note
+-- (one every eight measures), each byte the item slot in its top two bits and the item below.
+-- The first note gives each rank a self item in slot 1 (the shield, the bounce, the return, the
+-- slow notes), the second an attack in slot 0 on the one ahead or, for the leader, in slot 2 on
+-- the one behind.
+DANCE_ITEM_TABLE = {
+  {0x4C, 0x85}, {0x4D, 0x03}, {0x4E, 0x04}, {0x4F, 0x06}, {0x4C, 0x07}, {0x4D, 0x08},
+}
+
 on(MSG.ROOM_START, function(m)
   if in_match_room() then m:done() start_sandbox_match() return end
   if current_room then current_room.started = true end
@@ -184,7 +193,11 @@ on(MSG.ROOM_START, function(m)
     w:bytes(header)  -- dance-mat note settings
     w:bytes(header)  -- keyboard note settings
     if current_room and current_room.game_kind == 5 then
-      w:byte(0):byte(0)  -- the item battle's item table: empty, rows and columns 0
+      -- The item battle's item table: its rows, its columns, then row by row.
+      w:byte(#DANCE_ITEM_TABLE):byte(#DANCE_ITEM_TABLE[1])
+      for _, row in ipairs(DANCE_ITEM_TABLE) do
+        for _, byte in ipairs(row) do w:byte(byte) end
+      end
     end
   end
   -- params.mail_on_start 1: a mail comes in as the song starts (the item list's end with the
