@@ -278,6 +278,7 @@ void CStateGameplay::Construct() {
     if (!PlayRoundKind(m_sel.gameKind)) {
         m_setup = [this] { RunChartSetup(); };
     }
+    PlaceNotePad();
     LinkModes();
     BuildScreen();
     BuildIntro();
@@ -303,6 +304,30 @@ CStateGameplay::~CStateGameplay() {
         g_pCameraMgr->GetCurrentCamera() == m_revealCamera.get()) {
         g_pCameraMgr->UseDefaultCamera();
     }
+}
+
+// The note field's place is the player's setting, but the new-lean room plays it centred and
+// the rounds, the item battle and show time on the left; the exit gives the player's own back.
+void CStateGameplay::PlaceNotePad() {
+    CGameConfig* const config = g_pGameConfig;
+    if (config == nullptr) {
+        return;
+    }
+    m_ownPadPos     = config->GetNotePadPos();
+    m_notePadPlaced  = true;
+    if (m_room.bytes.subKind == 4) {
+        config->SetNotePadPos(1);
+    }
+    if (PlayRoundKind(m_sel.gameKind) || m_sel.gameKind == 5 || m_sel.showTime == 1) {
+        config->SetNotePadPos(0);
+    }
+}
+
+void CStateGameplay::RestoreNotePad() {
+    if (m_notePadPlaced && g_pGameConfig != nullptr) {
+        g_pGameConfig->SetNotePadPos(m_ownPadPos);
+    }
+    m_notePadPlaced = false;
 }
 
 void CStateGameplay::SetCameraCalls(std::function<void(const PlayCameraCalls&)> run) {

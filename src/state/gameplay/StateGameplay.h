@@ -166,6 +166,8 @@ std::unique_ptr<CNoteBoard> MakePlayBoard(const SNoteRoomInputs& inputs,
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
 // The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.
 float PlayPetFactor(int32_t petItem, uint32_t petLevel);
+// The factor of the pet a player carries; 1 without one.
+float PlayPetFactorOf(const CPlayerInfo* player);
 // Ms per beat; nothing (logged) when the chart or the sequence gives no length.
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header);
 // The GAME OVER pictures' list of a note style, in the effect pack.
@@ -237,6 +239,10 @@ public:
     void StepHearts(uint32_t now) override;
     // A recorded action; a love-test reaction nudges its couple's partner first.
     void Motion(uint8_t seat, int32_t category, int32_t index) override;
+    // A power's solo and its end, and a group another seat's player had started.
+    void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override;
+    void SoloEnd(uint8_t seat) override;
+    void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override;
     // The love test as recorded: its cameras, the tested couple in front, the photo's frame.
     void DefaultCamera() override;
     void CoupleFront(uint8_t pair) override;
@@ -366,6 +372,8 @@ public:
 
 private:
     void     Construct();
+    void     PlaceNotePad();
+    void     RestoreNotePad();
     uint32_t Now() const;
     uint32_t ServerNow() const;
     void     Send(const CMsg& msg, int32_t flag) const;
@@ -439,6 +447,9 @@ private:
     std::function<void(int32_t)>               m_request;
     std::function<void()>                      m_setup;
     std::function<void()>                      m_load;
+
+    uint8_t m_ownPadPos     = 0;  // the player's note field place, given back on exit
+    bool    m_notePadPlaced = false;
 
     // Loading.
     std::vector<std::string>        m_folders;  // the picture folders LoadPics loaded

@@ -69,6 +69,7 @@ void CStateGameplay::Exit() {
         g_pSoundMgr->StopSong();
         g_pSoundMgr->StopSE(1);
     }
+    RestoreNotePad();
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
     m_earlyResults.reset();

@@ -119,6 +119,11 @@ float PlayPetFactor(int32_t petItem, uint32_t petLevel) {
     return step < 11 ? kFactors[step] : 1.0f;
 }
 
+float PlayPetFactorOf(const CPlayerInfo* player) {
+    const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
+    return pet != nullptr ? PlayPetFactor(pet->kind, pet->level) : 1.0f;
+}
+
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
     const int64_t beats = static_cast<int64_t>(measures) * header;
     if (songSeconds <= 0 || beats <= 0) {
@@ -221,10 +226,12 @@ void CStateGameplay::RunChartSetup() {
     }
     SetupChart(*song, lookup);
 
-    // Gauge thresholds; the local pet's factor joins with the pet records.
+    // Gauge thresholds, lowered by the local player's gauge pet.
+    const CPlayerInfo* const own =
+        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
     m_songLevel   = song->GetLevel(static_cast<int>(m_room.difficulty));
     m_songSeconds = song->GetSeconds(m_room.difficulty);
-    m_thresholds  = PlayGaugeThresholds(m_songLevel, PlayPetFactor(0, 0), m_sel.keyMode);
+    m_thresholds  = PlayGaugeThresholds(m_songLevel, PlayPetFactorOf(own), m_sel.keyMode);
 
     const CNewNote* const note = m_board->GetNote();
     const uint32_t header = m_sequence ? m_sequence->GetHeaderValue() : 0;

@@ -119,6 +119,22 @@ TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) 
     }
 }
 
+// The festive activities' pictures come with the song, and leave with it.
+TEST(PlayLoading, AFestiveActivityLoadsItsRedEnvelopePictures) {
+    for (const uint8_t kind : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(int(kind));
+        PlayStateRoom room = SoloRoom();
+        room.festiveKind   = kind;
+        CStateGameplay play(room);
+        play.LoadPics();
+        const auto& folders = play.GetLoadedFolders();
+        const bool  loaded =
+            std::find(folders.begin(), folders.end(), "gameplay\\Hongbao\\") != folders.end();
+        EXPECT_EQ(loaded, kind >= 1 && kind <= 3);
+        play.Exit();
+    }
+}
+
 // An item attack lasts by the roles the room gave the two seats: the song reads them from its
 // copy of each seat's record, and a seat without one has no role.
 TEST(PlayItemBattle, TheSeatsRolesComeFromTheSongsCopyOfTheirRecords) {
@@ -216,6 +232,37 @@ TEST(PlaySetup, GaugeThresholdsByLevelPetAndKeyMode) {
     EXPECT_FLOAT_EQ(PlayPetFactor(1000008, 55), 1.0f);
     EXPECT_FLOAT_EQ(PlayPetFactor(1000002, 0), 0.95f);
     EXPECT_FLOAT_EQ(PlayPetFactor(1000003, 27), 1.0f);
+}
+
+// The gauge pet the player carries lowers the song's thresholds; another pet, or none, does not.
+TEST(PlaySetup, TheCarriedGaugePetGivesTheFactor) {
+    struct Case {
+        const char* what;
+        int32_t     kind;
+        uint8_t     level;
+        bool        carried;
+        float       factor;
+    };
+    const Case cases[] = {
+        {"gauge pet of level 27", 1000008, 27, true, 0.90f},
+        {"the other gauge pet", 1000002, 3, true, 0.95f},
+        {"gauge pet at rest", 1000008, 27, false, 1.0f},
+        {"another pet", 1000003, 27, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayerInfo player;
+        auto        pet = std::make_unique<CAvatarInfo>();
+        pet->petId      = 7;
+        pet->kind       = c.kind;
+        pet->level      = c.level;
+        player.SetPet(0, std::move(pet));
+        if (c.carried) {
+            player.SetCarriedPet(0);
+        }
+        EXPECT_FLOAT_EQ(PlayPetFactorOf(&player), c.factor);
+    }
+    EXPECT_FLOAT_EQ(PlayPetFactorOf(nullptr), 1.0f);
 }
 
 TEST(PlaySetup, BeatLengthWithoutMeasuresOrBeatsGivesNoGroups) {
@@ -555,6 +602,36 @@ TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
     play.SetSender([&sent](const CMsg& msg, int32_t) { sent.push_back(msg.GetID()); });
     play.Exit();
     EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_LEFT}));
+}
+
+// The new-lean room plays the note field centred, the rounds, the item battle and show time on
+// the left; whatever the song played it as, the exit gives the player's own place back.
+TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlaceBack) {
+    CGameConfig config;
+    struct Case {
+        const char* what;
+        uint8_t     gameKind, showTime, subKind;
+        int         during;  // -1: the player's own
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, -1}, {"new lean", 0, 0, 4, 1}, {"PK", 1, 0, 0, 0},
+        {"family battle", 7, 0, 0, 0}, {"item battle", 5, 0, 0, 0}, {"show time", 0, 1, 0, 0},
+        {"lover", 2, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t own : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (own == 1 ? ", centred" : ", left"));
+            config.SetNotePadPos(own);
+            PlayStateRoom room  = SoloRoom();
+            room.bytes.gameKind = c.gameKind;
+            room.bytes.showTime = c.showTime;
+            room.bytes.subKind  = c.subKind;
+            CStateGameplay play(room);
+            EXPECT_EQ(config.GetNotePadPos(), c.during < 0 ? own : uint8_t(c.during));
+            play.Exit();
+            EXPECT_EQ(config.GetNotePadPos(), own);
+        }
+    }
 }
 
 // --- the keys --------------------------------------------------------------------------------
