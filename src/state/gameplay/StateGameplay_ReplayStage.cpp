@@ -63,6 +63,22 @@ void CPlayStateReplayStage::SeatLeft(uint8_t seat) {
     m_left[seat] = true;
 }
 
+void CPlayStateReplayStage::Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) {
+    if (CDancer* const d = ReplayDancer(seat))
+        ReplaySoloDance(*d, level, number, ms);
+}
+
+void CPlayStateReplayStage::SoloEnd(uint8_t seat) {
+    if (CDancer* const d = ReplayDancer(seat))
+        d->HideEffect44();
+}
+
+void CPlayStateReplayStage::SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) {
+    CDancer* const d = ReplayDancer(seat);
+    if (d != nullptr && m_state.m_sequence)
+        ReplaySeekGroup(*d, *m_state.m_sequence, group, duration, at);
+}
+
 void CPlayStateReplayStage::Pose(uint8_t seat, uint8_t pose) {
     if (CDancer* const d = ReplayDancer(seat))
         d->PlayPose(pose);
