@@ -575,12 +575,19 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
 
 // --- the draw hook -------------------------------------------------------------------------
 
+// Leaving without dancers ends the drawing of the ordinary kinds; lover mode and the rounds
+// draw on (the rounds' own tests keep their note field away from then).
+bool CStateGameplay::DrawsInPhase() const {
+    const uint8_t phase  = m_session->phase;
+    const bool    drawOn = m_sel.gameKind == 2 || PlayRoundKind(m_sel.gameKind);
+    return phase != PLAY_PHASE_LOADING && (phase != PLAY_PHASE_LEAVING || drawOn);
+}
+
 void CStateGameplay::Render3D() {
     if (m_stage) {
         m_stage->Render();
     }
-    const uint8_t phase = m_session->phase;
-    if (phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+    if (!DrawsInPhase()) {
         return;
     }
     // The note field is drawn over the UI.
@@ -588,8 +595,7 @@ void CStateGameplay::Render3D() {
 }
 
 void CStateGameplay::RenderOverUI() {
-    const uint8_t phase = m_session->phase;
-    if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING || m_serverLost) {
+    if (!m_board || !DrawsInPhase() || m_serverLost) {
         return;
     }
     if (PlayRoundKind(m_sel.gameKind)) {

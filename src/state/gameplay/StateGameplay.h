@@ -418,6 +418,7 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    bool     DrawsInPhase() const;
     // GAME OVER (StateGameplay_GameOver.cpp): its pictures by the note style, what it takes
     // off the screen as it begins, the hunter who is out, and its picture over the note field.
     void     LoadGameOverPictures();
