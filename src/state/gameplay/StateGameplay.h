@@ -632,6 +632,8 @@ private:
     void     NextLoveCouple();
     void     LoveEffectStep();
     bool     PartnerDone(uint8_t slot) const;
+    void     ShowMainLayer(bool show);
+    void     ShowSeatTag(uint8_t seat, bool show);
     void     RecordLoverEvent(int32_t seat, int32_t kind, int32_t p1 = 0, int32_t p2 = 0,
                               int32_t p4 = -1);
     uint32_t m_loverNotes   = 0;
@@ -650,6 +652,7 @@ private:
     std::unique_ptr<CEffectEmitter> m_loveEffect;
     std::function<bool()>           m_photoSaver;
     bool                            m_loverInput      = true;
+    bool                            m_mainLayerHidden = false;
     uint32_t                        m_introCameraStep = 0;
     bool                            m_introBound      = false;
     bool                            m_introStarted    = false;

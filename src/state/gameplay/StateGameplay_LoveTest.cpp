@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "2DControl/CtlStatic.h"
+#include "2DControl/CtlWindow.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "note/NewNote.h"
@@ -23,6 +26,8 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
@@ -93,6 +98,25 @@ void CStateGameplay::RecordLoverEvent(int32_t seat, int32_t kind, int32_t p1, in
                                       int32_t p4) {
     if (m_recorder && !m_session->rules.spectator) {
         m_recorder->RecordEvent(Now() - m_session->playStart, seat, kind, p1, p2, 0, p4);
+    }
+}
+
+// The love test is watched without the play screen; the tested couple keeps its name tags.
+void CStateGameplay::ShowMainLayer(bool show) {
+    m_mainLayerHidden = !show;
+    if (UI() != nullptr) {
+        if (Ctl2D::CCtlStatic* const root = UI()->GetLayerRoot(UI_LAYER_SCREEN)) {
+            root->Show(show);
+        }
+    }
+}
+
+void CStateGameplay::ShowSeatTag(uint8_t seat, bool show) {
+    const uint8_t slot = seat < PLAY_SEATS ? m_session->seatSlot[seat] : PLAY_NO_SLOT;
+    if (m_screen && slot < PLAY_SEATS) {
+        if (Ctl2D::CCtlWindow* const tag = m_screen->NameTag(slot)) {
+            tag->Show(show);
+        }
     }
 }
 
@@ -301,6 +325,7 @@ void CStateGameplay::StepLoveTest() {
     const uint32_t now   = Now();
     switch (m_loveStep) {
         case 1:
+            ShowMainLayer(false);
             m_loverInput = false;
             if (g_pCameraMgr != nullptr) {
                 g_pCameraMgr->UseDefaultCamera();
@@ -339,10 +364,13 @@ void CStateGameplay::StepLoveTest() {
                     for (uint8_t side = 0; side < 2; ++side) {
                         if (CDancer* const d = s.DancerAtSeat(seats[2 * c + side])) {
                             d->basePosition = OFF_STAGE;
+                            ShowSeatTag(seats[2 * c + side], false);
                         }
                     }
                     continue;
                 }
+                ShowSeatTag(seats[2 * c], true);
+                ShowSeatTag(seats[2 * c + 1], true);
                 if (seats[2 * c] == PLAY_NO_SLOT || seats[2 * c + 1] == PLAY_NO_SLOT) {
                     continue;
                 }
@@ -436,6 +464,10 @@ void CStateGameplay::StepLoveTest() {
             }
             m_loveCamera = nullptr;
             OpenResultDialog();
+            if (m_screen) {
+                playscreen::Show(m_screen->Control("win2"), false);
+            }
+            ShowMainLayer(true);
             RecordLoverEvent(-1, EVENT_END);
             break;
         default:
@@ -548,4 +580,8 @@ void CStateGameplay::ReleaseLoverStaging() {
     m_loveCamera = nullptr;
     m_photoFrame.reset();
     m_loveEffect.reset();
+    // Play left in the middle of the love test: the next screen shows.
+    if (m_mainLayerHidden) {
+        ShowMainLayer(true);
+    }
 }

@@ -1437,3 +1437,103 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
 }
 
 }  // namespace
+
+namespace {
+
+// The love test on the lover screen: three couples (seats 0-1, 2-3, 4-5, female first) that
+// each scored 0.76, so every couple reacts and none is photographed.
+class PlayLoveTestScreen : public PlayStateScreenTest {
+protected:
+    PlayLoveTestScreen() {
+        PrepareSet("GamePlay/PlayLove");
+        PrepareLayout("GamePlay/PlayLove/GamePlayLove.xml");
+    }
+    CStateGameplay& StartLover() {
+        PlayStateRoom room;
+        room.bytes.gameKind = 2;
+        room.noteSettings.assign(84, 0);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            room.seated[seat]  = true;
+            room.names[seat]   = "P" + std::to_string(seat);
+            room.teams[seat]   = uint8_t(1 + seat / 2);
+            room.genders[seat] = seat % 2;
+        }
+        play = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetSender([](const CMsg&, int32_t) {});
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup([this, room] {
+            CPlaySession& s = play->GetSession();
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                s.Seat(seat, std::make_unique<CDancer>(room.genders[seat], nullptr));
+            }
+            play->CreateLoverDancers();
+        });
+        play->Load2DInterface();
+        play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+            play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        play->SetLoverNotes(100);
+        CPlaySession& s = play->GetSession();
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            s.DancerAtSeat(seat)->perfect = 76;
+            s.DancerAtSeat(seat)->life    = 500;
+        }
+        s.phase = PLAY_PHASE_PLAYING;
+        play->HandOffSongEnd();
+        return *play;
+    }
+    bool TagShown(uint8_t seat) {
+        const Ctl2D::CCtlWindow* const tag =
+            play->GetScreen()->NameTag(play->GetSession().seatSlot[seat]);
+        return tag != nullptr && tag->IsShownFlag();
+    }
+    bool ScreenLayerShown() const {
+        const Ctl2D::CCtlStatic* const root = m_ui.GetLayerRoot(UI_LAYER_SCREEN);
+        return root != nullptr && root->IsShownFlag();
+    }
+};
+
+// The couples are tested without the play screen: only the tested couple's name tags show, and
+// the screen comes back with the results, its "win2" panel still hidden.
+TEST_F(PlayLoveTestScreen, TheLoveTestHidesTheScreenAndTheTagsOfTheCouplesNotTested) {
+    CStateGameplay& state = StartLover();
+    ASSERT_TRUE(ScreenLayerShown());
+    for (int i = 0; i < 600 && (state.GetLoveTestCouple() < 1 || state.GetLoveTestStep() != 3);
+         ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_EQ(state.GetLoveTestCouple(), 1);
+    ASSERT_EQ(state.GetLoveTestStep(), 3u);
+    EXPECT_FALSE(ScreenLayerShown());
+    const bool want[6] = {false, false, true, true, false, false};
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        EXPECT_EQ(TagShown(seat), want[seat]) << "seat " << int(seat);
+    }
+    for (int i = 0; i < 600 && state.GetResultDialog() == nullptr; ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    EXPECT_TRUE(ScreenLayerShown());
+    const Ctl2D::CCtlEventSink* const win2 = state.GetScreen()->Control("win2");
+    ASSERT_NE(win2, nullptr);
+    EXPECT_FALSE(win2->IsShownFlag());
+    state.Exit();
+}
+
+// Play left in the middle of the love test leaves the next state its screen.
+TEST_F(PlayLoveTestScreen, LeavingDuringTheLoveTestShowsTheScreenLayerAgain) {
+    CStateGameplay& state = StartLover();
+    for (int i = 0; i < 600 && state.GetLoveTestStep() != 3; ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_FALSE(ScreenLayerShown());
+    state.Exit();
+    EXPECT_TRUE(ScreenLayerShown());
+}
+
+}  // namespace
