@@ -29,6 +29,8 @@
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/Camera.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/CameraMgr.h"
 #include "system/PackFile.h"
 #include "world/EffectEmitter.h"
@@ -57,6 +59,7 @@ constexpr Vec3     OFF_STAGE{0.0f, -500.0f, -1500.0f};
 constexpr Vec3     LOVE_EFFECT_AT{0.0f, 45.0f, 10.0f};
 constexpr float    LOVE_EFFECT_SCALE = 30.0f;
 constexpr float    COUPLE_CENTRE_X   = 20.0f;
+constexpr float    LOVE_MOTION_SPEED = 0.03f;  // frames a millisecond
 
 // A camera on one of the couples' tracks ("Couple\X.cv" of the camera pack); none when the
 // installation lacks it or it does not read.
@@ -235,8 +238,14 @@ void CStateGameplay::PlayLoveMotion(uint8_t seat, uint8_t category, uint32_t ind
     if (dancer == nullptr) {
         return;
     }
-    if (CAvatarModel* const model = dancer->GetModel();
-        model != nullptr && g_pMotionLib != nullptr) {
+    CAvatarModel* const model = dancer->GetModel();
+    // The reaction plays at the motions' own pace, whatever tempo the song's dance had set.
+    if (model != nullptr && model->GetHierarchy() != nullptr) {
+        if (CMotionPlayer* const player = model->GetHierarchy()->GetMotionPlayer()) {
+            player->m_speed = LOVE_MOTION_SPEED;
+        }
+    }
+    if (model != nullptr && g_pMotionLib != nullptr) {
         model->PlayMotion(g_pMotionLib->GetMotion(category, index, dancer->gender != 0), 0, 1, 0, 0,
                           -1, -1);
         RecordLoverEvent(seat, EVENT_MOTION, category, int32_t(index), 0);
