@@ -279,6 +279,10 @@ void CStateGameplay::Construct() {
         m_setup = [this] { RunChartSetup(); };
     }
     PlaceNotePad();
+    // The pets dance low on the stage: the cameras look from a little lower until the room.
+    if (m_sel.gameKind == 6) {
+        g_cameraLowered = 1;
+    }
     LinkModes();
     BuildScreen();
     BuildIntro();

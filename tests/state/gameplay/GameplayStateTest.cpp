@@ -28,6 +28,7 @@
 #include "platform/MrvException.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
+#include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
 
 namespace {
@@ -632,6 +633,20 @@ TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlac
             EXPECT_EQ(config.GetNotePadPos(), own);
         }
     }
+}
+
+// A pet song has its cameras look from a little lower; the others leave them as they are.
+TEST(PlayCameras, APetSongLowersTheCameras) {
+    for (const uint8_t kind : {0, 5, 6, 8}) {
+        SCOPED_TRACE(int(kind));
+        g_cameraLowered     = 0;
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = kind;
+        CStateGameplay play(room);
+        EXPECT_EQ(g_cameraLowered, kind == 6 ? 1 : 0);
+        play.Exit();
+    }
+    g_cameraLowered = 0;
 }
 
 // --- the keys --------------------------------------------------------------------------------
