@@ -243,6 +243,7 @@ void CStateGameplay::Construct() {
             m_screenEffects->OnLevelUp(level);
         }
     };
+    services.milestone = [this](uint8_t slot, uint8_t picture) { ShowMilestonePicture(slot, picture); };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
@@ -433,6 +434,7 @@ void CStateGameplay::MainStep() {
     switch (PlayRoutineOf(m_sel.gameKind)) {
     case PlayRoutine::Ordinary:
         StepModes();
+        StepHeadPictures();
         StepNormalPlay();
         return;
     case PlayRoutine::Round:

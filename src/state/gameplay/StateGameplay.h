@@ -418,6 +418,9 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    // The miss and combo milestones' pictures over a dancer's head, and their frames.
+    void     ShowMilestonePicture(uint8_t slot, uint8_t picture);
+    void     StepHeadPictures();
     bool     DrawsInPhase() const;
     // GAME OVER (StateGameplay_GameOver.cpp): its pictures by the note style, what it takes
     // off the screen as it begins, the hunter who is out, and its picture over the note field.
@@ -662,6 +665,9 @@ private:
     // The head billboards' frames by slot, and the blank one they show at first.
     std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
     TexFrame                                      m_blankHead{};
+    std::array<uint32_t, PLAY_SEATS>              m_headFrame{};  // the frame each one shows
+    uint32_t                                      m_headShownAt = 0;  // a picture was last set
+    uint32_t                                      m_headStepAt  = 0;
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

@@ -34,9 +34,12 @@
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "system/BillboardSet.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -1534,6 +1537,77 @@ TEST_F(PlayLoveTestScreen, LeavingDuringTheLoveTestShowsTheScreenLayerAgain) {
     ASSERT_FALSE(ScreenLayerShown());
     state.Exit();
     EXPECT_TRUE(ScreenLayerShown());
+}
+
+}  // namespace
+
+namespace {
+
+// A dancer on seat 1 beside the player, with a figure that carries a head picture.
+class PlayHeadPictures : public PlayStateScreenTest {
+protected:
+    PlayHeadPictures() {
+        PrepareSet("PlayingExp");
+    }
+    CStateGameplay& StartWithNeighbour() {
+        PlayStateRoom room;
+        room.seated[0] = room.seated[1] = true;
+        room.names[0]                   = "me";
+        room.names[1]                   = "you";
+        play = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return now; });
+        play->SetSender([](const CMsg&, int32_t) {});
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+        play->SetChartSetup([this] {
+            CPlaySession& s = play->GetSession();
+            s.Seat(0, std::make_unique<CDancer>(0, nullptr));
+            auto* const skeleton = new CHierarchyResource();
+            auto        other    = std::make_unique<CDancer>(1, new CAvatarModel(skeleton));
+            skeleton->Release();
+            m_blank = PlayAddHeadBillboard(*other, m_frames, -20.0f);
+            s.Seat(1, std::move(other));
+        });
+        play->LoadPics();  // "PlayingExp\\" among them
+        play->Load2DInterface();
+        play->Initialize();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
+            play->MainStep();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return *play;
+    }
+    uint32_t Shown() const {
+        return play->GetSession().DancerAtSeat(1)->headBillboard->GetTexFrame().texture;
+    }
+    std::vector<TexFrame> m_frames;
+    TexFrame              m_blank;
+};
+
+// Another seat's milestone the server echoes plays its picture over that dancer's head, frame
+// by frame, until it stands on its last frame three seconds on; a picture past the nine shows
+// nothing.
+TEST_F(PlayHeadPictures, AnEchoedMilestonePlaysOverTheDancersHeadForThreeSeconds) {
+    CStateGameplay& state = StartWithNeighbour();
+    ASSERT_NE(state.GetSession().DancerAtSeat(1)->headBillboard, nullptr);
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(9).Get());
+    for (int i = 0; i < 5; ++i, now += 200)
+        state.MainStep();
+    EXPECT_EQ(Shown(), m_blank.texture);
+
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(5).Get());  // 150 combos
+    std::vector<TexFrame> combo;
+    g_pUIPicMgr->GetAnim("PlayingExp\\Combo150.an", &combo);
+    ASSERT_FALSE(combo.empty());
+    now += 200;
+    state.MainStep();
+    EXPECT_NE(Shown(), m_blank.texture);
+    EXPECT_EQ(Shown(), combo[1 % combo.size()].texture);
+    for (int i = 0; i < 40; ++i, now += 200)
+        state.MainStep();
+    EXPECT_EQ(Shown(), m_blank.texture) << "gone after its three seconds";
 }
 
 }  // namespace
