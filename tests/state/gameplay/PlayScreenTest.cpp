@@ -1568,6 +1568,7 @@ protected:
             skeleton->Release();
             m_blank = PlayAddHeadBillboard(*other, m_frames, -20.0f);
             s.Seat(1, std::move(other));
+            s.replays[1] = std::make_unique<CDancer>(1, nullptr);
         });
         play->LoadPics();  // "PlayingExp\\" among them
         play->Load2DInterface();
@@ -1608,6 +1609,25 @@ TEST_F(PlayHeadPictures, AnEchoedMilestonePlaysOverTheDancersHeadForThreeSeconds
     for (int i = 0; i < 40; ++i, now += 200)
         state.MainStep();
     EXPECT_EQ(Shown(), m_blank.texture) << "gone after its three seconds";
+}
+
+// A seat that left during the song leaves the replay behind the results, its name tag with it.
+TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
+    CStateGameplay& state    = StartWithNeighbour();
+    auto            recorder = std::make_unique<CReplayRecorder>();
+    recorder->SetClock([this] { return now; });
+    recorder->Reset();
+    recorder->StartRecording();
+    recorder->RecordEvent(0, 1, REPLAY_EVENT_LEAVE, 0, 0, 0, -1);
+    state.SetRecorder(std::move(recorder));
+    const uint8_t slot = state.GetSession().seatSlot[1];
+    state.GetScreen()->ShowNameTag(slot, "you", 0xFFFFFFFF, false);
+    ASSERT_TRUE(state.GetScreen()->NameTag(slot)->IsShownFlag());
+    state.StartReplayView();
+    ASSERT_NE(state.GetReplayView(), nullptr);
+    for (int i = 0; i < 5; ++i, now += 16)
+        state.MainStep();
+    EXPECT_FALSE(state.GetScreen()->NameTag(slot)->IsShownFlag());
 }
 
 }  // namespace
