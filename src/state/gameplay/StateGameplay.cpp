@@ -135,6 +135,7 @@ PlayStateRoom PlayStateRoomOfRecord() {
     room.partnerGame  = record->m_partnerChannel;
     room.roomName     = record->m_roomName;
     room.noteStyle    = static_cast<uint8_t>(record->m_noteSkin);
+    room.rings        = {record->m_ring1, record->m_ring2};
     room.genderPk     = record->m_startFlagA;
     // The start's keyboard or mat block, by the device the player chose.
     const size_t block = record->m_keyboard == 1 ? 1 : 0;
@@ -392,10 +393,13 @@ void CStateGameplay::WaitLoading() {
     DrawLoadingPicture(0, 1, 4);
 }
 
-bool CStateGameplay::PlainRoom() const {
-    const PlayRoomBytes& b = m_room.bytes;
+bool PlayPlainRoom(const PlayRoomBytes& b) {
     return b.keyMode == 0 && (b.gameKind == 0 || b.gameKind == 11) && b.showTime == 0 &&
            b.subKind == 0;
+}
+
+bool CStateGameplay::PlainRoom() const {
+    return PlayPlainRoom(m_room.bytes);
 }
 
 // --- the frame -----------------------------------------------------------------------------

@@ -100,6 +100,9 @@ struct PlayStateRoom {
     uint8_t       familyBattle = 0;
     uint8_t       partnerGame  = 0;
     uint8_t       noteStyle    = 0;
+    // The note rings the room put on the song: the lane permutation word (1 mirror, 16 random,
+    // 256 random per measure) and the visibility word (its band in the upper half).
+    std::array<uint32_t, 2> rings{};
     uint8_t       emptyLeave   = 0;  // leave to the hall when nobody is left to dance
     uint8_t       genderPk     = 0;  // a PK whose sides are each of one gender: losers punished
     bool          hallReturned = true;  // the one-time return to the hall was made
@@ -170,6 +173,17 @@ float PlayPetFactor(int32_t petItem, uint32_t petLevel);
 float PlayPetFactorOf(const CPlayerInfo* player);
 // Ms per beat; nothing (logged) when the chart or the sequence gives no length.
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header);
+// What the room's note rings do to a song's notes: the permutation word the chart is laid out
+// by, the engine's lane option (both words, in the plain and key-music rooms only) and the
+// note style, which a ringed plain song plays as 1 (flat notes).
+struct PlayNoteRings {
+    uint32_t permutation = 0, laneOption = 0;
+    uint8_t  noteStyle   = 0;
+};
+PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode);
+// The room's bytes of a plain dance: four keys, normal play (with or without item rewards), no
+// show time, no sub-kind.
+bool PlayPlainRoom(const PlayRoomBytes& bytes);
 // The GAME OVER pictures' list of a note style, in the effect pack.
 const char* PlayGameOverList(uint8_t noteStyle);
 // A reminder past `bound` seconds drawn from `draw`; PLAY_NO_REMINDER when the song is too

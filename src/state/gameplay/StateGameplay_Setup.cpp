@@ -124,6 +124,20 @@ float PlayPetFactorOf(const CPlayerInfo* player) {
     return pet != nullptr ? PlayPetFactor(pet->kind, pet->level) : 1.0f;
 }
 
+PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode) {
+    PlayNoteRings out;
+    out.permutation = room.rings[0];
+    out.noteStyle   = room.noteStyle;
+    const bool plain = PlayPlainRoom(room.bytes);
+    if (keyMode == 6 || plain) {
+        out.laneOption = room.rings[0] | room.rings[1];
+    }
+    if (plain && keyMode != 6 && out.laneOption != 0) {
+        out.noteStyle = 1;
+    }
+    return out;
+}
+
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
     const int64_t beats = static_cast<int64_t>(measures) * header;
     if (songSeconds <= 0 || beats <= 0) {
@@ -294,8 +308,10 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
 
 std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
-    SNoteRoomInputs inputs;
+    const PlayNoteRings rings = PlayNoteRingsOf(m_room, m_sel.keyMode);
+    SNoteRoomInputs     inputs;
     inputs.keyMode  = m_sel.keyMode;
+    inputs.lanePermutation = rings.permutation;
     inputs.showTime = m_sel.showTime;
     inputs.subKind  = m_room.bytes.subKind;
     inputs.noteDirection = m_room.bytes.noteDirection;
@@ -308,6 +324,8 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
         MakePlayBoard(inputs, skin, m_random ? m_random() : GetMtRandom().Next(), m_noteSound);
     CNewNote* const note = board->GetNote();
     note->ResetPlayState();
+    note->SetLaneOption(rings.laneOption);
+    m_room.noteStyle = rings.noteStyle;  // the game-over pictures are chosen by now
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);
     note->SetSongId(songId);

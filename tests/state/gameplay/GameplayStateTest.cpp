@@ -266,6 +266,41 @@ TEST(PlaySetup, TheCarriedGaugePetGivesTheFactor) {
     EXPECT_FLOAT_EQ(PlayPetFactorOf(nullptr), 1.0f);
 }
 
+// The room's rings lay the chart out by their permutation word everywhere; both words reach the
+// engine's lane option in the plain and key-music rooms, and a ringed plain song plays flat notes.
+TEST(PlaySetup, TheRoomsRingsReachTheNotesOfPlainAndKeyMusicSongs) {
+    struct Case {
+        const char*             what;
+        uint8_t                 gameKind, keyMode, showTime, subKind;
+        std::array<uint32_t, 2> rings;
+        uint32_t                permutation, laneOption;
+        uint8_t                 noteStyle;
+    };
+    const Case cases[] = {
+        {"plain, mirror and a band", 0, 0, 0, 0, {1, 0x10000}, 1, 0x10001, 1},
+        {"plain with item rewards", 11, 0, 0, 0, {16, 0}, 16, 16, 1},
+        {"plain without rings", 0, 0, 0, 0, {0, 0}, 0, 0, 11},
+        {"key music", 0, 6, 0, 0, {256, 0x100000}, 256, 0x100100, 11},
+        {"item battle", 5, 0, 0, 0, {1, 0x10000}, 1, 0, 11},
+        {"show time", 0, 0, 1, 0, {1, 0}, 1, 0, 11},
+        {"new lean", 0, 0, 0, 4, {1, 0}, 1, 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = c.gameKind;
+        room.bytes.keyMode  = c.keyMode;
+        room.bytes.showTime = c.showTime;
+        room.bytes.subKind  = c.subKind;
+        room.rings          = c.rings;
+        room.noteStyle      = 11;
+        const PlayNoteRings r = PlayNoteRingsOf(room, c.keyMode);
+        EXPECT_EQ(r.permutation, c.permutation);
+        EXPECT_EQ(r.laneOption, c.laneOption);
+        EXPECT_EQ(r.noteStyle, c.noteStyle);
+    }
+}
+
 TEST(PlaySetup, BeatLengthWithoutMeasuresOrBeatsGivesNoGroups) {
     EXPECT_EQ(PlayBeatLength(34, 17, 4), 500u);
     EXPECT_EQ(PlayBeatLength(34, 0, 4), std::nullopt);
