@@ -1449,9 +1449,11 @@ class PlayLoveTestScreen : public PlayStateScreenTest {
 protected:
     PlayLoveTestScreen() {
         PrepareSet("GamePlay/PlayLove");
+        PrepareSet("PhotoFrameDlg");
         PrepareLayout("GamePlay/PlayLove/GamePlayLove.xml");
+        PrepareLayout("PhotoFrameDlg/PhotoFrameDlg.xml");
     }
-    CStateGameplay& StartLover() {
+    CStateGameplay& StartLover(uint32_t perfect = 76) {
         PlayStateRoom room;
         room.bytes.gameKind = 2;
         room.noteSettings.assign(84, 0);
@@ -1483,7 +1485,7 @@ protected:
         play->SetLoverNotes(100);
         CPlaySession& s = play->GetSession();
         for (uint8_t seat = 0; seat < 6; ++seat) {
-            s.DancerAtSeat(seat)->perfect = 76;
+            s.DancerAtSeat(seat)->perfect = perfect;
             s.DancerAtSeat(seat)->life    = 500;
         }
         s.phase = PLAY_PHASE_PLAYING;
@@ -1628,6 +1630,27 @@ TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
     for (int i = 0; i < 5; ++i, now += 16)
         state.MainStep();
     EXPECT_FALSE(state.GetScreen()->NameTag(slot)->IsShownFlag());
+}
+
+// The photo frames' pictures, loaded by the first photo, leave with the lovers' song.
+TEST_F(PlayLoveTestScreen, ThePhotoFramesPicturesLeaveWithTheSong) {
+    CStateGameplay& state = StartLover(90);  // every couple photographed
+    state.SetPhotoSaver([] { return true; });
+    for (int i = 0; i < 600 && !state.PhotoFrameOpen(); ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_TRUE(state.PhotoFrameOpen());
+    for (int i = 0; i < 3; ++i, now += 100) {
+        state.MainStep();  // the dialog's first run loads its pictures
+    }
+    const auto loaded = [] {
+        std::vector<TexFrame> frames;
+        g_pUIPicMgr->GetAnim("PhotoFrameDlg\\frame.an", &frames);
+        return !frames.empty();
+    };
+    ASSERT_TRUE(loaded());
+    state.Exit();
+    EXPECT_FALSE(loaded());
 }
 
 }  // namespace
