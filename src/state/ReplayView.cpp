@@ -9,8 +9,8 @@
 #include "avatar/Dancer.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "platform/LogMgr.h"
-#include "system/PackFile.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "system/PackFile.h"
 
 namespace {
 

@@ -244,7 +244,9 @@ void CStateGameplay::Construct() {
             m_screenEffects->OnLevelUp(level);
         }
     };
-    services.milestone = [this](uint8_t slot, uint8_t picture) { ShowMilestonePicture(slot, picture); };
+    services.milestone = [this](uint8_t slot, uint8_t picture) {
+        ShowMilestonePicture(slot, picture);
+    };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
@@ -320,7 +322,7 @@ void CStateGameplay::PlaceNotePad() {
         return;
     }
     m_ownPadPos     = config->GetNotePadPos();
-    m_notePadPlaced  = true;
+    m_notePadPlaced = true;
     if (m_room.bytes.subKind == 4) {
         config->SetNotePadPos(1);
     }
@@ -586,7 +588,7 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
 // --- the draw hook -------------------------------------------------------------------------
 
 // Leaving without dancers ends the drawing of the ordinary kinds; lover mode and the rounds
-// draw on (the rounds' own tests keep their note field away from then).
+// draw on (the rounds' own checks keep their note field off from phase 6).
 bool CStateGameplay::DrawsInPhase() const {
     const uint8_t phase  = m_session->phase;
     const bool    drawOn = m_sel.gameKind == 2 || PlayRoundKind(m_sel.gameKind);

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -1242,24 +1243,33 @@ protected:
         PlayStateRoom room;
         room.seated[0] = true;
         room.names[0]  = "me";
-        play           = std::make_unique<CStateGameplay>(room);
+        Make(room);
+        play->SetChartSetup(
+            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        LoadAndWait([this] { play->StepNormalPlay(); });
+        return *play;
+    }
+    // The state of `room` on the test's clock, sending into sentIds.
+    void Make(const PlayStateRoom& room) {
+        play = std::make_unique<CStateGameplay>(room);
         play->SetClock([this] { return now; });
         play->SetServerClock([this] { return now; });
         play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
         play->SetStateRequest([](int32_t) {});
         play->SetPlayLoad([] {});
-        play->SetChartSetup(
-            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+    }
+    // The screen built as the loading thread builds it, then `step` until the state waits for
+    // the start. The loading thread may take a while on a loaded machine: the wait is on the
+    // clock, not on a count.
+    void LoadAndWait(const std::function<void()>& step) {
         play->Load2DInterface();
         play->Initialize();
-        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
-            play->StepNormalPlay();
+            step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_NE(play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
-        return *play;
     }
     void Deliver(CMsg msg) {
         msg.Clear();
@@ -1463,11 +1473,7 @@ protected:
             room.teams[seat]   = uint8_t(1 + seat / 2);
             room.genders[seat] = seat % 2;
         }
-        play = std::make_unique<CStateGameplay>(room);
-        play->SetClock([this] { return now; });
-        play->SetSender([](const CMsg&, int32_t) {});
-        play->SetStateRequest([](int32_t) {});
-        play->SetPlayLoad([] {});
+        Make(room);
         play->SetChartSetup([this, room] {
             CPlaySession& s = play->GetSession();
             for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
@@ -1475,13 +1481,7 @@ protected:
             }
             play->CreateLoverDancers();
         });
-        play->Load2DInterface();
-        play->Initialize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
-            play->MainStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        LoadAndWait([this] { play->MainStep(); });
         play->SetLoverNotes(100);
         CPlaySession& s = play->GetSession();
         for (uint8_t seat = 0; seat < 6; ++seat) {
@@ -1556,12 +1556,7 @@ protected:
         room.seated[0] = room.seated[1] = true;
         room.names[0]                   = "me";
         room.names[1]                   = "you";
-        play = std::make_unique<CStateGameplay>(room);
-        play->SetClock([this] { return now; });
-        play->SetServerClock([this] { return now; });
-        play->SetSender([](const CMsg&, int32_t) {});
-        play->SetStateRequest([](int32_t) {});
-        play->SetPlayLoad([] {});
+        Make(room);
         play->SetChartSetup([this] {
             CPlaySession& s = play->GetSession();
             s.Seat(0, std::make_unique<CDancer>(0, nullptr));
@@ -1573,13 +1568,7 @@ protected:
             s.replays[1] = std::make_unique<CDancer>(1, nullptr);
         });
         play->LoadPics();  // "PlayingExp\\" among them
-        play->Load2DInterface();
-        play->Initialize();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
-            play->MainStep();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        LoadAndWait([this] { play->MainStep(); });
         return *play;
     }
     uint32_t Shown() const {
