@@ -5,10 +5,12 @@
 
 #include <algorithm>
 
+#include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "system/PackFile.h"
 
 namespace {
 
@@ -90,6 +92,27 @@ ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool seco
             break;
     }
     return n;
+}
+
+void ReplaySoloDance(CDancer& dancer, uint8_t level, uint8_t number, int32_t ms) {
+    SetCurrentPack("Datas\\Dance.bin");
+    CDanceSequence* const solo = dancer.LoadSequence(level, number);
+    ResetCurrentPack();
+    if (solo != nullptr && solo->GetGroupCount() > 0) {
+        dancer.SetDanceGroup(solo->GetGroup(0), float(ms / 1000));  // whole seconds
+        dancer.StepDance();
+    }
+    dancer.ShowEffect44();
+}
+
+void ReplaySeekGroup(CDancer& dancer, const CDanceSequence& dance, int32_t group,
+                     int32_t duration, int32_t at) {
+    if (group < 0 || uint32_t(group) >= dance.GetGroupCount()) {
+        return;
+    }
+    // The event holds milliseconds; the dancer counts seconds.
+    dancer.SetDanceGroup(dance.GetGroup(uint32_t(group)), float(duration) / 1000.0f);
+    dancer.SeekDance(float(at) / 1000.0f);
 }
 
 std::optional<uint32_t> ReplayPetGroup(uint32_t recorded, uint32_t petGroups, bool later) {
@@ -207,6 +230,18 @@ void CPlayReplayView::Apply(const ReplayEvent& e, uint32_t now) {
         case 17:
             if (lover)
                 m_stage.PhotoFrame(e.p4);
+            break;
+        case 22:
+            if (dancer && e.b1 < REPLAY_SEQUENCE_LEVELS)
+                m_stage.Solo(seat, e.b1, e.b2, e.p4);
+            break;
+        case 23:
+            if (dancer)
+                m_stage.SoloEnd(seat);
+            break;
+        case 24:
+            if (dancer && e.p4 >= 0 && uint32_t(e.p4) < m_stage.GroupCount())
+                m_stage.SeekGroup(seat, e.p4, e.p2, e.p1);
             break;
         default:
             break;  // kinds the replay does not show

@@ -15,6 +15,7 @@
 #include "platform/MrvMath.h"
 
 class CDancer;
+class CDanceSequence;
 class CReplayRecorder;
 
 constexpr uint32_t PLAY_REPLAY_MOVE_MS      = 1000;
@@ -86,6 +87,14 @@ struct ReplayCoupleNudge {
     bool  effect = false;
 };
 ReplayCoupleNudge ReplayCoupleNudgeOf(int32_t category, int32_t index, bool secondPartner);
+
+// A power's solo (event 22) on a replay dancer: the sequence (level, number) of the dance
+// pack, its first group for `ms`, and the power's glow.
+void ReplaySoloDance(CDancer& dancer, uint8_t level, uint8_t number, int32_t ms);
+// A recorded group of the song's dance (event 24, both times in ms), sought to where the game
+// had it; a group past the dance does nothing.
+void ReplaySeekGroup(CDancer& dancer, const CDanceSequence& dance, int32_t group,
+                     int32_t duration, int32_t at);
 
 // Which events the view applies.
 enum class ReplayEventTable : uint8_t {

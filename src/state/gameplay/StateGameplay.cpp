@@ -135,6 +135,7 @@ PlayStateRoom PlayStateRoomOfRecord() {
     room.partnerGame  = record->m_partnerChannel;
     room.roomName     = record->m_roomName;
     room.noteStyle    = static_cast<uint8_t>(record->m_noteSkin);
+    room.rings        = {record->m_ring1, record->m_ring2};
     room.genderPk     = record->m_startFlagA;
     // The start's keyboard or mat block, by the device the player chose.
     const size_t block = record->m_keyboard == 1 ? 1 : 0;
@@ -167,7 +168,6 @@ PlayStateRoom PlayStateRoomOfRecord() {
             room.spectators.emplace_back(TextOf(player->nickname));
         }
     }
-    room.rings     = {record->m_ring1, record->m_ring2};
     room.formation = record->m_formation;
     if (record->m_teamMode == 5) {
         room.itemTable   = record->m_teamMode5Table;
@@ -253,6 +253,9 @@ void CStateGameplay::Construct() {
             m_screenEffects->OnLevelUp(level);
         }
     };
+    services.milestone = [this](uint8_t slot, uint8_t picture) {
+        ShowMilestonePicture(slot, picture);
+    };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
@@ -288,6 +291,11 @@ void CStateGameplay::Construct() {
     if (!PlayRoundKind(m_sel.gameKind)) {
         m_setup = [this] { RunChartSetup(); };
     }
+    PlaceNotePad();
+    // The pets dance low on the stage: the cameras look from a little lower until the room.
+    if (m_sel.gameKind == 6) {
+        g_cameraLowered = 1;
+    }
     LinkModes();
     BuildScreen();
     BuildIntro();
@@ -316,6 +324,30 @@ CStateGameplay::~CStateGameplay() {
             g_pCameraMgr->UseDefaultCamera();
         }
     }
+}
+
+// The note field's place is the player's setting, but the new-lean room plays it centred and
+// the rounds, the item battle and show time on the left; the exit gives the player's own back.
+void CStateGameplay::PlaceNotePad() {
+    CGameConfig* const config = g_pGameConfig;
+    if (config == nullptr) {
+        return;
+    }
+    m_ownPadPos     = config->GetNotePadPos();
+    m_notePadPlaced = true;
+    if (m_room.bytes.subKind == 4) {
+        config->SetNotePadPos(1);
+    }
+    if (PlayRoundKind(m_sel.gameKind) || m_sel.gameKind == 5 || m_sel.showTime == 1) {
+        config->SetNotePadPos(0);
+    }
+}
+
+void CStateGameplay::RestoreNotePad() {
+    if (m_notePadPlaced && g_pGameConfig != nullptr) {
+        g_pGameConfig->SetNotePadPos(m_ownPadPos);
+    }
+    m_notePadPlaced = false;
 }
 
 void CStateGameplay::SetCameraCalls(std::function<void(const PlayCameraCalls&)> run) {
@@ -375,10 +407,13 @@ void CStateGameplay::WaitLoading() {
     DrawLoadingPicture(0, 1, 4);
 }
 
-bool CStateGameplay::PlainRoom() const {
-    const PlayRoomBytes& b = m_room.bytes;
+bool PlayPlainRoom(const PlayRoomBytes& b) {
     return b.keyMode == 0 && (b.gameKind == 0 || b.gameKind == 11) && b.showTime == 0 &&
            b.subKind == 0;
+}
+
+bool CStateGameplay::PlainRoom() const {
+    return PlayPlainRoom(m_room.bytes);
 }
 
 // --- the frame -----------------------------------------------------------------------------
@@ -417,6 +452,7 @@ void CStateGameplay::MainStep() {
     switch (PlayRoutineOf(m_sel.gameKind)) {
     case PlayRoutine::Ordinary:
         StepModes();
+        StepHeadPictures();
         StepNormalPlay();
         return;
     case PlayRoutine::Round:
@@ -567,12 +603,19 @@ void CStateGameplay::HandMessageToResult(CMsg& msg) {
 
 // --- the draw hook -------------------------------------------------------------------------
 
+// Leaving without dancers ends the drawing of the ordinary kinds; lover mode and the rounds
+// draw on (the rounds' own checks keep their note field off from phase 6).
+bool CStateGameplay::DrawsInPhase() const {
+    const uint8_t phase  = m_session->phase;
+    const bool    drawOn = m_sel.gameKind == 2 || PlayRoundKind(m_sel.gameKind);
+    return phase != PLAY_PHASE_LOADING && (phase != PLAY_PHASE_LEAVING || drawOn);
+}
+
 void CStateGameplay::Render3D() {
     if (m_stage) {
         m_stage->Render();
     }
-    const uint8_t phase = m_session->phase;
-    if (phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING) {
+    if (!DrawsInPhase()) {
         return;
     }
     // The note field is drawn over the UI.
@@ -580,8 +623,7 @@ void CStateGameplay::Render3D() {
 }
 
 void CStateGameplay::RenderOverUI() {
-    const uint8_t phase = m_session->phase;
-    if (!m_board || phase == PLAY_PHASE_LOADING || phase == PLAY_PHASE_LEAVING || m_serverLost) {
+    if (!m_board || !DrawsInPhase() || m_serverLost) {
         return;
     }
     if (PlayRoundKind(m_sel.gameKind)) {

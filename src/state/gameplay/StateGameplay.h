@@ -101,6 +101,9 @@ struct PlayStateRoom {
     uint8_t       familyBattle = 0;
     uint8_t       partnerGame  = 0;
     uint8_t       noteStyle    = 0;
+    // The note rings the room put on the song: the lane permutation word (1 mirror, 16 random,
+    // 256 random per measure) and the visibility word (its band in the upper half).
+    std::array<uint32_t, 2> rings{};
     uint8_t       emptyLeave   = 0;  // leave to the hall when nobody is left to dance
     uint8_t       genderPk     = 0;  // a PK whose sides are each of one gender: losers punished
     bool          hallReturned = true;  // the one-time return to the hall was made
@@ -128,9 +131,7 @@ struct PlayStateRoom {
     // The monster of a hunt room and its life.
     std::shared_ptr<CAvatarInfo> monster;
     int32_t                      monsterLife = 0;
-    // The room's two play rings (ring bits, 0 none) and the spectators' nicknames (GBK), seats
-    // 6..15 in seat order.
-    std::array<uint32_t, 2>  rings{};
+    // The spectators' nicknames (GBK), seats 6..15 in seat order.
     std::vector<std::string> spectators;
 };
 // The snapshot of the room record (a default room without one).
@@ -175,8 +176,21 @@ std::unique_ptr<CNoteBoard> MakePlayBoard(const SNoteRoomInputs& inputs,
 std::array<int32_t, 3> PlayGaugeThresholds(uint32_t level, float factor, uint8_t keyMode);
 // The pet factor: 1 unless the pet is one of the two gauge pets, then by its level.
 float PlayPetFactor(int32_t petItem, uint32_t petLevel);
+// The factor of the pet a player carries; 1 without one.
+float PlayPetFactorOf(const CPlayerInfo* player);
 // Ms per beat; nothing (logged) when the chart or the sequence gives no length.
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header);
+// What the room's note rings do to a song's notes: the permutation word the chart is laid out
+// by, the engine's lane option (both words, in the plain and key-music rooms only) and the
+// note style, which a ringed plain song plays as 1 (flat notes).
+struct PlayNoteRings {
+    uint32_t permutation = 0, laneOption = 0;
+    uint8_t  noteStyle   = 0;
+};
+PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode);
+// The room's bytes of a plain dance: four keys, normal play (with or without item rewards), no
+// show time, no sub-kind.
+bool PlayPlainRoom(const PlayRoomBytes& bytes);
 // The GAME OVER pictures' list of a note style, in the effect pack.
 const char* PlayGameOverList(uint8_t noteStyle);
 // A reminder past `bound` seconds drawn from `draw`; PLAY_NO_REMINDER when the song is too
@@ -270,6 +284,10 @@ public:
     void StepHearts(uint32_t now) override;
     // A recorded action; a love-test reaction nudges its couple's partner first.
     void Motion(uint8_t seat, int32_t category, int32_t index) override;
+    // A power's solo and its end, and a group another seat's player had started.
+    void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override;
+    void SoloEnd(uint8_t seat) override;
+    void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override;
     // The love test as recorded: its cameras, the tested couple in front, the photo's frame.
     void DefaultCamera() override;
     void CoupleFront(uint8_t pair) override;
@@ -414,6 +432,8 @@ public:
 
 private:
     void     Construct();
+    void     PlaceNotePad();
+    void     RestoreNotePad();
     uint32_t Now() const;
     uint32_t ServerNow() const;
     void     Send(const CMsg& msg, int32_t flag) const;
@@ -475,6 +495,10 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
+    // The miss and combo milestones' pictures over a dancer's head, and their frames.
+    void     ShowMilestonePicture(uint8_t slot, uint8_t picture);
+    void     StepHeadPictures();
+    bool     DrawsInPhase() const;
     // GAME OVER (StateGameplay_GameOver.cpp): its pictures by the note style, what it takes
     // off the screen as it begins, the hunter who is out, and its picture over the note field.
     void     LoadGameOverPictures();
@@ -504,6 +528,9 @@ private:
     std::function<void(int32_t)>               m_request;
     std::function<void()>                      m_setup;
     std::function<void()>                      m_load;
+
+    uint8_t m_ownPadPos     = 0;  // the player's note field place, given back on exit
+    bool    m_notePadPlaced = false;
 
     // Loading.
     std::vector<std::string>        m_folders;  // the picture folders LoadPics loaded
@@ -695,6 +722,8 @@ private:
     void     NextLoveCouple();
     void     LoveEffectStep();
     bool     PartnerDone(uint8_t slot) const;
+    void     ShowMainLayer(bool show);
+    void     ShowSeatTag(uint8_t seat, bool show);
     void     RecordLoverEvent(int32_t seat, int32_t kind, int32_t p1 = 0, int32_t p2 = 0,
                               int32_t p4 = -1);
     uint32_t m_loverNotes   = 0;
@@ -715,6 +744,7 @@ private:
     std::unique_ptr<CEffectEmitter> m_loveEffect;
     std::function<bool()>           m_photoSaver;
     bool                            m_loverInput      = true;
+    bool                            m_mainLayerHidden = false;
     uint32_t                        m_introCameraStep = 0;
     bool                            m_introBound      = false;
     bool                            m_introStarted    = false;
@@ -724,6 +754,9 @@ private:
     // The head billboards' frames by slot, and the blank one they show at first.
     std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
     TexFrame                                      m_blankHead{};
+    std::array<uint32_t, PLAY_SEATS>              m_headFrame{};  // the frame each one shows
+    uint32_t                                      m_headShownAt = 0;  // a picture was last set
+    uint32_t                                      m_headStepAt  = 0;
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

@@ -10,6 +10,7 @@
 
 #include "avatar/DanceSequence.h"
 #include "avatar/MotionLib.h"
+#include "dialog/cohabit/PhotoFrameDlg.h"
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -69,6 +70,7 @@ void CStateGameplay::Exit() {
         g_pSoundMgr->StopSong();
         g_pSoundMgr->StopSE(1);
     }
+    RestoreNotePad();
     m_session->hooks.resultDialog = nullptr;
     m_result.reset();
     m_earlyResults.reset();
@@ -92,6 +94,14 @@ void CStateGameplay::Exit() {
     m_monster.reset();
     ReleaseLoverStaging();
     DestroyHearts();
+    // The photo frames' pictures came with the first photo; they leave with the lovers' song.
+    if (m_sel.gameKind == 2 && g_pUIPicMgr != nullptr) {
+        try {
+            g_pUIPicMgr->UnloadPics(CPhotoFrameDlg::PICTURES);
+        } catch (const CMrvException&) {
+            // No photo was taken: nothing to unload.
+        }
+    }
     if (g_pTextureMgr != nullptr) {
         for (const uint32_t picture : m_trailPictures) {
             if (picture != 0) {

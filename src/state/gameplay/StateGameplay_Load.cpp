@@ -115,6 +115,10 @@ void CStateGameplay::LoadPics() {
     if (chosen.partner) {
         m_folders.emplace_back("PartnerGameDLG\\");
     }
+    // The festive activities' red envelopes, chocolates and roses.
+    if (m_room.festiveKind >= 1 && m_room.festiveKind <= 3) {
+        m_folders.emplace_back("gameplay\\Hongbao\\");
+    }
     m_folders.insert(m_folders.end(), {"Statis\\ValentineSendDlg\\", "Statis\\Public\\",
                                        "PlayingExp\\"});
     const bool fromRoom =

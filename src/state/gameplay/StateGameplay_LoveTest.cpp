@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "2DControl/CtlStatic.h"
+#include "2DControl/CtlWindow.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "avatar/MotionLib.h"
+#include "dialog/IUIHost.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -25,8 +28,11 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_Screen_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 #include "system/PackFile.h"
 #include "system/SceneMgr.h"
 #include "world/EffectEmitter.h"
@@ -58,6 +64,7 @@ constexpr Vec3     OFF_STAGE{0.0f, -500.0f, -1500.0f};
 constexpr Vec3     LOVE_EFFECT_AT{0.0f, 45.0f, 10.0f};
 constexpr float    LOVE_EFFECT_SCALE = 30.0f;
 constexpr float    COUPLE_CENTRE_X   = 20.0f;
+constexpr float    LOVE_MOTION_SPEED = 0.03f;  // frames a millisecond
 
 // A camera on one of the couples' tracks ("Couple\X.cv" of the camera pack); none when the
 // installation lacks it or it does not read.
@@ -99,6 +106,25 @@ void CStateGameplay::RecordLoverEvent(int32_t seat, int32_t kind, int32_t p1, in
                                       int32_t p4) {
     if (m_recorder && !m_session->rules.spectator) {
         m_recorder->RecordEvent(Now() - m_session->playStart, seat, kind, p1, p2, 0, p4);
+    }
+}
+
+// The love test is watched without the play screen; the tested couple keeps its name tags.
+void CStateGameplay::ShowMainLayer(bool show) {
+    m_mainLayerHidden = !show;
+    if (UI() != nullptr) {
+        if (Ctl2D::CCtlStatic* const root = UI()->GetLayerRoot(UI_LAYER_SCREEN)) {
+            root->Show(show);
+        }
+    }
+}
+
+void CStateGameplay::ShowSeatTag(uint8_t seat, bool show) {
+    const uint8_t slot = seat < PLAY_SEATS ? m_session->seatSlot[seat] : PLAY_NO_SLOT;
+    if (m_screen && slot < PLAY_SEATS) {
+        if (Ctl2D::CCtlWindow* const tag = m_screen->NameTag(slot)) {
+            tag->Show(show);
+        }
     }
 }
 
@@ -301,8 +327,14 @@ void CStateGameplay::PlayLoveMotion(uint8_t seat, uint8_t category, uint32_t ind
     if (dancer == nullptr) {
         return;
     }
-    if (CAvatarModel* const model = dancer->GetModel();
-        model != nullptr && g_pMotionLib != nullptr) {
+    CAvatarModel* const model = dancer->GetModel();
+    // The reaction plays at the motions' own pace, whatever tempo the song's dance had set.
+    if (model != nullptr && model->GetHierarchy() != nullptr) {
+        if (CMotionPlayer* const player = model->GetHierarchy()->GetMotionPlayer()) {
+            player->m_speed = LOVE_MOTION_SPEED;
+        }
+    }
+    if (model != nullptr && g_pMotionLib != nullptr) {
         model->PlayMotion(g_pMotionLib->GetMotion(category, index, dancer->gender != 0), 0, 1, 0, 0,
                           -1, -1);
         RecordLoverEvent(seat, EVENT_MOTION, category, int32_t(index), 0);
@@ -391,6 +423,7 @@ void CStateGameplay::StepLoveTest() {
     const uint32_t now   = Now();
     switch (m_loveStep) {
         case 1:
+            ShowMainLayer(false);
             m_loverInput = false;
             if (g_pCameraMgr != nullptr) {
                 g_pCameraMgr->UseDefaultCamera();
@@ -429,10 +462,13 @@ void CStateGameplay::StepLoveTest() {
                     for (uint8_t side = 0; side < 2; ++side) {
                         if (CDancer* const d = s.DancerAtSeat(seats[2 * c + side])) {
                             d->basePosition = OFF_STAGE;
+                            ShowSeatTag(seats[2 * c + side], false);
                         }
                     }
                     continue;
                 }
+                ShowSeatTag(seats[2 * c], true);
+                ShowSeatTag(seats[2 * c + 1], true);
                 if (seats[2 * c] == PLAY_NO_SLOT || seats[2 * c + 1] == PLAY_NO_SLOT) {
                     continue;
                 }
@@ -526,6 +562,10 @@ void CStateGameplay::StepLoveTest() {
             }
             m_loveCamera = nullptr;
             OpenResultDialog();
+            if (m_screen) {
+                playscreen::Show(m_screen->Control("win2"), false);
+            }
+            ShowMainLayer(true);
             RecordLoverEvent(-1, EVENT_END);
             break;
         default:
@@ -638,4 +678,8 @@ void CStateGameplay::ReleaseLoverStaging() {
     m_loveCamera = nullptr;
     m_photoFrame.reset();
     m_loveEffect.reset();
+    // Play left in the middle of the love test: the next screen shows.
+    if (m_mainLayerHidden) {
+        ShowMainLayer(true);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "2DControl/CtlWindow.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -10,6 +11,7 @@
 #include "gamedata/room/ReplayRecorder.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "state/gameplay/StateGameplay_Screen.h"
 #include "system/CameraMgr.h"
 #include "system/SceneMgr.h"
 #include "system/SceneNode.h"
@@ -61,6 +63,29 @@ void CPlayStateReplayStage::SeatLeft(uint8_t seat) {
     Unlink(d->GetCompanion());
     d->HideHitEffect();
     m_left[seat] = true;
+    // Its name tag goes with it.
+    const uint8_t slot = m_state.m_session->seatSlot[seat];
+    if (m_state.m_screen && slot < PLAY_SEATS) {
+        if (Ctl2D::CCtlWindow* const tag = m_state.m_screen->NameTag(slot)) {
+            tag->Show(false);
+        }
+    }
+}
+
+void CPlayStateReplayStage::Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) {
+    if (CDancer* const d = ReplayDancer(seat))
+        ReplaySoloDance(*d, level, number, ms);
+}
+
+void CPlayStateReplayStage::SoloEnd(uint8_t seat) {
+    if (CDancer* const d = ReplayDancer(seat))
+        d->HideEffect44();
+}
+
+void CPlayStateReplayStage::SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) {
+    CDancer* const d = ReplayDancer(seat);
+    if (d != nullptr && m_state.m_sequence)
+        ReplaySeekGroup(*d, *m_state.m_sequence, group, duration, at);
 }
 
 void CPlayStateReplayStage::Pose(uint8_t seat, uint8_t pose) {

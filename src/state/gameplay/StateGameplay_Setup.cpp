@@ -119,6 +119,25 @@ float PlayPetFactor(int32_t petItem, uint32_t petLevel) {
     return step < 11 ? kFactors[step] : 1.0f;
 }
 
+float PlayPetFactorOf(const CPlayerInfo* player) {
+    const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr;
+    return pet != nullptr ? PlayPetFactor(pet->kind, pet->level) : 1.0f;
+}
+
+PlayNoteRings PlayNoteRingsOf(const PlayStateRoom& room, uint8_t keyMode) {
+    PlayNoteRings out;
+    out.permutation = room.rings[0];
+    out.noteStyle   = room.noteStyle;
+    const bool plain = PlayPlainRoom(room.bytes);
+    if (keyMode == 6 || plain) {
+        out.laneOption = room.rings[0] | room.rings[1];
+    }
+    if (plain && keyMode != 6 && out.laneOption != 0) {
+        out.noteStyle = 1;
+    }
+    return out;
+}
+
 std::optional<uint32_t> PlayBeatLength(int32_t songSeconds, int32_t measures, uint32_t header) {
     const int64_t beats = static_cast<int64_t>(measures) * header;
     if (songSeconds <= 0 || beats <= 0) {
@@ -221,10 +240,12 @@ void CStateGameplay::RunChartSetup() {
     }
     SetupChart(*song, lookup);
 
-    // Gauge thresholds; the local pet's factor joins with the pet records.
+    // Gauge thresholds, lowered by the local player's gauge pet.
+    const CPlayerInfo* const own =
+        m_room.ownSeat < PLAY_SEATS ? m_room.players[m_room.ownSeat].get() : nullptr;
     m_songLevel   = song->GetLevel(static_cast<int>(m_room.difficulty));
     m_songSeconds = song->GetSeconds(m_room.difficulty);
-    m_thresholds  = PlayGaugeThresholds(m_songLevel, PlayPetFactor(0, 0), m_sel.keyMode);
+    m_thresholds  = PlayGaugeThresholds(m_songLevel, PlayPetFactorOf(own), m_sel.keyMode);
 
     const CNewNote* const note = m_board->GetNote();
     const uint32_t header = m_sequence ? m_sequence->GetHeaderValue() : 0;
@@ -285,9 +306,11 @@ void CStateGameplay::SetupChart(const SongRecord& song, const PlaySongLookup& lo
 
 std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
     const std::string& chart, int32_t songId, const std::vector<uint8_t>& settings) {
-    SNoteRoomInputs inputs;
+    const PlayNoteRings rings = PlayNoteRingsOf(m_room, m_sel.keyMode);
+    SNoteRoomInputs     inputs;
     inputs.keyMode  = m_sel.keyMode;
     inputs.teamMode = m_sel.gameKind;
+    inputs.lanePermutation = rings.permutation;
     inputs.showTime = m_sel.showTime;
     // One item note a column of the item table.
     inputs.itemNoteCount = m_sel.gameKind == 5 ? m_room.itemColumns : 0;
@@ -302,6 +325,8 @@ std::unique_ptr<CNoteBoard> CStateGameplay::BuildChartBoard(
         MakePlayBoard(inputs, skin, m_random ? m_random() : GetMtRandom().Next(), m_noteSound);
     CNewNote* const note = board->GetNote();
     note->ResetPlayState();
+    note->SetLaneOption(rings.laneOption);
+    m_room.noteStyle = rings.noteStyle;  // the game-over pictures are chosen by now
     note->SetSpeed(m_room.speedIndex);
     note->SetLevel(m_sel.keyMode == 3 || m_sel.keyMode == 4 ? 0 : m_room.difficulty);
     note->SetSongId(songId);

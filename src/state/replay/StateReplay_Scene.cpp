@@ -394,17 +394,8 @@ public:
         }
     }
     void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override {
-        CDancer* const d = ReplayDancer(seat);
-        if (d == nullptr)
-            return;
-        SetCurrentPack("Datas\\Dance.bin");
-        CDanceSequence* const solo = d->LoadSequence(level, number);
-        ResetCurrentPack();
-        if (solo != nullptr && solo->GetGroupCount() > 0) {
-            d->SetDanceGroup(solo->GetGroup(0), float(ms) / 1000.0f);
-            d->StepDance();
-        }
-        d->ShowEffect44();
+        if (CDancer* const d = ReplayDancer(seat))
+            ReplaySoloDance(*d, level, number, ms);
     }
     // The dancer is rebuilt on the preset's skeleton in the preset's outfit, as the round game
     // showed it; a preset without a skeleton of its own dresses the dancer's own figure.
@@ -426,11 +417,8 @@ public:
             d->HideEffect44();
     }
     void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
-        CDancer* const d = ReplayDancer(seat);
-        if (d == nullptr || group < 0 || uint32_t(group) >= m_sequence.GetGroupCount())
-            return;
-        d->SetDanceGroup(m_sequence.GetGroup(uint32_t(group)), float(duration));
-        d->SeekDance(float(at));
+        if (CDancer* const d = ReplayDancer(seat))
+            ReplaySeekGroup(*d, m_sequence, group, duration, at);
     }
     void DefaultCamera() override {
         if (g_pCameraMgr != nullptr)

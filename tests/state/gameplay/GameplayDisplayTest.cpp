@@ -138,6 +138,11 @@ TEST_F(PlayTrails, NothingIsDrawnOutsidePlayOrForKindsWithoutSlotDancers) {
         play.GetSession().phase = PLAY_PHASE_CHART;
         EXPECT_EQ(Draw(play).size(), 4u);
     }
+    // Lover mode leaving without its hearts still draws; only loading stops it.
+    CStateGameplay lover(FourSeats(2));
+    SeatTrailDancers(lover.GetSession());
+    lover.GetSession().phase = PLAY_PHASE_LEAVING;
+    EXPECT_EQ(Draw(lover).size(), 4u);
 }
 
 // --- the screen effects' camera --------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MsgWriter.h"
+#include "avatar/AvatarModel.h"
 #include "avatar/Dancer.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayRecorder.h"
@@ -17,6 +18,8 @@
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Lover.h"
+#include "system/HierarchyResource.h"
+#include "system/MotionPlayer.h"
 
 namespace lover_test {
 
@@ -774,6 +777,21 @@ TEST_F(PlayLoverEnd, AnItemReactsWhateverTheScore) {
     EXPECT_TRUE(m_photos.empty());
     EXPECT_FLOAT_EQ(s.DancerAtSeat(2)->basePosition.z, -1500) << "off stage";
     EXPECT_FLOAT_EQ(s.DancerAtSeat(2)->yaw, 0);
+}
+
+// A reaction plays at the motions' own pace, whatever tempo the song's dance left on the figure.
+TEST_F(PlayLoverEnd, AReactionPlaysAtTheMotionsOwnPace) {
+    Play({190, 190, 10, 10, 10, 10}, 250);  // 0.76: category 13
+    CDancer* const female   = m_play->GetSession().DancerAtSeat(0);
+    auto* const    skeleton = new CHierarchyResource();
+    female->ReplaceModel(new CAvatarModel(skeleton));
+    skeleton->Release();
+    CMotionPlayer* const player = skeleton->GetMotionPlayer();
+    player->m_speed             = 0.05f;  // as a fast song's dance leaves it
+    for (int i = 0; i < 100 && m_play->GetLoveTestStep() != 3; ++i, m_now += 100)
+        m_play->MainStep();
+    ASSERT_EQ(m_play->GetLoveTestStep(), 3u);
+    EXPECT_FLOAT_EQ(player->m_speed, 0.03f);
 }
 
 TEST_F(PlayLoverEnd, ANewFrameReplacesTheOneHeld) {

@@ -49,6 +49,15 @@ public:
     void CoupleFront(uint8_t pair) override { calls.push_back("front" + std::to_string(pair)); }
     void PhotoCamera() override { calls.push_back("photo"); }
     void PhotoFrame(int32_t style) override { calls.push_back("frame" + std::to_string(style)); }
+    void Solo(uint8_t seat, uint8_t level, uint8_t number, int32_t ms) override {
+        calls.push_back("solo" + std::to_string(seat) + "/" + std::to_string(level) + "/" +
+                        std::to_string(number) + "/" + std::to_string(ms));
+    }
+    void SoloEnd(uint8_t seat) override { calls.push_back("soloend" + std::to_string(seat)); }
+    void SeekGroup(uint8_t seat, int32_t group, int32_t duration, int32_t at) override {
+        calls.push_back("group" + std::to_string(seat) + "/" + std::to_string(group) + "/" +
+                        std::to_string(duration) + "/" + std::to_string(at));
+    }
     std::array<std::unique_ptr<CDancer>, 6>   dancers;
     std::vector<std::pair<uint8_t, uint32_t>> started;
     std::vector<std::string>                  calls;
@@ -112,6 +121,21 @@ TEST_F(PlayReplayView, EventsOutsideTheirTablesApplyNothing) {
     EXPECT_EQ(applied.size(), recorder.GetEvents().size()) << "each taken, none applied";
     EXPECT_GE(applied.size(), 10u);
     EXPECT_TRUE(stage.calls.empty());
+}
+
+// A power's solo, its end and a group the server's echo started dance again on their seats;
+// a solo level or a group outside the dance applies nothing.
+TEST_F(PlayReplayView, PowerSolosAndEchoedGroupsDanceAgain) {
+    recorder.RecordMotionEvent(10, 1, REPLAY_EVENT_POWER, 2, 5, 3000);
+    recorder.RecordMotionEvent(10, 1, REPLAY_EVENT_POWER, REPLAY_SEQUENCE_LEVELS, 5, 3000);
+    recorder.RecordEvent(10, 1, REPLAY_EVENT_POWER_END, 0, 0, 0, -1);
+    recorder.RecordGroupEvent(10, 2, REPLAY_EVENT_GROUP, 3, 1200, 2);
+    recorder.RecordGroupEvent(10, 2, REPLAY_EVENT_GROUP, 4, 1200, 2);  // the dance has 4
+    recorder.RecordGroupEvent(10, 5, REPLAY_EVENT_GROUP, 1, 1200, 2);  // no dancer there
+    Play(0, 10);
+    EXPECT_EQ(applied.size(), 6u);
+    EXPECT_EQ(stage.calls,
+              (std::vector<std::string>{"solo1/2/5/3000", "soloend1", "group2/3/2/1200"}));
 }
 
 TEST_F(PlayReplayView, LoverEventsLightAndMoveTheCouplesHearts) {

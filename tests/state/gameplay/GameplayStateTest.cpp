@@ -30,6 +30,7 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "system/CameraMgr.h"
 #include "system/KeyBindings.h"
 #include "room/RoomDialogsFixture.h"
 
@@ -119,6 +120,22 @@ TEST(PlayLoading, KeyMusicBubbleRoomsLoadTheKeyMusicPicturesAndTheBubbleSounds) 
     play.Initialize();
     EXPECT_TRUE(play.PreloadsBubbleSounds());
     while (play.PollPlayLoading() != 0) {
+    }
+}
+
+// The festive activities' pictures come with the song, and leave with it.
+TEST(PlayLoading, AFestiveActivityLoadsItsRedEnvelopePictures) {
+    for (const uint8_t kind : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(int(kind));
+        PlayStateRoom room = SoloRoom();
+        room.festiveKind   = kind;
+        CStateGameplay play(room);
+        play.LoadPics();
+        const auto& folders = play.GetLoadedFolders();
+        const bool  loaded =
+            std::find(folders.begin(), folders.end(), "gameplay\\Hongbao\\") != folders.end();
+        EXPECT_EQ(loaded, kind >= 1 && kind <= 3);
+        play.Exit();
     }
 }
 
@@ -219,6 +236,72 @@ TEST(PlaySetup, GaugeThresholdsByLevelPetAndKeyMode) {
     EXPECT_FLOAT_EQ(PlayPetFactor(1000008, 55), 1.0f);
     EXPECT_FLOAT_EQ(PlayPetFactor(1000002, 0), 0.95f);
     EXPECT_FLOAT_EQ(PlayPetFactor(1000003, 27), 1.0f);
+}
+
+// The gauge pet the player carries lowers the song's thresholds; another pet, or none, does not.
+TEST(PlaySetup, TheCarriedGaugePetGivesTheFactor) {
+    struct Case {
+        const char* what;
+        int32_t     kind;
+        uint8_t     level;
+        bool        carried;
+        float       factor;
+    };
+    const Case cases[] = {
+        {"gauge pet of level 27", 1000008, 27, true, 0.90f},
+        {"the other gauge pet", 1000002, 3, true, 0.95f},
+        {"gauge pet at rest", 1000008, 27, false, 1.0f},
+        {"another pet", 1000003, 27, true, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPlayerInfo player;
+        auto        pet = std::make_unique<CAvatarInfo>();
+        pet->petId      = 7;
+        pet->kind       = c.kind;
+        pet->level      = c.level;
+        player.SetPet(0, std::move(pet));
+        if (c.carried) {
+            player.SetCarriedPet(0);
+        }
+        EXPECT_FLOAT_EQ(PlayPetFactorOf(&player), c.factor);
+    }
+    EXPECT_FLOAT_EQ(PlayPetFactorOf(nullptr), 1.0f);
+}
+
+// The room's rings lay the chart out by their permutation word everywhere; both words reach the
+// engine's lane option in the plain and key-music rooms, and a ringed plain song plays flat notes.
+TEST(PlaySetup, TheRoomsRingsReachTheNotesOfPlainAndKeyMusicSongs) {
+    struct Case {
+        const char*             what;
+        uint8_t                 gameKind, keyMode, showTime, subKind;
+        std::array<uint32_t, 2> rings;
+        uint32_t                permutation, laneOption;
+        uint8_t                 noteStyle;
+    };
+    const Case cases[] = {
+        {"plain, mirror and a band", 0, 0, 0, 0, {1, 0x10000}, 1, 0x10001, 1},
+        {"plain with item rewards", 11, 0, 0, 0, {16, 0}, 16, 16, 1},
+        {"plain without rings", 0, 0, 0, 0, {0, 0}, 0, 0, 11},
+        {"key music", 0, 6, 0, 0, {256, 0x100000}, 256, 0x100100, 11},
+        {"item battle", 5, 0, 0, 0, {1, 0x10000}, 1, 0, 11},
+        {"show time", 0, 0, 1, 0, {1, 0}, 1, 0, 11},
+        {"new lean", 0, 0, 0, 4, {1, 0}, 1, 0, 11},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = c.gameKind;
+        room.bytes.keyMode  = c.keyMode;
+        room.bytes.showTime = c.showTime;
+        room.bytes.subKind  = c.subKind;
+        room.rings          = c.rings;
+        room.noteStyle      = 11;
+        const PlayNoteRings r = PlayNoteRingsOf(room, c.keyMode);
+        EXPECT_EQ(r.permutation, c.permutation);
+        EXPECT_EQ(r.laneOption, c.laneOption);
+        EXPECT_EQ(r.noteStyle, c.noteStyle);
+    }
 }
 
 TEST(PlaySetup, BeatLengthWithoutMeasuresOrBeatsGivesNoGroups) {
@@ -668,6 +751,50 @@ TEST(PlayExit, ExitSaysTheClientHasLeftEvenBeforeTheSongWasSetUp) {
     play.SetSender([&sent](const CMsg& msg, int32_t) { sent.push_back(msg.GetID()); });
     play.Exit();
     EXPECT_EQ(sent, (std::vector<uint16_t>{MSG_PLAY_LEFT}));
+}
+
+// The new-lean room plays the note field centred, the rounds, the item battle and show time on
+// the left; whatever the song played it as, the exit gives the player's own place back.
+TEST(PlayExit, TheNoteFieldPlaysWhereTheKindWantsItAndTheExitGivesThePlayersPlaceBack) {
+    CGameConfig config;
+    struct Case {
+        const char* what;
+        uint8_t     gameKind, showTime, subKind;
+        int         during;  // -1: the player's own
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, -1}, {"new lean", 0, 0, 4, 1}, {"PK", 1, 0, 0, 0},
+        {"family battle", 7, 0, 0, 0}, {"item battle", 5, 0, 0, 0}, {"show time", 0, 1, 0, 0},
+        {"lover", 2, 0, 0, -1},
+    };
+    for (const Case& c : cases) {
+        for (const uint8_t own : {0, 1}) {
+            SCOPED_TRACE(std::string(c.what) + (own == 1 ? ", centred" : ", left"));
+            config.SetNotePadPos(own);
+            PlayStateRoom room  = SoloRoom();
+            room.bytes.gameKind = c.gameKind;
+            room.bytes.showTime = c.showTime;
+            room.bytes.subKind  = c.subKind;
+            CStateGameplay play(room);
+            EXPECT_EQ(config.GetNotePadPos(), c.during < 0 ? own : uint8_t(c.during));
+            play.Exit();
+            EXPECT_EQ(config.GetNotePadPos(), own);
+        }
+    }
+}
+
+// A pet song has its cameras look from a little lower; the others leave them as they are.
+TEST(PlayCameras, APetSongLowersTheCameras) {
+    for (const uint8_t kind : {0, 5, 6, 8}) {
+        SCOPED_TRACE(int(kind));
+        g_cameraLowered     = 0;
+        PlayStateRoom room  = SoloRoom();
+        room.bytes.gameKind = kind;
+        CStateGameplay play(room);
+        EXPECT_EQ(g_cameraLowered, kind == 6 ? 1 : 0);
+        play.Exit();
+    }
+    g_cameraLowered = 0;
 }
 
 // --- the keys --------------------------------------------------------------------------------

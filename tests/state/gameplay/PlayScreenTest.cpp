@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -31,15 +32,19 @@
 #include "avatar/AvatarModel.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/GameConfig.h"
-#include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayRecorder.h"
 #include "net/MsgIds.h"
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "system/BillboardSet.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -1306,12 +1311,7 @@ protected:
     }
     // Any room; every seated player gets a dancer.
     CStateGameplay& StartRoom(const PlayStateRoom& room) {
-        play           = std::make_unique<CStateGameplay>(room);
-        play->SetClock([this] { return now; });
-        play->SetServerClock([this] { return now; });
-        play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
-        play->SetStateRequest([](int32_t) {});
-        play->SetPlayLoad([] {});
+        Make(room);
         play->SetChartSetup([this, room] {
             for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
                 if (room.seated[seat]) {
@@ -1319,16 +1319,30 @@ protected:
                 }
             }
         });
+        LoadAndWait([this] { play->StepNormalPlay(); });
+        return *play;
+    }
+    // The state of `room` on the test's clock, sending into sentIds.
+    void Make(const PlayStateRoom& room) {
+        play = std::make_unique<CStateGameplay>(room);
+        play->SetClock([this] { return now; });
+        play->SetServerClock([this] { return now; });
+        play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
+        play->SetStateRequest([](int32_t) {});
+        play->SetPlayLoad([] {});
+    }
+    // The screen built as the loading thread builds it, then `step` until the state waits for
+    // the start. The loading thread may take a while on a loaded machine: the wait is on the
+    // clock, not on a count.
+    void LoadAndWait(const std::function<void()>& step) {
         play->Load2DInterface();
         play->Initialize();
-        // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (play->GetPhase() == PLAY_PHASE_LOADING && std::chrono::steady_clock::now() < deadline) {
-            play->StepNormalPlay();
+            step();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_NE(play->GetPhase(), PLAY_PHASE_LOADING) << "the loading thread never finished";
-        return *play;
     }
     void Deliver(CMsg msg) {
         msg.Clear();
@@ -1696,3 +1710,195 @@ TEST_F(PlayStateScreenTest, RevealAShowsTheSeatPanelsAndTheSentGiftOnThem) {
     EXPECT_FALSE(screen->SeatOverlay(31, 0)->IsShownFlag()) << "the receiver sent nothing";
 }
 
+namespace {
+
+// The love test on the lover screen: three couples (seats 0-1, 2-3, 4-5, female first) that
+// each scored 0.76, so every couple reacts and none is photographed.
+class PlayLoveTestScreen : public PlayStateScreenTest {
+protected:
+    PlayLoveTestScreen() {
+        PrepareSet("GamePlay/PlayLove");
+        PrepareSet("PhotoFrameDlg");
+        PrepareLayout("GamePlay/PlayLove/GamePlayLove.xml");
+        PrepareLayout("PhotoFrameDlg/PhotoFrameDlg.xml");
+    }
+    CStateGameplay& StartLover(uint32_t perfect = 76) {
+        PlayStateRoom room;
+        room.bytes.gameKind = 2;
+        room.noteSettings.assign(84, 0);
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            room.seated[seat]  = true;
+            room.names[seat]   = "P" + std::to_string(seat);
+            room.teams[seat]   = uint8_t(1 + seat / 2);
+            room.genders[seat] = seat % 2;
+        }
+        Make(room);
+        play->SetChartSetup([this, room] {
+            CPlaySession& s = play->GetSession();
+            for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+                s.Seat(seat, std::make_unique<CDancer>(room.genders[seat], nullptr));
+            }
+            play->CreateLoverDancers();
+        });
+        LoadAndWait([this] { play->MainStep(); });
+        play->SetLoverNotes(100);
+        CPlaySession& s = play->GetSession();
+        for (uint8_t seat = 0; seat < 6; ++seat) {
+            s.DancerAtSeat(seat)->perfect = perfect;
+            s.DancerAtSeat(seat)->life    = 500;
+        }
+        s.phase = PLAY_PHASE_PLAYING;
+        play->HandOffSongEnd();
+        return *play;
+    }
+    bool TagShown(uint8_t seat) {
+        const Ctl2D::CCtlWindow* const tag =
+            play->GetScreen()->NameTag(play->GetSession().seatSlot[seat]);
+        return tag != nullptr && tag->IsShownFlag();
+    }
+    bool ScreenLayerShown() const {
+        const Ctl2D::CCtlStatic* const root = m_ui.GetLayerRoot(UI_LAYER_SCREEN);
+        return root != nullptr && root->IsShownFlag();
+    }
+};
+
+// The couples are tested without the play screen: only the tested couple's name tags show, and
+// the screen comes back with the results, its "win2" panel still hidden.
+TEST_F(PlayLoveTestScreen, TheLoveTestHidesTheScreenAndTheTagsOfTheCouplesNotTested) {
+    CStateGameplay& state = StartLover();
+    ASSERT_TRUE(ScreenLayerShown());
+    for (int i = 0; i < 600 && (state.GetLoveTestCouple() < 1 || state.GetLoveTestStep() != 3);
+         ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_EQ(state.GetLoveTestCouple(), 1);
+    ASSERT_EQ(state.GetLoveTestStep(), 3u);
+    EXPECT_FALSE(ScreenLayerShown());
+    const bool want[6] = {false, false, true, true, false, false};
+    for (uint8_t seat = 0; seat < 6; ++seat) {
+        EXPECT_EQ(TagShown(seat), want[seat]) << "seat " << int(seat);
+    }
+    for (int i = 0; i < 600 && state.GetResultDialog() == nullptr; ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    EXPECT_TRUE(ScreenLayerShown());
+    const Ctl2D::CCtlEventSink* const win2 = state.GetScreen()->Control("win2");
+    ASSERT_NE(win2, nullptr);
+    EXPECT_FALSE(win2->IsShownFlag());
+    state.Exit();
+}
+
+// Play left in the middle of the love test leaves the next state its screen.
+TEST_F(PlayLoveTestScreen, LeavingDuringTheLoveTestShowsTheScreenLayerAgain) {
+    CStateGameplay& state = StartLover();
+    for (int i = 0; i < 600 && state.GetLoveTestStep() != 3; ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_FALSE(ScreenLayerShown());
+    state.Exit();
+    EXPECT_TRUE(ScreenLayerShown());
+}
+
+}  // namespace
+
+namespace {
+
+// A dancer on seat 1 beside the player, with a figure that carries a head picture.
+class PlayHeadPictures : public PlayStateScreenTest {
+protected:
+    PlayHeadPictures() {
+        PrepareSet("PlayingExp");
+    }
+    CStateGameplay& StartWithNeighbour() {
+        PlayStateRoom room;
+        room.seated[0] = room.seated[1] = true;
+        room.names[0]                   = "me";
+        room.names[1]                   = "you";
+        Make(room);
+        play->SetChartSetup([this] {
+            CPlaySession& s = play->GetSession();
+            s.Seat(0, std::make_unique<CDancer>(0, nullptr));
+            auto* const skeleton = new CHierarchyResource();
+            auto        other    = std::make_unique<CDancer>(1, new CAvatarModel(skeleton));
+            skeleton->Release();
+            m_blank = PlayAddHeadBillboard(*other, m_frames, -20.0f);
+            s.Seat(1, std::move(other));
+            s.replays[1] = std::make_unique<CDancer>(1, nullptr);
+        });
+        play->LoadPics();  // "PlayingExp\\" among them
+        LoadAndWait([this] { play->MainStep(); });
+        return *play;
+    }
+    uint32_t Shown() const {
+        return play->GetSession().DancerAtSeat(1)->headBillboard->GetTexFrame().texture;
+    }
+    std::vector<TexFrame> m_frames;
+    TexFrame              m_blank;
+};
+
+// Another seat's milestone the server echoes plays its picture over that dancer's head, frame
+// by frame, until it stands on its last frame three seconds on; a picture past the nine shows
+// nothing.
+TEST_F(PlayHeadPictures, AnEchoedMilestonePlaysOverTheDancersHeadForThreeSeconds) {
+    CStateGameplay& state = StartWithNeighbour();
+    ASSERT_NE(state.GetSession().DancerAtSeat(1)->headBillboard, nullptr);
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(9).Get());
+    for (int i = 0; i < 5; ++i, now += 200)
+        state.MainStep();
+    EXPECT_EQ(Shown(), m_blank.texture);
+
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(5).Get());  // 150 combos
+    std::vector<TexFrame> combo;
+    g_pUIPicMgr->GetAnim("PlayingExp\\Combo150.an", &combo);
+    ASSERT_FALSE(combo.empty());
+    now += 200;
+    state.MainStep();
+    EXPECT_NE(Shown(), m_blank.texture);
+    EXPECT_EQ(Shown(), combo[1 % combo.size()].texture);
+    for (int i = 0; i < 40; ++i, now += 200)
+        state.MainStep();
+    EXPECT_EQ(Shown(), m_blank.texture) << "gone after its three seconds";
+}
+
+// A seat that left during the song leaves the replay behind the results, its name tag with it.
+TEST_F(PlayHeadPictures, ASeatThatLeftTakesItsNameTagFromTheReplay) {
+    CStateGameplay& state    = StartWithNeighbour();
+    auto            recorder = std::make_unique<CReplayRecorder>();
+    recorder->SetClock([this] { return now; });
+    recorder->Reset();
+    recorder->StartRecording();
+    recorder->RecordEvent(0, 1, REPLAY_EVENT_LEAVE, 0, 0, 0, -1);
+    state.SetRecorder(std::move(recorder));
+    const uint8_t slot = state.GetSession().seatSlot[1];
+    state.GetScreen()->ShowNameTag(slot, "you", 0xFFFFFFFF, false);
+    ASSERT_TRUE(state.GetScreen()->NameTag(slot)->IsShownFlag());
+    state.StartReplayView();
+    ASSERT_NE(state.GetReplayView(), nullptr);
+    for (int i = 0; i < 5; ++i, now += 16)
+        state.MainStep();
+    EXPECT_FALSE(state.GetScreen()->NameTag(slot)->IsShownFlag());
+}
+
+// The photo frames' pictures, loaded by the first photo, leave with the lovers' song.
+TEST_F(PlayLoveTestScreen, ThePhotoFramesPicturesLeaveWithTheSong) {
+    CStateGameplay& state = StartLover(90);  // every couple photographed
+    state.SetPhotoSaver([] { return true; });
+    for (int i = 0; i < 600 && !state.PhotoFrameOpen(); ++i, now += 100) {
+        state.MainStep();
+    }
+    ASSERT_TRUE(state.PhotoFrameOpen());
+    for (int i = 0; i < 3; ++i, now += 100) {
+        state.MainStep();  // the dialog's first run loads its pictures
+    }
+    const auto loaded = [] {
+        std::vector<TexFrame> frames;
+        g_pUIPicMgr->GetAnim("PhotoFrameDlg\\frame.an", &frames);
+        return !frames.empty();
+    };
+    ASSERT_TRUE(loaded());
+    state.Exit();
+    EXPECT_FALSE(loaded());
+}
+
+}  // namespace
