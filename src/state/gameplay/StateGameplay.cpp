@@ -248,6 +248,15 @@ void CStateGameplay::Construct() {
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
     hooks.refreshFriends = [this] { RefillFriends(); };
+    // A dancer whose motion has run out stands in an idle, and a seat's pet beside it in its own.
+    hooks.refreshIdle = [](uint8_t seat, CDancer& dancer) {
+        dancer.PlayIdle();
+        const CPlayerInfo* const player =
+            g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        if (const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr) {
+            dancer.PlayCompanionIdle(DancerCompanion{pet->kind, pet->stage, 0});
+        }
+    };
     hooks.loadCameras    = [](const PlayCameraCalls& calls) { RunPlayCameraCalls(calls); };
     hooks.resumeSong   = [] {
         if (g_pSoundMgr != nullptr) {
@@ -569,9 +578,9 @@ void CStateGameplay::RenderOverUI() {
     }
     if (PlayRoundKind(m_sel.gameKind)) {
         RenderRoundBoard();
-        return;
+    } else {
+        m_board->Render(1);
     }
-    m_board->Render(1);
     RenderGameOver();
     RestoreSpriteRenderState();
 }
