@@ -419,6 +419,8 @@ private:
     void     RenderGameOver();
     void     StepMonsterGauges();
     void     PlaceNameTags();
+    void     FollowDancer();  // the stage cameras' offset, each frame of play
+    void     ReplayAfterSong();  // phase 6, each frame
     // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
     void     LinkModes();
     void     StepModes();
@@ -479,6 +481,7 @@ private:
     bool     m_chartStarted   = false;
     bool     m_timeBasePending = true;
     bool     m_playStampPending = true;
+    bool     m_afterSongBegun   = false;  // the replay after the song has had its first frame
     uint32_t m_playStamp = 0;
     bool     m_songEnded = false;  // the hand-off ran
     uint8_t  m_songEndState = 0;   // 3: the results came before the song ended

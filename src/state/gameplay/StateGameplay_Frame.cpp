@@ -8,11 +8,14 @@
 
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
+#include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 
 #include <algorithm>
 
+#include "2DControl/CtlEventSink.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -30,12 +33,14 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "system/CameraMgr.h"
 #include "world/StageScene.h"
 
 namespace {
 
 constexpr uint32_t kFaceOffWaitMs   = 1000;
 constexpr uint16_t kChartEnded      = 5;
+constexpr int32_t  kSoundPetGoodbye = 142;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
@@ -162,13 +167,17 @@ int32_t CStateGameplay::StepNormalPlay() {
     }
     if (m_partnerGameDlg) {
         RunPartnerGame();
-        return 0;
+        if (!m_partnerGameDlg || m_partnerGameDlg->IsClosed()) {
+            return 0;
+        }
     }
+    // The results run over the song: the stage, the dancers and the song's time go on behind
+    // them until they are closed.
     if (m_result) {
         RunResult();
-        // A GAME OVER's pictures run to their end under the results that follow it at once.
-        s.rules.StepKnockOuts();
-        return 0;
+        if (!m_result || m_result->IsFinished()) {
+            return 0;
+        }
     }
     if (m_stage) {
         m_stage->Update();
@@ -176,6 +185,10 @@ int32_t CStateGameplay::StepNormalPlay() {
     s.StepHandTrails();
     if (!s.giftRevealA && !s.giftRevealB) {
         StepSongEnd();
+    }
+    // The replay behind the results has begun: the song is over.
+    if (s.replayPlaying && s.phase == PLAY_PHASE_PLAYING) {
+        s.phase = PLAY_PHASE_OVER;
     }
     switch (s.phase) {
         case PLAY_PHASE_WAIT_START:
@@ -197,15 +210,29 @@ int32_t CStateGameplay::StepNormalPlay() {
     if (s.phase >= PLAY_PHASE_CHART) {
         BoardAndSongEnd();
     }
+    if (s.phase == PLAY_PHASE_OVER) {
+        ReplayAfterSong();
+    }
     if (!s.replayPlaying) {
-        s.UpdateRanking();
+        s.RefreshRankPanel();
         s.rules.StepKnockOuts();
         s.UpdateStage();
+        FollowDancer();
+    } else {
+        // A GAME OVER's pictures run to their end over the replay that follows it at once.
+        s.rules.StepKnockOuts();
     }
-    // The leave answer's fade: the next state once the screen is black.
+    // The leave answer's fade: the next state once the screen is black. A certification
+    // always ends in the hall, which then knows the challenge was danced.
     if (s.nextState != 0 && !m_requested && m_room.partnerGame == 0) {
         const bool black = UI() == nullptr || (UI()->IsFading() && UI()->IsFadeDone());
         if (black && (m_room.bytes.subKind != 3 || s.hallReady)) {
+            if (m_room.bytes.subKind == 3) {
+                s.nextState = PLAY_STATE_HALL;
+                if (g_pAngelBadgeMgr != nullptr) {
+                    g_pAngelBadgeMgr->returned = 1;
+                }
+            }
             Request(s.nextState);
         }
     }
@@ -221,6 +248,65 @@ int32_t CStateGameplay::StepNormalPlay() {
         }
     }
     return 0;
+}
+
+// The replay after the song: the time stands at the song's length, and what the song showed
+// of its modes goes; the player's pet says goodbye once.
+void CStateGameplay::ReplayAfterSong() {
+    CPlaySession& s = *m_session;
+    if (m_screen) {
+        m_screen->ShowSongTime(m_screen->GetSetup().songSeconds);
+        const std::array<std::pair<const char*, bool>, 6> gone{{
+            {"DrumSpace", m_sel.keyMode == 4},
+            {"itemavtar", m_sel.gameKind == 5},
+            {"space", m_sel.showTime == 1},
+            {"PetShow", true},
+            {"Key_shift", m_room.bytes.subKind == 4},
+            {"NVM_RING", m_sel.keyMode == 6 || PlainRoom()},
+        }};
+        for (const auto& [name, hide] : gone) {
+            Ctl2D::CCtlEventSink* const control = hide ? m_screen->Control(name) : nullptr;
+            if (control != nullptr) {
+                control->Show(false);
+            }
+        }
+    }
+    if (m_room.bytes.subKind == 4 && m_screenEffects) {
+        m_screenEffects->RemoveLeanEffects();
+    }
+    if (m_afterSongBegun) {
+        return;
+    }
+    m_afterSongBegun = true;
+    // The item attacks' marks on the note field: nothing times them out any more.
+    if (m_board) {
+        if (const CDancer* const local = s.rules.dancer; local != nullptr && local->activeItem != 0) {
+            m_board->StopItemEffect(local->activeItem);
+        }
+        if (s.items.defenceStart != 0) {
+            m_board->StopItemEffect(PLAY_ITEM_DEFENCE);
+        }
+    }
+    const CPlayerInfo* const own = g_pRoomData != nullptr && m_room.ownSeat < PLAY_SEATS
+                                       ? g_pRoomData->GetSeatPlayer(m_room.ownSeat)
+                                       : nullptr;
+    if (!s.rules.spectator && own != nullptr && own->GetCarriedPet() != nullptr &&
+        g_pSoundMgr != nullptr) {
+        g_pSoundMgr->PlaySE(kSoundPetGoodbye, 0, 0);
+    }
+}
+
+// The stage cameras look at the local dancer; a spectator's, and a knocked-out player's, at the
+// dancer in front.
+void CStateGameplay::FollowDancer() {
+    const CPlaySession&  s      = *m_session;
+    const CDancer*       dancer = s.rules.dancer;
+    if (s.rules.spectator || dancer == nullptr || dancer->IsDown()) {
+        dancer = s.DancerAtSeat(s.leaders.seats[0]);
+    }
+    if (dancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = dancer->basePosition;
+    }
 }
 
 void BindPlayMarks(CNewNote& note, CPlaySession& session) {

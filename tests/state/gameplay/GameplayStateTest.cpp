@@ -18,6 +18,7 @@
 #include "MsgWriter.h"
 #include "avatar/Dancer.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
 #include "gamedata/room/RoomData.h"
@@ -462,6 +463,27 @@ TEST_F(PlayPhases, AHunterOutOfLifeLosesItsHuntingMarkAndGameOverStopsTheMonster
         EXPECT_NE(s.rules.gameOverState, 0u);
         EXPECT_EQ(s.huntFlags[0], subKind == 2 ? 0 : 1);
         EXPECT_EQ(s.huntState.blink, subKind != 2);
+    }
+}
+
+// Leaving after the answer to the leave request: to the hall once the screen is black; a
+// certification's leaving also tells the angel badges that the challenge was danced.
+TEST_F(PlayPhases, LeavingACertificationTellsTheAngelBadgesTheChallengeWasDanced) {
+    for (const uint8_t subKind : {uint8_t{0}, uint8_t{3}}) {
+        SCOPED_TRACE(int(subKind));
+        CAngelBadgeMgr angels;
+        PlayStateRoom  room = SoloRoom();
+        room.bytes.subKind  = subKind;
+        m_requests.clear();
+        Make(room);
+        Deliver(MSG_PLAY_START, {m_server + 1000});
+        m_play->StepNormalPlay();
+        ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_INTRO);
+        EXPECT_TRUE(m_requests.empty());
+        Deliver(MSG_ROOM_LEAVE_REPLY, {0});
+        m_play->StepNormalPlay();
+        EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
+        EXPECT_EQ(angels.returned, subKind == 3 ? 1 : 0);
     }
 }
 

@@ -1235,18 +1235,23 @@ protected:
 
     // The state of a plain solo room, its screen built as the loading thread builds it, and run
     // until it waits for the start.
-    CStateGameplay& Start() {
+    CStateGameplay& Start(uint8_t players = 1) {
         PlayStateRoom room;
-        room.seated[0] = true;
-        room.names[0]  = "me";
+        for (uint8_t seat = 0; seat < players; ++seat) {
+            room.seated[seat] = true;
+            room.names[seat]  = seat == 0 ? "me" : "other";
+        }
         play           = std::make_unique<CStateGameplay>(room);
         play->SetClock([this] { return now; });
         play->SetServerClock([this] { return now; });
         play->SetSender([this](const CMsg& msg, int32_t) { sentIds.push_back(msg.GetID()); });
         play->SetStateRequest([](int32_t) {});
         play->SetPlayLoad([] {});
-        play->SetChartSetup(
-            [this] { play->GetSession().Seat(0, std::make_unique<CDancer>(0, nullptr)); });
+        play->SetChartSetup([this, players] {
+            for (uint8_t seat = 0; seat < players; ++seat) {
+                play->GetSession().Seat(seat, std::make_unique<CDancer>(0, nullptr));
+            }
+        });
         play->Load2DInterface();
         play->Initialize();
         // The loading thread may take a while on a loaded machine: wait on the clock, not on a count.
@@ -1434,6 +1439,74 @@ TEST_F(PlayStateScreenTest, APlainRoomShowsTheSongWithTheStartEffects) {
     now += 4001;
     state.StepNormalPlay();
     EXPECT_TRUE(start2->IsRunning());
+}
+
+// The ranking panel keeps up with the song every frame: the dancers are listed from the intro
+// on, before any player's report has come to refresh it.
+TEST_F(PlayStateScreenTest, TheRankPanelListsTheDancersFromTheIntroOn) {
+    CStateGameplay& state = Start(2);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    state.GetSession().DancerAtSeat(1)->score = 300;  // as the seat's last song left it
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now + 10).Get());
+    state.StepNormalPlay();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_INTRO);
+    const auto text = [screen](const std::string& name) {
+        const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control(name));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("nick0"), "other");
+    EXPECT_EQ(text("score0"), "300");
+    EXPECT_EQ(text("nick1"), "me");
+    EXPECT_EQ(text("score1"), "0");
+    auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("MyCurRank"));
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->GetShownValue(), 2);
+}
+
+// The stage cameras follow the local dancer; once it is knocked out, the dancer in front.
+TEST_F(PlayStateScreenTest, TheCamerasFollowTheOwnDancerThenTheLeaderOnceItIsOut) {
+    CCameraMgr      manager;
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    CDancer* const own   = s.DancerAtSeat(0);
+    CDancer* const other = s.DancerAtSeat(1);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    own->basePosition   = {12, 0, -4};
+    other->basePosition = {-30, 0, 8};
+    state.StepNormalPlay();
+    EXPECT_FLOAT_EQ(manager.m_offset.x, own->basePosition.x);
+    EXPECT_FLOAT_EQ(manager.m_offset.z, own->basePosition.z);
+
+    own->life    = DANCER_LIFE_FLOOR;
+    other->score = 900;  // the other dancer takes the front once the first trade has run
+    for (int frame = 0; frame < 3; ++frame) {
+        now += PLAY_TRADE_MS / 2 + 1;
+        state.StepNormalPlay();
+    }
+    ASSERT_EQ(s.leaders.seats[0], 1);
+    EXPECT_FLOAT_EQ(manager.m_offset.x, other->basePosition.x);
+    EXPECT_FLOAT_EQ(manager.m_offset.z, other->basePosition.z);
+}
+
+// The results open over the song, not instead of it: behind them the dancers go on and the
+// front place still goes to the best score, until the player closes them.
+TEST_F(PlayStateScreenTest, TheStageGoesOnBehindTheResults) {
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    ASSERT_EQ(s.leaders.seats[0], 0);
+    state.OpenResultDialog();
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    s.DancerAtSeat(1)->score = 900;
+    for (int frame = 0; frame < 3; ++frame) {
+        now += PLAY_TRADE_MS / 2 + 1;
+        state.StepNormalPlay();
+    }
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    EXPECT_EQ(s.leaders.seats[0], 1) << "the stage stood still behind the results";
 }
 
 }  // namespace
