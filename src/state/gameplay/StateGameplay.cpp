@@ -215,6 +215,7 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
+    services.milestone  = [this](uint8_t slot, uint8_t index) { OnMilestonePicture(slot, index); };
     services.gameOver   = [this] { BeginGameOverAnimation(); };
     services.hunterDown = [this] { OnHunterDown(); };
     // The screen's services: the screen fills m_screenServices once it exists.

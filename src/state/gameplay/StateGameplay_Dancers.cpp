@@ -814,6 +814,7 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
         return;
     }
     m_blankHead = PlayAddHeadBillboard(dancer, m_headFrames[slot], round ? 0.0f : -20.0f);
+    m_headFrames[slot].clear();  // blank until a milestone fills it
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

@@ -12,6 +12,7 @@
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplaymatch/StateGameplayMatch.h"
 
 #include <algorithm>
 
@@ -33,7 +34,9 @@
 #include "platform/Gbk.h"
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
+#include "system/BillboardSet.h"
 #include "system/CameraMgr.h"
+#include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
@@ -41,6 +44,7 @@ namespace {
 constexpr uint32_t kFaceOffWaitMs   = 1000;
 constexpr uint16_t kChartEnded      = 5;
 constexpr int32_t  kSoundPetGoodbye = 142;
+constexpr uint32_t kHeadTickMs      = 200;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
@@ -179,6 +183,9 @@ int32_t CStateGameplay::StepNormalPlay() {
             return 0;
         }
     }
+    if (!m_result) {
+        StepHeadBillboards();
+    }
     if (m_stage) {
         m_stage->Update();
     }
@@ -293,6 +300,42 @@ void CStateGameplay::ReplayAfterSong() {
     if (!s.rules.spectator && own != nullptr && own->GetCarriedPet() != nullptr &&
         g_pSoundMgr != nullptr) {
         g_pSoundMgr->PlaySE(kSoundPetGoodbye, 0, 0);
+    }
+}
+
+void CStateGameplay::OnMilestonePicture(uint8_t slot, uint8_t index) {
+    const char* const picture = MatchEmotePicture(index);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    m_headShownAt = Now();
+    m_headFrames[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &m_headFrames[slot]);
+    m_headIndex[slot] = 0;
+}
+
+void CStateGameplay::StepHeadBillboards() {
+    const uint32_t now = Now();
+    if (now - m_headTick < kHeadTickMs) {
+        return;
+    }
+    m_headTick            = now;
+    const CPlaySession& s = *m_session;
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const         dancer = s.slots[slot].get();
+        std::vector<TexFrame>& frames = m_headFrames[slot];
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            MatchHeadFrameStep(m_headIndex[slot], frames.size(), now - m_headShownAt);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(m_blankHead);
+            frames.clear();
+            continue;
+        }
+        m_headIndex[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[*next]);
     }
 }
 

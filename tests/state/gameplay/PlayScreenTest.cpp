@@ -34,9 +34,11 @@
 #include "platform/InputKeys.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "system/BillboardSet.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -1222,7 +1224,7 @@ CMsg PlainResults(uint32_t perfect, uint32_t miss) {
 class PlayStateScreenTest : public CNoticeFixture {
 protected:
     PlayStateScreenTest() {
-        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic"}) {
+        for (const char* set : {"GamePlay/PlayNormal", "Arrow", "Statis/Statistic", "PlayingExp"}) {
             PrepareSet(set);
         }
         PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
@@ -1507,6 +1509,56 @@ TEST_F(PlayStateScreenTest, TheStageGoesOnBehindTheResults) {
     }
     ASSERT_NE(state.GetResultDialog(), nullptr);
     EXPECT_EQ(s.leaders.seats[0], 1) << "the stage stood still behind the results";
+}
+
+// A milestone shows its picture over the dancer's head, stepping every 200 ms: the player's own
+// tenth miss over its own head, another seat's as the server tells it over that seat's; three
+// seconds on, at its last frame, the head is blank again.
+TEST_F(PlayStateScreenTest, MilestonesShowOverTheDancersHeadsForThreeSeconds) {
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    std::array<std::unique_ptr<CBillboardSet>, 2> heads;
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        heads[seat]                           = std::unique_ptr<CBillboardSet>(CBillboardSet::New());
+        s.DancerAtSeat(seat)->headBillboard = heads[seat].get();
+        s.DancerAtSeat(seat)->lifeMax        = 1000;
+        s.DancerAtSeat(seat)->life           = 1000;
+    }
+    std::vector<TexFrame> miss10, combo50;
+    ASSERT_NE(g_pUIPicMgr, nullptr);
+    g_pUIPicMgr->LoadPics("PlayingExp\\");  // as the state's folders load before the song
+    g_pUIPicMgr->GetAnim("PlayingExp\\Miss10.an", &miss10);
+    g_pUIPicMgr->GetAnim("PlayingExp\\Combo50.an", &combo50);
+    ASSERT_EQ(miss10.size(), 2u);
+    ASSERT_EQ(combo50.size(), 2u);
+    for (int i = 0; i < 10; ++i) {
+        uint8_t grade = 1;
+        s.rules.OnJudgement(&grade);
+    }
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(4).Get());
+    const auto shows = [&heads](uint8_t seat, const TexFrame& frame) {
+        return heads[seat]->GetTexFrame().texture == frame.texture;
+    };
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[1]));
+    EXPECT_TRUE(shows(1, combo50[1]));
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[0]));
+    EXPECT_TRUE(shows(1, combo50[0]));
+    now += 3000;  // past three seconds: on to the last frame, then blank
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[1]));
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_FALSE(shows(0, miss10[0]) || shows(0, miss10[1]));
+    EXPECT_FALSE(shows(1, combo50[0]) || shows(1, combo50[1]));
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        s.DancerAtSeat(seat)->headBillboard = nullptr;
+    }
 }
 
 }  // namespace
