@@ -485,6 +485,7 @@ private:
     bool     m_timeBasePending = true;
     bool     m_playStampPending = true;
     bool     m_afterSongBegun   = false;  // the replay after the song has had its first frame
+    uint32_t m_beatTimer        = 0;      // move-up's beats, from the music's start
     uint32_t m_playStamp = 0;
     bool     m_songEnded = false;  // the hand-off ran
     uint8_t  m_songEndState = 0;   // 3: the results came before the song ended

@@ -431,7 +431,7 @@ void CPlaySession::OnMoveUpBeat() {
     if (!timeBaseTaken && now - groupTimer >= groupLength && !rules.spectator) {
         timeBaseTaken = true;
         if (recorder != nullptr) {
-            recorder->SetTimeBase(now);
+            recorder->SetTimeBase(now - playStart);
         }
     }
     const uint32_t beat  = ++groupIndex;

@@ -437,6 +437,7 @@ void CStateGameplay::MusicStart() {
     }
     s.phase      = PLAY_PHASE_PLAYING;
     s.groupTimer = Now();
+    m_beatTimer  = s.groupTimer;
     if (s.sequence == nullptr || s.groupIndex >= s.sequence->GetGroupCount()) {
         return;
     }
@@ -470,6 +471,15 @@ void CStateGameplay::Playing() {
             remaining = g_pSoundMgr->GetSongRemaining();
         }
         m_screen->ShowSongTime(remaining);
+    }
+    if (m_sel.keyMode == 3) {
+        // Move-up dances beat by beat and reports its segments, never its groups.
+        const auto beat = static_cast<uint32_t>(s.beatLength);
+        if (beat != 0 && Passed(now, m_beatTimer, beat)) {
+            m_beatTimer = now;
+            s.OnMoveUpBeat();
+        }
+        return;
     }
     // A group without a length would end every frame: it never ends instead.
     if (s.groupLength == 0 || !Passed(now, s.groupTimer, s.groupLength)) {

@@ -857,7 +857,7 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
         EXPECT_EQ(seek.p1, std::lround(b.seek * 1000)) << "the seek in ms";
         EXPECT_EQ(seek.p2, std::lround(b.duration * 1000)) << "the length in ms";
     }
-    EXPECT_EQ(recorder.GetTimeBase(), 12000u) << "taken once the first group length has passed";
+    EXPECT_EQ(recorder.GetTimeBase(), 2000u) << "the song time once the first group length has passed";
     const size_t last = recorder.GetEvents().size();
     session->OnMoveUpBeat();  // past the sequence: the dancers keep their dance
     EXPECT_EQ(recorder.GetEvents().size(), last);

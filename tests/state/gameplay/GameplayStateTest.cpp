@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "MrvUIMgr.h"
+#include "DanceWriter.h"
 #include "MsgWriter.h"
+#include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/GameConfig.h"
 #include "gamedata/activity/AngelBadgeMgr.h"
@@ -408,6 +410,44 @@ TEST_F(PlayPhases, ShowTimeStartsTheChartAfterItsIntro) {
     m_server += 1;
     m_play->StepNormalPlay();
     EXPECT_EQ(m_play->GetPhase(), PLAY_PHASE_CHART);
+}
+
+// A move-up song dances beat by beat: the dancers change group on the beat a group ends, and
+// no group report goes to the server (move-up reports its segments instead).
+TEST_F(PlayPhases, AMoveUpSongDancesByTheBeatAndReportsNoGroups) {
+    PasRecord record;
+    record.groups = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.0f}}},
+                     {0, 2, {PasStepRecord{"b.mot", 0, 10, 1.0f}}},
+                     {0, 2, {PasStepRecord{"c.mot", 0, 10, 1.0f}}}};
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    dance;
+    ASSERT_TRUE(dance.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "beats"));
+    PlayStateRoom room = SoloRoom();
+    room.bytes.keyMode = 3;
+    Make(room);
+    CPlaySession& s = m_play->GetSession();
+    // What the chart setup leaves: the song's dance and its beat.
+    s.sequence    = &dance;
+    s.beatLength  = 500.0f;
+    s.groupLength = 2000;
+    Deliver(MSG_PLAY_START, {m_server});
+    for (int frame = 0; frame < 100 && m_play->GetPhase() < PLAY_PHASE_CHART; ++frame) {
+        m_server += 100;  // the move-up intro
+        m_play->StepNormalPlay();
+    }
+    s.OnMusicStart();
+    m_play->StepNormalPlay();
+    ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_PLAYING);
+    m_sent.clear();
+    CDancer* const own = s.DancerAtSeat(0);
+    ASSERT_NE(own, nullptr);
+    for (int beat = 1; beat <= 6; ++beat) {
+        m_now += 500;
+        m_play->StepNormalPlay();
+        EXPECT_EQ(own->danceGroup, dance.GetGroup(beat < 4 ? 0 : beat < 6 ? 1 : 2)) << beat;
+    }
+    EXPECT_EQ(Sent(MSG_PLAY_REPORT), 0u) << "a group report in a move-up song";
 }
 
 // A certification's results change the player's own record, even when the room holds another
