@@ -424,6 +424,7 @@ private:
     void     OnMilestonePicture(uint8_t slot, uint8_t index);
     void     StepHeadBillboards();
     void     ReplayAfterSong();  // phase 6, each frame
+    void     StepLifeGauge();    // phase 5, the ordinary modes
     // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
     void     LinkModes();
     void     StepModes();

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "2DControl/CtlEventSink.h"
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -339,6 +340,40 @@ void CStateGameplay::StepHeadBillboards() {
     }
 }
 
+// The life gauge and its glowing tip, which rides the gauge's end: a hunter's own gauge in the
+// hunt. Out of life, the tip goes; a full gauge shows its full mark.
+void CStateGameplay::StepLifeGauge() {
+    const CDancer* const dancer = m_session->rules.dancer;
+    if (dancer == nullptr || !m_screen) {
+        return;
+    }
+    const bool hunt   = m_room.bytes.subKind == 2;
+    const auto bar    = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+        m_screen->Control(hunt ? "MonsterMyhp_progress" : "myhp_progress"));
+    const auto tip    = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+        m_screen->Control(hunt ? "MonsterMyhpEft_Progress" : "HpEft_Progress"));
+    const int32_t life = dancer->life;
+    if (bar != nullptr && m_sel.gameKind != 1) {
+        bar->SetPos(life);
+    }
+    if (dancer->IsDown()) {
+        if (tip != nullptr && m_sel.gameKind != 1 && !hunt) {
+            tip->Show(false);
+        }
+    } else if (bar != nullptr && tip != nullptr && tip->GetWidth() > 0) {
+        const float end = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                          float(tip->GetWidth());
+        tip->m_x = std::max(end, bar->m_x);
+        tip->SetPos((tip->GetMax() - tip->GetMin()) * 14 / tip->GetWidth() + life);
+    }
+    const uint8_t sub = m_room.bytes.subKind;
+    if (sub != 1 && sub != 2 && sub != 3) {
+        if (Ctl2D::CCtlEventSink* const full = m_screen->Control("MyFullHp")) {
+            full->Show(life >= 1000);
+        }
+    }
+}
+
 // The stage cameras look at the local dancer; a spectator's, and a knocked-out player's, at the
 // dancer in front.
 void CStateGameplay::FollowDancer() {
@@ -459,6 +494,11 @@ void CStateGameplay::Playing() {
         m_playStampPending = false;
     }
     ScaleSmallBodies();
+    const uint8_t kind = m_sel.gameKind;
+    if (!s.rules.spectator && kind != 5 && m_sel.showTime == 0 && m_sel.keyMode != 3 &&
+        m_sel.keyMode != 4 && m_sel.keyMode != 6) {
+        StepLifeGauge();
+    }
     s.StepSeatPowerDances();
     if (m_screen) {
         // The key-music play counts its own time; the others ask the music.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -1559,6 +1560,45 @@ TEST_F(PlayStateScreenTest, MilestonesShowOverTheDancersHeadsForThreeSeconds) {
     for (uint8_t seat = 0; seat < 2; ++seat) {
         s.DancerAtSeat(seat)->headBillboard = nullptr;
     }
+}
+
+// The life gauge's tip rides the gauge's end as the life moves, the full mark shows only at a
+// full life, and a player out of life loses the tip.
+TEST_F(PlayStateScreenTest, TheLifeTipRidesTheGaugeAndGoesWithTheLife) {
+    CStateGameplay& state = Start();
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    s.OnMusicStart();
+    state.StepNormalPlay();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_PLAYING);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* const bar  = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    auto* const tip  = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("HpEft_Progress"));
+    auto* const full = screen->Control("MyFullHp");
+    ASSERT_TRUE(bar != nullptr && tip != nullptr && full != nullptr);
+    const int32_t lift = (tip->GetMax() - tip->GetMin()) * 14 / tip->GetWidth();
+    CDancer* const own = s.rules.dancer;
+    ASSERT_NE(own, nullptr);
+    own->lifeMax = 1000;
+    for (const int32_t life : {1000, 640, -100}) {
+        SCOPED_TRACE(life);
+        own->life = life;
+        now += 16;
+        state.StepNormalPlay();
+        EXPECT_EQ(bar->GetPos(), std::clamp(life, bar->GetMin(), bar->GetMax()));
+        EXPECT_EQ(tip->GetPos(), std::clamp(life + lift, tip->GetMin(), tip->GetMax()));
+        const float end = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                          float(tip->GetWidth());
+        EXPECT_FLOAT_EQ(tip->m_x, std::max(end, bar->m_x));
+        EXPECT_EQ(full->IsShownFlag(), life >= 1000);
+    }
+    EXPECT_TRUE(tip->IsShownFlag());
+    own->life = DANCER_LIFE_FLOOR;
+    now += 16;
+    state.StepNormalPlay();
+    EXPECT_FALSE(tip->IsShownFlag()) << "the tip stays on an empty gauge";
 }
 
 }  // namespace
