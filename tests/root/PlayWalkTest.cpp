@@ -814,6 +814,10 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                     const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(
                         g_pMrvUIMgr->FindControl("Monster_exp"));
                     EXPECT_TRUE(bar != nullptr && bar->IsShown()) << "no hunt experience bar";
+                    const Ctl2D::CCtlEventSink* const monsterLife =
+                        g_pMrvUIMgr->FindControl("WinMonsterHp");
+                    EXPECT_TRUE(monsterLife == nullptr || !monsterLife->IsShownFlag())
+                        << "the monster's gauge outlives the song";
                     PushClick(RESULT_OK);
                     step = Step::Back;
                 }

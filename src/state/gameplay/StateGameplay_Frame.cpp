@@ -51,6 +51,15 @@ bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
 }
 
+// Hides each named control of the screen whose condition holds.
+void HideWhere(CPlayScreen& screen, std::initializer_list<std::pair<const char*, bool>> controls) {
+    for (const auto& [name, hide] : controls) {
+        if (Ctl2D::CCtlEventSink* const control = hide ? screen.Control(name) : nullptr) {
+            control->Show(false);
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<size_t> PlayFaceOffRival(const std::vector<uint32_t>& scores, size_t leader) {
@@ -264,20 +273,12 @@ void CStateGameplay::ReplayAfterSong() {
     CPlaySession& s = *m_session;
     if (m_screen) {
         m_screen->ShowSongTime(m_screen->GetSetup().songSeconds);
-        const std::array<std::pair<const char*, bool>, 6> gone{{
-            {"DrumSpace", m_sel.keyMode == 4},
-            {"itemavtar", m_sel.gameKind == 5},
-            {"space", m_sel.showTime == 1},
-            {"PetShow", true},
-            {"Key_shift", m_room.bytes.subKind == 4},
-            {"NVM_RING", m_sel.keyMode == 6 || PlainRoom()},
-        }};
-        for (const auto& [name, hide] : gone) {
-            Ctl2D::CCtlEventSink* const control = hide ? m_screen->Control(name) : nullptr;
-            if (control != nullptr) {
-                control->Show(false);
-            }
-        }
+        HideWhere(*m_screen, {{"DrumSpace", m_sel.keyMode == 4},
+                              {"itemavtar", m_sel.gameKind == 5},
+                              {"space", m_sel.showTime == 1},
+                              {"PetShow", true},
+                              {"Key_shift", m_room.bytes.subKind == 4},
+                              {"NVM_RING", m_sel.keyMode == 6 || PlainRoom()}});
     }
     if (m_room.bytes.subKind == 4 && m_screenEffects) {
         m_screenEffects->RemoveLeanEffects();
@@ -361,9 +362,11 @@ void CStateGameplay::StepLifeGauge() {
             tip->Show(false);
         }
     } else if (bar != nullptr && tip != nullptr && tip->GetWidth() > 0) {
-        const float end = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
-                          float(tip->GetWidth());
-        tip->m_x = std::max(end, bar->m_x);
+        // It stays within the gauge: a tip as wide as its gauge rides on its fill alone.
+        const float end  = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                           float(tip->GetWidth());
+        const float last = bar->m_x + float(std::max(bar->GetWidth() - tip->GetWidth(), 0));
+        tip->m_x         = std::clamp(end, bar->m_x, last);
         tip->SetPos((tip->GetMax() - tip->GetMin()) * 14 / tip->GetWidth() + life);
     }
     const uint8_t sub = m_room.bytes.subKind;
@@ -561,8 +564,20 @@ void CStateGameplay::BoardAndSongEnd() {
     m_session->rules.noteCombo = static_cast<int32_t>(m_session->rules.dancer != nullptr
                                                           ? m_session->rules.dancer->count
                                                           : 0);
-    if (note->GetPlayPhase() == kChartEnded && !m_songEnded) {
+    if (note->GetPlayPhase() != kChartEnded) {
+        return;
+    }
+    if (!m_songEnded) {
         HandOffSongEnd();
+    }
+    // The chart is over: the hunt's monster gauge and the key-music life panel go with it.
+    if (m_screen) {
+        const bool hunt = m_room.bytes.subKind == 2, keyMusic = m_room.bytes.channelMode == 2;
+        HideWhere(*m_screen, {{"WinMonsterHp", hunt},
+                              {"NUVOHpBack", keyMusic},
+                              {"NUVOhp_progress", keyMusic},
+                              {"myNUVOscore", keyMusic},
+                              {"NUVOFullHp", keyMusic}});
     }
 }
 

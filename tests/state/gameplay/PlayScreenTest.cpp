@@ -1589,9 +1589,10 @@ TEST_F(PlayStateScreenTest, TheLifeTipRidesTheGaugeAndGoesWithTheLife) {
         state.StepNormalPlay();
         EXPECT_EQ(bar->GetPos(), std::clamp(life, bar->GetMin(), bar->GetMax()));
         EXPECT_EQ(tip->GetPos(), std::clamp(life + lift, tip->GetMin(), tip->GetMax()));
-        const float end = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
-                          float(tip->GetWidth());
-        EXPECT_FLOAT_EQ(tip->m_x, std::max(end, bar->m_x));
+        const float end  = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                           float(tip->GetWidth());
+        const float last = bar->m_x + float(std::max(bar->GetWidth() - tip->GetWidth(), 0));
+        EXPECT_FLOAT_EQ(tip->m_x, std::clamp(end, bar->m_x, last)) << "off the gauge";
         EXPECT_EQ(full->IsShownFlag(), life >= 1000);
     }
     EXPECT_TRUE(tip->IsShownFlag());
