@@ -8,11 +8,11 @@
 
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
 #include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
-#include "state/gameplaymatch/StateGameplayMatch.h"
 
 #include <algorithm>
 
@@ -306,7 +306,7 @@ void CStateGameplay::ReplayAfterSong() {
 }
 
 void CStateGameplay::OnMilestonePicture(uint8_t slot, uint8_t index) {
-    const char* const picture = MatchEmotePicture(index);
+    const char* const picture = PlayMilestonePicture(index);
     if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
         return;
     }
@@ -330,7 +330,7 @@ void CStateGameplay::StepHeadBillboards() {
             continue;
         }
         const std::optional<uint32_t> next =
-            MatchHeadFrameStep(m_headIndex[slot], frames.size(), now - m_headShownAt);
+            PlayHeadFrameStep(m_headIndex[slot], frames.size(), now - m_headShownAt);
         if (!next) {
             dancer->headBillboard->SetTexFrame(m_blankHead);
             frames.clear();
