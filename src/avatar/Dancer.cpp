@@ -534,22 +534,22 @@ void CDancer::PlayCompanionIdle(const DancerCompanion& companion) {
     if (m_companion == nullptr || g_pMotionLib == nullptr) {
         return;
     }
+    // Every frame asks: the pack is only chosen, and given back, for a companion that stands.
+    if (DancerMotionPlaying(m_companion)) {
+        return;
+    }
     if (companion.petKind != 0) {
-        SetCurrentPack("Datas\\petmotion.bin");
-        if (!DancerMotionPlaying(m_companion)) {
-            companionStepIndex = 0;
-            if (companion.petLevel != 0) {
-                m_companion->PlayPetMotion(22, static_cast<uint32_t>(companion.petKind),
-                                           companion.petLevel, 0, 1, false);
-            }
+        const CScopedPack pets("Datas\\petmotion.bin");
+        companionStepIndex = 0;
+        if (companion.petLevel != 0) {
+            m_companion->PlayPetMotion(22, static_cast<uint32_t>(companion.petKind),
+                                       companion.petLevel, 0, 1, false);
         }
     } else if (companion.babyKind != 0) {
-        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-        if (!DancerMotionPlaying(m_companion)) {
-            companionStepIndex = 0;
-            m_companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, companion.babyKind), 1, 1,
-                                    0, 0, -1, -1);
-        }
+        const CScopedPack babies("Datas\\Baby\\BabyMotion.bin");
+        companionStepIndex = 0;
+        m_companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, companion.babyKind), 1, 1, 0,
+                                0, -1, -1);
     }
 }
 

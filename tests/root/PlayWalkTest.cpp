@@ -329,6 +329,17 @@ TEST_F(PlayWalk, ASongRunsFromTheRoomsStartToTheResultAndBackToTheRoom) {
                         EXPECT_TRUE(replay == nullptr ||
                                     replay->GetStep() == CPlayReplayView::Step::Stepping);
                         EXPECT_TRUE(play->GetSession().replayPlaying);
+                        // The song is over: its time stands at its length, and its pet is gone.
+                        EXPECT_EQ(play->GetPhase(), PLAY_PHASE_OVER);
+                        const auto* const time = dynamic_cast<const Ctl2D::CCtlLabel*>(
+                            g_pMrvUIMgr->FindControl("musictime"));
+                        const std::string text = time != nullptr ? time->GetText() : "";
+                        const size_t      half = text.find("    ");
+                        EXPECT_TRUE(half != std::string::npos &&
+                                    text.substr(0, half) == text.substr(half + 4))
+                            << "the time left runs on after the song: " << text;
+                        const Ctl2D::CCtlEventSink* const pet = g_pMrvUIMgr->FindControl("PetShow");
+                        EXPECT_TRUE(pet == nullptr || !pet->IsShownFlag());
                         PushClick(RESULT_SAVE);
                     } else if (resultFrames == 200) {
                         EXPECT_EQ(result->GetSaveReplay(), 1) << "the save button does nothing";
@@ -810,6 +821,10 @@ TEST_F(PlayHuntWalk, AHuntSongHasItsMonsterOnTheStageLosingLifeAndStrikingThenIt
                     const auto* const bar = dynamic_cast<const Ctl2D::CCtlProgressBar*>(
                         g_pMrvUIMgr->FindControl("Monster_exp"));
                     EXPECT_TRUE(bar != nullptr && bar->IsShown()) << "no hunt experience bar";
+                    const Ctl2D::CCtlEventSink* const monsterLife =
+                        g_pMrvUIMgr->FindControl("WinMonsterHp");
+                    EXPECT_TRUE(monsterLife == nullptr || !monsterLife->IsShownFlag())
+                        << "the monster's gauge outlives the song";
                     PushClick(RESULT_OK);
                     step = Step::Back;
                 }

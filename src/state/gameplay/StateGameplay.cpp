@@ -225,6 +225,7 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
+    services.milestone  = [this](uint8_t slot, uint8_t index) { OnMilestonePicture(slot, index); };
     services.gameOver   = [this] { BeginGameOverAnimation(); };
     services.hunterDown = [this] { OnHunterDown(); };
     // The screen's services: the screen fills m_screenServices once it exists.
@@ -253,14 +254,20 @@ void CStateGameplay::Construct() {
             m_screenEffects->OnLevelUp(level);
         }
     };
-    services.milestone = [this](uint8_t slot, uint8_t picture) {
-        ShowMilestonePicture(slot, picture);
-    };
 
     // The screen's hooks are filled by the play screen, made below once the session exists.
     PlayHooks hooks;
     hooks.requestState = [this](uint8_t state) { Request(state); };
     hooks.refreshFriends = [this] { RefillFriends(); };
+    // A dancer whose motion has run out stands in an idle, and a seat's pet beside it in its own.
+    hooks.refreshIdle = [](uint8_t seat, CDancer& dancer) {
+        dancer.PlayIdle();
+        const CPlayerInfo* const player =
+            g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(seat) : nullptr;
+        if (const CAvatarInfo* const pet = player != nullptr ? player->GetCarriedPet() : nullptr) {
+            dancer.PlayCompanionIdle(DancerCompanion{pet->kind, pet->stage, 0});
+        }
+    };
     hooks.loadCameras    = [](const PlayCameraCalls& calls) { RunPlayCameraCalls(calls); };
     hooks.resumeSong   = [] {
         if (g_pSoundMgr != nullptr) {
@@ -452,7 +459,6 @@ void CStateGameplay::MainStep() {
     switch (PlayRoutineOf(m_sel.gameKind)) {
     case PlayRoutine::Ordinary:
         StepModes();
-        StepHeadPictures();
         StepNormalPlay();
         return;
     case PlayRoutine::Round:
@@ -628,9 +634,9 @@ void CStateGameplay::RenderOverUI() {
     }
     if (PlayRoundKind(m_sel.gameKind)) {
         RenderRoundBoard();
-        return;
+    } else {
+        m_board->Render(1);
     }
-    m_board->Render(1);
     RenderGameOver();
     RestoreSpriteRenderState();
 }

@@ -495,9 +495,6 @@ private:
     void         LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links);
     CPlayerInfo* CompanionOwner() const;
     void     DrawOverStage();
-    // The miss and combo milestones' pictures over a dancer's head, and their frames.
-    void     ShowMilestonePicture(uint8_t slot, uint8_t picture);
-    void     StepHeadPictures();
     bool     DrawsInPhase() const;
     // GAME OVER (StateGameplay_GameOver.cpp): its pictures by the note style, what it takes
     // off the screen as it begins, the hunter who is out, and its picture over the note field.
@@ -508,6 +505,12 @@ private:
     void     RenderGameOver();
     void     StepMonsterGauges();
     void     PlaceNameTags();
+    void     FollowDancer();  // the stage cameras' offset, each frame of play
+    // The miss and combo milestones over the dancers' heads: shown, then stepped every 200 ms.
+    void     OnMilestonePicture(uint8_t slot, uint8_t index);
+    void     StepHeadBillboards();
+    void     ReplayAfterSong();  // phase 6, each frame
+    void     StepLifeGauge();    // phase 5, the ordinary modes
     // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
     void     LinkModes();
     void     StepModes();
@@ -572,6 +575,8 @@ private:
     bool     m_chartStarted   = false;
     bool     m_timeBasePending = true;
     bool     m_playStampPending = true;
+    bool     m_afterSongBegun   = false;  // the replay after the song has had its first frame
+    uint32_t m_beatTimer        = 0;      // move-up's beats, from the music's start
     uint32_t m_playStamp = 0;
     bool     m_songEnded = false;  // the hand-off ran
     uint8_t  m_songEndState = 0;   // 3: the results came before the song ended
@@ -752,11 +757,11 @@ private:
     std::unique_ptr<CPlayStateReplayStage> m_replayStage;
     std::unique_ptr<CPlayReplayView>       m_replayView;
     // The head billboards' frames by slot, and the blank one they show at first.
-    std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
+    std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;  // a milestone's, per slot
+    std::array<uint32_t, PLAY_SEATS>              m_headIndex{};
+    uint32_t                                      m_headShownAt = 0;  // the last milestone's time
+    uint32_t                                      m_headTick    = 0;
     TexFrame                                      m_blankHead{};
-    std::array<uint32_t, PLAY_SEATS>              m_headFrame{};  // the frame each one shows
-    uint32_t                                      m_headShownAt = 0;  // a picture was last set
-    uint32_t                                      m_headStepAt  = 0;
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

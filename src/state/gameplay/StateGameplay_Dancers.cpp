@@ -480,6 +480,7 @@ PlayRoutine PlayRoutineOf(uint8_t gameKind) {
 
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "2DControl/CtlAvatarMarks.h"
 #include "2DControl/CtlAvtShow.h"
@@ -565,6 +566,22 @@ void PlaySetHandTrail(CDancer& dancer, int32_t trailCode) {
         dancer.SetHandTrail(trail->picture, trail->kind);
         ResetCurrentPack();
     }
+}
+
+const char* PlayMilestonePicture(uint32_t milestone) {
+    static constexpr const char* kPictures[9] = {
+        "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
+        "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
+        "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
+    return milestone < std::size(kPictures) ? kPictures[milestone] : nullptr;
+}
+
+std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
+    constexpr uint32_t kShownMs = 2999;
+    if (frames == 0 || (shownMs > kShownMs && index + 1 >= frames)) {
+        return std::nullopt;
+    }
+    return uint32_t((index + 1) % frames);
 }
 
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z) {
@@ -821,6 +838,7 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
         return;
     }
     m_blankHead = PlayAddHeadBillboard(dancer, m_headFrames[slot], round ? 0.0f : -20.0f);
+    m_headFrames[slot].clear();  // blank until a milestone fills it
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

@@ -53,6 +53,11 @@ void PlaySetHandTrail(CDancer& dancer, int32_t trailCode);
 // Gives the dancer's figure its blank head picture, a 16 x 16 billboard at (15, 60, z); the
 // blank frame of "Expressions\empty.an", `frames` holding its list. Nothing without a figure.
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z);
+// The head picture of a miss or combo milestone (0..8); null for any other.
+const char* PlayMilestonePicture(uint32_t milestone);
+// The next frame of a head picture shown for `shownMs`; none once it has been up three seconds
+// and stands on its last frame (the head goes blank).
+std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

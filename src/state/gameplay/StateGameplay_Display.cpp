@@ -24,9 +24,7 @@
 #include "platform/Delegate.h"
 #include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Screen.h"
-#include "system/BillboardSet.h"
 #include "system/RenderSysD3D.h"
-#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -34,13 +32,6 @@ namespace {
 CPlayerInfo* OwnRecord(uint8_t ownSeat) {
     return g_pRoomData != nullptr ? g_pRoomData->GetSeatPlayer(ownSeat) : nullptr;
 }
-
-constexpr const char* kMilestonePictures[] = {
-    "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
-    "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
-    "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
-constexpr uint32_t kHeadFrameMs = 200;   // a head picture's frame
-constexpr uint32_t kHeadHoldMs  = 3000;  // then it goes at its last frame
 
 }  // namespace
 
@@ -286,35 +277,3 @@ void CStateGameplay::DrawOverStage() {
     }
 }
 
-void CStateGameplay::ShowMilestonePicture(uint8_t slot, uint8_t picture) {
-    if (slot >= PLAY_SEATS || picture >= std::size(kMilestonePictures) || g_pUIPicMgr == nullptr) {
-        return;
-    }
-    m_headShownAt = Now();
-    m_headFrames[slot].clear();
-    g_pUIPicMgr->GetAnim(kMilestonePictures[picture], &m_headFrames[slot]);
-    m_headFrame[slot] = 0;
-}
-
-void CStateGameplay::StepHeadPictures() {
-    const uint32_t now = Now();
-    if (m_result || now - m_headStepAt < kHeadFrameMs) {
-        return;
-    }
-    m_headStepAt = now;
-    const CPlaySession& s = *m_session;
-    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const         dancer = s.slots[slot].get();
-        std::vector<TexFrame>& frames = m_headFrames[slot];
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
-            continue;
-        }
-        if (now - m_headShownAt >= kHeadHoldMs && m_headFrame[slot] + 1 >= frames.size()) {
-            dancer->headBillboard->SetTexFrame(m_blankHead);
-            frames.clear();
-            continue;
-        }
-        m_headFrame[slot] = uint32_t((m_headFrame[slot] + 1) % frames.size());
-        dancer->headBillboard->SetTexFrame(frames[m_headFrame[slot]]);
-    }
-}

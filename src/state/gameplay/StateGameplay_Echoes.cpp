@@ -300,6 +300,12 @@ void CPlaySession::OnGroupBoundary() {
     for (PlayCompanionDance& pet : companions) {
         ++pet.groupIndex;
     }
+    // A show time the player started dances from this boundary on: its power dance for the
+    // period's length, in place of the groups.
+    if (showTime && period.active && !showTimePeriod && reporting) {
+        showTimePeriod = true;
+        DancePower(*rules.dancer, rules.room.ownSeat, period.level, period.length);
+    }
     if (groupIndex >= groups) {
         return;
     }
@@ -431,7 +437,7 @@ void CPlaySession::OnMoveUpBeat() {
     if (!timeBaseTaken && now - groupTimer >= groupLength && !rules.spectator) {
         timeBaseTaken = true;
         if (recorder != nullptr) {
-            recorder->SetTimeBase(now);
+            recorder->SetTimeBase(now - playStart);
         }
     }
     const uint32_t beat  = ++groupIndex;

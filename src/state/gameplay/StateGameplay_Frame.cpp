@@ -8,11 +8,16 @@
 
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_local.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
+#include "state/gameplay/StateGameplay_Effects.h"
 #include "state/gameplay/StateGameplay_Intro.h"
+#include "state/gameplay/StateGameplay_Modes.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 
 #include <algorithm>
 
+#include "2DControl/CtlEventSink.h"
+#include "2DControl/CtlProgressBar.h"
 #include "avatar/AvatarModel.h"
 #include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
@@ -33,16 +38,28 @@
 #include "platform/LogMgr.h"
 #include "sound/SoundMgr.h"
 #include "state/gameplay/StateGameplay_Screen_local.h"
+#include "system/BillboardSet.h"
 #include "system/CameraMgr.h"
+#include "system/UIPicMgr.h"
 #include "world/StageScene.h"
 
 namespace {
 
 constexpr uint16_t kChartEnded      = 5;
 constexpr int32_t  kSoundCountRoll  = 84;
+constexpr uint32_t kHeadTickMs      = 200;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
+}
+
+// Hides each named control of the screen whose condition holds.
+void HideWhere(CPlayScreen& screen, std::initializer_list<std::pair<const char*, bool>> controls) {
+    for (const auto& [name, hide] : controls) {
+        if (Ctl2D::CCtlEventSink* const control = hide ? screen.Control(name) : nullptr) {
+            control->Show(false);
+        }
+    }
 }
 
 }  // namespace
@@ -166,13 +183,20 @@ int32_t CStateGameplay::StepNormalPlay() {
     }
     if (m_partnerGameDlg) {
         RunPartnerGame();
-        return 0;
+        if (!m_partnerGameDlg || m_partnerGameDlg->IsClosed()) {
+            return 0;
+        }
     }
+    // The results run over the song: the stage, the dancers and the song's time go on behind
+    // them until they are closed.
     if (m_result) {
         RunResult();
-        // A GAME OVER's pictures run to their end under the results that follow it at once.
-        s.rules.StepKnockOuts();
-        return 0;
+        if (!m_result || m_result->IsFinished()) {
+            return 0;
+        }
+    }
+    if (!m_result) {
+        StepHeadBillboards();
     }
     if (m_stage) {
         m_stage->Update();
@@ -180,6 +204,10 @@ int32_t CStateGameplay::StepNormalPlay() {
     s.StepHandTrails();
     if (!s.giftRevealA && !s.giftRevealB) {
         StepSongEnd();
+    }
+    // The replay behind the results has begun: the song is over.
+    if (s.replayPlaying && s.phase == PLAY_PHASE_PLAYING) {
+        s.phase = PLAY_PHASE_OVER;
     }
     switch (s.phase) {
         case PLAY_PHASE_WAIT_START:
@@ -201,15 +229,29 @@ int32_t CStateGameplay::StepNormalPlay() {
     if (s.phase >= PLAY_PHASE_CHART) {
         BoardAndSongEnd();
     }
+    if (s.phase == PLAY_PHASE_OVER) {
+        ReplayAfterSong();
+    }
     if (!s.replayPlaying) {
-        s.UpdateRanking();
+        s.RefreshRankPanel();
         s.rules.StepKnockOuts();
         s.UpdateStage();
+        FollowDancer();
+    } else {
+        // A GAME OVER's pictures run to their end over the replay that follows it at once.
+        s.rules.StepKnockOuts();
     }
-    // The leave answer's fade: the next state once the screen is black.
+    // The leave answer's fade: the next state once the screen is black. A certification
+    // always ends in the hall, which then knows the challenge was danced.
     if (s.nextState != 0 && !m_requested && m_room.partnerGame == 0) {
         const bool black = UI() == nullptr || (UI()->IsFading() && UI()->IsFadeDone());
         if (black && (m_room.bytes.subKind != 3 || s.hallReady)) {
+            if (m_room.bytes.subKind == 3) {
+                s.nextState = PLAY_STATE_HALL;
+                if (g_pAngelBadgeMgr != nullptr) {
+                    g_pAngelBadgeMgr->returned = 1;
+                }
+            }
             Request(s.nextState);
         }
     }
@@ -225,6 +267,123 @@ int32_t CStateGameplay::StepNormalPlay() {
         }
     }
     return 0;
+}
+
+// The replay after the song: the time stands at the song's length, and what the song showed
+// of its modes goes; the player's pet says goodbye once.
+void CStateGameplay::ReplayAfterSong() {
+    CPlaySession& s = *m_session;
+    if (m_screen) {
+        m_screen->ShowSongTime(m_screen->GetSetup().songSeconds);
+        HideWhere(*m_screen, {{"DrumSpace", m_sel.keyMode == 4},
+                              {"itemavtar", m_sel.gameKind == 5},
+                              {"space", m_sel.showTime == 1},
+                              {"PetShow", true},
+                              {"Key_shift", m_room.bytes.subKind == 4},
+                              {"NVM_RING", m_sel.keyMode == 6 || PlainRoom()}});
+    }
+    if (m_room.bytes.subKind == 4 && m_screenEffects) {
+        m_screenEffects->RemoveLeanEffects();
+    }
+    if (m_afterSongBegun) {
+        return;
+    }
+    m_afterSongBegun = true;
+    // The item attacks' marks on the note field: nothing times them out any more.
+    if (m_board) {
+        if (const CDancer* const local = s.rules.dancer; local != nullptr && local->activeItem != 0) {
+            m_board->StopItemEffect(local->activeItem);
+        }
+        if (s.items.defenceStart != 0) {
+            m_board->StopItemEffect(PLAY_ITEM_DEFENCE);
+        }
+    }
+    HidePetShowForEnd();  // the pet's goodbye, once a game
+}
+
+void CStateGameplay::OnMilestonePicture(uint8_t slot, uint8_t index) {
+    const char* const picture = PlayMilestonePicture(index);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    m_headShownAt = Now();
+    m_headFrames[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &m_headFrames[slot]);
+    m_headIndex[slot] = 0;
+}
+
+void CStateGameplay::StepHeadBillboards() {
+    const uint32_t now = Now();
+    if (now - m_headTick < kHeadTickMs) {
+        return;
+    }
+    m_headTick            = now;
+    const CPlaySession& s = *m_session;
+    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const         dancer = s.slots[slot].get();
+        std::vector<TexFrame>& frames = m_headFrames[slot];
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            PlayHeadFrameStep(m_headIndex[slot], frames.size(), now - m_headShownAt);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(m_blankHead);
+            frames.clear();
+            continue;
+        }
+        m_headIndex[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[*next]);
+    }
+}
+
+// The life gauge and its glowing tip, which rides the gauge's end: a hunter's own gauge in the
+// hunt. Out of life, the tip goes; a full gauge shows its full mark.
+void CStateGameplay::StepLifeGauge() {
+    const CDancer* const dancer = m_session->rules.dancer;
+    if (dancer == nullptr || !m_screen) {
+        return;
+    }
+    const bool hunt   = m_room.bytes.subKind == 2;
+    const auto bar    = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+        m_screen->Control(hunt ? "MonsterMyhp_progress" : "myhp_progress"));
+    const auto tip    = dynamic_cast<Ctl2D::CCtlProgressBar*>(
+        m_screen->Control(hunt ? "MonsterMyhpEft_Progress" : "HpEft_Progress"));
+    const int32_t life = dancer->life;
+    if (bar != nullptr && m_sel.gameKind != 1) {
+        bar->SetPos(life);
+    }
+    if (dancer->IsDown()) {
+        if (tip != nullptr && m_sel.gameKind != 1 && !hunt) {
+            tip->Show(false);
+        }
+    } else if (bar != nullptr && tip != nullptr && tip->GetWidth() > 0) {
+        // It stays within the gauge: a tip as wide as its gauge rides on its fill alone.
+        const float end  = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                           float(tip->GetWidth());
+        const float last = bar->m_x + float(std::max(bar->GetWidth() - tip->GetWidth(), 0));
+        tip->m_x         = std::clamp(end, bar->m_x, last);
+        tip->SetPos((tip->GetMax() - tip->GetMin()) * 14 / tip->GetWidth() + life);
+    }
+    const uint8_t sub = m_room.bytes.subKind;
+    if (sub != 1 && sub != 2 && sub != 3) {
+        if (Ctl2D::CCtlEventSink* const full = m_screen->Control("MyFullHp")) {
+            full->Show(life >= 1000);
+        }
+    }
+}
+
+// The stage cameras look at the local dancer; a spectator's, and a knocked-out player's, at the
+// dancer in front.
+void CStateGameplay::FollowDancer() {
+    const CPlaySession&  s      = *m_session;
+    const CDancer*       dancer = s.rules.dancer;
+    if (s.rules.spectator || dancer == nullptr || dancer->IsDown()) {
+        dancer = s.DancerAtSeat(s.leaders.seats[0]);
+    }
+    if (dancer != nullptr && g_pCameraMgr != nullptr) {
+        g_pCameraMgr->m_offset = dancer->basePosition;
+    }
 }
 
 void BindPlayMarks(CNewNote& note, CPlaySession& session) {
@@ -330,6 +489,7 @@ void CStateGameplay::MusicStart() {
     }
     s.phase      = PLAY_PHASE_PLAYING;
     s.groupTimer = Now();
+    m_beatTimer  = s.groupTimer;
     if (s.sequence == nullptr || s.groupIndex >= s.sequence->GetGroupCount()) {
         return;
     }
@@ -351,6 +511,11 @@ void CStateGameplay::Playing() {
         m_playStampPending = false;
     }
     ScaleSmallBodies();
+    const uint8_t kind = m_sel.gameKind;
+    if (!s.rules.spectator && kind != 5 && m_sel.showTime == 0 && m_sel.keyMode != 3 &&
+        m_sel.keyMode != 4 && m_sel.keyMode != 6) {
+        StepLifeGauge();
+    }
     s.StepSeatPowerDances();
     if (m_screen) {
         // The key-music play counts its own time; the others ask the music.
@@ -363,6 +528,15 @@ void CStateGameplay::Playing() {
             remaining = g_pSoundMgr->GetSongRemaining();
         }
         m_screen->ShowSongTime(remaining);
+    }
+    if (m_sel.keyMode == 3) {
+        // Move-up dances beat by beat and reports its segments, never its groups.
+        const auto beat = static_cast<uint32_t>(s.beatLength);
+        if (beat != 0 && Passed(now, m_beatTimer, beat)) {
+            m_beatTimer = now;
+            s.OnMoveUpBeat();
+        }
+        return;
     }
     // A group without a length would end every frame: it never ends instead.
     if (s.groupLength == 0 || !Passed(now, s.groupTimer, s.groupLength)) {
@@ -404,8 +578,20 @@ void CStateGameplay::BoardAndSongEnd() {
     m_session->rules.noteCombo = static_cast<int32_t>(m_session->rules.dancer != nullptr
                                                           ? m_session->rules.dancer->count
                                                           : 0);
-    if (note->GetPlayPhase() == kChartEnded && !m_songEnded) {
+    if (note->GetPlayPhase() != kChartEnded) {
+        return;
+    }
+    if (!m_songEnded) {
         HandOffSongEnd();
+    }
+    // The chart is over: the hunt's monster gauge and the key-music life panel go with it.
+    if (m_screen) {
+        const bool hunt = m_room.bytes.subKind == 2, keyMusic = m_room.bytes.channelMode == 2;
+        HideWhere(*m_screen, {{"WinMonsterHp", hunt},
+                              {"NUVOHpBack", keyMusic},
+                              {"NUVOhp_progress", keyMusic},
+                              {"myNUVOscore", keyMusic},
+                              {"NUVOFullHp", keyMusic}});
     }
 }
 

@@ -201,6 +201,16 @@ void CPlaySession::StepHandTrails() {
     if (!giftRevealA && giftRevealB) {
         return;
     }
+    // Behind the results the replay dancers are the ones on the stage.
+    if (!giftRevealA && replayPlaying) {
+        for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+            if (CDancer* const dancer = replays[seat].get(); dancer != nullptr && seatSlot[seat] != PLAY_NO_SLOT) {
+                dancer->UpdateHandTrail();
+                dancer->UpdateEffects();
+            }
+        }
+        return;
+    }
     for (const auto& dancer : slots) {
         if (!dancer) {
             continue;

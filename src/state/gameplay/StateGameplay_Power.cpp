@@ -61,6 +61,21 @@ void CPlaySession::OnSeatPower(CMsg& msg, bool drum) {
     power.motion     = motion;
 }
 
+// A power dance: the first group of the dancer's dance of the level, for whole seconds, in its
+// aura; the replay records it.
+void CPlaySession::DancePower(CDancer& dancer, uint8_t seat, uint8_t level, uint32_t ms) {
+    if (const CDanceSequence* dance = dancer.GetSequence(level)) {
+        dancer.SetDanceGroup(dance->GetGroup(0), float(ms / 1000));
+        dancer.StepDance();
+    }
+    dancer.ShowEffect44();
+    if (recorder != nullptr) {
+        recorder->RecordMotionEvent(PlayTime(), seat, REPLAY_EVENT_POWER, level,
+                                    static_cast<uint8_t>(dancer.lastSequenceNumber),
+                                    static_cast<int32_t>(ms));
+    }
+}
+
 void CPlaySession::StepSeatPowerDances() {
     for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
         const uint8_t slot   = seatSlot[seat];
@@ -71,17 +86,7 @@ void CPlaySession::StepSeatPowerDances() {
         PlaySeatPower& power = powers[slot];
         if (!power.running && groupIndex >= power.startGroup && groupIndex < power.endGroup &&
             power.motion != PLAY_NO_MOTION) {
-            // Its power dance: the first group of its dance of the motion's level, whole seconds.
-            if (const CDanceSequence* dance = dancer->GetSequence(power.motion)) {
-                dancer->SetDanceGroup(dance->GetGroup(0), float(power.duration / 1000));
-                dancer->StepDance();
-            }
-            dancer->ShowEffect44();
-            if (recorder != nullptr) {
-                recorder->RecordMotionEvent(PlayTime(), seat, REPLAY_EVENT_POWER, power.motion,
-                                            static_cast<uint8_t>(dancer->lastSequenceNumber),
-                                            static_cast<int32_t>(power.duration));
-            }
+            DancePower(*dancer, seat, power.motion, power.duration);
             power.running    = true;
             power.motion     = PLAY_NO_MOTION;
             power.startGroup = 0;

@@ -237,7 +237,9 @@ void CStateGameplay::StepReplayView() {
         if (CDancer* const d = m_replayStage->ReplayDancer(seat);
             d != nullptr && m_session->seatSlot[seat] != PLAY_NO_SLOT) {
             d->UpdateDance(m_sel.gameKind);
-            d->Update();
+            if (m_room.bytes.subKind != 2) {
+                d->Update();  // the hunters' tags and companions stay where the hunt put them
+            }
         }
     }
 }

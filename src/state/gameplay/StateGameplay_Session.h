@@ -248,6 +248,7 @@ public:
     // Move-up rooms count beats instead: every beat length each dancer dances on from the beat
     // it is at. No report goes out.
     void OnMoveUpBeat();
+    void DancePower(CDancer& dancer, uint8_t seat, uint8_t level, uint32_t ms);
 
     // --- the ranking panel, each frame and whenever a score changes ----------------------
     void                       UpdateRanking();

@@ -15,6 +15,7 @@
 #include "sound/SoundMgr.h"
 #include "state/IState.h"
 #include "state/gameplay/StateGameplay.h"
+#include "state/gameplay/StateGameplay_Dancers.h"
 #include "state/gameplaymatch/StateGameplayMatch.h"
 #include "state/gameplaymatch/StateGameplayMatch_local.h"
 #include "system/BillboardSet.h"
@@ -265,12 +266,7 @@ bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos) {
 
 namespace {
 
-constexpr const char* kMatchEmotes[9] = {
-    "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
-    "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
-    "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
 constexpr uint32_t kMatchHeadTickMs  = 200;
-constexpr uint32_t kMatchHeadShownMs = 2999;
 constexpr uint32_t kMatchEndWaitMs   = 1000;
 constexpr int      kMatchEndTune     = 24;
 constexpr float    kMatchPoseStep    = 0.03f;
@@ -315,14 +311,11 @@ std::optional<Vec3> MatchWalkOffPlace(int32_t index) {
 }
 
 const char* MatchEmotePicture(uint32_t milestone) {
-    return milestone < std::size(kMatchEmotes) ? kMatchEmotes[milestone] : nullptr;
+    return PlayMilestonePicture(milestone);
 }
 
 std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
-    if (frames == 0 || (shownMs > kMatchHeadShownMs && index + 1 >= frames)) {
-        return std::nullopt;
-    }
-    return uint32_t((index + 1) % frames);
+    return PlayHeadFrameStep(index, frames, shownMs);
 }
 
 void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {

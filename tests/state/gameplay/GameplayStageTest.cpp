@@ -813,6 +813,32 @@ TEST_F(PlayStageTest, TheDrumPowerShortensByTheLastGroupsRatio) {
     }
 }
 
+// The player's own show time dances from the next group boundary: its power dance once, for
+// the period's length, recorded for the replay, and the groups no longer change its dance.
+TEST_F(PlayStageTest, TheOwnShowTimeDancesItsPowerFromTheNextBoundary) {
+    PlayRoom room;
+    room.showTime = 1;
+    Make(room);
+    Seat({0, 1});
+    session->sequence   = &Sequence(20);
+    session->beatLength = 500.0f;
+    session->groupIndex = 3;
+    session->period.active = true;  // as the show-time key starts it
+    session->period.level  = 1;
+    session->period.length = 6500;
+    session->OnGroupBoundary();
+    EXPECT_TRUE(session->showTimePeriod);
+    ASSERT_EQ(recorder.GetEvents().size(), 1u);
+    const ReplayEvent& power = recorder.GetEvents()[0];
+    EXPECT_EQ(power.kind, REPLAY_EVENT_POWER);
+    EXPECT_EQ(power.seat, 0);
+    EXPECT_EQ(power.p4, 6500) << "the period's length in ms";
+    const CDanceGroup* const dancing = At(0).danceGroup;
+    session->OnGroupBoundary();
+    EXPECT_EQ(recorder.GetEvents().size(), 1u) << "one power dance a period";
+    EXPECT_EQ(At(0).danceGroup, dancing) << "a group replaced the power dance";
+}
+
 TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
     PlayRoom room;
     room.keyMode = 3;
@@ -857,7 +883,7 @@ TEST_F(PlayStageTest, MoveUpBeatsDanceOnFromTheBeat) {
         EXPECT_EQ(seek.p1, std::lround(b.seek * 1000)) << "the seek in ms";
         EXPECT_EQ(seek.p2, std::lround(b.duration * 1000)) << "the length in ms";
     }
-    EXPECT_EQ(recorder.GetTimeBase(), 12000u) << "taken once the first group length has passed";
+    EXPECT_EQ(recorder.GetTimeBase(), 2000u) << "the song time once the first group length has passed";
     const size_t last = recorder.GetEvents().size();
     session->OnMoveUpBeat();  // past the sequence: the dancers keep their dance
     EXPECT_EQ(recorder.GetEvents().size(), last);

@@ -15,9 +15,12 @@
 #include <vector>
 
 #include "MrvUIMgr.h"
+#include "DanceWriter.h"
 #include "MsgWriter.h"
+#include "avatar/DanceSequence.h"
 #include "avatar/Dancer.h"
 #include "gamedata/GameConfig.h"
+#include "gamedata/activity/AngelBadgeMgr.h"
 #include "gamedata/activity/MonsterHuntMgr.h"
 #include "gamedata/player/PlayerInfo.h"
 #include "gamedata/player/PlayerInfoMgr.h"
@@ -532,6 +535,44 @@ TEST_F(PlayPhases, BonusMarksLeaveTheirFlagsInTheRoom) {
     }
 }
 
+// A move-up song dances beat by beat: the dancers change group on the beat a group ends, and
+// no group report goes to the server (move-up reports its segments instead).
+TEST_F(PlayPhases, AMoveUpSongDancesByTheBeatAndReportsNoGroups) {
+    PasRecord record;
+    record.groups = {{0, 4, {PasStepRecord{"a.mot", 0, 10, 2.0f}}},
+                     {0, 2, {PasStepRecord{"b.mot", 0, 10, 1.0f}}},
+                     {0, 2, {PasStepRecord{"c.mot", 0, 10, 1.0f}}}};
+    const std::string bytes = EncodePas(record);
+    CDanceSequence    dance;
+    ASSERT_TRUE(dance.LoadFromMemory(
+        std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), "beats"));
+    PlayStateRoom room = SoloRoom();
+    room.bytes.keyMode = 3;
+    Make(room);
+    CPlaySession& s = m_play->GetSession();
+    // What the chart setup leaves: the song's dance and its beat.
+    s.sequence    = &dance;
+    s.beatLength  = 500.0f;
+    s.groupLength = 2000;
+    Deliver(MSG_PLAY_START, {m_server});
+    for (int frame = 0; frame < 100 && m_play->GetPhase() < PLAY_PHASE_CHART; ++frame) {
+        m_server += 100;  // the move-up intro
+        m_play->StepNormalPlay();
+    }
+    s.OnMusicStart();
+    m_play->StepNormalPlay();
+    ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_PLAYING);
+    m_sent.clear();
+    CDancer* const own = s.DancerAtSeat(0);
+    ASSERT_NE(own, nullptr);
+    for (int beat = 1; beat <= 6; ++beat) {
+        m_now += 500;
+        m_play->StepNormalPlay();
+        EXPECT_EQ(own->danceGroup, dance.GetGroup(beat < 4 ? 0 : beat < 6 ? 1 : 2)) << beat;
+    }
+    EXPECT_EQ(Sent(MSG_PLAY_REPORT), 0u) << "a group report in a move-up song";
+}
+
 // A certification's results change the player's own record, even when the room holds another
 // player's record on the own seat by the time they come (a seat changed during the song).
 TEST_F(PlayPhases, ACertificationsResultsChangeThePlayersOwnRecord) {
@@ -585,6 +626,27 @@ TEST_F(PlayPhases, AHunterOutOfLifeLosesItsHuntingMarkAndGameOverStopsTheMonster
         EXPECT_NE(s.rules.gameOverState, 0u);
         EXPECT_EQ(s.huntFlags[0], subKind == 2 ? 0 : 1);
         EXPECT_EQ(s.huntState.blink, subKind != 2);
+    }
+}
+
+// Leaving after the answer to the leave request: to the hall once the screen is black; a
+// certification's leaving also tells the angel badges that the challenge was danced.
+TEST_F(PlayPhases, LeavingACertificationTellsTheAngelBadgesTheChallengeWasDanced) {
+    for (const uint8_t subKind : {uint8_t{0}, uint8_t{3}}) {
+        SCOPED_TRACE(int(subKind));
+        CAngelBadgeMgr angels;
+        PlayStateRoom  room = SoloRoom();
+        room.bytes.subKind  = subKind;
+        m_requests.clear();
+        Make(room);
+        Deliver(MSG_PLAY_START, {m_server + 1000});
+        m_play->StepNormalPlay();
+        ASSERT_EQ(m_play->GetPhase(), PLAY_PHASE_INTRO);
+        EXPECT_TRUE(m_requests.empty());
+        Deliver(MSG_ROOM_LEAVE_REPLY, {0});
+        m_play->StepNormalPlay();
+        EXPECT_EQ(m_requests, (std::vector<int32_t>{PLAY_STATE_HALL}));
+        EXPECT_EQ(angels.returned, subKind == 3 ? 1 : 0);
     }
 }
 

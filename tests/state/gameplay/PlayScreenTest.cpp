@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -1289,8 +1290,8 @@ CMsg PlainResults(uint32_t perfect, uint32_t miss) {
 class PlayStateScreenTest : public CNoticeFixture {
 protected:
     PlayStateScreenTest() {
-        for (const char* set :
-             {"GamePlay/PlayNormal", "GamePlay/PlayMonsterHunter", "Arrow", "Statis/Statistic"}) {
+        for (const char* set : {"GamePlay/PlayNormal", "GamePlay/PlayMonsterHunter", "Arrow",
+                                "Statis/Statistic", "PlayingExp"}) {
             PrepareSet(set);
         }
         PrepareLayout("GamePlay/PlayNormal/GamePlayNormal.xml");
@@ -1307,6 +1308,15 @@ protected:
     CStateGameplay& Start(PlayStateRoom room = {}) {
         room.seated[0] = true;
         room.names[0]  = "me";
+        return StartRoom(room);
+    }
+    // A plain room of `players` players, the local one in the first seat.
+    CStateGameplay& Start(uint8_t players) {
+        PlayStateRoom room;
+        for (uint8_t seat = 0; seat < players; ++seat) {
+            room.seated[seat] = true;
+            room.names[seat]  = seat == 0 ? "me" : "other";
+        }
         return StartRoom(room);
     }
     // Any room; every seated player gets a dancer.
@@ -1899,6 +1909,164 @@ TEST_F(PlayLoveTestScreen, ThePhotoFramesPicturesLeaveWithTheSong) {
     ASSERT_TRUE(loaded());
     state.Exit();
     EXPECT_FALSE(loaded());
+}
+
+// The ranking panel keeps up with the song every frame: the dancers are listed from the intro
+// on, before any player's report has come to refresh it.
+TEST_F(PlayStateScreenTest, TheRankPanelListsTheDancersFromTheIntroOn) {
+    CStateGameplay& state = Start(2);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    state.GetSession().DancerAtSeat(1)->score = 300;  // as the seat's last song left it
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now + 10).Get());
+    state.StepNormalPlay();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_INTRO);
+    const auto text = [screen](const std::string& name) {
+        const auto* const label = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control(name));
+        return label != nullptr ? label->GetText() : std::string("(none)");
+    };
+    EXPECT_EQ(text("nick0"), "other");
+    EXPECT_EQ(text("score0"), "300");
+    EXPECT_EQ(text("nick1"), "me");
+    EXPECT_EQ(text("score1"), "0");
+    auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("MyCurRank"));
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->GetShownValue(), 2);
+}
+
+// The stage cameras follow the local dancer; once it is knocked out, the dancer in front.
+TEST_F(PlayStateScreenTest, TheCamerasFollowTheOwnDancerThenTheLeaderOnceItIsOut) {
+    CCameraMgr      manager;
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    CDancer* const own   = s.DancerAtSeat(0);
+    CDancer* const other = s.DancerAtSeat(1);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    own->basePosition   = {12, 0, -4};
+    other->basePosition = {-30, 0, 8};
+    state.StepNormalPlay();
+    EXPECT_FLOAT_EQ(manager.m_offset.x, own->basePosition.x);
+    EXPECT_FLOAT_EQ(manager.m_offset.z, own->basePosition.z);
+
+    own->life    = DANCER_LIFE_FLOOR;
+    other->score = 900;  // the other dancer takes the front once the first trade has run
+    for (int frame = 0; frame < 3; ++frame) {
+        now += PLAY_TRADE_MS / 2 + 1;
+        state.StepNormalPlay();
+    }
+    ASSERT_EQ(s.leaders.seats[0], 1);
+    EXPECT_FLOAT_EQ(manager.m_offset.x, other->basePosition.x);
+    EXPECT_FLOAT_EQ(manager.m_offset.z, other->basePosition.z);
+}
+
+// The results open over the song, not instead of it: behind them the dancers go on and the
+// front place still goes to the best score, until the player closes them.
+TEST_F(PlayStateScreenTest, TheStageGoesOnBehindTheResults) {
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    ASSERT_EQ(s.leaders.seats[0], 0);
+    state.OpenResultDialog();
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    s.DancerAtSeat(1)->score = 900;
+    for (int frame = 0; frame < 3; ++frame) {
+        now += PLAY_TRADE_MS / 2 + 1;
+        state.StepNormalPlay();
+    }
+    ASSERT_NE(state.GetResultDialog(), nullptr);
+    EXPECT_EQ(s.leaders.seats[0], 1) << "the stage stood still behind the results";
+}
+
+// A milestone shows its picture over the dancer's head, stepping every 200 ms: the player's own
+// tenth miss over its own head, another seat's as the server tells it over that seat's; three
+// seconds on, at its last frame, the head is blank again.
+TEST_F(PlayStateScreenTest, MilestonesShowOverTheDancersHeadsForThreeSeconds) {
+    CStateGameplay& state = Start(2);
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    std::array<std::unique_ptr<CBillboardSet>, 2> heads;
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        heads[seat]                           = std::unique_ptr<CBillboardSet>(CBillboardSet::New());
+        s.DancerAtSeat(seat)->headBillboard = heads[seat].get();
+        s.DancerAtSeat(seat)->lifeMax        = 1000;
+        s.DancerAtSeat(seat)->life           = 1000;
+    }
+    std::vector<TexFrame> miss10, combo50;
+    ASSERT_NE(g_pUIPicMgr, nullptr);
+    g_pUIPicMgr->LoadPics("PlayingExp\\");  // as the state's folders load before the song
+    g_pUIPicMgr->GetAnim("PlayingExp\\Miss10.an", &miss10);
+    g_pUIPicMgr->GetAnim("PlayingExp\\Combo50.an", &combo50);
+    ASSERT_EQ(miss10.size(), 2u);
+    ASSERT_EQ(combo50.size(), 2u);
+    for (int i = 0; i < 10; ++i) {
+        uint8_t grade = 1;
+        s.rules.OnJudgement(&grade);
+    }
+    Deliver(MsgWriter(MSG_PLAY_SEAT_MILESTONE).u8(1).u16(4).Get());
+    const auto shows = [&heads](uint8_t seat, const TexFrame& frame) {
+        return heads[seat]->GetTexFrame().texture == frame.texture;
+    };
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[1]));
+    EXPECT_TRUE(shows(1, combo50[1]));
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[0]));
+    EXPECT_TRUE(shows(1, combo50[0]));
+    now += 3000;  // past three seconds: on to the last frame, then blank
+    state.StepNormalPlay();
+    EXPECT_TRUE(shows(0, miss10[1]));
+    now += 201;
+    state.StepNormalPlay();
+    EXPECT_FALSE(shows(0, miss10[0]) || shows(0, miss10[1]));
+    EXPECT_FALSE(shows(1, combo50[0]) || shows(1, combo50[1]));
+    for (uint8_t seat = 0; seat < 2; ++seat) {
+        s.DancerAtSeat(seat)->headBillboard = nullptr;
+    }
+}
+
+// The life gauge's tip rides the gauge's end as the life moves, the full mark shows only at a
+// full life, and a player out of life loses the tip.
+TEST_F(PlayStateScreenTest, TheLifeTipRidesTheGaugeAndGoesWithTheLife) {
+    CStateGameplay& state = Start();
+    CPlaySession&   s     = state.GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(now).Get());
+    state.StepNormalPlay();
+    s.OnMusicStart();
+    state.StepNormalPlay();
+    ASSERT_EQ(state.GetPhase(), PLAY_PHASE_PLAYING);
+    CPlayScreen* const screen = state.GetScreen();
+    ASSERT_NE(screen, nullptr);
+    auto* const bar  = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("myhp_progress"));
+    auto* const tip  = dynamic_cast<Ctl2D::CCtlProgressBar*>(screen->Control("HpEft_Progress"));
+    auto* const full = screen->Control("MyFullHp");
+    ASSERT_TRUE(bar != nullptr && tip != nullptr && full != nullptr);
+    const int32_t lift = (tip->GetMax() - tip->GetMin()) * 14 / tip->GetWidth();
+    CDancer* const own = s.rules.dancer;
+    ASSERT_NE(own, nullptr);
+    own->lifeMax = 1000;
+    for (const int32_t life : {1000, 640, -100}) {
+        SCOPED_TRACE(life);
+        own->life = life;
+        now += 16;
+        state.StepNormalPlay();
+        EXPECT_EQ(bar->GetPos(), std::clamp(life, bar->GetMin(), bar->GetMax()));
+        EXPECT_EQ(tip->GetPos(), std::clamp(life + lift, tip->GetMin(), tip->GetMax()));
+        const float end  = bar->m_x + float((life + 150) * bar->GetWidth() / 1150) + 14.0f -
+                           float(tip->GetWidth());
+        const float last = bar->m_x + float(std::max(bar->GetWidth() - tip->GetWidth(), 0));
+        EXPECT_FLOAT_EQ(tip->m_x, std::clamp(end, bar->m_x, last)) << "off the gauge";
+        EXPECT_EQ(full->IsShownFlag(), life >= 1000);
+    }
+    EXPECT_TRUE(tip->IsShownFlag());
+    own->life = DANCER_LIFE_FLOOR;
+    now += 16;
+    state.StepNormalPlay();
+    EXPECT_FALSE(tip->IsShownFlag()) << "the tip stays on an empty gauge";
 }
 
 }  // namespace
