@@ -564,6 +564,9 @@ public:
     void StepLover();
     void CreateLoverDancers();
     void UpdateCouples();
+    // Lover mode's rank panel: dance-mat players first, the couples through their better
+    // partner, the own rank among the couples' teams in a team room.
+    void UpdateLoverRankPanel();
     void AnimateHearts();
     void DestroyHearts();
     // The replay's start: the big hearts back on their stands, every small heart out.
@@ -605,6 +608,8 @@ public:
 
 private:
     CPlayLoverHearts                                            m_lover;
+    PlayLoverRanks m_loverRanks;          // kept from one panel refresh to the next
+    bool           m_loverPairs = false;  // three couples ranked as pairs for the song's rest
     std::array<uint8_t, PLAY_SEATS> m_loverStartSeats{};  // the couples as the song began
     bool                                                        m_loverFailed = false;
     std::array<CHeartDisplay, PLAY_LOVER_COUPLES>               m_heartDisplays;

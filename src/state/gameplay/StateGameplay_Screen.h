@@ -141,6 +141,7 @@ public:
     void StepLevelBars(uint32_t now);
     // The song panel's time: the remaining and the total minutes and seconds.
     void                   ShowSongTime(int32_t remainingSeconds);
+    void                   DrawRankPanel(const PlayRankPanel& panel);
     const PlayScreenSetup& GetSetup() const { return m_setup; }
 
     // The play-screen key handler (also bound to ShortCutWin's key-down listeners); true when

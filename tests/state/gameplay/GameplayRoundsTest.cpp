@@ -642,19 +642,54 @@ TEST_F(PlayRoundsTest, TheOtherContestantDancesWhatItsEchoesReport) {
     EXPECT_EQ(At(1).score, 300u);  // its score shows all the same
 }
 
-TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
+// An echo's score redraws the panel by slot scores alone: equal scores by slot, the rows past
+// the four dancers emptied only where a name stands, and no own rank in the rounds.
+TEST_F(PlayRoundsTest, AnEchoRedrawsTheRoundPanelByScoreAlone) {
     ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    std::vector<PlayRankPanel> panels;
+    session->hooks.drawRankPanel = [&panels](const PlayRankPanel& p) { panels.push_back(p); };
     At(0).score = 300;
-    At(1).score = 500;
     At(2).score = 500;
     At(3).score = 100;
-    session->UpdateRanking();
-    EXPECT_EQ(session->ranking.slotRanks[0], 2);
+    Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t,
+            uint16_t>(MSG_PLAY_ECHO, 1, 0, 1.5f, 500, 600, 3, 0, 0, 0);
+    ASSERT_EQ(panels.size(), 1u);
+    const PlayRankPanel& p = panels[0];
+    const std::array<uint8_t, 4> seats{1, 2, 0, 3};
+    for (size_t row = 0; row < seats.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(p.draw[row], PlayRankRowDraw::Fill);
+        EXPECT_EQ(p.rows[row].seat, seats[row]);
+    }
+    EXPECT_EQ(p.rows[0].score, 500u);
+    EXPECT_TRUE(p.rows[2].own);
+    EXPECT_EQ(p.draw[4], PlayRankRowDraw::EmptyIfNamed);
+    EXPECT_EQ(p.draw[5], PlayRankRowDraw::EmptyIfNamed);
+    EXPECT_FALSE(p.own.has_value());
     EXPECT_EQ(session->ranking.slotRanks[1], 0);
-    EXPECT_EQ(session->ranking.slotRanks[2], 1);
-    EXPECT_EQ(session->ranking.slotRanks[3], 3);
-    EXPECT_EQ(session->RankRows()[0].seat, 1);
-    EXPECT_FALSE(session->OwnRank().has_value());
+
+    // Before the rounds are set up there is no panel to refresh.
+    session->phase = PLAY_PHASE_LOADING;
+    session->RefreshRankPanel();
+    EXPECT_EQ(panels.size(), 1u);
+}
+
+TEST(PlayRoundsPure, ASeatedPlayerWithoutASlotEndsTheRoundPanelsRefresh) {
+    std::array<bool, PLAY_SEATS> seated{true, true, true, false, false, false};
+    std::array<uint8_t, PLAY_SEATS + 1> slots{0, PLAY_NO_SLOT, 1, 255, 255, 255, 0};
+    const std::array<std::optional<uint32_t>, PLAY_SEATS> scores{300u, 500u, {}, {}, {}, {}};
+    const std::array<int32_t, PLAY_SEATS>                 ranks{1, 0, -1, -1, -1, -1};
+    PlayRankPanel p = PlayRoundRankPanel(seated, slots, scores, ranks, 2, 0);
+    EXPECT_EQ(p.draw[1], PlayRankRowDraw::Fill);  // seat 0, before the gap
+    EXPECT_EQ(p.rows[1].seat, 0);
+    for (size_t row : {0, 2, 3, 4, 5}) {
+        EXPECT_EQ(p.draw[row], PlayRankRowDraw::Keep) << row;
+    }
+    slots[1] = 2;  // now every seated player has a slot: seat 2 fills row 0
+    slots[2] = 1;
+    p        = PlayRoundRankPanel(seated, slots, scores, ranks, 2, 0);
+    EXPECT_EQ(p.rows[0].seat, 2);
+    EXPECT_EQ(p.draw[2], PlayRankRowDraw::EmptyIfNamed);
 }
 
 // --- the play state's round frame ----------------------------------------------------------
