@@ -523,6 +523,12 @@ private:
     void NextRoundChart(uint32_t round);
     void ShowContestants();
     void PlayRoundMotion(uint8_t slot, uint8_t category, bool loop);
+    // A one-off motion of the finale: motion `index` of the category, recorded.
+    void PlayRoundFixedMotion(uint8_t slot, uint8_t category, uint8_t index);
+    // Pet action `petAction` or baby motion `babyMotion` on the slot dancer's companion.
+    void PlayRoundCompanion(uint8_t slot, int32_t petAction, int32_t babyMotion);
+    // Sound 142 once a song, for a local player who dances with a pet.
+    void PlayPetSoundOnce();
     void LinkRounds();
     void FinaleCameras(uint8_t set);
     void FinaleEffect(const char* effect);
@@ -556,6 +562,7 @@ private:
     std::unique_ptr<CMusicTrack>                 m_voice;
     std::function<void(const char*)>             m_playVoice;
     uint32_t                                     m_endMotions   = 0;
+    bool                                         m_petSoundPlayed = false;
     std::unique_ptr<PlayIntroView>               m_roundView;
     // Lover mode (kind 2): the couples, their heart frames and winks (StateGameplay_Lover.cpp).
     // The state owns every heart billboard; a flash hangs on its big heart and the small hearts

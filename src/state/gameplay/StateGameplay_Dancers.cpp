@@ -685,12 +685,6 @@ void CStateGameplay::SetupRoundPlay() {
         m_stage = std::make_unique<CStageScene>(m_room.scene);
     }
     LoadTrailPictures();
-    if (!m_recorder) {
-        m_recorder = std::make_unique<CReplayRecorder>();
-        m_recorder->Reset();
-        m_recorder->StartRecording();
-        m_session->recorder = m_recorder.get();
-    }
 
     PlaySeatPlanInput in = SeatPlanInput();
     in.stage             = PlayStage::Round;

@@ -133,6 +133,12 @@ void CStateGameplay::LoadRoundDances() {
 }
 
 void CStateGameplay::LoadRounds() {
+    if (!m_recorder) {
+        m_recorder = std::make_unique<CReplayRecorder>();
+        m_recorder->Reset();
+        m_recorder->StartRecording();
+        m_session->recorder = m_recorder.get();
+    }
     m_roundBoards.clear();
     for (size_t r = 0; r < m_roundSongRecords.size(); ++r) {
         const SongRecord* const song = m_roundSongRecords[r];
@@ -218,6 +224,7 @@ void CStateGameplay::NextRoundChart(uint32_t round) {
     }
     ShowRoundSongLabels(round);
     if (m_roundView) {
+        m_roundView->Show("Start2", false);
         m_roundView->Start("Start1");
     }
 }
@@ -231,9 +238,66 @@ void CStateGameplay::PlayRoundMotion(uint8_t slot, uint8_t category, bool loop) 
     int32_t                index = 0;
     CMotionResource* const motion =
         g_pMotionLib->GetRandomMotion(category, dancer->gender != 0, &index);
-    model->PlayMotion(motion, loop ? 1 : 0, 1, 0, 0, -1, -1);
-    if (!loop && m_recorder) {
+    if (loop) {
+        model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+        return;
+    }
+    // A one-off plays at the motions' own pace, whatever the dance left the player at.
+    dancer->PlayEndMotion(motion, PLAY_ROUND_FRAME_STEP);
+    if (m_recorder) {
         m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::PlayRoundFixedMotion(uint8_t slot, uint8_t category, uint8_t index) {
+    CDancer* const dancer = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    if (dancer == nullptr || dancer->GetModel() == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    dancer->PlayEndMotion(g_pMotionLib->GetMotion(category, index, dancer->gender != 0),
+                          PLAY_ROUND_FRAME_STEP);
+    if (m_recorder) {
+        m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::PlayRoundCompanion(uint8_t slot, int32_t petAction, int32_t babyMotion) {
+    CDancer* const      dancer    = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    CAvatarModel* const companion = dancer != nullptr ? dancer->GetCompanion() : nullptr;
+    if (companion == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    CMotionResource* motion = nullptr;
+    if (dancer->babyKind != 0) {
+        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+        motion = g_pMotionLib->GetRandomBabyMotion(babyMotion, dancer->babyKind);
+    } else if (dancer->companionLevel != 0 && dancer->companionLevel != DANCER_NONE) {
+        SetCurrentPack("Datas\\petmotion.bin");
+        companion->PlayPetMotion(uint8_t(petAction), uint32_t(dancer->companionKind),
+                                 dancer->companionLevel, 1, 1, false);
+        ResetCurrentPack();
+        return;
+    } else {
+        SetCurrentPack("Datas\\petmotion.bin");
+        motion = g_pMotionLib->GetRandomKindMotion(petAction, uint32_t(dancer->companionKind));
+    }
+    if (motion != nullptr) {
+        companion->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+    }
+    ResetCurrentPack();
+}
+
+void CStateGameplay::PlayPetSoundOnce() {
+    if (m_petSoundPlayed || m_session->rules.spectator || m_room.ownSeat >= PLAY_SEATS) {
+        return;
+    }
+    const CPlayerInfo* const own = m_room.players[m_room.ownSeat].get();
+    if (own == nullptr || own->GetCarriedPet() == nullptr) {
+        return;
+    }
+    m_petSoundPlayed = true;
+    if (m_roundView) {
+        m_roundView->Sound(PLAY_ROUND_PET_SOUND);
     }
 }
 
@@ -321,6 +385,14 @@ void CStateGameplay::StepRoundPlay() {
         }
         dancer->Update();
     }
+    // The two contestants carry the hit effect; everyone aside goes without.
+    for (const auto& dancer : s.slots) {
+        if (dancer && (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right)) {
+            dancer->ShowHitEffect();
+        } else if (dancer) {
+            dancer->HideHitEffect();
+        }
+    }
     if (m_notesShow != nullptr) {
         m_notesShow->Show(m_boardRound == m_notesShowRound && s.phase < PLAY_PHASE_OVER &&
                           !s.rounds.gameOver);
@@ -352,8 +424,9 @@ void CStateGameplay::RoundSetup() {
     if (m_setup) {
         m_setup();
     } else {
-        SetupRoundPlay();
+        // The charts first: the replay's game info takes the first round's song time.
         LoadRounds();
+        SetupRoundPlay();
         if (g_pSceneMgr != nullptr && m_stage && m_stage->GetSceneModel() != nullptr) {
             g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
         }
@@ -524,6 +597,15 @@ void CStateGameplay::RoundStep() {
             }
             s.OnRoundGroupEnd();
             break;
+        case PLAY_PHASE_OVER:
+            if (m_roundView) {
+                m_roundView->Show("PetShow", false);
+            }
+            PlayPetSoundOnce();
+            if (m_screen && g_pSoundMgr != nullptr) {
+                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining(), PlaySongTimeOrder::LengthFirst);
+            }
+            break;
         default:
             break;
     }
@@ -566,6 +648,18 @@ void CStateGameplay::StepRoundSongEnd() {
         case 4: {
             if (g_pSoundMgr != nullptr) {
                 g_pSoundMgr->PlaySE(kSoundFinale, 1, 1);
+            }
+            if (m_roundView) {
+                m_roundView->Show("PetShow", false);
+            }
+            PlayPetSoundOnce();
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                if (CDancer* const dancer = s.slots[slot].get();
+                    dancer != nullptr && dancer->GetCompanion() != nullptr) {
+                    PlayRoundCompanion(slot, 0, 1);
+                    dancer->HideEffect55();
+                    dancer->ShowEffect55();
+                }
             }
             if (!s.rules.spectator) {
                 PlayVoice(PlayFinaleVoice(m_random ? m_random() : GetMtRandom().Next()));
@@ -619,6 +713,7 @@ void CStateGameplay::StepRoundSongEnd() {
                 dancer->basePosition = at;
                 dancer->yaw          = face;
                 dancer->status       = 3;
+                dancer->ResetCompanionPose();
                 placed               = true;
             }
             if (placed) {
@@ -709,8 +804,14 @@ void CStateGameplay::StepRoundSongEnd() {
                 }
                 const bool winner = (slot < h) == (m_finale.winner == 0);
                 if (winner) {
-                    PlayRoundMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
-                                    false);
+                    // The MVP's celebration is the category's first motion, the others' the
+                    // second in PK and the first in a family battle.
+                    const bool mvp = slot == m_finale.mvp;
+                    if (mvp || m_finale.winner == 1) {
+                        PlayRoundCompanion(slot, 5, 3);
+                    }
+                    PlayRoundFixedMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
+                                         mvp || kind == 7 ? 0 : 1);
                     continue;
                 }
                 const CPlayerInfo* const player = m_room.players[slot].get();
@@ -725,6 +826,7 @@ void CStateGameplay::StepRoundSongEnd() {
                 if (m_recorder) {
                     m_recorder->RecordEvent(s.GetSongTime(), slot, 21, pose);
                 }
+                PlayRoundCompanion(slot, 4, 4);
                 if (kind == 7) {
                     PlayRoundMotion(slot, 4, false);
                 } else if (const auto category = PlayPunishmentMotion(pose)) {
@@ -752,6 +854,7 @@ void CStateGameplay::StepRoundSongEnd() {
                     continue;  // still in its motion, or in the idle it took once it ended
                 }
                 ++m_endMotions;
+                PlayRoundCompanion(slot, 0, 1);
                 const CPlayerInfo* const player = m_room.players[slot].get();
                 const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
                 const auto    ceremony = kind == 1 ? PlayCeremonyPoseMotion(pose) : std::nullopt;

@@ -32,6 +32,8 @@ constexpr uint8_t  PLAY_ROUND_CAMERA_END   = 3;
 constexpr uint8_t  PLAY_ROUND_CAMERA_START = 3;
 constexpr int32_t  PLAY_ROUND_REPLAY_CAMERAS = 18;  // the replay event of a loaded camera set
 constexpr int32_t  PLAY_ROUND_PUNISHMENT_SOUND = 59;  // the effect over the losers' punishment
+constexpr int32_t  PLAY_ROUND_PET_SOUND        = 142;  // once a song, a pet's owner at the end
+constexpr float    PLAY_ROUND_FRAME_STEP       = 0.03f;  // one-off motions, frames per ms
 // Idle poses aside: the flying, the carriers, everyone else.
 constexpr uint8_t PLAY_ROUND_IDLE_FLYING  = 45;
 constexpr uint8_t PLAY_ROUND_IDLE_CARRIER = 48;

@@ -496,6 +496,9 @@ void CPlayScreen::BuildChatAndSeats() {
     CCtlEventSink* const pk     = Find("PKgame");
     if (PlayRoundKind(s.gameKind)) {
         Show(normal, false);
+        if (s.spectator) {
+            Show(pk, false);  // a spectator has no contestant's panel either
+        }
     } else if (!PlayKindWithoutDancers(s.gameKind)) {
         Show(pk, false);
     }
@@ -1097,11 +1100,13 @@ void CPlayScreen::DrawRankPanel(const PlayRankPanel& panel) {
     }
 }
 
-void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
+void CPlayScreen::ShowSongTime(int32_t remainingSeconds, PlaySongTimeOrder order) {
     if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
-        const int32_t total = m_setup.songSeconds;
-        time->SetTextFormat("%d : %02d    %d : %02d", remainingSeconds / 60, remainingSeconds % 60,
-                            total / 60, total % 60);
+        const int32_t total  = m_setup.songSeconds;
+        const bool    length = order == PlaySongTimeOrder::LengthFirst;
+        const int32_t first = length ? total : remainingSeconds, second = length ? remainingSeconds : total;
+        time->SetTextFormat("%d : %02d    %d : %02d", first / 60, first % 60, second / 60,
+                            second % 60);
     }
 }
 

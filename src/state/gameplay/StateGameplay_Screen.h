@@ -120,6 +120,8 @@ struct PlayScreenLinks {
 std::function<void(bool hold, int32_t camera)> PlayFixedCameraLink();
 std::function<void(const std::string& gbk)>    PlayMessageBoxLink();
 
+enum class PlaySongTimeOrder : uint8_t { RemainingFirst, LengthFirst };
+
 class CPlayScreen {
 public:
     CPlayScreen(CPlaySession& session, PlayScreenSetup setup, PlayScreenLinks links);
@@ -140,7 +142,8 @@ public:
     void Step(uint32_t now);
     void StepLevelBars(uint32_t now);
     // The song panel's time: the remaining and the total minutes and seconds.
-    void                   ShowSongTime(int32_t remainingSeconds);
+    // "remaining    length", or once a round is over "length    remaining".
+    void ShowSongTime(int32_t remainingSeconds, PlaySongTimeOrder order = PlaySongTimeOrder::RemainingFirst);
     void                   DrawRankPanel(const PlayRankPanel& panel);
     const PlayScreenSetup& GetSetup() const { return m_setup; }
 

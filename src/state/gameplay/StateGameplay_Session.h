@@ -314,7 +314,8 @@ public:
     void    StepSwapWalks();
     void    OnRoundGroupEnd();
     bool    IsWaitingPlayer(uint8_t seat) const;
-    void    ReportWalkStop();
+    // An arrow let go: the local walk ends where the dancer stands, and the server hears it.
+    void    ReportWalkStop(bool walkRequested = false);
     uint8_t RoundSlotOf(const CDancer* dancer) const;
     // A contestant whose player left: its side has no one left for the round.
     void    RoundDancerLeft(const CDancer* dancer);

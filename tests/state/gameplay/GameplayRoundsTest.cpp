@@ -607,6 +607,27 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     EXPECT_EQ(recorder.GetEvents().size(), seen);
 }
 
+// An arrow let go stops the local walk where the dancer stands and tells the server so: a walk
+// under way or one just asked for; with neither nothing goes out.
+TEST_F(PlayRoundsTest, LettingGoOfAnArrowStopsTheWalkWhereItStands) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    session->phase = PLAY_PHASE_PLAYING;
+    At(1).basePosition = {12.0f, 0.0f, -4.0f};
+    session->ReportWalkStop(false);
+    EXPECT_EQ(Count(MSG_ROOM_WALK_REQUEST), 0u);
+    At(1).StartWalk(3);
+    ASSERT_EQ(At(1).walking, 1);
+    session->ReportWalkStop(false);
+    ASSERT_EQ(Count(MSG_ROOM_WALK_REQUEST), 1u);
+    const std::vector<uint8_t> body =
+        MsgWriter(MSG_ROOM_WALK_REQUEST).u8(3).u8(1).f32(12.0f).f32(0.0f).f32(-4.0f).Body();
+    EXPECT_EQ(sent.back().body, body);
+    EXPECT_EQ(At(1).walking, 0) << "the walk ends where the dancer stands";
+    EXPECT_EQ(sent.back().flag, 0);
+    session->ReportWalkStop(true);  // asked for, not yet under way
+    EXPECT_EQ(Count(MSG_ROOM_WALK_REQUEST), 2u);
+}
+
 // A contestant whose player leaves mid-round: its side counts the round as done, nothing
 // dances or walks through the dancer that went, and the next round starts without it.
 TEST_F(PlayRoundsTest, AContestantWhoLeavesLeavesItsSideDone) {
@@ -854,6 +875,23 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The round's two contestants carry the hit effect and everyone aside goes without; the next
+// round hands it to the next two.
+TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
+    Make(RoundRoom(4));
+    const CPlaySession& s = play->GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    play->MainStep();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 0 || slot == 2) << int(slot);
+    }
+    EndRoundZero();
+    play->MainStep();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 1 || slot == 3) << int(slot);
+    }
 }
 
 // The room master draws the losers' punishment once and tells the server; the turn plate's

@@ -470,6 +470,23 @@ TEST_F(PlayScreenTest, TheRoundPanelEmptiesOnlyTheNamedRowsPastItsDancers) {
     EXPECT_TRUE(Shown("hp4_progress")) << "an empty row is left as it stands";
 }
 
+// A spectator of the rounds sees neither the ordinary panel nor the contestants' one.
+TEST_F(PlayScreenTest, ARoundSpectatorSeesNoContestantsPanel) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    for (const bool spectator : {false, true}) {
+        SCOPED_TRACE(spectator);
+        PlayScreenSetup setup;
+        setup.gameKind  = 1;
+        setup.spectator = spectator;
+        PlayRoom room;
+        room.gameKind = 1;
+        Build(std::move(setup), room);
+        EXPECT_FALSE(Shown("normalgame"));
+        EXPECT_EQ(Shown("PKgame"), !spectator);
+    }
+}
+
 // Each layout's own score shows the player's score; a hunt, which ranks no one by place, shows
 // no own rank, while a plain song shows it over the player count.
 TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARank) {
