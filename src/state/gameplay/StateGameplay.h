@@ -514,8 +514,10 @@ private:
     // The round kinds: the rounds' song records and dances (loaded on the play loading
     // thread), each round's note board (the current one is m_board) and the finale.
     void StartRoundLoader();
+    void StartRoundRecording();  // the recorder of the rounds, once
     void LoadRoundDances();
     void RoundSetup();
+    void StepRoundRevealPoses();
     void RoundIntro();
     void RoundStep();
     void SwitchRoundBoard(uint32_t round);

@@ -685,6 +685,7 @@ void CStateGameplay::SetupRoundPlay() {
         m_stage = std::make_unique<CStageScene>(m_room.scene);
     }
     LoadTrailPictures();
+    StartRoundRecording();
 
     PlaySeatPlanInput in = SeatPlanInput();
     in.stage             = PlayStage::Round;

@@ -193,7 +193,7 @@ PlayRankPanel PlayRoundRankPanel(const std::array<bool, PLAY_SEATS>&            
     return panel;
 }
 
-void CPlaySession::UpdateRoundRankPanel() {
+std::array<std::optional<uint32_t>, PLAY_SEATS> CPlaySession::RankRoundSlots() {
     std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
     for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
         if (slots[slot]) {
@@ -204,6 +204,11 @@ void CPlaySession::UpdateRoundRankPanel() {
     for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
         ranking.slotRanks[slot] = RankByte(soloRanks[slot]);
     }
+    return scores;
+}
+
+void CPlaySession::UpdateRoundRankPanel() {
+    const auto scores = RankRoundSlots();
     PlayCall(hooks.drawRankPanel, PlayRoundRankPanel(seatPlayers, seatSlot, scores, soloRanks,
                                                      dancerCount, rules.room.ownSeat));
 }
@@ -214,16 +219,7 @@ void CPlaySession::UpdateRanking() {
     }
     if (PlayRoundKind(rules.room.gameKind)) {
         // The rounds rank the slots by score alone; no teams, no own rank.
-        std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
-        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
-            if (slots[slot]) {
-                scores[slot] = slots[slot]->score;
-            }
-        }
-        PlayScoreRanks(scores, soloRanks);
-        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
-            ranking.slotRanks[slot] = RankByte(soloRanks[slot]);
-        }
+        RankRoundSlots();
         return;
     }
     auto&      ranks = ranking.slotRanks;

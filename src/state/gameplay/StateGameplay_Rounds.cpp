@@ -132,13 +132,17 @@ void CStateGameplay::LoadRoundDances() {
     }
 }
 
-void CStateGameplay::LoadRounds() {
+void CStateGameplay::StartRoundRecording() {
     if (!m_recorder) {
         m_recorder = std::make_unique<CReplayRecorder>();
         m_recorder->Reset();
         m_recorder->StartRecording();
         m_session->recorder = m_recorder.get();
     }
+}
+
+void CStateGameplay::LoadRounds() {
+    StartRoundRecording();
     m_roundBoards.clear();
     for (size_t r = 0; r < m_roundSongRecords.size(); ++r) {
         const SongRecord* const song = m_roundSongRecords[r];
@@ -326,8 +330,37 @@ void CStateGameplay::ShowContestants() {
 
 // --- the frame -------------------------------------------------------------------------------
 
+// While the first gift reveal stages the dancers, each one whose motion has ended takes its pose
+// of the ceremony: afloat the flying idle, else the pose the turn plate gave it, else standing.
+void CStateGameplay::StepRoundRevealPoses() {
+    const CPlaySession& s = *m_session;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const uint8_t      slot   = s.seatSlot[seat];
+        const CPlayerInfo* player = m_room.players[seat].get();
+        CDancer* const     dancer = slot < PLAY_SEATS ? s.slots[slot].get() : nullptr;
+        if (!m_room.seated[seat] || dancer == nullptr || dancer->GetModel() == nullptr ||
+            dancer->IsMotionPlaying() || g_pMotionLib == nullptr) {
+            continue;
+        }
+        const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+        const bool    loop = m_room.looks[seat].flying || pose == PLAY_ROUND_NO_POSE;
+        const std::optional<uint8_t> category =
+            m_room.looks[seat].flying     ? std::optional<uint8_t>(PLAY_ROUND_IDLE_FLYING)
+            : pose == PLAY_ROUND_NO_POSE ? std::optional<uint8_t>(PLAY_ROUND_IDLE)
+                                         : PlayCeremonyPoseMotion(pose);
+        if (category) {
+            dancer->GetModel()->PlayMotion(
+                g_pMotionLib->GetRandomMotion(*category, dancer->gender != 0), loop ? 1 : 0, 1, 0,
+                0, -1, -1);
+        }
+    }
+}
+
 void CStateGameplay::StepRoundPlay() {
     CPlaySession& s = *m_session;
+    if (s.giftRevealA) {
+        StepRoundRevealPoses();
+    }
     if (s.phase == PLAY_PHASE_LEAVING) {
         return;
     }
@@ -351,7 +384,10 @@ void CStateGameplay::StepRoundPlay() {
         m_stage->Update();
     }
     s.StepHandTrails();
-    StepRoundSongEnd();
+    // The first gift reveal moves the dancers itself: no finale step and no dance meanwhile.
+    if (!s.giftRevealA) {
+        StepRoundSongEnd();
+    }
     if (m_screen) {
         for (auto [name, dancer] : {std::pair{"lefthp_progress", s.rounds.left},
                                     std::pair{"righthp_progress", s.rounds.right}}) {
@@ -375,7 +411,7 @@ void CStateGameplay::StepRoundPlay() {
     s.CheckRoundGameOver();
     s.StepSwapWalks();
     for (const auto& dancer : s.slots) {
-        if (!dancer) {
+        if (!dancer || s.giftRevealA) {
             continue;
         }
         if (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right) {

@@ -267,6 +267,7 @@ public:
     std::optional<PlayOwnRank> OwnRank() const;
     // The rounds rank the six slots by score alone: no teams, no own rank.
     void UpdateRoundRankPanel();
+    std::array<std::optional<uint32_t>, PLAY_SEATS> RankRoundSlots();  // the scores ranked
 
     // --- the stage's leaders and the dancers' updates, each frame ------------------------
     void UpdateStage();  // the team step in team rooms, else the solo step

@@ -894,6 +894,23 @@ TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
     }
 }
 
+// While the first gift reveal stages the dancers the finale waits, and goes on once it is done.
+TEST_F(PlayRoundFrameTest, TheFinaleWaitsOutTheFirstGiftReveal) {
+    Make(RoundRoom(4));
+    CPlaySession& s = play->GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    EndRoundZero();
+    EndRoundOne();
+    s.giftRevealA = true;
+    for (int frame = 0; frame < 4; ++frame, now += 500) {
+        play->MainStep();
+    }
+    EXPECT_EQ(play->GetRoundEndStep(), 1);
+    s.giftRevealA = false;
+    play->MainStep();
+    EXPECT_EQ(play->GetRoundEndStep(), 4);
+}
+
 // The room master draws the losers' punishment once and tells the server; the turn plate's
 // answer leads on to the result screen.
 TEST_F(PlayRoundFrameTest, TheMasterDrawsThePunishmentOfTheLosingSide) {
