@@ -518,6 +518,7 @@ private:
     void LoadRoundDances();
     void RoundSetup();
     void StepRoundRevealPoses();
+    int32_t SongRemainingSeconds(uint32_t now) const;
     void RoundIntro();
     void RoundStep();
     void SwitchRoundBoard(uint32_t round);
@@ -542,6 +543,7 @@ private:
     void DropNotesShow();
     void StepRoundSongInfo();
     void ShowRoundSongLabels(uint32_t round);
+    void ShowRoundSongLength(uint32_t round);
     void PlayVoice(const char* path);
     bool RoundEarlyEnd();
     void DrawRoundOverStage();

@@ -513,6 +513,7 @@ void CStateGameplay::RoundSetup() {
     }
     ShowContestants();
     ShowRoundSongLabels(0);
+    ShowRoundSongLength(0);
     BuildRoundNotesShow();
     s.phase = PLAY_PHASE_WAIT_START;
     s.SendPlayReady();
@@ -554,8 +555,23 @@ void CStateGameplay::RoundIntro() {
         const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
         g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
     }
+    ShowRoundSongLength(r);
+    for (CDancer* const dancer : {s.rounds.left, s.rounds.right}) {
+        if (dancer != nullptr) {
+            dancer->ResetCompanionPose();
+        }
+    }
     s.rounds.resultShown = false;
     m_chartStarted       = true;
+}
+
+// The round's song length stands first on the clock until its music runs.
+void CStateGameplay::ShowRoundSongLength(uint32_t round) {
+    const SongRecord* const song =
+        round < m_roundSongRecords.size() ? m_roundSongRecords[round] : nullptr;
+    if (m_screen && song != nullptr) {
+        m_screen->ShowSongLength(song->GetSeconds(m_room.difficulty));
+    }
 }
 
 void CStateGameplay::RoundStep() {
@@ -617,8 +633,9 @@ void CStateGameplay::RoundStep() {
                 m_playStamp        = now;
                 m_playStampPending = false;
             }
-            if (m_screen && g_pSoundMgr != nullptr) {
-                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining());
+            ScaleSmallBodies();
+            if (m_screen) {
+                m_screen->ShowSongTime(SongRemainingSeconds(now));
             }
             // A group without a length would end every frame: it never ends instead.
             if (s.groupLength == 0 || !RoundElapsed(now, s.groupTimer, s.groupLength)) {
@@ -638,8 +655,8 @@ void CStateGameplay::RoundStep() {
                 m_roundView->Show("PetShow", false);
             }
             PlayPetSoundOnce();
-            if (m_screen && g_pSoundMgr != nullptr) {
-                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining(), PlaySongTimeOrder::LengthFirst);
+            if (m_screen) {
+                m_screen->ShowSongTime(SongRemainingSeconds(now), PlaySongTimeOrder::LengthFirst);
             }
             break;
         default:

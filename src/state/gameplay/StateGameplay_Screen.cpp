@@ -1100,6 +1100,13 @@ void CPlayScreen::DrawRankPanel(const PlayRankPanel& panel) {
     }
 }
 
+void CPlayScreen::ShowSongLength(int32_t seconds) {
+    m_setup.songSeconds = seconds;
+    if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
+        time->SetTextFormat("%d : %02d    -- : --", seconds / 60, seconds % 60);
+    }
+}
+
 void CPlayScreen::ShowSongTime(int32_t remainingSeconds, PlaySongTimeOrder order) {
     if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
         const int32_t total  = m_setup.songSeconds;

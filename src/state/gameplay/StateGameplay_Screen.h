@@ -144,6 +144,8 @@ public:
     // The song panel's time: the remaining and the total minutes and seconds.
     // "remaining    length", or once a round is over "length    remaining".
     void ShowSongTime(int32_t remainingSeconds, PlaySongTimeOrder order = PlaySongTimeOrder::RemainingFirst);
+    // A round's song: its length, the clock's first figure until the music runs.
+    void ShowSongLength(int32_t seconds);
     void                   DrawRankPanel(const PlayRankPanel& panel);
     const PlayScreenSetup& GetSetup() const { return m_setup; }
 

@@ -487,6 +487,26 @@ TEST_F(PlayScreenTest, ARoundSpectatorSeesNoContestantsPanel) {
     }
 }
 
+// A round's clock: its song's length first until the music runs, the time left beside the
+// length while it plays, and the length first again once the round is over.
+TEST_F(PlayScreenTest, ARoundsClockShowsItsSongsLengthFirstBeforeAndAfterTheMusic) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    PlayScreenSetup setup;
+    setup.gameKind = 1;
+    PlayRoom room;
+    room.gameKind = 1;
+    Build(std::move(setup), room);
+    auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("musictime"));
+    ASSERT_NE(time, nullptr);
+    screen->ShowSongLength(200);
+    EXPECT_EQ(time->GetText(), "3 : 20    -- : --");
+    screen->ShowSongTime(65);
+    EXPECT_EQ(time->GetText(), "1 : 05    3 : 20");
+    screen->ShowSongTime(65, PlaySongTimeOrder::LengthFirst);
+    EXPECT_EQ(time->GetText(), "3 : 20    1 : 05");
+}
+
 // Each layout's own score shows the player's score; a hunt, which ranks no one by place, shows
 // no own rank, while a plain song shows it over the player count.
 TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARank) {
