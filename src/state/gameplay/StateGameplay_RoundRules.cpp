@@ -350,6 +350,7 @@ void CPlaySession::EndRound() {
     if (recorder != nullptr) {
         recorder->RecordEvent(GetSongTime(), -1, 10);
     }
+    PlayCall(roundHooks.stopSong);
     PlayCall(roundHooks.stopChart, rounds.index);
     const uint8_t oldLeft  = RoundSlotOf(rounds.left);
     const uint8_t oldRight = RoundSlotOf(rounds.right);

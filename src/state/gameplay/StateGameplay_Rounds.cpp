@@ -208,9 +208,6 @@ void CStateGameplay::StopRoundChart(uint32_t round) {
 
 void CStateGameplay::NextRoundChart(uint32_t round) {
     CPlaySession& s = *m_session;
-    if (g_pSoundMgr != nullptr) {
-        g_pSoundMgr->StopSong();
-    }
     SwitchRoundBoard(round);
     const CDanceSequence* const sequence = s.rounds.sequences[round];
     const uint32_t              header   = sequence != nullptr ? sequence->GetHeaderValue() : 0;
@@ -485,6 +482,11 @@ void CStateGameplay::RoundSetup() {
     m_genderPk             = m_sel.gameKind == 1 && m_room.genderPk != 0;
     s.roundHooks.stopChart = [this](uint32_t round) { StopRoundChart(round); };
     s.roundHooks.nextRound = [this](uint32_t round) { NextRoundChart(round); };
+    s.roundHooks.stopSong  = [] {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->StopSong();
+        }
+    };
     s.roundHooks.showNames = [this] { ShowContestants(); };
     s.roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
         PlayRoundMotion(slot, category, loop);

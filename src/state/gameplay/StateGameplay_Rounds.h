@@ -162,6 +162,7 @@ struct PlayRounds {
 // What the rounds ask of the state; each may be left empty.
 struct PlayRoundHooks {
     std::function<void(uint32_t round)> stopChart;  // the round's note engine to phase 5
+    std::function<void()>               stopSong;   // the round's music, at each round's end
     std::function<void(uint32_t round)> nextRound;  // the new round's chart, beat and labels
     std::function<void()>               showNames;  // the contestants' name labels
     // A motion of the category for the slot's dancer, once or looping.

@@ -607,6 +607,21 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     EXPECT_EQ(recorder.GetEvents().size(), seen);
 }
 
+// Every next-round message ends the round's music, the late one after the last round too.
+TEST_F(PlayRoundsTest, EachRoundsEndStopsItsMusic) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    int stops                    = 0;
+    session->roundHooks.stopSong = [&stops] { ++stops; };
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 5);
+    EXPECT_EQ(stops, 1);
+    for (uint8_t seat : {1, 3}) {
+        Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, seat);
+    }
+    ASSERT_TRUE(session->rounds.gameOver);
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 9);
+    EXPECT_EQ(stops, 2);
+}
+
 // An arrow let go stops the local walk where the dancer stands and tells the server so: a walk
 // under way or one just asked for; with neither nothing goes out.
 TEST_F(PlayRoundsTest, LettingGoOfAnArrowStopsTheWalkWhereItStands) {
