@@ -518,6 +518,7 @@ private:
     void LoadRoundDances();
     void RoundSetup();
     void StepRoundRevealPoses();
+    void BeginRoundReplay();
     int32_t SongRemainingSeconds(uint32_t now) const;
     void RoundIntro();
     void RoundStep();
@@ -567,6 +568,7 @@ private:
     std::function<void(const char*)>             m_playVoice;
     uint32_t                                     m_endMotions   = 0;
     bool                                         m_petSoundPlayed = false;
+    bool                                         m_roundReplayOnce = true;  // its first frame
     std::unique_ptr<PlayIntroView>               m_roundView;
     // Lover mode (kind 2): the couples, their heart frames and winks (StateGameplay_Lover.cpp).
     // The state owns every heart billboard; a flash hangs on its big heart and the small hearts

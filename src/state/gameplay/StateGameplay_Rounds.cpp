@@ -15,6 +15,7 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -385,6 +386,9 @@ void CStateGameplay::StepRoundPlay() {
     if (!s.giftRevealA) {
         StepRoundSongEnd();
     }
+    if (s.replayPlaying && m_roundReplayOnce) {
+        BeginRoundReplay();
+    }
     if (m_screen) {
         for (auto [name, dancer] : {std::pair{"lefthp_progress", s.rounds.left},
                                     std::pair{"righthp_progress", s.rounds.right}}) {
@@ -418,12 +422,16 @@ void CStateGameplay::StepRoundPlay() {
         }
         dancer->Update();
     }
-    // The two contestants carry the hit effect; everyone aside goes without.
+    // The two contestants carry the hit effect (the replay's own in the replay view); everyone
+    // aside goes without.
     for (const auto& dancer : s.slots) {
-        if (dancer && (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right)) {
-            dancer->ShowHitEffect();
-        } else if (dancer) {
+        if (dancer && dancer.get() != s.rounds.left && dancer.get() != s.rounds.right) {
             dancer->HideHitEffect();
+        }
+    }
+    for (CDancer* const dancer : {s.rounds.left, s.rounds.right}) {
+        if (dancer != nullptr) {
+            dancer->ShowHitEffect();
         }
     }
     if (m_notesShow != nullptr) {
@@ -565,6 +573,24 @@ void CStateGameplay::RoundIntro() {
     }
     s.rounds.resultShown = false;
     m_chartStarted       = true;
+}
+
+// The replay behind the results shows the recording's first pair dancing: the replay dancers
+// of seats 0 and half the recorded players, facing each other.
+void CStateGameplay::BeginRoundReplay() {
+    CPlaySession& s   = *m_session;
+    m_roundReplayOnce = false;
+    const uint32_t players =
+        m_recorder ? ReplayGetU32(m_recorder->GetHeader().data(), 20) : s.rules.playerCount;
+    const uint8_t half = players == 6 ? 3 : 2;
+    s.rounds.left      = s.replays[0].get();
+    s.rounds.right     = s.replays[half].get();
+    if (s.rounds.left != nullptr) {
+        s.rounds.left->yaw = 270.0f;
+    }
+    if (s.rounds.right != nullptr) {
+        s.rounds.right->yaw = 90.0f;
+    }
 }
 
 // The round's song length stands first on the clock until its music runs.
