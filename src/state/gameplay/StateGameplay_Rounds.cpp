@@ -374,9 +374,13 @@ void CStateGameplay::StepRoundPlay() {
         return;
     }
     StepScreen();
+    // The stage, the replay behind the results and the dancers go on while the results show;
+    // only a finished result screen ends the frame.
     if (m_result) {
         RunResult();
-        return;
+        if (!m_result || m_result->IsFinished()) {
+            return;
+        }
     }
     if (m_stage) {
         m_stage->Update();

@@ -917,6 +917,11 @@ TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
     for (uint8_t seat = 0; seat < 4; ++seat) {
         s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
     }
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    EndRoundZero();
+    EndRoundOne();
+    RunToTheResults();
+    ASSERT_NE(play->GetResultDialog(), nullptr);
     auto recorder = std::make_unique<CReplayRecorder>();
     recorder->SetClock([this] { return now; });
     recorder->Reset();
@@ -926,10 +931,10 @@ TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
     recorder->StartRecording();
     recorder->RecordEvent(0, -1, 4);
     play->SetRecorder(std::move(recorder));
-    play->StartReplayView();
+    play->StartReplayView();  // as the results' rows start it
     ASSERT_TRUE(s.replayPlaying);
-    s.phase = PLAY_PHASE_OVER;
     play->MainStep();
+    ASSERT_NE(play->GetResultDialog(), nullptr) << "the results still show";
     EXPECT_EQ(s.rounds.left, s.replays[0].get());
     EXPECT_EQ(s.rounds.right, s.replays[2].get());
     EXPECT_FLOAT_EQ(s.replays[0]->yaw, 270.0f);
