@@ -152,6 +152,7 @@ public:
     void ShowHitEffect();
     void ShowHitEffectNumber(int32_t effect);
     void HideHitEffect();
+    bool IsHitEffectShown() const { return m_hitShown; }
     void ShowRankEffect(int32_t rank);
     int32_t GetShownRank() const { return m_rankShown ? m_rankIndex : -1; }  // -1 none
     void ShowEffect20();

@@ -137,7 +137,7 @@ bool InGroup(const FlagGroup& group, int32_t code) {
                        [code](const CodeRange r) { return code >= r.first && code <= r.last; });
 }
 
-constexpr int     kFlagHandProp    = 7;
+constexpr int     kFlagHandProp    = int(PLAYER_FLAG_HAND_PROP);
 constexpr int     kFlagWingsOnHand = 9;
 constexpr int     kFlagUntouched   = 6;  // no worn code sets it; a new worn list leaves it
 constexpr int32_t kHandPropA       = 16569;

@@ -23,6 +23,10 @@ constexpr size_t  PLAYER_NAMED_SLOTS      = 21;   // worn slots 0..20 have a fix
 constexpr size_t  PLAYER_WORN_SLOTS       = 100;  // worn codes are kept by part kind modulo 100
 constexpr size_t  PLAYER_DEFAULT_PARTS    = 6;    // face, hair, coat, pants, hand prop, shoes
 constexpr size_t  PLAYER_SPECIAL_FLAGS    = 30;
+// The item flags the worn codes set that the dancers' poses and walks follow.
+constexpr size_t PLAYER_FLAG_FLYING    = 0;  // wings: the flying idle and walk
+constexpr size_t PLAYER_FLAG_HAND_PROP = 7;
+constexpr size_t PLAYER_FLAG_CARRIER   = 8;  // carried: its own idle and walk
 constexpr size_t  PLAYER_MAX_PETS         = 16;
 constexpr size_t  PLAYER_USE_SLOTS        = 17;
 constexpr size_t  PLAYER_EXTRA_VALUES     = 6;

@@ -162,6 +162,9 @@ PlayStateRoom PlayStateRoomOfRecord() {
         const bool own     = seat == record->m_ownSeat && g_pMonsterHuntMgr != nullptr;
         room.looks[seat].weaponKind =
             PlayHuntWeaponKind(player->huntBall, own ? g_pMonsterHuntMgr->GetSelectedBall() : -1);
+        room.looks[seat].flying   = player->specialFlags[PLAYER_FLAG_FLYING] != 0;
+        room.looks[seat].carrier  = player->specialFlags[PLAYER_FLAG_CARRIER] != 0;
+        room.looks[seat].handProp = player->specialFlags[PLAYER_FLAG_HAND_PROP] != 0;
     }
     for (int seat = ROOM_PLAY_SEATS; seat < ROOM_SEATS; ++seat) {
         if (const CPlayerInfo* const player = record->GetSeatPlayer(seat)) {

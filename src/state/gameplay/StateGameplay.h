@@ -586,7 +586,7 @@ private:
     bool     m_faceOff = false;  // the room's face-off for the song, until no rival stands
     Vec3     m_faceOffTarget{};
     bool     m_endScene = false;  // the face-off's poses: small bodies stay full size
-    bool     m_petEndSound = false;
+    bool     m_petEndSound = false;  // sound 142 has said the pet's goodbye, once a song
     std::array<bool, PLAY_SEATS> m_endPoseDone{};
     uint32_t m_endPosesFinished = 0;
     int32_t  m_nextState = -1;
@@ -618,8 +618,12 @@ private:
     // The round kinds: the rounds' song records and dances (loaded on the play loading
     // thread), each round's note board (the current one is m_board) and the finale.
     void StartRoundLoader();
+    void StartRoundRecording();  // the recorder of the rounds, once
     void LoadRoundDances();
     void RoundSetup();
+    void StepRoundRevealPoses();
+    void BeginRoundReplay();
+    int32_t SongRemainingSeconds(uint32_t now) const;
     void RoundIntro();
     void RoundStep();
     void SwitchRoundBoard(uint32_t round);
@@ -627,6 +631,12 @@ private:
     void NextRoundChart(uint32_t round);
     void ShowContestants();
     void PlayRoundMotion(uint8_t slot, uint8_t category, bool loop);
+    // A one-off motion of the finale: motion `index` of the category, recorded.
+    void PlayRoundFixedMotion(uint8_t slot, uint8_t category, uint8_t index);
+    // Pet action `petAction` or baby motion `babyMotion` on the slot dancer's companion.
+    void PlayRoundCompanion(uint8_t slot, int32_t petAction, int32_t babyMotion);
+    // Sound 142 once a song, for a local player who dances with a pet.
+    void PlayPetSoundOnce();
     void LinkRounds();
     void FinaleCameras(uint8_t set);
     void FinaleEffect(const char* effect);
@@ -638,6 +648,7 @@ private:
     void DropNotesShow();
     void StepRoundSongInfo();
     void ShowRoundSongLabels(uint32_t round);
+    void ShowRoundSongLength(uint32_t round);
     void PlayVoice(const char* path);
     bool RoundEarlyEnd();
     void DrawRoundOverStage();
@@ -660,6 +671,7 @@ private:
     std::unique_ptr<CMusicTrack>                 m_voice;
     std::function<void(const char*)>             m_playVoice;
     uint32_t                                     m_endMotions   = 0;
+    bool                                         m_roundReplayOnce = true;  // its first frame
     std::unique_ptr<PlayIntroView>               m_roundView;
     // Lover mode (kind 2): the couples, their heart frames and winks (StateGameplay_Lover.cpp).
     // The state owns every heart billboard; a flash hangs on its big heart and the small hearts
@@ -668,6 +680,9 @@ public:
     void StepLover();
     void CreateLoverDancers();
     void UpdateCouples();
+    // Lover mode's rank panel: dance-mat players first, the couples through their better
+    // partner, the own rank among the couples' teams in a team room.
+    void UpdateLoverRankPanel();
     void AnimateHearts();
     void DestroyHearts();
     // The replay's start: the big hearts back on their stands, every small heart out.
@@ -712,6 +727,8 @@ public:
 
 private:
     CPlayLoverHearts                                            m_lover;
+    PlayLoverRanks m_loverRanks;          // kept from one panel refresh to the next
+    bool           m_loverPairs = false;  // three couples ranked as pairs for the song's rest
     std::array<uint8_t, PLAY_SEATS> m_loverStartSeats{};  // the couples as the song began
     bool                                                        m_loverFailed = false;
     std::array<CHeartDisplay, PLAY_LOVER_COUPLES>               m_heartDisplays;

@@ -702,12 +702,7 @@ void CStateGameplay::SetupRoundPlay() {
         m_stage = std::make_unique<CStageScene>(m_room.scene);
     }
     LoadTrailPictures();
-    if (!m_recorder) {
-        m_recorder = std::make_unique<CReplayRecorder>();
-        m_recorder->Reset();
-        m_recorder->StartRecording();
-        m_session->recorder = m_recorder.get();
-    }
+    StartRoundRecording();
 
     PlaySeatPlanInput in = SeatPlanInput();
     in.stage             = PlayStage::Round;
@@ -794,9 +789,11 @@ void CStateGameplay::BuildSeatDancers(uint8_t seat, const PlaySeatPlace& place, 
 
     auto dancer = std::make_unique<CDancer>(m_room.genders[seat], model, companion);
     auto replay = std::make_unique<CDancer>(m_room.genders[seat], replayModel, replayCompanion);
-    replay->flagB = 1;  // the replay marks
-    replay->flagC = 1;
+    replay->SetStartFlags(1);  // the replay marks
     for (CDancer* const d : {dancer.get(), replay.get()}) {
+        // The walk styles: afloat, else carried; the idles and walks follow them.
+        d->raisedFlag = look.flying ? 1 : 0;
+        d->flagB      = !look.flying && look.carrier ? 1 : 0;
         // The rounds give the replay dancer no companion fields of its own.
         DressDancer(*d, asRound && d == replay.get() ? nullptr : player, m_room.names[seat],
                     m_room.teams[seat], round);

@@ -226,6 +226,7 @@ void CStateGameplay::DropScreen() {
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;
     hooks.refreshRankPanel = nullptr;
+    hooks.drawRankPanel    = nullptr;
     hooks.healCount        = nullptr;
     PlayModeHooks& modes   = m_session->modeHooks;
     modes.itemTimers       = nullptr;

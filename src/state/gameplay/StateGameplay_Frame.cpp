@@ -518,16 +518,7 @@ void CStateGameplay::Playing() {
     }
     s.StepSeatPowerDances();
     if (m_screen) {
-        // The key-music play counts its own time; the others ask the music.
-        int32_t remaining = 0;
-        if (m_room.bytes.keyMode == 6) {
-            const int32_t length = m_screen->GetSetup().songSeconds;
-            remaining = length - static_cast<int32_t>((now - m_playStamp) / 1000);
-            remaining = remaining < 0 ? length : remaining;
-        } else if (g_pSoundMgr != nullptr) {
-            remaining = g_pSoundMgr->GetSongRemaining();
-        }
-        m_screen->ShowSongTime(remaining);
+        m_screen->ShowSongTime(SongRemainingSeconds(now));
     }
     if (m_sel.keyMode == 3) {
         // Move-up dances beat by beat and reports its segments, never its groups.
@@ -567,6 +558,16 @@ void CStateGameplay::ScaleSmallBodies() {
             dancer->GetModel()->SetScale(0.5f, 0.5f, 0.5f);
         }
     }
+}
+
+// The key-music play counts its own time; the others ask the music.
+int32_t CStateGameplay::SongRemainingSeconds(uint32_t now) const {
+    if (m_room.bytes.keyMode == 6) {
+        const int32_t length    = m_screen ? m_screen->GetSetup().songSeconds : 0;
+        const int32_t remaining = length - static_cast<int32_t>((now - m_playStamp) / 1000);
+        return remaining < 0 ? length : remaining;
+    }
+    return g_pSoundMgr != nullptr ? g_pSoundMgr->GetSongRemaining() : 0;
 }
 
 void CStateGameplay::BoardAndSongEnd() {

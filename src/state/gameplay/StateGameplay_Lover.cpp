@@ -6,6 +6,7 @@
 
 #include "avatar/Dancer.h"
 #include "dialog/cohabit/PhotoFrameDlg.h"
+#include "gamedata/player/PlayerInfo.h"
 #include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "note/NewNote.h"
@@ -114,7 +115,8 @@ void CStateGameplay::CreateLoverDancers() {
         }
     }
     m_lover.Reset(entrySeats, plan.couples);
-    m_loverStartSeats = entrySeats;
+    m_loverStartSeats             = entrySeats;
+    s.hooks.refreshLoverRankPanel = [this] { UpdateLoverRankPanel(); };
 
     DestroyHearts();
     m_winkFrames.clear();
@@ -127,6 +129,78 @@ void CStateGameplay::CreateLoverDancers() {
         const uint32_t draw = m_random ? m_random() : GetMtRandom().Next();
         m_winks[c]          = std::make_unique<CHeartWink>(now, (draw >> 17) % 2);
     }
+}
+
+void CStateGameplay::UpdateLoverRankPanel() {
+    CPlaySession&                   s = *m_session;
+    std::array<uint8_t, PLAY_SEATS> seatOf;
+    seatOf.fill(PLAY_NO_SLOT);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (s.seatSlot[seat] < PLAY_SEATS) {
+            seatOf[s.seatSlot[seat]] = seat;
+        }
+    }
+    PlayLoverRankInput in;
+    for (uint8_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
+        const CDancer* const dancer = s.slots[slot].get();
+        if (dancer == nullptr) {
+            continue;
+        }
+        in.scores[slot]                 = dancer->score;
+        in.teams[slot]                  = dancer->team;
+        const CPlayerInfo* const player = seatOf[slot] < PLAY_SEATS ? m_room.players[seatOf[slot]].get()
+                                                                    : nullptr;
+        in.inputs[slot] = player != nullptr ? player->inputDevice : 0;
+    }
+    // The couples are kept by seat; the panel ranks their dancer slots.
+    const std::array<uint8_t, PLAY_SEATS>& couples = m_lover.Seats();
+    for (size_t i = 0; i < couples.size(); ++i) {
+        in.couples[i] = couples[i] < PLAY_SEATS ? s.seatSlot[couples[i]] : PLAY_NO_SLOT;
+    }
+    in.teamMode          = m_loverPairs ? 1 : m_room.teamLayout;
+    m_loverRanks.ranking = s.ranking;
+    m_loverRanks         = PlayLoverRanking(in, m_loverRanks);
+    if (m_loverRanks.ordinary) {
+        m_loverPairs       = true;
+        s.ranking.teamMode = 1;
+        s.UpdateRanking();
+        PlayCall(s.hooks.refreshRankPanel);
+        return;
+    }
+    s.ranking = m_loverRanks.ranking;
+    PlayRankPanel panel;
+    panel.draw.fill(PlayRankRowDraw::Empty);
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const uint8_t slot = s.seatSlot[seat];
+        if (!s.seatPlayers[seat] || slot >= PLAY_SEATS || !s.slots[slot] ||
+            s.ranking.slotRanks[slot] >= PLAY_SEATS) {
+            continue;
+        }
+        const uint8_t row = s.ranking.slotRanks[slot];
+        panel.draw[row]   = PlayRankRowDraw::Fill;
+        panel.rows[row]   = {seat, s.slots[slot]->score, seat == m_room.ownSeat};
+    }
+    const uint8_t own = s.seatSlot[PLAY_SEATS];
+    if (!s.rules.spectator && own < PLAY_SEATS && s.slots[own]) {
+        uint32_t rank = s.ranking.slotRanks[own];
+        if (m_room.teamLayout == 0) {
+            panel.own = PlayOwnRank{rank + 1, s.dancerCount};
+        } else {
+            uint32_t teams = 0;
+            for (size_t k = 0; k < m_loverRanks.featured.size(); ++k) {
+                const uint8_t leader = m_loverRanks.featured[k];
+                if (leader == PLAY_NO_SLOT) {
+                    continue;
+                }
+                ++teams;
+                if (s.slots[leader] && s.slots[leader]->team == s.slots[own]->team) {
+                    rank = s.ranking.teamRanks[k];
+                }
+            }
+            panel.own = PlayOwnRank{rank + 1, teams};
+        }
+    }
+    PlayCall(s.hooks.drawRankPanel, panel);
 }
 
 void CStateGameplay::UpdateCouples() {

@@ -164,22 +164,62 @@ PlayLoverRanks PlayLoverRanking(const PlayLoverRankInput& in, PlayLoverRanks las
     return out;
 }
 
+PlayRankPanel PlayRoundRankPanel(const std::array<bool, PLAY_SEATS>&                    seated,
+                                 const std::array<uint8_t, PLAY_SEATS + 1>&             seatSlot,
+                                 const std::array<std::optional<uint32_t>, PLAY_SEATS>& scores,
+                                 const std::array<int32_t, PLAY_SEATS>& ranks, uint32_t dancers,
+                                 uint8_t ownSeat) {
+    PlayRankPanel panel;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        if (!seated[seat]) {
+            continue;
+        }
+        const uint8_t slot = seatSlot[seat];
+        if (slot >= PLAY_SEATS) {
+            return panel;  // the rows after it wait for the next refresh, none is emptied
+        }
+        const int32_t rank = ranks[slot];
+        if (!scores[slot] || rank < 0 || rank >= int32_t(PLAY_SEATS)) {
+            continue;
+        }
+        panel.draw[size_t(rank)] = PlayRankRowDraw::Fill;
+        panel.rows[size_t(rank)] = {seat, *scores[slot], seat == ownSeat};
+    }
+    for (size_t row = dancers; row < PLAY_SEATS; ++row) {
+        if (panel.draw[row] == PlayRankRowDraw::Keep) {
+            panel.draw[row] = PlayRankRowDraw::EmptyIfNamed;
+        }
+    }
+    return panel;
+}
+
+std::array<std::optional<uint32_t>, PLAY_SEATS> CPlaySession::RankRoundSlots() {
+    std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        if (slots[slot]) {
+            scores[slot] = slots[slot]->score;
+        }
+    }
+    PlayScoreRanks(scores, soloRanks);
+    for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
+        ranking.slotRanks[slot] = RankByte(soloRanks[slot]);
+    }
+    return scores;
+}
+
+void CPlaySession::UpdateRoundRankPanel() {
+    const auto scores = RankRoundSlots();
+    PlayCall(hooks.drawRankPanel, PlayRoundRankPanel(seatPlayers, seatSlot, scores, soloRanks,
+                                                     dancerCount, rules.room.ownSeat));
+}
+
 void CPlaySession::UpdateRanking() {
     if (giftRevealA || giftRevealB) {
         return;
     }
     if (PlayRoundKind(rules.room.gameKind)) {
         // The rounds rank the slots by score alone; no teams, no own rank.
-        std::array<std::optional<uint32_t>, PLAY_SEATS> scores;
-        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
-            if (slots[slot]) {
-                scores[slot] = slots[slot]->score;
-            }
-        }
-        PlayScoreRanks(scores, soloRanks);
-        for (size_t slot = 0; slot < PLAY_SEATS; ++slot) {
-            ranking.slotRanks[slot] = RankByte(soloRanks[slot]);
-        }
+        RankRoundSlots();
         return;
     }
     auto&      ranks = ranking.slotRanks;
@@ -260,6 +300,18 @@ void CPlaySession::RankTeams() {
 }
 
 void CPlaySession::RefreshRankPanel() {
+    const uint8_t kind = rules.room.gameKind;
+    if (PlayRoundKind(kind) || kind == 2 || PlayKindWithoutDancers(kind)) {
+        if (phase == PLAY_PHASE_LOADING || PlayKindWithoutDancers(kind)) {
+            return;
+        }
+        if (kind == 2) {
+            PlayCall(hooks.refreshLoverRankPanel);
+        } else {
+            UpdateRoundRankPanel();
+        }
+        return;
+    }
     if (!replayPlaying) {
         UpdateRanking();
     }

@@ -350,6 +350,7 @@ void CPlaySession::EndRound() {
     if (recorder != nullptr) {
         recorder->RecordEvent(GetSongTime(), -1, 10);
     }
+    PlayCall(roundHooks.stopSong);
     PlayCall(roundHooks.stopChart, rounds.index);
     const uint8_t oldLeft  = RoundSlotOf(rounds.left);
     const uint8_t oldRight = RoundSlotOf(rounds.right);
@@ -449,6 +450,7 @@ void CPlaySession::StepSwapWalks() {
             if (snap) {
                 at          = target;
                 dancer->yaw = facing;
+                dancer->ResetCompanionPose();
                 continue;
             }
             at          = {at.x * 0.9f + target.x * 0.1f, at.y * 0.9f + target.y * 0.1f,
@@ -543,9 +545,11 @@ bool CPlaySession::IsWaitingPlayer(uint8_t seat) const {
            (phase == PLAY_PHASE_PLAYING || rounds.index != 0) && !endBusy;
 }
 
-void CPlaySession::ReportWalkStop() {
+void CPlaySession::ReportWalkStop(bool walkRequested) {
     CDancer* const dancer = rules.dancer;
-    if (!IsWaitingPlayer(rules.room.ownSeat) || dancer == nullptr || dancer->walking == 0) {
+    // A walk just asked for counts as one, so its stop goes out even before it set off.
+    if (!IsWaitingPlayer(rules.room.ownSeat) || dancer == nullptr ||
+        (dancer->walking == 0 && !walkRequested)) {
         return;
     }
     const Vec3  at      = dancer->basePosition;

@@ -15,6 +15,7 @@
 #include "dialog/gameplay/TurnPlateDlg.h"
 #include "dialog/statis/StatisticDlg.h"
 #include "gamedata/player/PlayerInfo.h"
+#include "gamedata/room/ReplayFile.h"
 #include "gamedata/room/ReplayRecorder.h"
 #include "gamedata/room/RoomData.h"
 #include "gamedata/room/SongListMgr.h"
@@ -132,7 +133,17 @@ void CStateGameplay::LoadRoundDances() {
     }
 }
 
+void CStateGameplay::StartRoundRecording() {
+    if (!m_recorder) {
+        m_recorder = std::make_unique<CReplayRecorder>();
+        m_recorder->Reset();
+        m_recorder->StartRecording();
+        m_session->recorder = m_recorder.get();
+    }
+}
+
 void CStateGameplay::LoadRounds() {
+    StartRoundRecording();
     m_roundBoards.clear();
     for (size_t r = 0; r < m_roundSongRecords.size(); ++r) {
         const SongRecord* const song = m_roundSongRecords[r];
@@ -198,9 +209,6 @@ void CStateGameplay::StopRoundChart(uint32_t round) {
 
 void CStateGameplay::NextRoundChart(uint32_t round) {
     CPlaySession& s = *m_session;
-    if (g_pSoundMgr != nullptr) {
-        g_pSoundMgr->StopSong();
-    }
     SwitchRoundBoard(round);
     const CDanceSequence* const sequence = s.rounds.sequences[round];
     const uint32_t              header   = sequence != nullptr ? sequence->GetHeaderValue() : 0;
@@ -218,6 +226,7 @@ void CStateGameplay::NextRoundChart(uint32_t round) {
     }
     ShowRoundSongLabels(round);
     if (m_roundView) {
+        m_roundView->Show("Start2", false);
         m_roundView->Start("Start1");
     }
 }
@@ -231,9 +240,66 @@ void CStateGameplay::PlayRoundMotion(uint8_t slot, uint8_t category, bool loop) 
     int32_t                index = 0;
     CMotionResource* const motion =
         g_pMotionLib->GetRandomMotion(category, dancer->gender != 0, &index);
-    model->PlayMotion(motion, loop ? 1 : 0, 1, 0, 0, -1, -1);
-    if (!loop && m_recorder) {
+    if (loop) {
+        model->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+        return;
+    }
+    // A one-off plays at the motions' own pace, whatever the dance left the player at.
+    dancer->PlayEndMotion(motion, PLAY_ROUND_FRAME_STEP);
+    if (m_recorder) {
         m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::PlayRoundFixedMotion(uint8_t slot, uint8_t category, uint8_t index) {
+    CDancer* const dancer = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    if (dancer == nullptr || dancer->GetModel() == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    dancer->PlayEndMotion(g_pMotionLib->GetMotion(category, index, dancer->gender != 0),
+                          PLAY_ROUND_FRAME_STEP);
+    if (m_recorder) {
+        m_recorder->RecordEvent(m_session->GetSongTime(), slot, 13, category, index);
+    }
+}
+
+void CStateGameplay::PlayRoundCompanion(uint8_t slot, int32_t petAction, int32_t babyMotion) {
+    CDancer* const      dancer    = slot < PLAY_SEATS ? m_session->slots[slot].get() : nullptr;
+    CAvatarModel* const companion = dancer != nullptr ? dancer->GetCompanion() : nullptr;
+    if (companion == nullptr || g_pMotionLib == nullptr) {
+        return;
+    }
+    CMotionResource* motion = nullptr;
+    if (dancer->babyKind != 0) {
+        SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
+        motion = g_pMotionLib->GetRandomBabyMotion(babyMotion, dancer->babyKind);
+    } else if (dancer->companionLevel != 0 && dancer->companionLevel != DANCER_NONE) {
+        SetCurrentPack("Datas\\petmotion.bin");
+        companion->PlayPetMotion(uint8_t(petAction), uint32_t(dancer->companionKind),
+                                 dancer->companionLevel, 1, 1, false);
+        ResetCurrentPack();
+        return;
+    } else {
+        SetCurrentPack("Datas\\petmotion.bin");
+        motion = g_pMotionLib->GetRandomKindMotion(petAction, uint32_t(dancer->companionKind));
+    }
+    if (motion != nullptr) {
+        companion->PlayMotion(motion, 1, 1, 0, 0, -1, -1);
+    }
+    ResetCurrentPack();
+}
+
+void CStateGameplay::PlayPetSoundOnce() {
+    if (m_petEndSound || m_session->rules.spectator || m_room.ownSeat >= PLAY_SEATS) {
+        return;
+    }
+    const CPlayerInfo* const own = m_room.players[m_room.ownSeat].get();
+    if (own == nullptr || own->GetCarriedPet() == nullptr) {
+        return;
+    }
+    m_petEndSound = true;
+    if (m_roundView) {
+        m_roundView->Sound(PLAY_ROUND_PET_SOUND);
     }
 }
 
@@ -262,8 +328,37 @@ void CStateGameplay::ShowContestants() {
 
 // --- the frame -------------------------------------------------------------------------------
 
+// While the first gift reveal stages the dancers, each one whose motion has ended takes its pose
+// of the ceremony: afloat the flying idle, else the pose the turn plate gave it, else standing.
+void CStateGameplay::StepRoundRevealPoses() {
+    const CPlaySession& s = *m_session;
+    for (uint8_t seat = 0; seat < PLAY_SEATS; ++seat) {
+        const uint8_t      slot   = s.seatSlot[seat];
+        const CPlayerInfo* player = m_room.players[seat].get();
+        CDancer* const     dancer = slot < PLAY_SEATS ? s.slots[slot].get() : nullptr;
+        if (!m_room.seated[seat] || dancer == nullptr || dancer->GetModel() == nullptr ||
+            dancer->IsMotionPlaying() || g_pMotionLib == nullptr) {
+            continue;
+        }
+        const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
+        const bool    loop = m_room.looks[seat].flying || pose == PLAY_ROUND_NO_POSE;
+        const std::optional<uint8_t> category =
+            m_room.looks[seat].flying     ? std::optional<uint8_t>(PLAY_ROUND_IDLE_FLYING)
+            : pose == PLAY_ROUND_NO_POSE ? std::optional<uint8_t>(PLAY_ROUND_IDLE)
+                                         : PlayCeremonyPoseMotion(pose);
+        if (category) {
+            dancer->GetModel()->PlayMotion(
+                g_pMotionLib->GetRandomMotion(*category, dancer->gender != 0), loop ? 1 : 0, 1, 0,
+                0, -1, -1);
+        }
+    }
+}
+
 void CStateGameplay::StepRoundPlay() {
     CPlaySession& s = *m_session;
+    if (s.giftRevealA) {
+        StepRoundRevealPoses();
+    }
     if (s.phase == PLAY_PHASE_LEAVING) {
         return;
     }
@@ -279,15 +374,25 @@ void CStateGameplay::StepRoundPlay() {
         return;
     }
     StepScreen();
+    // The stage, the replay behind the results and the dancers go on while the results show;
+    // only a finished result screen ends the frame.
     if (m_result) {
         RunResult();
-        return;
+        if (!m_result || m_result->IsFinished()) {
+            return;
+        }
     }
     if (m_stage) {
         m_stage->Update();
     }
     s.StepHandTrails();
-    StepRoundSongEnd();
+    // The first gift reveal moves the dancers itself: no finale step and no dance meanwhile.
+    if (!s.giftRevealA) {
+        StepRoundSongEnd();
+    }
+    if (s.replayPlaying && m_roundReplayOnce) {
+        BeginRoundReplay();
+    }
     if (m_screen) {
         for (auto [name, dancer] : {std::pair{"lefthp_progress", s.rounds.left},
                                     std::pair{"righthp_progress", s.rounds.right}}) {
@@ -311,7 +416,7 @@ void CStateGameplay::StepRoundPlay() {
     s.CheckRoundGameOver();
     s.StepSwapWalks();
     for (const auto& dancer : s.slots) {
-        if (!dancer) {
+        if (!dancer || s.giftRevealA) {
             continue;
         }
         if (dancer.get() == s.rounds.left || dancer.get() == s.rounds.right) {
@@ -320,6 +425,18 @@ void CStateGameplay::StepRoundPlay() {
             dancer->ResumeIdle();
         }
         dancer->Update();
+    }
+    // The two contestants carry the hit effect (the replay's own in the replay view); everyone
+    // aside goes without.
+    for (const auto& dancer : s.slots) {
+        if (dancer && dancer.get() != s.rounds.left && dancer.get() != s.rounds.right) {
+            dancer->HideHitEffect();
+        }
+    }
+    for (CDancer* const dancer : {s.rounds.left, s.rounds.right}) {
+        if (dancer != nullptr) {
+            dancer->ShowHitEffect();
+        }
     }
     if (m_notesShow != nullptr) {
         m_notesShow->Show(m_boardRound == m_notesShowRound && s.phase < PLAY_PHASE_OVER &&
@@ -352,8 +469,9 @@ void CStateGameplay::RoundSetup() {
     if (m_setup) {
         m_setup();
     } else {
-        SetupRoundPlay();
+        // The charts first: the replay's game info takes the first round's song time.
         LoadRounds();
+        SetupRoundPlay();
         if (g_pSceneMgr != nullptr && m_stage && m_stage->GetSceneModel() != nullptr) {
             g_pSceneMgr->GetRoot()->AddChild(m_stage->GetSceneModel());
         }
@@ -376,6 +494,11 @@ void CStateGameplay::RoundSetup() {
     m_genderPk             = m_sel.gameKind == 1 && m_room.genderPk != 0;
     s.roundHooks.stopChart = [this](uint32_t round) { StopRoundChart(round); };
     s.roundHooks.nextRound = [this](uint32_t round) { NextRoundChart(round); };
+    s.roundHooks.stopSong  = [] {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->StopSong();
+        }
+    };
     s.roundHooks.showNames = [this] { ShowContestants(); };
     s.roundHooks.motion    = [this](uint8_t slot, uint8_t category, bool loop) {
         PlayRoundMotion(slot, category, loop);
@@ -404,6 +527,7 @@ void CStateGameplay::RoundSetup() {
     }
     ShowContestants();
     ShowRoundSongLabels(0);
+    ShowRoundSongLength(0);
     BuildRoundNotesShow();
     s.phase = PLAY_PHASE_WAIT_START;
     s.SendPlayReady();
@@ -445,8 +569,41 @@ void CStateGameplay::RoundIntro() {
         const std::string base = name.size() > 4 ? name.substr(0, name.size() - 4) : name;
         g_pSoundMgr->LoadSong("music\\" + base + ".ogg");
     }
+    ShowRoundSongLength(r);
+    for (CDancer* const dancer : {s.rounds.left, s.rounds.right}) {
+        if (dancer != nullptr) {
+            dancer->ResetCompanionPose();
+        }
+    }
     s.rounds.resultShown = false;
     m_chartStarted       = true;
+}
+
+// The replay behind the results shows the recording's first pair dancing: the replay dancers
+// of seats 0 and half the recorded players, facing each other.
+void CStateGameplay::BeginRoundReplay() {
+    CPlaySession& s   = *m_session;
+    m_roundReplayOnce = false;
+    const uint32_t players =
+        m_recorder ? ReplayGetU32(m_recorder->GetHeader().data(), 20) : s.rules.playerCount;
+    const uint8_t half = players == 6 ? 3 : 2;
+    s.rounds.left      = s.replays[0].get();
+    s.rounds.right     = s.replays[half].get();
+    if (s.rounds.left != nullptr) {
+        s.rounds.left->yaw = 270.0f;
+    }
+    if (s.rounds.right != nullptr) {
+        s.rounds.right->yaw = 90.0f;
+    }
+}
+
+// The round's song length stands first on the clock until its music runs.
+void CStateGameplay::ShowRoundSongLength(uint32_t round) {
+    const SongRecord* const song =
+        round < m_roundSongRecords.size() ? m_roundSongRecords[round] : nullptr;
+    if (m_screen && song != nullptr) {
+        m_screen->ShowSongLength(song->GetSeconds(m_room.difficulty));
+    }
 }
 
 void CStateGameplay::RoundStep() {
@@ -508,8 +665,9 @@ void CStateGameplay::RoundStep() {
                 m_playStamp        = now;
                 m_playStampPending = false;
             }
-            if (m_screen && g_pSoundMgr != nullptr) {
-                m_screen->ShowSongTime(g_pSoundMgr->GetSongRemaining());
+            ScaleSmallBodies();
+            if (m_screen) {
+                m_screen->ShowSongTime(SongRemainingSeconds(now));
             }
             // A group without a length would end every frame: it never ends instead.
             if (s.groupLength == 0 || !RoundElapsed(now, s.groupTimer, s.groupLength)) {
@@ -523,6 +681,15 @@ void CStateGameplay::RoundStep() {
                 r.timeBasePending = m_timeBasePending = false;
             }
             s.OnRoundGroupEnd();
+            break;
+        case PLAY_PHASE_OVER:
+            if (m_roundView) {
+                m_roundView->Show("PetShow", false);
+            }
+            PlayPetSoundOnce();
+            if (m_screen) {
+                m_screen->ShowSongTime(SongRemainingSeconds(now), PlaySongTimeOrder::LengthFirst);
+            }
             break;
         default:
             break;
@@ -566,6 +733,18 @@ void CStateGameplay::StepRoundSongEnd() {
         case 4: {
             if (g_pSoundMgr != nullptr) {
                 g_pSoundMgr->PlaySE(kSoundFinale, 1, 1);
+            }
+            if (m_roundView) {
+                m_roundView->Show("PetShow", false);
+            }
+            PlayPetSoundOnce();
+            for (uint8_t slot = 0; slot < PLAY_SEATS; ++slot) {
+                if (CDancer* const dancer = s.slots[slot].get();
+                    dancer != nullptr && dancer->GetCompanion() != nullptr) {
+                    PlayRoundCompanion(slot, 0, 1);
+                    dancer->HideEffect55();
+                    dancer->ShowEffect55();
+                }
             }
             if (!s.rules.spectator) {
                 PlayVoice(PlayFinaleVoice(m_random ? m_random() : GetMtRandom().Next()));
@@ -619,6 +798,7 @@ void CStateGameplay::StepRoundSongEnd() {
                 dancer->basePosition = at;
                 dancer->yaw          = face;
                 dancer->status       = 3;
+                dancer->ResetCompanionPose();
                 placed               = true;
             }
             if (placed) {
@@ -709,8 +889,14 @@ void CStateGameplay::StepRoundSongEnd() {
                 }
                 const bool winner = (slot < h) == (m_finale.winner == 0);
                 if (winner) {
-                    PlayRoundMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
-                                    false);
+                    // The MVP's celebration is the category's first motion, the others' the
+                    // second in PK and the first in a family battle.
+                    const bool mvp = slot == m_finale.mvp;
+                    if (mvp || m_finale.winner == 1) {
+                        PlayRoundCompanion(slot, 5, 3);
+                    }
+                    PlayRoundFixedMotion(slot, kind == 7 ? PLAY_ROUND_WIN_CLAN : PLAY_ROUND_WIN_PK,
+                                         mvp || kind == 7 ? 0 : 1);
                     continue;
                 }
                 const CPlayerInfo* const player = m_room.players[slot].get();
@@ -725,6 +911,7 @@ void CStateGameplay::StepRoundSongEnd() {
                 if (m_recorder) {
                     m_recorder->RecordEvent(s.GetSongTime(), slot, 21, pose);
                 }
+                PlayRoundCompanion(slot, 4, 4);
                 if (kind == 7) {
                     PlayRoundMotion(slot, 4, false);
                 } else if (const auto category = PlayPunishmentMotion(pose)) {
@@ -752,6 +939,7 @@ void CStateGameplay::StepRoundSongEnd() {
                     continue;  // still in its motion, or in the idle it took once it ended
                 }
                 ++m_endMotions;
+                PlayRoundCompanion(slot, 0, 1);
                 const CPlayerInfo* const player = m_room.players[slot].get();
                 const uint8_t pose = player != nullptr ? player->ceremonyPose : PLAY_ROUND_NO_POSE;
                 const auto    ceremony = kind == 1 ? PlayCeremonyPoseMotion(pose) : std::nullopt;

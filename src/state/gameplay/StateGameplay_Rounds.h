@@ -32,6 +32,8 @@ constexpr uint8_t  PLAY_ROUND_CAMERA_END   = 3;
 constexpr uint8_t  PLAY_ROUND_CAMERA_START = 3;
 constexpr int32_t  PLAY_ROUND_REPLAY_CAMERAS = 18;  // the replay event of a loaded camera set
 constexpr int32_t  PLAY_ROUND_PUNISHMENT_SOUND = 59;  // the effect over the losers' punishment
+constexpr int32_t  PLAY_ROUND_PET_SOUND        = 142;  // once a song, a pet's owner at the end
+constexpr float    PLAY_ROUND_FRAME_STEP       = 0.03f;  // one-off motions, frames per ms
 // Idle poses aside: the flying, the carriers, everyone else.
 constexpr uint8_t PLAY_ROUND_IDLE_FLYING  = 45;
 constexpr uint8_t PLAY_ROUND_IDLE_CARRIER = 48;
@@ -160,6 +162,7 @@ struct PlayRounds {
 // What the rounds ask of the state; each may be left empty.
 struct PlayRoundHooks {
     std::function<void(uint32_t round)> stopChart;  // the round's note engine to phase 5
+    std::function<void()>               stopSong;   // the round's music, at each round's end
     std::function<void(uint32_t round)> nextRound;  // the new round's chart, beat and labels
     std::function<void()>               showNames;  // the contestants' name labels
     // A motion of the category for the slot's dancer, once or looping.

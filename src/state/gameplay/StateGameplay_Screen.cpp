@@ -497,6 +497,9 @@ void CPlayScreen::BuildChatAndSeats() {
     CCtlEventSink* const pk     = Find("PKgame");
     if (PlayRoundKind(s.gameKind)) {
         Show(normal, false);
+        if (s.spectator) {
+            Show(pk, false);  // a spectator has no contestant's panel either
+        }
     } else if (!PlayKindWithoutDancers(s.gameKind)) {
         Show(pk, false);
     }
@@ -1051,52 +1054,79 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
         }
     };
     hooks.refreshRankPanel = [this] {
+        // The ordinary panel: every row emptied, the dancers' rows filled.
+        PlayRankPanel                    panel;
         const std::array<PlayRankRow, 6> rows = m_session.RankRows();
-        // Every row is emptied and its bar reset and hidden; a dancer's row then shows its
-        // nickname and score, the local player's in its own colour.
         for (size_t r = 0; r < rows.size(); ++r) {
-            auto* const nick = dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick" + std::to_string(r)));
-            auto* const score =
-                dynamic_cast<Ctl2D::CCtlLabel*>(Control("score" + std::to_string(r)));
-            CCtlEventSink* const bar  = Control("hp" + std::to_string(r) + "_progress");
-            const bool           used = rows[r].seat != PLAY_NO_SLOT;
-            if (auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(bar)) {
-                progress->SetPos(0);
-            }
-            Show(bar, false);
-            Show(nick, used);
-            Show(score, used);
-            const uint32_t colour = rows[r].own ? kRankOwnColour : kRankOtherColour;
-            for (Ctl2D::CCtlLabel* const label : {nick, score}) {
-                if (label != nullptr) {
-                    label->SetText("");
-                    TextColour(label, colour);
-                    Shadow(label, 1, kRankShadow);
-                }
-            }
-            if (used && nick != nullptr && rows[r].seat < m_setup.seatNames.size()) {
-                nick->SetText(m_setup.seatNames[rows[r].seat]);
-            }
-            if (used && score != nullptr) {
-                score->SetNumber(static_cast<int32_t>(rows[r].score));
-            }
+            panel.draw[r] = rows[r].seat != PLAY_NO_SLOT ? PlayRankRowDraw::Fill
+                                                         : PlayRankRowDraw::Empty;
         }
-        if (const std::optional<PlayOwnRank> own = m_session.OwnRank()) {
-            if (auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("MyCurRank"))) {
-                rank->SetSignedNumber(static_cast<int32_t>(own->rank));
-            }
-            if (auto* const count = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("PlayerCount"))) {
-                count->SetSignedNumber(static_cast<int32_t>(own->count));
-            }
-        }
+        panel.rows = rows;
+        panel.own  = m_session.OwnRank();
+        DrawRankPanel(panel);
     };
+    hooks.drawRankPanel = [this](const PlayRankPanel& panel) { DrawRankPanel(panel); };
 }
 
-void CPlayScreen::ShowSongTime(int32_t remainingSeconds) {
+// A filled row shows the seat's nickname and score, the local player's in its own colour; an
+// emptied row loses its texts and its bar, which goes back to 0 and hides.
+void CPlayScreen::DrawRankPanel(const PlayRankPanel& panel) {
+    for (size_t r = 0; r < panel.draw.size(); ++r) {
+        auto* const nick  = dynamic_cast<Ctl2D::CCtlLabel*>(Control("nick" + std::to_string(r)));
+        auto* const score = dynamic_cast<Ctl2D::CCtlLabel*>(Control("score" + std::to_string(r)));
+        CCtlEventSink* const  bar  = Control("hp" + std::to_string(r) + "_progress");
+        const PlayRankRowDraw draw = panel.draw[r];
+        if (draw == PlayRankRowDraw::Keep ||
+            (draw == PlayRankRowDraw::EmptyIfNamed && (nick == nullptr || nick->GetText().empty()))) {
+            continue;
+        }
+        const bool used = draw == PlayRankRowDraw::Fill;
+        if (auto* const progress = dynamic_cast<Ctl2D::CCtlProgressBar*>(bar)) {
+            progress->SetPos(0);
+        }
+        Show(bar, false);
+        Show(nick, used);
+        Show(score, used);
+        const PlayRankRow& row    = panel.rows[r];
+        const uint32_t     colour = row.own ? kRankOwnColour : kRankOtherColour;
+        for (Ctl2D::CCtlLabel* const label : {nick, score}) {
+            if (label != nullptr) {
+                label->SetText("");
+                TextColour(label, colour);
+                Shadow(label, 1, kRankShadow);
+            }
+        }
+        if (used && nick != nullptr && row.seat < m_setup.seatNames.size()) {
+            nick->SetText(m_setup.seatNames[row.seat]);
+        }
+        if (used && score != nullptr) {
+            score->SetNumber(static_cast<int32_t>(row.score));
+        }
+    }
+    if (panel.own) {
+        if (auto* const rank = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("MyCurRank"))) {
+            rank->SetSignedNumber(static_cast<int32_t>(panel.own->rank));
+        }
+        if (auto* const count = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("PlayerCount"))) {
+            count->SetSignedNumber(static_cast<int32_t>(panel.own->count));
+        }
+    }
+}
+
+void CPlayScreen::ShowSongLength(int32_t seconds) {
+    m_setup.songSeconds = seconds;
     if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
-        const int32_t total = m_setup.songSeconds;
-        time->SetTextFormat("%d : %02d    %d : %02d", remainingSeconds / 60, remainingSeconds % 60,
-                            total / 60, total % 60);
+        time->SetTextFormat("%d : %02d    -- : --", seconds / 60, seconds % 60);
+    }
+}
+
+void CPlayScreen::ShowSongTime(int32_t remainingSeconds, PlaySongTimeOrder order) {
+    if (auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(Control("musictime"))) {
+        const int32_t total  = m_setup.songSeconds;
+        const bool    length = order == PlaySongTimeOrder::LengthFirst;
+        const int32_t first = length ? total : remainingSeconds, second = length ? remainingSeconds : total;
+        time->SetTextFormat("%d : %02d    %d : %02d", first / 60, first % 60, second / 60,
+                            second % 60);
     }
 }
 

@@ -120,6 +120,8 @@ struct PlayScreenLinks {
 std::function<void(bool hold, int32_t camera)> PlayFixedCameraLink();
 std::function<void(const std::string& gbk)>    PlayMessageBoxLink();
 
+enum class PlaySongTimeOrder : uint8_t { RemainingFirst, LengthFirst };
+
 class CPlayScreen {
 public:
     CPlayScreen(CPlaySession& session, PlayScreenSetup setup, PlayScreenLinks links);
@@ -140,9 +142,14 @@ public:
     void Step(uint32_t now);
     void StepLevelBars(uint32_t now);
     // The song panel's time: the remaining and the total minutes and seconds.
-    void                   ShowSongTime(int32_t remainingSeconds);
+    // "remaining    length", or once a round is over "length    remaining".
+    void ShowSongTime(int32_t          remainingSeconds,
+                      PlaySongTimeOrder order = PlaySongTimeOrder::RemainingFirst);
+    // A round's song: its length, the clock's first figure until the music runs.
+    void ShowSongLength(int32_t seconds);
+    void DrawRankPanel(const PlayRankPanel& panel);
     // Show time's song end: the bonus rolls into the energy score; true when there was one.
-    bool                   RollEnergyBonusIn();
+    bool RollEnergyBonusIn();
     const PlayScreenSetup& GetSetup() const { return m_setup; }
 
     // The play-screen key handler (also bound to ShortCutWin's key-down listeners); true when

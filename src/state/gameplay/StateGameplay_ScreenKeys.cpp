@@ -338,18 +338,12 @@ void CPlayScreen::OnKeyUp(uint32_t key) {
         return;
     }
     const bool arrow = key == KC_UP || key == KC_LEFT || key == KC_RIGHT || key == KC_DOWN;
-    if (!arrow || !walking[m_setup.ownSeat]) {
+    if (!arrow) {
         return;
     }
-    const CDancer* const dancer = m_session.DancerAtSeat(m_setup.ownSeat);
-    walking[m_setup.ownSeat]    = false;
-    CMsg msg(MSG_ROOM_WALK_REQUEST);
-    PlayWrite(msg, static_cast<uint8_t>(dancer->walkDirection));
-    PlayWrite(msg, uint8_t{1});
-    PlayWrite(msg, dancer->basePosition.x);
-    PlayWrite(msg, dancer->basePosition.y);
-    PlayWrite(msg, dancer->basePosition.z);
-    m_session.rules.Send(msg);
+    const bool requested     = walking[m_setup.ownSeat];
+    walking[m_setup.ownSeat] = false;
+    m_session.ReportWalkStop(requested);
 }
 
 // Up goes back through the lines sent, Down forward; past either end the line stays.

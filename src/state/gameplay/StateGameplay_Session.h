@@ -60,12 +60,18 @@ struct PlayCameraCall {
 };
 using PlayCameraCalls = std::vector<PlayCameraCall>;
 
+struct PlayRankPanel;
+
 // What the state does around the session; each hook may be left empty.
 struct PlayHooks {
     std::function<void(uint8_t state)>     requestState;  // background and state manager together
     std::function<void()>                  refreshSpectators;
     std::function<void()>                  refreshFriends;
     std::function<void()>                  refreshRankPanel;
+    // The rounds' and lover mode's panel: each row kept, emptied or filled as it says.
+    std::function<void(const PlayRankPanel&)> drawRankPanel;
+    // Lover mode's panel, which the state ranks by its couples and its players' inputs.
+    std::function<void()> refreshLoverRankPanel;
     std::function<void()>                  closeNotices;
     std::function<void()>                  startFade;
     std::function<void()>                  resumeSong;
@@ -187,6 +193,22 @@ struct PlayOwnRank {
     uint32_t rank  = 0;  // from 1
     uint32_t count = 0;  // players or teams
 };
+// A refresh of the rank panel row by row: a row left as it stands, emptied (text, bar and its
+// value gone), emptied only when its nickname shows some text, or filled with a seat's player.
+enum class PlayRankRowDraw : uint8_t { Keep, Empty, EmptyIfNamed, Fill };
+struct PlayRankPanel {
+    std::array<PlayRankRowDraw, 6> draw{};
+    std::array<PlayRankRow, 6>     rows{};
+    std::optional<PlayOwnRank>     own;  // MyCurRank and PlayerCount; none leaves them
+};
+// The rounds' panel: every seat with a player fills the row of its slot's rank, until a seated
+// player without a dancer slot ends the refresh; with fewer than six dancers, the named rows
+// past the dancers are emptied.
+PlayRankPanel PlayRoundRankPanel(const std::array<bool, PLAY_SEATS>&                    seated,
+                                 const std::array<uint8_t, PLAY_SEATS + 1>&             seatSlot,
+                                 const std::array<std::optional<uint32_t>, PLAY_SEATS>& scores,
+                                 const std::array<int32_t, PLAY_SEATS>& ranks, uint32_t dancers,
+                                 uint8_t ownSeat);
 
 // The kinds whose play has no dancers of the room (3, 4, 10 and any past 11).
 inline bool PlayKindWithoutDancers(uint8_t kind) {
@@ -256,6 +278,9 @@ public:
     void                       RefreshRankPanel();
     std::array<PlayRankRow, 6> RankRows() const;
     std::optional<PlayOwnRank> OwnRank() const;
+    // The rounds rank the six slots by score alone: no teams, no own rank.
+    void UpdateRoundRankPanel();
+    std::array<std::optional<uint32_t>, PLAY_SEATS> RankRoundSlots();  // the scores ranked
 
     // --- the stage's leaders and the dancers' updates, each frame ------------------------
     void UpdateStage();  // the team step in team rooms, else the solo step
@@ -303,7 +328,8 @@ public:
     void    StepSwapWalks();
     void    OnRoundGroupEnd();
     bool    IsWaitingPlayer(uint8_t seat) const;
-    void    ReportWalkStop();
+    // An arrow let go: the local walk ends where the dancer stands, and the server hears it.
+    void    ReportWalkStop(bool walkRequested = false);
     uint8_t RoundSlotOf(const CDancer* dancer) const;
     // A contestant whose player left: its side has no one left for the round.
     void    RoundDancerLeft(const CDancer* dancer);

@@ -242,8 +242,10 @@ TEST(PlayDancers, EverySeatGetsASlotDancerAndAReplayDancerOfItsRecord) {
     }
     EXPECT_EQ(s.seatSlot[PLAY_SEATS], 1);  // the own seat's slot
     const CDancer& replay = *s.replays[2];
-    EXPECT_EQ(replay.flagB, 1);
-    EXPECT_EQ(replay.flagC, 1);
+    // Marked as the replay's, which leaves its walk style (carried, skating) alone.
+    EXPECT_EQ(replay.startFlags, (std::array<uint8_t, 2>{1, 1}));
+    EXPECT_EQ(replay.flagB, 0);
+    EXPECT_EQ(replay.flagC, 0);
     EXPECT_STREQ(replay.playerName, "50%d");
     EXPECT_STREQ(s.slots[1]->playerName, "50%d");
     EXPECT_EQ(s.slots[1]->lifeMax, 1000);
@@ -331,6 +333,41 @@ TEST(PlayDancers, RoundsSetUpTheirOwnDancersAndTheirGameInfo) {
     EXPECT_EQ(info[42], 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&info[44])), "round room");
     EXPECT_EQ(info[108], 4);
+    play.Exit();
+}
+
+// The worn wings and carriers the room record flags give the dancers their walk styles, on the
+// slot dancer and the replay dancer alike; the replay dancer's marks are its start flags.
+TEST(PlayDancers, WingsAndCarriersGiveBothDancersTheirWalkStyle) {
+    CRoomData   record;
+    CPlayerInfo seatPlayers[4];
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        SetText(seatPlayers[seat].nickname, "W" + std::to_string(seat));
+        record.m_seatPlayers[seat] = &seatPlayers[seat];
+    }
+    seatPlayers[0].specialFlags[PLAYER_FLAG_FLYING]  = 1;
+    seatPlayers[1].specialFlags[PLAYER_FLAG_CARRIER] = 1;
+    seatPlayers[2].specialFlags[PLAYER_FLAG_FLYING]  = 1;  // afloat wins over carried
+    seatPlayers[2].specialFlags[PLAYER_FLAG_CARRIER] = 1;
+    PlayStateRoom room = PlayStateRoomOfRecord();
+    room.noteSettings.assign(84, 0);
+    room.bytes.gameKind = 1;
+    CStateGameplay play(room);
+    play.SetupRoundPlay();
+    const CPlaySession& s = play.GetSession();
+    ASSERT_EQ(s.dancerCount, 4u);
+    const struct {
+        uint8_t raised, carried;
+    } styles[] = {{1, 0}, {0, 1}, {1, 0}, {0, 0}};
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        SCOPED_TRACE(int(seat));
+        for (const CDancer* d : {s.DancerAtSeat(seat), s.replays[seat].get()}) {
+            EXPECT_EQ(d->raisedFlag, styles[seat].raised);
+            EXPECT_EQ(d->flagB, styles[seat].carried);
+            EXPECT_EQ(d->flagC, 0);
+        }
+        EXPECT_EQ(s.replays[seat]->startFlags, (std::array<uint8_t, 2>{1, 1}));
+    }
     play.Exit();
 }
 

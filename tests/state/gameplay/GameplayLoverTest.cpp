@@ -852,4 +852,65 @@ TEST_F(PlayLoverState, TheCouplesPoseOnTheIntroCamerasAndKeysCountAfterTheLast) 
     EXPECT_TRUE(m_play->LoverInputEnabled());
 }
 
+
+// A score heard redraws lover mode's panel: the dance-mat players ahead of the keyboard
+// players, or in a room of pairs each couple through its better partner, the own rank then
+// counting the teams.
+TEST_F(PlayLoverState, AnEchoRanksTheMatsFirstOrTheCouplesByTheirBetterPartner) {
+    struct Case {
+        const char*                 what;
+        uint8_t                     teamLayout;
+        std::array<uint8_t, 4>      teams, genders, inputs;
+        std::array<uint32_t, 4>     scores;
+        std::array<uint8_t, 4>      rowSeats;  // rows 0..3
+        uint32_t                    ownRank, count;
+    };
+    const Case cases[] = {
+        {"solo", 0, {1, 1, 2, 2}, {1, 0, 1, 0}, {1, 0, 1, 0}, {900, 100, 800, 200},
+         {3, 1, 0, 2}, 3, 4},
+        {"pairs", 1, {1, 1, 2, 2}, {1, 0, 1, 0}, {0, 0, 0, 0}, {100, 200, 400, 50},
+         {2, 3, 1, 0}, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::pair<uint8_t, uint8_t>> seats;
+        for (size_t i = 0; i < 4; ++i) {
+            seats.emplace_back(c.teams[i], c.genders[i]);
+        }
+        Make(seats, [&c](PlayStateRoom& room) {
+            room.teamLayout = c.teamLayout;
+            for (size_t i = 0; i < 4; ++i) {
+                room.players[i]              = std::make_shared<CPlayerInfo>();
+                room.players[i]->inputDevice = c.inputs[i];
+            }
+        });
+        CPlaySession& s = m_play->GetSession();
+        ASSERT_EQ(s.dancerCount, 4u);
+        std::vector<PlayRankPanel> panels;
+        s.hooks.drawRankPanel = [&panels](const PlayRankPanel& p) { panels.push_back(p); };
+        for (uint8_t seat = 0; seat < 4; ++seat) {
+            s.DancerAtSeat(seat)->team  = c.teams[seat];
+            s.DancerAtSeat(seat)->score = c.scores[seat];
+        }
+        s.phase = PLAY_PHASE_PLAYING;
+        s.OnMessage(MsgWriter(MSG_PLAY_ECHO)
+                        .u8(1).u32(0).f32(1.0f).u32(c.scores[1]).i32(500).u16(1).u16(0).u16(0)
+                        .u16(0).Get());
+        ASSERT_EQ(panels.size(), 1u);
+        const PlayRankPanel& p = panels[0];
+        for (size_t row = 0; row < 6; ++row) {
+            SCOPED_TRACE(row);
+            if (row < 4) {
+                EXPECT_EQ(p.draw[row], PlayRankRowDraw::Fill);
+                EXPECT_EQ(p.rows[row].seat, c.rowSeats[row]);
+            } else {
+                EXPECT_EQ(p.draw[row], PlayRankRowDraw::Empty);
+            }
+        }
+        ASSERT_TRUE(p.own.has_value());
+        EXPECT_EQ(p.own->rank, c.ownRank);
+        EXPECT_EQ(p.own->count, c.count);
+    }
+}
+
 }  // namespace lover_test

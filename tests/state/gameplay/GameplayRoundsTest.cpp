@@ -607,6 +607,42 @@ TEST_F(PlayRoundsTest, WaitingPlayersPoseAndWalk) {
     EXPECT_EQ(recorder.GetEvents().size(), seen);
 }
 
+// Every next-round message ends the round's music, the late one after the last round too.
+TEST_F(PlayRoundsTest, EachRoundsEndStopsItsMusic) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    int stops                    = 0;
+    session->roundHooks.stopSong = [&stops] { ++stops; };
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 5);
+    EXPECT_EQ(stops, 1);
+    for (uint8_t seat : {1, 3}) {
+        Receive<uint8_t>(MSG_PLAY_ROUND_FINISHED, seat);
+    }
+    ASSERT_TRUE(session->rounds.gameOver);
+    Receive<uint32_t>(MSG_PLAY_NEXT_ROUND, 9);
+    EXPECT_EQ(stops, 2);
+}
+
+// An arrow let go stops the local walk where the dancer stands and tells the server so: a walk
+// under way or one just asked for; with neither nothing goes out.
+TEST_F(PlayRoundsTest, LettingGoOfAnArrowStopsTheWalkWhereItStands) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 1));
+    session->phase = PLAY_PHASE_PLAYING;
+    At(1).basePosition = {12.0f, 0.0f, -4.0f};
+    session->ReportWalkStop(false);
+    EXPECT_EQ(Count(MSG_ROOM_WALK_REQUEST), 0u);
+    At(1).StartWalk(3);
+    ASSERT_EQ(At(1).walking, 1);
+    session->ReportWalkStop(false);
+    ASSERT_EQ(Count(MSG_ROOM_WALK_REQUEST), 1u);
+    const std::vector<uint8_t> body =
+        MsgWriter(MSG_ROOM_WALK_REQUEST).u8(3).u8(1).f32(12.0f).f32(0.0f).f32(-4.0f).Body();
+    EXPECT_EQ(sent.back().body, body);
+    EXPECT_EQ(At(1).walking, 0) << "the walk ends where the dancer stands";
+    EXPECT_EQ(sent.back().flag, 0);
+    session->ReportWalkStop(true);  // asked for, not yet under way
+    EXPECT_EQ(Count(MSG_ROOM_WALK_REQUEST), 2u);
+}
+
 // A contestant whose player leaves mid-round: its side counts the round as done, nothing
 // dances or walks through the dancer that went, and the next round starts without it.
 TEST_F(PlayRoundsTest, AContestantWhoLeavesLeavesItsSideDone) {
@@ -642,19 +678,54 @@ TEST_F(PlayRoundsTest, TheOtherContestantDancesWhatItsEchoesReport) {
     EXPECT_EQ(At(1).score, 300u);  // its score shows all the same
 }
 
-TEST_F(PlayRoundsTest, RoundRankPanelRanksBySlotScores) {
+// An echo's score redraws the panel by slot scores alone: equal scores by slot, the rows past
+// the four dancers emptied only where a name stands, and no own rank in the rounds.
+TEST_F(PlayRoundsTest, AnEchoRedrawsTheRoundPanelByScoreAlone) {
     ASSERT_TRUE(Begin({0, 1, 2, 3}));
+    std::vector<PlayRankPanel> panels;
+    session->hooks.drawRankPanel = [&panels](const PlayRankPanel& p) { panels.push_back(p); };
     At(0).score = 300;
-    At(1).score = 500;
     At(2).score = 500;
     At(3).score = 100;
-    session->UpdateRanking();
-    EXPECT_EQ(session->ranking.slotRanks[0], 2);
+    Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t,
+            uint16_t>(MSG_PLAY_ECHO, 1, 0, 1.5f, 500, 600, 3, 0, 0, 0);
+    ASSERT_EQ(panels.size(), 1u);
+    const PlayRankPanel& p = panels[0];
+    const std::array<uint8_t, 4> seats{1, 2, 0, 3};
+    for (size_t row = 0; row < seats.size(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(p.draw[row], PlayRankRowDraw::Fill);
+        EXPECT_EQ(p.rows[row].seat, seats[row]);
+    }
+    EXPECT_EQ(p.rows[0].score, 500u);
+    EXPECT_TRUE(p.rows[2].own);
+    EXPECT_EQ(p.draw[4], PlayRankRowDraw::EmptyIfNamed);
+    EXPECT_EQ(p.draw[5], PlayRankRowDraw::EmptyIfNamed);
+    EXPECT_FALSE(p.own.has_value());
     EXPECT_EQ(session->ranking.slotRanks[1], 0);
-    EXPECT_EQ(session->ranking.slotRanks[2], 1);
-    EXPECT_EQ(session->ranking.slotRanks[3], 3);
-    EXPECT_EQ(session->RankRows()[0].seat, 1);
-    EXPECT_FALSE(session->OwnRank().has_value());
+
+    // Before the rounds are set up there is no panel to refresh.
+    session->phase = PLAY_PHASE_LOADING;
+    session->RefreshRankPanel();
+    EXPECT_EQ(panels.size(), 1u);
+}
+
+TEST(PlayRoundsPure, ASeatedPlayerWithoutASlotEndsTheRoundPanelsRefresh) {
+    std::array<bool, PLAY_SEATS> seated{true, true, true, false, false, false};
+    std::array<uint8_t, PLAY_SEATS + 1> slots{0, PLAY_NO_SLOT, 1, 255, 255, 255, 0};
+    const std::array<std::optional<uint32_t>, PLAY_SEATS> scores{300u, 500u, {}, {}, {}, {}};
+    const std::array<int32_t, PLAY_SEATS>                 ranks{1, 0, -1, -1, -1, -1};
+    PlayRankPanel p = PlayRoundRankPanel(seated, slots, scores, ranks, 2, 0);
+    EXPECT_EQ(p.draw[1], PlayRankRowDraw::Fill);  // seat 0, before the gap
+    EXPECT_EQ(p.rows[1].seat, 0);
+    for (size_t row : {0, 2, 3, 4, 5}) {
+        EXPECT_EQ(p.draw[row], PlayRankRowDraw::Keep) << row;
+    }
+    slots[1] = 2;  // now every seated player has a slot: seat 2 fills row 0
+    slots[2] = 1;
+    p        = PlayRoundRankPanel(seated, slots, scores, ranks, 2, 0);
+    EXPECT_EQ(p.rows[0].seat, 2);
+    EXPECT_EQ(p.draw[2], PlayRankRowDraw::EmptyIfNamed);
 }
 
 // --- the play state's round frame ----------------------------------------------------------
@@ -819,6 +890,77 @@ TEST_F(PlayRoundFrameTest, TheRoundsStartOnTheServersMomentAndEndAtTheLastRound)
     }
     EXPECT_NE(play->GetResultDialog(), nullptr);
     EXPECT_EQ(Count(MSG_PLAY_PUNISHMENT), 0u);
+}
+
+// The round's two contestants carry the hit effect and everyone aside goes without; the next
+// round hands it to the next two.
+TEST_F(PlayRoundFrameTest, TheContestantsCarryTheHitEffect) {
+    Make(RoundRoom(4));
+    const CPlaySession& s = play->GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    play->MainStep();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 0 || slot == 2) << int(slot);
+    }
+    EndRoundZero();
+    play->MainStep();
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(s.slots[slot]->IsHitEffectShown(), slot == 1 || slot == 3) << int(slot);
+    }
+}
+
+// The replay behind the results puts the recording's first pair on the stage facing each other,
+// carrying the hit effect the slot dancers gave up.
+TEST_F(PlayRoundFrameTest, TheReplayViewDancesTheRecordedFirstPair) {
+    Make(RoundRoom(4));
+    CPlaySession& s = play->GetSession();
+    for (uint8_t seat = 0; seat < 4; ++seat) {
+        s.replays[seat] = std::make_unique<CDancer>(0, nullptr);
+    }
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    EndRoundZero();
+    EndRoundOne();
+    RunToTheResults();
+    ASSERT_NE(play->GetResultDialog(), nullptr);
+    auto recorder = std::make_unique<CReplayRecorder>();
+    recorder->SetClock([this] { return now; });
+    recorder->Reset();
+    std::array<uint8_t, REPLAY_GAME_INFO_BYTES> info{};
+    info[20] = 4;  // the recorded players
+    recorder->SetGameInfo(info.data(), info.size());
+    recorder->StartRecording();
+    recorder->RecordEvent(0, -1, 4);
+    play->SetRecorder(std::move(recorder));
+    play->StartReplayView();  // as the results' rows start it
+    ASSERT_TRUE(s.replayPlaying);
+    play->MainStep();
+    ASSERT_NE(play->GetResultDialog(), nullptr) << "the results still show";
+    EXPECT_EQ(s.rounds.left, s.replays[0].get());
+    EXPECT_EQ(s.rounds.right, s.replays[2].get());
+    EXPECT_FLOAT_EQ(s.replays[0]->yaw, 270.0f);
+    EXPECT_FLOAT_EQ(s.replays[2]->yaw, 90.0f);
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(int(slot));
+        EXPECT_FALSE(s.slots[slot]->IsHitEffectShown());
+        EXPECT_EQ(s.replays[slot]->IsHitEffectShown(), slot == 0 || slot == 2);
+    }
+}
+
+// While the first gift reveal stages the dancers the finale waits, and goes on once it is done.
+TEST_F(PlayRoundFrameTest, TheFinaleWaitsOutTheFirstGiftReveal) {
+    Make(RoundRoom(4));
+    CPlaySession& s = play->GetSession();
+    Deliver(MsgWriter(MSG_PLAY_START).u32(50000).Get());
+    EndRoundZero();
+    EndRoundOne();
+    s.giftRevealA = true;
+    for (int frame = 0; frame < 4; ++frame, now += 500) {
+        play->MainStep();
+    }
+    EXPECT_EQ(play->GetRoundEndStep(), 1);
+    s.giftRevealA = false;
+    play->MainStep();
+    EXPECT_EQ(play->GetRoundEndStep(), 4);
 }
 
 // The room master draws the losers' punishment once and tells the server; the turn plate's

@@ -89,6 +89,7 @@ TEST_F(PlayScreenScript, TheServerReadsWhatTheKeysSend) {
             dancer->basePosition  = {10, 0, -20};
             dancer->walkDirection = 2;
             song.Seat(0, std::move(dancer));
+            song.phase = PLAY_PHASE_PLAYING;  // the round's dance runs: the others wait aside
             PlayScreenSetup setup;
             setup.gameKind = 1;
             PlayScreenLinks links;

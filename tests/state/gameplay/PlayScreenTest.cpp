@@ -460,6 +460,79 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     }
 }
 
+// A round echo redraws the round panel: the dancer's row, and past the dancers only the rows
+// that still show a name are emptied; an empty row keeps its bar as it stands.
+TEST_F(PlayScreenTest, TheRoundPanelEmptiesOnlyTheNamedRowsPastItsDancers) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    PlayScreenSetup setup;
+    setup.gameKind     = 1;
+    setup.seatNames[0] = "walker";
+    PlayRoom room;
+    room.gameKind = 1;
+    Build(std::move(setup), room);
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    session->hooks.drawRankPanel = hooks.drawRankPanel;
+    session->seatPlayers[0]      = true;
+    auto* const stale            = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("nick3"));
+    ASSERT_NE(stale, nullptr);
+    stale->SetText("gone");
+    for (const char* bar : {"hp3_progress", "hp4_progress"}) {
+        screen->Control(bar)->Show(true);
+    }
+    session->OnMessage(MsgWriter(MSG_PLAY_ECHO)
+                           .u8(0).u32(0).f32(1.0f).u32(640).i32(500).u16(1).u16(0).u16(0).u16(0)
+                           .Get());
+    auto* const name  = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("nick0"));
+    auto* const score = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("score0"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(score, nullptr);
+    EXPECT_EQ(name->GetText(), "walker");
+    EXPECT_EQ(score->GetText(), "640");
+    EXPECT_EQ(stale->GetText(), "");
+    EXPECT_FALSE(Shown("hp3_progress"));
+    EXPECT_TRUE(Shown("hp4_progress")) << "an empty row is left as it stands";
+}
+
+// A spectator of the rounds sees neither the ordinary panel nor the contestants' one.
+TEST_F(PlayScreenTest, ARoundSpectatorSeesNoContestantsPanel) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    for (const bool spectator : {false, true}) {
+        SCOPED_TRACE(spectator);
+        PlayScreenSetup setup;
+        setup.gameKind  = 1;
+        setup.spectator = spectator;
+        PlayRoom room;
+        room.gameKind = 1;
+        Build(std::move(setup), room);
+        EXPECT_FALSE(Shown("normalgame"));
+        EXPECT_EQ(Shown("PKgame"), !spectator);
+    }
+}
+
+// A round's clock: its song's length first until the music runs, the time left beside the
+// length while it plays, and the length first again once the round is over.
+TEST_F(PlayScreenTest, ARoundsClockShowsItsSongsLengthFirstBeforeAndAfterTheMusic) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    PlayScreenSetup setup;
+    setup.gameKind = 1;
+    PlayRoom room;
+    room.gameKind = 1;
+    Build(std::move(setup), room);
+    auto* const time = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("musictime"));
+    ASSERT_NE(time, nullptr);
+    screen->ShowSongLength(200);
+    EXPECT_EQ(time->GetText(), "3 : 20    -- : --");
+    screen->ShowSongTime(65);
+    EXPECT_EQ(time->GetText(), "1 : 05    3 : 20");
+    screen->ShowSongTime(65, PlaySongTimeOrder::LengthFirst);
+    EXPECT_EQ(time->GetText(), "3 : 20    1 : 05");
+}
+
 // Each layout's own score shows the player's score; a hunt, which ranks no one by place, shows
 // no own rank, while a plain song shows it over the player count.
 TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARank) {
