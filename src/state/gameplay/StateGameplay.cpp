@@ -208,6 +208,11 @@ void CStateGameplay::Construct() {
             g_pSoundMgr->PlaySE(index, 0, 0);
         }
     };
+    services.playRepeatingSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 0, 1);
+        }
+    };
     // GAME OVER ends the chart where it stands: the board then stops its sounds and the song,
     // takes no more keys, and the song end follows as after the chart's last note.
     services.stopNotes = [this] {

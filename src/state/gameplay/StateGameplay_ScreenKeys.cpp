@@ -144,8 +144,9 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                     }
                 }
             }
-            if (s.showTime == 0 && s.keyMode != 3 && !s.spectator && s.match == 0 &&
-                m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
+            // The item battle's Enter is for its slots only, also when none holds an item.
+            if (s.showTime == 0 && s.gameKind != 5 && s.keyMode != 3 && !s.spectator &&
+                s.match == 0 && m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
                 Heal();
                 return true;
             }
@@ -221,7 +222,7 @@ bool CPlayScreen::StartShowTime() {
     PlayCall(m_links.laneSet1);
     PlayCall(m_links.startCameraListB);
     rules.Sound(kSoundShowTimeBoom);
-    rules.Sound(kSoundElectricity);
+    rules.RepeatingSound(kSoundElectricity);  // until the period's end stops every effect
     rules.Sound(kSoundShowTimeStart);
     showTimeBase = dancer->gauge - dancer->GetCounter(showTimeLevel);
     // The session drains the gauge over the period and ends it.

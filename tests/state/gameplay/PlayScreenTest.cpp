@@ -77,6 +77,7 @@ protected:
             sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
         };
         services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        services.playRepeatingSound = [this](int32_t sound) { repeating.push_back(sound); };
         room.gameKind      = setup.gameKind;
         room.keyMode       = setup.keyMode;
         room.showTime      = setup.showTime;
@@ -103,6 +104,7 @@ protected:
     std::unique_ptr<CPlayScreen>      screen;
     std::vector<Sent>                 sent;
     std::vector<int32_t>              sounds;
+    std::vector<int32_t>              repeating;
     std::vector<std::pair<bool, int>> cameras;
     int                               itemSlotCalls = 0;
     std::string                       box;
@@ -595,6 +597,18 @@ TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
     screen->OnKey(KC_RETURN, 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+
+    // In the item battle Enter is for the item slots: with none to use it does not heal.
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", "<Screen name=\"GamePlayItem\"/>\n");
+    setup.gameKind = 5;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    sent.clear();
+    screen->OnKey(KC_RETURN, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Me().life, 420);
+    EXPECT_EQ(screen->healCount, 3);
 }
 
 // Up and Down walk the lines sent while the chat line has the focus; without it they do not.
@@ -663,7 +677,8 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     EXPECT_TRUE(session->rules.showTimeActive);
     EXPECT_EQ(screen->showTimeSpan, 20000u);
     EXPECT_EQ(screen->showTimeBase, 10);
-    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 81, 78}));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 78}));
+    EXPECT_EQ(repeating, (std::vector<int32_t>{81}));  // the crackle lasts the period
     EXPECT_TRUE(Shown("EnergyLevel3"));
     EXPECT_FALSE(Shown("EnergyLevel1"));
     EXPECT_FALSE(Shown("space"));
