@@ -150,6 +150,12 @@ void Rolling(CCtlEventSink* control) {
     }
 }
 
+void RollTo(CCtlEventSink* control, int32_t value) {
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
+        number->RollTo(value);
+    }
+}
+
 void Gauge(CCtlEventSink* control, int32_t pos) {
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(control)) {
         bar->SetPos(pos);
@@ -1020,21 +1026,33 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     services.angelTask = [this](uint8_t task, bool met) {
         Show(Control("DAtest" + std::to_string(task)), met);
     };
+    // The own score rolls to what the server confirmed: on the key-music channel's label, the
+    // degree's, or the plain one where the song shows it; a hunt rolls its own as well.
     hooks.showOwnScore = [this](uint32_t score) {
-        const char* const name = m_setup.subKind == 1 || m_setup.subKind == 3 ? "myscore_degree"
-                                 : m_setup.subKind == 2                       ? "myscore_Moster"
-                                 : m_setup.keyMode == 6                       ? "myNUVOscore"
-                                                                              : "myscore";
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control(name))) {
-            number->SetSignedNumber(static_cast<int32_t>(score));
+        const PlayScreenSetup& s     = m_setup;
+        const bool             plain = s.gameKind != 1 && s.showTime == 0 && s.keyMode != 6 &&
+                           s.subKind != 2;
+        const char* const name = s.channelMode == 2                 ? "myNUVOscore"
+                                 : s.subKind == 1 || s.subKind == 3 ? "myscore_degree"
+                                 : plain                            ? "myscore"
+                                                                    : nullptr;
+        const auto value = static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX));
+        if (name != nullptr) {
+            RollTo(Control(name), value);
+        }
+        if (s.subKind == 2) {
+            RollTo(Control("myscore_Moster"), value);
         }
     };
+    // A match holds its figures for the bonus that rolls into the score after its last song.
     hooks.showEnergy = [this](uint32_t score, int32_t bonus) {
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyScore"))) {
-            number->SetSignedNumber(static_cast<int32_t>(score));
-        }
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"))) {
-            number->SetSignedNumber(bonus);
+        const auto value = static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX));
+        for (const auto& [name, number] : {std::pair{"EnergyScore", value}, {"EnergyBonus", bonus}}) {
+            if (m_setup.match != 0) {
+                Ctl2D::SetControlNumber(Control(name), number);
+            } else {
+                RollTo(Control(name), number);
+            }
         }
     };
     hooks.refreshRankPanel = [this] {

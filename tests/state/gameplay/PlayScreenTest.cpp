@@ -415,6 +415,9 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     ASSERT_TRUE(hooks.showOwnScore);
     ASSERT_TRUE(hooks.refreshRankPanel);
     hooks.showOwnScore(12345);
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);  // the score rolls to its value within a second
+    }
     auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
     ASSERT_NE(score, nullptr);
     EXPECT_EQ(score->GetShownValue(), 12345);
@@ -460,6 +463,15 @@ TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARan
         hooks.showOwnScore(450);
         auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control(c.score));
         ASSERT_NE(score, nullptr);
+        // The score rolls up to the value the server confirmed, in steps within a second.
+        std::vector<int32_t> shown;
+        for (int i = 0; i < 30 && score->GetShownValue() != 450; ++i) {
+            Frame(50);
+            shown.push_back(score->GetShownValue());
+        }
+        ASSERT_GE(shown.size(), 2u) << "the score jumped to its value";
+        EXPECT_GT(shown.front(), 0);
+        EXPECT_LT(shown.front(), 450);
         EXPECT_EQ(score->GetShownValue(), 450);
 
         session->slots[0]->score = 450;
@@ -474,6 +486,31 @@ TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARan
             EXPECT_EQ(rank->GetShownValue(), 1);
         }
     }
+}
+
+// The show time's energy panel rolls to the figures of the server's echo.
+TEST_F(PlayScreenTest, TheEnergyPanelRollsToTheEchoedFigures) {
+    PrepareSet("GamePlay/PlayShowTime");
+    PrepareLayout("GamePlay/PlayShowTime/GamePlayShowTime.xml");
+    PlayScreenSetup setup;
+    setup.showTime = 1;
+    Build(setup);
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    hooks.showEnergy(300, 40);
+    auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("EnergyScore"));
+    auto* const bonus = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("EnergyBonus"));
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(score->GetShownValue(), 0) << "the energy jumped to its value";
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+        score->Tick();  // the panel waits hidden for the song to start
+        bonus->Tick();
+    }
+    EXPECT_EQ(score->GetShownValue(), 300);
+    EXPECT_EQ(bonus->GetShownValue(), 40);
 }
 
 TEST_F(PlayScreenTest, TheSongPanelShowsTheSongAndItsTimeLeft) {
@@ -1300,6 +1337,9 @@ TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
         echo.u16(count);
     }
     Deliver(echo.Get());
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+    }
     auto* const own = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetShownValue(), 4321);
