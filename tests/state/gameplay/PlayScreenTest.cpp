@@ -831,6 +831,34 @@ TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
     EXPECT_EQ(Me().life, 420);  // no heal in a hunt
 }
 
+// A ball is thrown only once the last one's catch has been shown, and none after a catch.
+TEST_F(PlayScreenTest, TheHunterThrowsNoBallWhileACatchShowsNorAfterOne) {
+    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+          "<Screen name=\"GamePlayMosterHunter\"/>\n");
+    PlayScreenSetup setup;
+    setup.subKind   = 2;
+    setup.inputMode = 0;
+    Build(setup);
+    PlayScreenLinks links;
+    links.huntTool = [] { return 0; };
+    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    const auto throws = [this] {
+        sent.clear();
+        screen->OnKey(KC_SPACE, 0);
+        return sent.size() == 1 && sent[0].id == MSG_HUNT_TOOL;
+    };
+    EXPECT_TRUE(throws());
+    session->OnMessage(MsgWriter(MSG_HUNT_CATCH).i32(1).i32(-1).Get());  // missed
+    EXPECT_FALSE(throws()) << "the miss is still being shown";
+    clock += 2000;
+    session->StepHunt(clock);
+    EXPECT_TRUE(throws());
+    session->OnMessage(MsgWriter(MSG_HUNT_CATCH).i32(0).i32(-1).Get());  // caught
+    clock += 2000;
+    session->StepHunt(clock);
+    EXPECT_FALSE(throws()) << "the monster is caught";
+}
+
 TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
     PlayScreenSetup setup;
     setup.spectator = true;
