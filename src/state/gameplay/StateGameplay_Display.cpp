@@ -212,6 +212,7 @@ void CStateGameplay::DropScreen() {
     PlayHooks& hooks = m_session->hooks;
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;
+    hooks.teamScore        = nullptr;
     hooks.refreshRankPanel = nullptr;
     hooks.healCount        = nullptr;
     PlayModeHooks& modes   = m_session->modeHooks;

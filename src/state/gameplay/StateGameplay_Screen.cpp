@@ -1055,6 +1055,27 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
             }
         }
     };
+    // The rounds' team scores: the three labels of the side roll to the total and the one of
+    // the contestant's team shows; a side without a contestant has no name.
+    hooks.teamScore = [this](uint8_t side, uint8_t team, uint32_t total, bool present) {
+        if (!present) {
+            if (side == 1) {
+                if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(Control("CurPlayer2Name"))) {
+                    name->SetTextString(std::string());
+                }
+            }
+            return;
+        }
+        const std::string labels = side == 0 ? "PKscore1_team" : "PKscore2_team";
+        for (uint8_t t = 1; t <= 3; ++t) {
+            CCtlEventSink* const label = Control(labels + std::to_string(t));
+            if (t == team) {
+                Show(label, true);
+                Rolling(label);  // before the roll, or the first total would not show
+            }
+            RollTo(label, static_cast<int32_t>(std::min<uint32_t>(total, INT32_MAX)));
+        }
+    };
     hooks.refreshRankPanel = [this] {
         const std::array<PlayRankRow, 6> rows = m_session.RankRows();
         // Every row is emptied and its bar reset and hidden; a dancer's row then shows its

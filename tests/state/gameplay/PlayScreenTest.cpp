@@ -488,6 +488,37 @@ TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARan
     }
 }
 
+// A round's plate shows each contestant's team total on the label of its team.
+TEST_F(PlayScreenTest, ThePkPlateShowsTheTeamTotals) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    PlayScreenSetup setup;
+    setup.gameKind = 1;
+    Build(setup);
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    for (int t = 1; t <= 3; ++t) {
+        EXPECT_FALSE(Shown("PKscore1_team" + std::to_string(t)));
+    }
+    hooks.teamScore(0, 2, 700, true);
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+    }
+    EXPECT_TRUE(Shown("PKscore1_team2"));
+    EXPECT_FALSE(Shown("PKscore1_team1"));
+    EXPECT_FALSE(Shown("PKscore2_team2"));
+    auto* const total = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("PKscore1_team2"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->GetShownValue(), 700);
+
+    auto* const right = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("CurPlayer2Name"));
+    ASSERT_NE(right, nullptr);
+    right->SetTextString("walker");
+    hooks.teamScore(1, 0, 0, false);
+    EXPECT_EQ(right->GetText(), "");
+}
+
 // The show time's energy panel rolls to the figures of the server's echo.
 TEST_F(PlayScreenTest, TheEnergyPanelRollsToTheEchoedFigures) {
     PrepareSet("GamePlay/PlayShowTime");
