@@ -220,6 +220,7 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
+    services.playWarning = [this] { PlayVoice("SE\\VOICE_0012.wav"); };  // the life runs low
     services.gameOver   = [this] { BeginGameOverAnimation(); };
     services.hunterDown = [this] { OnHunterDown(); };
     // The screen's services: the screen fills m_screenServices once it exists.

@@ -1379,6 +1379,30 @@ protected:
     std::vector<uint16_t>           sentIds;
 };
 
+// A judgement that takes the life below 100 has the voice warn, at most once in 30 s.
+TEST_F(PlayStateScreenTest, TheVoiceWarnsWhenTheLifeFallsLow) {
+    CStateGameplay&          state = Start();
+    std::vector<std::string> voices;
+    state.SetVoicePlayer([&voices](const char* path) { voices.emplace_back(path); });
+    CPlayRules& rules = state.GetSession().rules;
+    ASSERT_NE(rules.dancer, nullptr);
+    rules.lifeDeltas = {6, 4, -10, -50};
+    const struct {
+        int32_t  life;
+        uint32_t at;
+        size_t   voices;
+    } steps[] = {{100, 40000, 1}, {100, 60000, 1}, {100, 70001, 2}, {99, 200000, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        now                 = step.at;
+        rules.dancer->life  = step.life;
+        uint8_t grade       = 1;  // MISS
+        rules.OnJudgement(&grade);
+        EXPECT_EQ(voices.size(), step.voices);
+    }
+    EXPECT_EQ(voices.front(), "SE\\VOICE_0012.wav");
+}
+
 TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
     CStateGameplay& state  = Start();
     CPlayScreen* const screen = state.GetScreen();
