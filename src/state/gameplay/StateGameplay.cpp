@@ -220,6 +220,9 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
+    services.milestone   = [this](uint8_t slot, uint8_t milestone) {
+        ShowMilestone(slot, milestone);
+    };
     services.playWarning = [this] { PlayVoice("SE\\VOICE_0012.wav"); };  // the life runs low
     services.gameOver   = [this] { BeginGameOverAnimation(); };
     services.hunterDown = [this] { OnHunterDown(); };

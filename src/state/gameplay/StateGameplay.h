@@ -647,6 +647,13 @@ private:
     // The head billboards' frames by slot, and the blank one they show at first.
     std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;
     TexFrame                                      m_blankHead{};
+    // The milestone listener: the milestone's picture plays over the slot dancer's head for
+    // 3 s, a frame every 200 ms while no result shows.
+    void ShowMilestone(uint8_t slot, uint8_t milestone);
+    void StepMilestones();
+    std::array<std::vector<TexFrame>, PLAY_SEATS> m_milestoneFrames;
+    std::array<uint32_t, PLAY_SEATS>              m_milestoneIndex{};
+    uint32_t                                      m_milestoneStart = 0, m_milestoneTick = 0;
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

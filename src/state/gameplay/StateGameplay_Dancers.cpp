@@ -567,6 +567,21 @@ void PlaySetHandTrail(CDancer& dancer, int32_t trailCode) {
     }
 }
 
+const char* PlayMilestonePicture(uint32_t milestone) {
+    static constexpr const char* kPictures[9] = {
+        "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
+        "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
+        "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
+    return milestone < std::size(kPictures) ? kPictures[milestone] : nullptr;
+}
+
+std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
+    if (frames == 0 || (shownMs >= 3000 && index + 1 >= frames)) {
+        return std::nullopt;
+    }
+    return uint32_t((index + 1) % frames);
+}
+
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z) {
     CAvatarModel* const model = dancer.GetModel();
     if (model == nullptr || g_pUIPicMgr == nullptr) {
@@ -814,6 +829,41 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
         return;
     }
     m_blankHead = PlayAddHeadBillboard(dancer, m_headFrames[slot], round ? 0.0f : -20.0f);
+}
+
+void CStateGameplay::ShowMilestone(uint8_t slot, uint8_t milestone) {
+    const char* const picture = PlayMilestonePicture(milestone);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return;
+    }
+    m_milestoneStart = Now();
+    m_milestoneFrames[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &m_milestoneFrames[slot]);
+    m_milestoneIndex[slot] = 0;
+}
+
+void CStateGameplay::StepMilestones() {
+    const uint32_t now = Now();
+    if (m_result || now - m_milestoneTick < PLAY_HEAD_TICK_MS) {
+        return;
+    }
+    m_milestoneTick = now;
+    for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const         dancer = m_session->slots[slot].get();
+        std::vector<TexFrame>& frames = m_milestoneFrames[slot];
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            PlayHeadFrameStep(m_milestoneIndex[slot], frames.size(), now - m_milestoneStart);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(m_blankHead);
+            frames.clear();
+            continue;
+        }
+        m_milestoneIndex[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[*next]);
+    }
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

@@ -53,6 +53,14 @@ void PlaySetHandTrail(CDancer& dancer, int32_t trailCode);
 // Gives the dancer's figure its blank head picture, a 16 x 16 billboard at (15, 60, z); the
 // blank frame of "Expressions\empty.an", `frames` holding its list. Nothing without a figure.
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z);
+// The milestone pictures over a dancer's head: a frame every 200 ms.
+constexpr uint32_t PLAY_HEAD_TICK_MS = 200;
+// The picture over a dancer's head for a milestone (0..3 misses, 4..8 combos); null for any
+// other.
+const char* PlayMilestonePicture(uint32_t milestone);
+// The next frame of a head picture of `frames` frames standing on `index`; nothing once the
+// picture has shown for 3 s and stands on its last frame, when it goes blank.
+std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

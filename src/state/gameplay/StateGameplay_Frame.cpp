@@ -157,6 +157,7 @@ int32_t CStateGameplay::StepNormalPlay() {
         return 0;
     }
     StepScreen();
+    StepMilestones();
     if (m_notesShow != nullptr) {
         m_notesShow->Show(s.phase < PLAY_PHASE_OVER);  // the show-time field stays hidden
     }

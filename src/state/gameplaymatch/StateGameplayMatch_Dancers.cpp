@@ -265,12 +265,6 @@ bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos) {
 
 namespace {
 
-constexpr const char* kMatchEmotes[9] = {
-    "PlayingExp\\Miss10.an",   "PlayingExp\\Miss20.an",   "PlayingExp\\Miss50.an",
-    "PlayingExp\\Miss100.an",  "PlayingExp\\Combo50.an",  "PlayingExp\\Combo150.an",
-    "PlayingExp\\Combo350.an", "PlayingExp\\Combo550.an", "PlayingExp\\Combo800.an"};
-constexpr uint32_t kMatchHeadTickMs  = 200;
-constexpr uint32_t kMatchHeadShownMs = 2999;
 constexpr uint32_t kMatchEndWaitMs   = 1000;
 constexpr int      kMatchEndTune     = 24;
 constexpr float    kMatchPoseStep    = 0.03f;
@@ -314,19 +308,8 @@ std::optional<Vec3> MatchWalkOffPlace(int32_t index) {
     return kPlaces[index];
 }
 
-const char* MatchEmotePicture(uint32_t milestone) {
-    return milestone < std::size(kMatchEmotes) ? kMatchEmotes[milestone] : nullptr;
-}
-
-std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
-    if (frames == 0 || (shownMs > kMatchHeadShownMs && index + 1 >= frames)) {
-        return std::nullopt;
-    }
-    return uint32_t((index + 1) % frames);
-}
-
 void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {
-    const char* const picture = MatchEmotePicture(milestone);
+    const char* const picture = PlayMilestonePicture(milestone);
     if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
         return;
     }
@@ -338,7 +321,7 @@ void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {
 
 void CStateGameplayMatch::StepHeadBillboards() {
     const uint32_t now = Now();
-    if (now - m_emoteTickMs <= kMatchHeadTickMs) {
+    if (now - m_emoteTickMs <= PLAY_HEAD_TICK_MS) {
         return;
     }
     for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
@@ -348,7 +331,7 @@ void CStateGameplayMatch::StepHeadBillboards() {
             continue;
         }
         const std::optional<uint32_t> next =
-            MatchHeadFrameStep(m_emoteFrameIndex[slot], frames.size(), now - m_emoteStart);
+            PlayHeadFrameStep(m_emoteFrameIndex[slot], frames.size(), now - m_emoteStart);
         if (!next) {
             dancer->headBillboard->SetTexFrame(m_emptyFrame);
             frames.clear();

@@ -35,8 +35,10 @@
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/Camera.h"
+#include "system/BillboardSet.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
+#include "system/UIPicMgr.h"
 
 namespace {
 
@@ -1378,6 +1380,36 @@ protected:
     uint32_t                        now = 5000;
     std::vector<uint16_t>           sentIds;
 };
+
+// The tenth miss plays its picture over the dancer's head, a frame every 200 ms, and after
+// 3 s the head goes blank again.
+TEST_F(PlayStateScreenTest, AMilestonePlaysItsPictureOverTheDancersHead) {
+    PrepareSet("PlayingExp");
+    CStateGameplay& state = Start();
+    state.LoadPics();
+    std::vector<TexFrame> expected;
+    ASSERT_NE(g_pUIPicMgr, nullptr);
+    g_pUIPicMgr->GetAnim("PlayingExp\\Miss10.an", &expected);
+    ASSERT_EQ(expected.size(), 2u);
+    // The fixture's dancer has no figure to carry a head picture: it gets one of its own.
+    const std::unique_ptr<CBillboardSet> head(CBillboardSet::New());
+    CPlayRules&                          rules = state.GetSession().rules;
+    ASSERT_NE(rules.dancer, nullptr);
+    rules.dancer->headBillboard = head.get();
+    rules.dancer->miss          = 9;
+    uint8_t grade               = 1;  // MISS
+    rules.OnJudgement(&grade);
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 20; ++i) {
+        now += 200;
+        state.StepNormalPlay();
+        shown.push_back(head->GetTexFrame().texture);
+    }
+    EXPECT_EQ(shown[0], expected[1].texture);
+    EXPECT_EQ(shown[1], expected[0].texture);
+    EXPECT_EQ(shown.back(), 0u) << "the picture stayed past its 3 s";
+    rules.dancer->headBillboard = nullptr;
+}
 
 // A judgement that takes the life below 100 has the voice warn, at most once in 30 s.
 TEST_F(PlayStateScreenTest, TheVoiceWarnsWhenTheLifeFallsLow) {
