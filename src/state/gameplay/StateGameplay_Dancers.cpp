@@ -582,6 +582,37 @@ std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_
     return uint32_t((index + 1) % frames);
 }
 
+bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t slot,
+                         uint32_t milestone) {
+    const char* const picture = PlayMilestonePicture(milestone);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return false;
+    }
+    frames[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &frames[slot]);
+    index[slot] = 0;
+    return true;
+}
+
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
+                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank) {
+    for (uint32_t slot = 0; slot < session.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = session.slots[slot].get();
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            PlayHeadFrameStep(index[slot], frames[slot].size(), shownMs);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(blank);
+            frames[slot].clear();
+            continue;
+        }
+        index[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[slot][*next]);
+    }
+}
+
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z) {
     CAvatarModel* const model = dancer.GetModel();
     if (model == nullptr || g_pUIPicMgr == nullptr) {
@@ -832,14 +863,9 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
 }
 
 void CStateGameplay::ShowMilestone(uint8_t slot, uint8_t milestone) {
-    const char* const picture = PlayMilestonePicture(milestone);
-    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
-        return;
+    if (PlayLoadHeadPicture(m_milestoneFrames, m_milestoneIndex, slot, milestone)) {
+        m_milestoneStart = Now();
     }
-    m_milestoneStart = Now();
-    m_milestoneFrames[slot].clear();
-    g_pUIPicMgr->GetAnim(picture, &m_milestoneFrames[slot]);
-    m_milestoneIndex[slot] = 0;
 }
 
 void CStateGameplay::StepMilestones() {
@@ -848,22 +874,8 @@ void CStateGameplay::StepMilestones() {
         return;
     }
     m_milestoneTick = now;
-    for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const         dancer = m_session->slots[slot].get();
-        std::vector<TexFrame>& frames = m_milestoneFrames[slot];
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
-            continue;
-        }
-        const std::optional<uint32_t> next =
-            PlayHeadFrameStep(m_milestoneIndex[slot], frames.size(), now - m_milestoneStart);
-        if (!next) {
-            dancer->headBillboard->SetTexFrame(m_blankHead);
-            frames.clear();
-            continue;
-        }
-        m_milestoneIndex[slot] = *next;
-        dancer->headBillboard->SetTexFrame(frames[*next]);
-    }
+    PlayStepHeadPictures(*m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart,
+                         m_blankHead);
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

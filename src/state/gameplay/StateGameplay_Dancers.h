@@ -61,6 +61,17 @@ const char* PlayMilestonePicture(uint32_t milestone);
 // The next frame of a head picture of `frames` frames standing on `index`; nothing once the
 // picture has shown for 3 s and stands on its last frame, when it goes blank.
 std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
+// The head pictures of the slot dancers, by slot: the frames playing and the frame shown.
+using PlayHeadFrames = std::array<std::vector<TexFrame>, PLAY_SEATS>;
+using PlayHeadIndex  = std::array<uint32_t, PLAY_SEATS>;
+// Fills the slot's frames from the milestone's picture; false (nothing changed) for a slot or
+// a milestone without one.
+bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t slot,
+                         uint32_t milestone);
+// One step of every slot dancer's head picture that has frames, `shownMs` after the last was
+// loaded; a picture that is over shows `blank` and is dropped.
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
+                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank);
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

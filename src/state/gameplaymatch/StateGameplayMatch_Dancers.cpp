@@ -309,14 +309,9 @@ std::optional<Vec3> MatchWalkOffPlace(int32_t index) {
 }
 
 void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {
-    const char* const picture = PlayMilestonePicture(milestone);
-    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
-        return;
+    if (PlayLoadHeadPicture(m_seatHeadAnims, m_emoteFrameIndex, slot, milestone)) {
+        m_emoteStart = Now();
     }
-    m_emoteStart = Now();
-    m_seatHeadAnims[slot].clear();
-    g_pUIPicMgr->GetAnim(picture, &m_seatHeadAnims[slot]);
-    m_emoteFrameIndex[slot] = 0;
 }
 
 void CStateGameplayMatch::StepHeadBillboards() {
@@ -324,22 +319,8 @@ void CStateGameplayMatch::StepHeadBillboards() {
     if (now - m_emoteTickMs <= PLAY_HEAD_TICK_MS) {
         return;
     }
-    for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const         dancer = m_session->slots[slot].get();
-        std::vector<TexFrame>& frames = m_seatHeadAnims[slot];
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
-            continue;
-        }
-        const std::optional<uint32_t> next =
-            PlayHeadFrameStep(m_emoteFrameIndex[slot], frames.size(), now - m_emoteStart);
-        if (!next) {
-            dancer->headBillboard->SetTexFrame(m_emptyFrame);
-            frames.clear();
-            continue;
-        }
-        m_emoteFrameIndex[slot] = *next;
-        dancer->headBillboard->SetTexFrame(frames[*next]);
-    }
+    PlayStepHeadPictures(*m_session, m_seatHeadAnims, m_emoteFrameIndex, now - m_emoteStart,
+                         m_emptyFrame);
     m_emoteTickMs = now;
 }
 

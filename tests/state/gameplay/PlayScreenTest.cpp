@@ -95,6 +95,17 @@ protected:
         screen->Load2DInterface();
         return *screen;
     }
+    // A monster hunt's screen whose hunting tool is always `tool`.
+    void BuildHunt(PlayScreenSetup setup, int32_t tool) {
+        Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+              "<Screen name=\"GamePlayMosterHunter\"/>\n");
+        setup.subKind   = 2;
+        setup.inputMode = 0;
+        Build(setup);
+        PlayScreenLinks links;
+        links.huntTool = [tool] { return tool; };
+        screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    }
     CDancer& Me() { return *session->rules.dancer; }
     bool     Shown(const std::string& name) const {
             const Ctl2D::CCtlEventSink* const control = screen->Control(name);
@@ -839,16 +850,9 @@ TEST_F(PlayScreenTest, TheLevelBarsRunOnEachChangeOfTheLevelReached) {
 
 // In a monster hunt with show time, Space asks for the hunting tool and starts show time.
 TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
-    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
-          "<Screen name=\"GamePlayMosterHunter\"/>\n");
     PlayScreenSetup setup;
-    setup.subKind   = 2;
-    setup.showTime  = 1;
-    setup.inputMode = 0;
-    Build(setup);
-    PlayScreenLinks links;
-    links.huntTool = [] { return 1; };
-    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    setup.showTime = 1;
+    BuildHunt(setup, 1);
     SetThresholds(Me());
     Me().gauge            = 100;
     screen->showTimeLevel = 0;
@@ -866,15 +870,7 @@ TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
 
 // A ball is thrown only once the last one's catch has been shown, and none after a catch.
 TEST_F(PlayScreenTest, TheHunterThrowsNoBallWhileACatchShowsNorAfterOne) {
-    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
-          "<Screen name=\"GamePlayMosterHunter\"/>\n");
-    PlayScreenSetup setup;
-    setup.subKind   = 2;
-    setup.inputMode = 0;
-    Build(setup);
-    PlayScreenLinks links;
-    links.huntTool = [] { return 0; };
-    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    BuildHunt({}, 0);
     const auto throws = [this] {
         sent.clear();
         screen->OnKey(KC_SPACE, 0);
