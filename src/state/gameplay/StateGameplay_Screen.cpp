@@ -1044,16 +1044,9 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
             RollTo(Control("myscore_Moster"), value);
         }
     };
-    // A match holds its figures for the bonus that rolls into the score after its last song.
     hooks.showEnergy = [this](uint32_t score, int32_t bonus) {
-        const auto value = static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX));
-        for (const auto& [name, number] : {std::pair{"EnergyScore", value}, {"EnergyBonus", bonus}}) {
-            if (m_setup.match != 0) {
-                Ctl2D::SetControlNumber(Control(name), number);
-            } else {
-                RollTo(Control(name), number);
-            }
-        }
+        RollTo(Control("EnergyScore"), static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX)));
+        RollTo(Control("EnergyBonus"), bonus);
     };
     // The rounds' team scores: the three labels of the side roll to the total and the one of
     // the contestant's team shows; a side without a contestant has no name.
