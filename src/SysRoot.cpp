@@ -65,6 +65,7 @@
 #include "platform/ShellOpen.h"
 #include "sound/SoundMgr.h"
 #include "sound/SysMusic.h"
+#include "state/MissionText.h"
 #include "system/CameraMgr.h"
 #include "system/CursorMgr.h"
 #include "system/FontMgr.h"
@@ -139,6 +140,7 @@ void ConnectGameLinks() {
     links.makeEffect = []() -> std::unique_ptr<IGameEffect> {
         return std::make_unique<CEffectEmitter>();
     };
+    links.missionText = [](CMsg& msg) { ShowMissionText(msg); };
     SetGameLinks(std::move(links));
 
     SecurityPasswordHooks security;

@@ -28,8 +28,7 @@ CMtRandom& BlinkRandom() {
     if (g_blinkRandom != nullptr) {
         return *g_blinkRandom;
     }
-    static CMtRandom shared;
-    return shared;
+    return GetMtRandom();
 }
 
 // The model node needs a mesh of its own; the figure is all parts, so it gets an empty one.

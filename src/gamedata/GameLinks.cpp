@@ -45,3 +45,9 @@ void GameEnableScreen(bool enable) {
         Links().enableScreen(enable);
     }
 }
+
+void GameMissionText(CMsg& msg) {
+    if (Links().missionText) {
+        Links().missionText(msg);
+    }
+}

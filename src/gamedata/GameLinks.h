@@ -20,6 +20,7 @@ struct GameLinks {
     std::function<bool()>                                  recommendLoggedIn;
     std::function<void(const CPlayerInfo& local)>          startRecommendLogin;
     std::function<std::unique_ptr<IGameEffect>()>          makeEffect;  // a new emitter
+    std::function<void(CMsg& msg)>                         missionText;  // a 14005 body
 };
 
 void             SetGameLinks(GameLinks links);
@@ -28,3 +29,4 @@ const GameLinks& GetGameLinks();
 void GameSend(const CMsg& msg, int flag);
 void GameMessageBox(int kind, const std::string& text);
 void GameEnableScreen(bool enable);
+void GameMissionText(CMsg& msg);

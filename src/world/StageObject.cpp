@@ -28,11 +28,6 @@ bool StageObjectElapsed(uint32_t& stamp, uint32_t interval) {
     return true;
 }
 
-CMtRandom& ChaserRandom() {
-    static CMtRandom random;
-    return random;
-}
-
 const Vec3 FIREWORK_POINTS[24] = {
     {-187.469f, 23.061f, 101.282f},  {-135.93f, 23.061f, 150.378f},
     {-83.29f, 23.061f, 202.2f},      {105.933f, 23.061f, 195.359f},
@@ -180,7 +175,7 @@ void CLightChaser::SetAll(bool on) {
 void CLightChaser::Update() {
     if (m_mode == Idle) {
         if (m_enabled != 0) {
-            const uint32_t number = ChaserRandom().Next();
+            const uint32_t number = GetMtRandom().Next();
             m_mode                = static_cast<int32_t>((number >> 1) & 1) + 1;
             m_running             = 0;
             return;

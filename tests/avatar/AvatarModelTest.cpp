@@ -259,6 +259,20 @@ TEST_F(AvatarModelTest, BlinkChangesTheFaceAt4000_5000_5100And5150) {
     CAvatarModel::SetBlinkRandom(nullptr);
 }
 
+// Without a sequence of its own the blink draws from the game's one shared sequence.
+TEST_F(AvatarModelTest, TheBlinkDrawsFromTheSharedSequence) {
+    GetMtRandom() = CMtRandom{};
+    CMtRandom expected;
+    m_clock.Set(0);
+    m_model->SetupBlink(0, false);
+    m_model->StartBlink();
+    m_clock.Set(4000);
+    m_model->Update();
+    EXPECT_EQ(GetMtRandom().GetIndex(), CMtRandom::N + 1);
+    EXPECT_EQ(m_model->blinkTimes[0], 3000u + ((expected.Next() >> 1) % 1000u));
+    GetMtRandom() = CMtRandom{};
+}
+
 TEST_F(AvatarModelTest, AttachedModelsRideOnTheOwnersBones) {
     CHierarchyResource* skeleton = MakeSkeleton({{"Bip01", -1, {0, 0, 0}}});
     auto*               tail     = CreateAvatarModel(skeleton);

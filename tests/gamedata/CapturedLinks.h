@@ -33,6 +33,11 @@ public:
             ++logins;
             loggedIn = true;
         };
+        links.missionText = [this](CMsg& msg) {
+            uint32_t mission = 0;
+            MsgReadDword(msg, mission);
+            missions.push_back(mission);
+        };
         SetGameLinks(std::move(links));
     }
     ~CapturedLinks() { SetGameLinks({}); }
@@ -49,6 +54,7 @@ public:
 
     std::vector<SentMsg>     sent;
     std::vector<std::string> boxes;
+    std::vector<uint32_t>    missions;  // the mission numbers handed on to be shown
     bool                     loggedIn = false;
     int                      logins   = 0;
 };

@@ -176,6 +176,19 @@ protected:
     CRoomData      m_room;
 };
 
+// The mission of a song shows on whatever screen is up, also while the room applies nothing.
+TEST_F(RoomDataTest, EveryMissionMessageIsHandedOnToBeShown) {
+    for (const uint8_t live : {1, 0}) {
+        SCOPED_TRACE(int(live));
+        m_links.missions.clear();
+        m_room.m_live = live;
+        MsgWriter mission(MSG_MISSION_TEXT);
+        mission.u32(4);
+        Apply(mission);
+        EXPECT_EQ(m_links.missions, (std::vector<uint32_t>{4}));
+    }
+}
+
 TEST_F(RoomDataTest, StartsEmptyWithItsStartValues) {
     EXPECT_EQ(m_room.GetPlayerCount(), 0);
     EXPECT_EQ(m_room.GetTeamCount(), 0u);

@@ -14,6 +14,7 @@
 #include "SquareMesh.h"
 #include "gamedata/house/HouseRoomData.h"
 #include "gamedata/room/RoomData.h"
+#include "platform/MtRandom.h"
 #include "system/BillboardSet.h"
 #include "system/MeshInstance.h"
 #include "system/MeshResource.h"
@@ -208,6 +209,20 @@ TEST_F(StageSceneTest, AChaserSweepLightsUpAndDownAgain) {
     }
     ASSERT_TRUE(seen) << "the chaser never chose a sweep";
     EXPECT_EQ(sweep, (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
+// The chaser's choice of flash or sweep is one of the game's random choices: it draws the next
+// number of the one shared sequence, so every other choice after it moves on by one.
+TEST_F(StageSceneTest, AChaserChoosesItsModeFromTheSharedSequence) {
+    const char* const names[2] = {"a", "b"};
+    CLightChaser      chaser(nullptr, names, 2);
+    GetMtRandom()              = CMtRandom{};
+    CMtRandom expected;
+    const uint32_t first = expected.Next();
+    chaser.Update();
+    EXPECT_EQ(GetMtRandom().GetIndex(), CMtRandom::N + 1);
+    EXPECT_EQ(chaser.GetMode(), static_cast<int32_t>((first >> 1) & 1) + 1);
+    GetMtRandom() = CMtRandom{};
 }
 
 TEST_F(StageSceneTest, TheHallBuildingsFadeUnderTheMouse) {

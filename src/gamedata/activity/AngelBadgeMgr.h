@@ -23,6 +23,7 @@ enum AngelTaskKind : uint8_t {
     ANGEL_TASK_SCORE = 1,
     ANGEL_TASK_COOL  = 5,  // COOL and BAD
     ANGEL_TASK_MISS  = 7,
+    ANGEL_TASK_HIT_RATE = 8,  // in hundredths of a percent
     ANGEL_TASK_COMBO = 9,  // 999 = ALL COMBO
 };
 

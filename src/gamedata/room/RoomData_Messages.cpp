@@ -143,7 +143,8 @@ bool CRoomData::OnMsg(CMsg& msg) {
             OnIdleResult(msg);
             break;
         case MSG_MISSION_TEXT:
-            // The play state reads the mission text itself.
+            // Whatever screen is up, live or not: the mission shows in the message box.
+            GameMissionText(msg);
             break;
         case MSG_FRIEND_INTIMACY:
             OnFriendIntimacy(msg);

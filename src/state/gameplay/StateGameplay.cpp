@@ -221,6 +221,11 @@ void CStateGameplay::Construct() {
             g_pSoundMgr->PlaySE(index, 0, 0);
         }
     };
+    services.playRepeatingSound = [](int32_t index) {
+        if (g_pSoundMgr != nullptr) {
+            g_pSoundMgr->PlaySE(index, 0, 1);
+        }
+    };
     // GAME OVER ends the chart where it stands: the board then stops its sounds and the song,
     // takes no more keys, and the song end follows as after the chart's last note.
     services.stopNotes = [this] {
@@ -228,7 +233,10 @@ void CStateGameplay::Construct() {
             m_board->GetNote()->SetPlayPhase(PLAY_CHART_ENDED);
         }
     };
-    services.milestone  = [this](uint8_t slot, uint8_t index) { OnMilestonePicture(slot, index); };
+    services.milestone   = [this](uint8_t slot, uint8_t milestone) {
+        ShowMilestone(slot, milestone);
+    };
+    services.playWarning = [this] { PlayVoice("SE\\VOICE_0012.wav"); };  // the life runs low
     services.gameOver   = [this] { BeginGameOverAnimation(); };
     services.hunterDown = [this] { OnHunterDown(); };
     // The screen's services: the screen fills m_screenServices once it exists.

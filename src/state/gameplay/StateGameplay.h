@@ -506,9 +506,6 @@ private:
     void     StepMonsterGauges();
     void     PlaceNameTags();
     void     FollowDancer();  // the stage cameras' offset, each frame of play
-    // The miss and combo milestones over the dancers' heads: shown, then stepped every 200 ms.
-    void     OnMilestonePicture(uint8_t slot, uint8_t index);
-    void     StepHeadBillboards();
     void     ReplayAfterSong();  // phase 6, each frame
     void     StepLifeGauge();    // phase 5, the ordinary modes
     // The modes' hooks of the board, the sounds and the recorder (StateGameplay_Modes.cpp).
@@ -773,12 +770,14 @@ private:
     friend class CPlayStateReplayStage;
     std::unique_ptr<CPlayStateReplayStage> m_replayStage;
     std::unique_ptr<CPlayReplayView>       m_replayView;
-    // The head billboards' frames by slot, and the blank one they show at first.
-    std::array<std::vector<TexFrame>, PLAY_SEATS> m_headFrames;  // a milestone's, per slot
-    std::array<uint32_t, PLAY_SEATS>              m_headIndex{};
-    uint32_t                                      m_headShownAt = 0;  // the last milestone's time
-    uint32_t                                      m_headTick    = 0;
+    // The milestone listener: the milestone's picture plays over the slot dancer's head for
+    // 3 s, a frame every 200 ms while no result shows; the blank frame the heads show between.
     TexFrame                                      m_blankHead{};
+    void ShowMilestone(uint8_t slot, uint8_t milestone);
+    void StepMilestones();
+    std::array<std::vector<TexFrame>, PLAY_SEATS> m_milestoneFrames;
+    std::array<uint32_t, PLAY_SEATS>              m_milestoneIndex{};
+    uint32_t                                      m_milestoneStart = 0, m_milestoneTick = 0;
     // The name tags' sub-layer order, kept from frame to frame so the sort has little to move.
     std::array<int32_t, 16> m_tagOrder{};
 };

@@ -577,11 +577,41 @@ const char* PlayMilestonePicture(uint32_t milestone) {
 }
 
 std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
-    constexpr uint32_t kShownMs = 2999;
-    if (frames == 0 || (shownMs > kShownMs && index + 1 >= frames)) {
+    if (frames == 0 || (shownMs >= 3000 && index + 1 >= frames)) {
         return std::nullopt;
     }
     return uint32_t((index + 1) % frames);
+}
+
+bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t slot,
+                         uint32_t milestone) {
+    const char* const picture = PlayMilestonePicture(milestone);
+    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
+        return false;
+    }
+    frames[slot].clear();
+    g_pUIPicMgr->GetAnim(picture, &frames[slot]);
+    index[slot] = 0;
+    return true;
+}
+
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
+                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank) {
+    for (uint32_t slot = 0; slot < session.dancerCount && slot < PLAY_SEATS; ++slot) {
+        CDancer* const dancer = session.slots[slot].get();
+        if (dancer == nullptr || dancer->headBillboard == nullptr || frames[slot].empty()) {
+            continue;
+        }
+        const std::optional<uint32_t> next =
+            PlayHeadFrameStep(index[slot], frames[slot].size(), shownMs);
+        if (!next) {
+            dancer->headBillboard->SetTexFrame(blank);
+            frames[slot].clear();
+            continue;
+        }
+        index[slot] = *next;
+        dancer->headBillboard->SetTexFrame(frames[slot][*next]);
+    }
 }
 
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z) {
@@ -834,8 +864,24 @@ void CStateGameplay::AddHeadBillboard(uint8_t slot, CDancer& dancer, bool round)
     if (slot >= PLAY_SEATS || dancer.GetModel() == nullptr || g_pUIPicMgr == nullptr) {
         return;
     }
-    m_blankHead = PlayAddHeadBillboard(dancer, m_headFrames[slot], round ? 0.0f : -20.0f);
-    m_headFrames[slot].clear();  // blank until a milestone fills it
+    m_blankHead = PlayAddHeadBillboard(dancer, m_milestoneFrames[slot], round ? 0.0f : -20.0f);
+    m_milestoneFrames[slot].clear();  // blank until a milestone fills it
+}
+
+void CStateGameplay::ShowMilestone(uint8_t slot, uint8_t milestone) {
+    if (PlayLoadHeadPicture(m_milestoneFrames, m_milestoneIndex, slot, milestone)) {
+        m_milestoneStart = Now();
+    }
+}
+
+void CStateGameplay::StepMilestones() {
+    const uint32_t now = Now();
+    if (m_result || now - m_milestoneTick < PLAY_HEAD_TICK_MS) {
+        return;
+    }
+    m_milestoneTick = now;
+    PlayStepHeadPictures(*m_session, m_milestoneFrames, m_milestoneIndex, now - m_milestoneStart,
+                         m_blankHead);
 }
 
 void CStateGameplay::DressHunterView(uint8_t seat, const CPlayerInfo& player) {

@@ -53,11 +53,25 @@ void PlaySetHandTrail(CDancer& dancer, int32_t trailCode);
 // Gives the dancer's figure its blank head picture, a 16 x 16 billboard at (15, 60, z); the
 // blank frame of "Expressions\empty.an", `frames` holding its list. Nothing without a figure.
 TexFrame PlayAddHeadBillboard(CDancer& dancer, std::vector<TexFrame>& frames, float z);
-// The head picture of a miss or combo milestone (0..8); null for any other.
+// The milestone pictures over a dancer's head: a frame every 200 ms.
+constexpr uint32_t PLAY_HEAD_TICK_MS = 200;
+// The picture over a dancer's head for a milestone (0..3 misses, 4..8 combos); null for any
+// other.
 const char* PlayMilestonePicture(uint32_t milestone);
-// The next frame of a head picture shown for `shownMs`; none once it has been up three seconds
-// and stands on its last frame (the head goes blank).
+// The next frame of a head picture of `frames` frames standing on `index`; nothing once the
+// picture has shown for 3 s and stands on its last frame, when it goes blank.
 std::optional<uint32_t> PlayHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
+// The head pictures of the slot dancers, by slot: the frames playing and the frame shown.
+using PlayHeadFrames = std::array<std::vector<TexFrame>, PLAY_SEATS>;
+using PlayHeadIndex  = std::array<uint32_t, PLAY_SEATS>;
+// Fills the slot's frames from the milestone's picture; false (nothing changed) for a slot or
+// a milestone without one.
+bool PlayLoadHeadPicture(PlayHeadFrames& frames, PlayHeadIndex& index, uint8_t slot,
+                         uint32_t milestone);
+// One step of every slot dancer's head picture that has frames, `shownMs` after the last was
+// loaded; a picture that is over shows `blank` and is dropped.
+void PlayStepHeadPictures(const CPlaySession& session, PlayHeadFrames& frames,
+                          PlayHeadIndex& index, uint32_t shownMs, const TexFrame& blank);
 // A model whose motion has run out (or that has none to run).
 bool PlayMotionStopped(CAvatarModel* model);
 // The hunter's weapon for the hand slot; 0 for a weapon kind outside 101032..101034.

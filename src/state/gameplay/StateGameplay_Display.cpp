@@ -225,6 +225,7 @@ void CStateGameplay::DropScreen() {
     PlayHooks& hooks = m_session->hooks;
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;
+    hooks.teamScore        = nullptr;
     hooks.refreshRankPanel = nullptr;
     hooks.drawRankPanel    = nullptr;
     hooks.healCount        = nullptr;

@@ -162,6 +162,10 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
         dancer->score = score;
     }
     RefreshRankPanel();
+    const uint32_t groups = sequence != nullptr ? sequence->GetGroupCount() : 0;
+    if (round && group < groups) {
+        ShowTeamScores();
+    }
     if (own || dancer == nullptr) {
         return;
     }
@@ -174,13 +178,32 @@ void CPlaySession::OnEchoOrdinary(CMsg& msg, bool round) {
         }
     }
     // In the rounds only the other contestant dances what it reports, in the round's sequence.
-    const uint32_t groups     = sequence != nullptr ? sequence->GetGroupCount() : 0;
     const bool     contestant = dancer == rounds.left || dancer == rounds.right;
     if (group < groups && (!round || contestant)) {
         if (rules.room.gameKind == 6) {
             SyncEchoCompanion(slot, group, duration);
         }
         SyncEchoDance(slot, group, duration);
+    }
+}
+
+// Each contestant's side shows the sum of the scores of its team's dancers.
+void CPlaySession::ShowTeamScores() const {
+    const std::array<const CDancer*, 2> sides{rounds.left, rounds.right};
+    for (uint8_t side = 0; side < sides.size(); ++side) {
+        const CDancer* const contestant = sides[side];
+        if (contestant == nullptr) {
+            PlayCall(hooks.teamScore, side, uint8_t{0}, 0u, false);
+            continue;
+        }
+        uint64_t total = 0;
+        for (const auto& dancer : slots) {
+            if (dancer != nullptr && dancer->team == contestant->team) {
+                total += dancer->score;
+            }
+        }
+        PlayCall(hooks.teamScore, side, contestant->team,
+                 static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX)), true);
     }
 }
 

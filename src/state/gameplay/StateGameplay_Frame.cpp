@@ -47,7 +47,6 @@ namespace {
 
 constexpr uint16_t kChartEnded      = 5;
 constexpr int32_t  kSoundCountRoll  = 84;
-constexpr uint32_t kHeadTickMs      = 200;
 
 bool Passed(uint32_t now, uint32_t stamp, uint32_t interval) {
     return now - stamp >= interval;
@@ -178,6 +177,7 @@ int32_t CStateGameplay::StepNormalPlay() {
         return 0;
     }
     StepScreen();
+    StepMilestones();
     if (m_notesShow != nullptr) {
         m_notesShow->Show(s.phase < PLAY_PHASE_OVER);  // the show-time field stays hidden
     }
@@ -194,9 +194,6 @@ int32_t CStateGameplay::StepNormalPlay() {
         if (!m_result || m_result->IsFinished()) {
             return 0;
         }
-    }
-    if (!m_result) {
-        StepHeadBillboards();
     }
     if (m_stage) {
         m_stage->Update();
@@ -299,42 +296,6 @@ void CStateGameplay::ReplayAfterSong() {
         }
     }
     HidePetShowForEnd();  // the pet's goodbye, once a game
-}
-
-void CStateGameplay::OnMilestonePicture(uint8_t slot, uint8_t index) {
-    const char* const picture = PlayMilestonePicture(index);
-    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
-        return;
-    }
-    m_headShownAt = Now();
-    m_headFrames[slot].clear();
-    g_pUIPicMgr->GetAnim(picture, &m_headFrames[slot]);
-    m_headIndex[slot] = 0;
-}
-
-void CStateGameplay::StepHeadBillboards() {
-    const uint32_t now = Now();
-    if (now - m_headTick < kHeadTickMs) {
-        return;
-    }
-    m_headTick            = now;
-    const CPlaySession& s = *m_session;
-    for (uint32_t slot = 0; slot < s.dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const         dancer = s.slots[slot].get();
-        std::vector<TexFrame>& frames = m_headFrames[slot];
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
-            continue;
-        }
-        const std::optional<uint32_t> next =
-            PlayHeadFrameStep(m_headIndex[slot], frames.size(), now - m_headShownAt);
-        if (!next) {
-            dancer->headBillboard->SetTexFrame(m_blankHead);
-            frames.clear();
-            continue;
-        }
-        m_headIndex[slot] = *next;
-        dancer->headBillboard->SetTexFrame(frames[*next]);
-    }
 }
 
 // The life gauge and its glowing tip, which rides the gauge's end: a hunter's own gauge in the

@@ -64,6 +64,10 @@ void CPlayRules::Sound(int32_t index) {
     PlayCall(m_svc.playSound, index);
 }
 
+void CPlayRules::RepeatingSound(int32_t index) {
+    PlayCall(m_svc.playRepeatingSound, index);
+}
+
 bool CPlayRules::Alive() const {
     return dancer != nullptr && !dancer->IsDown();
 }
@@ -385,11 +389,20 @@ void CPlayRules::AngelTasks() {
                 value  = static_cast<int32_t>(dancer->cool);
                 second = static_cast<int32_t>(dancer->bad);
                 break;
+            case ANGEL_TASK_MISS:
+                value = static_cast<int32_t>(std::min<uint32_t>(judgeCounts[PLAY_MISS], INT32_MAX));
+                second = -1;
+                break;
+            case ANGEL_TASK_HIT_RATE:
+                value  = static_cast<int32_t>(dancer->GetHitRate() * 100.0);
+                second = -1;
+                break;
             case ANGEL_TASK_COMBO:
                 value = static_cast<int32_t>(dancer->peak);
                 break;
             default:
-                continue;
+                second = -1;
+                break;
         }
         const bool met = angels->TestCondition(task->GetKind(), value, second);
         if (met) {

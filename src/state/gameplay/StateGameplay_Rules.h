@@ -71,6 +71,7 @@ struct PlayServices {
     std::function<void(CMsg&, int32_t flag)>   send;       // the network handler's send
     std::function<bool()>                      connected;  // empty: connected
     std::function<void(int32_t)>               playSound;  // sound manager index
+    std::function<void(int32_t)>               playRepeatingSound;
     std::function<void()>                      playWarning;
     std::function<void(uint8_t)>               showPills;  // the three pill lamps
     std::function<void(uint32_t)>              showItemPeriodScore;
@@ -198,6 +199,7 @@ public:
     uint16_t ReportId() const;  // 4106 on the key-music channel, else 4014
     void     SendEmpty(uint16_t id, int32_t flag);
     void     Sound(int32_t index);
+    void     RepeatingSound(int32_t index);
     void     Milestone(uint8_t index);
     void     ShowMilestone(uint8_t slot, uint8_t index) const {
             if (m_svc.milestone) {

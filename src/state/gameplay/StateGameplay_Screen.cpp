@@ -151,6 +151,12 @@ void Rolling(CCtlEventSink* control) {
     }
 }
 
+void RollTo(CCtlEventSink* control, int32_t value) {
+    if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(control)) {
+        number->RollTo(value);
+    }
+}
+
 void Gauge(CCtlEventSink* control, int32_t pos) {
     if (auto* const bar = dynamic_cast<Ctl2D::CCtlProgressBar*>(control)) {
         bar->SetPos(pos);
@@ -1034,23 +1040,49 @@ void CPlayScreen::Bind(PlayServices& services, PlayHooks& hooks) {
     services.angelTask = [this](uint8_t task, bool met) {
         Show(Control("DAtest" + std::to_string(task)), met);
     };
+    // The own score rolls to what the server confirmed: on the key-music channel's label, the
+    // degree's, or the plain one where the song shows it; a hunt rolls its own as well.
     hooks.showOwnScore = [this](uint32_t score) {
-        const char* const name = m_setup.subKind == 1 || m_setup.subKind == 3 ? "myscore_degree"
-                                 : m_setup.subKind == 2                       ? "myscore_Moster"
-                                 : m_setup.keyMode == 6                       ? "myNUVOscore"
-                                                                              : "myscore";
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control(name))) {
-            number->SetSignedNumber(static_cast<int32_t>(score));
+        const PlayScreenSetup& s     = m_setup;
+        const bool             plain = s.gameKind != 1 && s.showTime == 0 && s.keyMode != 6 &&
+                           s.subKind != 2;
+        const char* const name = s.channelMode == 2                 ? "myNUVOscore"
+                                 : s.subKind == 1 || s.subKind == 3 ? "myscore_degree"
+                                 : plain                            ? "myscore"
+                                                                    : nullptr;
+        const auto value = static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX));
+        if (name != nullptr) {
+            RollTo(Control(name), value);
+        }
+        if (s.subKind == 2) {
+            RollTo(Control("myscore_Moster"), value);
         }
     };
     hooks.showEnergy = [this](uint32_t score, int32_t bonus) {
         m_energyScore = score;
         m_energyBonus = bonus;
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyScore"))) {
-            number->SetSignedNumber(static_cast<int32_t>(score));
+        RollTo(Control("EnergyScore"), static_cast<int32_t>(std::min<uint32_t>(score, INT32_MAX)));
+        RollTo(Control("EnergyBonus"), bonus);
+    };
+    // The rounds' team scores: the three labels of the side roll to the total and the one of
+    // the contestant's team shows; a side without a contestant has no name.
+    hooks.teamScore = [this](uint8_t side, uint8_t team, uint32_t total, bool present) {
+        if (!present) {
+            if (side == 1) {
+                if (auto* const name = dynamic_cast<Ctl2D::CCtlLabel*>(Control("CurPlayer2Name"))) {
+                    name->SetTextString(std::string());
+                }
+            }
+            return;
         }
-        if (auto* const number = dynamic_cast<Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"))) {
-            number->SetSignedNumber(bonus);
+        const std::string labels = side == 0 ? "PKscore1_team" : "PKscore2_team";
+        for (uint8_t t = 1; t <= 3; ++t) {
+            CCtlEventSink* const label = Control(labels + std::to_string(t));
+            if (t == team) {
+                Show(label, true);
+                Rolling(label);  // before the roll, or the first total would not show
+            }
+            RollTo(label, static_cast<int32_t>(std::min<uint32_t>(total, INT32_MAX)));
         }
     };
     hooks.refreshRankPanel = [this] {

@@ -103,7 +103,8 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
             if (s.match != 0 && m_links.actionKey) {
                 return m_links.actionKey();
             }
-            if (s.subKind == 2 && !s.spectator) {
+            // A monster caught takes no more balls.
+            if (s.subKind == 2 && !s.spectator && m_session.huntState.catchFlags[3] == 0) {
                 UseHuntTool();
             }
             // A match's item battle uses its slots; it stores no items.
@@ -144,8 +145,9 @@ bool CPlayScreen::OnKey(uint32_t key, uint32_t modifiers) {
                     }
                 }
             }
-            if (s.showTime == 0 && s.keyMode != 3 && !s.spectator && s.match == 0 &&
-                m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
+            // The item battle's Enter is for its slots only, also when none holds an item.
+            if (s.showTime == 0 && s.gameKind != 5 && s.keyMode != 3 && !s.spectator &&
+                s.match == 0 && m_session.phase >= PLAY_PHASE_INTRO && m_session.phase <= PLAY_PHASE_PLAYING) {
                 Heal();
                 return true;
             }
@@ -221,7 +223,7 @@ bool CPlayScreen::StartShowTime() {
     PlayCall(m_links.laneSet1);
     PlayCall(m_links.startCameraListB);
     rules.Sound(kSoundShowTimeBoom);
-    rules.Sound(kSoundElectricity);
+    rules.RepeatingSound(kSoundElectricity);  // until the period's end stops every effect
     rules.Sound(kSoundShowTimeStart);
     showTimeBase = dancer->gauge - dancer->GetCounter(showTimeLevel);
     // The session drains the gauge over the period and ends it.
@@ -282,8 +284,10 @@ void CPlayScreen::UseStoredItem() {
 
 void CPlayScreen::UseHuntTool() {
     const CDancer* const dancer = m_session.rules.dancer;
+    // No ball while the last one's catch is still being shown.
     if (dancer == nullptr || dancer->status != 0 || dancer->life <= kLifeFloor ||
-        m_session.phase != PLAY_PHASE_PLAYING || !m_links.huntTool) {
+        m_session.phase != PLAY_PHASE_PLAYING || m_session.huntState.catchFlags[0] != 0 ||
+        !m_links.huntTool) {
         return;
     }
     const int32_t tool = m_links.huntTool();

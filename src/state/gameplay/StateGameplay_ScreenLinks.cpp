@@ -16,6 +16,7 @@
 #include "platform/LogMgr.h"
 #include "state/gameplay/StateGameplay.h"
 #include "state/gameplay/StateGameplay_Screen.h"
+#include "state/gameplay/StateGameplay_local.h"
 #include "system/Camera.h"
 #include "system/CameraMgr.h"
 
@@ -152,10 +153,12 @@ void CStateGameplay::LinkScreen(PlayScreenSetup& setup, PlayScreenLinks& links) 
                    ? CreateBabyModel(*player->GetBaby())
                    : nullptr;
     };
-    // The best tool the hunter's skills allow, while the monster stands.
+    // The best tool the hunter's skills allow, while the monster stands, the chart runs and
+    // the hunter has a ball left to throw.
     links.huntTool = [this]() -> int32_t {
         const CPlayRules& rules = m_session->rules;
-        if (rules.hunt == nullptr || rules.monsterState == 2) {
+        if (rules.hunt == nullptr || rules.monsterState == 2 || !rules.hunt->CanCatch() ||
+            (m_board && m_board->GetNote()->GetPlayPhase() == PLAY_CHART_ENDED)) {
             return -1;
         }
         for (int32_t tool = 2; tool >= 0; --tool) {

@@ -19,6 +19,7 @@ void Move(Ctl2D::CCtlEventSink* control, float dx, float dy);
 void Place(Ctl2D::CCtlEventSink* control, float x, float y);
 void SetX(Ctl2D::CCtlEventSink* control, float x);
 void Rolling(Ctl2D::CCtlEventSink* control);  // a number label that rolls to its value
+void RollTo(Ctl2D::CCtlEventSink* control, int32_t value);  // a rolling number label's new value
 void Gauge(Ctl2D::CCtlEventSink* control, int32_t pos);
 void GaugeLook(Ctl2D::CCtlEventSink* control, int32_t fillMode);  // fill mode, blank text
 void TextColour(Ctl2D::CCtlEventSink* control, uint32_t colour);

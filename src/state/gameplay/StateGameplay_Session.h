@@ -93,6 +93,9 @@ struct PlayHooks {
     // The local player's score label, and the show-time energy labels beside it.
     std::function<void(uint32_t score)>                showOwnScore;
     std::function<void(uint32_t score, int32_t bonus)> showEnergy;
+    // The rounds: the team score of the left (side 0) or right contestant's team, or that
+    // side has no contestant.
+    std::function<void(uint8_t side, uint8_t team, uint32_t total, bool present)> teamScore;
     // A seated dancer between dances: a fresh idle motion for it and its pet.
     std::function<void(uint8_t seat, CDancer&)> refreshIdle;
     // The bubble kind's note engine: the target is out, an attack, the other player's lists.
@@ -452,6 +455,7 @@ private:
     void     OnBubbleLists(CMsg& msg);
     void     OnSeatPower(CMsg& msg, bool drum);
     uint32_t PowerLength(uint32_t firstGroup, uint32_t have, uint32_t threshold) const;
+    void     ShowTeamScores() const;
     void     RecordEchoSteps(uint8_t seat, CDancer* dancer, uint32_t group, float duration,
                              uint32_t score, int32_t life);
     void     SyncEchoDance(uint8_t slot, uint32_t group, float duration);

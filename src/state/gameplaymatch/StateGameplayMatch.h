@@ -728,12 +728,6 @@ struct MatchGameInfo {
 };
 std::array<uint8_t, 188> BuildMatchGameInfo(const MatchGameInfo& info);
 
-// The picture over a dancer's head for a milestone (0..3 misses, 4..8 combos); null for any
-// other.
-const char* MatchEmotePicture(uint32_t milestone);
-// The next frame of a head picture of `frames` frames standing on `index`; nothing once the
-// picture has shown for 3 s and stands on its last frame, when it goes blank.
-std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs);
 // The stage opponent's portrait frame by its nickname (GBK): 1..4 for the four stage opponents,
 // 0 for anyone else, whose portrait keeps its picture.
 uint32_t MatchOpponentPortrait(std::string_view nickname);

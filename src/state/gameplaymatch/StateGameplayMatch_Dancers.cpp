@@ -266,7 +266,6 @@ bool MatchChatMovesUp(uint8_t noteDirection, uint8_t notePadPos) {
 
 namespace {
 
-constexpr uint32_t kMatchHeadTickMs  = 200;
 constexpr uint32_t kMatchEndWaitMs   = 1000;
 constexpr int      kMatchEndTune     = 24;
 constexpr float    kMatchPoseStep    = 0.03f;
@@ -310,46 +309,19 @@ std::optional<Vec3> MatchWalkOffPlace(int32_t index) {
     return kPlaces[index];
 }
 
-const char* MatchEmotePicture(uint32_t milestone) {
-    return PlayMilestonePicture(milestone);
-}
-
-std::optional<uint32_t> MatchHeadFrameStep(uint32_t index, size_t frames, uint32_t shownMs) {
-    return PlayHeadFrameStep(index, frames, shownMs);
-}
-
 void CStateGameplayMatch::OnEmote(uint8_t slot, uint16_t milestone) {
-    const char* const picture = MatchEmotePicture(milestone);
-    if (slot >= PLAY_SEATS || picture == nullptr || g_pUIPicMgr == nullptr) {
-        return;
+    if (PlayLoadHeadPicture(m_seatHeadAnims, m_emoteFrameIndex, slot, milestone)) {
+        m_emoteStart = Now();
     }
-    m_emoteStart = Now();
-    m_seatHeadAnims[slot].clear();
-    g_pUIPicMgr->GetAnim(picture, &m_seatHeadAnims[slot]);
-    m_emoteFrameIndex[slot] = 0;
 }
 
 void CStateGameplayMatch::StepHeadBillboards() {
     const uint32_t now = Now();
-    if (now - m_emoteTickMs <= kMatchHeadTickMs) {
+    if (now - m_emoteTickMs <= PLAY_HEAD_TICK_MS) {
         return;
     }
-    for (uint32_t slot = 0; slot < m_session->dancerCount && slot < PLAY_SEATS; ++slot) {
-        CDancer* const         dancer = m_session->slots[slot].get();
-        std::vector<TexFrame>& frames = m_seatHeadAnims[slot];
-        if (dancer == nullptr || dancer->headBillboard == nullptr || frames.empty()) {
-            continue;
-        }
-        const std::optional<uint32_t> next =
-            MatchHeadFrameStep(m_emoteFrameIndex[slot], frames.size(), now - m_emoteStart);
-        if (!next) {
-            dancer->headBillboard->SetTexFrame(m_emptyFrame);
-            frames.clear();
-            continue;
-        }
-        m_emoteFrameIndex[slot] = *next;
-        dancer->headBillboard->SetTexFrame(frames[*next]);
-    }
+    PlayStepHeadPictures(*m_session, m_seatHeadAnims, m_emoteFrameIndex, now - m_emoteStart,
+                         m_emptyFrame);
     m_emoteTickMs = now;
 }
 

@@ -354,6 +354,7 @@ void CStateGameplayMatch::DropScreen() {
     PlayHooks& hooks       = m_session->hooks;
     hooks.showOwnScore     = nullptr;
     hooks.showEnergy       = nullptr;
+    hooks.teamScore        = nullptr;
     hooks.refreshRankPanel = nullptr;
     m_svc.setLabel         = nullptr;
     m_svc.bannerUp         = nullptr;

@@ -678,6 +678,57 @@ TEST_F(PlayRoundsTest, TheOtherContestantDancesWhatItsEchoesReport) {
     EXPECT_EQ(At(1).score, 300u);  // its score shows all the same
 }
 
+// Every echo of a group of the round shows each contestant's team total; a round without a
+// right contestant empties that side instead.
+TEST_F(PlayRoundsTest, EchoesShowTheContestantsTeamTotals) {
+    ASSERT_TRUE(Begin({0, 1, 2, 3}, 0));
+    struct Shown {
+        uint8_t  side, team;
+        uint32_t total;
+        bool     present;
+    };
+    std::vector<Shown> shown;
+    session->hooks.teamScore = [&shown](uint8_t side, uint8_t team, uint32_t total, bool present) {
+        shown.push_back({side, team, total, present});
+    };
+    const uint8_t teams[4] = {1, 1, 2, 2};
+    for (uint8_t slot = 0; slot < 4; ++slot) {
+        At(slot).team  = teams[slot];
+        At(slot).score = 100u * (slot + 1);
+    }
+    ASSERT_NE(session->rounds.left, nullptr);
+    ASSERT_NE(session->rounds.right, nullptr);
+    const uint8_t leftTeam = session->rounds.left->team, rightTeam = session->rounds.right->team;
+    const auto    teamSum  = [&](uint8_t team, uint8_t echoSlot, uint32_t echoScore) {
+        uint32_t sum = 0;
+        for (uint8_t slot = 0; slot < 4; ++slot) {
+            sum += teams[slot] == team ? (slot == echoSlot ? echoScore : At(slot).score) : 0;
+        }
+        return sum;
+    };
+    const uint32_t leftTotal = teamSum(leftTeam, 3, 900), rightTotal = teamSum(rightTeam, 3, 900);
+    Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t, uint16_t>(
+        MSG_PLAY_ECHO, uint8_t{3}, 0u, 1.5f, 900u, 600, 3, 0, 0, 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].side, 0);
+    EXPECT_EQ(shown[0].team, leftTeam);
+    EXPECT_EQ(shown[0].total, leftTotal);
+    EXPECT_EQ(shown[1].side, 1);
+    EXPECT_EQ(shown[1].total, rightTotal);
+    EXPECT_TRUE(shown[1].present);
+
+    // Past the round's groups the labels stay; without a right contestant that side is empty.
+    shown.clear();
+    Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t, uint16_t>(
+        MSG_PLAY_ECHO, uint8_t{3}, 99u, 1.5f, 900u, 600, 3, 0, 0, 0);
+    EXPECT_TRUE(shown.empty());
+    session->rounds.right = nullptr;
+    Receive<uint8_t, uint32_t, float, uint32_t, int32_t, uint16_t, uint16_t, uint16_t, uint16_t>(
+        MSG_PLAY_ECHO, uint8_t{0}, 0u, 1.5f, 50u, 600, 3, 0, 0, 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[1].present);
+}
+
 // An echo's score redraws the panel by slot scores alone: equal scores by slot, the rows past
 // the four dancers emptied only where a name stands, and no own rank in the rounds.
 TEST_F(PlayRoundsTest, AnEchoRedrawsTheRoundPanelByScoreAlone) {

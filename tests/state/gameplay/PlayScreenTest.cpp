@@ -43,6 +43,7 @@
 #include "state/gameplay/StateGameplay_Screen.h"
 #include "system/BillboardSet.h"
 #include "system/Camera.h"
+#include "system/BillboardSet.h"
 #include "system/CameraMgr.h"
 #include "system/HierarchyResource.h"
 #include "system/UIPicMgr.h"
@@ -86,6 +87,7 @@ protected:
             sent.push_back({msg.GetID(), flag, {msg.GetBody(), msg.GetBody() + msg.GetBodySize()}});
         };
         services.playSound = [this](int32_t sound) { sounds.push_back(sound); };
+        services.playRepeatingSound = [this](int32_t sound) { repeating.push_back(sound); };
         room.gameKind      = setup.gameKind;
         room.keyMode       = setup.keyMode;
         room.showTime      = setup.showTime;
@@ -101,6 +103,17 @@ protected:
         screen->Load2DInterface();
         return *screen;
     }
+    // A monster hunt's screen whose hunting tool is always `tool`.
+    void BuildHunt(PlayScreenSetup setup, int32_t tool) {
+        Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
+              "<Screen name=\"GamePlayMosterHunter\"/>\n");
+        setup.subKind   = 2;
+        setup.inputMode = 0;
+        Build(setup);
+        PlayScreenLinks links;
+        links.huntTool = [tool] { return tool; };
+        screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    }
     CDancer& Me() { return *session->rules.dancer; }
     bool     Shown(const std::string& name) const {
             const Ctl2D::CCtlEventSink* const control = screen->Control(name);
@@ -112,6 +125,7 @@ protected:
     std::unique_ptr<CPlayScreen>      screen;
     std::vector<Sent>                 sent;
     std::vector<int32_t>              sounds;
+    std::vector<int32_t>              repeating;
     std::vector<std::pair<bool, int>> cameras;
     int                               itemSlotCalls = 0;
     std::string                       box;
@@ -439,6 +453,9 @@ TEST_F(PlayScreenTest, TheBoundHooksFillTheRankPanelAndTheScore) {
     ASSERT_TRUE(hooks.showOwnScore);
     ASSERT_TRUE(hooks.refreshRankPanel);
     hooks.showOwnScore(12345);
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);  // the score rolls to its value within a second
+    }
     auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
     ASSERT_NE(score, nullptr);
     EXPECT_EQ(score->GetShownValue(), 12345);
@@ -557,6 +574,15 @@ TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARan
         hooks.showOwnScore(450);
         auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control(c.score));
         ASSERT_NE(score, nullptr);
+        // The score rolls up to the value the server confirmed, in steps within a second.
+        std::vector<int32_t> shown;
+        for (int i = 0; i < 30 && score->GetShownValue() != 450; ++i) {
+            Frame(50);
+            shown.push_back(score->GetShownValue());
+        }
+        ASSERT_GE(shown.size(), 2u) << "the score jumped to its value";
+        EXPECT_GT(shown.front(), 0);
+        EXPECT_LT(shown.front(), 450);
         EXPECT_EQ(score->GetShownValue(), 450);
 
         session->slots[0]->score = 450;
@@ -571,6 +597,62 @@ TEST_F(PlayScreenTest, TheOwnScoreOfEachLayoutShowsTheScoreAndOnlyAPlainSongARan
             EXPECT_EQ(rank->GetShownValue(), 1);
         }
     }
+}
+
+// A round's plate shows each contestant's team total on the label of its team.
+TEST_F(PlayScreenTest, ThePkPlateShowsTheTeamTotals) {
+    PrepareSet("GamePlay/PlayPK");
+    PrepareLayout("GamePlay/PlayPK/GamePlayPK.xml");
+    PlayScreenSetup setup;
+    setup.gameKind = 1;
+    Build(setup);
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    for (int t = 1; t <= 3; ++t) {
+        EXPECT_FALSE(Shown("PKscore1_team" + std::to_string(t)));
+    }
+    hooks.teamScore(0, 2, 700, true);
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+    }
+    EXPECT_TRUE(Shown("PKscore1_team2"));
+    EXPECT_FALSE(Shown("PKscore1_team1"));
+    EXPECT_FALSE(Shown("PKscore2_team2"));
+    auto* const total = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("PKscore1_team2"));
+    ASSERT_NE(total, nullptr);
+    EXPECT_EQ(total->GetShownValue(), 700);
+
+    auto* const right = dynamic_cast<Ctl2D::CCtlLabel*>(screen->Control("CurPlayer2Name"));
+    ASSERT_NE(right, nullptr);
+    right->SetTextString("walker");
+    hooks.teamScore(1, 0, 0, false);
+    EXPECT_EQ(right->GetText(), "");
+}
+
+// The show time's energy panel rolls to the figures of the server's echo.
+TEST_F(PlayScreenTest, TheEnergyPanelRollsToTheEchoedFigures) {
+    PrepareSet("GamePlay/PlayShowTime");
+    PrepareLayout("GamePlay/PlayShowTime/GamePlayShowTime.xml");
+    PlayScreenSetup setup;
+    setup.showTime = 1;
+    Build(setup);
+    PlayServices services;
+    PlayHooks    hooks;
+    screen->Bind(services, hooks);
+    hooks.showEnergy(300, 40);
+    auto* const score = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("EnergyScore"));
+    auto* const bonus = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("EnergyBonus"));
+    ASSERT_NE(score, nullptr);
+    ASSERT_NE(bonus, nullptr);
+    EXPECT_EQ(score->GetShownValue(), 0) << "the energy jumped to its value";
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+        score->Tick();  // the panel waits hidden for the song to start
+        bonus->Tick();
+    }
+    EXPECT_EQ(score->GetShownValue(), 300);
+    EXPECT_EQ(bonus->GetShownValue(), 40);
 }
 
 TEST_F(PlayScreenTest, TheSongPanelShowsTheSongAndItsTimeLeft) {
@@ -694,6 +776,18 @@ TEST_F(PlayScreenTest, KeyboardEnterOnlyFocusesTheChat) {
     screen->OnKey(KC_RETURN, 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].id, MSG_PLAY_HEAL);
+
+    // In the item battle Enter is for the item slots: with none to use it does not heal.
+    Write("gameplay\\PlayItem\\GamePlayItem.xml", "<Screen name=\"GamePlayItem\"/>\n");
+    setup.gameKind = 5;
+    Build(setup);
+    screen->healCount = 3;
+    Me().life         = 420;
+    sent.clear();
+    screen->OnKey(KC_RETURN, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(Me().life, 420);
+    EXPECT_EQ(screen->healCount, 3);
 }
 
 // Up and Down walk the lines sent while the chat line has the focus; without it they do not.
@@ -762,7 +856,8 @@ TEST_F(PlayScreenTest, TheShowTimeStartReportsTheGroupsItCoversAndTheLog) {
     EXPECT_TRUE(session->rules.showTimeActive);
     EXPECT_EQ(screen->showTimeSpan, 20000u);
     EXPECT_EQ(screen->showTimeBase, 10);
-    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 81, 78}));
+    EXPECT_EQ(sounds, (std::vector<int32_t>{80, 78}));
+    EXPECT_EQ(repeating, (std::vector<int32_t>{81}));  // the crackle lasts the period
     EXPECT_TRUE(Shown("EnergyLevel3"));
     EXPECT_FALSE(Shown("EnergyLevel1"));
     EXPECT_FALSE(Shown("space"));
@@ -853,16 +948,9 @@ TEST_F(PlayScreenTest, TheLevelBarsRunOnEachChangeOfTheLevelReached) {
 
 // In a monster hunt with show time, Space asks for the hunting tool and starts show time.
 TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
-    Write("gameplay\\PlayMonsterHunter\\GamePlayMosterHunter.xml",
-          "<Screen name=\"GamePlayMosterHunter\"/>\n");
     PlayScreenSetup setup;
-    setup.subKind   = 2;
-    setup.showTime  = 1;
-    setup.inputMode = 0;
-    Build(setup);
-    PlayScreenLinks links;
-    links.huntTool = [] { return 1; };
-    screen         = std::make_unique<CPlayScreen>(*session, setup, std::move(links));
+    setup.showTime = 1;
+    BuildHunt(setup, 1);
     SetThresholds(Me());
     Me().gauge            = 100;
     screen->showTimeLevel = 0;
@@ -876,6 +964,26 @@ TEST_F(PlayScreenTest, SpaceInAShowTimeHuntDoesBoth) {
     EXPECT_EQ(sent[0].flag, 1);
     EXPECT_EQ(sent[1].id, MSG_PLAY_SHOWTIME_START);
     EXPECT_EQ(Me().life, 420);  // no heal in a hunt
+}
+
+// A ball is thrown only once the last one's catch has been shown, and none after a catch.
+TEST_F(PlayScreenTest, TheHunterThrowsNoBallWhileACatchShowsNorAfterOne) {
+    BuildHunt({}, 0);
+    const auto throws = [this] {
+        sent.clear();
+        screen->OnKey(KC_SPACE, 0);
+        return sent.size() == 1 && sent[0].id == MSG_HUNT_TOOL;
+    };
+    EXPECT_TRUE(throws());
+    session->OnMessage(MsgWriter(MSG_HUNT_CATCH).i32(1).i32(-1).Get());  // missed
+    EXPECT_FALSE(throws()) << "the miss is still being shown";
+    clock += 2000;
+    session->StepHunt(clock);
+    EXPECT_TRUE(throws());
+    session->OnMessage(MsgWriter(MSG_HUNT_CATCH).i32(0).i32(-1).Get());  // caught
+    clock += 2000;
+    session->StepHunt(clock);
+    EXPECT_FALSE(throws()) << "the monster is caught";
 }
 
 TEST_F(PlayScreenTest, ASpectatorLeavesWithQAndTheLeaveModifier) {
@@ -1437,6 +1545,60 @@ protected:
     std::vector<uint16_t>           sentIds;
 };
 
+// The tenth miss plays its picture over the dancer's head, a frame every 200 ms, and after
+// 3 s the head goes blank again.
+TEST_F(PlayStateScreenTest, AMilestonePlaysItsPictureOverTheDancersHead) {
+    PrepareSet("PlayingExp");
+    CStateGameplay& state = Start();
+    state.LoadPics();
+    std::vector<TexFrame> expected;
+    ASSERT_NE(g_pUIPicMgr, nullptr);
+    g_pUIPicMgr->GetAnim("PlayingExp\\Miss10.an", &expected);
+    ASSERT_EQ(expected.size(), 2u);
+    // The fixture's dancer has no figure to carry a head picture: it gets one of its own.
+    const std::unique_ptr<CBillboardSet> head(CBillboardSet::New());
+    CPlayRules&                          rules = state.GetSession().rules;
+    ASSERT_NE(rules.dancer, nullptr);
+    rules.dancer->headBillboard = head.get();
+    rules.dancer->miss          = 9;
+    uint8_t grade               = 1;  // MISS
+    rules.OnJudgement(&grade);
+    std::vector<uint32_t> shown;
+    for (int i = 0; i < 20; ++i) {
+        now += 200;
+        state.StepNormalPlay();
+        shown.push_back(head->GetTexFrame().texture);
+    }
+    EXPECT_EQ(shown[0], expected[1].texture);
+    EXPECT_EQ(shown[1], expected[0].texture);
+    EXPECT_EQ(shown.back(), 0u) << "the picture stayed past its 3 s";
+    rules.dancer->headBillboard = nullptr;
+}
+
+// A judgement that takes the life below 100 has the voice warn, at most once in 30 s.
+TEST_F(PlayStateScreenTest, TheVoiceWarnsWhenTheLifeFallsLow) {
+    CStateGameplay&          state = Start();
+    std::vector<std::string> voices;
+    state.SetVoicePlayer([&voices](const char* path) { voices.emplace_back(path); });
+    CPlayRules& rules = state.GetSession().rules;
+    ASSERT_NE(rules.dancer, nullptr);
+    rules.lifeDeltas = {6, 4, -10, -50};
+    const struct {
+        int32_t  life;
+        uint32_t at;
+        size_t   voices;
+    } steps[] = {{100, 40000, 1}, {100, 60000, 1}, {100, 70001, 2}, {99, 200000, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        now                 = step.at;
+        rules.dancer->life  = step.life;
+        uint8_t grade       = 1;  // MISS
+        rules.OnJudgement(&grade);
+        EXPECT_EQ(voices.size(), step.voices);
+    }
+    EXPECT_EQ(voices.front(), "SE\\VOICE_0012.wav");
+}
+
 TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
     CStateGameplay& state  = Start();
     CPlayScreen* const screen = state.GetScreen();
@@ -1454,6 +1616,9 @@ TEST_F(PlayStateScreenTest, TheStateBuildsTheScreenAndItsLabelsFollowTheSong) {
         echo.u16(count);
     }
     Deliver(echo.Get());
+    for (int i = 0; i < 30; ++i) {
+        Frame(50);
+    }
     auto* const own = dynamic_cast<Ctl2D::CCtlNumLabel*>(screen->Control("myscore"));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetShownValue(), 4321);

@@ -1856,9 +1856,9 @@ TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
     EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳旋风")), 4u);
     EXPECT_EQ(MatchOpponentPortrait(Gbk("霹雳")), 0u);
     EXPECT_EQ(MatchOpponentPortrait(""), 0u);
-    EXPECT_STREQ(MatchEmotePicture(0), "PlayingExp\\Miss10.an");
-    EXPECT_STREQ(MatchEmotePicture(8), "PlayingExp\\Combo800.an");
-    EXPECT_EQ(MatchEmotePicture(9), nullptr);
+    EXPECT_STREQ(PlayMilestonePicture(0), "PlayingExp\\Miss10.an");
+    EXPECT_STREQ(PlayMilestonePicture(8), "PlayingExp\\Combo800.an");
+    EXPECT_EQ(PlayMilestonePicture(9), nullptr);
     struct Case {
         uint32_t                index;
         size_t                  frames;
@@ -1875,7 +1875,7 @@ TEST(MatchPlayDancers, MilestonePicturesHeadFramesAndPortraits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.index << "/" << c.frames << " at " << c.shownMs);
-        EXPECT_EQ(MatchHeadFrameStep(c.index, c.frames, c.shownMs), c.next);
+        EXPECT_EQ(PlayHeadFrameStep(c.index, c.frames, c.shownMs), c.next);
     }
 }
 

@@ -957,6 +957,10 @@ TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
         r.playerCount = 2;
         ToCountIn(r);
         chartDone = false;
+        const std::unique_ptr<ILocalTime> ui = CreateLocalTime();
+        ui->SetStep(16);
+        ui->SetTime(1000);
+        SetUIClock(ui.get());
         state->GetSession().hooks.showEnergy(500, bonus);
         for (uint8_t round = 0; round < MATCH_ROUNDS; ++round) {
             if (round > 0) {
@@ -971,15 +975,16 @@ TEST_F(MatchScreenTest, ShowTimesBonusRollsIntoTheScoreAtTheEnd) {
         const auto* const left  = dynamic_cast<const Ctl2D::CCtlNumLabel*>(Control("EnergyBonus"));
         ASSERT_NE(score, nullptr);
         ASSERT_NE(left, nullptr);
+        ui->SetTime(2100);  // past the echo's roll
+        for (const char* name : {"EnergyScore", "EnergyBonus"}) {
+            Control(name)->Tick();
+        }
         EXPECT_EQ(score->GetShownValue(), 500);
-        const std::unique_ptr<ILocalTime> ui = CreateLocalTime();
-        ui->SetStep(16);
-        ui->SetTime(1000);
-        SetUIClock(ui.get());
+        EXPECT_EQ(left->GetShownValue(), bonus);
         chartDone = true;
         At(7200);
         EXPECT_NE(state->GetEndStep(), 0);
-        ui->SetTime(2100);  // past the roll
+        ui->SetTime(3200);  // past the bonus's roll
         for (const char* name : {"EnergyScore", "EnergyBonus"}) {
             Control(name)->Tick();
         }

@@ -50,6 +50,8 @@ on(MSG.HUNT_TOOL, function(m)
   log(string.format("hunting tool %d", tool))
   send(MSG.HUNT_CATCH, {"int", catches == 1 and 1 or 0, "int", -1})
 end)
+-- params.mission 1..5: the song's mission (14005), told as each song begins.
+local MISSION = tonumber(params.mission) or 0
 on(MSG.PLAY_READY, function(m)
   m:done()
   monster_life, hunt_reports, catches = HUNT_MONSTER_LIFE, 0, 0
@@ -57,6 +59,7 @@ on(MSG.PLAY_READY, function(m)
   strike_due = true
   send(MSG.PLAY_HEAL_COUNT, {"byte", 0, "dword", heal_items})
   send(MSG.PLAY_START, {"dword", math.floor(clock()) + PLAY_START_DELAY_MS})
+  if MISSION >= 1 and MISSION <= 5 then send(MSG.MISSION_TEXT, {"int", MISSION}) end
   if kx_song_started then kx_song_started(PLAY_START_DELAY_MS) end
   if partner_song_started then partner_song_started(PLAY_START_DELAY_MS) end
 end)
