@@ -84,6 +84,10 @@ struct PlaySeatLook {
     bool    skating = false, secondStyle = false, running = false;
     int32_t weaponKind = 0;  // the hunting weapon: 101032..101034
 };
+// The idle category a dancer stands in once its end motion is over: flying, carried or plain.
+constexpr uint8_t PlayEndIdleCategory(const PlaySeatLook& look) {
+    return look.flying ? 45 : look.carrier ? 48 : 21;
+}
 
 // What the play state reads of the room, once, when it is built.
 struct PlayStateRoom {

@@ -46,9 +46,6 @@ constexpr int32_t  LOVE_EFFECT         = 19;
 constexpr int32_t  LOVE_SOUND_SHUTTER  = 18;
 constexpr int32_t  LOVE_SOUND_BEST     = 19;
 constexpr int32_t  LOVER_SOUND_END     = 25;
-constexpr uint8_t  LOVER_IDLE          = 21;
-constexpr uint8_t  LOVER_IDLE_FLYING      = 45;
-constexpr uint8_t  LOVER_IDLE_CARRIER     = 48;
 constexpr float    LOVER_END_FRAME_STEP   = 0.03f;
 constexpr uint8_t  LOVER_MOTION_NONE   = 255;  // an end motion: drawn at random
 constexpr int32_t  EVENT_END           = 7;
@@ -215,26 +212,8 @@ void CStateGameplay::PlayLoverEndMotion(uint8_t seat, bool won) {
     if (model == nullptr || g_pMotionLib == nullptr) {
         return;
     }
-    const CPlayerInfo* const player    = m_room.players[seat].get();
-    CAvatarModel* const      companion = dancer->GetCompanion();
-    if (companion != nullptr && player != nullptr) {
-        if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
-            SetCurrentPack("Datas\\petmotion.bin");
-            if (pet->stage != 0) {
-                companion->PlayPetMotion(won ? 0 : 15, uint32_t(pet->kind), pet->stage, 1, 1,
-                                         false);
-            } else {
-                companion->PlayMotion(
-                    g_pMotionLib->GetRandomKindMotion(won ? 5 : 4, uint32_t(pet->kind)), 1, 1, 0, 0,
-                    -1, -1);
-            }
-        } else if (const CAvatarLook* const baby = player->GetBaby()) {
-            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(won ? 3 : 4, baby->kind), 1, 1,
-                                  0, 0, -1, -1);
-        }
-        ResetCurrentPack();
-    }
+    CAvatarModel* const companion = dancer->GetCompanion();
+    CompanionEndMotion(*dancer, seat, won ? 0 : 15, won ? 5 : 4, true, won ? 3 : 4);
     const uint8_t category = won ? PLAY_LOVER_WIN : PLAY_LOVER_LOSE;
     dancer->PlayEndMotion(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),
                           LOVER_END_FRAME_STEP);
@@ -256,36 +235,15 @@ void CStateGameplay::PlayLoverEndIdle(uint8_t seat) {
     if (dancer == nullptr) {
         return;
     }
-    dancer->holdPose                = 0;
-    CAvatarModel* const      model  = dancer->GetModel();
-    const CPlayerInfo* const player = m_room.players[seat].get();
-    if (model == nullptr || g_pMotionLib == nullptr) {
+    dancer->holdPose = 0;
+    if (dancer->GetModel() == nullptr || g_pMotionLib == nullptr) {
         return;
     }
-    if (CAvatarModel* const companion = dancer->GetCompanion();
-        companion != nullptr && player != nullptr) {
-        if (const CAvatarInfo* const pet = player->GetCarriedPet()) {
-            SetCurrentPack("Datas\\petmotion.bin");
-            if (pet->stage != 0) {
-                companion->PlayPetMotion(0, uint32_t(pet->kind), pet->stage, 1, 1, false);
-            } else {
-                companion->PlayMotion(g_pMotionLib->GetKindMotion(0, uint32_t(pet->kind), 0), 1, 1,
-                                      0, 0, -1, -1);
-            }
-        } else if (const CAvatarLook* const baby = player->GetBaby()) {
-            SetCurrentPack("Datas\\Baby\\BabyMotion.bin");
-            companion->PlayMotion(g_pMotionLib->GetRandomBabyMotion(1, baby->kind), 1, 1, 0, 0, -1,
-                                  -1);
-        }
-        ResetCurrentPack();
-    }
-    if (player == nullptr) {
+    CompanionEndMotion(*dancer, seat, 0, 0, true, 1);
+    if (m_room.players[seat] == nullptr) {
         return;
     }
-    const PlaySeatLook& look     = m_room.looks[seat];
-    const uint8_t       category = look.flying    ? LOVER_IDLE_FLYING
-                                   : look.carrier ? LOVER_IDLE_CARRIER
-                                                  : LOVER_IDLE;
+    const uint8_t category = PlayEndIdleCategory(m_room.looks[seat]);
     dancer->PlayEndIdle(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0),
                         LOVER_END_FRAME_STEP);
 }

@@ -29,7 +29,6 @@ constexpr float    kAirborneDrop   = 15.0f;
 constexpr int32_t  kSoundWin       = 13, kSoundLose = 14;
 constexpr int32_t  kSoundDegreeWin = 286, kSoundDegreeLose = 287;
 constexpr int32_t  kSoundPetChange = 142;
-constexpr uint8_t  kIdleFlying = 45, kIdleCarried = 48, kIdle = 21;
 
 // The rival's place beside the first stand, by the rival's and the leader's sex.
 constexpr float kFaceOffOffsets[2][2][2] = {
@@ -339,7 +338,7 @@ bool CStateGameplay::StepEndPoses() {
         CompanionEndMotion(*dancer, seat, 0, 0, true, 1);
         if (CAvatarModel* const model = dancer->GetModel(); model && g_pMotionLib) {
             const PlaySeatLook look = seat < PLAY_SEATS ? m_room.looks[seat] : PlaySeatLook{};
-            const uint8_t category  = look.flying ? kIdleFlying : look.carrier ? kIdleCarried : kIdle;
+            const uint8_t      category = PlayEndIdleCategory(look);
             model->PlayMotion(g_pMotionLib->GetRandomMotion(category, dancer->gender != 0), 1, 1, 0,
                               0, -1, -1);
         }
