@@ -415,6 +415,7 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
     };
     Step          step = Step::Square;
     CHallApproach approach;
+    bool          backAtRankings = false;
     const auto    owns = [](int32_t code) {
         if (g_pMyItemList == nullptr) {
             return false;
@@ -516,9 +517,13 @@ TEST_F(LoginWalk, TheWeddingAreasLoversDialogSendsAProposal) {
                 break;
             }
             case Step::BackInHall:
-                if (hall != nullptr && g_pStateMgr->GetPreviousId() == STATE_WEB &&
-                    hall->GetPage() == 0 && settled > 2) {
-                    step = Step::Done;
+                // The hall comes back at the rankings' area and walks from there to the square
+                // on its own: the area is seen first, the square once the walk has arrived.
+                if (hall != nullptr && g_pStateMgr->GetPreviousId() == STATE_WEB) {
+                    backAtRankings = backAtRankings || hall->GetPage() == 0;
+                    if (backAtRankings && hall->GetPage() == HALL_PAGE_SQUARE) {
+                        step = Step::Done;
+                    }
                 }
                 break;
             case Step::Done:
